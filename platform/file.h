@@ -1,0 +1,18 @@
+#pragma once
+// Reading and writing whole files.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace vexa::platform {
+
+// The whole content of a file as bytes; the error is a readable reason ("No such file or directory").
+std::expected<std::string, std::string> read_file(const std::string& path);
+
+// Writes a file as a whole: the bytes go to a temporary file in the same folder that then
+// replaces the target, so readers never see a half-written file.
+std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view bytes);
+
+}  // namespace vexa::platform

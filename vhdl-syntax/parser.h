@@ -1,0 +1,88 @@
+#pragma once
+// The parser engine: a cursor over the significant tokens of one file, the event record that
+// the grammar writes, expectations with their messages, and the shared recovery strategies.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vhdl-syntax/diag.h"
+#include "vhdl-syntax/node_kind.h"
+#include "vhdl-syntax/token.h"
+
+namespace vexa::syntax {
+
+// Index of a Start event in the event list.
+using Marker = uint32_t;
+inline constexpr uint32_t kNoForwardParent = UINT32_MAX;
+
+struct ParseEvent {
+    enum class Type : uint8_t { Start, Finish, Token, Tombstone };
+    uint32_t forward_parent = kNoForwardParent;  // Start only
+    Type type = Type::Start;
+    NodeKind kind = NodeKind::Error;  // Start only
+};
+
+// Result of a grammar function that may find nothing to parse.
+struct ParseResult {
+    bool ok = false;
+    Marker marker = 0;
+};
+
+inline constexpr uint32_t kFuel = 256;
+
+class VhdlParser {
+public:
+    VhdlParser(std::string_view text, std::span<const Token> tokens, std::vector<uint32_t> significant,
+               VhdlVersion version);
+
+    std::vector<uint32_t> significant;  // indices into `tokens` of the tokens the grammar sees
+    std::vector<ParseEvent> events;
+    std::vector<Diagnostic> diagnostics;
+    std::string_view text;
+    std::span<const Token> tokens;
+    size_t cursor = 0;
+    uint32_t fuel = kFuel;
+    bool psl_mode = false;
+    VhdlVersion version;
+
+    // Events.
+    Marker start_node();
+    Marker complete_node(Marker m, NodeKind kind);
+    void abandon_node(Marker m);
+    Marker precede(Marker m);
+
+    // Cursor. peek_kind costs one look of fuel, nth_kind none. Past the end both give Eof.
+    TokenKind peek_kind(size_t n = 0);
+    TokenKind nth_kind(size_t n = 0) const;
+    bool at_end() const { return cursor >= significant.size(); }
+    void bump();
+    bool eat(TokenKind kind);
+    void expect(TokenKind kind, std::string_view token_text, std::string_view context);
+    void expect_keyword(TokenKind keyword, std::string_view context);
+    void expect_identifier(std::string_view description);
+
+    // The current token as messages describe it: "`text`" or "the end of the file"; one look.
+    std::string found_text();
+    Span current_span() const;
+    std::string current_text_lower() const;
+    // Source text of the significant token at cursor + n (empty past the end).
+    std::string_view nth_text(size_t n = 0) const;
+    // Span of the significant token at cursor + n (current_span() past the end).
+    Span nth_span(size_t n = 0) const;
+    // End offset of the previous significant token (where a missing token would go).
+    Span insertion_span() const;
+
+    // Diagnostics and recovery.
+    void error_at_current(std::string message);
+    void error(Span span, std::string message);
+    Marker error_and_recover(std::string_view description);
+    void skip_statement();
+
+private:
+    void look();
+};
+
+}  // namespace vexa::syntax

@@ -1,0 +1,174 @@
+#include "vhdl-syntax/tree.h"
+
+#include <fmt/format.h>
+
+#include "platform/check.h"
+
+namespace vexa::syntax {
+
+const SyntaxNode& SyntaxTree::node(uint32_t index) const {
+    VEXA_CHECK(index < nodes.size(), "node index out of range");
+    return nodes[index];
+}
+
+std::vector<SyntaxNode> build_tree(std::span<const ParseEvent> events, uint32_t token_count,
+                                   std::span<const uint8_t> token_flags) {
+    std::vector<SyntaxNode> nodes;
+    nodes.reserve(events.size() / 3 + 1);
+    std::vector<uint32_t> stack;
+    std::vector<NodeKind> chain;  // scratch: kinds of one forward-parent chain, innermost first
+    std::vector<uint8_t> consumed(events.size(), 0);
+    uint32_t pos = 0;
+
+    auto next_significant = [&](uint32_t from) {
+        while (from < token_count && token_flags[from] == 0) ++from;
+        return from;
+    };
+
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (consumed[i]) continue;
+        consumed[i] = 1;
+        const ParseEvent& ev = events[i];
+        switch (ev.type) {
+            case ParseEvent::Type::Start: {
+                chain.clear();
+                chain.push_back(ev.kind);
+                uint32_t fp = ev.forward_parent;
+                while (fp != kNoForwardParent) {
+                    VEXA_CHECK(fp < events.size() && events[fp].type == ParseEvent::Type::Start,
+                               "internal error: entered unreachable code: forward parent is not a "
+                               "Start event");
+                    consumed[fp] = 1;
+                    chain.push_back(events[fp].kind);
+                    fp = events[fp].forward_parent;
+                }
+                for (size_t c = chain.size(); c-- > 0;) {
+                    SyntaxNode n;
+                    n.kind = chain[c];
+                    if (stack.empty()) {
+                        n.parent = kNoParent;
+                        n.first_token = 0;
+                    } else {
+                        n.parent = stack.back();
+                        n.first_token = next_significant(pos);
+                    }
+                    n.token_end = n.first_token;
+                    n.subtree_size = 1;
+                    stack.push_back(static_cast<uint32_t>(nodes.size()));
+                    nodes.push_back(n);
+                }
+                break;
+            }
+            case ParseEvent::Type::Token:
+                pos = next_significant(pos);
+                if (pos < token_count) ++pos;
+                break;
+            case ParseEvent::Type::Finish: {
+                VEXA_CHECK(!stack.empty(), "unbalanced Finish");
+                uint32_t n = stack.back();
+                stack.pop_back();
+                uint32_t e = stack.empty() ? token_count : pos;
+                nodes[n].token_end = std::max(e, nodes[n].first_token);
+                nodes[n].subtree_size = static_cast<uint32_t>(nodes.size()) - n;
+                pos = e;
+                break;
+            }
+            case ParseEvent::Type::Tombstone:
+                break;
+        }
+    }
+    return nodes;
+}
+
+std::vector<Element> NodeRef::elements() const {
+    std::vector<Element> out;
+    uint32_t t = first_token();
+    for (NodeRef child : children()) {
+        uint32_t cf = std::min(child.first_token(), token_end());
+        for (; t < cf; ++t) out.push_back(Element{false, t});
+        out.push_back(Element{true, child.index()});
+        if (child.token_end() > t) t = child.token_end();
+    }
+    for (; t < token_end(); ++t) out.push_back(Element{false, t});
+    return out;
+}
+
+std::vector<uint32_t> NodeRef::own_significant_tokens() const {
+    std::vector<uint32_t> out;
+    for (const Element& e : elements())
+        if (!e.is_node && tree_->token_flags[e.index] == 1) out.push_back(e.index);
+    return out;
+}
+
+std::string_view NodeRef::token_text(uint32_t token) const {
+    const Token& t = tree_->tokens[token];
+    return text_.substr(t.start, t.end - t.start);
+}
+
+namespace {
+
+void dump_node(const SyntaxTree& tree, std::string_view text, uint32_t index, int depth, std::string& out) {
+    NodeRef ref(&tree, index, text);
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    fmt::format_to(std::back_inserter(out), "{} [{},{})", node_kind_name(ref.kind()), ref.first_token(),
+                   ref.token_end());
+    for (uint32_t t : ref.own_significant_tokens()) {
+        out += ' ';
+        out += utf8_lossy(ref.token_text(t));
+    }
+    out += '\n';
+    for (NodeRef child : ref.children()) dump_node(tree, text, child.index(), depth + 1, out);
+}
+
+}  // namespace
+
+std::string dump_tree(const SyntaxTree& tree, std::string_view text) {
+    std::string out;
+    if (!tree.nodes.empty()) dump_node(tree, text, 0, 0, out);
+    return out;
+}
+
+std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
+    const auto& nodes = tree.nodes;
+    auto count = static_cast<uint32_t>(tree.tokens.size());
+    if (tree.token_flags.size() != tree.tokens.size()) return "token flags and tokens differ in length";
+    if (nodes.empty()) return "the tree has no root";
+    const SyntaxNode& root = nodes[0];
+    if (root.kind != NodeKind::DesignFile) return "the root is not a DesignFile";
+    if (root.parent != kNoParent) return "the root has a parent";
+    if (root.first_token != 0 || root.token_end != count) return "the root does not cover all tokens";
+    if (root.subtree_size != nodes.size()) return "the root's subtree is not the whole tree";
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const SyntaxNode& n = nodes[i];
+        if (static_cast<uint8_t>(n.kind) >= kNodeKindCount)
+            return fmt::format("node {} has an unknown kind", i);
+        if (n.subtree_size == 0 || i + n.subtree_size > nodes.size())
+            return fmt::format("node {} has a subtree outside the array", i);
+        if (n.first_token > n.token_end || n.token_end > count)
+            return fmt::format("node {} has a bad token range", i);
+        if (n.token_end > n.first_token) {
+            if (tree.token_flags[n.first_token] != 1 && i != 0)
+                return fmt::format("node {} does not start at a significant token", i);
+            if (tree.token_flags[n.token_end - 1] != 1 && i != 0)
+                return fmt::format("node {} does not end after a significant token", i);
+        }
+        // Children: parents consistent, nested in the parent, disjoint and ordered.
+        uint32_t end = i + n.subtree_size;
+        uint32_t prev_end = n.first_token;
+        for (uint32_t c = i + 1; c < end; c += nodes[c].subtree_size) {
+            const SyntaxNode& ch = nodes[c];
+            if (ch.parent != i) return fmt::format("node {} has parent {}, expected {}", c, ch.parent, i);
+            if (c + ch.subtree_size > end) return fmt::format("node {} overruns its parent's subtree", c);
+            if (ch.token_end > ch.first_token) {
+                if (ch.first_token < n.first_token || ch.token_end > n.token_end)
+                    return fmt::format("node {} lies outside its parent {}", c, i);
+                if (ch.first_token < prev_end)
+                    return fmt::format("node {} overlaps its previous sibling", c);
+                prev_end = ch.token_end;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexa::syntax
