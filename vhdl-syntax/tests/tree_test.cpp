@@ -1,0 +1,116 @@
+#include "vhdl-syntax/tree.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/check.h"
+#include "vhdl-syntax/tests/parse_harness.h"
+
+namespace vexa::syntax {
+namespace {
+
+using testing::parse_snippet;
+
+TEST(SyntaxTree, EmptyAndTriviaOnlyFiles) {
+    auto empty = parse_snippet("", [](VhdlParser&) {});
+    EXPECT_EQ(empty.dump, "DesignFile [0,0)\n");
+    auto comments = parse_snippet("-- one\n  /* two */\n", [](VhdlParser&) {});
+    EXPECT_EQ(comments.tree.nodes.size(), 1u);
+    EXPECT_EQ(comments.tree.nodes[0].token_end, comments.tree.tokens.size());
+}
+
+TEST(SyntaxTree, TriviaBelongsToTheParentAndEmptyNodesSitAtTheNextToken) {
+    auto r = parse_snippet("-- lead\n x  y -- tail\n", [](VhdlParser& p) {
+        Marker m = p.start_node();
+        p.bump();
+        Marker e = p.start_node();  // consumes nothing
+        p.complete_node(e, NodeKind::AssociationList);
+        p.bump();
+        p.complete_node(m, NodeKind::Waveform);
+    });
+    // tokens: comment, newline, space, x, space, y, space, comment, newline
+    EXPECT_EQ(r.dump,
+              "DesignFile [0,9)\n"
+              "  Waveform [3,6) x y\n"
+              "    AssociationList [5,5)\n");
+}
+
+TEST(SyntaxTree, NavigationByElementsAndChildren) {
+    auto r = parse_snippet("a ( b ) c", [](VhdlParser& p) {
+        Marker m = p.start_node();
+        p.bump();
+        Marker inner = p.start_node();
+        p.bump();
+        Marker name = p.start_node();
+        p.bump();
+        p.complete_node(name, NodeKind::SimpleName);
+        p.bump();
+        p.complete_node(inner, NodeKind::ParenExpr);
+        p.bump();
+        p.complete_node(m, NodeKind::BinaryExpr);
+    });
+    NodeRef root(&r.tree, 0, "a ( b ) c");
+    std::vector<NodeKind> kinds;
+    for (NodeRef c : root.children()) kinds.push_back(c.kind());
+    ASSERT_EQ(kinds, std::vector<NodeKind>{NodeKind::BinaryExpr});
+    NodeRef bin(&r.tree, 1, "a ( b ) c");
+    auto els = bin.elements();
+    // a, space, ParenExpr, space, c
+    ASSERT_EQ(els.size(), 5u);
+    EXPECT_FALSE(els[0].is_node);
+    EXPECT_TRUE(els[2].is_node);
+    EXPECT_EQ(els[2].index, 2u);
+    EXPECT_EQ(bin.own_significant_tokens(), (std::vector<uint32_t>{0, 8}));
+    EXPECT_EQ(bin.token_text(8), "c");
+    EXPECT_EQ(NodeRef(&r.tree, 3, "a ( b ) c").parent(), 2u);
+    EXPECT_THROW(r.tree.node(99), vexa::InternalError);
+}
+
+TEST(SyntaxTree, ExcludedTokensStayInsideTheEnclosingNode) {
+    // Flags are set by hand here: the middle identifier is excluded text.
+    std::string text = "a b c";
+    SyntaxTree t;
+    t.tokens = {{0, 1, TokenKind::Identifier}, {1, 2, TokenKind::Whitespace}, {2, 3, TokenKind::Identifier},
+                {3, 4, TokenKind::Whitespace}, {4, 5, TokenKind::Identifier}};
+    t.token_flags = {1, 0, 0, 0, 1};
+    VhdlParser p(text, t.tokens, {0, 4}, VhdlVersion::Vhdl2008);
+    Marker root = p.start_node();
+    Marker m = p.start_node();
+    p.bump();
+    p.bump();
+    p.complete_node(m, NodeKind::Waveform);
+    p.complete_node(root, NodeKind::DesignFile);
+    t.nodes = build_tree(p.events, 5, t.token_flags);
+    EXPECT_FALSE(check_tree_invariants(t).has_value());
+    EXPECT_EQ(dump_tree(t, text), "DesignFile [0,5)\n  Waveform [0,5) a c\n");
+}
+
+TEST(SyntaxTree, BrokenEventListsAreInternalErrors) {
+    std::vector<uint8_t> flags;
+    std::vector<ParseEvent> unbalanced = {{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error}};
+    EXPECT_THROW(build_tree(unbalanced, 0, flags), vexa::InternalError);
+    std::vector<ParseEvent> bad_parent = {{1, ParseEvent::Type::Start, NodeKind::Error},
+                                          {kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error}};
+    EXPECT_THROW(build_tree(bad_parent, 0, flags), vexa::InternalError);
+}
+
+TEST(SyntaxTree, InvariantCheckerCatchesBrokenTrees) {
+    auto r = parse_snippet("a b", [](VhdlParser& p) {
+        Marker m = p.start_node();
+        p.bump();
+        p.complete_node(m, NodeKind::SimpleName);
+        p.bump();
+    });
+    ASSERT_FALSE(check_tree_invariants(r.tree).has_value());
+    auto broken = r.tree;
+    broken.nodes[1].token_end = 5;  // past the parent's end
+    EXPECT_TRUE(check_tree_invariants(broken).has_value());
+    broken = r.tree;
+    broken.nodes[1].parent = 7;
+    EXPECT_TRUE(check_tree_invariants(broken).has_value());
+    broken = r.tree;
+    broken.nodes[0].subtree_size = 1;
+    EXPECT_TRUE(check_tree_invariants(broken).has_value());
+}
+
+}  // namespace
+}  // namespace vexa::syntax
