@@ -25,7 +25,9 @@ bool is_psl_declaration_word(std::string_view lowered) {
     return lowered == "default" || lowered == "property" || lowered == "sequence";
 }
 
-void expect_semicolon(VhdlParser& p, std::string_view context) { p.expect(TK::Semicolon, "`;`", context); }
+void expect_semicolon(VhdlParser& p, std::string_view context) {
+    p.expect(TK::Semicolon, "`;`", context);
+}
 
 // Declarative items until `end` (and `begin` when `stop_at_begin`) or the end of the file.
 void parse_declarative_items(VhdlParser& p, bool stop_at_begin) {
@@ -150,7 +152,8 @@ void parse_physical_units(VhdlParser& p) {
         p.expect_identifier("a unit name");
         if (p.eat(TK::Eq)) {
             if (first) {
-                p.error_at_current("the first unit is the primary unit and has no value (LRM 5.2.4.1)");
+                p.error_at_current(
+                    "the first unit is the primary unit and has no value (LRM 5.2.4.1)");
             }
             parse_expression(p);
         } else if (!first && p.nth_kind(0) == TK::Semicolon) {

@@ -312,6 +312,8 @@ ParseResult parse_expression(VhdlParser& p, uint8_t min_power) {
             if (!right.ok) return {false, lhs};
             continue;
         }
+        // In PSL, `&&` is the SERE length-matching and: two `&` tokens that end the expression.
+        if (p.psl_mode && op == TK::Ampersand && p.nth_kind(1) == TK::Ampersand) break;
         std::optional<Powers> powers = binary_powers(op);
         if (!powers || powers->left < min_power) break;
         Marker n = p.precede(lhs);

@@ -183,7 +183,8 @@ void parse_interface_list(VhdlParser& p) {
             if (p.eat(TK::Semicolon)) {
                 if (p.nth_kind(0) == TK::RParen) {
                     if (p.version != VhdlVersion::Vhdl2019) {
-                        p.error_at_current("`;` before `)` ends an interface list only in VHDL-2019");
+                        p.error_at_current(
+                            "`;` before `)` ends an interface list only in VHDL-2019");
                     }
                     break;
                 }
@@ -204,10 +205,10 @@ void parse_interface_subtype(VhdlParser& p) {
     if (!view && k == TK::Identifier && p.current_text_lower() == "view") {
         TokenKind next = p.nth_kind(1);
         if (next == TK::Identifier || next == TK::LParen) {
-            p.diagnostics.push_back(make_diagnostic(
-                fmt::format("mode views are VHDL-2019; this file is analyzed as {}",
-                            version_display_name(p.version)),
-                p.current_span(), "analyze the file with --std 19", "6.5.2"));
+            p.diagnostics.push_back(
+                make_diagnostic(fmt::format("mode views are VHDL-2019; this file is analyzed as {}",
+                                            version_display_name(p.version)),
+                                p.current_span(), "analyze the file with --std 19", "6.5.2"));
             view = true;
         }
     }

@@ -23,6 +23,7 @@ Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
                "internal error: entered unreachable code");
     events[m].kind = kind;
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error});
+    if (m < last_advance_) fuel = kFuel;
     return m;
 }
 
@@ -65,6 +66,7 @@ void VhdlParser::bump() {
     ++cursor;
     fuel = kFuel;
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Token, NodeKind::Error});
+    last_advance_ = events.size();
 }
 
 bool VhdlParser::eat(TokenKind kind) {

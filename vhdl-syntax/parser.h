@@ -83,6 +83,10 @@ public:
 
 private:
     void look();
+    // Event count after the last advance. Completing a node opened before it is progress too
+    // (an unclosed construct ends at the current token), so it refills the fuel; nodes opened
+    // at the current token do not, which keeps a loop that never advances from running forever.
+    size_t last_advance_ = 0;
 };
 
 }  // namespace vexa::syntax

@@ -38,36 +38,62 @@ constexpr VhdlVersion version_of_keyword(int k) {
 
 constexpr size_t kMaxKeywordLen = 18;
 
-// Candidates bucketed by (length, first letter): a flat list of kinds and the start of each bucket.
-struct KeywordIndex {
-    std::array<uint16_t, (kMaxKeywordLen + 1) * 26 + 1> bucket_start{};
-    std::array<uint8_t, kReservedWordCount> kinds{};
+// Perfect hash of the keywords on (length, first two bytes, last two bytes): a multiplicative hash
+// into 1024 slots, each holding a kind or 255. The constant is chosen so that no two words share
+// a slot (checked below at compile time).
+constexpr uint64_t kHashMul = 0x1799a7da313b7e29ull;
+constexpr int kHashBits = 10;
+constexpr uint8_t kEmptySlot = 255;
+
+constexpr size_t hash_slot(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, size_t len) {
+    uint64_t key = uint64_t{c0} | uint64_t{c1} << 8 | uint64_t{c2} << 16 | uint64_t{c3} << 24 |
+                   uint64_t{len} << 32;
+    return static_cast<size_t>((key * kHashMul) >> (64 - kHashBits));
+}
+
+struct KeywordTable {
+    std::array<uint8_t, size_t{1} << kHashBits> slot{};
+    bool collision_free = true;
 };
 
-constexpr size_t bucket_of(size_t len, char first) {
-    return len * 26 + static_cast<size_t>(first - 'a');
-}
-
-constexpr KeywordIndex make_index() {
-    KeywordIndex ix{};
-    std::array<uint16_t, (kMaxKeywordLen + 1) * 26> counts{};
-    for (int k = 0; k < kReservedWordCount; ++k)
-        ++counts[bucket_of(kKeywords[k].size(), kKeywords[k][0])];
-    uint16_t acc = 0;
-    for (size_t b = 0; b < counts.size(); ++b) {
-        ix.bucket_start[b] = acc;
-        acc = static_cast<uint16_t>(acc + counts[b]);
-    }
-    ix.bucket_start[counts.size()] = acc;
-    std::array<uint16_t, (kMaxKeywordLen + 1) * 26> fill{};
+constexpr KeywordTable make_table() {
+    KeywordTable t{};
+    for (auto& s : t.slot) s = kEmptySlot;
     for (int k = 0; k < kReservedWordCount; ++k) {
-        size_t b = bucket_of(kKeywords[k].size(), kKeywords[k][0]);
-        ix.kinds[ix.bucket_start[b] + fill[b]++] = static_cast<uint8_t>(k);
+        std::string_view w = kKeywords[k];
+        size_t n = w.size();
+        size_t s = hash_slot(static_cast<uint8_t>(w[0]), static_cast<uint8_t>(w[1]),
+                             static_cast<uint8_t>(w[n - 2]), static_cast<uint8_t>(w[n - 1]), n);
+        if (t.slot[s] != kEmptySlot) t.collision_free = false;
+        t.slot[s] = static_cast<uint8_t>(k);
     }
-    return ix;
+    return t;
 }
 
-constexpr KeywordIndex kIndex = make_index();
+constexpr KeywordTable kTable = make_table();
+static_assert(kTable.collision_free, "keyword hash has a collision");
+
+template <typename T>
+inline T load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+// Equality of two texts of the same length n (2 <= n <= 18) with overlapping fixed-size loads.
+inline bool same_text(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        bool head = load<uint64_t>(a) == load<uint64_t>(b);
+        bool tail = load<uint64_t>(a + n - 8) == load<uint64_t>(b + n - 8);
+        bool mid = n <= 16 || load<uint64_t>(a + 8) == load<uint64_t>(b + 8);
+        return head & tail & mid;
+    }
+    if (n >= 4)
+        return (load<uint32_t>(a) == load<uint32_t>(b)) &
+               (load<uint32_t>(a + n - 4) == load<uint32_t>(b + n - 4));
+    return (load<uint16_t>(a) == load<uint16_t>(b)) &
+           (load<uint16_t>(a + n - 2) == load<uint16_t>(b + n - 2));
+}
 
 constexpr std::array<std::string_view, 58> kOtherKindNames = {
     "whitespace", "newline", "comment", "block comment", "identifier", "extended identifier",
@@ -118,15 +144,13 @@ VhdlVersion keyword_version(TokenKind k) { return version_of_keyword(kind_byte(k
 std::optional<TokenKind> lookup_any_reserved_word(std::string_view w) {
     size_t n = w.size();
     if (n < 2 || n > kMaxKeywordLen) return std::nullopt;
-    char first = w[0];
-    if (first < 'a' || first > 'z') return std::nullopt;
-    size_t b = bucket_of(n, first);
-    for (uint16_t i = kIndex.bucket_start[b]; i < kIndex.bucket_start[b + 1]; ++i) {
-        uint8_t k = kIndex.kinds[i];
-        if (std::memcmp(kKeywords[k].data() + 1, w.data() + 1, n - 1) == 0)
-            return static_cast<TokenKind>(k);
-    }
-    return std::nullopt;
+    const char* p = w.data();
+    uint8_t k = kTable.slot[hash_slot(static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]),
+                                      static_cast<uint8_t>(p[n - 2]),
+                                      static_cast<uint8_t>(p[n - 1]), n)];
+    if (k == kEmptySlot || kKeywords[k].size() != n || !same_text(kKeywords[k].data(), p, n))
+        return std::nullopt;
+    return static_cast<TokenKind>(k);
 }
 
 std::optional<TokenKind> lookup_reserved_word(std::string_view lowered, VhdlVersion version) {

@@ -188,7 +188,8 @@ const ItemCase kItemCases[] = {
       SimpleName [16,17) integer
 )d",
      ""},
-    {"alias_operator", V08, "alias \"and\" is ieee.std_logic_1164.\"and\" [std_ulogic, std_ulogic return ux01];",
+    {"alias_operator", V08,
+     "alias \"and\" is ieee.std_logic_1164.\"and\" [std_ulogic, std_ulogic return ux01];",
      R"d(DesignFile [0,23)
   AliasDecl [0,23) alias "and" is ;
     Signature [6,22) [ , return ]
@@ -233,7 +234,8 @@ const ItemCase kItemCases[] = {
       Literal [22,23) 2
 )d",
      ""},
-    {"group_template_and_group", V08, "group pair_t is (signal, signal);\ngroup g : pair_t (a, (b));",
+    {"group_template_and_group", V08,
+     "group pair_t is (signal, signal);\ngroup g : pair_t (a, (b));",
      R"d(DesignFile [0,31)
   GroupDecl [0,13) group pair_t is ( signal , signal ) ;
   GroupDecl [14,31) group g : pair_t ( a , ( b ) ) ;
@@ -382,7 +384,9 @@ const ItemCase kItemCases[] = {
             Literal [19,20) 8
 )d",
      ""},
-    {"protected_decl", V08, "type counter is protected procedure inc; impure function get return natural; end protected counter;",
+    {"protected_decl", V08,
+     "type counter is protected procedure inc; impure function get return natural; end protected "
+     "counter;",
      R"d(DesignFile [0,30)
   TypeDecl [0,30) type counter is
     ProtectedTypeDecl [6,30) protected end protected counter ;
@@ -393,7 +397,8 @@ const ItemCase kItemCases[] = {
           SimpleName [21,22) natural
 )d",
      ""},
-    {"protected_generic", V19, "type box is protected generic (type t); procedure put (x : t); end protected;",
+    {"protected_generic", V19,
+     "type box is protected generic (type t); procedure put (x : t); end protected;",
      R"d(DesignFile [0,34)
   TypeDecl [0,34) type box is
     ProtectedTypeDecl [6,34) protected end protected ;
@@ -408,7 +413,9 @@ const ItemCase kItemCases[] = {
                 SimpleName [26,27) t
 )d",
      ""},
-    {"protected_body", V08, "type counter is protected body variable n : natural := 0; procedure inc is begin n := n + 1; end procedure; end protected body counter;",
+    {"protected_body", V08,
+     "type counter is protected body variable n : natural := 0; procedure inc is begin n := n + 1; "
+     "end procedure; end protected body counter;",
      R"d(DesignFile [0,55)
   TypeDecl [0,55) type counter is
     ProtectedTypeBody [6,55) protected body end protected body counter ;
@@ -450,7 +457,8 @@ const ItemCase kItemCases[] = {
       SimpleName [19,20) bit
 )d",
      ""},
-    {"procedure_generic_parameter", V08, "procedure swap generic (type t) parameter (a, b : inout t);",
+    {"procedure_generic_parameter", V08,
+     "procedure swap generic (type t) parameter (a, b : inout t);",
      R"d(DesignFile [0,27)
   SubprogramDecl [0,27) ;
     SubprogramSpec [0,26) procedure swap parameter
@@ -463,7 +471,8 @@ const ItemCase kItemCases[] = {
             SimpleName [24,25) t
 )d",
      ""},
-    {"function_generic_map_in_spec", V08, "function f generic (n : natural) generic map (n => 3) return integer;",
+    {"function_generic_map_in_spec", V08,
+     "function f generic (n : natural) generic map (n => 3) return integer;",
      R"d(DesignFile [0,30)
   SubprogramDecl [0,30) ;
     SubprogramSpec [0,29) function f return
@@ -498,7 +507,9 @@ const ItemCase kItemCases[] = {
       SimpleName [10,11) rec_t
 )d",
      ""},
-    {"function_body", V08, "function inc (x : integer) return integer is\n  constant one : integer := 1;\nbegin\n  return x + one;\nend function inc;",
+    {"function_body", V08,
+     "function inc (x : integer) return integer is\n  constant one : integer := 1;\nbegin\n  "
+     "return x + one;\nend function inc;",
      R"d(DesignFile [0,50)
   SubprogramBody [0,50) is begin end function inc ;
     SubprogramSpec [0,15) function inc return
@@ -565,7 +576,8 @@ const ItemCase kItemCases[] = {
       Literal [16,17) 1
 )d",
      ""},
-    {"generic_package_with_map", V08, "package gp is generic (n : natural); generic map (n => 4); end;",
+    {"generic_package_with_map", V08,
+     "package gp is generic (n : natural); generic map (n => 4); end;",
      R"d(DesignFile [0,32)
   PackageDecl [0,32) package gp is ; end ;
     GenericClause [6,16) generic ;
@@ -597,7 +609,9 @@ const ItemCase kItemCases[] = {
           Literal [21,22) 8
 )d",
      ""},
-    {"component", V08, "component c is generic (n : integer := 4); port (a : in bit; y : out bit_vector(n - 1 downto 0)); end component c;",
+    {"component", V08,
+     "component c is generic (n : integer := 4); port (a : in bit; y : out bit_vector(n - 1 downto "
+     "0)); end component c;",
      R"d(DesignFile [0,60)
   ComponentDecl [0,60) component c is end component c ;
     GenericClause [6,20) generic ;
@@ -643,7 +657,8 @@ const ItemCase kItemCases[] = {
           SubtypeIndication [13,14)
             SimpleName [13,14) bit
 )d",
-     "34..34: expected `component` after `end` to close the component, found `;` [insert `component`]"},
+     "34..34: expected `component` after `end` to close the component, found `;` [insert "
+     "`component`]"},
     {"use_clause", V08, "use work.p.all, ieee.numeric_std.all;",
      R"d(DesignFile [0,15)
   UseClause [0,15) use , ;
@@ -795,7 +810,8 @@ const ItemCase kItemCases[] = {
           PhysicalLiteral [30,33) 2 a
 )d",
      "33..34: the first unit is the primary unit and has no value (LRM 5.2.4.1)\n"
-     "37..38: expected `=` and the unit's value: only the first unit is the primary unit (LRM 5.2.4.1)"},
+     "37..38: expected `=` and the unit's value: only the first unit is the primary unit (LRM "
+     "5.2.4.1)"},
     {"units_recovery", V08, "type d is range 0 to 9 units a; (x; y); end units;",
      R"d(DesignFile [0,31)
   TypeDecl [0,31) type d is ;
@@ -833,7 +849,8 @@ const ItemCase kItemCases[] = {
       SimpleName [6,7) integer
     Literal [10,11) 1
 )d",
-     "25..25: expected `;` at the end of the constant declaration, found the end of the file [insert `;`]"},
+     "25..25: expected `;` at the end of the constant declaration, found the end of the file "
+     "[insert `;`]"},
     {"subprogram_body_missing_begin", V08, "procedure p is end;",
      R"d(DesignFile [0,8)
   SubprogramBody [0,8) is end ;
@@ -860,7 +877,8 @@ const ItemCase kItemCases[] = {
   TypeDecl [0,10) type pt is
     ProtectedTypeDecl [6,10) protected end ;
 )d",
-     "24..24: expected `protected` after `end` to close the protected type, found `;` [insert `protected`]"},
+     "24..24: expected `protected` after `end` to close the protected type, found `;` [insert "
+     "`protected`]"},
     {"protected_body_end_without_body", V08, "type pt is protected body end protected;",
      R"d(DesignFile [0,14)
   TypeDecl [0,14) type pt is
@@ -953,7 +971,8 @@ const InterfaceCase kInterfaceCases[] = {
           SimpleName [25,26) t
 )d",
      ""},
-    {"interface_type_definitions_2019", Entry::Interface, V19, "generic (type t is (<>); type u is array (natural range <>) of t; type p is private);",
+    {"interface_type_definitions_2019", Entry::Interface, V19,
+     "generic (type t is (<>); type u is array (natural range <>) of t; type p is private);",
      R"d(DesignFile [0,44)
   GenericClause [0,44) generic ;
     InterfaceList [2,43) ( ; ; )
@@ -962,7 +981,8 @@ const InterfaceCase kInterfaceCases[] = {
       InterfaceTypeDecl [35,42) type p is private
 )d",
      ""},
-    {"interface_subprograms", Entry::Interface, V08, "generic (function f (x : t) return t is <>; procedure p is q; impure function g return t);",
+    {"interface_subprograms", Entry::Interface, V08,
+     "generic (function f (x : t) return t is <>; procedure p is q; impure function g return t);",
      R"d(DesignFile [0,44)
   GenericClause [0,44) generic ;
     InterfaceList [2,43) ( ; ; )
@@ -981,7 +1001,9 @@ const InterfaceCase kInterfaceCases[] = {
           SimpleName [41,42) t
 )d",
      ""},
-    {"interface_packages", Entry::Interface, V08, "generic (package p is new work.gp generic map (<>); package q is new work.gp generic map (default); package r is new work.gp);",
+    {"interface_packages", Entry::Interface, V08,
+     "generic (package p is new work.gp generic map (<>); package q is new work.gp generic map "
+     "(default); package r is new work.gp);",
      R"d(DesignFile [0,58)
   GenericClause [0,58) generic ;
     InterfaceList [2,57) ( ; ; )
@@ -1001,7 +1023,9 @@ const InterfaceCase kInterfaceCases[] = {
           SimpleName [53,54) work
 )d",
      ""},
-    {"port_clause", Entry::Interface, V08, "port (signal a, b : in std_logic; y : out std_logic_vector(7 downto 0) bus := (others => '0'); x : linkage bit; z : buffer bit; w : inout bit);",
+    {"port_clause", Entry::Interface, V08,
+     "port (signal a, b : in std_logic; y : out std_logic_vector(7 downto 0) bus := (others => "
+     "'0'); x : linkage bit; z : buffer bit; w : inout bit);",
      R"d(DesignFile [0,72)
   PortClause [0,72) port ;
     InterfaceList [2,71) ( ; ; ; ; )
@@ -1033,7 +1057,8 @@ const InterfaceCase kInterfaceCases[] = {
           SimpleName [69,70) bit
 )d",
      ""},
-    {"parameter_list", Entry::Interface, V08, "(variable v : inout integer; file f : text; constant c : in bit := '1' when g else '0')",
+    {"parameter_list", Entry::Interface, V08,
+     "(variable v : inout integer; file f : text; constant c : in bit := '1' when g else '0')",
      R"d(DesignFile [0,43)
   InterfaceList [0,43) ( ; ; )
     InterfaceObjectDecl [1,10) variable v : inout
@@ -1051,7 +1076,8 @@ const InterfaceCase kInterfaceCases[] = {
         Literal [41,42) '0'
 )d",
      ""},
-    {"mode_views_2019", Entry::Interface, V19, "port (m : view master_v; s : view (slave_v) of bus_array_t; t : view work.p.v of rec);",
+    {"mode_views_2019", Entry::Interface, V19,
+     "port (m : view master_v; s : view (slave_v) of bus_array_t; t : view work.p.v of rec);",
      R"d(DesignFile [0,44)
   PortClause [0,44) port ;
     InterfaceList [2,43) ( ; ; )
@@ -1073,7 +1099,8 @@ const InterfaceCase kInterfaceCases[] = {
             SimpleName [41,42) rec
 )d",
      ""},
-    {"mode_view_2008", Entry::Interface, V08, "port (m : view master_v; s : VIEW (slave_v) of arr);",
+    {"mode_view_2008", Entry::Interface, V08,
+     "port (m : view master_v; s : VIEW (slave_v) of arr);",
      R"d(DesignFile [0,27)
   PortClause [0,27) port ;
     InterfaceList [2,26) ( ; )
@@ -1087,8 +1114,10 @@ const InterfaceCase kInterfaceCases[] = {
           SubtypeIndication [24,25)
             SimpleName [24,25) arr
 )d",
-     "10..14: mode views are VHDL-2019; this file is analyzed as VHDL-2008 [analyze the file with --std 19]\n"
-     "29..33: mode views are VHDL-2019; this file is analyzed as VHDL-2008 [analyze the file with --std 19]"},
+     "10..14: mode views are VHDL-2019; this file is analyzed as VHDL-2008 [analyze the file with "
+     "--std 19]\n"
+     "29..33: mode views are VHDL-2019; this file is analyzed as VHDL-2008 [analyze the file with "
+     "--std 19]"},
     {"view_named_type_2008", Entry::Interface, V08, "port (m : view; n : in view);",
      R"d(DesignFile [0,19)
   PortClause [0,19) port ;
@@ -1328,8 +1357,8 @@ INSTANTIATE_TEST_SUITE_P(Grammar, InterfaceLists, ::testing::ValuesIn(kInterface
 
 TEST(InterfaceLists, ModeViewBefore2019CarriesHelpAndSection) {
     for (VhdlVersion v : {V93, V02, V08}) {
-        auto r = parse_snippet("(m : view master_v)", [](VhdlParser& p) { grammar::parse_interface_list(p); },
-                               v);
+        auto r = parse_snippet(
+            "(m : view master_v)", [](VhdlParser& p) { grammar::parse_interface_list(p); }, v);
         const Diagnostic* found = nullptr;
         for (const auto& d : r.diagnostics)
             if (d.rule == Rule::Syntax) found = &d;
@@ -1345,37 +1374,50 @@ TEST(InterfaceLists, ModeViewBefore2019CarriesHelpAndSection) {
     }
 }
 
-struct StartCase {
-    std::string_view input;
-    VhdlVersion version;
-    bool starts;
-};
-
-TEST(DeclarationStart, ReservedWordsAndPslWords) {
-    const StartCase cases[] = {
-        {"alias", V08, true},         {"attribute", V08, true},  {"component", V08, true},
-        {"constant", V08, true},      {"disconnect", V08, true}, {"file", V08, true},
-        {"for", V08, true},           {"function", V08, true},   {"group", V08, true},
-        {"impure", V08, true},        {"package", V08, true},    {"procedure", V08, true},
-        {"pure", V08, true},          {"shared", V08, true},     {"signal", V08, true},
-        {"subtype", V08, true},       {"type", V08, true},       {"use", V08, true},
-        {"variable", V08, true},      {"default", V08, true},    {"property", V08, true},
-        {"sequence", V08, true},      {"private", V19, true},    {"view", V19, true},
-        {"private", V08, false},      {"view", V08, false},      {"begin", V08, false},
-        {"end", V08, false},          {"x <= y", V08, false},    {"assert", V08, false},
-        // PSL words spelt as identifiers before VHDL-2008.
-        {"Default clock", V02, true}, {"property p", V93, true}, {"sequence", V02, true},
-        {"default : x", V02, false},  {"sequence <= x", V02, false},
-        {"defaults", V02, false},
-    };
-    for (const auto& c : cases) {
-        bool starts = false;
-        parse_snippet(c.input, [&](VhdlParser& p) {
+bool starts_declaration(std::string_view input, VhdlVersion version) {
+    bool starts = false;
+    parse_snippet(
+        input,
+        [&](VhdlParser& p) {
             starts = grammar::at_declaration_start(p);
             while (!p.at_end()) p.bump();
-        }, c.version);
-        EXPECT_EQ(starts, c.starts) << c.input;
+        },
+        version);
+    return starts;
+}
+
+TEST(DeclarationStart, ReservedWordsAndPslWords) {
+    for (std::string_view word :
+         {"alias",     "attribute", "component", "constant", "default", "disconnect",
+          "file",      "for",       "function",  "group",    "impure",  "package",
+          "procedure", "property",  "pure",      "sequence", "shared",  "signal",
+          "subtype",   "type",      "use",       "variable"}) {
+        EXPECT_TRUE(starts_declaration(word, V08)) << word;
     }
+    struct Case {
+        std::string_view input;
+        VhdlVersion version;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"private", V19, true},
+        {"view", V19, true},
+        {"private", V08, false},
+        {"view", V08, false},
+        {"begin", V08, false},
+        {"end", V08, false},
+        {"x <= y", V08, false},
+        {"assert", V08, false},
+        // PSL words spelt as identifiers before VHDL-2008; a label or a target is no declaration.
+        {"Default clock", V02, true},
+        {"property p", V93, true},
+        {"sequence", V02, true},
+        {"default : x", V02, false},
+        {"sequence <= x", V02, false},
+        {"defaults", V02, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(starts_declaration(c.input, c.version), c.starts) << c.input;
 }
 
 TEST(DeclarationStart, LooksCostNoFuel) {

@@ -227,6 +227,15 @@ TEST(PslGrammar, Sequences) {
          "            SimpleName [10,11) b\n"
          "          SimpleName [15,16) c\n",
          ""},
+        // `&&` between plain operands: the expression stops before it
+        {"cover {a && b};",
+         "DesignFile [0,11)\n"
+         "  PslDirective [0,11) cover ;\n"
+         "    PslBracedSequence [2,10) { }\n"
+         "      PslBinaryExpr [3,9) & &\n"
+         "        SimpleName [3,4) a\n"
+         "        SimpleName [8,9) b\n",
+         ""},
         // every repetition form, with and without an operand
         {"cover {a[+]; b[->]; c[=2]; d[*1 to 3]; [*]; e[*]};",
          "DesignFile [0,44)\n"

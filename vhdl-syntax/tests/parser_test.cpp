@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/check.h"
+#include "vhdl-syntax/grammar.h"
 #include "vhdl-syntax/tests/parse_harness.h"
 
 namespace vexa::syntax {
@@ -170,6 +171,28 @@ TEST(ParserEngine, PrecedeAndAbandon) {
         p.complete_node(outer, NodeKind::Waveform);
     });
     EXPECT_EQ(r2.dump, "DesignFile [0,3)\n  Waveform [0,3) a b\n");
+}
+
+}  // namespace
+}  // namespace vexa::syntax
+
+namespace vexa::syntax {
+namespace {
+
+// Unclosed constructs that end at one token close one by one there; that is progress, so deep
+// nesting reports syntax errors instead of stopping as a stuck parse.
+TEST(ParserEngine, DeepUnclosedNestingIsNotStuck) {
+    for (const char* tail : {"", " ;"}) {
+        std::string text = std::string(2000, '(') + tail;
+        auto r = parse_snippet(text, [](VhdlParser& p) { grammar::parse_expression(p); });
+        EXPECT_FALSE(r.diagnostics.empty());
+    }
+    std::string procs;
+    for (int i = 0; i < 300; ++i) procs += "procedure p is ";
+    auto r = parse_snippet(procs, [](VhdlParser& p) {
+        while (!p.at_end()) grammar::parse_declarative_item(p);
+    });
+    EXPECT_FALSE(r.diagnostics.empty());
 }
 
 }  // namespace
