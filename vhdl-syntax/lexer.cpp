@@ -1,5 +1,6 @@
 #include "vhdl-syntax/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -12,18 +13,18 @@ namespace {
 
 // What the first byte of a token decides.
 enum ByteClass : uint8_t {
-    kOther = 0,    // delimiter or invalid text
-    kSpace,        // space, TAB, VT, FF, 0xA0
+    kOther = 0,  // delimiter or invalid text
+    kSpace,      // space, TAB, VT, FF, 0xA0
     kLf,
     kCr,
-    kQuote,        // " or %
+    kQuote,  // " or %
     kApostrophe,
     kMinus,
     kSlash,
     kBackslash,
     kDigit,
-    kLetter,       // ASCII letter
-    kHigh,         // 0xC0-0xFF except 0xD7, 0xF7: a letter unless it begins a UTF-8 character
+    kLetter,  // ASCII letter
+    kHigh,    // 0xC0-0xFF except 0xD7, 0xF7: a letter unless it begins a UTF-8 character
 };
 
 constexpr std::array<uint8_t, 256> make_class_table() {
@@ -46,27 +47,30 @@ constexpr std::array<uint8_t, 256> make_class_table() {
 }
 constexpr std::array<uint8_t, 256> kClass = make_class_table();
 
-// 1 for bytes that continue a word without further checks, 2 for bytes that need the UTF-8 test.
-constexpr std::array<uint8_t, 256> make_word_table() {
-    std::array<uint8_t, 256> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = 1;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = 1;
-    for (int c = '0'; c <= '9'; ++c) t[c] = 1;
-    t['_'] = 1;
-    for (int c = 0xC0; c <= 0xFF; ++c) t[c] = 2;
-    t[0xD7] = 0;
-    t[0xF7] = 0;
+constexpr std::array<bool, 256> make_alnum_table() {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
     return t;
 }
-constexpr std::array<uint8_t, 256> kWord = make_word_table();
+constexpr std::array<bool, 256> kAlnum = make_alnum_table();
 
-constexpr bool is_digit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
-constexpr bool is_ascii_letter(uint8_t c) { return static_cast<uint8_t>((c | 0x20) - 'a') < 26; }
+constexpr bool is_digit(uint8_t c) {
+    return static_cast<uint8_t>(c - '0') < 10;
+}
+constexpr bool is_ascii_letter(uint8_t c) {
+    return static_cast<uint8_t>((c | 0x20) - 'a') < 26;
+}
 constexpr uint8_t ascii_lower(uint8_t c) {
     return static_cast<uint8_t>(static_cast<uint8_t>(c - 'A') < 26 ? c + 32 : c);
 }
-constexpr bool is_space(uint8_t c) { return kClass[c] == kSpace; }
-constexpr bool is_graphic(uint8_t c) { return (c >= 0x20 && c <= 0x7E) || c >= 0xA0; }
+constexpr bool is_space(uint8_t c) {
+    return kClass[c] == kSpace;
+}
+constexpr bool is_graphic(uint8_t c) {
+    return (c >= 0x20 && c <= 0x7E) || c >= 0xA0;
+}
 constexpr bool is_digit_or_letter(uint8_t c, bool letters) {
     return is_digit(c) || (letters && is_ascii_letter(c));
 }
@@ -79,7 +83,10 @@ struct Utf8Char {
 // Whether the bytes begin a valid UTF-8 character of 2 to 4 bytes.
 Utf8Char utf8_char_at(const uint8_t* p, size_t remaining) {
     uint8_t b = p[0];
-    uint8_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    uint8_t len = b >= 0xC2 && b <= 0xDF   ? 2
+                  : b >= 0xE0 && b <= 0xEF ? 3
+                  : b >= 0xF0 && b <= 0xF4 ? 4
+                                           : 0;
     if (len == 0) return {false, 0};
     if (remaining < len) return {false, len};
     uint8_t lo = 0x80, hi = 0xBF;
@@ -125,6 +132,40 @@ bool equals_ignore_case(std::string_view a, std::string_view lower) {
     return true;
 }
 
+// Lowers the ASCII capitals among eight bytes; no carry crosses a byte.
+inline uint64_t swar_ascii_lower(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t low7 = w & (kOnes * 0x7F);
+    uint64_t ge_a = low7 + kOnes * (0x80 - 'A');
+    uint64_t gt_z = low7 + kOnes * (0x7F - 'Z');
+    uint64_t upper = ge_a & ~gt_z & ~w & (kOnes * 0x80);
+    return w | (upper >> 2);
+}
+
+// 0x80 in each of the eight bytes that is not an ASCII letter or digit; no carry crosses a byte.
+inline uint64_t swar_not_alnum(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t x = w & (kOnes * 0x7F);
+    uint64_t y = x | (kOnes * 0x20);
+    uint64_t digit = (x + kOnes * (0x80 - '0')) & ~(x + kOnes * (0x7F - '9'));
+    uint64_t alpha = (y + kOnes * (0x80 - 'a')) & ~(y + kOnes * (0x7F - 'z'));
+    return ~((digit | alpha) & ~w) & (kOnes * 0x80);
+}
+
+static_assert(std::endian::native == std::endian::little, "the byte scans assume little endian");
+
+// Versions of the reserved words, filled on first use so that the word loop needs no call.
+const std::array<VhdlVersion, kReservedWordCount>& keyword_versions() {
+    static const std::array<VhdlVersion, kReservedWordCount> versions = [] {
+        std::array<VhdlVersion, kReservedWordCount> v{};
+        for (int k = 0; k < kReservedWordCount; ++k)
+            v[k] = keyword_version(static_cast<TokenKind>(k));
+        return v;
+    }();
+    return versions;
+}
+
+constexpr size_t kNone = ~size_t{0};
 constexpr uint8_t kNoKind = 255;
 constexpr size_t kMaxReservedLen = 18;
 
@@ -139,6 +180,8 @@ struct VhdlLexer {
     bool psl_in_comments;
     bool in_psl_comment = false;
     int32_t psl_depth = 0;
+    char lower_buffer[32];
+    const std::array<VhdlVersion, kReservedWordCount>& kw_versions = keyword_versions();
 
     VhdlLexer(std::string_view src, VhdlVersion v, bool psl)
         : text(reinterpret_cast<const uint8_t*>(src.data())),
@@ -153,7 +196,9 @@ struct VhdlLexer {
     }
     uint8_t at(size_t i) const { return i < size ? text[i] : 0; }
 
-    void push_token(TokenKind kind, size_t start) {
+    [[gnu::always_inline]] void push_token(TokenKind kind, size_t start) {
+        if (tokens.size() == tokens.capacity()) [[unlikely]]
+            grow_tokens();
         tokens.push_back(Token{static_cast<uint32_t>(start), static_cast<uint32_t>(pos), kind});
         uint8_t k = kind_byte(kind);
         if (k < 117 || k > 120) last_kind = k;
@@ -161,35 +206,58 @@ struct VhdlLexer {
             track_psl_depth(kind);
     }
 
+    // Room for the rest of the text at the token density seen so far, and at least half again;
+    // never more than one token per byte. The tokens move over as plain bytes.
+    [[gnu::noinline]] void grow_tokens() {
+        size_t have = tokens.size();
+        auto estimate = static_cast<size_t>(static_cast<double>(have) * static_cast<double>(size) /
+                                            static_cast<double>(pos) * 1.05);
+        std::vector<Token> bigger;
+        bigger.reserve(std::min(std::max({estimate, have + have / 2, size_t{64}}), size));
+        bigger.insert(bigger.end(), tokens.begin(), tokens.end());
+        tokens.swap(bigger);
+    }
+
     void track_psl_depth(TokenKind kind) {
         switch (kind) {
             case TokenKind::LParen:
             case TokenKind::LBracket:
-            case TokenKind::LBrace: ++psl_depth; break;
+            case TokenKind::LBrace:
+                ++psl_depth;
+                break;
             case TokenKind::RParen:
             case TokenKind::RBracket:
-            case TokenKind::RBrace: --psl_depth; break;
+            case TokenKind::RBrace:
+                --psl_depth;
+                break;
             case TokenKind::Semicolon:
                 if (psl_depth < 1) {
                     in_psl_comment = false;
                     psl_depth = 0;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
     void push_lexer_diagnostic(Diagnostic d) { diagnostics.push_back(std::move(d)); }
 
-    void error(std::string message, size_t start, size_t end, std::optional<std::string> help,
-               const char* lrm, Rule rule = Rule::Syntax) {
+    [[gnu::noinline, gnu::cold]] void error(std::string message, size_t start, size_t end,
+                                            std::optional<std::string> help, const char* lrm,
+                                            Rule rule = Rule::Syntax) {
         push_lexer_diagnostic(make_diagnostic(
             std::move(message), Span{static_cast<uint32_t>(start), static_cast<uint32_t>(end)},
             std::move(help), lrm, DiagLevel::Error, rule));
     }
 
     void replacement_char_note(size_t offset, char written, char replaced, const char* lrm) {
-        if (version != VhdlVersion::Vhdl2019) return;
+        if (version == VhdlVersion::Vhdl2019) [[unlikely]]
+            replacement_char_error(offset, written, replaced, lrm);
+    }
+
+    [[gnu::noinline, gnu::cold]] void replacement_char_error(size_t offset, char written,
+                                                             char replaced, const char* lrm) {
         error(fmt::format("`{}` as a replacement for `{}` is not allowed in VHDL-2019", written,
                           replaced),
               offset, offset + 1,
@@ -208,19 +276,26 @@ struct VhdlLexer {
 
     // A byte 0xC0-0xFF (other than 0xD7, 0xF7) that begins no valid UTF-8 character.
     bool is_latin1_letter_at(size_t i) const {
-        return i < size && kWord[text[i]] == 2 && !utf8_char_at(text + i, size - i).valid;
+        return i < size && kClass[text[i]] == kHigh && !utf8_char_at(text + i, size - i).valid;
     }
 
     void run() {
         while (pos < size) {
             size_t start = pos;
             uint8_t b = text[pos];
-            switch (kClass[b]) {
-                case kSpace:
-                    ++pos;
-                    while (pos < size && is_space(text[pos])) ++pos;
-                    push_token(TokenKind::Whitespace, start);
-                    break;
+            uint8_t cls = kClass[b];
+            // Words and spaces make most tokens: test for them before the general dispatch.
+            if (cls == kLetter) {
+                lex_word(start);
+                continue;
+            }
+            if (cls == kSpace) {
+                ++pos;
+                while (pos < size && is_space(text[pos])) ++pos;
+                push_token(TokenKind::Whitespace, start);
+                continue;
+            }
+            switch (cls) {
                 case kLf:
                     ++pos;
                     push_token(TokenKind::Newline, start);
@@ -229,8 +304,12 @@ struct VhdlLexer {
                     pos += (pos + 1 < size && text[pos + 1] == '\n') ? 2 : 1;
                     push_token(TokenKind::Newline, start);
                     break;
-                case kQuote: lex_string(start, b); break;
-                case kApostrophe: lex_apostrophe(start); break;
+                case kQuote:
+                    lex_string(start, b);
+                    break;
+                case kApostrophe:
+                    lex_apostrophe(start);
+                    break;
                 case kMinus:
                     if (at(pos + 1) == '-')
                         lex_comment(start);
@@ -243,16 +322,21 @@ struct VhdlLexer {
                     else
                         lex_delimiter(start, b);
                     break;
-                case kBackslash: lex_extended_identifier(start); break;
-                case kDigit: lex_number(start); break;
-                case kLetter: lex_word(start); break;
+                case kBackslash:
+                    lex_extended_identifier(start);
+                    break;
+                case kDigit:
+                    lex_number(start);
+                    break;
                 case kHigh:
                     if (utf8_char_at(text + pos, size - pos).valid)
-                        lex_delimiter(start, b);
+                        lex_invalid(start, b);
                     else
                         lex_word(start);
                     break;
-                default: lex_delimiter(start, b); break;
+                default:
+                    lex_delimiter(start, b);
+                    break;
             }
         }
     }
@@ -297,7 +381,8 @@ struct VhdlLexer {
                 pos = start + 1;
                 push_token(TokenKind::Tick, start);
                 return;
-            default: break;
+            default:
+                break;
         }
         if (start + 2 < size && text[start + 2] == '\'' && is_graphic(text[start + 1])) {
             pos = start + 3;
@@ -345,11 +430,7 @@ struct VhdlLexer {
             uint64_t lf = w ^ (kOnes * '\n');
             uint64_t cr = w ^ (kOnes * '\r');
             uint64_t hit = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
-            if (hit != 0) {
-                if constexpr (std::endian::native == std::endian::little)
-                    return static_cast<size_t>(p - text) + (std::countr_zero(hit) >> 3);
-                break;
-            }
+            if (hit != 0) return static_cast<size_t>(p - text) + (std::countr_zero(hit) >> 3);
             p += 8;
         }
         while (p < e && *p != '\n' && *p != '\r') ++p;
@@ -437,7 +518,8 @@ struct VhdlLexer {
         if (pos < size && is_ascii_letter(text[pos])) {
             size_t e = pos;
             while (e < size && e - pos < 3 && is_ascii_letter(text[e])) ++e;
-            if (e < size && (text[e] == '"' || text[e] == '%') && is_base_specifier(slice(pos, e))) {
+            if (e < size && (text[e] == '"' || text[e] == '%') &&
+                is_base_specifier(slice(pos, e))) {
                 pos = e;
                 lex_bit_string(start);
                 return;
@@ -469,21 +551,17 @@ struct VhdlLexer {
     // After `:` at pos: a non-empty run of letters, digits, `_` and `.` ending at another `:`.
     bool colon_based_literal_follows() const {
         size_t i = pos + 1;
-        while (i < size && (is_digit(text[i]) || is_ascii_letter(text[i]) || text[i] == '_' ||
-                            text[i] == '.'))
+        while (i < size &&
+               (is_digit(text[i]) || is_ascii_letter(text[i]) || text[i] == '_' || text[i] == '.'))
             ++i;
         return i > pos + 1 && i < size && text[i] == ':';
     }
 
     void lex_based_literal(size_t start, uint8_t d) {
         size_t first = pos;
-        std::string base_digits;
         uint64_t base = 0;
-        for (size_t i = start; i < first; ++i) {
-            if (text[i] == '_') continue;
-            base_digits.push_back(static_cast<char>(text[i]));
-            if (base <= 0xFFFFFFFFull) base = base * 10 + (text[i] - '0');
-        }
+        for (size_t i = start; i < first; ++i)
+            if (text[i] != '_' && base <= 0xFFFFFFFFull) base = base * 10 + (text[i] - '0');
         if (base > 0xFFFFFFFFull) base = 0;
 
         ++pos;
@@ -504,6 +582,9 @@ struct VhdlLexer {
         }
 
         if (base < 2 || base > 16) {
+            std::string base_digits;
+            for (size_t i = start; i < first; ++i)
+                if (text[i] != '_') base_digits.push_back(static_cast<char>(text[i]));
             error(fmt::format("base {} is not allowed", base_digits), start, first,
                   "the base of a based literal must be between 2 and 16", "15.5.3");
             return;
@@ -518,8 +599,9 @@ struct VhdlLexer {
             else
                 continue;
             if (value >= base) {
-                error(fmt::format("digit `{}` is too large for base {}", static_cast<char>(c), base),
-                      i, i + 1, std::nullopt, "15.5.3");
+                error(
+                    fmt::format("digit `{}` is too large for base {}", static_cast<char>(c), base),
+                    i, i + 1, std::nullopt, "15.5.3");
                 break;
             }
         }
@@ -541,20 +623,44 @@ struct VhdlLexer {
         push_token(TokenKind::BitStringLiteral, start);
     }
 
-    void lex_word(size_t start) {
-        pos = start + 1;
-        bool ascii = text[start] < 0x80;
-        while (pos < size) {
-            uint8_t w = kWord[text[pos]];
-            if (w == 1) {
-                ++pos;
-            } else if (w == 2 && !utf8_char_at(text + pos, size - pos).valid) {
+    // End of the word whose bytes after the first begin at i: ASCII letters and digits, `_`, and
+    // bytes 0xC0-0xFF (but 0xD7, 0xF7) that begin no UTF-8 character. Notes the first `__` and
+    // whether a non-ASCII byte occurs.
+    size_t scan_word(size_t i, bool& ascii, size_t& double_underscore) const {
+        for (;;) {
+            for (;;) {
+                if (i + 8 > size) {
+                    while (i < size && kAlnum[text[i]]) ++i;
+                    break;
+                }
+                uint64_t w;
+                std::memcpy(&w, text + i, 8);
+                uint64_t stop = swar_not_alnum(w);
+                if (stop != 0) {
+                    i += static_cast<size_t>(std::countr_zero(stop)) >> 3;
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= size) return i;
+            uint8_t c = text[i];
+            if (c == '_') {
+                if (double_underscore == kNone && i + 1 < size && text[i + 1] == '_')
+                    double_underscore = i;
+                ++i;
+            } else if (kClass[c] == kHigh && !utf8_char_at(text + i, size - i).valid) {
                 ascii = false;
-                ++pos;
+                ++i;
             } else {
-                break;
+                return i;
             }
         }
+    }
+
+    void lex_word(size_t start) {
+        bool ascii = text[start] < 0x80;
+        size_t double_underscore = kNone;
+        pos = scan_word(start + 1, ascii, double_underscore);
         size_t len = pos - start;
 
         if (len <= 2 && pos < size && (text[pos] == '"' || text[pos] == '%') &&
@@ -565,19 +671,24 @@ struct VhdlLexer {
 
         std::optional<TokenKind> reserved;
         if (ascii && len >= 2 && len <= kMaxReservedLen) {
-            char lowered[32];
-            for (size_t i = 0; i < len; ++i) lowered[i] = static_cast<char>(ascii_lower(text[start + i]));
-            reserved = lookup_any_reserved_word(std::string_view(lowered, len));
-            if (reserved && keyword_version(*reserved) <= version) {
+            reserved = lookup_any_reserved_word(lowered_word(start, len));
+            if (reserved && kw_versions[kind_byte(*reserved)] <= version) [[likely]] {
                 push_token(*reserved, start);
                 return;
             }
         }
+        if (double_underscore != kNone || text[pos - 1] == '_' || reserved) [[unlikely]]
+            report_identifier(start, double_underscore, reserved);
+        push_token(TokenKind::Identifier, start);
+    }
 
+    // The checks of an identifier from start to pos that is not a reserved word.
+    [[gnu::noinline]] void report_identifier(size_t start, size_t double_underscore,
+                                             std::optional<TokenKind> future_word) {
         std::string_view word = slice(start, pos);
-        size_t dbl = word.find("__");
-        if (dbl != std::string_view::npos) {
-            error("identifier contains two underscores in a row", start + dbl, start + dbl + 2,
+        if (double_underscore != kNone) {
+            error("identifier contains two underscores in a row", double_underscore,
+                  double_underscore + 2,
                   fmt::format("use a single underscore, or write it as the extended identifier "
                               "`\\{}\\`",
                               utf8_lossy(word)),
@@ -587,15 +698,31 @@ struct VhdlLexer {
             error("identifier ends with an underscore", pos - 1, pos,
                   "remove the trailing underscore", "15.4.2");
         }
-        if (reserved && !in_psl_comment) {
+        if (future_word && !in_psl_comment) {
             push_lexer_diagnostic(make_diagnostic(
-                fmt::format("`{}` is a reserved word from {} on", keyword_text(*reserved),
-                            version_display_name(keyword_version(*reserved))),
+                fmt::format("`{}` is a reserved word from {} on", keyword_text(*future_word),
+                            version_display_name(keyword_version(*future_word))),
                 Span{static_cast<uint32_t>(start), static_cast<uint32_t>(pos)},
                 "rename it to keep this code portable to newer VHDL versions", nullptr,
                 DiagLevel::Warning, Rule::FutureReservedWord));
         }
-        push_token(TokenKind::Identifier, start);
+    }
+
+    // The word of `len` ASCII bytes (2-18) at start, lowered into the fixed buffer.
+    std::string_view lowered_word(size_t start, size_t len) {
+        size_t rounded = (len + 7) & ~size_t{7};
+        if (start + rounded <= size) {
+            for (size_t i = 0; i < rounded; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, text + start + i, 8);
+                w = swar_ascii_lower(w);
+                std::memcpy(lower_buffer + i, &w, 8);
+            }
+        } else {
+            for (size_t i = 0; i < len; ++i)
+                lower_buffer[i] = static_cast<char>(ascii_lower(text[start + i]));
+        }
+        return {lower_buffer, len};
     }
 
     void lex_delimiter(size_t start, uint8_t b) {
@@ -604,21 +731,39 @@ struct VhdlLexer {
         size_t len = 1;
         TokenKind k;
         switch (b) {
-            case '&': k = TokenKind::Ampersand; break;
-            case '(': k = TokenKind::LParen; break;
-            case ')': k = TokenKind::RParen; break;
+            case '&':
+                k = TokenKind::Ampersand;
+                break;
+            case '(':
+                k = TokenKind::LParen;
+                break;
+            case ')':
+                k = TokenKind::RParen;
+                break;
             case '*':
                 k = c1 == '*' ? (len = 2, TokenKind::DoubleStar) : TokenKind::Star;
                 break;
-            case '+': k = TokenKind::Plus; break;
-            case ',': k = TokenKind::Comma; break;
-            case '.': k = TokenKind::Dot; break;
+            case '+':
+                k = TokenKind::Plus;
+                break;
+            case ',':
+                k = TokenKind::Comma;
+                break;
+            case '.':
+                k = TokenKind::Dot;
+                break;
             case '-':
                 k = c1 == '>' ? (len = 2, TokenKind::RightArrow) : TokenKind::Minus;
                 break;
-            case '/': k = c1 == '=' ? (len = 2, TokenKind::Ne) : TokenKind::Slash; break;
-            case ':': k = c1 == '=' ? (len = 2, TokenKind::VarAssign) : TokenKind::Colon; break;
-            case ';': k = TokenKind::Semicolon; break;
+            case '/':
+                k = c1 == '=' ? (len = 2, TokenKind::Ne) : TokenKind::Slash;
+                break;
+            case ':':
+                k = c1 == '=' ? (len = 2, TokenKind::VarAssign) : TokenKind::Colon;
+                break;
+            case ';':
+                k = TokenKind::Semicolon;
+                break;
             case '<':
                 if (c1 == '-' && c2 == '>')
                     k = TokenKind::Equivalence, len = 3;
@@ -631,7 +776,9 @@ struct VhdlLexer {
                 else
                     k = TokenKind::Lt;
                 break;
-            case '=': k = c1 == '>' ? (len = 2, TokenKind::Arrow) : TokenKind::Eq; break;
+            case '=':
+                k = c1 == '>' ? (len = 2, TokenKind::Arrow) : TokenKind::Eq;
+                break;
             case '>':
                 if (c1 == '=')
                     k = TokenKind::Ge, len = 2;
@@ -654,13 +801,27 @@ struct VhdlLexer {
                 else
                     k = TokenKind::Question;
                 break;
-            case '@': k = TokenKind::At; break;
-            case '[': k = TokenKind::LBracket; break;
-            case ']': k = TokenKind::RBracket; break;
-            case '^': k = TokenKind::Caret; break;
-            case '`': k = TokenKind::Backquote; break;
-            case '{': k = TokenKind::LBrace; break;
-            case '}': k = TokenKind::RBrace; break;
+            case '@':
+                k = TokenKind::At;
+                break;
+            case '[':
+                k = TokenKind::LBracket;
+                break;
+            case ']':
+                k = TokenKind::RBracket;
+                break;
+            case '^':
+                k = TokenKind::Caret;
+                break;
+            case '`':
+                k = TokenKind::Backquote;
+                break;
+            case '{':
+                k = TokenKind::LBrace;
+                break;
+            case '}':
+                k = TokenKind::RBrace;
+                break;
             case '|':
                 if ((c1 == '-' || c1 == '=') && c2 == '>')
                     k = c1 == '-' ? TokenKind::BarArrow : TokenKind::BarDoubleArrow, len = 3;
@@ -676,7 +837,9 @@ struct VhdlLexer {
                     replacement_char_note(start, '!', '|', "15.3");
                 }
                 break;
-            default: lex_invalid(start, b); return;
+            default:
+                lex_invalid(start, b);
+                return;
         }
         pos = start + len;
         push_token(k, start);

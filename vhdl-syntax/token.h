@@ -111,6 +111,8 @@ struct Token {
     friend bool operator==(const Token&, const Token&) = default;
 };
 
+static_assert(sizeof(Token) == 12, "tokens are 12-byte values");
+
 constexpr uint8_t kind_byte(TokenKind k) { return static_cast<uint8_t>(k); }
 
 constexpr bool is_reserved_word(TokenKind k) {

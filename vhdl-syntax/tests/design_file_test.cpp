@@ -251,6 +251,19 @@ TEST(DesignFile, UnitsAndContextClauses) {
          "`{`]\n"
          "10..10: expected `}` to close the verification unit, found the end of the file [insert "
          "`}`]"},
+        {"statement-list end words inside a verification unit do not stall its body",
+         "vunit v { end else ; x ; }",
+         "DesignFile [0,17)\n"
+         "  DesignUnit [0,17)\n"
+         "    VerificationUnit [0,17) vunit v { }\n"
+         "      Error [6,7)\n"
+         "        Error [6,7) end\n"
+         "      Error [8,11)\n"
+         "        Error [8,11) else ;\n"
+         "      ProcedureCallStmt [12,15) ;\n"
+         "        SimpleName [12,13) x\n",
+         "10..13: expected a concurrent statement, found `end`\n"
+         "14..18: expected a concurrent statement, found `else`"},
         {"a backquote after other tokens reaches the parser", "entity e is `if\nend;",
          "DesignFile [0,11)\n"
          "  DesignUnit [0,11)\n"

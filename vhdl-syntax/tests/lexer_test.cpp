@@ -77,21 +77,36 @@ std::string short_name(TokenKind k) {
     uint8_t b = kind_byte(k);
     if (b < kReservedWordCount) return "kw";
     switch (k) {
-        case TokenKind::Whitespace: return "ws";
-        case TokenKind::Newline: return "nl";
-        case TokenKind::Comment: return "com";
-        case TokenKind::BlockComment: return "blk";
-        case TokenKind::Identifier: return "id";
-        case TokenKind::ExtendedIdentifier: return "xid";
-        case TokenKind::AbstractLiteral: return "lit";
-        case TokenKind::CharacterLiteral: return "chr";
-        case TokenKind::StringLiteral: return "str";
-        case TokenKind::BitStringLiteral: return "bits";
-        case TokenKind::Tick: return "tick";
-        case TokenKind::Bar: return "bar";
-        case TokenKind::StrongMark: return "strong";
-        case TokenKind::Invalid: return "bad";
-        default: return "op";
+        case TokenKind::Whitespace:
+            return "ws";
+        case TokenKind::Newline:
+            return "nl";
+        case TokenKind::Comment:
+            return "com";
+        case TokenKind::BlockComment:
+            return "blk";
+        case TokenKind::Identifier:
+            return "id";
+        case TokenKind::ExtendedIdentifier:
+            return "xid";
+        case TokenKind::AbstractLiteral:
+            return "lit";
+        case TokenKind::CharacterLiteral:
+            return "chr";
+        case TokenKind::StringLiteral:
+            return "str";
+        case TokenKind::BitStringLiteral:
+            return "bits";
+        case TokenKind::Tick:
+            return "tick";
+        case TokenKind::Bar:
+            return "bar";
+        case TokenKind::StrongMark:
+            return "strong";
+        case TokenKind::Invalid:
+            return "bad";
+        default:
+            return "op";
     }
 }
 
@@ -134,9 +149,9 @@ std::vector<std::string> describe_all(const std::vector<Diagnostic>& ds) {
 std::vector<std::string> describe_all(const std::vector<Want>& ws) {
     std::vector<std::string> out;
     for (const Want& w : ws)
-        out.push_back(describe(w.message,
-                               w.help.empty() ? std::nullopt : std::optional<std::string_view>(w.help),
-                               w.lrm, Span{w.start, w.end}, w.level, w.rule));
+        out.push_back(describe(
+            w.message, w.help.empty() ? std::nullopt : std::optional<std::string_view>(w.help),
+            w.lrm, Span{w.start, w.end}, w.level, w.rule));
     return out;
 }
 
@@ -177,10 +192,11 @@ Want missing_separator(std::string_view literal_msg, std::string_view help, uint
 }
 
 TEST(Lexer, EmptyTextHasNoTokens) {
-    auto r = lex_source("", V08, true);
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(r->tokens.empty());
-    EXPECT_TRUE(r->diagnostics.empty());
+    for (auto v : {V93, V02, V08, V19}) {
+        LexResult r = lex("", v, true);
+        EXPECT_TRUE(r.tokens.empty());
+        EXPECT_TRUE(r.diagnostics.empty());
+    }
 }
 
 TEST(Lexer, TriviaAndLineEnds) {
@@ -194,11 +210,12 @@ TEST(Lexer, TriviaAndLineEnds) {
         {"-- \xC3\xA9\x01\x85 \"", "com[-- \\xC3\\xA9\\x01\\x85 \"]"},
         {"/* a\n */x", "blk[/* a\\n */] id[x]"},
         {"/**/", "blk[/**/]"},
-        {"/*/ x", "blk[/*/ x]", {{"block comment is not closed",
-                                  "add `*/` where the comment should end", "15.9", 0, 2}}},
-        {"x /* a", "id[x] ws[ ] blk[/* a]", {{"block comment is not closed",
-                                              "add `*/` where the comment should end", "15.9", 2,
-                                              4}}},
+        {"/*/ x",
+         "blk[/*/ x]",
+         {{"block comment is not closed", "add `*/` where the comment should end", "15.9", 0, 2}}},
+        {"x /* a",
+         "id[x] ws[ ] blk[/* a]",
+         {{"block comment is not closed", "add `*/` where the comment should end", "15.9", 2, 4}}},
     });
 }
 
@@ -209,34 +226,42 @@ TEST(Lexer, ReservedWordsAndIdentifiers) {
         {"restrict_guarantee restrict_guarantee_x",
          "kw[restrict_guarantee] ws[ ] id[restrict_guarantee_x]"},
         {"property", "kw[property]"},
-        {"property", "id[property]",
+        {"property",
+         "id[property]",
          {{"`property` is a reserved word from VHDL-2008 on", kFutureHelp, "", 0, 8,
            DiagLevel::Warning, Rule::FutureReservedWord}},
          V02},
-        {"Protected", "id[Protected]",
+        {"Protected",
+         "id[Protected]",
          {{"`protected` is a reserved word from VHDL-2002 on", kFutureHelp, "", 0, 9,
            DiagLevel::Warning, Rule::FutureReservedWord}},
          V93},
         {"protected", "kw[protected]", {}, V02},
-        {"x VIEW", "id[x] ws[ ] id[VIEW]",
-         {{"`view` is a reserved word from VHDL-2019 on", kFutureHelp, "", 2, 6,
-           DiagLevel::Warning, Rule::FutureReservedWord}}},
+        {"x VIEW",
+         "id[x] ws[ ] id[VIEW]",
+         {{"`view` is a reserved word from VHDL-2019 on", kFutureHelp, "", 2, 6, DiagLevel::Warning,
+           Rule::FutureReservedWord}}},
         {"view private", "kw[view] ws[ ] kw[private]", {}, V19},
-        {"a__b", "id[a__b]",
+        {"a__b",
+         "id[a__b]",
          {{"identifier contains two underscores in a row",
            "use a single underscore, or write it as the extended identifier `\\a__b\\`", "15.4.2",
            1, 3}}},
-        {"ab___", "id[ab___]",
+        {"ab___",
+         "id[ab___]",
          {{"identifier contains two underscores in a row",
-           "use a single underscore, or write it as the extended identifier `\\ab___\\`",
-           "15.4.2", 2, 4}}},
-        {"until_ BEFORE_ x_", "id[until_] ws[ ] id[BEFORE_] ws[ ] id[x_]",
+           "use a single underscore, or write it as the extended identifier `\\ab___\\`", "15.4.2",
+           2, 4}}},
+        {"until_ BEFORE_ x_",
+         "id[until_] ws[ ] id[BEFORE_] ws[ ] id[x_]",
          {{"identifier ends with an underscore", "remove the trailing underscore", "15.4.2", 16,
            17}}},
         {"_x", "bad[_] id[x]", {{"character `_` is not allowed here", "", "15.2", 0, 1}}},
         {"caf\xE9 \xE9t\xE9", "id[caf\\xE9] ws[ ] id[\\xE9t\\xE9]"},
         {"\xC3", "id[\\xC3]"},
-        {"a\xC3\xA9" "b", "id[a] bad[\\xC3\\xA9] id[b]",
+        {"a\xC3\xA9"
+         "b",
+         "id[a] bad[\\xC3\\xA9] id[b]",
          {{"character `\xC3\xA9` is not allowed here", kUtf8Help, "15.2", 1, 3}}},
         // Latin-1 letters in a word are never reserved and never warned about.
         {"vi\xE9w", "id[vi\\xE9w]", {}, V93},
@@ -252,15 +277,17 @@ TEST(Lexer, ExtendedIdentifiers) {
         {"\\\\\\\\", "xid[\\\\\\\\]"},
         {"\\\\", "xid[\\\\]", {{"extended identifier is empty", "", "15.4.3", 0, 2}}},
         {"\\abc", "xid[\\abc]", {{"extended identifier is not closed", help, "15.4.3", 0, 4}}},
-        {"\\ab\r\ncd", "xid[\\ab] nl[\\r\\n] id[cd]",
+        {"\\ab\r\ncd",
+         "xid[\\ab] nl[\\r\\n] id[cd]",
          {{"extended identifier is not closed", help, "15.4.3", 0, 3}}},
     });
 }
 
 TEST(Lexer, Delimiters) {
     run_cases({
-        {"&()***+,- ->./=/:=:;", "op[&] op[(] op[)] op[**] op[*] op[+] op[,] op[-] ws[ ] op[->] "
-                                 "op[.] op[/=] op[/] op[:=] op[:] op[;]"},
+        {"&()***+,- ->./=/:=:;",
+         "op[&] op[(] op[)] op[**] op[*] op[+] op[,] op[-] ws[ ] op[->] "
+         "op[.] op[/=] op[/] op[:=] op[:] op[;]"},
         {"< <-> << <= <> = => > >= >>",
          "op[<] ws[ ] op[<->] ws[ ] op[<<] ws[ ] op[<=] ws[ ] op[<>] ws[ ] op[=] ws[ ] op[=>] "
          "ws[ ] op[>] ws[ ] op[>=] ws[ ] op[>>]"},
@@ -270,8 +297,9 @@ TEST(Lexer, Delimiters) {
         {"@[]^`{}| |-> |=>",
          "op[@] op[[] op[]] op[^] op[`] op[{] op[}] bar[|] ws[ ] op[|->] ws[ ] op[|=>]"},
         // Two-byte starts of three-byte delimiters that do not complete.
-        {"<-x ?/x |-x |=x", "op[<] op[-] id[x] ws[ ] op[?] op[/] id[x] ws[ ] bar[|] op[-] id[x] "
-                            "ws[ ] bar[|] op[=] id[x]"},
+        {"<-x ?/x |-x |=x",
+         "op[<] op[-] id[x] ws[ ] op[?] op[/] id[x] ws[ ] bar[|] op[-] id[x] "
+         "ws[ ] bar[|] op[=] id[x]"},
         {"<--x", "op[<] com[--x]"},
         {"?", "op[?]"},
         {"|-", "bar[|] op[-]"},
@@ -283,17 +311,21 @@ TEST(Lexer, StringLiterals) {
         {"\"ab\"\"c\" \"\"", "str[\"ab\"\"c\"] ws[ ] str[\"\"]"},
         {"\"\xC3\xA9\x01%'\"", "str[\"\\xC3\\xA9\\x01%'\"]"},
         {"\"a", "str[\"a]", {{"string literal is not closed", kStringOpenHelpQuote, "15.7", 0, 2}}},
-        {"x \"ab\ncd", "id[x] ws[ ] str[\"ab] nl[\\n] id[cd]",
+        {"x \"ab\ncd",
+         "id[x] ws[ ] str[\"ab] nl[\\n] id[cd]",
          {{"string literal is not closed", kStringOpenHelpQuote, "15.7", 2, 5}}},
         {"%a%%b%", "str[%a%%b%]"},
-        {"%a%%b%", "str[%a%%b%]",
+        {"%a%%b%",
+         "str[%a%%b%]",
          {{"`%` as a replacement for `\"` is not allowed in VHDL-2019",
            "write `\"`; replacement characters were removed in VHDL-2019", "15.7", 0, 1}},
          V19},
-        {"%a\"b%", "str[%a\"b%]",
+        {"%a\"b%",
+         "str[%a\"b%]",
          {{"a string delimited by `%` cannot contain `\"`",
            "delimit the string with `\"` and double the quotation mark inside", "15.7", 2, 3}}},
-        {"%ab\r", "str[%ab] nl[\\r]",
+        {"%ab\r",
+         "str[%ab] nl[\\r]",
          {{"string literal is not closed",
            "add the closing `%`; a string cannot span lines, so join parts on several lines with "
            "`&`",
@@ -318,7 +350,8 @@ TEST(Lexer, TickOrCharacterLiteral) {
         {"= '\xE9'", "op[=] ws[ ] chr['\\xE9']"},
         {"''", "tick['] tick[']"},
         {"'", "tick[']"},
-        {"'\x01'", "tick['] bad[\\x01] tick[']",
+        {"'\x01'",
+         "tick['] bad[\\x01] tick[']",
          {{"invalid byte 0x01 in the source text", kBinaryHelp, "15.2", 1, 2}}},
     });
 }
@@ -327,27 +360,34 @@ TEST(Lexer, DecimalLiterals) {
     run_cases({
         {"1_000 3.14 1.0E-3 2e5 1E+2_0",
          "lit[1_000] ws[ ] lit[3.14] ws[ ] lit[1.0E-3] ws[ ] lit[2e5] ws[ ] lit[1E+2_0]"},
-        {"10ns", "lit[10] id[ns]",
+        {"10ns",
+         "lit[10] id[ns]",
          {missing_separator("no space between the literal `10` and the text after it",
                             "insert a space after `10`, as in `10 ns`", 0, 3)}},
-        {"1.5e", "lit[1.5] id[e]",
+        {"1.5e",
+         "lit[1.5] id[e]",
          {missing_separator("no space between the literal `1.5` and the text after it",
                             "insert a space after `1.5`, as in `10 ns`", 0, 4)}},
-        {"1e+", "lit[1] id[e] op[+]",
+        {"1e+",
+         "lit[1] id[e] op[+]",
          {missing_separator("no space between the literal `1` and the text after it",
                             "insert a space after `1`, as in `10 ns`", 0, 2)}},
-        {"10\xE9", "lit[10] id[\\xE9]",
+        {"10\xE9",
+         "lit[10] id[\\xE9]",
          {missing_separator("no space between the literal `10` and the text after it",
                             "insert a space after `10`, as in `10 ns`", 0, 3)}},
-        {"10\xC3\xA9", "lit[10] bad[\\xC3\\xA9]",
+        {"10\xC3\xA9",
+         "lit[10] bad[\\xC3\\xA9]",
          {{"character `\xC3\xA9` is not allowed here", kUtf8Help, "15.2", 2, 4}}},
         {"1. 1.x 1..2", "lit[1] op[.] ws[ ] lit[1] op[.] id[x] ws[ ] lit[1] op[.] op[.] lit[2]"},
         {"1__0", "lit[1__0]", {{kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 1, 2}}},
         {"1_", "lit[1_]", {{kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 1, 2}}},
-        {"1.5_ 2E1_", "lit[1.5_] ws[ ] lit[2E1_]",
+        {"1.5_ 2E1_",
+         "lit[1.5_] ws[ ] lit[2E1_]",
          {{kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 3, 4},
           {kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 8, 9}}},
-        {"1_a", "lit[1_] id[a]",
+        {"1_a",
+         "lit[1_] id[a]",
          {{kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 1, 2},
           missing_separator("no space between the literal `1_` and the text after it",
                             "insert a space after `1_`, as in `10 ns`", 0, 3)}},
@@ -361,27 +401,33 @@ TEST(Lexer, BasedLiterals) {
         return Want{"based literal is not closed", help[d == ':'], "15.5.3", start, end};
     };
     run_cases({
-        {"16#FF# 16#ff#e2 2#1_0.1#E-3 16##", "lit[16#FF#] ws[ ] lit[16#ff#e2] ws[ ] "
-                                             "lit[2#1_0.1#E-3] ws[ ] lit[16##]"},
+        {"16#FF# 16#ff#e2 2#1_0.1#E-3 16##",
+         "lit[16#FF#] ws[ ] lit[16#ff#e2] ws[ ] "
+         "lit[2#1_0.1#E-3] ws[ ] lit[16##]"},
         {"16#FG#", "lit[16#FG#]", {{"digit `G` is too large for base 16", "", "15.5.3", 4, 5}}},
         {"8#99#", "lit[8#99#]", {{"digit `9` is too large for base 8", "", "15.5.3", 2, 3}}},
         {"2#1#E3", "lit[2#1#E3]"},
         {"1#0#", "lit[1#0#]", {{"base 1 is not allowed", kBaseHelp, "15.5.3", 0, 1}}},
         {"1_7#0#", "lit[1_7#0#]", {{"base 17 is not allowed", kBaseHelp, "15.5.3", 0, 3}}},
-        {"99999999999#Z#", "lit[99999999999#Z#]",
+        {"99999999999#Z#",
+         "lit[99999999999#Z#]",
          {{"base 99999999999 is not allowed", kBaseHelp, "15.5.3", 0, 11}}},
         {"16#FF", "lit[16#FF]", {open('#', 0, 5)}},
-        {"16#FZ", "lit[16#FZ]",
+        {"16#FZ",
+         "lit[16#FZ]",
          {open('#', 0, 5), {"digit `Z` is too large for base 16", "", "15.5.3", 4, 5}}},
         {"16#F.", "lit[16#F.]", {open('#', 0, 5)}},
-        {"16#_F# 16#F_#", "lit[16#_F#] ws[ ] lit[16#F_#]",
+        {"16#_F# 16#F_#",
+         "lit[16#_F#] ws[ ] lit[16#F_#]",
          {{kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 3, 4},
           {kUnderscoreMsg, kUnderscoreHelp, "15.5.2", 11, 12}}},
-        {"16#F#1", "lit[16#F#] lit[1]",
+        {"16#F#1",
+         "lit[16#F#] lit[1]",
          {missing_separator("no space between the literal `16#F#` and the text after it",
                             "insert a space after `16#F#`, as in `10 ns`", 0, 6)}},
         {"2:101:", "lit[2:101:]"},
-        {"2:101:", "lit[2:101:]",
+        {"2:101:",
+         "lit[2:101:]",
          {{"`:` as a replacement for `#` is not allowed in VHDL-2019",
            "write `#`; replacement characters were removed in VHDL-2019", "15.5.3", 1, 2}},
          V19},
@@ -397,30 +443,35 @@ TEST(Lexer, BitStringLiterals) {
          "bits[O\"7\"]"},
         {"XY\"1\" ud\"1\"", "id[XY] str[\"1\"] ws[ ] id[ud] str[\"1\"]"},
         {"12\"F\"", "lit[12] str[\"F\"]"},
-        {"12abc\"F\"", "lit[12] id[abc] str[\"F\"]",
+        {"12abc\"F\"",
+         "lit[12] id[abc] str[\"F\"]",
          {missing_separator("no space between the literal `12` and the text after it",
                             "insert a space after `12`, as in `10 ns`", 0, 3)}},
         {"b\"0\"\"1\"", "bits[b\"0\"] str[\"1\"]"},
         {"x%F\"%", "bits[x%F\"%]"},
-        {"12x%F%", "bits[12x%F%]",
+        {"12x%F%",
+         "bits[12x%F%]",
          {{"`%` as a replacement for `\"` is not allowed in VHDL-2019",
            "write `\"`; replacement characters were removed in VHDL-2019", "15.8", 3, 4}},
          V19},
-        {"b\"01", "bits[b\"01]",
+        {"b\"01",
+         "bits[b\"01]",
          {{"bit string literal is not closed", "add the closing `\"`", "15.8", 0, 4}}},
-        {"ux%0\n", "bits[ux%0] nl[\\n]",
+        {"ux%0\n",
+         "bits[ux%0] nl[\\n]",
          {{"bit string literal is not closed", "add the closing `%`", "15.8", 0, 4}}},
     });
 }
 
 TEST(Lexer, PslStrongMarkAndBarReplacement) {
     constexpr Want bang19{"`!` as a replacement for `|` is not allowed in VHDL-2019",
-                          "write `|`; replacement characters were removed in VHDL-2019", "15.3",
-                          1, 2};
+                          "write `|`; replacement characters were removed in VHDL-2019", "15.3", 1,
+                          2};
     run_cases({
         {"eventually! a", "id[eventually] strong[!] ws[ ] id[a]"},
-        {"next!_ until! NEXT_EVENT_A!", "kw[next] strong[!_] ws[ ] kw[until] strong[!] ws[ ] "
-                                        "id[NEXT_EVENT_A] strong[!]"},
+        {"next!_ until! NEXT_EVENT_A!",
+         "kw[next] strong[!_] ws[ ] kw[until] strong[!] ws[ ] "
+         "id[NEXT_EVENT_A] strong[!]"},
         {"}!_x", "op[}] strong[!_] id[x]"},
         {"a!b", "id[a] bar[!] id[b]"},
         {"a!b", "id[a] bar[!] id[b]", {bang19}, V19},
@@ -433,9 +484,14 @@ TEST(Lexer, PslStrongMarkAndBarReplacement) {
 TEST(Lexer, PslInComments) {
     run_cases({
         {"--psl assert always a;\n-- x",
-         "com[--psl] ws[ ] kw[assert] ws[ ] id[always] ws[ ] id[a] op[;] nl[\\n] com[-- x]", {},
-         V08, true},
-        {"--psl assert always a;\n-- x", "com[--psl assert always a;] nl[\\n] com[-- x]", {}, V08,
+         "com[--psl] ws[ ] kw[assert] ws[ ] id[always] ws[ ] id[a] op[;] nl[\\n] com[-- x]",
+         {},
+         V08,
+         true},
+        {"--psl assert always a;\n-- x",
+         "com[--psl assert always a;] nl[\\n] com[-- x]",
+         {},
+         V08,
          false},
         {"-- \t PSL\tx", "com[-- \\t PSL] ws[\\t] id[x]", {}, V08, true},
         {"-- pslx y", "com[-- pslx y]", {}, V08, true},
@@ -444,22 +500,30 @@ TEST(Lexer, PslInComments) {
         {"-- psl assert always\n-- (a -> b);\nx",
          "com[-- psl] ws[ ] kw[assert] ws[ ] id[always] nl[\\n] com[--] ws[ ] op[(] id[a] ws[ ] "
          "op[->] ws[ ] id[b] op[)] op[;] nl[\\n] id[x]",
-         {}, V08, true},
+         {},
+         V08,
+         true},
         // A `;` inside brackets does not end the PSL text.
         {"-- psl assert {a;b};\n-- c",
          "com[-- psl] ws[ ] kw[assert] ws[ ] op[{] id[a] op[;] id[b] op[}] op[;] nl[\\n] com[-- c]",
-         {}, V08, true},
+         {},
+         V08,
+         true},
         {"-- psl assert ((a));-- c",
-         "com[-- psl] ws[ ] kw[assert] ws[ ] op[(] op[(] id[a] op[)] op[)] op[;] com[-- c]", {},
-         V08, true},
+         "com[-- psl] ws[ ] kw[assert] ws[ ] op[(] op[(] id[a] op[)] op[)] op[;] com[-- c]",
+         {},
+         V08,
+         true},
         // An unbalanced `)` leaves the depth below zero; the next `;` still ends the text.
         {"-- psl a);-- c", "com[-- psl] ws[ ] id[a] op[)] op[;] com[-- c]", {}, V08, true},
         // No future-reserved-word warning inside PSL text, the usual one after it.
-        {"-- psl property p;\nproperty", "com[-- psl] ws[ ] id[property] ws[ ] id[p] op[;] nl[\\n] "
-                                         "id[property]",
+        {"-- psl property p;\nproperty",
+         "com[-- psl] ws[ ] id[property] ws[ ] id[p] op[;] nl[\\n] "
+         "id[property]",
          {{"`property` is a reserved word from VHDL-2008 on", kFutureHelp, "", 19, 27,
            DiagLevel::Warning, Rule::FutureReservedWord}},
-         V93, true},
+         V93,
+         true},
         {"-- psl view x;", "com[-- psl] ws[ ] id[view] ws[ ] id[x] op[;]", {}, V08, true},
     });
 }
@@ -467,27 +531,34 @@ TEST(Lexer, PslInComments) {
 TEST(Lexer, InvalidText) {
     run_cases({
         {"#", "bad[#]", {{"character `#` is not allowed here", "", "15.2", 0, 1}}},
-        {"$~", "bad[$] bad[~]",
+        {"$~",
+         "bad[$] bad[~]",
          {{"character `$` is not allowed here", "", "15.2", 0, 1},
           {"character `~` is not allowed here", "", "15.2", 1, 2}}},
-        {"\xA9\xD7\xF7", "bad[\\xA9] bad[\\xD7] bad[\\xF7]",
+        {"\xA9\xD7\xF7",
+         "bad[\\xA9] bad[\\xD7] bad[\\xF7]",
          {{"character `\xC2\xA9` is not allowed here", "", "15.2", 0, 1},
           {"character `\xC3\x97` is not allowed here", "", "15.2", 1, 2},
           {"character `\xC3\xB7` is not allowed here", "", "15.2", 2, 3}}},
-        {"\x01\x7F\x85", "bad[\\x01] bad[\\x7F] bad[\\x85]",
+        {"\x01\x7F\x85",
+         "bad[\\x01] bad[\\x7F] bad[\\x85]",
          {{"invalid byte 0x01 in the source text", kBinaryHelp, "15.2", 0, 1},
           {"invalid byte 0x7F in the source text", kBinaryHelp, "15.2", 1, 2},
           {"invalid byte 0x85 in the source text", kBinaryHelp, "15.2", 2, 3}}},
-        {std::string_view("\0", 1), "bad[\\x00]",
+        {std::string_view("\0", 1),
+         "bad[\\x00]",
          {{"invalid byte 0x00 in the source text", kBinaryHelp, "15.2", 0, 1}}},
-        {"\xE2\x82\xAC\xF0\x9F\x98\x80", "bad[\\xE2\\x82\\xAC] bad[\\xF0\\x9F\\x98\\x80]",
+        {"\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "bad[\\xE2\\x82\\xAC] bad[\\xF0\\x9F\\x98\\x80]",
          {{"character `\xE2\x82\xAC` is not allowed here", kUtf8Help, "15.2", 0, 3},
           {"character `\xF0\x9F\x98\x80` is not allowed here", kUtf8Help, "15.2", 3, 7}}},
         // A UTF-8 character whose lead byte is 0xD7.
-        {"\xD7\x90", "bad[\\xD7\\x90]",
+        {"\xD7\x90",
+         "bad[\\xD7\\x90]",
          {{"character `\xD7\x90` is not allowed here", kUtf8Help, "15.2", 0, 2}}},
         // An encoded surrogate is no UTF-8: 0xED is a letter, 0xA0 a space, 0x80 invalid.
-        {"\xED\xA0\x80", "id[\\xED] ws[\\xA0] bad[\\x80]",
+        {"\xED\xA0\x80",
+         "id[\\xED] ws[\\xA0] bad[\\x80]",
          {{"invalid byte 0x80 in the source text", kBinaryHelp, "15.2", 2, 3}}},
         // Overlong and truncated sequences are Latin-1 letters.
         {"\xC0\xAF \xE0\x80\x80 \xF4\x90\x80\x80 \xE2\x82",
@@ -527,10 +598,12 @@ TEST(Lexer, RefusesTextsOf4GiB) {
 
 TEST(Lexer, RandomTextsAreCoveredCompletely) {
     static const std::string_view fragments[] = {
-        "entity", " ", "\n", "\r", "\r\n", "--", "-- psl ", "/*", "*/", "\"", "%", "'", "\\",
-        "16#", "#", ":", "2:1", "x\"", "12ux", "1_", "__", "e+", "E", ".", "!", "!_", "}", "{",
-        "(", ")", ";", "eventually", "view", "protected", "\xC3\xA9", "\xE9", "\xA0", "\x80",
-        "\xF0\x9F", "?/", "<-", "|-", "|=", "?<", "`", "all", "'a'", "10ns", "abc_", "\x00",
+        "entity", " ",    "\n",       "\r",   "\r\n",       "--",   "-- psl ",   "/*",       "*/",
+        "\"",     "%",    "'",        "\\",   "16#",        "#",    ":",         "2:1",      "x\"",
+        "12ux",   "1_",   "__",       "e+",   "E",          ".",    "!",         "!_",       "}",
+        "{",      "(",    ")",        ";",    "eventually", "view", "protected", "\xC3\xA9", "\xE9",
+        "\xA0",   "\x80", "\xF0\x9F", "?/",   "<-",         "|-",   "|=",        "?<",       "`",
+        "all",    "'a'",  "10ns",     "abc_", "\x00",
     };
     std::mt19937 rng(12345);
     for (int round = 0; round < 4000; ++round) {
