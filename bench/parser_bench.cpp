@@ -49,7 +49,8 @@ const std::string& declarations_text() {
                     k);
             }
             for (int k = 0; k < 10; ++k) {
-                s += fmt::format("  function f_{0} (x, y : integer; v : std_logic_vector) return integer;\n", k);
+                s += fmt::format(
+                    "  function f_{0} (x, y : integer; v : std_logic_vector) return integer;\n", k);
             }
             s += fmt::format("end package gen_pkg_{};\n\npackage body gen_pkg_{} is\n", p, p);
             for (int k = 0; k < 10; ++k) {
@@ -58,7 +59,8 @@ const std::string& declarations_text() {
                     "    variable acc : integer := 0;\n"
                     "    constant M : natural := v'length - 1;\n"
                     "  begin\n"
-                    "    acc := (x + y) * (x - y) / (abs (y) + 1) + C_{0} mod 7 - to_integer(unsigned(v(M downto 0)));\n"
+                    "    acc := (x + y) * (x - y) / (abs (y) + 1) + C_{0} mod 7 - "
+                    "to_integer(unsigned(v(M downto 0)));\n"
                     "    if acc > 100 and x /= y or not (y = 0) then\n"
                     "      acc := acc - f_{0}(x, y + 1, v) * 2 + V_{0}'length;\n"
                     "    elsif (acc rem 3 = 1) xor (x >= y) then\n"
@@ -102,9 +104,11 @@ const std::string& units_text() {
                 "  signal pipe  : std_logic_vector(0 to DEPTH);\n"
                 "  component unit_{1} is\n"
                 "    generic (WIDTH : positive := 8; DEPTH : natural := 4);\n"
-                "    port (clk, rst : in std_logic; din : in std_logic_vector(WIDTH - 1 downto 0);\n"
+                "    port (clk, rst : in std_logic; din : in std_logic_vector(WIDTH - 1 downto "
+                "0);\n"
                 "          sel : in std_logic_vector(1 downto 0);\n"
-                "          dout : out std_logic_vector(WIDTH - 1 downto 0); valid : out std_logic);\n"
+                "          dout : out std_logic_vector(WIDTH - 1 downto 0); valid : out "
+                "std_logic);\n"
                 "  end component;\n"
                 "begin\n"
                 "  fsm : process (clk, rst)\n"
@@ -136,7 +140,8 @@ const std::string& units_text() {
                 "  child : if DEPTH > 2 generate\n"
                 "    u : unit_{1}\n"
                 "      generic map (WIDTH => WIDTH, DEPTH => DEPTH - 1)\n"
-                "      port map (clk => clk, rst => rst, din => din, sel => sel, dout => open, valid => open);\n"
+                "      port map (clk => clk, rst => rst, din => din, sel => sel, dout => open, "
+                "valid => open);\n"
                 "  end generate child;\n"
                 "end architecture rtl;\n\n",
                 u, u + 1);
@@ -181,7 +186,8 @@ void parse_one(benchmark::State& state, const std::string& text) {
     {
         ParsedFile check = parse_design_file(text, VhdlVersion::Vhdl2008, {}, false);
         if (!check.diagnostics.empty()) {
-            state.SkipWithError(("generated text has diagnostics: " + check.diagnostics[0].message).c_str());
+            state.SkipWithError(
+                ("generated text has diagnostics: " + check.diagnostics[0].message).c_str());
             return;
         }
     }
@@ -189,11 +195,16 @@ void parse_one(benchmark::State& state, const std::string& text) {
         ParsedFile f = parse_design_file(text, VhdlVersion::Vhdl2008, {}, false);
         benchmark::DoNotOptimize(f.tree.nodes.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 
-void BM_ParseDeclarations(benchmark::State& state) { parse_one(state, declarations_text()); }
-void BM_ParseDesignUnits(benchmark::State& state) { parse_one(state, units_text()); }
+void BM_ParseDeclarations(benchmark::State& state) {
+    parse_one(state, declarations_text());
+}
+void BM_ParseDesignUnits(benchmark::State& state) {
+    parse_one(state, units_text());
+}
 
 void BM_ParseFixtures(benchmark::State& state) {
     const auto& list = fixtures();

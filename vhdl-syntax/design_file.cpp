@@ -16,8 +16,12 @@ namespace {
 using TK = TokenKind;
 using namespace grammar;
 
-bool is_open_bracket(TK k) { return k == TK::LParen || k == TK::LBracket || k == TK::LBrace; }
-bool is_close_bracket(TK k) { return k == TK::RParen || k == TK::RBracket || k == TK::RBrace; }
+bool is_open_bracket(TK k) {
+    return k == TK::LParen || k == TK::LBracket || k == TK::LBrace;
+}
+bool is_close_bracket(TK k) {
+    return k == TK::RParen || k == TK::RBracket || k == TK::RBrace;
+}
 
 void parse_library_clause(VhdlParser& p) {
     Marker m = p.start_node();
@@ -40,7 +44,8 @@ void parse_context_reference(VhdlParser& p) {
 }
 
 void parse_declarations_until_begin(VhdlParser& p) {
-    for (TK k = p.peek_kind(); !p.at_end() && k != TK::KwBegin && k != TK::KwEnd; k = p.peek_kind()) {
+    for (TK k = p.peek_kind(); !p.at_end() && k != TK::KwBegin && k != TK::KwEnd;
+         k = p.peek_kind()) {
         parse_declarative_item(p);
     }
 }
@@ -173,7 +178,8 @@ void recover_unit(VhdlParser& p) {
     std::string found = p.found_text();
     p.error_at_current(fmt::format(
         "expected {}, found {}",
-        "a design unit (`entity`, `architecture`, `package`, `configuration` or `context`)", found));
+        "a design unit (`entity`, `architecture`, `package`, `configuration` or `context`)",
+        found));
     Marker m = p.start_node();
     int depth = 0;
     bool first = true;

@@ -16,7 +16,9 @@ std::string_view slice(std::string_view text, const Token& t) {
     return text.substr(t.start, t.end - t.start);
 }
 
-char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower_char(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lower_ascii(std::string_view s) {
     std::string out(s);
@@ -48,13 +50,20 @@ bool is_logical_operator(TokenKind k) {
 
 bool combine(TokenKind op, bool a, bool b) {
     switch (op) {
-        case TokenKind::KwAnd: return a && b;
-        case TokenKind::KwOr: return a || b;
-        case TokenKind::KwXor: return a != b;
-        case TokenKind::KwNand: return !(a && b);
-        case TokenKind::KwNor: return !(a || b);
-        case TokenKind::KwXnor: return a == b;
-        default: return b;
+        case TokenKind::KwAnd:
+            return a && b;
+        case TokenKind::KwOr:
+            return a || b;
+        case TokenKind::KwXor:
+            return a != b;
+        case TokenKind::KwNand:
+            return !(a && b);
+        case TokenKind::KwNor:
+            return !(a || b);
+        case TokenKind::KwXnor:
+            return a == b;
+        default:
+            return b;
     }
 }
 
@@ -75,12 +84,18 @@ bool is_relational_operator(TokenKind k) {
 bool compare(TokenKind op, std::string_view value, std::string_view literal) {
     int c = value.compare(literal);  // byte order; a proper prefix is smaller
     switch (op) {
-        case TokenKind::Eq: return c == 0;
-        case TokenKind::Ne: return c != 0;
-        case TokenKind::Lt: return c < 0;
-        case TokenKind::Le: return c <= 0;
-        case TokenKind::Gt: return c > 0;
-        default: return c >= 0;
+        case TokenKind::Eq:
+            return c == 0;
+        case TokenKind::Ne:
+            return c != 0;
+        case TokenKind::Lt:
+            return c < 0;
+        case TokenKind::Le:
+            return c <= 0;
+        case TokenKind::Gt:
+            return c > 0;
+        default:
+            return c >= 0;
     }
 }
 
@@ -146,7 +161,8 @@ private:
 
     void report(std::string message, Span span, std::optional<std::string> help, const char* lrm,
                 DiagLevel level = DiagLevel::Error, Rule rule = Rule::Syntax) {
-        diagnostics_.push_back(make_diagnostic(std::move(message), span, std::move(help), lrm, level, rule));
+        diagnostics_.push_back(
+            make_diagnostic(std::move(message), span, std::move(help), lrm, level, rule));
     }
 
     // Clears the flags of the line starting at the backquote `start`, handles the directive and
@@ -279,12 +295,13 @@ private:
         const std::string what = lower_ascii(word_text(1));
         if (what == "begin_protected") {
             if (active()) {
-                report("protected code (IEEE 1735, encrypted) is not supported yet: Vexara cannot "
-                       "decrypt it",
-                       span,
-                       "the protected block is left out of the analysis; use a simulation model of "
-                       "the IP that is not encrypted, if its supplier has one",
-                       kLrmProtect, DiagLevel::Error, Rule::Unsupported);
+                report(
+                    "protected code (IEEE 1735, encrypted) is not supported yet: Vexara cannot "
+                    "decrypt it",
+                    span,
+                    "the protected block is left out of the analysis; use a simulation model of "
+                    "the IP that is not encrypted, if its supplier has one",
+                    kLrmProtect, DiagLevel::Error, Rule::Unsupported);
             }
             stack_.push_back(CondEntry{active(), true, false, true, true, span});
         } else if (what == "end_protected") {
@@ -375,7 +392,8 @@ std::expected<ConditionValue, Diagnostic> eval_directive_condition(
             continue;
         }
         if (kind_at(pos) != TokenKind::Identifier) return fail(pos);
-        const std::string value = identifier_value(slice(text, words[pos]), version, user_identifiers);
+        const std::string value =
+            identifier_value(slice(text, words[pos]), version, user_identifiers);
         const TokenKind op = kind_at(pos + 1);
         if (!is_relational_operator(op)) return fail(pos + 1);
         if (kind_at(pos + 2) != TokenKind::StringLiteral) return fail(pos + 2);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-syntax/diag.h"
 #include "vhdl-syntax/grammar.h"
 
 namespace vexa::syntax::grammar {
@@ -60,8 +61,9 @@ void parse_view_element(VhdlParser& p) {
     } else if (is_mode_word(k)) {
         p.bump();
     } else {
+        // Lowered like the mode words, with bytes that are not UTF-8 shown as U+FFFD.
         std::string found = p.at_end() ? std::string("the end of the file")
-                                       : fmt::format("`{}`", p.current_text_lower());
+                                       : fmt::format("`{}`", utf8_lossy(p.current_text_lower()));
         p.error_at_current(fmt::format(
             "expected a mode (`in`, `out`, `inout`, `buffer` or `linkage`) or `view`, found {}",
             found));

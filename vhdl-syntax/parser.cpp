@@ -23,7 +23,11 @@ Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
                "internal error: entered unreachable code");
     events[m].kind = kind;
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error});
-    if (m < last_advance_) fuel = kFuel;
+    if (m < last_advance_) {
+        // Nested nodes close innermost first, so lowering the mark keeps refills bounded.
+        fuel = kFuel;
+        last_advance_ = m;
+    }
     return m;
 }
 

@@ -35,7 +35,10 @@ std::vector<SyntaxNode> build_tree(std::span<const ParseEvent> events, uint32_t 
                 chain.push_back(ev.kind);
                 uint32_t fp = ev.forward_parent;
                 while (fp != kNoForwardParent) {
-                    VEXA_CHECK(fp < events.size() && events[fp].type == ParseEvent::Type::Start,
+                    // A consumed event is no Start any more: it was processed or already taken as
+                    // a forward parent (this also stops a chain that loops).
+                    VEXA_CHECK(fp < events.size() && events[fp].type == ParseEvent::Type::Start &&
+                                   !consumed[fp],
                                "internal error: entered unreachable code: forward parent is not a "
                                "Start event");
                     consumed[fp] = 1;
@@ -142,7 +145,7 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
         const SyntaxNode& n = nodes[i];
         if (static_cast<uint8_t>(n.kind) >= kNodeKindCount)
             return fmt::format("node {} has an unknown kind", i);
-        if (n.subtree_size == 0 || i + n.subtree_size > nodes.size())
+        if (n.subtree_size == 0 || uint64_t{i} + n.subtree_size > nodes.size())
             return fmt::format("node {} has a subtree outside the array", i);
         if (n.first_token > n.token_end || n.token_end > count)
             return fmt::format("node {} has a bad token range", i);
@@ -158,7 +161,8 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
         for (uint32_t c = i + 1; c < end; c += nodes[c].subtree_size) {
             const SyntaxNode& ch = nodes[c];
             if (ch.parent != i) return fmt::format("node {} has parent {}, expected {}", c, ch.parent, i);
-            if (c + ch.subtree_size > end) return fmt::format("node {} overruns its parent's subtree", c);
+            if (ch.subtree_size == 0 || uint64_t{c} + ch.subtree_size > end)
+                return fmt::format("node {} overruns its parent's subtree", c);
             if (ch.token_end > ch.first_token) {
                 if (ch.first_token < n.first_token || ch.token_end > n.token_end)
                     return fmt::format("node {} lies outside its parent {}", c, i);

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (pos != text.size()) fail("tokens do not reach the end of the text");
     for (const Diagnostic& d : f.diagnostics) {
-        if (d.span.start > d.span.end || d.span.end > text.size()) fail("diagnostic span outside the text");
+        if (d.span.start > d.span.end || d.span.end > text.size())
+            fail("diagnostic span outside the text");
     }
     return 0;
 }

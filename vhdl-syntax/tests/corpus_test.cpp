@@ -57,7 +57,8 @@ class Corpus : public ::testing::TestWithParam<std::string> {};
 TEST_P(Corpus, ParsesCleanlyAndLosslessly) {
     const std::string& name = GetParam();
     const auto version = version_of(name);
-    ASSERT_TRUE(version.has_value()) << name << ": the file name does not end in _93, _02, _08 or _19";
+    ASSERT_TRUE(version.has_value())
+        << name << ": the file name does not end in _93, _02, _08 or _19";
     const std::string text = read_file(fixture_dir() / name);
     ASSERT_FALSE(text.empty()) << name;
 
@@ -87,7 +88,8 @@ TEST_P(Corpus, ParsesCleanlyAndLosslessly) {
         EXPECT_GT(units, 0u) << name;
         for (size_t t = 0; t < f.tree.tokens.size(); ++t) {
             if (f.tree.token_flags[t] && !covered[t]) {
-                ADD_FAILURE() << name << ": significant token " << t << " outside every design unit";
+                ADD_FAILURE() << name << ": significant token " << t
+                              << " outside every design unit";
                 break;
             }
         }

@@ -186,8 +186,7 @@ TEST(DesignFile, UnitsAndContextClauses) {
          "                AssociationElement [54,55)\n"
          "                  SimpleName [54,55) a\n",
          ""},
-        {"context declaration with a stray item",
-         "context c is signal s : bit; use l.p; end;",
+        {"context declaration with a stray item", "context c is signal s : bit; use l.p; end;",
          "DesignFile [0,24)\n"
          "  DesignUnit [0,24)\n"
          "    ContextDecl [0,24) context c is end ;\n"
@@ -371,7 +370,8 @@ TEST(DesignFile, PslCommentsAreParsedOnlyOnRequest) {
 }
 
 TEST(DesignFile, TokensCoverTheText) {
-    const std::string text = "library ieee;\r\nuse ieee.std_logic_1164.all; /* x */ entity e is end;";
+    const std::string text =
+        "library ieee;\r\nuse ieee.std_logic_1164.all; /* x */ entity e is end;";
     ParsedFile f = parse(text);
     std::string joined;
     for (const Token& t : f.tree.tokens) joined += text.substr(t.start, t.end - t.start);

@@ -19,8 +19,8 @@ std::string describe_directives(std::string_view text, const std::vector<Diagnos
     for (const auto& d : diags) {
         if (!out.empty()) out += '\n';
         out += fmt::format("{} {} {} @`{}`: {}", level_name(d.level), rule_info(d.rule).name,
-                           d.lrm ? d.lrm : "-", text.substr(d.span.start, d.span.end - d.span.start),
-                           d.message);
+                           d.lrm ? d.lrm : "-",
+                           text.substr(d.span.start, d.span.end - d.span.start), d.message);
         if (d.help) out += fmt::format(" [{}]", *d.help);
     }
     return out;
@@ -81,51 +81,53 @@ TEST(Directives, SelectionAndMessages) {
          "`if TOOL_TYPE = \"SIMULATION\" then\na\n`end if\n"
          "`if TOOL_VENDOR /= \"Vexara\" then\nb\n`else\nc\n`end\n",
          V::Vhdl2008, "a c", version_error("`if TOOL_TYPE = \"SIMULATION\" then", "VHDL-2008")},
-        {"if/else on the version, 2019", "`if VHDL_VERSION = \"2019\" then\nnew\n`else\nold\n`end if\n",
-         V::Vhdl2019, "new", ""},
-        {"if/else on the version, 2008", "`if VHDL_VERSION = \"2019\" then\nnew\n`else\nold\n`end if\n",
-         V::Vhdl2008, "old", version_error("`if VHDL_VERSION = \"2019\" then", "VHDL-2008")},
+        {"if/else on the version, 2019",
+         "`if VHDL_VERSION = \"2019\" then\nnew\n`else\nold\n`end if\n", V::Vhdl2019, "new", ""},
+        {"if/else on the version, 2008",
+         "`if VHDL_VERSION = \"2019\" then\nnew\n`else\nold\n`end if\n", V::Vhdl2008, "old",
+         version_error("`if VHDL_VERSION = \"2019\" then", "VHDL-2008")},
         {"version compared as bytes", "`if VHDL_VERSION >= \"2008\" then\nyes\n`end\n", V::Vhdl2019,
          "yes", ""},
         {"protect lines do not count in 2008",
-         "`protect author = \"someone\"\na\n`protect data_method = \"aes128-cbc\"\n", V::Vhdl2008, "a",
-         ""},
-        {"protect lines count in 2002", "`protect author = \"someone\"\na\n`PROTECT x\n", V::Vhdl2002,
-         "a", version_error("`protect author = \"someone\"", "VHDL-2002")},
+         "`protect author = \"someone\"\na\n`protect data_method = \"aes128-cbc\"\n", V::Vhdl2008,
+         "a", ""},
+        {"protect lines count in 2002", "`protect author = \"someone\"\na\n`PROTECT x\n",
+         V::Vhdl2002, "a", version_error("`protect author = \"someone\"", "VHDL-2002")},
         {"protect in 2008 does not use up the single report",
          "`protect author = \"x\"\n`if A = \"\" then\na\n`end\n`else\n", V::Vhdl2008, "a",
          version_error("`if A = \"\" then", "VHDL-2008") + "\n" +
              "error syntax 24.2.1 @``else`: ``else` without a matching ``if`"},
-        {"undefined identifier is empty", "`if NOT_DEFINED = \"x\" then\na\n`elsif NOT_DEFINED = \"\" then\nb\n`end\n",
-         V::Vhdl2019, "b", ""},
+        {"undefined identifier is empty",
+         "`if NOT_DEFINED = \"x\" then\na\n`elsif NOT_DEFINED = \"\" then\nb\n`end\n", V::Vhdl2019,
+         "b", ""},
         {"lone identifier", "`if X then\na\n`end if\nb\n", V::Vhdl2019, "b", cond_error("X")},
         {"empty condition is reported at the directive", "`if then\na\n`end\n", V::Vhdl2019, "",
          cond_error("`if then")},
         {"missing string after the operator points at the last word", "`if X = then\na\n`end\n",
          V::Vhdl2019, "", cond_error("=")},
         {"missing operator", "`if X \"a\" then\na\n`end\n", V::Vhdl2019, "", cond_error("\"a\"")},
-        {"left-over words", "`if X = \"\" Y = \"\" then\na\n`end\n", V::Vhdl2019, "", cond_error("Y")},
-        {"unclosed parenthesis", "`if (X = \"\" then\na\n`end\n", V::Vhdl2019, "", cond_error("\"\"")},
-        {"missing then",
-         "`if X = \"\"\na\n`end\n",
-         V::Vhdl2019, "",
+        {"left-over words", "`if X = \"\" Y = \"\" then\na\n`end\n", V::Vhdl2019, "",
+         cond_error("Y")},
+        {"unclosed parenthesis", "`if (X = \"\" then\na\n`end\n", V::Vhdl2019, "",
+         cond_error("\"\"")},
+        {"missing then", "`if X = \"\"\na\n`end\n", V::Vhdl2019, "",
          "error syntax 24.2.1 @``if X = \"\"`: ``if` condition must end with `then` "
          "[write ``if VHDL_VERSION >= \"2019\" then`]"},
-        {"missing then on elsif",
-         "`if X = \"a\" then\na\n`ELSIF X = \"\"\nb\n`end\n",
-         V::Vhdl2019, "",
+        {"missing then on elsif", "`if X = \"a\" then\na\n`ELSIF X = \"\"\nb\n`end\n", V::Vhdl2019,
+         "",
          "error syntax 24.2.1 @``ELSIF X = \"\"`: ``elsif` condition must end with `then` "
          "[write ``elsif VHDL_VERSION >= \"2019\" then`]"},
         {"words after the last then are ignored", "`if A = \"\" then 1 2 (\na\n`end\n", V::Vhdl2019,
          "a", ""},
-        {"the last then ends the condition",
-         "`if X = \"then\" then junk then\na\n`end junk\n", V::Vhdl2019, "", cond_error("then")},
+        {"the last then ends the condition", "`if X = \"then\" then junk then\na\n`end junk\n",
+         V::Vhdl2019, "", cond_error("then")},
         {"elsif chain takes the first true branch",
-         "`if A = \"1\" then\na\n`elsif A = \"\" then\nb\n`elsif B = \"\" then\nc\n`else\nd\n`end\n",
+         "`if A = \"1\" then\na\n`elsif A = \"\" then\nb\n`elsif B = \"\" "
+         "then\nc\n`else\nd\n`end\n",
          V::Vhdl2019, "b", ""},
         {"elsif after else and else after else",
-         "`if A = \"\" then\na\n`else\nb\n`elsif A = \"\" then\nc\n`else\nd\n`end\ne\n", V::Vhdl2019,
-         "a e",
+         "`if A = \"\" then\na\n`else\nb\n`elsif A = \"\" then\nc\n`else\nd\n`end\ne\n",
+         V::Vhdl2019, "a e",
          "error syntax 24.2.1 @``elsif A = \"\" then`: ``elsif` without a matching ``if`\n"
          "error syntax 24.2.1 @``else`: ``else` without a matching ``if`"},
         {"end without if", "a\n`end if\n", V::Vhdl2019, "a",
@@ -135,15 +137,16 @@ TEST(Directives, SelectionAndMessages) {
         {"nested if inside skipped text is tracked",
          "`if A = \"x\" then\na\n`if B = \"\" then\nb\n`end\nc\n`else\nd\n`end\ne\n", V::Vhdl2019,
          "d e", ""},
-        {"conditions in skipped text still report",
-         "`if A = \"x\" then\n`if B then\n`end\n`end\n", V::Vhdl2019, "", cond_error("B")},
+        {"conditions in skipped text still report", "`if A = \"x\" then\n`if B then\n`end\n`end\n",
+         V::Vhdl2019, "", cond_error("B")},
         {"unclosed if at the end of the file", "`if A = \"\" then\na\n`if B = \"\" then\nb\n",
          V::Vhdl2019, "a b",
          "error syntax 24.2.1 @``if A = \"\" then`: ``if` without a matching ``end` "
          "[add ``end if` where the conditional text ends]\n"
          "error syntax 24.2.1 @``if B = \"\" then`: ``if` without a matching ``end` "
          "[add ``end if` where the conditional text ends]"},
-        {"warning and error", "`warning \"look \"\"here\"\"\"\n`Error \"stop\" extra\n", V::Vhdl2019, "",
+        {"warning and error", "`warning \"look \"\"here\"\"\"\n`Error \"stop\" extra\n",
+         V::Vhdl2019, "",
          "warning directive-warning - @``warning \"look \"\"here\"\"\"`: look \"here\"\n"
          "error directive-error - @``Error \"stop\" extra`: stop"},
         {"warning in skipped text is silent, but a missing message is not",
@@ -166,7 +169,8 @@ TEST(Directives, SelectionAndMessages) {
          "a\n`protect begin_protected\n`protect data_block\nQmFzZTY0IGRhdGE=;\n`protect "
          "end_protected\nb\n",
          V::Vhdl2019, "a b",
-         "error unsupported 24.1 @``protect begin_protected`: protected code (IEEE 1735, encrypted) "
+         "error unsupported 24.1 @``protect begin_protected`: protected code (IEEE 1735, "
+         "encrypted) "
          "is not supported yet: Vexara cannot decrypt it [the protected block is left out of the "
          "analysis; use a simulation model of the IP that is not encrypted, if its supplier has "
          "one]"},
@@ -181,15 +185,16 @@ TEST(Directives, SelectionAndMessages) {
          "error syntax 24.1 @``protect BEGIN_PROTECTED`: ``protect begin_protected` without a "
          "matching ``protect end_protected`"},
         {"envelope inside skipped text reports nothing but still nests",
-         "`if A = \"x\" then\n`protect begin_protected\n`else\nhidden\n`protect end_protected\n`end\nb\n",
-         V::Vhdl2019, "b",
-         "error syntax 24.2.1 @``else`: ``else` without a matching ``if`"},
-        {"end_protected without begin",
-         "`if A = \"\" then\n`protect end_protected\na\n`end\n", V::Vhdl2019, "a",
+         "`if A = \"x\" then\n`protect begin_protected\n`else\nhidden\n`protect "
+         "end_protected\n`end\nb\n",
+         V::Vhdl2019, "b", "error syntax 24.2.1 @``else`: ``else` without a matching ``if`"},
+        {"end_protected without begin", "`if A = \"\" then\n`protect end_protected\na\n`end\n",
+         V::Vhdl2019, "a",
          "error syntax 24.1 @``protect end_protected`: ``protect end_protected` without a matching "
          "``protect begin_protected`"},
         {"end pops a protect entry too", "`protect begin_protected\nx\n`end\ny\n", V::Vhdl2019, "y",
-         "error unsupported 24.1 @``protect begin_protected`: protected code (IEEE 1735, encrypted) "
+         "error unsupported 24.1 @``protect begin_protected`: protected code (IEEE 1735, "
+         "encrypted) "
          "is not supported yet: Vexara cannot decrypt it [the protected block is left out of the "
          "analysis; use a simulation model of the IP that is not encrypted, if its supplier has "
          "one]"},
@@ -221,10 +226,11 @@ TEST(Directives, ConditionOperators) {
         {"A > \"a\"", true},
         {"A >= \"c\"", false},
         {"B < \"\"", false},
-        {"TOOL_NAME = \"Vexara\" and tool_edition = \"preview\" and TOOL_VERSION = \"0.8.0\"", true},
+        {"TOOL_NAME = \"Vexara\" and tool_edition = \"preview\" and TOOL_VERSION = \"0.8.0\"",
+         true},
         {"A = \"b\" or B = \"x\" and B = \"y\"", false},  // strictly left to right
         {"A = \"b\" or (B = \"x\" and B = \"y\")", true},
-        {"not A = \"x\" and B = \"y\"", false},           // not binds to one operand
+        {"not A = \"x\" and B = \"y\"", false},  // not binds to one operand
         {"not (A = \"x\" and B = \"y\")", true},
         {"not not A = \"b\"", true},
         {"A = \"b\" xor B = \"\"", false},
@@ -247,15 +253,16 @@ TEST(Directives, ConditionOperators) {
 }
 
 TEST(Directives, DefinedIdentifiersAreSeen) {
-    const char* text = "`if MODE = \"fast\" then\nfast\n`elsif MODE = \"\" then\nnone\n`else\nother\n`end\n";
+    const char* text =
+        "`if MODE = \"fast\" then\nfast\n`elsif MODE = \"\" then\nnone\n`else\nother\n`end\n";
     EXPECT_EQ(run(text, V::Vhdl2019, {{"mode", "fast"}}).seen, "fast");
     EXPECT_EQ(run(text, V::Vhdl2019, {}).seen, "none");
     EXPECT_EQ(run(text, V::Vhdl2019, {{"MODE", "slow"}}).seen, "other");
     // Predefined names win over user definitions.
-    EXPECT_EQ(run("`if VHDL_VERSION = \"1993\" then\nx\n`end\n", V::Vhdl2019,
-                  {{"VHDL_VERSION", "1993"}})
-                  .seen,
-              "");
+    EXPECT_EQ(
+        run("`if VHDL_VERSION = \"1993\" then\nx\n`end\n", V::Vhdl2019, {{"VHDL_VERSION", "1993"}})
+            .seen,
+        "");
 }
 
 TEST(Directives, ToolDirectiveValues) {

@@ -70,7 +70,8 @@ void check_parse(std::string_view text, const std::string& what) {
                 if (t.start != pos || t.end <= t.start) lossless = false;
                 pos = t.end;
             }
-            if (!lossless || pos != text.size()) ADD_FAILURE() << where() << ": tokens do not cover the text";
+            if (!lossless || pos != text.size())
+                ADD_FAILURE() << where() << ": tokens do not cover the text";
             for (const Diagnostic& d : f.diagnostics) {
                 if (d.span.start > d.span.end || d.span.end > text.size()) {
                     ADD_FAILURE() << where() << ": diagnostic span " << d.span.start << ".."
@@ -104,6 +105,7 @@ std::vector<std::string> fixtures() {
 
 // Pieces a VHDL file is made of, with the constructs that stress recovery: directives, PSL,
 // unbalanced brackets, unclosed literals and comments.
+// clang-format off
 constexpr const char* kVocabulary[] = {
     "entity", "architecture", "package", "body", "configuration", "context", "library", "use",
     "is", "of", "begin", "end", "generic", "port", "map", "signal", "variable", "constant",
@@ -111,21 +113,21 @@ constexpr const char* kVocabulary[] = {
     "component", "for", "generate", "if", "elsif", "else", "then", "case", "when", "others",
     "loop", "while", "exit", "next", "return", "function", "procedure", "pure", "impure", "new",
     "protected", "alias", "attribute", "file", "open", "wait", "until", "on", "assert", "report",
-    "severity", "null", "with", "select", "force", "release", "view", "private", "vunit",
-    "vprop", "vmode", "inherit", "property", "sequence", "default", "clock", "always", "never",
-    "eventually", "next_e", "forall", "abort", "cover", "assume", "restrict", "fairness",
-    "strong", "inertial", "transport", "reject", "after", "postponed", "guarded", "all", "and",
-    "or", "not", "xor", "abs", "mod", "disconnect", "group", "units", "label", "parameter",
-    "clk", "rst", "a", "b", "x", "ieee", "work", "std_logic", "natural", "\\ext id\\", "e", "s",
-    "0", "1", "16#FF#", "2:1010:", "1.5e3", "10 ns", "'0'", "'", "\"str\"", "\"unclosed",
-    "x\"AB\"", "12ux\"F\"", "%pct%", "(", ")", "[", "]", "{", "}", ";", ":", ",", ".", "=>",
-    "<=", ":=", "<>", "<<", ">>", "?", "??", "?=", "|", "!", "@", "^", "->", "|->", "|=>", "<->",
-    "&", "+", "-", "*", "/", "**", "=", "/=", "<", ">", "`", "`if", "`else", "`end", "`elsif",
-    "`warning \"w\"", "`error", "`protect begin_protected", "`protect end_protected",
-    "`if MODE = \"fast\" then", "`if VHDL_VERSION >= \"2019\" then", "-- c", "-- psl",
-    "--psl assert always a", "/*", "*/", "/* c */", "\n", "\r\n", "\r", " ", "\t", "#", "$",
-    "\xC3\xA9", "\xE9", "\x01", "\xFF",
+    "severity", "null", "with", "select", "force", "release", "view", "private", "vunit", "vprop",
+    "vmode", "inherit", "property", "sequence", "default", "clock", "always", "never",
+    "eventually", "next_e", "forall", "abort", "cover", "assume", "restrict", "fairness", "strong",
+    "inertial", "transport", "reject", "after", "postponed", "guarded", "all", "and", "or", "not",
+    "xor", "abs", "mod", "disconnect", "group", "units", "label", "parameter", "clk", "rst", "a",
+    "b", "x", "ieee", "work", "std_logic", "natural", "\\ext id\\", "e", "s", "0", "1", "16#FF#",
+    "2:1010:", "1.5e3", "10 ns", "'0'", "'", "\"str\"", "\"unclosed", "x\"AB\"", "12ux\"F\"",
+    "%pct%", "(", ")", "[", "]", "{", "}", ";", ":", ",", ".", "=>", "<=", ":=", "<>", "<<", ">>",
+    "?", "??", "?=", "|", "!", "@", "^", "->", "|->", "|=>", "<->", "&", "+", "-", "*", "/", "**",
+    "=", "/=", "<", ">", "`", "`if", "`else", "`end", "`elsif", "`warning \"w\"", "`error",
+    "`protect begin_protected", "`protect end_protected", "`if MODE = \"fast\" then",
+    "`if VHDL_VERSION >= \"2019\" then", "-- c", "-- psl", "--psl assert always a", "/*", "*/",
+    "/* c */", "\n", "\r\n", "\r", " ", "\t", "#", "$", "\xC3\xA9", "\xE9", "\x01", "\xFF",
 };
+// clang-format on
 
 std::string token_soup(Rng& rng, size_t count) {
     std::string s;

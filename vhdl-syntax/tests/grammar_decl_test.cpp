@@ -745,6 +745,16 @@ const ItemCase kItemCases[] = {
     NullStmt [10,12) null ;
 )d",
      "15..19: expected a declaration, found `junk`"},
+    {"recovery_stops_before_end", V08, "junk more end; signal t : bit;",
+     R"d(DesignFile [0,15)
+  Error [0,3) junk more
+  Error [4,6) end ;
+  SignalDecl [7,15) signal t : ;
+    SubtypeIndication [13,14)
+      SimpleName [13,14) bit
+)d",
+     "0..4: expected a declaration, found `junk`\n"
+     "10..13: expected a declaration, found `end`"},
     {"recovery_counts_brackets", V08, "x (a; b); constant c : t := 1;",
      R"d(DesignFile [0,22)
   Error [0,9) x ( a ; b ) ;
@@ -794,6 +804,19 @@ const ItemCase kItemCases[] = {
      "26..27: expected a name, found `5`\n"
      "25..25: expected `;` at the end of the record element, found `5` [insert `;`]\n"
      "26..27: expected a record element, found `5`"},
+    {"record_element_recovery_stops_before_end", V08, "type r is record 5 end record;",
+     R"d(DesignFile [0,14)
+  TypeDecl [0,14) type r is
+    RecordTypeDef [6,14) record end record ;
+      ElementDecl [8,8)
+        SubtypeIndication [8,8)
+      Error [8,9) 5
+)d",
+     "17..18: expected a record element name, found `5`\n"
+     "16..16: expected `:` after the element name, found `5` [insert `:`]\n"
+     "17..18: expected a name, found `5`\n"
+     "16..16: expected `;` at the end of the record element, found `5` [insert `;`]\n"
+     "17..18: expected a record element, found `5`"},
     {"units_values", V08, "type d is range 0 to 9 units a = 1; b; c = 2 a; end units;",
      R"d(DesignFile [0,39)
   TypeDecl [0,39) type d is ;

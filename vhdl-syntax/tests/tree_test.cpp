@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/check.h"
 #include "vhdl-syntax/tests/parse_harness.h"
 
@@ -85,31 +87,53 @@ TEST(SyntaxTree, ExcludedTokensStayInsideTheEnclosingNode) {
 }
 
 TEST(SyntaxTree, BrokenEventListsAreInternalErrors) {
+    using T = ParseEvent::Type;
+    constexpr auto kNone = kNoForwardParent;
+    constexpr auto E = NodeKind::Error;
+    const std::vector<std::vector<ParseEvent>> cases = {
+        // A Finish with nothing open.
+        {{kNone, T::Finish, E}},
+        // A forward parent that is a Finish.
+        {{1, T::Start, E}, {kNone, T::Finish, E}},
+        // A forward parent already taken by another node.
+        {{kNone, T::Start, NodeKind::DesignFile},
+         {4, T::Start, E}, {kNone, T::Finish, E},
+         {4, T::Start, E}, {kNone, T::Start, E}, {kNone, T::Finish, E},
+         {kNone, T::Finish, E}, {kNone, T::Finish, E}},
+        // A forward parent that points back at the node itself, and one that points backwards.
+        {{0, T::Start, E}, {kNone, T::Finish, E}},
+        {{kNone, T::Start, NodeKind::DesignFile}, {kNone, T::Start, E}, {1, T::Start, E},
+         {kNone, T::Finish, E}, {kNone, T::Finish, E}},
+    };
     std::vector<uint8_t> flags;
-    std::vector<ParseEvent> unbalanced = {{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error}};
-    EXPECT_THROW(build_tree(unbalanced, 0, flags), vexa::InternalError);
-    std::vector<ParseEvent> bad_parent = {{1, ParseEvent::Type::Start, NodeKind::Error},
-                                          {kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error}};
-    EXPECT_THROW(build_tree(bad_parent, 0, flags), vexa::InternalError);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_THROW(build_tree(cases[i], 0, flags), vexa::InternalError) << "case " << i;
 }
 
 TEST(SyntaxTree, InvariantCheckerCatchesBrokenTrees) {
     auto r = parse_snippet("a b", [](VhdlParser& p) {
-        Marker m = p.start_node();
-        p.bump();
-        p.complete_node(m, NodeKind::SimpleName);
-        p.bump();
+        for (int i = 0; i < 2; ++i) {
+            Marker m = p.start_node();
+            p.bump();
+            p.complete_node(m, NodeKind::SimpleName);
+        }
     });
     ASSERT_FALSE(check_tree_invariants(r.tree).has_value());
-    auto broken = r.tree;
-    broken.nodes[1].token_end = 5;  // past the parent's end
-    EXPECT_TRUE(check_tree_invariants(broken).has_value());
-    broken = r.tree;
-    broken.nodes[1].parent = 7;
-    EXPECT_TRUE(check_tree_invariants(broken).has_value());
-    broken = r.tree;
-    broken.nodes[0].subtree_size = 1;
-    EXPECT_TRUE(check_tree_invariants(broken).has_value());
+    // Nodes: 0 root, 1 and 2 the two names.
+    const std::vector<std::function<void(SyntaxTree&)>> breaks = {
+        [](SyntaxTree& t) { t.nodes[1].token_end = 5; },  // past the parent's end
+        [](SyntaxTree& t) { t.nodes[1].parent = 7; },
+        [](SyntaxTree& t) { t.nodes[0].subtree_size = 1; },
+        // Sizes that would step back to an earlier sibling or stand still.
+        [](SyntaxTree& t) { t.nodes[2].subtree_size = UINT32_MAX; },
+        [](SyntaxTree& t) { t.nodes[2].subtree_size = 0; },
+        [](SyntaxTree& t) { t.nodes[1].subtree_size = 0; },
+    };
+    for (size_t i = 0; i < breaks.size(); ++i) {
+        SyntaxTree broken = r.tree;
+        breaks[i](broken);
+        EXPECT_TRUE(check_tree_invariants(broken).has_value()) << "case " << i;
+    }
 }
 
 }  // namespace
