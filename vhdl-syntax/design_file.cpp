@@ -1,6 +1,7 @@
 #include "vhdl-syntax/design_file.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 

@@ -15,7 +15,16 @@ VhdlParser::VhdlParser(std::string_view text_, std::span<const Token> tokens_,
 Marker VhdlParser::start_node() {
     auto m = static_cast<Marker>(events.size());
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Start, NodeKind::Error});
+    opened();
     return m;
+}
+
+void VhdlParser::opened() {
+    if (++open_nodes_ <= kMaxOpenNodes || at_end()) return;
+    // Too deep to parse: the rest of the file is left to the root, as if the file ended here.
+    diagnostics.push_back(make_diagnostic("the text is nested too deeply to parse; parsing stops here",
+                                          current_span()));
+    significant.resize(cursor);
 }
 
 Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
@@ -23,6 +32,7 @@ Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
                "internal error: entered unreachable code");
     events[m].kind = kind;
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error});
+    --open_nodes_;
     if (m < last_advance_) {
         // Nested nodes close innermost first, so lowering the mark keeps refills bounded.
         fuel = kFuel;
@@ -34,6 +44,7 @@ Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
 void VhdlParser::abandon_node(Marker m) {
     VEXA_CHECK(m < events.size() && events[m].type == ParseEvent::Type::Start,
                "internal error: entered unreachable code");
+    --open_nodes_;
     if (m + 1 == events.size()) {
         events.pop_back();
     } else {

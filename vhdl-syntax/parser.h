@@ -32,6 +32,8 @@ struct ParseResult {
 };
 
 inline constexpr uint32_t kFuel = 256;
+// Open nodes at most; deeper text ends the parse, so that recursion stays within any thread's stack.
+inline constexpr uint32_t kMaxOpenNodes = 1000;
 
 class VhdlParser {
 public:
@@ -87,6 +89,8 @@ private:
     // (an unclosed construct ends at the current token), so it refills the fuel; nodes opened
     // at the current token do not, which keeps a loop that never advances from running forever.
     size_t last_advance_ = 0;
+    uint32_t open_nodes_ = 0;
+    void opened();
 };
 
 }  // namespace vexa::syntax

@@ -108,26 +108,22 @@ std::string_view NodeRef::token_text(uint32_t token) const {
     return text_.substr(t.start, t.end - t.start);
 }
 
-namespace {
-
-void dump_node(const SyntaxTree& tree, std::string_view text, uint32_t index, int depth, std::string& out) {
-    NodeRef ref(&tree, index, text);
-    out.append(static_cast<size_t>(depth) * 2, ' ');
-    fmt::format_to(std::back_inserter(out), "{} [{},{})", node_kind_name(ref.kind()), ref.first_token(),
-                   ref.token_end());
-    for (uint32_t t : ref.own_significant_tokens()) {
-        out += ' ';
-        out += utf8_lossy(ref.token_text(t));
-    }
-    out += '\n';
-    for (NodeRef child : ref.children()) dump_node(tree, text, child.index(), depth + 1, out);
-}
-
-}  // namespace
-
 std::string dump_tree(const SyntaxTree& tree, std::string_view text) {
     std::string out;
-    if (!tree.nodes.empty()) dump_node(tree, text, 0, 0, out);
+    // Pre-order is the array order; a node's depth is its parent's depth plus one.
+    std::vector<uint32_t> depth(tree.nodes.size(), 0);
+    for (uint32_t i = 0; i < tree.nodes.size(); ++i) {
+        NodeRef ref(&tree, i, text);
+        if (i > 0 && ref.parent() < i) depth[i] = depth[ref.parent()] + 1;
+        out.append(static_cast<size_t>(depth[i]) * 2, ' ');
+        fmt::format_to(std::back_inserter(out), "{} [{},{})", node_kind_name(ref.kind()), ref.first_token(),
+                       ref.token_end());
+        for (uint32_t t : ref.own_significant_tokens()) {
+            out += ' ';
+            out += utf8_lossy(ref.token_text(t));
+        }
+        out += '\n';
+    }
     return out;
 }
 

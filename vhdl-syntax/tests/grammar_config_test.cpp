@@ -430,6 +430,22 @@ TEST(ConfigGrammar, Errors) {
          "18..18: expected `;` at the end of the view element, found `SIGNAL` [insert `;`]\n"
          "19..25: expected a view element, found `SIGNAL`",
          Entry::ModeView, VhdlVersion::Vhdl2019},
+        // the mode message lowers the token and keeps itself valid UTF-8 (0xE9 is Latin-1)
+        {"view v of t is a : \\B\xE9\\; end view;",
+         "DesignFile [0,21)\n"
+         "  ModeViewDecl [0,21) view v of is end view ;\n"
+         "    SubtypeIndication [6,7)\n"
+         "      SimpleName [6,7) t\n"
+         "    ModeViewElement [10,13) a :\n"
+         "    ModeViewElement [14,16) \\B\xEF\xBF\xBD\\ ;\n",
+         "19..23: expected a mode (`in`, `out`, `inout`, `buffer` or `linkage`) or `view`, found "
+         "`\\b\xEF\xBF\xBD\\`\n"
+         "18..18: expected `;` at the end of the view element, found `\\B\xEF\xBF\xBD\\` [insert "
+         "`;`]\n"
+         "23..23: expected `:` after the element name, found `;` [insert `:`]\n"
+         "23..24: expected a mode (`in`, `out`, `inout`, `buffer` or `linkage`) or `view`, found "
+         "`;`",
+         Entry::ModeView, VhdlVersion::Vhdl2019},
         {"view v of t is a in; b : out end view;",
          "DesignFile [0,25)\n"
          "  ModeViewDecl [0,25) view v of is end view ;\n"

@@ -1071,6 +1071,8 @@ const Case kConcurrentErrors[] = {
      "    Label [0,3) b :\n"
      "    Error [6,18) generic map ( n => 1 ) ;\n",
      "10..17: expected a declaration, found `generic`"},
+    // Without a label `if` starts no statement: the skip stops before the next identifier at
+    // depth 0, here the condition, which then fails as a statement of its own.
     {"if c generate s <= a; end generate;", k08,
      "DesignFile [0,17)\n"
      "  Error [0,1)\n"
@@ -1083,6 +1085,20 @@ const Case kConcurrentErrors[] = {
      "0..2: expected a concurrent statement, found `if`\n"
      "5..13: expected `<=`, `port map` or `;` after the name, found `generate`\n"
      "22..25: expected a concurrent statement, found `end`"},
+    // Brackets are counted: the skip passes the parenthesised condition and stops at `s`.
+    {"if (c) generate s <= a; end generate;", k08,
+     "DesignFile [0,19)\n"
+     "  Error [0,7)\n"
+     "    Error [0,7) if ( c ) generate\n"
+     "  SignalAssignmentStmt [8,14) <= ;\n"
+     "    SimpleName [8,9) s\n"
+     "    Waveform [12,13)\n"
+     "      WaveformElement [12,13)\n"
+     "        SimpleName [12,13) a\n"
+     "  Error [15,19)\n"
+     "    Error [15,19) end generate ;\n",
+     "0..2: expected a concurrent statement, found `if`\n"
+     "24..27: expected a concurrent statement, found `end`"},
     {"case c generate when 0 => end generate;", k08,
      "DesignFile [0,16)\n"
      "  Error [0,1)\n"
@@ -1108,6 +1124,19 @@ const Case kConcurrentErrors[] = {
      "      WaveformElement [21,22)\n"
      "        SimpleName [21,22) a\n",
      "0..3: declarations must come before `begin`"},
+    // Without a label `for` starts a configuration specification, which runs to the `;`.
+    {"for i in 0 to 3 generate s <= a; end generate;", k08,
+     "DesignFile [0,25)\n"
+     "  Error [0,19)\n"
+     "    ConfigurationSpec [0,19) for i in 0 to 3 generate s <= a\n"
+     "  Error [19,20)\n"
+     "    Error [19,20) ;\n"
+     "  Error [21,25)\n"
+     "    Error [21,25) end generate ;\n",
+     "0..3: declarations must come before `begin`\n"
+     "31..31: expected `use` in the configuration specification, found `;` [insert `use`]\n"
+     "31..32: expected a concurrent statement, found `;`\n"
+     "33..36: expected a concurrent statement, found `end`"},
     {"signal s : bit; s <= a;", k08,
      "DesignFile [0,15)\n"
      "  Error [0,8)\n"

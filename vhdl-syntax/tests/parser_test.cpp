@@ -1,5 +1,7 @@
 #include "vhdl-syntax/parser.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/check.h"
@@ -183,7 +185,7 @@ namespace {
 // nesting reports syntax errors instead of stopping as a stuck parse.
 TEST(ParserEngine, DeepUnclosedNestingIsNotStuck) {
     for (const char* tail : {"", " ;"}) {
-        std::string text = std::string(2000, '(') + tail;
+        std::string text = std::string(900, '(') + tail;
         auto r = parse_snippet(text, [](VhdlParser& p) { grammar::parse_expression(p); });
         EXPECT_FALSE(r.diagnostics.empty());
     }
@@ -193,6 +195,29 @@ TEST(ParserEngine, DeepUnclosedNestingIsNotStuck) {
         while (!p.at_end()) grammar::parse_declarative_item(p);
     });
     EXPECT_FALSE(r.diagnostics.empty());
+}
+
+// Nesting beyond the limit stops the parse with one message instead of exhausting the stack.
+TEST(ParserEngine, NestingLimitStopsTheParse) {
+    struct Case {
+        std::string text;
+        std::function<void(VhdlParser&)> grammar;
+    };
+    std::string ifs;
+    for (int i = 0; i < 100000; ++i) ifs += "if c then ";
+    const Case cases[] = {
+        {std::string(300000, '(') + "a", [](VhdlParser& p) { grammar::parse_expression(p); }},
+        {ifs, [](VhdlParser& p) { grammar::parse_sequential_statements(p); }},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_snippet(c.text, c.grammar);
+        size_t deep = 0;
+        for (const auto& d : r.diagnostics)
+            deep += d.message == "the text is nested too deeply to parse; parsing stops here";
+        EXPECT_EQ(deep, 1u);
+        // The rest of the text stays in the tree as the root's own tokens.
+        EXPECT_FALSE(NodeRef(&r.tree, 0, c.text).own_significant_tokens().empty());
+    }
 }
 
 }  // namespace
