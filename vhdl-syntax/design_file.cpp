@@ -17,13 +17,6 @@ namespace {
 using TK = TokenKind;
 using namespace grammar;
 
-bool is_open_bracket(TK k) {
-    return k == TK::LParen || k == TK::LBracket || k == TK::LBrace;
-}
-bool is_close_bracket(TK k) {
-    return k == TK::RParen || k == TK::RBracket || k == TK::RBrace;
-}
-
 void parse_library_clause(VhdlParser& p) {
     Marker m = p.start_node();
     p.bump();
@@ -44,17 +37,6 @@ void parse_context_reference(VhdlParser& p) {
     p.complete_node(m, NodeKind::ContextReference);
 }
 
-void parse_declarations_until_begin(VhdlParser& p) {
-    for (TK k = p.peek_kind(); !p.at_end() && k != TK::KwBegin && k != TK::KwEnd;
-         k = p.peek_kind()) {
-        parse_declarative_item(p);
-    }
-}
-
-void parse_concurrent_statements(VhdlParser& p) {
-    while (!p.at_end() && !at_statement_end(p)) parse_concurrent_statement(p);
-}
-
 void parse_entity(VhdlParser& p) {
     Marker m = p.start_node();
     p.bump();
@@ -62,7 +44,7 @@ void parse_entity(VhdlParser& p) {
     p.expect_keyword(TK::KwIs, "after the entity name");
     if (p.peek_kind() == TK::KwGeneric) parse_generic_clause(p);
     if (p.peek_kind() == TK::KwPort) parse_port_clause(p);
-    parse_declarations_until_begin(p);
+    parse_declarative_items(p, true);
     if (p.eat(TK::KwBegin)) parse_concurrent_statements(p);
     close_construct(p, TK::KwEntity, std::nullopt, "entity", false);
     p.complete_node(m, NodeKind::EntityDecl);
@@ -75,7 +57,7 @@ void parse_architecture(VhdlParser& p) {
     p.expect_keyword(TK::KwOf, "after the architecture name");
     parse_name(p);
     p.expect_keyword(TK::KwIs, "after the entity name");
-    parse_declarations_until_begin(p);
+    parse_declarative_items(p, true);
     p.expect_keyword(TK::KwBegin, "before the architecture's statements");
     parse_concurrent_statements(p);
     close_construct(p, TK::KwArchitecture, std::nullopt, "architecture", false);

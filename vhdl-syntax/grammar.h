@@ -10,6 +10,20 @@
 
 namespace vexa::syntax::grammar {
 
+// Shared helpers.
+bool is_mode_word(TokenKind k);      // in, out, inout, buffer, linkage (grammar_interface.cpp)
+bool is_statement_end(TokenKind k);  // end, elsif, else, when (grammar_seq.cpp)
+// An optional identifier, such as the repeated label after `end` (grammar_seq.cpp).
+void eat_identifier(VhdlParser& p);
+// Reports "expected {description}, found ..." and skips a broken statement into an Error node:
+// through a `;` at depth 0, or up to a statement-list end word or an identifier once something
+// was skipped (grammar_seq.cpp).
+void recover_statement(VhdlParser& p, std::string_view description);
+// Declarative items up to `end` (and `begin` when asked) (grammar_decl.cpp).
+void parse_declarative_items(VhdlParser& p, bool stop_at_begin);
+// Concurrent statements up to a statement-list end word (grammar_conc.cpp).
+void parse_concurrent_statements(VhdlParser& p);
+
 // Declarations (grammar_decl.cpp).
 void parse_declarative_item(VhdlParser& p);
 bool at_declaration_start(VhdlParser& p);

@@ -13,10 +13,6 @@ namespace {
 
 using TK = TokenKind;
 
-bool is_identifier(TK k) {
-    return k == TK::Identifier || k == TK::ExtendedIdentifier;
-}
-
 // ASCII-case-insensitive comparison with a lower-case word.
 bool equals_lower(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;
@@ -47,26 +43,6 @@ constexpr std::array<std::string_view, 16> kPslOperatorWords = {
     "until_",     "within",      "forall",       "before_",     "eventually", "next_event",
     "sync_abort", "async_abort", "next_event_a", "next_event_e"};
 
-bool is_statement_end(TK k) {
-    return k == TK::KwEnd || k == TK::KwElsif || k == TK::KwElse || k == TK::KwWhen;
-}
-
-void eat_identifier(VhdlParser& p) {
-    if (is_identifier(p.peek_kind())) p.bump();
-}
-
-void parse_declarations_until_begin(VhdlParser& p) {
-    while (!p.at_end()) {
-        TK k = p.peek_kind();
-        if (k == TK::KwBegin || k == TK::KwEnd) break;
-        parse_declarative_item(p);
-    }
-}
-
-void parse_concurrent_statements(VhdlParser& p) {
-    while (!p.at_end() && !at_statement_end(p)) parse_concurrent_statement(p);
-}
-
 void parse_sensitivity_list(VhdlParser& p) {
     Marker m = p.start_node();
     p.bump();  // (
@@ -83,7 +59,7 @@ void parse_process(VhdlParser& p, Marker stmt) {
     p.bump();  // process
     if (p.peek_kind() == TK::LParen) parse_sensitivity_list(p);
     p.eat(TK::KwIs);
-    parse_declarations_until_begin(p);
+    parse_declarative_items(p, true);
     p.expect_keyword(TK::KwBegin, "before the process's statements");
     parse_sequential_statements(p);
     p.expect_keyword(TK::KwEnd, "to close the process");
@@ -130,30 +106,15 @@ void parse_misplaced(VhdlParser& p, Marker stmt) {
         p.complete_node(stmt, NodeKind::Error);
         return;
     }
-    std::string found = p.found_text();
-    p.error_at_current(fmt::format("expected a concurrent statement, found {}", found));
-    Marker m = p.start_node();
-    size_t start = p.cursor;
-    int depth = 0;
-    while (!p.at_end()) {
-        TK k = p.peek_kind();
-        if (depth == 0 && p.cursor > start && (is_statement_end(k) || is_identifier(k))) break;
-        if (k == TK::Semicolon && depth == 0) {
-            p.bump();
-            break;
-        }
-        if (k == TK::LParen || k == TK::LBracket || k == TK::LBrace) {
-            ++depth;
-        } else if (k == TK::RParen || k == TK::RBracket || k == TK::RBrace) {
-            if (depth > 0) --depth;
-        }
-        p.bump();
-    }
-    p.complete_node(m, NodeKind::Error);
+    recover_statement(p, "a concurrent statement");
     p.complete_node(stmt, NodeKind::Error);
 }
 
 }  // namespace
+
+void parse_concurrent_statements(VhdlParser& p) {
+    while (!p.at_end() && !at_statement_end(p)) parse_concurrent_statement(p);
+}
 
 void parse_concurrent_statement(VhdlParser& p) {
     Marker stmt = p.start_node();
@@ -298,7 +259,7 @@ void parse_block_statement(VhdlParser& p, Marker stmt) {
             p.expect(TK::Semicolon, "`;`", "after the port map");
         }
     }
-    parse_declarations_until_begin(p);
+    parse_declarative_items(p, true);
     p.expect_keyword(TK::KwBegin, "before the block's statements");
     parse_concurrent_statements(p);
     close_construct(p, TK::KwBlock, std::nullopt, "block", true);

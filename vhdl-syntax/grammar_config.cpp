@@ -10,15 +10,6 @@ namespace vexa::syntax::grammar {
 
 namespace {
 
-bool is_identifier(TokenKind k) {
-    return k == TokenKind::Identifier || k == TokenKind::ExtendedIdentifier;
-}
-
-bool is_mode_word(TokenKind k) {
-    return k == TokenKind::KwIn || k == TokenKind::KwOut || k == TokenKind::KwInout ||
-           k == TokenKind::KwBuffer || k == TokenKind::KwLinkage;
-}
-
 // `generic map` or `port map` starts at the current token.
 bool at_map_aspect(VhdlParser& p) {
     TokenKind k = p.peek_kind();
@@ -39,10 +30,9 @@ void skip_view_element(VhdlParser& p) {
             break;
         }
         if (depth == 0 && skipped && k == TokenKind::KwEnd) break;
-        if (k == TokenKind::LParen || k == TokenKind::LBracket || k == TokenKind::LBrace) {
+        if (is_open_bracket(k)) {
             ++depth;
-        } else if ((k == TokenKind::RParen || k == TokenKind::RBracket || k == TokenKind::RBrace) &&
-                   depth > 0) {
+        } else if (is_close_bracket(k) && depth > 0) {
             --depth;
         }
         p.bump();

@@ -17,10 +17,6 @@ namespace {
 
 using TK = TokenKind;
 
-bool is_identifier(TokenKind k) {
-    return k == TK::Identifier || k == TK::ExtendedIdentifier;
-}
-
 bool is_psl_declaration_word(std::string_view lowered) {
     return lowered == "default" || lowered == "property" || lowered == "sequence";
 }
@@ -29,19 +25,10 @@ void expect_semicolon(VhdlParser& p, std::string_view context) {
     p.expect(TK::Semicolon, "`;`", context);
 }
 
-// Declarative items until `end` (and `begin` when `stop_at_begin`) or the end of the file.
-void parse_declarative_items(VhdlParser& p, bool stop_at_begin) {
-    while (!p.at_end()) {
-        TokenKind k = p.nth_kind(0);
-        if (k == TK::KwEnd || (stop_at_begin && k == TK::KwBegin)) break;
-        parse_declarative_item(p);
-    }
-}
-
 void bracket_depth_step(TokenKind k, uint32_t& depth) {
-    if (k == TK::LParen || k == TK::LBracket || k == TK::LBrace) {
+    if (is_open_bracket(k)) {
         ++depth;
-    } else if ((k == TK::RParen || k == TK::RBracket || k == TK::RBrace) && depth > 0) {
+    } else if (is_close_bracket(k) && depth > 0) {
         --depth;
     }
 }
@@ -321,6 +308,15 @@ void parse_psl_declaration_item(VhdlParser& p) {
 }
 
 }  // namespace
+
+// Declarative items until `end` (and `begin` when `stop_at_begin`) or the end of the file.
+void parse_declarative_items(VhdlParser& p, bool stop_at_begin) {
+    while (!p.at_end()) {
+        TokenKind k = p.nth_kind(0);
+        if (k == TK::KwEnd || (stop_at_begin && k == TK::KwBegin)) break;
+        parse_declarative_item(p);
+    }
+}
 
 bool at_declaration_start(VhdlParser& p) {
     switch (p.nth_kind(0)) {

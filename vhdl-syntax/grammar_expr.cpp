@@ -28,10 +28,6 @@ bool accept(VhdlParser& p, TK kind) {
     return true;
 }
 
-bool is_identifier(TK kind) {
-    return kind == TK::Identifier || kind == TK::ExtendedIdentifier;
-}
-
 // The found text with ASCII letters lowered ("`and`", "the end of the file").
 std::string found_lower(VhdlParser& p) {
     std::string s = p.found_text();

@@ -11,11 +11,6 @@ namespace {
 
 using TK = TokenKind;
 
-bool is_mode_word(TokenKind k) {
-    return k == TK::KwIn || k == TK::KwOut || k == TK::KwInout || k == TK::KwBuffer ||
-           k == TK::KwLinkage;
-}
-
 // `(` interface list, or the report of the missing `(`.
 void parse_parenthesized_interface_list(VhdlParser& p, std::string_view context) {
     if (p.nth_kind(0) == TK::LParen) {
@@ -106,9 +101,9 @@ void recover_interface_element(VhdlParser& p) {
     while (!p.at_end()) {
         TokenKind k = p.nth_kind(0);
         if (skipped && depth == 0 && (k == TK::Semicolon || k == TK::RParen)) break;
-        if (k == TK::LParen || k == TK::LBracket || k == TK::LBrace) {
+        if (is_open_bracket(k)) {
             ++depth;
-        } else if ((k == TK::RParen || k == TK::RBracket || k == TK::RBrace) && depth > 0) {
+        } else if (is_close_bracket(k) && depth > 0) {
             --depth;
         }
         p.bump();
@@ -118,6 +113,11 @@ void recover_interface_element(VhdlParser& p) {
 }
 
 }  // namespace
+
+bool is_mode_word(TokenKind k) {
+    return k == TK::KwIn || k == TK::KwOut || k == TK::KwInout || k == TK::KwBuffer ||
+           k == TK::KwLinkage;
+}
 
 void parse_generic_clause(VhdlParser& p) {
     Marker m = p.start_node();

@@ -11,58 +11,11 @@ namespace {
 
 using TK = TokenKind;
 
-bool is_identifier(TK k) {
-    return k == TK::Identifier || k == TK::ExtendedIdentifier;
-}
-
-bool is_statement_end(TK k) {
-    return k == TK::KwEnd || k == TK::KwElsif || k == TK::KwElse || k == TK::KwWhen;
-}
-
-// An optional identifier or extended identifier, such as the repeated label after `end`.
-void eat_identifier(VhdlParser& p) {
-    if (is_identifier(p.peek_kind())) p.bump();
-}
-
 // `unaffected` as a one-token Literal.
 void parse_unaffected_literal(VhdlParser& p) {
     Marker m = p.start_node();
     p.bump();
     p.complete_node(m, NodeKind::Literal);
-}
-
-// Skips a broken statement into an Error node: through a `;` at depth 0, or up to (not
-// including) a word that ends a statement list or an identifier, once something was skipped.
-void recover_statement(VhdlParser& p, std::string_view description) {
-    std::string found = p.found_text();
-    p.error_at_current(fmt::format("expected {}, found {}", description, found));
-    Marker m = p.start_node();
-    size_t start = p.cursor;
-    int depth = 0;
-    while (!p.at_end()) {
-        TK k = p.peek_kind();
-        if (depth == 0 && p.cursor > start && (is_statement_end(k) || is_identifier(k))) break;
-        if (k == TK::Semicolon && depth == 0) {
-            p.bump();
-            break;
-        }
-        if (k == TK::LParen || k == TK::LBracket || k == TK::LBrace) {
-            ++depth;
-        } else if (k == TK::RParen || k == TK::RBracket || k == TK::RBrace) {
-            if (depth > 0) --depth;
-        }
-        p.bump();
-    }
-    p.complete_node(m, NodeKind::Error);
-}
-
-// Declarative items up to `begin` or `end`.
-void parse_declarations_until_begin(VhdlParser& p) {
-    while (!p.at_end()) {
-        TK k = p.peek_kind();
-        if (k == TK::KwBegin || k == TK::KwEnd) break;
-        parse_declarative_item(p);
-    }
 }
 
 void parse_sequential_block(VhdlParser& p, Marker stmt) {
@@ -71,7 +24,7 @@ void parse_sequential_block(VhdlParser& p, Marker stmt) {
     }
     p.bump();  // block
     p.eat(TK::KwIs);
-    parse_declarations_until_begin(p);
+    parse_declarative_items(p, true);
     p.expect_keyword(TK::KwBegin, "before the block's statements");
     parse_sequential_statements(p);
     close_construct(p, TK::KwBlock, std::nullopt, "block", false);
@@ -197,6 +150,40 @@ void parse_signal_assignment_rest(VhdlParser& p, bool concurrent) {
 }
 
 }  // namespace
+
+bool is_statement_end(TK k) {
+    return k == TK::KwEnd || k == TK::KwElsif || k == TK::KwElse || k == TK::KwWhen;
+}
+
+// An optional identifier or extended identifier, such as the repeated label after `end`.
+void eat_identifier(VhdlParser& p) {
+    if (is_identifier(p.peek_kind())) p.bump();
+}
+
+// Skips a broken statement into an Error node: through a `;` at depth 0, or up to (not
+// including) a word that ends a statement list or an identifier, once something was skipped.
+void recover_statement(VhdlParser& p, std::string_view description) {
+    std::string found = p.found_text();
+    p.error_at_current(fmt::format("expected {}, found {}", description, found));
+    Marker m = p.start_node();
+    size_t start = p.cursor;
+    int depth = 0;
+    while (!p.at_end()) {
+        TK k = p.peek_kind();
+        if (depth == 0 && p.cursor > start && (is_statement_end(k) || is_identifier(k))) break;
+        if (k == TK::Semicolon && depth == 0) {
+            p.bump();
+            break;
+        }
+        if (is_open_bracket(k)) {
+            ++depth;
+        } else if (is_close_bracket(k)) {
+            if (depth > 0) --depth;
+        }
+        p.bump();
+    }
+    p.complete_node(m, NodeKind::Error);
+}
 
 bool at_statement_end(VhdlParser& p) {
     return is_statement_end(p.peek_kind());

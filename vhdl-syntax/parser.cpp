@@ -182,9 +182,9 @@ Marker VhdlParser::error_and_recover(std::string_view description) {
             if (depth == 0) break;
             continue;
         }
-        if (k == TokenKind::LParen || k == TokenKind::LBracket || k == TokenKind::LBrace) {
+        if (is_open_bracket(k)) {
             ++depth;
-        } else if (k == TokenKind::RParen || k == TokenKind::RBracket || k == TokenKind::RBrace) {
+        } else if (is_close_bracket(k)) {
             if (depth > 0) --depth;
         }
         bump();
@@ -200,9 +200,9 @@ void VhdlParser::skip_statement() {
             bump();
             return;
         }
-        if (k == TokenKind::LParen || k == TokenKind::LBracket || k == TokenKind::LBrace) {
+        if (is_open_bracket(k)) {
             ++depth;
-        } else if (k == TokenKind::RParen || k == TokenKind::RBracket || k == TokenKind::RBrace) {
+        } else if (is_close_bracket(k)) {
             --depth;
         }
         bump();

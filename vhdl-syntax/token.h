@@ -118,6 +118,15 @@ constexpr uint8_t kind_byte(TokenKind k) { return static_cast<uint8_t>(k); }
 constexpr bool is_reserved_word(TokenKind k) {
     return kind_byte(k) < kReservedWordCount || k == TokenKind::ReservedWordGroup;
 }
+constexpr bool is_identifier(TokenKind k) {
+    return k == TokenKind::Identifier || k == TokenKind::ExtendedIdentifier;
+}
+constexpr bool is_open_bracket(TokenKind k) {
+    return k == TokenKind::LParen || k == TokenKind::LBracket || k == TokenKind::LBrace;
+}
+constexpr bool is_close_bracket(TokenKind k) {
+    return k == TokenKind::RParen || k == TokenKind::RBracket || k == TokenKind::RBrace;
+}
 constexpr bool is_trivia(TokenKind k) {
     return kind_byte(k) >= 117 && kind_byte(k) <= 120;
 }

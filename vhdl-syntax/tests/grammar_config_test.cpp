@@ -10,6 +10,7 @@ namespace vexa::syntax {
 namespace {
 
 using testing::describe;
+using testing::syntax_only;
 using testing::parse_snippet;
 
 enum class Entry : uint8_t {
@@ -28,13 +29,6 @@ struct Case {
     VhdlVersion version = VhdlVersion::Vhdl2008;
     size_t unparsed = 0;  // tokens left for the caller's recovery
 };
-
-std::vector<Diagnostic> syntax_only(const std::vector<Diagnostic>& diags) {
-    std::vector<Diagnostic> out;
-    for (const auto& d : diags)
-        if (d.rule == Rule::Syntax) out.push_back(d);
-    return out;
-}
 
 void run_entry(VhdlParser& p, Entry entry) {
     switch (entry) {

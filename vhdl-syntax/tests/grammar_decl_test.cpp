@@ -23,10 +23,7 @@ constexpr VhdlVersion V19 = VhdlVersion::Vhdl2019;
 
 // Only the grammar's messages: lexer warnings about future reserved words are not checked here.
 std::string syntax_messages(const std::vector<Diagnostic>& diags) {
-    std::vector<Diagnostic> kept;
-    for (const auto& d : diags)
-        if (d.rule == Rule::Syntax) kept.push_back(d);
-    return describe(kept);
+    return describe(testing::syntax_only(diags));
 }
 
 void parse_items(VhdlParser& p) {

@@ -10,6 +10,7 @@ namespace vexa::syntax {
 namespace {
 
 using testing::describe;
+using testing::syntax_only;
 using testing::parse_snippet;
 
 enum class Entry : uint8_t { Directive, Declaration };
@@ -23,14 +24,6 @@ struct Case {
     bool psl_comments = false;
     size_t unparsed = 0;  // tokens left for the caller's recovery
 };
-
-// The grammar's own messages; the lexer's reserved-word warnings are not under test here.
-std::vector<Diagnostic> syntax_only(const std::vector<Diagnostic>& diags) {
-    std::vector<Diagnostic> out;
-    for (const auto& d : diags)
-        if (d.rule == Rule::Syntax) out.push_back(d);
-    return out;
-}
 
 void check(const Case& c) {
     SCOPED_TRACE(c.text);

@@ -33,6 +33,14 @@ inline std::string describe(const std::vector<Diagnostic>& diags) {
     return out;
 }
 
+// The diagnostics of rule `syntax` only (drops lexer warnings such as future reserved words).
+inline std::vector<Diagnostic> syntax_only(const std::vector<Diagnostic>& diags) {
+    std::vector<Diagnostic> out;
+    for (const auto& d : diags)
+        if (d.rule == Rule::Syntax) out.push_back(d);
+    return out;
+}
+
 // Lexes `text`, runs `grammar` inside a DesignFile root, builds the tree and checks its invariants.
 inline SnippetResult parse_snippet(std::string_view text, const std::function<void(VhdlParser&)>& grammar,
                                    VhdlVersion version = VhdlVersion::Vhdl2008, bool psl_comments = false) {
