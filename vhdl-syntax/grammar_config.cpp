@@ -17,30 +17,6 @@ bool at_map_aspect(VhdlParser& p) {
            p.nth_kind(1) == TokenKind::KwMap;
 }
 
-// Skips a broken view element into an `Error` node: up to a `;` at depth 0 (consumed), or
-// before `end` at depth 0 once something was skipped.
-void skip_view_element(VhdlParser& p) {
-    Marker m = p.start_node();
-    uint32_t depth = 0;
-    bool skipped = false;
-    while (!p.at_end()) {
-        TokenKind k = p.peek_kind();
-        if (depth == 0 && k == TokenKind::Semicolon) {
-            p.bump();
-            break;
-        }
-        if (depth == 0 && skipped && k == TokenKind::KwEnd) break;
-        if (is_open_bracket(k)) {
-            ++depth;
-        } else if (is_close_bracket(k) && depth > 0) {
-            --depth;
-        }
-        p.bump();
-        skipped = true;
-    }
-    p.complete_node(m, NodeKind::Error);
-}
-
 void parse_view_element(VhdlParser& p) {
     Marker m = p.start_node();
     parse_identifier_list(p, "a record element name");
@@ -172,11 +148,7 @@ void parse_mode_view_declaration(VhdlParser& p) {
     while (!p.at_end() && p.peek_kind() != TokenKind::KwEnd) {
         size_t before = p.cursor;
         parse_view_element(p);
-        if (p.cursor == before && !p.at_end()) {
-            p.error_at_current(
-                fmt::format("expected {}, found {}", "a view element", p.found_text()));
-            skip_view_element(p);
-        }
+        if (p.cursor == before && !p.at_end()) p.error_and_recover("a view element");
     }
     close_construct(p, TokenKind::KwView, std::nullopt, "view", true);
     p.complete_node(m, NodeKind::ModeViewDecl);
