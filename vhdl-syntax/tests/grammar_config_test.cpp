@@ -10,7 +10,6 @@ namespace vexa::syntax {
 namespace {
 
 using testing::describe;
-using testing::syntax_only;
 using testing::parse_snippet;
 
 enum class Entry : uint8_t {
@@ -54,14 +53,7 @@ void check(const Case& c) {
     SCOPED_TRACE(c.text);
     auto r = parse_snippet(
         c.text, [&](VhdlParser& p) { run_entry(p, c.entry); }, c.version);
-    EXPECT_EQ(r.dump, c.dump);
-    auto diags = syntax_only(r.diagnostics);
-    EXPECT_EQ(describe(diags), c.messages);
-    for (const auto& d : diags) {
-        EXPECT_EQ(d.level, DiagLevel::Error);
-        EXPECT_EQ(d.lrm, nullptr);
-    }
-    EXPECT_EQ(r.unparsed, c.unparsed);
+    testing::expect_grammar_result(r, c.dump, c.messages, c.unparsed);
 }
 
 // Block and component configurations; the specifications stay raw tokens.

@@ -10,7 +10,6 @@ namespace vexa::syntax {
 namespace {
 
 using testing::describe;
-using testing::syntax_only;
 using testing::parse_snippet;
 
 enum class Entry : uint8_t { Directive, Declaration };
@@ -39,14 +38,7 @@ void check(const Case& c) {
             EXPECT_FALSE(p.psl_mode);
         },
         c.version, c.psl_comments);
-    EXPECT_EQ(r.dump, c.dump);
-    auto diags = syntax_only(r.diagnostics);
-    EXPECT_EQ(describe(diags), c.messages);
-    for (const auto& d : diags) {
-        EXPECT_EQ(d.level, DiagLevel::Error);
-        EXPECT_EQ(d.lrm, nullptr);
-    }
-    EXPECT_EQ(r.unparsed, c.unparsed);
+    testing::expect_grammar_result(r, c.dump, c.messages, c.unparsed);
 }
 
 // Binding powers of the property operators and the right sides of abort and clocking.

@@ -41,6 +41,20 @@ inline std::vector<Diagnostic> syntax_only(const std::vector<Diagnostic>& diags)
     return out;
 }
 
+// Compares a snippet's dump, its grammar messages (errors without an LRM section, as describe()
+// writes them) and the count of tokens the grammar left.
+inline void expect_grammar_result(const SnippetResult& r, std::string_view dump, std::string_view messages,
+                                  size_t unparsed) {
+    EXPECT_EQ(r.dump, dump);
+    auto diags = syntax_only(r.diagnostics);
+    EXPECT_EQ(describe(diags), messages);
+    for (const auto& d : diags) {
+        EXPECT_EQ(d.level, DiagLevel::Error);
+        EXPECT_EQ(d.lrm, nullptr);
+    }
+    EXPECT_EQ(r.unparsed, unparsed);
+}
+
 // Lexes `text`, runs `grammar` inside a DesignFile root, builds the tree and checks its invariants.
 inline SnippetResult parse_snippet(std::string_view text, const std::function<void(VhdlParser&)>& grammar,
                                    VhdlVersion version = VhdlVersion::Vhdl2008, bool psl_comments = false) {
