@@ -27,14 +27,19 @@ void parse_library_clause(VhdlParser& p) {
     p.complete_node(m, NodeKind::LibraryClause);
 }
 
-void parse_context_reference(VhdlParser& p) {
+// A keyword, a comma-separated list of names and `;`: context references and inherit clauses.
+void parse_name_list_clause(VhdlParser& p, std::string_view end_context, NodeKind kind) {
     Marker m = p.start_node();
     p.bump();
     do {
         parse_name(p);
     } while (p.eat(TK::Comma));
-    p.expect(TK::Semicolon, "`;`", "at the end of the context reference");
-    p.complete_node(m, NodeKind::ContextReference);
+    p.expect(TK::Semicolon, "`;`", end_context);
+    p.complete_node(m, kind);
+}
+
+void parse_context_reference(VhdlParser& p) {
+    parse_name_list_clause(p, "at the end of the context reference", NodeKind::ContextReference);
 }
 
 void parse_entity(VhdlParser& p) {
@@ -105,13 +110,7 @@ void parse_context_declaration(VhdlParser& p) {
 }
 
 void parse_inherit_clause(VhdlParser& p) {
-    Marker m = p.start_node();
-    p.bump();
-    do {
-        parse_name(p);
-    } while (p.eat(TK::Comma));
-    p.expect(TK::Semicolon, "`;`", "at the end of the inherit clause");
-    p.complete_node(m, NodeKind::InheritClause);
+    parse_name_list_clause(p, "at the end of the inherit clause", NodeKind::InheritClause);
 }
 
 void parse_verification_unit(VhdlParser& p) {

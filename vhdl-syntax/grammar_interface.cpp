@@ -119,20 +119,26 @@ bool is_mode_word(TokenKind k) {
            k == TK::KwLinkage;
 }
 
-void parse_generic_clause(VhdlParser& p) {
+namespace {
+
+// `generic` or `port`, the interface list and `;`.
+void parse_interface_clause(VhdlParser& p, std::string_view after_word, std::string_view end_context,
+                            NodeKind kind) {
     Marker m = p.start_node();
-    p.bump();  // generic
-    parse_parenthesized_interface_list(p, "after `generic`");
-    p.expect(TK::Semicolon, "`;`", "after the generic clause");
-    p.complete_node(m, NodeKind::GenericClause);
+    p.bump();
+    parse_parenthesized_interface_list(p, after_word);
+    p.expect(TK::Semicolon, "`;`", end_context);
+    p.complete_node(m, kind);
+}
+
+}  // namespace
+
+void parse_generic_clause(VhdlParser& p) {
+    parse_interface_clause(p, "after `generic`", "after the generic clause", NodeKind::GenericClause);
 }
 
 void parse_port_clause(VhdlParser& p) {
-    Marker m = p.start_node();
-    p.bump();  // port
-    parse_parenthesized_interface_list(p, "after `port`");
-    p.expect(TK::Semicolon, "`;`", "after the port clause");
-    p.complete_node(m, NodeKind::PortClause);
+    parse_interface_clause(p, "after `port`", "after the port clause", NodeKind::PortClause);
 }
 
 void parse_subprogram_generic_list(VhdlParser& p) {
