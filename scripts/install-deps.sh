@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config make
   libfmt-dev
+  libzstd-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
 )
