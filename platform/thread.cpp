@@ -1,0 +1,97 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <exception>
+
+#include "platform/check.h"
+
+namespace vexa::platform {
+
+struct Thread::State {
+    pthread_t handle{};
+    std::string name;
+    std::function<void()> body;
+    ThreadEnd end;
+};
+
+namespace {
+
+void* thread_entry(void* arg) {
+    auto* state = static_cast<Thread::State*>(arg);
+    pthread_setname_np(pthread_self(), state->name.c_str());
+    try {
+        state->body();
+    } catch (const std::exception& e) {
+        state->end.faulted = true;
+        state->end.fault = e.what();
+    } catch (...) {
+        state->end.faulted = true;
+        state->end.fault = "unknown exception";
+    }
+    state->body = nullptr;  // release what the body captured on its own thread
+    return nullptr;
+}
+
+size_t usable_stack_size(size_t wanted) {
+    size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || page == static_cast<size_t>(-1)) page = 4096;
+    const size_t min = static_cast<size_t>(PTHREAD_STACK_MIN);
+    size_t size = wanted < min ? min : wanted;
+    return (size + page - 1) / page * page;
+}
+
+}  // namespace
+
+Thread::Thread() = default;
+Thread::Thread(Thread&& other) noexcept = default;
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        if (joinable()) join();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+Thread::~Thread() {
+    if (joinable()) join();
+}
+
+ThreadEnd Thread::join() {
+    VEXA_CHECK(state_ != nullptr, "join of a thread that is not joinable");
+    pthread_join(state_->handle, nullptr);
+    ThreadEnd end = std::move(state_->end);
+    state_.reset();
+    return end;
+}
+
+std::expected<Thread, std::string> spawn_thread(const std::string& name, size_t stack_size,
+                                                std::function<void()> body) {
+    auto state = std::make_unique<Thread::State>();
+    state->name = name.substr(0, kMaxThreadName);
+    state->body = std::move(body);
+    pthread_attr_t attr;
+    int err = pthread_attr_init(&attr);
+    if (err != 0) return std::unexpected(std::string(std::strerror(err)));
+    err = pthread_attr_setstacksize(&attr, usable_stack_size(stack_size));
+    if (err == 0) err = pthread_create(&state->handle, &attr, thread_entry, state.get());
+    pthread_attr_destroy(&attr);
+    if (err != 0) return std::unexpected(std::string(std::strerror(err)));
+    // Named from here too, so that others see the name as soon as this call returns.
+    pthread_setname_np(state->handle, state->name.c_str());
+    Thread t;
+    t.state_ = std::move(state);
+    return t;
+}
+
+std::string current_thread_name() {
+    char buf[64] = {};
+    if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0) return {};
+    return buf;
+}
+
+}  // namespace vexa::platform

@@ -1,0 +1,300 @@
+#pragma once
+// Analysed expressions and ranges: typed trees kept in one flat store.
+//
+// Every node of every tree lives in an `ExprStore` (the database has one) and is addressed by
+// an `ExprId`; operands are ids of nodes stored before their parent, lists are runs in the
+// store's pools. A tree is immutable once built, so holding an id is the same as holding a
+// deep copy. Nodes and runs never move: references and spans stay valid while the store grows.
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "vhdl-sema/containers.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+
+enum class AnalyzedExprKind : uint8_t {
+    Literal = 0,
+    Name = 1,
+    Call = 2,
+    Index = 3,
+    Slice = 4,
+    Field = 5,
+    Deref = 6,
+    Aggregate = 7,
+    Qualified = 8,
+    Convert = 9,
+    Attr = 10,
+    Allocator = 11,
+    Conditional = 12,
+    External = 13,
+    ParamConversion = 14,
+    FormalValue = 15,
+};
+inline constexpr int kAnalyzedExprKindCount = 16;
+
+enum class LiteralKind : uint8_t {
+    Integer = 0,
+    Real = 1,
+    Physical = 2,
+    Enum = 3,
+    String = 4,
+    Null = 5
+};
+
+// A literal's value. `string` views the store (String: positions of the element type's
+// enumeration literals, leftmost first).
+struct LiteralValue {
+    LiteralKind kind = LiteralKind::Null;
+    int64_t integer = 0;    // Integer; Physical in primary units
+    double real = 0;        // Real
+    uint32_t position = 0;  // Enum
+    std::span<const uint32_t> string;
+};
+inline LiteralValue lit_integer(int64_t v) {
+    return {LiteralKind::Integer, v, 0, 0, {}};
+}
+inline LiteralValue lit_real(double v) {
+    return {LiteralKind::Real, 0, v, 0, {}};
+}
+inline LiteralValue lit_physical(int64_t v) {
+    return {LiteralKind::Physical, v, 0, 0, {}};
+}
+inline LiteralValue lit_enum(uint32_t position) {
+    return {LiteralKind::Enum, 0, 0, position, {}};
+}
+inline LiteralValue lit_string(std::span<const uint32_t> elements) {
+    return {LiteralKind::String, 0, 0, 0, elements};
+}
+inline LiteralValue lit_null() {
+    return {};
+}
+
+// Attribute codes: the predefined attributes in table order, then two forms for PSL directives.
+// clang-format off
+enum class AttrKind : uint8_t {
+    Left = 0, Right, High, Low, Length, Ascending, Image, Value, Pos, Val,
+    Succ = 10, Pred, LeftOf, RightOf, Event, Active, LastValue, LastEvent, LastActive, Stable,
+    Quiet = 20, Transaction, Delayed, Driving, DrivingValue, InstanceName, PathName, SimpleName,
+    Reflect = 28,
+    PslEvent = 29,
+    PslSignal = 30,
+};
+// clang-format on
+inline constexpr int kAttrKindCount = 31;
+
+enum class AttrPrefixKind : uint8_t { Type = 0, Value = 1, Entity = 2 };
+
+// The prefix of an attribute name: a type mark, a value, or a named entity.
+struct AttrPrefix {
+    AttrPrefixKind kind = AttrPrefixKind::Type;
+    uint32_t raw = 0;
+
+    static AttrPrefix of_type(TypeId t) { return {AttrPrefixKind::Type, t.value}; }
+    static AttrPrefix of_value(ExprId e) { return {AttrPrefixKind::Value, e.value}; }
+    static AttrPrefix of_entity(DeclId d) { return {AttrPrefixKind::Entity, d.value}; }
+    TypeId type() const;
+    ExprId value() const;
+    DeclId entity() const;
+    friend bool operator==(const AttrPrefix&, const AttrPrefix&) = default;
+};
+
+enum class ChoiceKind : uint8_t { Expr = 0, Range = 1, Others = 2, Element = 3 };
+
+// One choice of an aggregate element or a case alternative.
+struct Choice {
+    ChoiceKind kind = ChoiceKind::Others;
+    uint32_t raw = 0;
+
+    static Choice of_expr(ExprId e) { return {ChoiceKind::Expr, e.value}; }
+    static Choice of_range(RangeId r) { return {ChoiceKind::Range, r.value}; }
+    static Choice others() { return {ChoiceKind::Others, 0}; }
+    static Choice of_element(uint32_t position) { return {ChoiceKind::Element, position}; }
+    ExprId expr() const;
+    RangeId range() const;
+    uint32_t element() const;
+    friend bool operator==(const Choice&, const Choice&) = default;
+};
+
+// A run of choices in the store.
+struct ChoiceList {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    friend bool operator==(const ChoiceList&, const ChoiceList&) = default;
+};
+
+// A run of expression ids in the store (an absent entry is `ExprId::none()`).
+struct ExprList {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    friend bool operator==(const ExprList&, const ExprList&) = default;
+};
+
+// One element of an aggregate: its choices (none for a positional element) and its value.
+struct AggregateElement {
+    ChoiceList choices;
+    ExprId value;
+};
+
+// One arm of a conditional expression: `value when condition`.
+struct ConditionalArm {
+    ExprId condition;
+    ExprId value;
+};
+
+// One node. `kind`, `span` and `ty` are the record's fields; the operands are packed in a-d and
+// read through the accessors, which check the kind.
+struct AnalyzedExpr {
+    AnalyzedExprKind kind = AnalyzedExprKind::FormalValue;
+    uint8_t sub = 0;   // LiteralKind, AttrKind or ObjectClass
+    uint8_t sub2 = 0;  // AttrPrefixKind
+    Span span;
+    TypeId ty;
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+
+    // Literal
+    LiteralKind literal_kind() const;
+    // Name: the named declaration.
+    DeclId decl() const;
+    // Call
+    DeclId callee() const;
+    std::optional<ExprId> object() const;
+    // Index, Slice, Field, Deref: the prefix.
+    ExprId prefix() const;
+    // Slice
+    RangeId range() const;
+    // Field: a record element's position, or the DeclId of a protected object's member.
+    uint32_t field() const;
+    // Qualified, Convert
+    ExprId operand() const;
+    // Attr
+    AttrKind attr() const;
+    AttrPrefix attr_prefix() const;
+    std::optional<ExprId> attr_arg() const;
+    // Allocator
+    std::optional<ExprId> init() const;
+    std::optional<TypeId> subtype() const;
+    // Conditional
+    ExprId otherwise() const;
+    // External: its class and the interned path text.
+    ObjectClass external_class() const;
+    Symbol path() const;
+    // ParamConversion
+    ExprId value() const;
+    ExprId target() const;
+    ExprId back() const;
+};
+static_assert(sizeof(AnalyzedExpr) == 32, "expression nodes are 32 bytes");
+
+enum class RangeKind : uint8_t { Explicit = 0, ArrayAttribute = 1, TypeRange = 2, RangeRecord = 3 };
+
+// An analysed range. The direction flag is `downto` for Explicit and `reverse_range` for the
+// attribute forms (always false for RangeRecord); `ty` is the type of the range.
+struct AnalyzedRange {
+    RangeKind kind = RangeKind::Explicit;
+    bool direction_flag = false;
+    TypeId ty;
+    uint32_t a = 0, b = 0;
+
+    // Explicit
+    ExprId left() const;
+    ExprId right() const;
+    bool descending() const { return direction_flag; }
+    // ArrayAttribute: the array prefix value; TypeRange: the named type.
+    ExprId array_prefix() const;
+    TypeId type_mark() const;
+    // ArrayAttribute, TypeRange: 0-based dimension.
+    uint32_t dimension() const;
+    bool reverse() const { return direction_flag; }
+    // RangeRecord: the value of a range record type.
+    ExprId record_value() const;
+};
+static_assert(sizeof(AnalyzedRange) == 16, "ranges are 16 bytes");
+
+// The place of a name in a file and the declaration it was resolved to.
+struct NameReference {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    DeclId decl;
+    friend bool operator==(const NameReference&, const NameReference&) = default;
+};
+
+// The node store of analysed expressions and ranges.
+class ExprStore {
+public:
+    ExprStore() = default;
+    ExprStore(ExprStore&&) noexcept = default;
+    ExprStore& operator=(ExprStore&&) noexcept = default;
+
+    const AnalyzedExpr& operator[](ExprId id) const { return nodes_[id]; }
+    const AnalyzedRange& operator[](RangeId id) const { return ranges_[id]; }
+    uint32_t node_count() const { return nodes_.size(); }
+    uint32_t range_count() const { return ranges_.size(); }
+
+    // Builders. Operands must already be in this store.
+    ExprId add_literal(const LiteralValue& value, TypeId ty, Span span);
+    ExprId add_name(DeclId decl, TypeId ty, Span span);
+    ExprId add_call(DeclId callee, std::span<const ExprId> args, std::optional<ExprId> object,
+                    TypeId ty, Span span);
+    ExprId add_index(ExprId prefix, std::span<const ExprId> indexes, TypeId ty, Span span);
+    ExprId add_slice(ExprId prefix, RangeId range, TypeId ty, Span span);
+    ExprId add_field(ExprId prefix, uint32_t field, TypeId ty, Span span);
+    ExprId add_deref(ExprId prefix, TypeId ty, Span span);
+    ExprId add_aggregate(std::span<const AggregateElement> elements, TypeId ty, Span span);
+    ExprId add_qualified(ExprId operand, TypeId ty, Span span);
+    ExprId add_convert(ExprId operand, TypeId ty, Span span);
+    ExprId add_attr(AttrPrefix prefix, AttrKind attr, std::optional<ExprId> arg, TypeId ty,
+                    Span span);
+    ExprId add_allocator(std::optional<ExprId> init, std::optional<TypeId> subtype, TypeId ty,
+                         Span span);
+    ExprId add_conditional(std::span<const ConditionalArm> arms, ExprId otherwise, TypeId ty,
+                           Span span);
+    ExprId add_external(ObjectClass cls, Symbol path, std::span<const ExprId> indexes, TypeId ty,
+                        Span span);
+    ExprId add_param_conversion(ExprId value, ExprId target, ExprId back, TypeId ty, Span span);
+    ExprId add_formal_value(TypeId ty, Span span);
+    // A copy of one node (operands shared) with another type and span.
+    ExprId add_retyped(ExprId id, TypeId ty, Span span);
+
+    RangeId add_explicit_range(ExprId left, bool descending, ExprId right, TypeId ty);
+    RangeId add_array_attribute_range(ExprId prefix, uint32_t dimension, bool reverse, TypeId ty);
+    RangeId add_type_range(TypeId type_mark, uint32_t dimension, bool reverse, TypeId ty);
+    RangeId add_range_record(ExprId value, TypeId ty);
+    RangeId add_range(const AnalyzedRange& range);
+
+    ChoiceList add_choices(std::span<const Choice> choices);
+    ExprList add_list(std::span<const ExprId> ids);
+
+    // Readers of the lists.
+    LiteralValue literal(ExprId id) const;
+    std::span<const ExprId> args(ExprId call) const;   // Call: one entry per formal
+    std::span<const ExprId> indexes(ExprId id) const;  // Index, External
+    std::span<const AggregateElement> elements(ExprId aggregate) const;
+    std::span<const ConditionalArm> arms(ExprId conditional) const;
+    std::span<const Choice> choices(ChoiceList list) const {
+        return choices_.run(list.first, list.count);
+    }
+    std::span<const ExprId> list(ExprList list) const { return lists_.run(list.first, list.count); }
+
+private:
+    ExprId push(AnalyzedExpr node);
+    uint32_t add_run(std::span<const ExprId> ids);
+
+    StableVector<AnalyzedExpr, ExprId> nodes_;
+    StableVector<AnalyzedRange, RangeId> ranges_;
+    StableVector<ExprId> lists_;
+    StableVector<uint32_t> words_;
+    StableVector<AggregateElement> elements_;
+    StableVector<Choice> choices_;
+    StableVector<ConditionalArm> arms_;
+};
+
+// Structural equality of two trees of one store (types, kinds, operands and spans).
+bool same_expr(const ExprStore& store, ExprId a, ExprId b);
+bool same_range(const ExprStore& store, RangeId a, RangeId b);
+
+}  // namespace vexa::sema

@@ -1,0 +1,352 @@
+#include "vhdl-sema/db.h"
+
+#include <random>
+
+#include "vhdl-sema/tree_views.h"
+
+namespace vexa::sema {
+
+// ---------------------------------------------------------------------------------------------
+// Hashing
+
+uint64_t seeded_hash_bytes(const void* data, size_t size, uint64_t k0, uint64_t k1) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    uint64_t m = k1 | 1;
+    uint64_t h = k0 ^ (uint64_t(size) * 0x9E3779B97F4A7C15ull);
+    while (size >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = mix64(h ^ w, m);
+        p += 8;
+        size -= 8;
+    }
+    uint64_t w = 0;
+    if (size) std::memcpy(&w, p, size);
+    h = mix64(h ^ w ^ (uint64_t(size) << 59), m);
+    return mix64(h, 0xA0761D6478BD642Full);
+}
+
+namespace {
+uint64_t splitmix64(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+}  // namespace
+
+HashKeys next_hash_keys() {
+    thread_local uint64_t state = [] {
+        std::random_device rd;
+        return (uint64_t(rd()) << 32) ^ rd();
+    }();
+    HashKeys k;
+    k.k0 = splitmix64(state);
+    k.k1 = splitmix64(state);
+    return k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SymbolTable
+
+namespace {
+constexpr size_t kTextChunk = 64 * 1024;
+}
+
+SymbolTable::SymbolTable() : keys_(next_hash_keys()) {}
+SymbolTable::~SymbolTable() = default;
+
+SymbolTable::SymbolTable(SymbolTable&& o) noexcept
+    : views_(std::move(o.views_)),
+      chunks_(std::move(o.chunks_)),
+      cursor_(o.cursor_),
+      left_(o.left_),
+      bytes_(o.bytes_),
+      slots_(std::move(o.slots_)),
+      used_(o.used_),
+      keys_(o.keys_) {
+    o.views_.clear();
+    o.chunks_.clear();
+    o.slots_.clear();
+    o.cursor_ = nullptr;
+    o.left_ = o.bytes_ = 0;
+    o.used_ = 0;
+}
+
+SymbolTable& SymbolTable::operator=(SymbolTable&& o) noexcept {
+    if (this != &o) {
+        this->~SymbolTable();
+        ::new (this) SymbolTable(std::move(o));
+    }
+    return *this;
+}
+
+std::string_view SymbolTable::store(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > left_) {
+        size_t size = std::max(kTextChunk, text.size());
+        chunks_.push_back(std::make_unique<char[]>(size));
+        cursor_ = chunks_.back().get();
+        left_ = size;
+    }
+    std::memcpy(cursor_, text.data(), text.size());
+    std::string_view stored(cursor_, text.size());
+    cursor_ += text.size();
+    left_ -= text.size();
+    bytes_ += text.size();
+    return stored;
+}
+
+uint32_t SymbolTable::find_slot(std::string_view text, uint64_t h) const {
+    uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (uint32_t i = tag & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.symbol == UINT32_MAX) return i;
+        if (s.tag == tag && views_[s.symbol] == text) return i;
+    }
+}
+
+void SymbolTable::grow() {
+    // A slot's tag is also its home, so entries move without rehashing their texts.
+    size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(cap, Slot{});
+    uint32_t mask = static_cast<uint32_t>(cap) - 1;
+    for (const Slot& s : old) {
+        if (s.symbol == UINT32_MAX) continue;
+        uint32_t i = s.tag & mask;
+        while (slots_[i].symbol != UINT32_MAX) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+Symbol SymbolTable::intern(std::string_view text) {
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint32_t i = find_slot(text, h);
+    if (slots_[i].symbol != UINT32_MAX) return Symbol(slots_[i].symbol);
+    VEXA_CHECK(views_.size() < UINT32_MAX - 1, "string table is full");
+    Symbol s(static_cast<uint32_t>(views_.size()));
+    views_.push_back(store(text));
+    slots_[i] = Slot{static_cast<uint32_t>(h >> 32), s.value};
+    ++used_;
+    return s;
+}
+
+std::optional<Symbol> SymbolTable::lookup(std::string_view text) const {
+    if (slots_.empty()) return std::nullopt;
+    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint32_t i = find_slot(text, h);
+    if (slots_[i].symbol == UINT32_MAX) return std::nullopt;
+    return Symbol(slots_[i].symbol);
+}
+
+Symbol SymbolTable::append_unmapped(std::string_view text) {
+    VEXA_CHECK(views_.size() < UINT32_MAX - 1, "string table is full");
+    Symbol s(static_cast<uint32_t>(views_.size()));
+    views_.push_back(store(text));
+    return s;
+}
+
+void SymbolTable::map_insert(std::string_view text, Symbol s) {
+    VEXA_CHECK(s.value < views_.size(), "symbol index out of range");
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint32_t i = find_slot(text, h);
+    if (slots_[i].symbol == UINT32_MAX) ++used_;
+    slots_[i] = Slot{static_cast<uint32_t>(h >> 32), s.value};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+Constraint Constraint::of_range(RangeId r) {
+    Constraint c;
+    c.kind = ConstraintKind::Range;
+    c.range = r;
+    return c;
+}
+
+Constraint Constraint::of_index(std::vector<std::optional<RangeId>> indexes,
+                                std::optional<Constraint> element) {
+    Constraint c;
+    c.kind = ConstraintKind::Index;
+    c.indexes = std::move(indexes);
+    if (element) c.element = Box<Constraint>(std::move(*element));
+    return c;
+}
+
+Constraint Constraint::of_record(std::vector<RecordElementConstraint> elements) {
+    Constraint c;
+    c.kind = ConstraintKind::Record;
+    c.elements = std::move(elements);
+    return c;
+}
+
+const Constraint* Constraint::record_element(uint32_t position) const {
+    if (kind != ConstraintKind::Record) return nullptr;
+    for (const RecordElementConstraint& e : elements)
+        if (e.position == position && e.constraint) return e.constraint.get();
+    return nullptr;
+}
+
+std::span<const DeclId> Region::lookup(Symbol name) const {
+    const NameList* list = names.find(name);
+    if (!list) return {};
+    return list->span();
+}
+
+AttributeSpecKey AttributeSpecKey::by_decl(Symbol attribute, DeclId d) {
+    return {attribute, AttributeEntryKind::ByDecl, 0, d.value, Symbol(0)};
+}
+AttributeSpecKey AttributeSpecKey::by_name(Symbol attribute, uint8_t entity_class, RegionId r,
+                                           Symbol name) {
+    return {attribute, AttributeEntryKind::Named, entity_class, r.value, name};
+}
+AttributeSpecKey AttributeSpecKey::by_class(Symbol attribute, uint8_t entity_class, RegionId r) {
+    return {attribute, AttributeEntryKind::OthersOrAll, entity_class, r.value, Symbol(0)};
+}
+
+uint64_t AttributeSpecKey::hash_with(const HashKeys& k) const {
+    uint64_t w0 = uint64_t(attribute.value) << 32 | uint64_t(kind) << 8 | entity_class;
+    uint64_t w1 = uint64_t(target) << 32 | name.value;
+    return mix64(mix64(w0 ^ k.k0, k.k1 | 1) ^ w1, 0x9E3779B97F4A7C15ull);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database operations
+
+Db new_db() {
+    Db db;
+    db.version = VhdlVersion::Vhdl2008;
+    Symbol ui = db.symbols.intern("universal_integer");
+    Symbol ur = db.symbols.intern("universal_real");
+    VEXA_CHECK(ui == kUniversalIntegerName && ur == kUniversalRealName, "fixed symbols moved");
+    TypeId ti = db.types.push_back(TypeDef{UniversalIntegerDef{}, ui});
+    TypeId tr = db.types.push_back(TypeDef{UniversalRealDef{}, ur});
+    VEXA_CHECK(ti == kUniversalInteger && tr == kUniversalReal, "fixed types moved");
+    db.standard_types.universal_integer = ti;
+    db.standard_types.universal_real = tr;
+    Region root;
+    root.kind = RegionKind::Root;
+    Region libs;
+    libs.kind = RegionKind::Library;
+    db.regions.push_back(std::move(root));
+    db.regions.push_back(std::move(libs));
+    return db;
+}
+
+Symbol intern(Db& db, std::string_view text) {
+    return db.symbols.intern(text);
+}
+
+Symbol intern_identifier(Db& db, std::string_view source_text) {
+    Latin1Text chars = latin1_text(source_text);
+    std::string_view text = chars.view();
+    if (text.empty() || text.front() == '\'' || text.front() == '\\')
+        return db.symbols.intern(text);
+    // Basic identifiers: ASCII letters lowered, every other byte unchanged.
+    char small[64];
+    std::string big;
+    char* out = small;
+    if (text.size() > sizeof small) {
+        big.resize(text.size());
+        out = big.data();
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    return db.symbols.intern(std::string_view(out, text.size()));
+}
+
+Symbol empty_symbol(Db& db) {
+    return db.symbols.intern(std::string_view());
+}
+
+DeclId declare(Db& db, RegionId region, Decl decl) {
+    Region& r = db.regions[region];
+    ++db.change_counter;
+    Symbol name = decl.name;
+    decl.region = region;
+    DeclId id = db.decls.push_back(std::move(decl));
+    r.decls.push_back(id);
+    r.names[name].push_back(id);
+    return id;
+}
+
+std::optional<LibraryId> find_library(const Db& db, Symbol name) {
+    for (uint32_t i = 0; i < db.libraries.size(); ++i)
+        if (db.libraries[LibraryId(i)].name == name) return LibraryId(i);
+    return std::nullopt;
+}
+
+LibraryId library_id(Db& db, Symbol name) {
+    if (auto found = find_library(db, name)) return *found;
+    DeclId decl = declare(db, kLibraryRegion,
+                          Decl{name, LibraryData{}, kLibraryRegion, kBuiltinFile, Span{}});
+    DesignLibrary lib;
+    lib.name = name;
+    lib.decl = decl;
+    return db.libraries.push_back(std::move(lib));
+}
+
+TypeId add_type(Db& db, TypeDef type) {
+    return db.types.push_back(std::move(type));
+}
+
+RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {
+    if (parent) VEXA_CHECK(parent->value < db.regions.size(), "table index out of range");
+    Region r;
+    r.kind = kind;
+    r.parent = parent;
+    return db.regions.push_back(std::move(r));
+}
+
+void add_use_entry(Db& db, RegionId region, UseEntry entry) {
+    db.regions[region].uses.push_back(std::move(entry));
+    ++db.change_counter;
+}
+
+void add_library_clause(Db& db, RegionId region, LibraryId library) {
+    db.regions[region].libraries.push_back(library);
+    ++db.change_counter;
+}
+
+void set_completes(Db& db, RegionId region, RegionId completed) {
+    db.regions[region].completes = completed;
+    ++db.change_counter;
+}
+
+bool hide_decl(Db& db, RegionId region, DeclId decl) {
+    Region& r = db.regions[region];
+    Symbol name = db.decls[decl].name;
+    NameList* list = r.names.find(name);
+    if (!list) return false;
+    for (DeclId* it = list->begin(); it != list->end(); ++it) {
+        if (*it == decl) {
+            list->erase(it);
+            if (list->empty()) r.names.erase(name);
+            ++db.change_counter;
+            return true;
+        }
+    }
+    return false;
+}
+
+LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library) {
+    return {library.units, library.architectures, library.package_bodies,
+            library.latest_architecture};
+}
+
+void restore_unit_tables(Db& db, LibraryId library, LibraryUnitTables tables) {
+    DesignLibrary& lib = db.libraries[library];
+    lib.units = std::move(tables.units);
+    lib.architectures = std::move(tables.architectures);
+    lib.package_bodies = std::move(tables.package_bodies);
+    lib.latest_architecture = std::move(tables.latest_architecture);
+    ++db.change_counter;
+}
+
+}  // namespace vexa::sema

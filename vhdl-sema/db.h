@@ -1,0 +1,768 @@
+#pragma once
+// The semantic database: interned names, types, declarations, declarative regions, design
+// libraries and the side tables that analyses keep. Tables only grow; records refer to each
+// other by 32-bit ids. The order of the fields of `Db` and of its records, and the numbers of
+// every enumeration, are the analysis cache's encoding order: do not reorder them.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "vhdl-sema/analyzed_expr.h"
+#include "vhdl-sema/containers.h"
+#include "vhdl-sema/ids.h"
+#include "vhdl-syntax/design_file.h"
+
+namespace vexa::sema {
+
+// Records of other analyses that the database keeps (defined by the modules that build them;
+// the database only owns them).
+struct SourceRecord;               // one parsed file, shared by everything that keeps syntax
+struct ConcurrentPart;             // declarations and concurrent statements of a unit
+struct StmtBody;                   // the analysed body of a subprogram
+struct BlockConfiguration;         // the block configuration of a configuration declaration
+struct InstanceBinding;            // a configuration specification or component configuration
+struct BindingRecord;              // one binding of an instance
+struct GenericPackageTemplate;     // what instantiating a generic package needs
+struct GenericEntityRecord;        // what instantiating a generic entity or component needs
+struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct GenericProtectedTemplate;   // what instantiating a generic protected type needs
+
+// ---------------------------------------------------------------------------------------------
+// Small enumerations
+
+enum class InterfaceKind : uint8_t { None = 0, Generic = 1, Port = 2, Parameter = 3 };
+
+enum class Mode : uint8_t { In = 0, Out = 1, Inout = 2, Buffer = 3, Linkage = 4 };
+
+enum class RegionKind : uint8_t {
+    Root = 0,
+    Library = 1,
+    Package = 2,
+    PackageBody = 3,
+    Entity = 4,
+    Architecture = 5,
+    Subprogram = 6,
+    Process = 7,
+    Block = 8,
+    Loop = 9,
+    Record = 10,
+    Protected = 11,
+    Component = 12,
+};
+
+// The class of a formal generic type (by the form of its incomplete type definition).
+enum class GenericTypeClass : uint8_t {
+    Private = 0,   // private
+    Scalar = 1,    // <>
+    Discrete = 2,  // (<>)
+    Integer = 3,   // range <>
+    Physical = 4,  // units <>
+    Floating = 5,  // range <> . <>
+    None = 255,    // none recorded
+};
+
+// The operation an implicit (predefined) subprogram performs.
+// clang-format off
+enum class PredefOp : uint8_t {
+    Eq = 0, Ne, Lt, Le, Gt, Ge,
+    And = 6, Or, Nand, Nor, Xor, Xnor, Not,
+    Add = 13, Sub, Mul, Div, Mod, Rem,
+    Pow = 19,
+    Neg = 20, Pos, Abs,
+    Concat = 23,
+    Sll = 24, Srl, Sla, Sra, Rol, Ror,
+    MatchEq = 30, MatchNe, MatchLt, MatchLe, MatchGt, MatchGe,
+    Condition = 36,
+    Minimum = 37, Maximum,
+    ToString = 39,
+    Now = 40,
+    Native = 41,
+};
+// clang-format on
+inline constexpr int kPredefOpCount = 42;
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+// The constraint of a subtype.
+enum class ConstraintKind : uint8_t { None = 0, Range = 1, Index = 2, Record = 3 };
+
+struct Constraint;
+
+// One constrained element of a record constraint.
+struct RecordElementConstraint {
+    uint32_t position = 0;
+    Box<Constraint> constraint;
+    friend bool operator==(const RecordElementConstraint&,
+                           const RecordElementConstraint&) = default;
+};
+
+struct Constraint {
+    ConstraintKind kind = ConstraintKind::None;
+    RangeId range;                                  // Range
+    std::vector<std::optional<RangeId>> indexes;    // Index: one per dimension, none when open
+    Box<Constraint> element;                        // Index: the element subtype's, when given
+    std::vector<RecordElementConstraint> elements;  // Record
+
+    static Constraint none() { return {}; }
+    static Constraint of_range(RangeId r);
+    static Constraint of_index(std::vector<std::optional<RangeId>> indexes,
+                               std::optional<Constraint> element = std::nullopt);
+    static Constraint of_record(std::vector<RecordElementConstraint> elements);
+    // Record: the constraint of the element at `position`, when constrained.
+    const Constraint* record_element(uint32_t position) const;
+    friend bool operator==(const Constraint&, const Constraint&) = default;
+};
+
+// The resolution indication of a subtype: a function, wrapped in `depth` element levels (one per
+// pair of parentheses in the source). Variant 0 Function is depth 0, variant 1 Element is depth >0
+// (its boxed resolution being the same with depth - 1).
+struct SubtypeResolution {
+    uint32_t depth = 0;
+    DeclId function;
+    bool is_element() const { return depth > 0; }
+    friend bool operator==(const SubtypeResolution&, const SubtypeResolution&) = default;
+};
+
+struct PhysicalUnit {
+    Symbol name;
+    int64_t value = 0;  // in primary units
+    friend bool operator==(const PhysicalUnit&, const PhysicalUnit&) = default;
+};
+
+struct RecordElement {
+    Symbol name;
+    TypeId type;
+    friend bool operator==(const RecordElement&, const RecordElement&) = default;
+};
+
+enum class TypeKind : uint8_t {
+    Enumeration = 0,
+    Integer = 1,
+    Floating = 2,
+    Physical = 3,
+    Array = 4,
+    Record = 5,
+    Access = 6,
+    File = 7,
+    Protected = 8,
+    Incomplete = 9,
+    Generic = 10,
+    UniversalInteger = 11,
+    UniversalReal = 12,
+    Subtype = 13,
+};
+
+struct EnumerationDef {
+    std::vector<Symbol> literals;  // position order; a character literal keeps its quotes
+};
+struct IntegerDef {
+    int64_t low = 0, high = 0;  // the smaller bound first
+};
+struct FloatingDef {
+    double low = 0, high = 0;
+};
+struct PhysicalDef {
+    int64_t low = 0, high = 0;        // in primary units
+    std::vector<PhysicalUnit> units;  // source order, the primary unit first with value 1
+};
+struct ArrayDef {
+    SmallVec<TypeId, 2> indexes;  // one per dimension
+    TypeId element;
+};
+struct RecordDef {
+    std::vector<RecordElement> elements;  // declaration order
+};
+struct AccessDef {
+    TypeId designated;
+};
+struct FileDef {
+    TypeId designated;
+};
+struct ProtectedDef {
+    RegionId region;               // the declaration's region
+    std::optional<RegionId> body;  // the body's region, once analysed
+};
+struct IncompleteDef {};
+struct GenericDef {};  // a formal generic type; its class is in `generic_type_classes`
+struct UniversalIntegerDef {};
+struct UniversalRealDef {};
+struct SubtypeDef {
+    TypeId parent;
+    Constraint constraint;
+    std::optional<SubtypeResolution> resolution;
+};
+
+// Alternatives in `TypeKind` order.
+using TypeData = std::variant<EnumerationDef, IntegerDef, FloatingDef, PhysicalDef, ArrayDef,
+                              RecordDef, AccessDef, FileDef, ProtectedDef, IncompleteDef,
+                              GenericDef, UniversalIntegerDef, UniversalRealDef, SubtypeDef>;
+
+// One type. The kind with its data, then the simple name (the empty text when anonymous).
+struct TypeDef {
+    TypeData data;
+    Symbol name;
+
+    TypeKind kind() const { return static_cast<TypeKind>(data.index()); }
+    template <class T>
+    const T& as() const;
+    template <class T>
+    T& as();
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(&data);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+enum class DeclKind : uint8_t {
+    Library = 0,
+    Package = 1,
+    Entity = 2,
+    Architecture = 3,
+    Component = 4,
+    Context = 5,
+    Configuration = 6,
+    Type = 7,
+    Subtype = 8,
+    EnumerationLiteral = 9,
+    Unit = 10,
+    Object = 11,
+    ObjectAlias = 12,
+    Alias = 13,
+    View = 14,
+    Subprogram = 15,
+    Attribute = 16,
+    GroupTemplate = 17,
+    Group = 18,
+    Label = 19,
+    LoopParameter = 20,
+};
+inline constexpr int kDeclKindCount = 21;
+
+// 0 impure function, 1 pure function, 2 procedure.
+enum class Purity : uint8_t { Impure = 0, Pure = 1, Procedure = 2 };
+
+// How a subprogram is implemented.
+enum class SubprogramImplKind : uint8_t { None = 0, Body = 1, Predefined = 2 };
+struct SubprogramImpl {
+    SubprogramImplKind kind = SubprogramImplKind::None;
+    PredefOp op = PredefOp::Eq;      // Predefined
+    std::shared_ptr<StmtBody> body;  // Body
+
+    static SubprogramImpl none() { return {}; }
+    static SubprogramImpl predefined(PredefOp op) {
+        return {SubprogramImplKind::Predefined, op, {}};
+    }
+    static SubprogramImpl with_body(std::shared_ptr<StmtBody> body) {
+        return {SubprogramImplKind::Body, PredefOp::Eq, std::move(body)};
+    }
+};
+
+// One element of a mode view: a mode (variant 0) or a nested view (variant 1).
+enum class ViewElementKind : uint8_t { Mode = 0, View = 1 };
+struct ViewElement {
+    Symbol name;
+    ViewElementKind kind = ViewElementKind::Mode;
+    Mode mode = Mode::In;   // Mode
+    DeclId view;            // View
+    bool converse = false;  // View
+    friend bool operator==(const ViewElement&, const ViewElement&) = default;
+};
+
+struct LibraryData {};
+struct PackageData {
+    RegionId region;  // its own region (for a package body: the body's region)
+};
+struct EntityData {
+    RegionId region;
+    std::vector<DeclId> generics;
+    std::vector<DeclId> ports;
+};
+struct ArchitectureData {
+    RegionId region;  // completes the entity's region
+    DeclId entity;
+};
+struct ComponentData {
+    RegionId region;
+    std::vector<DeclId> generics;
+    std::vector<DeclId> ports;
+};
+struct ContextData {
+    RegionId region;
+};
+struct ConfigurationData {
+    DeclId entity;
+    std::shared_ptr<BlockConfiguration> block;
+};
+struct TypeDeclData {
+    TypeId type;
+};
+struct SubtypeData {
+    TypeId type;
+};
+struct EnumerationLiteralData {
+    TypeId type;
+    uint32_t position = 0;
+};
+struct UnitData {
+    TypeId type;
+    int64_t value = 0;  // in primary units
+};
+struct ObjectData {
+    ObjectClass cls = ObjectClass::Constant;
+    TypeId type;
+    std::optional<ExprId> default_value;  // initial value or interface default
+    InterfaceKind interface = InterfaceKind::None;
+    Mode mode = Mode::In;
+};
+struct ObjectAliasData {
+    ExprId target;  // the aliased object name; its type is the alias's subtype
+};
+struct AliasData {
+    DeclId target;  // the aliased non-object declaration
+};
+struct ViewData {
+    TypeId record_type;
+    std::vector<ViewElement> elements;
+    bool converse = false;
+};
+struct SubprogramData {
+    Purity purity = Purity::Pure;
+    SmallVec<DeclId, 3> params;         // parameter Objects, in order
+    std::optional<TypeId> return_type;  // present exactly for functions
+    SubprogramImpl body;
+    std::optional<uint32_t> aux;
+    std::optional<RegionId> scope;  // the subprogram's own region
+
+    bool is_function() const { return purity != Purity::Procedure; }
+    bool is_predefined() const { return body.kind == SubprogramImplKind::Predefined; }
+};
+struct AttributeData {
+    TypeId type;
+};
+struct GroupTemplateData {
+    std::vector<uint8_t> classes;  // entity class codes 0-18
+    bool open_ended = false;       // the template ends in `<>`
+};
+struct GroupData {
+    DeclId group_template;
+    std::vector<DeclId> members;
+};
+struct LabelData {};
+struct LoopParameterData {
+    TypeId type;
+};
+
+// Alternatives in `DeclKind` order.
+using DeclData =
+    std::variant<LibraryData, PackageData, EntityData, ArchitectureData, ComponentData, ContextData,
+                 ConfigurationData, TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData,
+                 ObjectData, ObjectAliasData, AliasData, ViewData, SubprogramData, AttributeData,
+                 GroupTemplateData, GroupData, LabelData, LoopParameterData>;
+
+// One declaration: name, kind with its data, enclosing region, file and span.
+struct Decl {
+    Symbol name;
+    DeclData data;
+    RegionId region;
+    FileId file;
+    Span span;
+
+    DeclKind kind() const { return static_cast<DeclKind>(data.index()); }
+    template <class T>
+    const T& as() const;
+    template <class T>
+    T& as();
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(&data);
+    }
+    template <class T>
+    T* get_if() {
+        return std::get_if<T>(&data);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Regions and libraries
+
+// The declarations of one name in one region, in declaration order (overloads share it).
+using NameList = SmallVec<DeclId, 2>;
+
+// Visibility added by a use clause: all of a region (0), listed declarations (1), or every
+// primary unit of a library (2).
+enum class UseKind : uint8_t { Region = 0, Decls = 1, Library = 2 };
+struct UseEntry {
+    UseKind kind = UseKind::Region;
+    RegionId region;            // Region
+    std::vector<DeclId> decls;  // Decls
+    LibraryId library;          // Library
+
+    static UseEntry of_region(RegionId r) { return {UseKind::Region, r, {}, {}}; }
+    static UseEntry of_decls(std::vector<DeclId> d) {
+        return {UseKind::Decls, {}, std::move(d), {}};
+    }
+    static UseEntry of_library(LibraryId l) { return {UseKind::Library, {}, {}, l}; }
+    friend bool operator==(const UseEntry&, const UseEntry&) = default;
+};
+
+struct Region {
+    RegionKind kind = RegionKind::Root;
+    std::optional<RegionId> parent;
+    std::vector<DeclId> decls;          // in declaration order
+    IdMap<Symbol, NameList> names;      // name to its declarations here
+    std::vector<UseEntry> uses;         // in analysis order
+    std::optional<RegionId> completes;  // the region this one continues (entity, package, ...)
+    std::vector<LibraryId> libraries;   // made visible by library clauses here
+
+    // The declarations of `name` in this region alone (empty when none).
+    std::span<const DeclId> lookup(Symbol name) const;
+};
+
+struct DesignLibrary {
+    Symbol name;                                                 // lower case
+    DeclId decl;                                                 // its Library declaration
+    SeededMap<Symbol, DeclId> units;                             // primary units by name
+    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
+    SeededMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
+    SeededMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
+};
+
+// The four unit maps of a library, as analysis snapshots and restores them.
+struct LibraryUnitTables {
+    SeededMap<Symbol, DeclId> units;
+    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;
+    SeededMap<Symbol, DeclId> package_bodies;
+    SeededMap<Symbol, Symbol> latest_architecture;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Records of side tables
+
+// The predefined types of package STANDARD (and std_ulogic), with the universal types.
+struct StandardTypes {
+    TypeId universal_integer = kUniversalInteger;
+    TypeId universal_real = kUniversalReal;
+    std::optional<TypeId> boolean;
+    std::optional<TypeId> bit;
+    std::optional<TypeId> character;
+    std::optional<TypeId> integer;
+    std::optional<TypeId> real;
+    std::optional<TypeId> time;
+    std::optional<TypeId> string;
+    std::optional<TypeId> severity_level;
+    std::optional<TypeId> natural;
+    std::optional<TypeId> bit_vector;
+    std::optional<TypeId> std_ulogic;
+    std::optional<RegionId> standard_region;  // package STANDARD's region
+};
+
+// A verification unit kept for analysis at each binding.
+struct VunitSource {
+    std::shared_ptr<const SourceRecord> source;
+    uint32_t node = 0;
+    uint32_t aux = 0;
+};
+
+// One analysed component instantiation.
+struct InstanceEntry {
+    std::string label;
+    uint32_t first = 0, second = 0, third = 0;
+};
+
+// A generic subprogram instance waiting for the generic body.
+struct PendingInstance {
+    DeclId subprogram;
+    RegionId region;
+    Symbol name;
+};
+
+// The key of an attribute specification: by declaration (2), by name (0), or by class for
+// `others`/`all` (1). Fields a kind does not use are zero.
+enum class AttributeEntryKind : uint8_t { Named = 0, OthersOrAll = 1, ByDecl = 2 };
+struct AttributeSpecKey {
+    Symbol attribute;
+    AttributeEntryKind kind = AttributeEntryKind::Named;
+    uint8_t entity_class = 0;
+    uint32_t target = 0;  // RegionId for Named and OthersOrAll, DeclId for ByDecl
+    Symbol name;          // Named
+
+    static AttributeSpecKey by_decl(Symbol attribute, DeclId d);
+    static AttributeSpecKey by_name(Symbol attribute, uint8_t entity_class, RegionId r,
+                                    Symbol name);
+    static AttributeSpecKey by_class(Symbol attribute, uint8_t entity_class, RegionId r);
+    friend bool operator==(const AttributeSpecKey&, const AttributeSpecKey&) = default;
+    uint64_t hash_with(const HashKeys& k) const;
+};
+
+struct PortView {
+    DeclId view;
+    bool converse = false;
+};
+
+struct FileOpenInfo {
+    std::optional<ExprId> open_kind;
+    ExprId logical_name;
+};
+
+enum class SignalKind : uint8_t { Bus = 0, Register = 1 };
+
+struct DisconnectAll {
+    RegionId region;
+    TypeId type;
+    ExprId time;
+};
+
+// A formal generic package: the uninstantiated package and the values its generic map requires
+// (absent for a box or `default`).
+struct RequiredGenericValue {
+    Symbol name;
+    ExprId value;
+};
+struct FormalPackage {
+    DeclId package;
+    std::optional<std::vector<RequiredGenericValue>> actuals;
+};
+
+struct FailedUnit {
+    FileId file;
+    std::string kind_word;  // "context", "entity", "package" or "configuration"
+};
+
+struct DeferredBody {
+    std::shared_ptr<const SourceRecord> source;
+    uint32_t node = 0;
+    RegionId region;
+    LibraryId library;
+};
+
+// One row of the compiled-library records.
+struct LibraryRecordRow {
+    std::string library;
+    std::string path;
+    std::vector<std::string> defines;  // unit names the file defines
+    std::vector<std::string> needs;    // unit names the file needs
+    bool compat = false;
+    VhdlVersion version = VhdlVersion::Vhdl2008;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Symbols
+
+// The string table: texts by Symbol, stored once, and the lookup from text to Symbol.
+class SymbolTable {
+public:
+    SymbolTable();
+    SymbolTable(SymbolTable&&) noexcept;
+    SymbolTable& operator=(SymbolTable&&) noexcept;
+    ~SymbolTable();
+
+    uint32_t size() const { return static_cast<uint32_t>(views_.size()); }
+    std::string_view text(Symbol s) const {
+        VEXA_CHECK(s.value < views_.size(), "symbol index out of range");
+        return views_[s.value];
+    }
+    // The Symbol of exactly this text, added when new.
+    Symbol intern(std::string_view text);
+    // The Symbol of this text when it was interned (no change).
+    std::optional<Symbol> lookup(std::string_view text) const;
+    // Appends a text without looking it up (the cache reader rebuilds the map afterwards).
+    Symbol append_unmapped(std::string_view text);
+    // Map insertion: a text already present takes the new Symbol.
+    void map_insert(std::string_view text, Symbol s);
+    std::span<const std::string_view> strings() const { return views_; }
+    size_t text_bytes() const { return bytes_; }
+
+private:
+    std::string_view store(std::string_view text);
+    void grow();
+    uint32_t find_slot(std::string_view text, uint64_t h) const;
+
+    struct Slot {
+        uint32_t tag = 0;              // high hash bits
+        uint32_t symbol = UINT32_MAX;  // empty when all ones
+    };
+    std::vector<std::string_view> views_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* cursor_ = nullptr;
+    size_t left_ = 0;
+    size_t bytes_ = 0;
+    std::vector<Slot> slots_;
+    uint32_t used_ = 0;
+    HashKeys keys_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The database
+
+struct Db {
+    // 1
+    VhdlVersion version = VhdlVersion::Vhdl2008;
+    // 2-3: `strings` and `symbol_map`
+    SymbolTable symbols;
+    // 4-7
+    StableVector<TypeDef, TypeId> types;
+    StableVector<Decl, DeclId> decls;
+    StableVector<Region, RegionId> regions;
+    StableVector<DesignLibrary, LibraryId, 4> libraries;
+    // 8: entity, architecture, package or nested package to its declarations and statements
+    SeededMap<DeclId, std::shared_ptr<ConcurrentPart>> unit_items;
+    // 9-13
+    std::vector<std::string> file_paths;  // by FileId
+    std::vector<FileId> native_package_files;
+    std::vector<FileId> builtin_files;
+    FixedSet<DeclId> since_2008_decls;
+    FixedSet<DeclId> since_2019_decls;
+    // 14-17: universal_integer, universal_real, the predefined type slots, standard_region
+    StandardTypes standard_types;
+    // 18-23
+    SeededMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
+    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
+    SeededMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
+    std::vector<std::pair<std::string, std::shared_ptr<ConcurrentPart>>> vunit_path_parts;
+    SeededMap<DeclId, RegionId> label_regions;  // statement label to the region it opens
+    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    // 24-31
+    std::vector<InstanceEntry> instances;
+    SeededMap<uint32_t, std::shared_ptr<BindingRecord>> bindings;
+    SeededMap<DeclId, DeclId> instance_architectures;  // entity copy to architecture copy
+    SeededMap<TypeId, DeclId> return_subtypes;         // named return subtype to its function
+    SeededMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
+    std::vector<PendingInstance> pending_instances;
+    SeededMap<DeclId, std::shared_ptr<GenericProtectedTemplate>> generic_protected_types;
+    SeededMap<DeclId, std::vector<RegionId>> pending_protected_instances;
+    // 32-39
+    SeededMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
+    SeededMap<AttributeSpecKey, ExprId> attribute_specs;
+    SeededMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
+    bool uses_last_attributes = false;
+    SeededSet<DeclId> partly_named_signals;
+    bool partly_named_ports = false;
+    SeededMap<DeclId, PortView> port_views;
+    SeededSet<DeclId> read_out_ports;
+    // 40
+    uint64_t change_counter = 0;
+    // 41-48
+    SeededMap<DeclId, FileOpenInfo> file_open_info;
+    SeededMap<DeclId, ExprId> object_subtype_sources;
+    SeededMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
+    std::vector<FileId> protected_files;
+    SeededMap<DeclId, SignalKind> signal_kinds;
+    SeededMap<DeclId, ExprId> disconnections;
+    std::vector<DisconnectAll> disconnect_all;
+    SeededMap<RegionId, std::vector<std::shared_ptr<InstanceBinding>>> config_specs;
+    // 49-52
+    syntax::UserIdentifiers defines;
+    bool psl_comments = false;
+    bool loading_builtins = false;
+    std::vector<std::pair<FileId, LibraryId>> record_files;
+    // 53-60
+    SeededSet<DeclId> deferred_constants;
+    SeededSet<DeclId> guard_signals;
+    SeededMap<DeclId, FormalPackage> formal_packages;
+    SeededMap<RegionId, DeclId> package_instance_origins;
+    SeededMap<TypeId, DeclId> protected_instance_origins;
+    SeededSet<TypeId> unconstrained_generic_arrays;
+    SeededSet<DeclId> formal_subprograms;
+    SeededMap<DeclId, std::vector<std::string>> spec_tokens;
+    // 61-64
+    SeededMap<DeclId, std::vector<ExprId>> psl_directive_signals;
+    SeededMap<DeclId, DeclId> psl_label_signals_now;
+    SeededMap<DeclId, std::string> obsolete_units;
+    SeededMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
+    // 65-71
+    SeededMap<RegionId, ExprId> default_clocks;
+    SeededMap<DeclId, DeclId> psl_label_signals;
+    SeededMap<DeclId, DeclId> psl_label_events;
+    SeededMap<DeclId, DeclId> protected_method_aliases;
+    SeededMap<TypeId, GenericTypeClass> generic_type_classes;
+    SeededMap<DeclId, DeferredBody> deferred_bodies;
+    std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
+
+    // The nodes of every analysed expression and range held by the fields above.
+    ExprStore exprs;
+
+    Db() = default;
+    Db(Db&&) noexcept = default;
+    Db& operator=(Db&&) noexcept = default;
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    std::string_view text(Symbol s) const { return symbols.text(s); }
+};
+
+// A new database with its fixed contents: Symbols 0 "universal_integer" and 1 "universal_real",
+// the two universal types, the Root and Library regions; version VHDL-2008.
+Db new_db();
+
+// The Symbol of exactly these bytes.
+Symbol intern(Db& db, std::string_view text);
+// The Symbol of an identifier, label, designator or character literal as written in the source
+// (ISO 8859-1 bytes): character literals and extended identifiers exactly, others with ASCII
+// letters lowered.
+Symbol intern_identifier(Db& db, std::string_view source_text);
+// The interned empty text: the name of anonymous types and subtypes.
+Symbol empty_symbol(Db& db);
+
+// Enters a declaration in a region (no homograph or visibility check); the Decl's region is set.
+DeclId declare(Db& db, RegionId region, Decl decl);
+
+// The library of that (lower-case) name; created with its Library declaration when new.
+LibraryId library_id(Db& db, Symbol name);
+// The library of that name, without creating it.
+std::optional<LibraryId> find_library(const Db& db, Symbol name);
+
+// Appends a type and gives its id.
+TypeId add_type(Db& db, TypeDef type);
+// Appends an empty region.
+RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent);
+
+// Visibility changes of a region; each increases the change counter.
+void add_use_entry(Db& db, RegionId region, UseEntry entry);
+void add_library_clause(Db& db, RegionId region, LibraryId library);
+void set_completes(Db& db, RegionId region, RegionId completed);
+// Removes one declaration from a region's name map (it stays in `decls`); false when absent.
+bool hide_decl(Db& db, RegionId region, DeclId decl);
+
+LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library);
+// Puts a snapshot back and increases the change counter.
+void restore_unit_tables(Db& db, LibraryId library, LibraryUnitTables tables);
+
+// ---------------------------------------------------------------------------------------------
+
+template <class T>
+const T& TypeDef::as() const {
+    const T* p = std::get_if<T>(&data);
+    VEXA_CHECK(p != nullptr, "type is not of the expected kind");
+    return *p;
+}
+template <class T>
+T& TypeDef::as() {
+    T* p = std::get_if<T>(&data);
+    VEXA_CHECK(p != nullptr, "type is not of the expected kind");
+    return *p;
+}
+template <class T>
+const T& Decl::as() const {
+    const T* p = std::get_if<T>(&data);
+    VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
+    return *p;
+}
+template <class T>
+T& Decl::as() {
+    T* p = std::get_if<T>(&data);
+    VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
+    return *p;
+}
+
+}  // namespace vexa::sema

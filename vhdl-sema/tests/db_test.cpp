@@ -1,0 +1,320 @@
+#include "vhdl-sema/db.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexa::sema {
+namespace {
+
+TEST(Db, FreshDatabaseHasFixedContents) {
+    Db db = new_db();
+    EXPECT_EQ(db.version, VhdlVersion::Vhdl2008);
+    ASSERT_EQ(db.symbols.size(), 2u);
+    EXPECT_EQ(db.text(Symbol(0)), "universal_integer");
+    EXPECT_EQ(db.text(Symbol(1)), "universal_real");
+    ASSERT_EQ(db.types.size(), 2u);
+    EXPECT_EQ(db.types[kUniversalInteger].kind(), TypeKind::UniversalInteger);
+    EXPECT_EQ(db.types[kUniversalInteger].name, kUniversalIntegerName);
+    EXPECT_EQ(db.types[kUniversalReal].kind(), TypeKind::UniversalReal);
+    EXPECT_EQ(db.types[kUniversalReal].name, kUniversalRealName);
+    EXPECT_EQ(db.standard_types.universal_integer, kUniversalInteger);
+    EXPECT_EQ(db.standard_types.universal_real, kUniversalReal);
+    EXPECT_FALSE(db.standard_types.boolean.has_value());
+    EXPECT_FALSE(db.standard_types.standard_region.has_value());
+    ASSERT_EQ(db.regions.size(), 2u);
+    for (RegionId r : {kRootRegion, kLibraryRegion}) {
+        const Region& region = db.regions[r];
+        EXPECT_FALSE(region.parent.has_value());
+        EXPECT_FALSE(region.completes.has_value());
+        EXPECT_TRUE(region.decls.empty());
+        EXPECT_TRUE(region.names.empty());
+        EXPECT_TRUE(region.uses.empty());
+        EXPECT_TRUE(region.libraries.empty());
+    }
+    EXPECT_EQ(db.regions[kRootRegion].kind, RegionKind::Root);
+    EXPECT_EQ(db.regions[kLibraryRegion].kind, RegionKind::Library);
+    EXPECT_EQ(db.decls.size(), 0u);
+    EXPECT_EQ(db.libraries.size(), 0u);
+    EXPECT_EQ(db.change_counter, 0u);
+    EXPECT_FALSE(db.uses_last_attributes || db.partly_named_ports || db.psl_comments ||
+                 db.loading_builtins);
+}
+
+struct InternCase {
+    const char* a;
+    const char* b;
+    bool same;
+};
+
+TEST(Db, InternIdentifierRules) {
+    const InternCase cases[] = {
+        {"Clk", "CLK", true},
+        {"Clk", "clk", true},
+        {"\\Clk\\", "\\clk\\", false},  // extended identifiers are exact
+        {"\\Clk\\", "clk", false},
+        {"\\clk\\", "clk", false},
+        {"'A'", "'a'", false},  // character literals are exact
+        {"'a'", "a", false},
+        {"Bus_\xC4", "bus_\xC4", true},  // Latin-1 letters are not lowered
+        {"bus_\xC4", "bus_\xE4", false},
+        {"\"AND\"", "\"and\"", true},  // an operator symbol is not quoted like a character
+    };
+    Db db = new_db();
+    for (const InternCase& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(intern_identifier(db, c.a) == intern_identifier(db, c.b), c.same);
+    }
+    EXPECT_EQ(db.text(intern_identifier(db, "CLK")), "clk");
+    EXPECT_EQ(db.text(intern_identifier(db, "\\Clk\\")), "\\Clk\\");
+    EXPECT_EQ(db.text(intern_identifier(db, "'A'")), "'A'");
+    // Latin-1 bytes become characters; the text is valid UTF-8.
+    EXPECT_EQ(db.text(intern_identifier(db, "Caf\xE9")), "caf\xC3\xA9");
+    // A long identifier takes the same path as a short one.
+    std::string long_upper(200, 'X');
+    EXPECT_EQ(db.text(intern_identifier(db, long_upper)), std::string(200, 'x'));
+}
+
+TEST(Db, InternIsExactAndStoresOnce) {
+    Db db = new_db();
+    Symbol e = intern(db, "");
+    EXPECT_EQ(db.text(e), "");
+    EXPECT_EQ(empty_symbol(db), e);
+    Symbol a = intern(db, "Abc");
+    EXPECT_NE(a, intern(db, "abc"));
+    EXPECT_EQ(a, intern(db, "Abc"));
+    EXPECT_EQ(intern(db, "universal_integer"), kUniversalIntegerName);
+    EXPECT_EQ(db.symbols.lookup("abc"), intern(db, "abc"));
+    EXPECT_FALSE(db.symbols.lookup("nothing").has_value());
+    size_t bytes = db.symbols.text_bytes();
+    intern(db, "Abc");
+    EXPECT_EQ(db.symbols.text_bytes(), bytes);
+}
+
+TEST(Db, SymbolTableGrowsAndRebuilds) {
+    SymbolTable t;
+    for (int i = 0; i < 50000; ++i) t.intern("name_" + std::to_string(i));
+    for (int i = 0; i < 50000; i += 997) {
+        auto s = t.lookup("name_" + std::to_string(i));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->value, static_cast<uint32_t>(i));
+    }
+    // Rebuilding the map from a list with a repeated text: the later position wins.
+    SymbolTable r;
+    Symbol s0 = r.append_unmapped("x");
+    Symbol s1 = r.append_unmapped("y");
+    Symbol s2 = r.append_unmapped("x");
+    for (Symbol s : {s0, s1, s2}) r.map_insert(r.text(s), s);
+    EXPECT_EQ(r.lookup("x"), s2);
+    EXPECT_EQ(r.lookup("y"), s1);
+    EXPECT_EQ(r.text(s0), "x");
+    EXPECT_EQ(r.intern("x"), s2);
+    EXPECT_EQ(r.size(), 3u);
+    // A moved table keeps its texts and stays usable; the source starts over.
+    SymbolTable moved = std::move(t);
+    EXPECT_EQ(moved.text(Symbol(3)), "name_3");
+    EXPECT_EQ(moved.intern("name_3"), Symbol(3));
+    EXPECT_EQ(t.size(), 0u);
+}
+
+Decl object(Symbol name, TypeId type) {
+    return Decl{name,
+                ObjectData{ObjectClass::Signal, type, std::nullopt, InterfaceKind::None, Mode::In},
+                RegionId(), FileId(1), Span{3, 4}};
+}
+
+Decl function(Symbol name, std::vector<DeclId> params, TypeId ret) {
+    SubprogramData s;
+    s.purity = Purity::Pure;
+    s.params = SmallVec<DeclId, 3>(std::span<const DeclId>(params));
+    s.return_type = ret;
+    s.body = SubprogramImpl::predefined(PredefOp::Add);
+    return Decl{name, s, RegionId(), FileId(1), Span{}};
+}
+
+TEST(Db, DeclareKeepsOverloadsInOrder) {
+    Db db = new_db();
+    RegionId pkg = new_region(db, RegionKind::Package, kRootRegion);
+    Symbol plus = intern(db, "\"+\"");
+    Symbol x = intern(db, "x");
+    DeclId d0 = declare(db, pkg, object(x, kUniversalInteger));
+    DeclId d1 = declare(db, pkg, function(plus, {d0}, kUniversalInteger));
+    DeclId d2 = declare(db, pkg, function(plus, {d0, d0}, kUniversalReal));
+    DeclId d3 = declare(db, pkg, object(intern(db, "y"), kUniversalReal));
+    EXPECT_EQ(db.change_counter, 4u);
+    const Region& r = db.regions[pkg];
+    EXPECT_EQ(r.decls, (std::vector<DeclId>{d0, d1, d2, d3}));
+    auto overloads = r.lookup(plus);
+    ASSERT_EQ(overloads.size(), 2u);
+    EXPECT_EQ(overloads[0], d1);
+    EXPECT_EQ(overloads[1], d2);
+    EXPECT_TRUE(r.lookup(intern(db, "z")).empty());
+    EXPECT_EQ(db.decls[d2].region, pkg);
+    EXPECT_EQ(db.decls[d2].kind(), DeclKind::Subprogram);
+    EXPECT_EQ(db.decls[d2].as<SubprogramData>().params.size(), 2u);
+    EXPECT_TRUE(db.decls[d2].as<SubprogramData>().is_predefined());
+    EXPECT_EQ(db.decls[d0].as<ObjectData>().cls, ObjectClass::Signal);
+    EXPECT_THROW((void)db.decls[d0].as<SubprogramData>(), InternalError);
+    EXPECT_THROW(declare(db, RegionId(99), object(x, kUniversalInteger)), InternalError);
+    EXPECT_THROW((void)db.decls[DeclId(4)], InternalError);
+
+    // Hiding takes a declaration out of the name map only.
+    EXPECT_TRUE(hide_decl(db, pkg, d1));
+    EXPECT_FALSE(hide_decl(db, pkg, d1));
+    ASSERT_EQ(db.regions[pkg].lookup(plus).size(), 1u);
+    EXPECT_EQ(db.regions[pkg].lookup(plus)[0], d2);
+    EXPECT_EQ(db.regions[pkg].decls.size(), 4u);
+    EXPECT_TRUE(hide_decl(db, pkg, d0));
+    EXPECT_TRUE(db.regions[pkg].lookup(x).empty());
+    EXPECT_EQ(db.change_counter, 6u);
+}
+
+TEST(Db, DeclarationKindsMatchTheirData) {
+    // The variant index of each alternative is its DeclKind number.
+    const std::pair<DeclData, DeclKind> cases[] = {
+        {LibraryData{}, DeclKind::Library},
+        {PackageData{}, DeclKind::Package},
+        {EntityData{}, DeclKind::Entity},
+        {ArchitectureData{}, DeclKind::Architecture},
+        {ComponentData{}, DeclKind::Component},
+        {ContextData{}, DeclKind::Context},
+        {ConfigurationData{}, DeclKind::Configuration},
+        {TypeDeclData{}, DeclKind::Type},
+        {SubtypeData{}, DeclKind::Subtype},
+        {EnumerationLiteralData{}, DeclKind::EnumerationLiteral},
+        {UnitData{}, DeclKind::Unit},
+        {ObjectData{}, DeclKind::Object},
+        {ObjectAliasData{}, DeclKind::ObjectAlias},
+        {AliasData{}, DeclKind::Alias},
+        {ViewData{}, DeclKind::View},
+        {SubprogramData{}, DeclKind::Subprogram},
+        {AttributeData{}, DeclKind::Attribute},
+        {GroupTemplateData{}, DeclKind::GroupTemplate},
+        {GroupData{}, DeclKind::Group},
+        {LabelData{}, DeclKind::Label},
+        {LoopParameterData{}, DeclKind::LoopParameter},
+    };
+    static_assert(std::variant_size_v<DeclData> == kDeclKindCount);
+    for (const auto& [data, kind] : cases)
+        EXPECT_EQ((Decl{Symbol(), data, RegionId(), FileId(), Span{}}.kind()), kind);
+    const std::pair<TypeData, TypeKind> types[] = {
+        {EnumerationDef{}, TypeKind::Enumeration},
+        {IntegerDef{}, TypeKind::Integer},
+        {FloatingDef{}, TypeKind::Floating},
+        {PhysicalDef{}, TypeKind::Physical},
+        {ArrayDef{}, TypeKind::Array},
+        {RecordDef{}, TypeKind::Record},
+        {AccessDef{}, TypeKind::Access},
+        {FileDef{}, TypeKind::File},
+        {ProtectedDef{}, TypeKind::Protected},
+        {IncompleteDef{}, TypeKind::Incomplete},
+        {GenericDef{}, TypeKind::Generic},
+        {UniversalIntegerDef{}, TypeKind::UniversalInteger},
+        {UniversalRealDef{}, TypeKind::UniversalReal},
+        {SubtypeDef{}, TypeKind::Subtype},
+    };
+    static_assert(std::variant_size_v<TypeData> == 14);
+    for (const auto& [data, kind] : types) EXPECT_EQ((TypeDef{data, Symbol()}.kind()), kind);
+}
+
+TEST(Db, LibrariesAreCreatedOnce) {
+    Db db = new_db();
+    Symbol work = intern(db, "work");
+    Symbol ieee = intern(db, "ieee");
+    EXPECT_FALSE(find_library(db, work).has_value());
+    LibraryId w = library_id(db, work);
+    LibraryId i = library_id(db, ieee);
+    EXPECT_EQ(library_id(db, work), w);
+    EXPECT_EQ(find_library(db, ieee), i);
+    EXPECT_EQ(db.libraries.size(), 2u);
+    ASSERT_EQ(db.decls.size(), 2u);
+    const Region& libs = db.regions[kLibraryRegion];
+    EXPECT_EQ(libs.decls, (std::vector<DeclId>{db.libraries[w].decl, db.libraries[i].decl}));
+    const Decl& d = db.decls[db.libraries[w].decl];
+    EXPECT_EQ(d.kind(), DeclKind::Library);
+    EXPECT_EQ(d.name, work);
+    EXPECT_EQ(d.region, kLibraryRegion);
+    EXPECT_EQ(d.file, kBuiltinFile);
+    EXPECT_EQ(d.span, (Span{0, 0}));
+}
+
+TEST(Db, RegionChangesCountAndUnitTablesRestore) {
+    Db db = new_db();
+    LibraryId work = library_id(db, intern(db, "work"));
+    RegionId ent = new_region(db, RegionKind::Entity, kRootRegion);
+    RegionId arch = new_region(db, RegionKind::Architecture, kRootRegion);
+    uint64_t c = db.change_counter;
+    set_completes(db, arch, ent);
+    add_library_clause(db, arch, work);
+    add_use_entry(db, arch, UseEntry::of_library(work));
+    add_use_entry(db, arch, UseEntry::of_decls({DeclId(0)}));
+    EXPECT_EQ(db.change_counter, c + 4);
+    EXPECT_EQ(db.regions[arch].completes, ent);
+    EXPECT_EQ(db.regions[arch].uses[1].kind, UseKind::Decls);
+    EXPECT_THROW(new_region(db, RegionKind::Block, RegionId(1000)), InternalError);
+
+    DesignLibrary& lib = db.libraries[work];
+    Symbol e = intern(db, "e");
+    lib.units[e] = DeclId(7);
+    LibraryUnitTables snap = snapshot_unit_tables(lib);
+    lib.units[intern(db, "f")] = DeclId(8);
+    lib.architectures[{e, intern(db, "rtl")}] = DeclId(9);
+    restore_unit_tables(db, work, std::move(snap));
+    EXPECT_EQ(db.libraries[work].units.size(), 1u);
+    EXPECT_EQ(db.libraries[work].units.at(e), DeclId(7));
+    EXPECT_TRUE(db.libraries[work].architectures.empty());
+    EXPECT_EQ(db.change_counter, c + 5);
+}
+
+TEST(Db, ReferencesSurviveGrowth) {
+    Db db = new_db();
+    const TypeDef& ui = db.types[kUniversalInteger];
+    const Region& root = db.regions[kRootRegion];
+    for (int i = 0; i < 3000; ++i) {
+        add_type(db, TypeDef{IntegerDef{0, i}, empty_symbol(db)});
+        new_region(db, RegionKind::Block, kRootRegion);
+    }
+    EXPECT_EQ(&ui, &db.types[kUniversalInteger]);
+    EXPECT_EQ(&root, &db.regions[kRootRegion]);
+    Db moved = std::move(db);
+    EXPECT_EQ(&ui, &moved.types[kUniversalInteger]);
+    EXPECT_EQ(moved.text(ui.name), "universal_integer");
+}
+
+TEST(Db, ConstraintsCopyDeeply) {
+    Constraint inner = Constraint::of_range(RangeId(4));
+    Constraint idx = Constraint::of_index({RangeId(1), std::nullopt}, inner);
+    RecordElementConstraint el{2, Box<Constraint>(idx)};
+    Constraint rec = Constraint::of_record({el});
+    Constraint copy = rec;
+    EXPECT_EQ(copy, rec);
+    ASSERT_NE(copy.record_element(2), nullptr);
+    EXPECT_EQ(copy.record_element(1), nullptr);
+    const Constraint* e = copy.record_element(2);
+    EXPECT_EQ(e->kind, ConstraintKind::Index);
+    ASSERT_TRUE(e->element);
+    EXPECT_EQ(e->element->range, RangeId(4));
+    EXPECT_FALSE(e->indexes[1].has_value());
+    // The copy owns its own element constraint.
+    e->element->range = RangeId(5);
+    EXPECT_EQ(rec.record_element(2)->element->range, RangeId(4));
+    EXPECT_FALSE(copy == rec);
+
+    SubtypeResolution nested{2, DeclId(3)};
+    EXPECT_TRUE(nested.is_element());
+    EXPECT_FALSE((SubtypeResolution{0, DeclId(3)}).is_element());
+}
+
+TEST(Db, AttributeSpecKeysDistinguishTheirForms) {
+    Db db;
+    Symbol a = Symbol(10), n = Symbol(11);
+    db.attribute_specs[AttributeSpecKey::by_decl(a, DeclId(5))] = ExprId(1);
+    db.attribute_specs[AttributeSpecKey::by_name(a, 3, RegionId(5), n)] = ExprId(2);
+    db.attribute_specs[AttributeSpecKey::by_class(a, 3, RegionId(5))] = ExprId(3);
+    EXPECT_EQ(db.attribute_specs.size(), 3u);
+    EXPECT_EQ(db.attribute_specs.at(AttributeSpecKey::by_name(a, 3, RegionId(5), n)), ExprId(2));
+    EXPECT_FALSE(db.attribute_specs.contains(AttributeSpecKey::by_class(a, 4, RegionId(5))));
+}
+
+}  // namespace
+}  // namespace vexa::sema

@@ -1,0 +1,109 @@
+// Reading a waveform database back: the whole file into a WaveModel, or one page on demand.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "wave/bytes.h"
+#include "wave/codec.h"
+#include "wave/trace_pages.h"
+#include "wave/wave_model.h"
+
+namespace vexa::wave {
+
+struct PageInfo {
+    std::uint64_t first_time = 0;
+    std::uint64_t last_time = 0;
+    std::uint32_t count = 0;
+    bool non_binary = false;  // a Logic value holds a code other than 0, 1, L, H
+
+    friend bool operator==(const PageInfo&, const PageInfo&) = default;
+};
+
+struct WaveDb {
+    WaveModel model;
+    std::vector<std::vector<PageInfo>> pages;  // per trace, in file order
+    bool complete = false;                     // an End record was read
+};
+
+struct WaveHeader {
+    std::uint32_t version = 0;
+    WaveModel model;  // empty, with the file's time unit
+};
+
+struct TraceShape {
+    TraceKind kind = TraceKind::Logic;
+    std::uint32_t width = 0;
+};
+
+// What reading the records builds up.
+struct WaveReadState {
+    std::uint32_t version = 0;
+    WaveDb db;
+    bool have_design = false;
+    std::vector<TraceShape> shapes;  // per trace, from the Design record
+    BlockDecompressor decompressor;
+    ByteBuf block;  // reused for unpacked blocks
+};
+
+struct PageHeader {
+    std::uint32_t trace = 0;
+    std::uint32_t count = 0;
+    std::uint64_t first_time = 0;
+    std::uint64_t last_time = 0;
+    std::uint8_t flags = 0;
+    std::uint64_t raw_length = 0;
+    std::uint8_t codec = 0;
+};
+
+struct DeltasHeader {
+    std::uint64_t first_time = 0;
+    std::uint64_t last_time = 0;
+    std::uint32_t step_count = 0;
+    std::uint64_t raw_length = 0;
+    std::uint8_t codec = 0;
+};
+
+// Reads the file whole and parses it. Errors of opening and reading come back as they are.
+std::expected<WaveDb, WaveError> open_wave_db(const std::string& path);
+// Header, then the records after it.
+std::expected<WaveDb, WaveError> parse_wave_db(ByteSpan bytes);
+std::expected<WaveHeader, WaveError> parse_wave_header(ByteSpan bytes);
+// Reads records from the start of `bytes` (the bytes after the header) and returns the offset
+// where reading stopped: the end, a record cut off at the end, or just after the End record.
+std::expected<std::size_t, WaveError> read_wave_records(WaveReadState& state, ByteSpan bytes);
+
+std::expected<void, WaveError> read_design_record(WaveReadState& state, ByteReader& in);
+std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, std::uint32_t version,
+                                                      std::span<const TraceShape> shapes);
+// The changes of an unpacked page block; bytes left over are ignored.
+std::expected<TracePage, WaveError> decode_page(TraceKind kind, std::uint32_t width,
+                                                std::uint32_t count, std::uint64_t first_time,
+                                                ByteSpan block);
+std::expected<DeltasHeader, WaveError> read_deltas_header(ByteReader& in);
+
+// Unpacks a block after checking that its raw length is one the coded bytes can really hold,
+// so that a damaged length never reserves memory the data cannot back.
+std::expected<void, WaveError> unpack_checked_block(BlockDecompressor& decompressor,
+                                                    std::uint8_t codec, ByteSpan coded,
+                                                    std::uint64_t raw_length, ByteBuf& out);
+
+// Reads and decodes one page of the source's file. Never fails: on any failure the first error
+// is kept in the source and a placeholder page with the expected count is returned.
+TracePage load_page(PageSource& source, TraceKind kind, std::uint32_t width,
+                    const PageLocation& location, std::uint64_t first_time, std::uint64_t last_time,
+                    std::uint32_t count);
+// Keeps "{label}: {message}" as the source's error unless one is kept already.
+void record_first_error(PageSource& source, const std::string& message);
+
+// Positional reads of a database file; "cannot access ..." style errors as the system gives them.
+std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path);
+// A page source over the file at `path`, loading pages with load_page.
+std::expected<std::shared_ptr<PageSource>, WaveError> open_page_source(const std::string& path,
+                                                                       std::string label);
+
+}  // namespace vexa::wave

@@ -1,0 +1,378 @@
+#include "wave/trace_pages.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "platform/check.h"
+#include "wave/bytes.h"
+
+namespace vexa::wave {
+
+static_assert(std::endian::native == std::endian::little, "trace values are little-endian");
+
+namespace {
+
+std::uint32_t read_index(const std::uint8_t* at) {
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+void write_index(std::uint8_t* at, std::uint32_t v) {
+    std::memcpy(at, &v, 4);
+}
+
+double read_real(const std::uint8_t* at) {
+    double d;
+    std::memcpy(&d, at, 8);
+    return d;
+}
+
+// Appends a fixed-size value (not Text) as stored in a trace.
+void append_fixed_value(const TraceValue& value, std::uint32_t size,
+                        std::vector<std::uint8_t>& out) {
+    switch (value.kind) {
+        case TraceValueKind::Bytes:
+            VEXA_CHECK(value.bytes.size() == size, "page value of the wrong size");
+            out.insert(out.end(), value.bytes.begin(), value.bytes.end());
+            break;
+        case TraceValueKind::Real: {
+            VEXA_CHECK(size == 8, "a real value in a trace of another kind");
+            auto bits = std::bit_cast<std::array<std::uint8_t, 8>>(value.real);
+            out.insert(out.end(), bits.begin(), bits.end());
+            break;
+        }
+        case TraceValueKind::None:
+            VEXA_CHECK(size == 0, "an event value in a trace of another kind");
+            break;
+        case TraceValueKind::Text:
+            VEXA_CHECK(false, "a text value for a trace of another kind");
+    }
+}
+
+// Gives the moved Text values [0, n) of `values` a table of their own (by stored index, in
+// order of first use) and rebuilds `strings` for the values from n on the same way.
+void split_text_tables(std::vector<std::uint8_t>& values, std::size_t n, StringTable& strings,
+                       StringTable& page_strings) {
+    constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t total = values.size() / 4;
+    std::vector<std::uint32_t> remap(strings.size(), kUnset);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint8_t* at = values.data() + i * 4;
+        std::uint32_t old = read_index(at);
+        VEXA_CHECK(old < strings.size(), "text index past the trace's strings");
+        if (remap[old] == kUnset) {
+            remap[old] = static_cast<std::uint32_t>(page_strings.size());
+            page_strings.push_back(strings[old]);
+        }
+        write_index(at, remap[old]);
+    }
+    if (total == n) {
+        strings.clear();
+        return;
+    }
+    // What stays open refers to the newest strings only; keep those.
+    if (total - n == 1 && read_index(values.data() + n * 4) == strings.size() - 1) {
+        strings.keep_only_last();  // the usual case: one change, on the last string
+        write_index(values.data() + n * 4, 0);
+        return;
+    }
+    std::fill(remap.begin(), remap.end(), kUnset);
+    StringTable kept;
+    for (std::size_t i = n; i < total; ++i) {
+        std::uint8_t* at = values.data() + i * 4;
+        std::uint32_t old = read_index(at);
+        VEXA_CHECK(old < strings.size(), "text index past the trace's strings");
+        if (remap[old] == kUnset) {
+            remap[old] = static_cast<std::uint32_t>(kept.size());
+            kept.push_back(strings[old]);
+        }
+        write_index(at, remap[old]);
+    }
+    strings = std::move(kept);
+}
+
+}  // namespace
+
+// ---- Moving changes between the open part and pages
+
+std::optional<TracePage> take_page(Trace& trace, std::size_t n) {
+    const std::size_t open = trace.times.size();
+    VEXA_CHECK(n <= open, "take_page: more changes than the open part holds");
+    if (n == 0) return std::nullopt;
+    const std::size_t s = value_size(trace);
+    std::size_t skip = 0;
+    if (trace.carried_first) {
+        trace.carried_first = false;
+        skip = 1;  // already sent with the previous page
+        if (n == 1) {
+            trace.times.erase(trace.times.begin());
+            trace.values.erase(trace.values.begin(), trace.values.begin() + s);
+            return std::nullopt;
+        }
+        n -= 1;
+    }
+
+    if (trace.kind == TraceKind::Text) {
+        // Drop the carried value first so that the tables are built from the moved ones only.
+        if (skip) trace.values.erase(trace.values.begin(), trace.values.begin() + 4);
+        TracePage page;
+        split_text_tables(trace.values, n, trace.strings, page.strings);
+        page.times.assign(trace.times.begin() + skip, trace.times.begin() + skip + n);
+        page.values.assign(trace.values.begin(), trace.values.begin() + n * 4);
+        trace.times.erase(trace.times.begin(), trace.times.begin() + skip + n);
+        trace.values.erase(trace.values.begin(), trace.values.begin() + n * 4);
+        return page;
+    }
+
+    TracePage page;
+    page.times.assign(trace.times.begin() + skip, trace.times.begin() + skip + n);
+    auto vbegin = trace.values.begin() + skip * s;
+    page.values.assign(vbegin, vbegin + n * s);
+    trace.times.erase(trace.times.begin(), trace.times.begin() + skip + n);
+    trace.values.erase(trace.values.begin(), trace.values.begin() + (skip + n) * s);
+    return page;
+}
+
+std::optional<TracePage> cut_page_before(Trace& trace, std::uint64_t t) {
+    const std::size_t n = trace.times.size();
+    if (n == 0) return std::nullopt;
+    if (trace.times.back() < t) {
+        // Only the carried copy is open: it stays as it is.
+        if (n == 1 && trace.carried_first) return std::nullopt;
+        std::optional<TracePage> page = take_page(trace, n);
+        VEXA_CHECK(page.has_value() && !page->times.empty(), "cut_page_before: empty page");
+        // Keep the last change open as the trace's current value.
+        const std::size_t s = value_size(trace);
+        const std::size_t last = page->times.size() - 1;
+        trace.times.push_back(page->times[last]);
+        if (trace.kind == TraceKind::Text) {
+            std::uint32_t index = read_index(page->values.data() + last * 4);
+            trace.strings.clear();
+            trace.strings.push_back(index < page->strings.size() ? page->strings[index]
+                                                                 : std::string_view());
+            trace.values.resize(4);
+            write_index(trace.values.data(), 0);
+        } else {
+            trace.values.insert(trace.values.end(), page->values.begin() + last * s,
+                                page->values.begin() + (last + 1) * s);
+        }
+        trace.carried_first = true;
+        return page;
+    }
+    if (n == 1) return std::nullopt;
+    return take_page(trace, n - 1);
+}
+
+void append_page(Trace& trace, TracePage page) {
+    if (trace.kind == TraceKind::Text) {
+        VEXA_CHECK(page.values.size() % 4 == 0, "append_page: text values of the wrong size");
+        auto shift = static_cast<std::uint32_t>(trace.strings.size());
+        if (shift != 0) {
+            for (std::size_t at = 0; at < page.values.size(); at += 4)
+                write_index(page.values.data() + at, read_index(page.values.data() + at) + shift);
+        }
+        for (std::size_t i = 0; i < page.strings.size(); ++i)
+            trace.strings.push_back(page.strings[i]);
+    }
+    if (trace.times.empty() && trace.values.empty()) {
+        trace.times = std::move(page.times);
+        trace.values = std::move(page.values);
+        return;
+    }
+    trace.times.insert(trace.times.end(), page.times.begin(), page.times.end());
+    trace.values.insert(trace.values.end(), page.values.begin(), page.values.end());
+}
+
+// ---- The paged part
+
+std::unique_ptr<PagedTrace> make_paged_trace(TraceKind kind, std::uint32_t width,
+                                             std::shared_ptr<PageSource> source) {
+    auto paged = std::make_unique<PagedTrace>();
+    paged->kind = kind;
+    paged->width = width;
+    paged->value_size = value_size(kind, width);
+    paged->source = std::move(source);
+    return paged;
+}
+
+void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64_t first_time,
+                    std::uint64_t last_time, std::uint32_t count, const TraceValue& last_value) {
+    VEXA_CHECK(count >= 1, "a page holds at least one change");
+    VEXA_CHECK(!paged.starts.empty() && !paged.gap_offsets.empty(), "paged trace not prepared");
+    paged.starts.push_back(paged.starts.back() + count);
+    paged.first_times.push_back(first_time);
+    paged.last_times.push_back(last_time);
+    paged.page_infos.push_back(location);
+    if (paged.kind == TraceKind::Text) {
+        VEXA_CHECK(last_value.kind == TraceValueKind::Text, "a text page needs a text value");
+        paged.last_texts.push_back(last_value.text);
+    } else {
+        append_fixed_value(last_value, paged.value_size, paged.last_values);
+    }
+    paged.gap_offsets.push_back(paged.gap_offsets.back());
+    paged.slots.emplace_back();
+}
+
+void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& value) {
+    VEXA_CHECK(paged.gap_offsets.size() >= 2, "a gap entry needs a page");
+    const std::size_t begin = paged.gap_offsets[paged.gap_offsets.size() - 2];
+    VEXA_CHECK(paged.gaps.size() == begin || paged.gaps.back().index < gap.index,
+               "gap entries of a page come by ascending index");
+    paged.gaps.push_back(gap);
+    paged.gap_offsets.back() += 1;
+    if (paged.kind == TraceKind::Text) {
+        VEXA_CHECK(value.kind == TraceValueKind::Text, "a text page needs a text value");
+        paged.gap_texts.push_back(value.text);
+    } else {
+        append_fixed_value(value, paged.value_size, paged.gap_values);
+    }
+}
+
+namespace {
+
+// Page p and change k within it of paged change i.
+std::pair<std::size_t, std::uint64_t> locate(const PagedTrace& paged, std::uint64_t i) {
+    VEXA_CHECK(!paged.starts.empty(), "paged trace without page starts");
+    VEXA_CHECK(i < paged.starts.back(), "paged change index past the end");
+    auto it = std::upper_bound(paged.starts.begin(), paged.starts.end(), i);
+    std::size_t p = static_cast<std::size_t>(it - paged.starts.begin()) - 1;
+    return {p, i - paged.starts[p]};
+}
+
+TraceValue fixed_value(const PagedTrace& paged, const std::vector<std::uint8_t>& values,
+                       std::size_t at) {
+    const std::size_t s = paged.value_size;
+    VEXA_CHECK((at + 1) * s <= values.size(), "paged value past the end");
+    switch (paged.kind) {
+        case TraceKind::Logic:
+            return TraceValue::of_bytes(std::span(values.data() + at * s, s), paged.width);
+        case TraceKind::Real:
+            return TraceValue::of_real(read_real(values.data() + at * 8));
+        case TraceKind::Event:
+            return TraceValue::none();
+        case TraceKind::Text:
+            break;
+    }
+    VEXA_CHECK(false, "text values are not fixed-size");
+    return TraceValue::none();
+}
+
+}  // namespace
+
+std::uint64_t paged_time_at(const PagedTrace& paged, std::uint64_t i) {
+    auto [p, k] = locate(paged, i);
+    VEXA_CHECK(p < paged.first_times.size() && p < paged.last_times.size(),
+               "paged trace without page times");
+    if (k == 0) return paged.first_times[p];
+    if (i + 1 == paged.starts[p + 1]) return paged.last_times[p];
+    auto k32 = static_cast<std::uint32_t>(k);
+    if (auto [found, pos] = find_gap_entry(paged, p, k32); found) return paged.gaps[pos].time;
+    if (auto [found, pos] = find_gap_entry(paged, p, k32 - 1); found)
+        return paged.gaps[pos].next_time;
+    const TracePage& page = touch_page(paged, p);
+    VEXA_CHECK(k < page.times.size(), "decoded page shorter than its count");
+    return page.times[k];
+}
+
+TraceValue paged_value_at(const PagedTrace& paged, std::uint64_t i) {
+    auto [p, k] = locate(paged, i);
+    if (i + 1 == paged.starts[p + 1]) {
+        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.last_texts[p]);
+        return fixed_value(paged, paged.last_values, p);
+    }
+    if (auto [found, pos] = find_gap_entry(paged, p, static_cast<std::uint32_t>(k)); found) {
+        if (paged.kind == TraceKind::Text) return TraceValue::of_text(paged.gap_texts[pos]);
+        return fixed_value(paged, paged.gap_values, pos);
+    }
+    return page_value(paged.kind, paged.width, paged.value_size, touch_page(paged, p), k);
+}
+
+std::pair<bool, std::size_t> find_gap_entry(const PagedTrace& paged, std::size_t page,
+                                            std::uint32_t k) {
+    VEXA_CHECK(page + 1 < paged.gap_offsets.size(), "find_gap_entry: page index past the end");
+    auto first = paged.gaps.begin() + paged.gap_offsets[page];
+    auto last = paged.gaps.begin() + paged.gap_offsets[page + 1];
+    if (first == last) return {false, 0};
+    auto it = std::upper_bound(first, last, k,
+                               [](std::uint32_t key, const GapEntry& e) { return key < e.index; });
+    if (it == first) return {false, 0};
+    --it;
+    return {it->index == k, static_cast<std::size_t>(it - paged.gaps.begin())};
+}
+
+const TracePage& touch_page(const PagedTrace& paged, std::size_t page) {
+    VEXA_CHECK(page < paged.slots.size(), "touch_page: page index past the end");
+    PageSlot& slot = paged.slots[page];
+    std::uint32_t clock =
+        paged.source ? paged.source->use_clock.load(std::memory_order_relaxed) : 0;
+    slot.stamp.store(clock, std::memory_order_relaxed);
+    std::call_once(slot.once, [&] { load_page_once(paged, page); });
+    return slot.page;
+}
+
+void load_page_once(const PagedTrace& paged, std::size_t page) {
+    VEXA_CHECK(page < paged.page_infos.size() && page < paged.first_times.size() &&
+                   page < paged.last_times.size() && page + 1 < paged.starts.size() &&
+                   page < paged.slots.size(),
+               "load_page_once: page index past the end");
+    VEXA_CHECK(paged.source && paged.source->load, "paged trace without a page loader");
+    PageSource& source = *paged.source;
+    std::uint64_t count = paged.starts[page + 1] - paged.starts[page];
+    TracePage loaded = source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                                   paged.first_times[page], paged.last_times[page],
+                                   static_cast<std::uint32_t>(count));
+    source.decoded_size.fetch_add(decoded_page_size(loaded), std::memory_order_relaxed);
+    paged.loaded_pages.fetch_add(1, std::memory_order_relaxed);
+    paged.slots[page].page = std::move(loaded);
+}
+
+std::uint64_t decoded_page_size(const TracePage& page) {
+    std::uint64_t size = page.times.size() * 8 + page.values.size() + 64;
+    size += page.strings.byte_size() + 24 * page.strings.size();
+    return size;
+}
+
+TraceValue page_value(TraceKind kind, std::uint32_t width, std::uint32_t value_size,
+                      const TracePage& page, std::size_t b) {
+    const std::size_t s = value_size;
+    VEXA_CHECK((b + 1) * s <= page.values.size(), "page_value: index past the page's values");
+    const std::uint8_t* at = page.values.data() + b * s;
+    switch (kind) {
+        case TraceKind::Logic:
+            return TraceValue::of_bytes(std::span(at, s), width);
+        case TraceKind::Real:
+            VEXA_CHECK(s == 8, "page_value: real values are 8 bytes");
+            return TraceValue::of_real(read_real(at));
+        case TraceKind::Text: {
+            VEXA_CHECK(s == 4, "page_value: text values are 4 bytes");
+            std::uint32_t index = read_index(at);
+            return TraceValue::of_text(index < page.strings.size() ? page.strings[index]
+                                                                   : std::string_view());
+        }
+        case TraceKind::Event:
+            return TraceValue::none();
+    }
+    return TraceValue::none();
+}
+
+void put_value(const TraceValue& value, std::vector<std::uint8_t>& buffer) {
+    switch (value.kind) {
+        case TraceValueKind::Bytes:
+            buffer.insert(buffer.end(), value.bytes.begin(), value.bytes.end());
+            break;
+        case TraceValueKind::Real:
+            put_f64(buffer, value.real);
+            break;
+        case TraceValueKind::Text:
+            put_bytes(buffer, value.text);
+            break;
+        case TraceValueKind::None:
+            break;
+    }
+}
+
+}  // namespace vexa::wave

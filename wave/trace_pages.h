@@ -1,0 +1,141 @@
+#pragma once
+// Paged change storage: cutting pages off a trace's open part, appending decoded pages, and the
+// paged part of a trace whose older changes stay in a database file until a lookup needs them.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wave/wave_model.h"
+
+namespace vexa::wave {
+
+// A run of changes of one trace.
+struct TracePage {
+    std::vector<std::uint64_t> times;
+    std::vector<std::uint8_t> values;  // value_size bytes each
+    StringTable strings;               // Text: the page's own table that values index
+
+    std::size_t size() const { return times.size(); }
+};
+
+// Cuts the first n open changes into a page. A carried first change is dropped first (it went
+// out with the previous page). Absent when nothing is cut.
+std::optional<TracePage> take_page(Trace& trace, std::size_t n);
+// Cuts what can no longer change at time `t`: everything when the last change is before t (the
+// last one then stays open as a carried copy), else everything but the last change.
+std::optional<TracePage> cut_page_before(Trace& trace, std::uint64_t t);
+// Appends a decoded page to the open part; Text indexes are shifted past the trace's strings.
+void append_page(Trace& trace, TracePage page);
+
+// Where a page's coded bytes lie in the database file and how they are coded.
+struct PageLocation {
+    std::uint64_t offset = 0;
+    std::uint32_t stored_length = 0;
+    std::uint32_t raw_length = 0;
+    std::uint8_t codec = 0;  // BlockCodec
+};
+
+// A kept gap of a page: change `index` at `time`, and the next change at `next_time`.
+struct GapEntry {
+    std::uint64_t time = 0;
+    std::uint64_t next_time = 0;
+    std::uint32_t index = 0;
+};
+
+// Positional reads of an open database file; may be called from several threads at once.
+class PageFile {
+public:
+    virtual ~PageFile() = default;
+    // Fills `out` from `offset`; the error text when that is not possible (end of file included).
+    virtual std::optional<std::string> read_at(std::uint64_t offset,
+                                               std::span<std::uint8_t> out) const = 0;
+};
+
+struct PageSource;
+
+// Reads and decodes one page. Never fails: a damaged page gives a placeholder page and the first
+// error is kept in the source. The database reader provides it.
+using PageLoader = TracePage (*)(PageSource& source, TraceKind kind, std::uint32_t width,
+                                 const PageLocation& location, std::uint64_t first_time,
+                                 std::uint64_t last_time, std::uint32_t count);
+
+// Shared by all paged traces of one database.
+struct PageSource {
+    std::string label;  // names the database in the first error
+    std::unique_ptr<PageFile> file;
+    PageLoader load = nullptr;
+    std::mutex error_mutex;
+    std::optional<std::string> first_error;      // guarded by error_mutex
+    std::atomic<std::uint64_t> decoded_size{0};  // estimated bytes of decoded pages
+    std::atomic<std::uint32_t> use_clock{0};     // advanced by the owner
+};
+
+// The once-only cell of one page: decoded on first use, then kept.
+struct PageSlot {
+    std::once_flag once;
+    TracePage page;
+    std::atomic<std::uint32_t> stamp{0};  // use clock of the last use
+};
+
+// The changes of a database file held as pages; per-page data answers many lookups without
+// decoding. Built by the viewer's reader with make_paged_trace and add_paged_page.
+struct PagedTrace {
+    TraceKind kind = TraceKind::Logic;
+    std::uint32_t width = 0;
+    std::uint32_t value_size = 0;
+    std::vector<std::uint64_t> starts{0};  // P + 1 change indexes
+    std::vector<std::uint64_t> first_times;
+    std::vector<std::uint64_t> last_times;
+    std::vector<PageLocation> page_infos;
+    std::vector<std::uint8_t> last_values;  // value_size bytes per page
+    StringTable last_texts;                 // Text: one per page
+    std::vector<GapEntry> gaps;
+    std::vector<std::uint32_t> gap_offsets{0};  // P + 1 positions into gaps
+    std::vector<std::uint8_t> gap_values;       // value_size bytes per gap entry
+    StringTable gap_texts;                      // Text: one per gap entry
+    mutable std::deque<PageSlot> slots;         // filled on first use, also by const lookups
+    std::shared_ptr<PageSource> source;
+    mutable std::atomic<std::uint32_t> loaded_pages{0};
+};
+
+std::unique_ptr<PagedTrace> make_paged_trace(TraceKind kind, std::uint32_t width,
+                                             std::shared_ptr<PageSource> source);
+// Appends page data: `count` changes (at least 1) and the value of the last one.
+void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64_t first_time,
+                    std::uint64_t last_time, std::uint32_t count, const TraceValue& last_value);
+// Appends a gap entry to the last page added; entries of a page come by ascending index.
+void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& value);
+
+inline std::uint64_t paged_len(const PagedTrace& paged) {
+    return paged.starts.empty() ? 0 : paged.starts.back();
+}
+std::uint64_t paged_time_at(const PagedTrace& paged, std::uint64_t i);
+TraceValue paged_value_at(const PagedTrace& paged, std::uint64_t i);
+
+// (found, position in the whole gap list) of change k of page p.
+std::pair<bool, std::size_t> find_gap_entry(const PagedTrace& paged, std::size_t page,
+                                            std::uint32_t k);
+// The decoded page, loading it on first use; stamps it with the source's use clock.
+const TracePage& touch_page(const PagedTrace& paged, std::size_t page);
+// Loads page p into its slot; touch_page runs it through the slot's once-only cell.
+void load_page_once(const PagedTrace& paged, std::size_t page);
+// Estimated memory of a decoded page.
+std::uint64_t decoded_page_size(const TracePage& page);
+
+// Value b of a page.
+TraceValue page_value(TraceKind kind, std::uint32_t width, std::uint32_t value_size,
+                      const TracePage& page, std::size_t b);
+// Appends a value in the delta value encoding: Bytes as is, Real 8 bytes little-endian, Text a
+// varint length and the bytes, None nothing.
+void put_value(const TraceValue& value, std::vector<std::uint8_t>& buffer);
+
+}  // namespace vexa::wave

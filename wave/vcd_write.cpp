@@ -1,0 +1,377 @@
+#include "wave/vcd_write.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "wave/reader.h"
+#include "wave/wave_model.h"
+
+namespace vexa::wave {
+
+namespace {
+
+constexpr size_t kVcdBufferSize = 8192;
+
+// VCD digit of each logic code (U X 0 1 Z W L H -); anything above 8 prints as x.
+constexpr std::array<char, 16> kVcdLogicChar = {'x', 'x', '0', '1', 'z', 'x', '0', '1',
+                                                'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+
+// Output through a fixed buffer, into a file or a string. After the first write error nothing
+// more is written and the error number is kept.
+class VcdOut {
+public:
+    explicit VcdOut(std::FILE* file) : file_(file) {}
+    explicit VcdOut(std::string* text) : text_(text) {}
+
+    void put(std::string_view s) {
+        if (len_ + s.size() > kVcdBufferSize) {
+            flush();
+            if (s.size() >= kVcdBufferSize) {
+                write_out(s);
+                return;
+            }
+        }
+        std::memcpy(buf_.data() + len_, s.data(), s.size());
+        len_ += s.size();
+    }
+    void put(char c) {
+        if (len_ == kVcdBufferSize) flush();
+        buf_[len_++] = c;
+    }
+    void put_u64(uint64_t v) {
+        char digits[24];
+        auto r = std::to_chars(digits, digits + sizeof digits, v);
+        put(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+    }
+    void flush() {
+        write_out(std::string_view(buf_.data(), len_));
+        len_ = 0;
+    }
+    int error() const { return error_; }
+
+private:
+    void write_out(std::string_view s) {
+        if (s.empty() || error_ != 0) return;
+        if (text_ != nullptr) {
+            text_->append(s);
+            return;
+        }
+        if (std::fwrite(s.data(), 1, s.size(), file_) != s.size())
+            error_ = errno != 0 ? errno : EIO;
+    }
+
+    std::FILE* file_ = nullptr;
+    std::string* text_ = nullptr;
+    std::array<char, kVcdBufferSize> buf_;
+    size_t len_ = 0;
+    int error_ = 0;
+};
+
+// A name with every blank replaced by '_'.
+void put_underscored(VcdOut& out, std::string_view s) {
+    size_t from = 0;
+    for (size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', from)) {
+        out.put(s.substr(from, at - from));
+        out.put('_');
+        from = at + 1;
+    }
+    out.put(s.substr(from));
+}
+
+// Shortest round-trip digits, laid out without an exponent (1e20 gives 1 and 20 zeros); NaN, inf
+// and -inf for the others.
+void put_real(VcdOut& out, double d) {
+    if (std::isnan(d)) return out.put("NaN");
+    if (std::isinf(d)) return out.put(d < 0 ? "-inf" : "inf");
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+    const std::string_view text(sci, static_cast<size_t>(r.ptr - sci));
+    const size_t e_at = text.find('e');
+    std::string_view mantissa = text.substr(0, e_at);
+    if (mantissa.front() == '-') {
+        out.put('-');
+        mantissa.remove_prefix(1);
+    }
+    char digits[24];
+    size_t n = 0;
+    for (char c : mantissa)
+        if (c != '.') digits[n++] = c;
+    int exponent = 0;
+    std::from_chars(text.data() + e_at + (text[e_at + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    const long point = long{exponent} + 1;  // digits before the decimal point
+    const std::string_view all(digits, n);
+    if (point <= 0) {
+        out.put("0.");
+        for (long i = 0; i < -point; ++i) out.put('0');
+        out.put(all);
+    } else if (static_cast<size_t>(point) >= n) {
+        out.put(all);
+        for (size_t i = n; i < static_cast<size_t>(point); ++i) out.put('0');
+    } else {
+        out.put(all.substr(0, static_cast<size_t>(point)));
+        out.put('.');
+        out.put(all.substr(static_cast<size_t>(point)));
+    }
+}
+
+void put_value_line(VcdOut& out, const TraceValue& v, std::string_view id) {
+    switch (v.kind) {
+        case TraceValueKind::Bytes:
+            if (v.width == 1) {
+                out.put(kVcdLogicChar[logic_code_at(v.bytes, 0)]);
+            } else {
+                out.put('b');
+                for (uint32_t i = 0; i < v.width; ++i)
+                    out.put(kVcdLogicChar[logic_code_at(v.bytes, i)]);
+                out.put(' ');
+            }
+            break;
+        case TraceValueKind::Real:
+            out.put('r');
+            put_real(out, v.real);
+            out.put(' ');
+            break;
+        case TraceValueKind::Text:
+            out.put('s');
+            put_underscored(out, v.text);
+            out.put(' ');
+            break;
+        case TraceValueKind::None:
+            out.put('1');
+            break;
+    }
+    out.put(id);
+    out.put('\n');
+}
+
+// Identifier codes of all traces, back to back.
+struct IdTable {
+    std::string chars;
+    std::vector<uint32_t> ends;
+
+    std::string_view operator[](size_t i) const {
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(chars).substr(begin, ends[i] - begin);
+    }
+};
+
+// A variable that names no trace (possible only in a model built in memory) is declared as an
+// event under its own code and never changes.
+void write_var(VcdOut& out, const WaveModel& model, const WaveVar& var, const IdTable& ids,
+               std::string& scratch) {
+    std::string_view kind = "event";
+    uint32_t size = 1;
+    std::string_view id;
+    if (var.trace < model.traces.size()) {
+        const Trace& trace = model.traces[var.trace];
+        switch (trace.kind) {
+            case TraceKind::Logic:
+                kind = "wire", size = trace.width;
+                break;
+            case TraceKind::Real:
+                kind = "real", size = 64;
+                break;
+            case TraceKind::Text:
+                kind = "string", size = 1;
+                break;
+            case TraceKind::Event:
+                kind = "event", size = 1;
+                break;
+        }
+        id = ids[var.trace];
+    } else {
+        scratch.clear();
+        append_vcd_identifier(var.trace, scratch);
+        id = scratch;
+    }
+    out.put("$var ");
+    out.put(kind);
+    out.put(' ');
+    out.put_u64(size);
+    out.put(' ');
+    out.put(id);
+    out.put(' ');
+    put_underscored(out, var.name);
+    out.put(" $end\n");
+}
+
+// Definitions of scope row 0 and, depth first, of every scope below it. Iterative, so that a
+// deep scope tree read from a file cannot exhaust the stack.
+void write_scopes(VcdOut& out, const WaveModel& model, const IdTable& ids) {
+    struct Frame {
+        uint32_t scope;
+        size_t next_child;
+    };
+    std::vector<Frame> stack;
+    std::string scratch;
+    auto enter = [&](uint32_t row) {
+        for (uint32_t v : model.scopes[row].vars)
+            if (v < model.vars.size()) write_var(out, model, model.vars[v], ids, scratch);
+        stack.push_back(Frame{row, 0});
+    };
+    enter(0);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const WaveScope& scope = model.scopes[top.scope];
+        if (top.next_child == scope.children.size()) {
+            stack.pop_back();
+            if (!stack.empty()) out.put("$upscope $end\n");
+            continue;
+        }
+        const uint32_t child = scope.children[top.next_child++];
+        if (child >= model.scopes.size()) continue;
+        out.put("$scope module ");
+        out.put(model.scopes[child].name);
+        out.put(" $end\n");
+        enter(child);
+    }
+}
+
+void write_vcd_body(VcdOut& out, const WaveModel& model) {
+    out.put("$date\n  ");
+    out.put(model.date.empty() ? std::string_view("-") : std::string_view(model.date));
+    out.put("\n$end\n$version\n  ");
+    out.put(model.version.empty() ? std::string_view("Vexara") : std::string_view(model.version));
+    out.put("\n$end\n$timescale ");
+    out.put(format_timescale(model.time_unit));
+    out.put(" $end\n");
+
+    const size_t n = model.traces.size();
+    IdTable ids;
+    ids.ends.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        append_vcd_identifier(i, ids.chars);
+        ids.ends.push_back(static_cast<uint32_t>(ids.chars.size()));
+    }
+
+    write_scopes(out, model, ids);
+    out.put("$enddefinitions $end\n");
+
+    // The next change of every trace waits in a min-heap keyed by (time, trace), so each
+    // distinct time costs only the traces that change at it.
+    using Entry = std::pair<uint64_t, uint32_t>;
+    std::vector<Entry> heap;
+    std::vector<uint64_t> cursor(n, 0);
+    std::vector<uint64_t> len(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        len[i] = trace_len(model.traces[i]);
+        if (len[i] > 0) heap.emplace_back(trace_time_at(model.traces[i], 0), i);
+    }
+    const auto later = std::greater<Entry>();
+    std::make_heap(heap.begin(), heap.end(), later);
+
+    std::vector<uint32_t> batch;
+    bool wrote_time = false;
+    uint64_t last_time = 0;
+    while (!heap.empty()) {
+        const uint64_t t = heap.front().first;
+        if (!wrote_time || last_time != t) {
+            out.put('#');
+            out.put_u64(t);
+            out.put('\n');
+            wrote_time = true;
+            last_time = t;
+        }
+        // One change per trace and pass, in trace order; a second change of a trace at the
+        // same time goes to the next pass.
+        batch.clear();
+        while (!heap.empty() && heap.front().first == t) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            batch.push_back(heap.back().second);
+            heap.pop_back();
+        }
+        for (uint32_t i : batch) {
+            const Trace& trace = model.traces[i];
+            put_value_line(out, trace_value_at(trace, cursor[i]), ids[i]);
+            if (++cursor[i] < len[i]) {
+                heap.emplace_back(trace_time_at(trace, cursor[i]), i);
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
+        }
+    }
+    if (!wrote_time || last_time < model.end_time) {
+        out.put('#');
+        out.put_u64(model.end_time);
+        out.put('\n');
+    }
+    out.flush();
+}
+
+WaveError cannot_access(const std::string& path, int err) {
+    const std::string shown = std::filesystem::path(path).lexically_normal().string();
+    return WaveError{WaveErrorKind::Io,
+                     fmt::format("cannot access {}: {}", shown, std::strerror(err))};
+}
+
+}  // namespace
+
+void append_vcd_identifier(uint64_t n, std::string& out) {
+    out.push_back(static_cast<char>(n % 94 + 33));
+    while (n >= 94) {
+        n = n / 94 - 1;
+        out.push_back(static_cast<char>(n % 94 + 33));
+    }
+}
+
+std::string vcd_identifier(uint64_t n) {
+    std::string s;
+    append_vcd_identifier(n, s);
+    return s;
+}
+
+std::string format_timescale(uint64_t u) {
+    struct Unit {
+        uint64_t fs;
+        const char* name;
+    };
+    static constexpr Unit kUnits[] = {
+        {1000000000000000ull, "s"}, {1000000000000ull, "ms"}, {1000000000ull, "us"},
+        {1000000ull, "ns"},         {1000ull, "ps"},          {1ull, "fs"},
+    };
+    if (u == 0) return "1 fs";
+    for (const Unit& unit : kUnits) {
+        if (u % unit.fs != 0) continue;
+        const uint64_t m = u / unit.fs;
+        if (m == 1 || m == 10 || m == 100) return fmt::format("{} {}", m, unit.name);
+        break;
+    }
+    return "1 fs";
+}
+
+void write_vcd_text(const WaveModel& model, std::string& out) {
+    VcdOut sink(&out);
+    write_vcd_body(sink, model);
+}
+
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveModel& model) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return std::unexpected(cannot_access(path, errno));
+    std::setvbuf(file, nullptr, _IONBF, 0);  // VcdOut buffers
+    VcdOut out(file);
+    write_vcd_body(out, model);
+    int err = out.error();
+    errno = 0;
+    if (std::fclose(file) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    if (err != 0) return std::unexpected(cannot_access(path, err));
+    return {};
+}
+
+std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db) {
+    return write_vcd(path, db.model);
+}
+
+}  // namespace vexa::wave

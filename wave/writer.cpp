@@ -1,0 +1,661 @@
+#include "wave/writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <exception>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/check.h"
+#include "wave/codec.h"
+#include "wave/structure.h"
+#include "wave/zvw_format.h"
+
+namespace vexa::wave {
+
+namespace {
+
+constexpr size_t kWriterStackSize = size_t{2} << 20;
+constexpr const char* kWriterThreadName = "vexa-wave-writer";
+
+class FileSink final : public WaveSink {
+public:
+    explicit FileSink(int fd) : fd_(fd) {}
+    ~FileSink() override { ::close(fd_); }
+
+    std::expected<size_t, WaveError> write_some(ByteSpan data) override {
+        for (;;) {
+            ssize_t n = ::write(fd_, data.data(), data.size());
+            if (n > 0) return static_cast<size_t>(n);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::unexpected(io_error_from_errno(errno));
+            return std::unexpected(io_error_from_errno(EIO));
+        }
+    }
+
+    std::expected<void, WaveError> truncate(uint64_t size) override {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            return std::unexpected(io_error_from_errno(errno));
+        if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0)
+            return std::unexpected(io_error_from_errno(errno));
+        return {};
+    }
+
+private:
+    int fd_;
+};
+
+// The database file behind a 1 MiB buffer. The file and the buffer together always hold whole
+// records, except after a direct write of a large record failed part way.
+class BufferedFile {
+public:
+    std::unique_ptr<WaveSink> sink;
+    ByteBuf buf;
+    uint64_t written = 0;  // bytes the sink took
+
+    uint64_t pos() const { return written + buf.size(); }
+
+    std::expected<void, WaveError> flush() {
+        size_t done = 0;
+        while (done < buf.size()) {
+            auto n = sink->write_some(ByteSpan(buf).subspan(done));
+            if (!n) {
+                buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
+                return std::unexpected(std::move(n.error()));
+            }
+            done += *n;
+            written += *n;
+        }
+        buf.clear();
+        return {};
+    }
+
+    // Appends one record frame: kind, u32 payload length (low 32 bits), then the parts.
+    std::expected<void, WaveError> write_record(WaveRecordKind kind,
+                                                std::initializer_list<ByteSpan> parts) {
+        uint64_t total = 0;
+        for (ByteSpan p : parts) total += p.size();
+        uint8_t header[kRecordFrameSize];
+        header[0] = static_cast<uint8_t>(kind);
+        store_u32(header + 1, static_cast<uint32_t>(total));
+        const uint64_t size = kRecordFrameSize + total;
+        if (buf.size() + size > kWriterBufferSize) {
+            if (auto r = flush(); !r) return r;
+        }
+        if (size >= kWriterBufferSize) {
+            if (auto r = write_direct(ByteSpan(header, kRecordFrameSize)); !r) return r;
+            for (ByteSpan p : parts) {
+                if (auto r = write_direct(p); !r) return r;
+            }
+            return {};
+        }
+        buf.insert(buf.end(), header, header + kRecordFrameSize);
+        for (ByteSpan p : parts) put_raw(buf, p);
+        return {};
+    }
+
+private:
+    std::expected<void, WaveError> write_direct(ByteSpan data) {
+        while (!data.empty()) {
+            auto n = sink->write_some(data);
+            if (!n) return std::unexpected(std::move(n.error()));
+            data = data.subspan(*n);
+            written += *n;
+        }
+        return {};
+    }
+};
+
+// The Index state after one whole record: what a rollback to that record keeps.
+struct RecordMark {
+    uint64_t end = 0;
+    size_t page_bytes = 0;
+    uint64_t page_count = 0;
+    size_t delta_bytes = 0;
+    uint64_t delta_count = 0;
+};
+
+// One gap between consecutive changes of a page; ranked by size, then by index.
+struct Gap {
+    uint64_t size = 0;
+    uint32_t index = 0;
+    bool outranks(const Gap& o) const { return size != o.size ? size > o.size : index > o.index; }
+};
+
+// 0 for '0' and 'L', 1 for '1' and 'H', 2 for every other code.
+constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+
+}  // namespace
+
+struct WriterCore {
+    platform::Receiver<WriterMsg> receiver;
+    BufferedFile file;
+    uint64_t offset = 0;                    // where the next record starts
+    std::expected<void, WaveError> result;  // the thread's result
+
+    BlockCompressor compressor;
+    bool compress = true;
+    ByteBuf payload;
+    ByteBuf block;
+    ByteBuf page_entries;
+    uint64_t page_count = 0;
+    ByteBuf delta_entries;
+    uint64_t delta_count = 0;
+    std::vector<RecordMark> marks;  // one per whole record from the first page on
+
+    // Appends codec byte and coded bytes; the payload length just after the codec byte.
+    size_t put_block(ByteSpan raw, ByteBuf& out) {
+        if (compress) return compressor.put_block(raw, out);
+        out.push_back(static_cast<uint8_t>(BlockCodec::Stored));
+        put_raw(out, raw);
+        return out.size() - raw.size();
+    }
+
+    ~WriterCore() {
+        // One last attempt to write out the buffer; the outcome does not matter.
+        try {
+            if (file.sink) (void)file.flush();
+        } catch (const std::exception&) {
+        }
+    }
+
+    void note_record(ByteBuf& entries, uint64_t& count, size_t prefix) {
+        put_varint(entries, prefix);
+        put_raw(entries, ByteSpan(payload).first(prefix));
+        put_u64(entries, offset);
+        put_u32(entries, static_cast<uint32_t>(payload.size()));
+        offset += payload.size() + kRecordFrameSize;
+        ++count;
+        marks.push_back(
+            {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
+    }
+};
+
+namespace {
+
+enum class Handled { More, Done };
+
+void put_value_of(ByteBuf& out, const TracePage& page, TraceKind kind, const uint8_t* value,
+                  uint32_t size) {
+    if (kind == TraceKind::Text) {
+        uint32_t index = load_u32(value);
+        put_bytes(out, index < page.strings.size() ? page.strings[index] : std::string_view());
+        return;
+    }
+    out.insert(out.end(), value, value + size);
+}
+
+// Flags, and the integer or real summary of a page.
+struct PageSummary {
+    uint8_t flags = 0;
+    uint64_t umin = 0, umax = 0;
+    int64_t smin = 0, smax = 0;
+    double rmin = 0, rmax = 0;
+};
+
+PageSummary summarize(const WriterPageMsg& m, uint32_t s) {
+    PageSummary out;
+    const size_t n = m.page.times.size();
+    const uint8_t* values = m.page.values.data();
+    if (m.kind == TraceKind::Real) {
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            double v = std::bit_cast<double>(load_u64(values + i * 8));
+            if (v != v) continue;
+            if (!any) {
+                out.rmin = out.rmax = v;
+                any = true;
+            } else {
+                out.rmin = std::min(out.rmin, v);
+                out.rmax = std::max(out.rmax, v);
+            }
+        }
+        if (any) out.flags |= kPageFlagRealSummary;
+        return out;
+    }
+    if (m.kind != TraceKind::Logic || m.width == 0) return out;
+    const uint32_t width = m.width;
+    const bool numeric = width <= 64;
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* v = values + i * s;
+        uint64_t u = 0;
+        bool binary = true;
+        for (uint32_t e = 0; e < width; ++e) {
+            uint8_t code = (e & 1) ? (v[e >> 1] & 0x0F) : (v[e >> 1] >> 4);
+            uint8_t bit = kBinaryBit[code];
+            if (bit > 1) {
+                binary = false;
+                break;
+            }
+            u = (u << 1) | bit;
+        }
+        if (!binary) {
+            out.flags |= kPageFlagNonBinary;
+            if (!numeric) break;
+            continue;
+        }
+        if (!numeric) continue;
+        int64_t sv = width == 64 ? static_cast<int64_t>(u)
+                                 : static_cast<int64_t>(u << (64 - width)) >> (64 - width);
+        if (!any) {
+            out.umin = out.umax = u;
+            out.smin = out.smax = sv;
+            any = true;
+        } else {
+            out.umin = std::min(out.umin, u);
+            out.umax = std::max(out.umax, u);
+            out.smin = std::min(out.smin, sv);
+            out.smax = std::max(out.smax, sv);
+        }
+    }
+    if (any) out.flags |= kPageFlagIntSummary;
+    return out;
+}
+
+std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
+    TracePage& page = m.page;
+    const size_t n = page.times.size();
+    const uint32_t s = value_size(m.kind, m.width);
+    VEXA_CHECK(n >= 1, "the writer got an empty page");
+    VEXA_CHECK(page.values.size() == n * s, "page values do not match its change count");
+    const uint64_t* t = page.times.data();
+    const uint8_t* values = page.values.data();
+
+    ByteBuf& p = c.payload;
+    p.clear();
+    put_u32(p, m.trace);
+    put_u32(p, static_cast<uint32_t>(n));
+    put_u64(p, t[0]);
+    put_u64(p, t[n - 1]);
+    PageSummary sum = summarize(m, s);
+    put_u8(p, sum.flags);
+    put_value_of(p, page, m.kind, values + (n - 1) * s, s);
+    if (sum.flags & kPageFlagIntSummary) {
+        put_u64(p, sum.umin);
+        put_u64(p, sum.umax);
+        put_u64(p, static_cast<uint64_t>(sum.smin));
+        put_u64(p, static_cast<uint64_t>(sum.smax));
+    } else if (sum.flags & kPageFlagRealSummary) {
+        put_f64(p, sum.rmin);
+        put_f64(p, sum.rmax);
+    }
+
+    // The largest gaps: keep the best eight; the eighth is the largest unlisted one.
+    Gap best[kMaxListedGaps + 1];
+    size_t kept = 0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Gap g{t[i + 1] - t[i], static_cast<uint32_t>(i)};
+        if (kept == kMaxListedGaps + 1) {
+            if (!g.outranks(best[kept - 1])) continue;
+            --kept;
+        }
+        size_t at = kept++;
+        while (at > 0 && g.outranks(best[at - 1])) {
+            best[at] = best[at - 1];
+            --at;
+        }
+        best[at] = g;
+    }
+    const size_t listed = std::min(kept, kMaxListedGaps);
+    const uint64_t unlisted = kept > kMaxListedGaps ? best[kMaxListedGaps].size : 0;
+    std::sort(best, best + listed, [](const Gap& a, const Gap& b) { return a.index < b.index; });
+    put_varint(p, listed);
+    for (size_t k = 0; k < listed; ++k) {
+        const uint32_t i = best[k].index;
+        put_varint(p, i);
+        put_varint(p, t[i] - t[0]);
+        put_varint(p, best[k].size);
+        put_value_of(p, page, m.kind, values + size_t{i} * s, s);
+    }
+    put_varint(p, unlisted);
+
+    // Block content: time deltas, then the values each XORed with the one before.
+    ByteBuf& b = c.block;
+    b.clear();
+    uint64_t prev = t[0];
+    for (size_t i = 0; i < n; ++i) {
+        put_varint(b, t[i] - prev);
+        prev = t[i];
+    }
+    const size_t base = b.size();
+    put_raw(b, page.values);
+    uint8_t* v = b.data() + base;
+    for (size_t j = page.values.size(); j-- > s;) v[j] ^= v[j - s];
+    if (m.kind == TraceKind::Text) {
+        put_varint(b, page.strings.size());
+        for (size_t i = 0; i < page.strings.size(); ++i) put_bytes(b, page.strings[i]);
+    }
+    put_varint(p, b.size());
+    const size_t prefix = c.put_block(b, p);
+
+    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(p)}); !r)
+        return std::unexpected(std::move(r.error()));
+    c.note_record(c.page_entries, c.page_count, prefix);
+    return Handled::More;
+}
+
+std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
+    ByteBuf& b = c.block;
+    b.clear();
+    DeltaBlockTimes times = encode_delta_block_into(m.block, b);
+    ByteBuf& p = c.payload;
+    p.clear();
+    put_u64(p, times.first_time);
+    put_u64(p, times.last_time);
+    put_u32(p, times.step_count);
+    put_varint(p, b.size());
+    const size_t prefix = c.put_block(b, p);
+    if (auto r = c.file.write_record(WaveRecordKind::Deltas, {ByteSpan(p)}); !r)
+        return std::unexpected(std::move(r.error()));
+    c.note_record(c.delta_entries, c.delta_count, prefix);
+    return Handled::More;
+}
+
+// Index (when it fits in 32 bits) and End records, then the buffer goes out.
+std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
+    ByteBuf counts_pages, counts_deltas;
+    put_varint(counts_pages, c.page_count);
+    put_varint(counts_deltas, c.delta_count);
+    const uint64_t index_size =
+        counts_pages.size() + c.page_entries.size() + counts_deltas.size() + c.delta_entries.size();
+    uint64_t index_offset = 0;
+    if (index_size <= std::numeric_limits<uint32_t>::max()) {
+        auto r = c.file.write_record(WaveRecordKind::Index,
+                                     {ByteSpan(counts_pages), ByteSpan(c.page_entries),
+                                      ByteSpan(counts_deltas), ByteSpan(c.delta_entries)});
+        if (!r) return r;
+        index_offset = c.offset;
+    }
+    uint8_t end[kEndPayloadSize];
+    store_u64(end, time);
+    store_u64(end + 8, index_offset);
+    if (auto r = c.file.write_record(WaveRecordKind::End, {ByteSpan(end, kEndPayloadSize)}); !r)
+        return r;
+    return c.file.flush();
+}
+
+std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
+    if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
+    if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
+    auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return Handled::Done;
+}
+
+// The writer thread's body: records in message order until End, a closed channel or an error.
+std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
+    for (;;) {
+        auto msg = c.receiver.try_recv();
+        if (!msg && msg.error() == platform::RecvError::Empty) {
+            // Idle: what was written so far goes to the file before waiting.
+            if (auto r = c.file.flush(); !r) return r;
+            msg = c.receiver.recv();
+        }
+        if (!msg) return c.file.flush();  // closed without End
+        auto r = handle(c, *msg);
+        if (!r) return std::unexpected(std::move(r.error()));
+        if (*r == Handled::Done) return {};
+    }
+}
+
+// Cuts the file back to the last whole record it holds and forgets the records after it.
+std::expected<void, WaveError> roll_back(WriterCore& c) {
+    while (c.marks.size() > 1 && c.marks.back().end > c.file.written) c.marks.pop_back();
+    const RecordMark& m = c.marks.back();
+    VEXA_CHECK(m.end <= c.file.written, "the writer lost the file's fixed part");
+    c.file.buf.clear();
+    if (auto r = c.file.sink->truncate(m.end); !r) return r;
+    c.file.written = m.end;
+    c.offset = m.end;
+    c.page_entries.resize(m.page_bytes);
+    c.page_count = m.page_count;
+    c.delta_entries.resize(m.delta_bytes);
+    c.delta_count = m.delta_count;
+    return {};
+}
+
+// After the thread stopped on an error or a fault: writes what is still queued and what finishing
+// could not send, then the Index and End records; when the file refuses, it is cut back to its
+// last whole record and closed over what it holds. Best effort: the outcome is not reported.
+void salvage_records(WriterCore& c, std::vector<WriterMsg>& leftovers, uint64_t end_time) {
+    // Bytes after the last counted record (an Index or End record, or one whose write failed)
+    // are dropped while they are still in the buffer; if part of them reached the file, the file
+    // is cut back below.
+    if (c.file.pos() > c.offset) {
+        const uint64_t extra = c.file.pos() - c.offset;
+        if (extra <= c.file.buf.size()) c.file.buf.resize(c.file.buf.size() - extra);
+    }
+    bool ok = c.file.pos() == c.offset && c.file.flush().has_value();
+    auto write_one = [&](WriterMsg& msg) {
+        if (!ok || std::holds_alternative<WriterEndMsg>(msg)) return;
+        try {
+            if (!handle(c, msg)) ok = false;
+        } catch (const std::exception&) {
+            // The message that faulted is lost; the records before it stay.
+            if (c.file.pos() != c.offset) ok = false;
+        }
+    };
+    for (;;) {
+        auto msg = c.receiver.try_recv();
+        if (!msg) break;
+        write_one(*msg);
+    }
+    for (WriterMsg& msg : leftovers) write_one(msg);
+    if (ok && write_end(c, end_time)) return;
+    if (!roll_back(c)) return;
+    if (write_end(c, end_time)) return;
+    (void)roll_back(c);
+}
+
+void salvage(WriterCore& c, std::vector<WriterMsg>& leftovers, uint64_t end_time) {
+    try {
+        salvage_records(c, leftovers, end_time);
+    } catch (const std::exception&) {
+        // The file stays as the failure left it; the caller reports the first failure.
+    }
+}
+
+void send(WaveWriter& w, WriterMsg msg) {
+    if (!w.sender) return;
+    (void)w.sender->send(std::move(msg));  // a stopped thread: dropped, reported at the finish
+}
+
+ByteBuf design_payload(const WaveModel& model) {
+    ByteBuf p;
+    put_bytes(p, model.date);
+    put_bytes(p, model.version);
+    put_varint(p, model.scopes.size());
+    for (size_t row = 1; row < model.scopes.size(); ++row) {
+        const WaveScope& scope = model.scopes[row];
+        put_varint(p, scope.parent.value_or(0));
+        put_bytes(p, scope.name);
+        put_bytes(p, scope.kind);
+    }
+    put_varint(p, model.traces.size());
+    for (const Trace& trace : model.traces) {
+        put_u8(p, static_cast<uint8_t>(trace.kind));
+        put_varint(p, trace.kind == TraceKind::Logic ? trace.width : 0);
+    }
+    put_varint(p, model.vars.size());
+    for (const WaveVar& var : model.vars) {
+        put_varint(p, var.scope);
+        put_varint(p, var.trace);
+        put_bytes(p, var.name);
+        put_bytes(p, var.type);
+    }
+    put_u8(p, model.delta_index.recorded ? 1 : 0);
+    return p;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(io_error_from_errno(errno));
+    return std::make_unique<FileSink>(fd);
+}
+
+WaveWriter::WaveWriter() = default;
+WaveWriter::WaveWriter(WaveWriter&&) noexcept = default;
+
+WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
+    if (this != &other) {
+        sender.reset();
+        if (thread.joinable()) thread.join();
+        sender = std::move(other.sender);
+        last_flush = other.last_flush;
+        thread = std::move(other.thread);
+        countdown = other.countdown;
+        core = std::move(other.core);
+    }
+    return *this;
+}
+
+WaveWriter::~WaveWriter() {
+    sender.reset();
+    if (thread.joinable()) thread.join();
+}
+
+std::expected<WaveWriter, WaveError> create_wave_writer(const std::string& path,
+                                                        const WaveModel& model) {
+    auto sink = open_file_sink(path);
+    if (!sink) return std::unexpected(std::move(sink.error()));
+    return create_wave_writer(std::move(*sink), model);
+}
+
+std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink> sink,
+                                                        const WaveModel& model, bool compress) {
+    auto core = std::make_unique<WriterCore>();
+    core->compress = compress;
+    BufferedFile& file = core->file;
+    file.sink = std::move(sink);
+    file.buf.reserve(kWriterBufferSize);
+
+    put_raw(file.buf,
+            ByteSpan(reinterpret_cast<const uint8_t*>(kWaveMagic.data()), kWaveMagic.size()));
+    put_u32(file.buf, kWaveFormatVersion);
+    put_u64(file.buf, model.time_unit);
+
+    ByteBuf design = design_payload(model);
+    if (auto r = file.write_record(WaveRecordKind::Design, {ByteSpan(design)}); !r)
+        return std::unexpected(std::move(r.error()));
+    uint64_t offset = kWaveHeaderSize + kRecordFrameSize + design.size();
+    if (model.structure) {
+        ByteBuf content;
+        encode_structure_content(*model.structure, content);
+        ByteBuf payload;
+        put_varint(payload, content.size());
+        core->put_block(content, payload);
+        if (auto r = file.write_record(WaveRecordKind::Structure, {ByteSpan(payload)}); !r)
+            return std::unexpected(std::move(r.error()));
+        offset += kRecordFrameSize + payload.size();
+    }
+    if (auto r = file.flush(); !r) return std::unexpected(std::move(r.error()));
+    core->offset = offset;
+    core->marks.push_back({offset, 0, 0, 0, 0});
+
+    auto [tx, rx] = platform::make_channel<WriterMsg>();
+    core->receiver = std::move(rx);
+    WriterCore* c = core.get();
+    auto thread = platform::spawn_thread(kWriterThreadName, kWriterStackSize, [c] {
+        try {
+            c->result = run_wave_writer(*c);
+        } catch (...) {
+            c->receiver.close();  // later sends fail instead of piling up
+            throw;
+        }
+        if (!c->result) c->receiver.close();
+    });
+    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error()});
+
+    WaveWriter w;
+    w.sender = std::move(tx);
+    w.last_flush = std::chrono::steady_clock::now();
+    w.thread = std::move(*thread);
+    w.countdown = 0;
+    w.core = std::move(core);
+    return w;
+}
+
+void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t now) {
+    VEXA_CHECK(trace < model.traces.size(), "flush of a trace the model does not have");
+    Trace& t = model.traces[trace];
+    const size_t open = t.times.size();
+    const uint64_t len = open + (t.paged ? paged_len(*t.paged) : 0);
+    if (len >= kPageCutChanges && open >= 2) [[unlikely]] {
+        if (auto page = take_page(t, open - 1))
+            send(w, WriterPageMsg{std::move(*page), t.kind, t.width, trace});
+    }
+    if (model.deltas && delta_size_estimate(*model.deltas) >= kDeltaBlockCutSize) [[unlikely]] {
+        if (auto block = cut_delta_block(*model.deltas, 0))
+            send(w, WriterDeltasMsg{std::move(*block)});
+    }
+    if (w.countdown != 0) {
+        --w.countdown;
+        return;
+    }
+    w.countdown = kFlushCheckSpacing;
+    auto elapsed = std::chrono::steady_clock::now() - w.last_flush;
+    if (elapsed >= std::chrono::nanoseconds(kFlushIntervalNs)) flush_all_pages(w, model, now);
+}
+
+void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
+    w.last_flush = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < model.traces.size(); ++i) {
+        Trace& t = model.traces[i];
+        if (auto page = cut_page_before(t, now))
+            send(w, WriterPageMsg{std::move(*page), t.kind, t.width, i});
+    }
+    if (model.deltas) {
+        if (auto block = cut_delta_block(*model.deltas, now))
+            send(w, WriterDeltasMsg{std::move(*block)});
+    }
+}
+
+std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& model,
+                                                  uint64_t end_time) {
+    // What the thread no longer takes, kept for the salvage.
+    std::vector<WriterMsg> leftovers;
+    if (w.sender) {
+        auto post = [&](WriterMsg msg) {
+            auto r = w.sender->send(std::move(msg));
+            if (!r) leftovers.push_back(std::move(r.error()));
+        };
+        for (uint32_t i = 0; i < model.traces.size(); ++i) {
+            Trace& t = model.traces[i];
+            if (t.times.empty()) continue;
+            if (auto page = take_page(t, t.times.size()))
+                post(WriterPageMsg{std::move(*page), t.kind, t.width, i});
+        }
+        if (model.deltas) {
+            if (auto block = cut_delta_block(*model.deltas, std::numeric_limits<uint64_t>::max()))
+                post(WriterDeltasMsg{std::move(*block)});
+        }
+        post(WriterEndMsg{end_time});
+        w.sender.reset();
+    }
+    if (!w.thread.joinable()) {
+        w.core.reset();
+        return {};
+    }
+    platform::ThreadEnd end = w.thread.join();
+    std::expected<void, WaveError> result;
+    if (end.faulted) {
+        result = std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)});
+    } else {
+        result = std::move(w.core->result);
+    }
+    if (!result) salvage(*w.core, leftovers, end_time);
+    w.core.reset();
+    return result;
+}
+
+}  // namespace vexa::wave

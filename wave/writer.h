@@ -1,0 +1,101 @@
+// Streaming a recording into a waveform database file. The simulation thread writes the header,
+// Design and Structure records, then cuts pages and delta blocks off the model and sends them to
+// the writer thread, which encodes, compresses and appends them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/channel.h"
+#include "platform/thread.h"
+#include "wave/bytes.h"
+#include "wave/delta.h"
+#include "wave/trace_pages.h"
+#include "wave/wave_model.h"
+
+namespace vexa::wave {
+
+// Messages to the writer thread.
+struct WriterPageMsg {
+    TracePage page;  // at least one change
+    TraceKind kind = TraceKind::Logic;
+    uint32_t width = 0;
+    uint32_t trace = 0;
+};
+struct WriterDeltasMsg {
+    DeltaBlock block;
+};
+struct WriterEndMsg {
+    uint64_t time = 0;  // end time in the database's time unit
+};
+using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg>;
+
+// Where the database bytes go. The file sink writes to an open file; tests inject others.
+class WaveSink {
+public:
+    virtual ~WaveSink() = default;
+    // Writes a prefix of the bytes (at least one byte when data is not empty) and returns its
+    // length, or the I/O error.
+    virtual std::expected<size_t, WaveError> write_some(ByteSpan data) = 0;
+    // Cuts the file to `size` bytes and continues writing there.
+    virtual std::expected<void, WaveError> truncate(uint64_t size) = 0;
+};
+
+// Creates (or truncates) a file for writing; the error is the system's reason.
+std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path);
+
+struct WriterCore;  // the state the writer thread works on
+
+// One database being written; owned by the waveform recorder.
+struct WaveWriter {
+    std::optional<platform::Sender<WriterMsg>> sender;  // present until finished or released
+    std::chrono::steady_clock::time_point last_flush;   // last full flush
+    platform::Thread thread;                            // joinable until finished or released
+    uint32_t countdown = 0;                             // spaces out the clock checks
+    std::unique_ptr<WriterCore> core;
+
+    WaveWriter();
+    WaveWriter(WaveWriter&&) noexcept;
+    WaveWriter& operator=(WaveWriter&&) noexcept;
+    // Release without finishing: closes the channel without an End message and waits for the
+    // thread, which writes what is queued and stops; the file has no Index and no End record.
+    ~WaveWriter();
+};
+
+// Creates the database at `path` from the model's scopes, traces, variables and structure (all
+// declared by now), writes header, Design and Structure records and starts the writer thread.
+std::expected<WaveWriter, WaveError> create_wave_writer(const std::string& path,
+                                                        const WaveModel& model);
+// The same into a sink of the caller's. Without `compress` every block is stored as it is (for
+// measurements; databases are always written compressed).
+std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink> sink,
+                                                        const WaveModel& model,
+                                                        bool compress = true);
+
+// After a change was pushed into trace `trace`: cuts a full page and a full delta block, and
+// every 4097 calls looks at the clock for the periodic flush.
+void flush_trace_pages(WaveWriter& writer, WaveModel& model, uint32_t trace, uint64_t now);
+
+// Sends every trace's changes that can no longer be replaced at `now`, and the closed steps of
+// the delta recorder.
+void flush_all_pages(WaveWriter& writer, WaveModel& model, uint64_t now);
+
+// Sends the last pages, the last delta block and the End message, waits for the thread and
+// returns its result: success, the I/O error that stopped it, or "the waveform writer failed"
+// (kind Other) when it ended by a fault. After a failure the file is still closed with an Index
+// and an End record over the records it holds, when the file can still be written. Finishing
+// again returns success and sends nothing.
+std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel& model,
+                                                  uint64_t end_time);
+
+// Whether the writer still takes messages (created and not yet finished or released).
+inline bool wave_writer_open(const WaveWriter& writer) {
+    return writer.sender.has_value();
+}
+
+}  // namespace vexa::wave
