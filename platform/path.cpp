@@ -30,7 +30,7 @@ std::string normalize_path(std::string_view path) {
         if (i > 0) out.push_back('/');
         out.append(parts[i]);
     }
-    if (out.empty()) out = ".";
+    if (out.empty()) return std::string(1, '.');
     return out;
 }
 
