@@ -1,0 +1,186 @@
+// Driver updates (transactions per second) for whole-signal and part assignments, and the
+// construction of a kernel with 10^5 processes.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+
+namespace {
+
+using namespace vexa::kernel;
+
+constexpr uint64_t kNs = 1000000;
+
+// Keep freed memory in the heap, as the programs' allocator does, so that the figures measure the
+// kernel and not the operating system handing out fresh pages.
+const bool kWarmHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    return true;
+}();
+constexpr uint32_t kSignals = 1000;
+constexpr uint32_t kWidth = 8;
+
+class LambdaProcess final : public KernelProcess {
+public:
+    explicit LambdaProcess(std::function<ProcessOutcome(KernelState&)> fn) : fn_(std::move(fn)) {}
+    ProcessOutcome run(KernelState& state) override { return fn_(state); }
+
+private:
+    std::function<ProcessOutcome(KernelState&)> fn_;
+};
+
+enum class Shape { WholeZero, WholeDelayed, PartZero, PartDelayed };
+
+// One process drives kSignals eight-element logic signals. Every nanosecond it assigns each of
+// them (the whole value, or elements [2, 4)), with zero delay or after 1 ns.
+std::unique_ptr<Kernel> driver_kernel(Shape shape) {
+    KernelDesign d = new_kernel_design();
+    std::vector<SignalId> signals;
+    for (uint32_t i = 0; i < kSignals; ++i)
+        signals.push_back(add_signal(d, "s" + std::to_string(i), SignalRepr::logic(kWidth),
+                                     ValueBuf::zeros(kWidth)));
+    ProcessDrivers h = next_process_drivers(d);
+    for (SignalId s : signals) h.add_driver_part(s, 0, kWidth);
+    auto step = std::make_shared<uint64_t>(0);
+    auto fn = [shape, step](KernelState& st) {
+        uint8_t bit = static_cast<uint8_t>(2 + (++*step & 1));  // '0' and '1' in turn
+        std::vector<WaveformElement> w(1);
+        for (uint32_t driver = 0; driver < kSignals; ++driver) {
+            switch (shape) {
+                case Shape::WholeZero: {
+                    uint8_t bytes[kWidth];
+                    std::fill(bytes, bytes + kWidth, bit);
+                    drive_zero_delay(st, driver, bytes);
+                    break;
+                }
+                case Shape::PartZero: {
+                    uint8_t bytes[2] = {bit, bit};
+                    drive_slice(st, driver, 2, bytes);
+                    break;
+                }
+                case Shape::WholeDelayed:
+                case Shape::PartDelayed: {
+                    w[0].value = ValueBuf::zeros(kWidth);
+                    for (auto& b : w[0].value.mutable_bytes()) b = bit;
+                    w[0].delay = 1 * kNs;
+                    std::optional<ByteRange> part;
+                    if (shape == Shape::PartDelayed) part = ByteRange{2, 4};
+                    schedule_waveform(st, driver, w, DelayMechanism::inertial(), part);
+                    break;
+                }
+            }
+        }
+        return ProcessOutcome::after(1 * kNs);
+    };
+    DesignProcess p;
+    p.name = "driver";
+    p.body = std::make_unique<LambdaProcess>(fn);
+    append_process(d, std::move(p));
+    auto k = build_kernel(std::move(d));
+    return std::make_unique<Kernel>(std::move(*k));
+}
+
+void BM_DriverUpdates(benchmark::State& state, Shape shape) {
+    auto k = driver_kernel(shape);
+    (void)run_until(*k, 0, 0);  // initialisation
+    uint64_t start = k->state.transactions;
+    for (auto _ : state) {
+        auto r = run_until(*k, k->state.now + 1 * kNs, UINT64_MAX);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(k->state.transactions - start));
+    state.counters["events"] = static_cast<double>(k->state.events);
+}
+BENCHMARK_CAPTURE(BM_DriverUpdates, whole_zero_delay, Shape::WholeZero)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverUpdates, whole_after_1ns, Shape::WholeDelayed)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverUpdates, part_zero_delay, Shape::PartZero)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverUpdates, part_after_1ns, Shape::PartDelayed)
+    ->Unit(benchmark::kMicrosecond);
+
+// Scheduling alone, at one time: every assignment replaces the one before it (inertial).
+void BM_Schedule(benchmark::State& state, bool part) {
+    auto k = driver_kernel(Shape::WholeDelayed);
+    KernelState& st = k->state;
+    st.current_process = ProcessId{0};
+    std::vector<WaveformElement> w(1);
+    uint8_t bit = 2;
+    for (auto _ : state) {
+        w[0].value = ValueBuf::zeros(kWidth);
+        w[0].value.mutable_bytes()[3] = bit ^= 1;
+        w[0].delay = 5 * kNs;
+        std::optional<ByteRange> range;
+        if (part) range = ByteRange{2, 4};
+        schedule_waveform(st, 0, w, DelayMechanism::inertial(), range);
+        if (st.timers.size() > 4096) st.timers.clear();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK_CAPTURE(BM_Schedule, whole, false);
+BENCHMARK_CAPTURE(BM_Schedule, part, true);
+
+// A design of n processes: each drives its own signal and one byte of a 32-byte unresolved
+// signal shared by 32 processes (so the multiple-driver check sorts parts), waits on a shared
+// clock and has an interned rising-edge trigger.
+KernelDesign big_design(uint32_t n) {
+    constexpr uint32_t kGroup = 32;
+    KernelDesign d = new_kernel_design();
+    SignalId clk = add_signal(d, "clk", SignalRepr::logic(1), ValueBuf::zeros(1));
+    SignalId shared{};
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i % kGroup == 0)
+            shared = add_signal(d, "shared" + std::to_string(i / kGroup), SignalRepr::bytes(kGroup),
+                                ValueBuf::zeros(kGroup));
+        SignalId own =
+            add_signal(d, "q" + std::to_string(i), SignalRepr::logic(1), ValueBuf::zeros(1));
+        ProcessDrivers h = next_process_drivers(d);
+        h.add_driver_part(own, 0, 1);
+        h.add_driver_part(shared, i % kGroup, i % kGroup + 1);
+        SignalPart part = SignalPart::whole(clk);
+        h.set_static_sensitivity(h.add_sensitivity_set(std::span<const SignalPart>(&part, 1)));
+        h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
+        DesignProcess p;
+        p.name = "p" + std::to_string(i);
+        p.body = std::make_unique<IdleProcess>();
+        append_process(d, std::move(p));
+    }
+    return d;
+}
+
+void BM_BuildKernel(benchmark::State& state) {
+    auto n = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<KernelDesign>(big_design(n));
+        state.ResumeTiming();
+        auto k = build_kernel(std::move(*d));
+        benchmark::DoNotOptimize(k);
+        state.PauseTiming();
+        k = std::unexpected(KernelError{});  // release outside the timing
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_BuildKernel)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FillDesign(benchmark::State& state) {
+    auto n = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        KernelDesign d = big_design(n);
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_FillDesign)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

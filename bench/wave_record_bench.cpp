@@ -1,0 +1,142 @@
+// Cost of recording a kernel run: 10^4 one-bit signals that all toggle every 10 ns, run without a
+// recording, recorded into memory, and recorded into a waveform database file.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+#include "kernel/recording.h"
+#include "wave/wave_model.h"
+
+namespace {
+
+using namespace vexa::kernel;
+
+// Keep freed memory in the heap, as the programs' allocator does, so that the figures measure the
+// recording and not the operating system handing out fresh pages.
+const bool kWarmHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    return true;
+}();
+
+constexpr uint32_t kSignals = 10'000;
+constexpr uint64_t kSteps = 200;
+constexpr uint64_t kPeriod = 10'000'000;  // 10 ns
+
+// Drives every signal with its inverse every period.
+class ToggleAll final : public KernelProcess {
+public:
+    explicit ToggleAll(std::shared_ptr<std::vector<uint32_t>> drivers)
+        : drivers_(std::move(drivers)) {}
+
+    ProcessOutcome run(KernelState& state) override {
+        if (state.now >= kSteps * kPeriod) return ProcessOutcome::forever();
+        for (uint32_t i = 0; i < drivers_->size(); ++i) {
+            uint8_t v = state.signals[i]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
+            element_.value = ValueBuf::from_bytes({v});
+            element_.delay = 0;
+            schedule_waveform(state, (*drivers_)[i], std::span<WaveformElement>(&element_, 1),
+                              DelayMechanism::inertial(), std::nullopt);
+        }
+        return ProcessOutcome::after(kPeriod);
+    }
+
+private:
+    std::shared_ptr<std::vector<uint32_t>> drivers_;
+    WaveformElement element_;
+};
+
+Kernel toggle_kernel() {
+    KernelDesign d = new_kernel_design();
+    for (uint32_t i = 0; i < kSignals; ++i)
+        add_signal(d, fmt::format("/top/blk{}/s{}", i / 100, i), SignalRepr::logic(1),
+                   ValueBuf::from_bytes({std_logic::L0}));
+    auto drivers = std::make_shared<std::vector<uint32_t>>();
+    ProcessDrivers h = next_process_drivers(d);
+    for (uint32_t i = 0; i < kSignals; ++i)
+        drivers->push_back(h.add_driver_part(SignalId{i}, 0, 1));
+    DesignProcess p;
+    p.name = "toggle";
+    p.body = std::make_unique<ToggleAll>(drivers);
+    append_process(d, std::move(p));
+    auto k = build_kernel(std::move(d));
+    if (!k) std::abort();
+    return std::move(*k);
+}
+
+void run_all(Kernel& k) {
+    for (;;) {
+        auto r = run_until(k, UINT64_MAX, 1000);
+        if (!r) std::abort();
+        if (*r != RunOutcome::Budget) return;
+    }
+}
+
+// Takes every call and does nothing: what the kernel pays for having a recorder at all.
+class NullRecorder final : public Recorder {
+public:
+    void record_changes(uint64_t, SignalId, std::span<const uint8_t> bytes) override {
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    const void* type_identity() const override { return this; }
+    void flush(uint64_t) override {}
+    bool records_deltas() const override { return false; }
+    void begin_cycle(uint64_t, uint32_t) override {}
+    void processes_ran(std::span<const ProcessId>) override {}
+};
+
+enum class Mode { None, NullRecorder, Memory, File };
+
+void BM_Record(benchmark::State& state, Mode mode, bool deltas) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              fmt::format("vexa_wave_record_bench_{}.zvw", ::getpid()))
+                                 .string();
+    uint64_t changes = 0;
+    uint64_t file_bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Kernel k = toggle_kernel();
+        k.wave_deltas = deltas;
+        state.ResumeTiming();
+        if (mode == Mode::NullRecorder) add_recorder(k, std::make_unique<NullRecorder>());
+        if (mode == Mode::Memory) record_to_memory(k, {});
+        if (mode == Mode::File && !record_to_file(k, path, {})) std::abort();
+        run_all(k);
+        if (mode == Mode::Memory) benchmark::DoNotOptimize(take_memory_recording(k));
+        if (mode == Mode::File && !finish_recording(k)) std::abort();
+        state.PauseTiming();
+        changes += k.state.events;
+        if (mode == Mode::File) file_bytes = std::filesystem::file_size(path);
+        k = Kernel{};
+        state.ResumeTiming();
+    }
+    state.counters["changes/s"] =
+        benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
+    if (mode == Mode::File) {
+        state.counters["bytes/change"] =
+            static_cast<double>(file_bytes) / static_cast<double>(kSignals * kSteps);
+        std::filesystem::remove(path);
+    }
+}
+
+// Real time: a file recording's writer thread works beside the simulation.
+#define VEXA_RECORD_BENCH(name, mode, deltas) \
+    BENCHMARK_CAPTURE(BM_Record, name, mode, deltas)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+VEXA_RECORD_BENCH(no_recording, Mode::None, false);
+VEXA_RECORD_BENCH(null_recorder, Mode::NullRecorder, false);
+VEXA_RECORD_BENCH(memory, Mode::Memory, false);
+VEXA_RECORD_BENCH(memory_deltas, Mode::Memory, true);
+VEXA_RECORD_BENCH(zvw_file, Mode::File, false);
+VEXA_RECORD_BENCH(zvw_file_deltas, Mode::File, true);
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Process activation: one run of a process body, the registration of how it waits, and the
+// order in which the processes of one cycle run.
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+#include "kernel/activation.h"
+#include "kernel/kernel.h"
+
+namespace vexa::kernel {
+
+namespace {
+
+// SplitMix64's output function over the process index and the seed.
+uint64_t shuffle_key(uint32_t process, uint64_t seed) {
+    uint64_t x = (uint64_t{process} + 1) * 0x9E3779B97F4A7C15ULL;
+    x ^= seed;
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    x ^= x >> 31;
+    return x;
+}
+
+bool same_entry(const WatchEntry& a, const WatchEntry& b) {
+    if (a.process != b.process) return false;
+    if ((a.range_flag == 1) != (b.range_flag == 1)) return false;
+    return a.range_flag != 1 || (a.lo == b.lo && a.hi == b.hi);
+}
+
+void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
+    VEXA_CHECK(set < state.sens_sets.size(), "a sensitivity set index is out of range");
+    for (const SignalPart& part : state.sens_sets[set]) {
+        VEXA_CHECK(idx(part.signal) < state.signals.size(), "a signal index is out of range");
+        std::erase_if(state.signals[idx(part.signal)]->wait_watchers,
+                      [process](const WatchEntry& e) { return e.process == process; });
+    }
+}
+
+void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
+    VEXA_CHECK(set < state.sens_sets.size(), "a sensitivity set index is out of range");
+    const bool immediate = state.processes[idx(process)].immediate;
+    for (const SignalPart& part : state.sens_sets[set]) {
+        VEXA_CHECK(idx(part.signal) < state.signals.size(), "a signal index is out of range");
+        KernelSignal& s = *state.signals[idx(part.signal)];
+        s.immediate_reader = s.immediate_reader || immediate;
+        WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
+                         part.is_range() ? part.hi : 0};
+        // The process has no other entries on this signal: they were removed with its previous
+        // set, so an equal entry can only sit among the ones just appended, at the end.
+        bool present = false;
+        for (size_t k = s.wait_watchers.size(); k > 0 && s.wait_watchers[k - 1].process == process;
+             --k) {
+            if (same_entry(s.wait_watchers[k - 1], entry)) {
+                present = true;
+                break;
+            }
+        }
+        if (!present) s.wait_watchers.push_back(entry);
+    }
+}
+
+}  // namespace
+
+void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
+    VEXA_CHECK(idx(process) < state.processes.size(), "a process index is out of range");
+    const uint32_t p = idx(process);
+    const bool sensitive = outcome.sensitive();
+    {
+        ProcessRecord& rec = state.processes[p];
+        // Waiting on the sensitivity list costs only the flag.
+        if (outcome.kind == OutcomeKind::Sensitivity && rec.static_set == outcome.set &&
+            !rec.wait_set) {
+            state.waits[p].waiting = 1;
+            return;
+        }
+        const bool dynamic = sensitive && rec.static_set != outcome.set;
+        bool kept = false;
+        if (rec.wait_set) {
+            if (dynamic && *rec.wait_set == outcome.set) {
+                kept = true;
+            } else {
+                uint32_t old = *rec.wait_set;
+                rec.wait_set.reset();
+                unregister_wait_set(state, process, old);
+            }
+        }
+        if (dynamic && !kept) {
+            register_wait_set(state, process, outcome.set);
+            state.processes[p].wait_set = outcome.set;
+        } else if (!dynamic) {
+            state.processes[p].wait_set.reset();
+        }
+    }
+    state.waits[p].waiting = sensitive ? 1 : 0;
+    if (outcome.timed()) {
+        const uint64_t token = state.processes[p].token;
+        if (outcome.timeout > 0) {
+            state.timer_seq += 1;
+            state.timers.push(TimerEntry{saturating_add(state.now, outcome.timeout),
+                                         state.timer_seq, 1, p, token});
+        } else {
+            state.next_delta_wakeups.push_back(DeltaWakeup{process, token});
+        }
+    }
+}
+
+ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
+                        ProcessId process) {
+    const uint32_t p = idx(process);
+    VEXA_CHECK(p < bodies.size() && bodies[p], "a process has a body");
+    KernelProcess* body = bodies[p].get();
+    state.current_process = process;
+    ProcessOutcome outcome;
+    if (!state.process_times) [[likely]] {
+        outcome = body->run(state);
+    } else {
+        auto start = std::chrono::steady_clock::now();
+        outcome = body->run(state);
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        auto& times = *state.process_times;
+        if (times.size() <= p) times.resize(p + 1);
+        times[p].activations += 1;
+        times[p].nanoseconds += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+    state.current_process = kNoProcess;
+    return outcome;
+}
+
+void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
+                 ProcessId process) {
+    VEXA_CHECK(idx(process) < state.processes.size(), "a process index is out of range");
+    state.activations += 1;
+    ProcessWait& wait = state.waits[idx(process)];
+    wait.trigger = wait.default_trigger;
+    ProcessOutcome outcome = run_body(state, bodies, process);
+    register_outcome(state, process, outcome);
+}
+
+void process_order(Kernel& kernel) {
+    const auto n = static_cast<uint32_t>(kernel.state.processes.size());
+    std::vector<uint32_t>& list = kernel.rank_order;
+    list.resize(n);
+    std::iota(list.begin(), list.end(), 0u);
+    const OrderPolicy policy = kernel.order_policy;
+    switch (policy.kind) {
+    case OrderPolicyKind::ByKey: {
+        auto key = [&](uint32_t i) -> uint32_t {
+            if (i < kernel.unit_keys.size() && kernel.unit_keys[i]) return *kernel.unit_keys[i];
+            return UINT32_MAX;
+        };
+        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+            uint32_t ka = key(a), kb = key(b);
+            return ka != kb ? ka < kb : a < b;
+        });
+        break;
+    }
+    case OrderPolicyKind::Reverse:
+        std::reverse(list.begin(), list.end());
+        break;
+    case OrderPolicyKind::Identity:
+        break;
+    default: {
+        std::vector<uint64_t> keys(n);
+        for (uint32_t i = 0; i < n; ++i) keys[i] = shuffle_key(i, policy.seed);
+        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+        });
+        break;
+    }
+    }
+    // The order key dominates the policy.
+    const auto& procs = kernel.state.processes;
+    std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+        return procs[a].order_key < procs[b].order_key;
+    });
+    kernel.process_rank.resize(n);
+    for (uint32_t j = 0; j < n; ++j) kernel.process_rank[list[j]] = j;
+    kernel.order_built = OrderBuilt{static_cast<uint64_t>(policy.kind), policy.seed, n};
+}
+
+bool order_is_stale(const Kernel& kernel) {
+    const OrderBuilt& b = kernel.order_built;
+    if (b.policy == kNever) return true;
+    const OrderPolicyKind kind = kernel.order_policy.kind;
+    if (b.policy != static_cast<uint64_t>(kind)) return true;
+    const bool shuffle = kind != OrderPolicyKind::ByKey && kind != OrderPolicyKind::Reverse &&
+                         kind != OrderPolicyKind::Identity;
+    if (shuffle && b.seed != kernel.order_policy.seed) return true;
+    return b.count != kernel.state.processes.size();
+}
+
+}  // namespace vexa::kernel

@@ -1,0 +1,413 @@
+// Building a kernel from a design, and the records that construction makes.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/kernel.h"
+
+namespace vexa::kernel {
+
+// ---------------------------------------------------------------------------------------------
+// Queues
+
+void TransactionQueue::grow() {
+    size_t capacity = slots_.empty() ? 4 : slots_.size() * 2;
+    std::vector<Transaction> slots(capacity);
+    for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
+    slots_ = std::move(slots);
+    head_ = 0;
+}
+
+namespace {
+
+// seq is unique, so (due, seq) orders every pair of entries.
+inline bool timer_before(const TimerEntry& a, const TimerEntry& b) {
+    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+}
+
+}  // namespace
+
+void TimerHeap::push(const TimerEntry& entry) {
+    heap_.push_back(entry);
+    size_t hole = heap_.size() - 1;
+    while (hole > 0) {
+        size_t parent = (hole - 1) / 2;
+        if (!timer_before(entry, heap_[parent])) break;
+        heap_[hole] = heap_[parent];
+        hole = parent;
+    }
+    heap_[hole] = entry;
+}
+
+TimerEntry TimerHeap::pop() {
+    VEXA_CHECK(!heap_.empty(), "pop from an empty timer queue");
+    TimerEntry top = heap_.front();
+    TimerEntry last = heap_.back();
+    heap_.pop_back();
+    size_t n = heap_.size();
+    if (n == 0) return top;
+    // Move the hole down along the smaller children to a leaf, then sift the last entry up
+    // from there: one comparison per level on the way down.
+    size_t hole = 0;
+    for (;;) {
+        size_t child = 2 * hole + 1;
+        if (child >= n) break;
+        if (child + 1 < n && timer_before(heap_[child + 1], heap_[child])) ++child;
+        heap_[hole] = heap_[child];
+        hole = child;
+    }
+    while (hole > 0) {
+        size_t parent = (hole - 1) / 2;
+        if (!timer_before(last, heap_[parent])) break;
+        heap_[hole] = heap_[parent];
+        hole = parent;
+    }
+    heap_[hole] = last;
+    return top;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Implicit-signal keys
+
+size_t ImplicitKeyHash::operator()(const ImplicitKey& key) const {
+    uint64_t h = hash_parts(key.prefix);
+    h ^= (static_cast<uint64_t>(key.kind) + 1) * 0x9E3779B97F4A7C15ULL;
+    if (key.kind != ImplicitKind::Transaction) h ^= key.param * 0xBF58476D1CE4E5B9ULL;
+    return h;
+}
+
+bool ImplicitKeyEq::operator()(const ImplicitKey& a, const ImplicitKey& b) const {
+    if (a.kind != b.kind) return false;
+    if (a.kind != ImplicitKind::Transaction && a.param != b.param) return false;
+    return same_parts(a.prefix, b.prefix);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
+                                                 const ValueBuf& init, bool hidden) {
+    auto s = std::make_unique<KernelSignal>();
+    s->name = std::move(name);
+    s->repr = repr;
+    s->value = init;
+    s->previous = init;
+    s->undriven_value = init;
+    s->hidden = hidden;
+    return s;
+}
+
+void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
+    switch (trigger.kind) {
+        case TriggerKind::Edge:
+            leaves.push_back(TriggerLeaf{idx(trigger.signal), 0, uint8_t(trigger.rising ? 1 : 0)});
+            break;
+        case TriggerKind::Level:
+            leaves.push_back(TriggerLeaf{idx(trigger.signal), trigger.value, 2});
+            break;
+        case TriggerKind::AnyOf:
+            for (const Trigger& t : trigger.any_of) flatten_trigger(t, leaves);
+            break;
+    }
+}
+
+namespace {
+
+Driver make_driver(std::vector<ByteRange> parts, const ValueBuf& init, SignalId signal,
+                   uint32_t owner) {
+    Driver d;
+    d.parts = std::move(parts);
+    d.value = init;
+    d.next = init;
+    d.signal = signal;
+    d.owner = owner;
+    return d;
+}
+
+}  // namespace
+
+void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
+                      std::vector<SignalPart> prefix, SignalId signal) {
+    VEXA_CHECK(idx(signal) < state.signals.size(), "an implicit signal exists");
+    auto record_index = static_cast<uint32_t>(state.implicits.size());
+    std::optional<uint32_t> driver;
+    if (kind != ImplicitKind::Transaction) {
+        KernelSignal& s = *state.signals[idx(signal)];
+        auto size = static_cast<uint32_t>(s.repr.byte_size());
+        driver = static_cast<uint32_t>(state.drivers.size());
+        state.drivers.push_back(make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner));
+        s.drivers.push_back(*driver);
+    }
+    for (const SignalPart& p : prefix) {
+        VEXA_CHECK(idx(p.signal) < state.signals.size(),
+                   "an implicit signal's prefix names a signal that does not exist");
+        auto& deps = state.signals[idx(p.signal)]->implicit_deps;
+        // The record is the newest, so a repeated prefix signal finds it at the end.
+        if (deps.empty() || deps.back() != record_index) deps.push_back(record_index);
+    }
+    state.implicit_index.insert_or_assign(ImplicitKey{kind, param, prefix}, signal);
+    ImplicitRecord r;
+    r.kind = kind;
+    r.param = param;
+    r.prefix = std::move(prefix);
+    r.driver = driver;
+    r.signal = signal;
+    state.implicits.push_back(std::move(r));
+}
+
+// ---------------------------------------------------------------------------------------------
+// build_kernel
+
+namespace {
+
+struct SpanPart {
+    uint32_t lo;
+    uint32_t hi;
+    uint32_t driver;  // position in the signal's driver list
+};
+
+// Top two values from distinct drivers, for the overlap sweep.
+struct TopTwo {
+    bool max;  // keep the largest (else the smallest)
+    uint64_t v1, v2;
+    uint32_t d1 = UINT32_MAX, d2 = UINT32_MAX;
+
+    explicit TopTwo(bool keep_max)
+        : max(keep_max), v1(keep_max ? 0 : UINT64_MAX), v2(keep_max ? 0 : UINT64_MAX) {}
+    bool better(uint64_t a, uint64_t b) const { return max ? a > b : a < b; }
+    void add(uint64_t v, uint32_t d) {
+        if (d == d1) {
+            if (better(v, v1)) v1 = v;
+        } else if (better(v, v1)) {
+            v2 = v1;
+            d2 = d1;
+            v1 = v;
+            d1 = d;
+        } else if (d != d1 && better(v, v2)) {
+            v2 = v;
+            d2 = d;
+        }
+    }
+    // The best value among drivers other than d, if any.
+    std::optional<uint64_t> other_than(uint32_t d) const {
+        if (d1 != UINT32_MAX && d1 != d) return v1;
+        if (d2 != UINT32_MAX && d2 != d) return v2;
+        return std::nullopt;
+    }
+};
+
+// Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
+// of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
+bool find_conflicts(const std::vector<Driver>& drivers, const std::vector<uint32_t>& list,
+                    std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
+    parts.clear();
+    for (uint32_t k = 0; k < list.size(); ++k)
+        for (const ByteRange& r : drivers[list[k]].parts) parts.push_back({r.lo, r.hi, k});
+    std::sort(parts.begin(), parts.end(), [](const SpanPart& a, const SpanPart& b) {
+        return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+    });
+    marked.assign(list.size(), 0);
+    bool any = false;
+    auto mark = [&](uint32_t d) {
+        marked[d] = 1;
+        any = true;
+    };
+    // Groups of parts with the same lo. Against a part of an earlier group (lo' < lo) a part
+    // conflicts when hi' > lo; against a later group (lo' > lo) when lo' < hi; inside a group two
+    // non-empty parts always overlap.
+    TopTwo before(true);
+    size_t n = parts.size();
+    for (size_t g = 0; g < n;) {
+        size_t e = g;
+        while (e < n && parts[e].lo == parts[g].lo) ++e;
+        uint32_t lo = parts[g].lo;
+        uint32_t first_driver = UINT32_MAX;
+        bool several = false;
+        for (size_t i = g; i < e; ++i) {
+            auto other = before.other_than(parts[i].driver);
+            if (other && *other > lo) mark(parts[i].driver);
+            if (parts[i].hi > parts[i].lo) {
+                if (first_driver == UINT32_MAX)
+                    first_driver = parts[i].driver;
+                else if (parts[i].driver != first_driver)
+                    several = true;
+            }
+        }
+        if (several)
+            for (size_t i = g; i < e; ++i)
+                if (parts[i].hi > parts[i].lo) mark(parts[i].driver);
+        for (size_t i = g; i < e; ++i) before.add(parts[i].hi, parts[i].driver);
+        g = e;
+    }
+    TopTwo after(false);
+    for (size_t e = n; e > 0;) {
+        size_t g = e;
+        while (g > 0 && parts[g - 1].lo == parts[e - 1].lo) --g;
+        for (size_t i = g; i < e; ++i) {
+            auto other = after.other_than(parts[i].driver);
+            if (other && *other < parts[i].hi) mark(parts[i].driver);
+        }
+        for (size_t i = g; i < e; ++i) after.add(parts[i].lo, parts[i].driver);
+        e = g;
+    }
+    return any;
+}
+
+// VEXA_KSTATS is read at every construction.
+bool kstats_wants_process_times() {
+    const char* v = std::getenv("VEXA_KSTATS");
+    return v != nullptr && std::strcmp(v, "2") == 0;
+}
+
+}  // namespace
+
+std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design) {
+    Kernel kernel;
+    KernelState& st = kernel.state;
+
+    // Signals.
+    st.signals.reserve(design.signals.size());
+    for (DesignSignal& ds : design.signals) {
+        auto s = make_kernel_signal(std::move(ds.name), ds.repr, ds.init, ds.hidden);
+        s->guard_kind = ds.guard_kind;
+        if (ds.element_history) {
+            s->element_history = std::make_unique<ElementHistory>();
+            s->element_history->times.assign(ds.init.size(), kNever);
+            auto b = ds.init.bytes();
+            s->element_history->previous.assign(b.begin(), b.end());
+        }
+        if (!ds.hidden) ++kernel.recorded_signal_count;
+        st.signals.push_back(std::move(s));
+    }
+
+    // Resolvers.
+    for (auto& [signal, resolver] : design.resolvers) {
+        VEXA_CHECK(idx(signal) < st.signals.size(),
+                   "a resolver names a signal that does not exist");
+        st.signals[idx(signal)]->resolver = std::move(resolver);
+    }
+
+    // Drivers.
+    st.drivers.reserve(design.drivers.size());
+    for (size_t i = 0; i < design.drivers.size(); ++i) {
+        DesignDriver& dd = design.drivers[i];
+        VEXA_CHECK(idx(dd.signal) < st.signals.size(),
+                   "a driver names a signal that does not exist");
+        KernelSignal& s = *st.signals[idx(dd.signal)];
+        s.drivers.push_back(static_cast<uint32_t>(i));
+        const ValueBuf* init = &s.value;
+        auto found = design.driver_inits.find(i);
+        if (found != design.driver_inits.end() && found->second.size() == s.value.size())
+            init = &found->second;
+        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process)));
+    }
+
+    // Sole drivers and the multiple-driver check, signal by signal.
+    std::vector<SpanPart> span_parts;
+    std::vector<uint8_t> marked;
+    for (auto& sp : st.signals) {
+        KernelSignal& s = *sp;
+        uint32_t size = s.repr.byte_size();
+        if (s.drivers.size() == 1 && !s.resolver && !s.element_history && !s.hidden &&
+            s.guard_kind == 0) {
+            Driver& d = st.drivers[s.drivers[0]];
+            if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
+        }
+        if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || s.resolver) continue;
+        if (!find_conflicts(st.drivers, s.drivers, span_parts, marked)) continue;
+        KernelError::MultipleDrivers error;
+        error.signal = s.name;
+        for (size_t k = 0; k < s.drivers.size(); ++k) {
+            if (!marked[k]) continue;
+            uint32_t owner = st.drivers[s.drivers[k]].owner;
+            VEXA_CHECK(owner < design.processes.size(),
+                       "a driver names a process that does not exist");
+            error.processes.push_back(design.processes[owner].name);
+        }
+        return std::unexpected(KernelError{std::move(error)});
+    }
+
+    // Processes.
+    st.processes.reserve(design.processes.size());
+    kernel.bodies.reserve(design.processes.size());
+    kernel.unit_keys.reserve(design.processes.size());
+    for (DesignProcess& dp : design.processes) {
+        ProcessRecord r;
+        r.name = std::move(dp.name);
+        r.order_key = dp.order_key;
+        r.postponed = dp.postponed;
+        r.immediate = dp.immediate;
+        if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
+        st.processes.push_back(std::move(r));
+        kernel.bodies.push_back(std::move(dp.body));
+        kernel.unit_keys.push_back(dp.unit_key);
+    }
+
+    // Waits.
+    st.waits.resize(st.processes.size());
+    for (const ProcessTrigger& pt : design.process_triggers) {
+        VEXA_CHECK(idx(pt.process) < st.processes.size(),
+                   "a trigger names a process that does not exist");
+        st.waits[idx(pt.process)].trigger = pt.trigger;
+        st.waits[idx(pt.process)].default_trigger = pt.trigger;
+    }
+
+    // Triggers.
+    st.trigger_ranges.reserve(design.triggers.size());
+    for (const Trigger& t : design.triggers) {
+        auto start = static_cast<uint32_t>(st.trigger_leaves.size());
+        flatten_trigger(t, st.trigger_leaves);
+        st.trigger_ranges.push_back({start, static_cast<uint32_t>(st.trigger_leaves.size())});
+    }
+    kernel.trigger_state.assign(design.triggers.size(), TriggerState{});
+
+    // Static sensitivity, in process order. The entries of one process land at the end of each
+    // signal's watcher list, so duplicates are looked for only among them.
+    std::stable_sort(design.static_sensitivity.begin(), design.static_sensitivity.end(),
+                     [](const StaticSensitivity& a, const StaticSensitivity& b) {
+                         return idx(a.process) < idx(b.process);
+                     });
+    for (const StaticSensitivity& ss : design.static_sensitivity) {
+        VEXA_CHECK(idx(ss.process) < st.processes.size(),
+                   "a sensitivity names a process that does not exist");
+        VEXA_CHECK(ss.set < design.sens_sets.size(), "a sensitivity set exists");
+        ProcessRecord& proc = st.processes[idx(ss.process)];
+        proc.static_set = ss.set;
+        for (const SignalPart& p : design.sens_sets[ss.set]) {
+            VEXA_CHECK(idx(p.signal) < st.signals.size(),
+                       "a sensitivity set names a signal that does not exist");
+            KernelSignal& s = *st.signals[idx(p.signal)];
+            s.immediate_reader = s.immediate_reader || proc.immediate;
+            WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
+                         p.is_range() ? p.hi : 0};
+            bool present = false;
+            for (size_t k = s.watchers.size(); k > 0 && s.watchers[k - 1].process == ss.process;
+                 --k) {
+                const WatchEntry& e = s.watchers[k - 1];
+                if ((e.range_flag == 1) == (w.range_flag == 1) &&
+                    (w.range_flag != 1 || (e.lo == w.lo && e.hi == w.hi))) {
+                    present = true;
+                    break;
+                }
+            }
+            if (!present) s.watchers.push_back(w);
+        }
+    }
+
+    // Statistics switch.
+    if (kstats_wants_process_times()) st.process_times.emplace();
+
+    // The rest.
+    st.sens_sets = std::move(design.sens_sets);
+    st.port_bindings = std::move(design.port_bindings);
+    st.port_aliases = std::move(design.port_aliases);
+
+    // Implicit signals.
+    for (DesignImplicit& di : design.implicits)
+        install_implicit(st, di.kind, di.param, std::move(di.prefix), di.signal);
+
+    return kernel;
+}
+
+}  // namespace vexa::kernel

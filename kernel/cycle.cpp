@@ -1,0 +1,625 @@
+// The simulation cycle: run_until, the initialisation of the model, and the phases of one cycle
+// (time, drivers, forces, signals, immediate processes, implicit signals, reports, wake-up,
+// activation, postponed processes).
+//
+// Work lists are emptied by length and exchanged, never freed; per-cycle marks are stamps
+// compared with `cycle`. Process bodies re-enter the kernel state, so nothing here holds a
+// reference into a kernel table across a body run.
+
+#include <algorithm>
+#include <utility>
+
+#include "kernel/activation.h"
+#include "kernel/implicit.h"
+#include "kernel/kernel.h"
+
+namespace vexa::kernel {
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+std::span<const TimerEntry> TimerHeap::pop_due(uint64_t time) {
+    due_.clear();
+    // A few entries: popped one by one, in queue order.
+    constexpr size_t kOneByOne = 32;
+    while (!heap_.empty() && heap_.front().due <= time && due_.size() < kOneByOne)
+        due_.push_back(pop());
+    if (heap_.empty() || heap_.front().due > time) return due_;
+    // Many entries due at once (a clock edge fanning out to many drivers): one pass splits the
+    // array, and the rest becomes a heap again in linear time.
+    size_t keep = 0;
+    for (size_t i = 0; i < heap_.size(); ++i) {
+        if (heap_[i].due <= time)
+            due_.push_back(heap_[i]);
+        else
+            heap_[keep++] = heap_[i];
+    }
+    heap_.resize(keep);
+    std::make_heap(heap_.begin(), heap_.end(), [](const TimerEntry& a, const TimerEntry& b) {
+        return b.due != a.due ? b.due < a.due : b.seq < a.seq;  // the earliest at the top
+    });
+    return due_;
+}
+
+namespace {
+
+inline bool is_one(uint8_t b) { return b == std_logic::L1 || b == std_logic::H; }
+inline bool is_zero(uint8_t b) { return b == std_logic::L0 || b == std_logic::L; }
+
+// The time of the next cycle; kNever when nothing is left.
+inline uint64_t next_time(const KernelState& st) {
+    if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() ||
+        !st.pending_forces.empty())
+        return st.now;
+    return st.timers.empty() ? kNever : st.timers.top().due;
+}
+
+inline KernelSignal& signal_of(KernelState& st, SignalId s) { return *st.signals[idx(s)]; }
+
+// Marks a signal active in cycle c and lists it in active_signals, once per cycle.
+inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
+    if (s.last_active_cycle == c) return;
+    s.last_active_cycle = c;
+    s.last_active_time = k.state.now;
+    s.listed_cycle = c;
+    k.active_signals.push_back(id);
+}
+
+// The general update of one driver, without the listed flag and the last_update test: the
+// pending zero-delay value, then every transaction due by now. True when it took anything.
+bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
+    bool any = false;
+    bool whole = false;
+    std::vector<ByteRange> parts;
+    if (d.active_parts) {
+        parts = std::move(*d.active_parts);
+        parts.clear();
+    }
+    if (d.has_next) {
+        d.has_next = false;
+        std::swap(d.value, d.next);
+        d.disconnected = false;
+        any = true;
+        if (d.next_whole) {
+            st.transactions += 1;
+            whole = true;
+        } else {
+            st.transactions += d.next_parts.size();
+            parts.swap(d.next_parts);
+        }
+    }
+    const uint64_t now = st.now;
+    while (!d.queue.empty() && d.queue.front().time <= now) {
+        Transaction& t = d.queue.front();
+        st.transactions += 1;
+        any = true;
+        if (!t.part || t.null) {
+            d.value = std::move(t.value);
+        } else {
+            const uint32_t lo = t.part->lo, hi = t.part->hi;
+            if (d.value.size() >= hi) {
+                VEXA_CHECK(lo <= hi && t.value.size() >= hi,
+                           "a part transaction lies outside its value");
+                d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
+            } else {
+                d.value = std::move(t.value);
+            }
+        }
+        d.disconnected = t.null;
+        if (t.part) {
+            if (!whole) parts.push_back(*t.part);
+        } else {
+            whole = true;
+        }
+        d.queue.pop_front();
+    }
+    if (whole)
+        d.active_parts.reset();
+    else
+        d.active_parts = std::move(parts);
+    if (any) d.last_update = c;
+    return any;
+}
+
+// Wakes the waiting watchers of signal s after an event (no recorder is attached).
+inline void notify_watchers(KernelState& st, KernelSignal& s, const std::vector<WatchEntry>& list,
+                            std::vector<ProcessId>& woken) {
+    for (const WatchEntry& e : list) {
+        ProcessWait& w = st.waits[idx(e.process)];
+        if (!w.waiting) continue;
+        if (e.range_flag == 1) {
+            const size_t end = std::min<size_t>(e.hi, s.value.size());
+            VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
+                       "a watched part lies outside the value");
+            if (std::equal(s.previous.data() + e.lo, s.previous.data() + end,
+                           s.value.data() + e.lo))
+                continue;
+        }
+        if (w.trigger)
+            st.trigger_checks.push_back(e.process);
+        else
+            woken.push_back(e.process);
+    }
+}
+
+// The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
+// straight into the signal. False when the driver does not qualify.
+inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken) {
+    if (!d.sole || !d.has_next || !d.next_whole || d.last_update == c) return false;
+    KernelSignal& s = *st.signals[idx(d.signal)];
+    if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
+        s.last_active_cycle == c)
+        return false;
+    d.listed = false;
+    d.has_next = false;
+    d.disconnected = false;
+    std::swap(d.value, d.next);
+    d.active_parts.reset();
+    d.last_update = c;
+    st.transactions += 1;
+    s.last_active_cycle = c;
+    s.last_active_time = st.now;
+    if (d.value == s.value) return true;
+    std::swap(s.previous, s.value);
+    s.value.assign(d.value);
+    s.change_count += 1;
+    st.events += 1;
+    s.last_event_cycle = c;
+    s.last_event_time = st.now;
+    notify_watchers(st, s, s.watchers, woken);
+    notify_watchers(st, s, s.wait_watchers, woken);
+    return true;
+}
+
+// Updates the drivers of `list` (each once: listed flags keep them from repeating) as the
+// immediate loop and the initialisation do, without the last_update test, and rewrites the list
+// in place into the signals that took something, each once. The signals get the activity stamp
+// of cycle c the first time. Gives the number of signals.
+size_t collect_driver_signals(KernelState& st, std::vector<uint32_t>& list, uint64_t c) {
+    size_t count = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Driver& d = st.drivers[list[i]];
+        d.listed = false;
+        if (!apply_driver(st, d, c)) continue;
+        const SignalId id = d.signal;
+        KernelSignal& s = signal_of(st, id);
+        if (s.last_active_cycle != c) {
+            s.last_active_cycle = c;
+            s.last_active_time = st.now;
+        } else if (s.drivers.size() > 1) {
+            // Only a signal with several drivers can come twice.
+            bool seen = false;
+            for (size_t j = 0; j < count && !seen; ++j) seen = list[j] == idx(id);
+            if (seen) continue;
+        }
+        list[count++] = idx(id);
+    }
+    list.resize(count);
+    return count;
+}
+
+// A driving value stored without an event (initialisation).
+void store_initial(KernelSignal& s, ValueBuf&& v) {
+    VEXA_CHECK(v.size() == s.value.size(), "a stored value has the wrong length");
+    if (s.element_history) {
+        auto& prev = s.element_history->previous;
+        VEXA_CHECK(prev.size() == v.size(), "a stored value has the wrong length");
+        std::copy(v.data(), v.data() + v.size(), prev.begin());
+    }
+    s.previous = v;
+    s.value = std::move(v);
+    s.change_count += 1;
+}
+
+std::expected<void, KernelError> store_driving_value(KernelState& st, SignalId id) {
+    auto v = compute_driving_value(st, id);
+    if (!v) return std::unexpected(std::move(v.error()));
+    if (*v) store_initial(signal_of(st, id), std::move(**v));
+    return {};
+}
+
+void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
+    for (RecorderSlot& r : st.recorders) r.recorder->processes_ran(processes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
+
+std::expected<void, KernelError> initialise(Kernel& k) {
+    KernelState& st = k.state;
+    k.started = true;
+
+    for (size_t i = 0; i < st.signals.size(); ++i) {
+        auto r = store_driving_value(st, SignalId{static_cast<uint32_t>(i)});
+        if (!r) return r;
+    }
+    init_delayed_signals(st);
+    flush_reports(k);
+
+    for (RecorderSlot& r : st.recorders) {
+        r.recorder->begin_cycle(0, 0);
+        for (size_t i = 0; i < st.signals.size(); ++i) {
+            const KernelSignal& s = *st.signals[i];
+            if (!s.hidden)
+                r.recorder->record_changes(0, SignalId{static_cast<uint32_t>(i)},
+                                           s.value.bytes());
+        }
+    }
+
+    // Immediate processes first, each followed by the values it drove.
+    std::vector<ProcessId> list;
+    for (size_t p = 0; p < st.processes.size(); ++p)
+        if (st.processes[p].immediate) list.push_back(ProcessId{static_cast<uint32_t>(p)});
+    if (st.record_deltas) recorders_ran(st, list);
+    for (ProcessId p : list) {
+        run_process(st, k.bodies, p);
+        std::vector<uint32_t>& taken = st.cycle_scratch;
+        taken.clear();
+        std::swap(taken, st.active_drivers);
+        collect_driver_signals(st, taken, 0);
+        for (uint32_t s : taken) {
+            auto r = store_driving_value(st, SignalId{s});
+            if (!r) {
+                taken.clear();
+                return r;
+            }
+        }
+        taken.clear();
+    }
+
+    // Then every other process once, in rank order, the postponed ones last.
+    process_order(k);
+    list.clear();
+    for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
+        const uint32_t p = k.rank_order[j];
+        if (!st.processes[p].immediate && !st.processes[p].postponed) list.push_back(ProcessId{p});
+    }
+    for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
+        const uint32_t p = k.rank_order[j];
+        if (!st.processes[p].immediate && st.processes[p].postponed) list.push_back(ProcessId{p});
+    }
+    if (st.record_deltas) recorders_ran(st, list);
+    for (ProcessId p : list) run_process(st, k.bodies, p);
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phases
+
+KernelError delta_limit_error(const Kernel& k);
+
+// Runs the woken immediate processes and brings what they drove up to date, until no immediate
+// process is woken any more. Immediate processes that feed each other back would never settle:
+// more rounds than the delta limit in one cycle end the run like a zero-delay loop.
+std::expected<void, KernelError> immediate_loop(Kernel& k) {
+    KernelState& st = k.state;
+    const uint64_t c = st.cycle;
+    std::vector<ProcessId>& taken = k.ran_scratch;
+    for (uint32_t rounds = 0;; ++rounds) {
+        // Take the immediate processes out of woken, in order, each once. A taken process stops
+        // waiting at once, which also drops its later occurrences.
+        taken.clear();
+        size_t keep = 0;
+        for (size_t i = 0; i < k.woken.size(); ++i) {
+            const ProcessId p = k.woken[i];
+            if (!st.processes[idx(p)].immediate) {
+                k.woken[keep++] = p;
+                continue;
+            }
+            ProcessWait& w = st.waits[idx(p)];
+            if (!w.waiting) continue;
+            w.waiting = 0;
+            ProcessRecord& rec = st.processes[idx(p)];
+            rec.token += 1;
+            rec.last_cycle = c;
+            taken.push_back(p);
+        }
+        k.woken.resize(keep);
+        if (taken.empty()) return {};
+        if (rounds >= k.delta_limit) {
+            taken.clear();
+            return std::unexpected(delta_limit_error(k));
+        }
+
+        std::vector<uint32_t>& filled = st.cycle_scratch;
+        filled.clear();
+        std::swap(filled, st.active_drivers);  // the drivers listed so far wait aside
+        if (st.record_deltas) recorders_ran(st, taken);
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const ProcessId p = taken[i];
+            st.activations += 1;
+            ProcessWait& w = st.waits[idx(p)];
+            w.trigger = w.default_trigger;
+            ProcessOutcome outcome = run_body(st, k.bodies, p);
+            register_outcome(st, p, outcome);
+        }
+        std::swap(filled, st.active_drivers);
+
+        collect_driver_signals(st, filled, c);
+        for (size_t i = 0; i < filled.size(); ++i) {
+            const SignalId id{filled[i]};
+            auto r = update_signal(st, id, c, k.woken);
+            if (!r) {
+                filled.clear();
+                return r;
+            }
+            KernelSignal& s = signal_of(st, id);
+            if (s.listed_cycle != c) {
+                s.listed_cycle = c;
+                k.active_signals.push_back(id);
+            }
+        }
+        filled.clear();
+    }
+}
+
+// A trigger's value in cycle c, evaluated at most once per cycle.
+bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
+    VEXA_CHECK(trigger < k.trigger_state.size() && trigger < k.state.trigger_ranges.size(),
+               "a trigger index is out of range");
+    TriggerState& ts = k.trigger_state[trigger];
+    if (ts.stamp == c) return ts.result;
+    const KernelState& st = k.state;
+    const TriggerRange range = st.trigger_ranges[trigger];
+    bool result = false;
+    for (uint32_t i = range.start; i < range.end && !result; ++i) {
+        const TriggerLeaf leaf = st.trigger_leaves[i];
+        VEXA_CHECK(leaf.signal < st.signals.size(), "a signal index is out of range");
+        const KernelSignal& s = *st.signals[leaf.signal];
+        VEXA_CHECK(!s.value.empty() && !s.previous.empty(), "a trigger tests a signal without bytes");
+        const uint8_t v = s.value[0];
+        switch (leaf.kind) {
+        case 2:
+            result = v == leaf.value;
+            break;
+        case 1:
+            result = s.last_event_cycle == c && is_one(v) && is_zero(s.previous[0]);
+            break;
+        default:
+            result = s.last_event_cycle == c && is_zero(v) && is_one(s.previous[0]);
+            break;
+        }
+    }
+    ts.stamp = c;
+    ts.result = result;
+    return result;
+}
+
+// Orders woken by rank and drops repeated processes.
+void order_woken(Kernel& k) {
+    std::vector<ProcessId>& w = k.woken;
+    if (w.size() < 2) return;
+    const uint32_t* rank = k.process_rank.data();
+    bool ascending = true;
+    uint32_t prev = rank[idx(w[0])];
+    for (size_t i = 1; i < w.size(); ++i) {
+        const uint32_t r = rank[idx(w[i])];
+        if (r <= prev) {
+            ascending = false;
+            break;
+        }
+        prev = r;
+    }
+    if (ascending) return;
+    const uint32_t* order = k.rank_order.data();
+    const size_t n = k.rank_order.size();
+    const size_t words = n / 32 + 1;
+    if (w.size() < 64 || words > 4 * w.size()) {
+        for (ProcessId& p : w) p = ProcessId{rank[idx(p)]};
+        std::sort(w.begin(), w.end());
+        w.erase(std::unique(w.begin(), w.end()), w.end());
+        for (ProcessId& p : w) p = ProcessId{order[idx(p)]};
+        return;
+    }
+    // Many processes: a bitmap over the ranks orders and deduplicates in linear time. The
+    // cycle's scratch vector is free during activation.
+    std::vector<uint32_t>& bits = k.state.cycle_scratch;
+    bits.assign(words, 0);
+    for (ProcessId p : w) {
+        const uint32_t r = rank[idx(p)];
+        bits[r >> 5] |= 1u << (r & 31);
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < words; ++i) {
+        for (uint32_t b = bits[i]; b != 0; b &= b - 1)
+            w[out++] = ProcessId{order[i * 32 + static_cast<uint32_t>(__builtin_ctz(b))]};
+    }
+    w.resize(out);
+    bits.clear();
+}
+
+std::expected<void, KernelError> run_postponed(Kernel& k) {
+    KernelState& st = k.state;
+    if (st.postponed_ready.empty() || next_time(st) == st.now) return {};
+    std::vector<ProcessId>& list = k.resumed;  // empty between cycles
+    list.clear();
+    std::swap(list, st.postponed_ready);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ProcessId p = list[i];
+        if (st.record_deltas) recorders_ran(st, std::span<const ProcessId>(&list[i], 1));
+        run_process(st, k.bodies, p);
+        if (next_time(st) == st.now) {
+            list.clear();
+            return std::unexpected(
+                KernelError{KernelError::PostponedDelta{st.processes[idx(p)].name}});
+        }
+    }
+    list.clear();
+    return {};
+}
+
+KernelError delta_limit_error(const Kernel& k) {
+    const KernelState& st = k.state;
+    KernelError::DeltaLimit e;
+    e.time = st.now;
+    e.limit = k.delta_limit;
+    for (const auto& s : st.signals)
+        if (s->last_event_cycle == st.cycle) e.signals.push_back(s->name);
+    for (const ProcessRecord& p : st.processes)
+        if (p.last_cycle == st.cycle) e.processes.push_back(p.name);
+    return KernelError{std::move(e)};
+}
+
+// One cycle at the time and delta that the loop head chose.
+std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
+    KernelState& st = k.state;
+    const uint64_t c = ++st.cycle;
+    if (st.record_deltas)
+        for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
+
+    std::swap(k.cycle_drivers, st.active_drivers);
+    if (!st.next_delta_wakeups.empty()) {
+        std::swap(st.next_delta_wakeups, k.wakeup_spare);
+        for (const DeltaWakeup& w : k.wakeup_spare)
+            if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
+        k.wakeup_spare.clear();
+    }
+    if (advanced) {
+        // The order of entries due together does not matter: drivers are each updated once
+        // and woken processes are ordered by rank.
+        for (const TimerEntry& e : st.timers.pop_due(st.now)) {
+            if (e.kind == 0)
+                k.cycle_drivers.push_back(e.index);
+            else if (st.processes[e.index].token == e.token)
+                k.resumed.push_back(ProcessId{e.index});
+        }
+    }
+
+    // Drivers.
+    const bool shortcut = st.recorders.empty() && st.pending_forces.empty();
+    for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
+        const uint32_t di = k.cycle_drivers[i];
+        VEXA_CHECK(di < st.drivers.size(), "a driver index is out of range");
+        Driver& d = st.drivers[di];
+        if (shortcut && sole_update(st, d, c, k.woken)) continue;
+        d.listed = false;
+        if (d.last_update == c) continue;
+        if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
+    }
+
+    // Forces.
+    if (!st.pending_forces.empty()) {
+        std::vector<ForceRequest> requests = std::exchange(st.pending_forces, {});
+        for (ForceRequest& r : requests) {
+            const SignalId id = apply_force_request(st, std::move(r), c, k.woken);
+            list_active(k, id, signal_of(st, id), c);
+        }
+    }
+
+    // Signals.
+    if (!k.active_signals.empty()) {
+        if (!std::is_sorted(k.active_signals.begin(), k.active_signals.end()))
+            std::sort(k.active_signals.begin(), k.active_signals.end());
+        for (size_t i = 0; i < k.active_signals.size(); ++i) {
+            auto r = update_signal(st, k.active_signals[i], c, k.woken);
+            if (!r) return r;
+        }
+    }
+    if (st.has_immediate) {
+        auto r = immediate_loop(k);
+        if (!r) return r;
+    }
+
+    // Implicit signals.
+    if (!st.implicits.empty()) {
+        update_implicit_signals(st, k.active_signals, c, k.woken);
+        if (st.has_immediate) {
+            auto r = immediate_loop(k);
+            if (!r) return r;
+        }
+    }
+
+    // Reports of resolution functions.
+    if (st.resolver_ran) {
+        st.resolver_ran = false;
+        flush_reports(k);
+    }
+
+    if (order_is_stale(k)) process_order(k);
+
+    // Wake-up.
+    if (!st.trigger_checks.empty()) {
+        for (size_t i = 0; i < st.trigger_checks.size(); ++i) {
+            const ProcessId p = st.trigger_checks[i];
+            const std::optional<uint32_t> t = st.waits[idx(p)].trigger;
+            if (!t || trigger_holds(k, *t, c)) k.woken.push_back(p);
+        }
+        st.trigger_checks.clear();
+    }
+    if (!k.resumed.empty()) {
+        k.woken.insert(k.woken.end(), k.resumed.begin(), k.resumed.end());
+        k.resumed.clear();
+    }
+
+    // Activation.
+    order_woken(k);
+    if (st.record_deltas) {
+        k.ran_scratch.clear();
+        for (ProcessId p : k.woken)
+            if (!st.processes[idx(p)].postponed) k.ran_scratch.push_back(p);
+        recorders_ran(st, k.ran_scratch);
+        k.ran_scratch.clear();
+    }
+    for (size_t i = 0; i < k.woken.size(); ++i) {
+        const ProcessId p = k.woken[i];
+        const uint32_t pi = idx(p);
+        ProcessRecord& rec = st.processes[pi];
+        ProcessWait& w = st.waits[pi];
+        w.waiting = 0;
+        rec.token += 1;
+        rec.last_cycle = c;
+        if (rec.postponed) {
+            st.postponed_ready.push_back(p);
+            continue;
+        }
+        st.activations += 1;
+        w.trigger = w.default_trigger;
+        ProcessOutcome outcome = run_body(st, k.bodies, p);
+        register_outcome(st, p, outcome);
+    }
+
+    k.cycle_drivers.clear();
+    k.active_signals.clear();
+    k.woken.clear();
+
+    return run_postponed(k);
+}
+
+}  // namespace
+
+std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, uint64_t budget) {
+    KernelState& st = kernel.state;
+    if (!kernel.started) {
+        auto r = initialise(kernel);
+        if (!r) return std::unexpected(std::move(r.error()));
+    }
+    for (;;) {
+        if (budget == 0) return RunOutcome::Budget;
+        if (st.stop_requested) {
+            print_kernel_stats(kernel);
+            return RunOutcome::Stopped;
+        }
+        const uint64_t t = next_time(st);
+        if (t == kNever) {
+            print_kernel_stats(kernel);
+            return RunOutcome::Finished;
+        }
+        if (t > stop) return RunOutcome::StopTime;
+        const bool advanced = t != st.now;
+        if (advanced) {
+            st.now = t;
+            st.delta = 0;
+            st.time_steps += 1;
+        } else {
+            st.delta += 1;
+            st.delta_cycles += 1;
+            if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
+        }
+        auto r = run_cycle(kernel, advanced);
+        if (!r) return std::unexpected(std::move(r.error()));
+        budget -= 1;
+        if (kernel.observer) kernel.observer(kernel.bodies);
+    }
+}
+
+}  // namespace vexa::kernel

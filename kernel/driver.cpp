@@ -1,0 +1,326 @@
+// Drivers and their projected waveforms: the operations through which assignments edit them.
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/kernel.h"
+
+namespace vexa::kernel {
+
+namespace {
+
+constexpr const char* kOwnDrivers = "a process may only assign through its own drivers";
+constexpr const char* kWrongSize = "value has the wrong size for the signal";
+constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
+
+Driver& checked_driver(KernelState& state, uint32_t driver) {
+    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    Driver& d = state.drivers[driver];
+    VEXA_CHECK(d.owner == idx(state.current_process), kOwnDrivers);
+    return d;
+}
+
+inline void list_driver(KernelState& state, Driver& d, uint32_t driver) {
+    if (!d.listed) {
+        d.listed = true;
+        state.active_drivers.push_back(driver);
+    }
+}
+
+inline bool overlaps(ByteRange a, ByteRange b) {
+    return a.lo < b.hi && b.lo < a.hi;
+}
+
+inline ByteRange part_of(const Transaction& t, uint32_t size) {
+    return t.part ? *t.part : ByteRange{0, size};
+}
+
+// Appends the pieces of `t` outside `cut` to `out`: left before right, only non-empty ones.
+void cut_part(const Transaction& t, ByteRange cut, uint32_t size, std::vector<Transaction>& out) {
+    ByteRange p = part_of(t, size);
+    ByteRange left{p.lo, std::min(cut.lo, p.hi)};
+    ByteRange right{std::max(cut.hi, p.lo), p.hi};
+    if (left.lo < left.hi) out.push_back(Transaction{t.value, t.time, left, t.null});
+    if (right.lo < right.hi) out.push_back(Transaction{t.value, t.time, right, t.null});
+}
+
+// The bytes of a transaction that rejection compares: [lo, hi) clipped to the value.
+std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w) {
+    size_t lo = std::min<size_t>(w.lo, v.size());
+    size_t hi = std::clamp<size_t>(w.hi, lo, v.size());
+    return v.bytes().subspan(lo, hi - lo);
+}
+
+// Pulse rejection of inertial delay over the old transactions [0, first_new).
+bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
+                   ByteRange w, uint32_t size) {
+    uint64_t bound = saturating_sub(t1, limit);
+    enum class Ref { Bytes, Null, Gap };
+    const Transaction& first = d.queue[first_new];
+    Ref ref = first.null ? Ref::Null : Ref::Bytes;
+    std::span<const uint8_t> ref_bytes = window_bytes(first.value, w);
+    auto& keep = state.element_marks;  // reused as one keep flag per transaction
+    keep.assign(d.queue.size(), 1);
+    bool rejected = false;
+    for (size_t k = first_new; k > 0; --k) {
+        const Transaction& t = d.queue[k - 1];
+        if (!overlaps(part_of(t, size), w)) continue;
+        bool v_null = t.null;
+        std::span<const uint8_t> v = v_null ? std::span<const uint8_t>{} : window_bytes(t.value, w);
+        bool survives;
+        if (t.time < bound)
+            survives = true;
+        else if (ref == Ref::Gap)
+            survives = false;
+        else if (ref == Ref::Null)
+            survives = v_null;
+        else
+            survives = !v_null && bytes_equal(v, ref_bytes);
+        if (survives) {
+            ref = v_null ? Ref::Null : Ref::Bytes;
+            ref_bytes = v;
+        } else {
+            ref = Ref::Gap;
+            keep[k - 1] = 0;
+            rejected = true;
+        }
+    }
+    if (!rejected) return false;
+    // Rebuild: survivors stay, a rejected transaction leaves its pieces outside the window.
+    auto& out = state.queue_scratch;
+    out.clear();
+    for (size_t k = 0; k < d.queue.size(); ++k) {
+        if (keep[k])
+            out.push_back(std::move(d.queue[k]));
+        else
+            cut_part(d.queue[k], w, size, out);
+    }
+    d.queue.clear();
+    for (Transaction& t : out) d.queue.push_back(std::move(t));
+    out.clear();
+    return true;
+}
+
+void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+              std::span<const bool> null_flags, DelayMechanism mechanism,
+              std::optional<ByteRange> part, bool direct_path) {
+    Driver& d = checked_driver(state, driver);
+    if (elements.empty()) return;
+    for (size_t k = 1; k < elements.size(); ++k)
+        VEXA_CHECK(elements[k].delay > elements[k - 1].delay, kAscending);
+    VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
+    const uint32_t size = state.signals[idx(d.signal)]->repr.byte_size();
+    auto is_null = [&](size_t k) { return k < null_flags.size() && null_flags[k]; };
+    const uint64_t now = state.now;
+    const uint64_t d1 = elements[0].delay;
+    const uint64_t t1 = saturating_add(now, d1);
+    if (part) VEXA_CHECK(part->lo <= part->hi, "a part lies within the value");
+    const ByteRange w = part ? *part : ByteRange{0, size};
+
+    if (elements.size() == 1 && d1 == 0 && !is_null(0)) {
+        const ValueBuf& v = elements[0].value;
+        if (part && d.queue.empty() && part->hi <= size) {
+            // Zero delay, a part, nothing queued: write into the pending value.
+            VEXA_CHECK(v.size() == size, kWrongSize);
+            if (!d.has_next) {
+                d.next = d.value;
+                d.next_whole = false;
+                d.next_parts.clear();
+            }
+            d.has_next = true;
+            d.next.write(part->lo, v.bytes().subspan(part->lo, part->hi - part->lo));
+            if (!d.next_whole) d.next_parts.push_back(*part);
+            list_driver(state, d, driver);
+            return;
+        }
+        if (!part) {
+            // Zero delay, the whole value: it supersedes everything queued.
+            VEXA_CHECK(v.size() == size, kWrongSize);
+            d.queue.clear();
+            d.next.assign(v);
+            d.has_next = true;
+            d.next_whole = true;
+            list_driver(state, d, driver);
+            return;
+        }
+    }
+    if (direct_path && elements.size() == 1 && !part && d1 != 0 && d.queue.empty() && !d.has_next) {
+        VEXA_CHECK(elements[0].value.size() == size, kWrongSize);
+        d.queue.push_back(Transaction{std::move(elements[0].value), t1, std::nullopt, false});
+        mark_driver_due(state, driver, t1);
+        return;
+    }
+
+    // General path. A pending zero-delay value becomes transactions due now, at the front.
+    if (d.has_next) {
+        d.has_next = false;
+        if (d.next_whole) {
+            d.queue.push_front(Transaction{d.next, now, std::nullopt, false});
+        } else {
+            for (size_t k = d.next_parts.size(); k > 0; --k)
+                d.queue.push_front(Transaction{d.next, now, d.next_parts[k - 1], false});
+        }
+        d.next_parts.clear();
+    }
+
+    // Deletion of what lies at or after the first new transaction, inside the assigned part.
+    // The queue is in time order, so those transactions end it; when each of them lies inside
+    // the part, they simply go.
+    auto inside = [&](const Transaction& t) {
+        ByteRange p = part_of(t, size);
+        return w.lo <= p.lo && p.hi <= w.hi && p.lo < p.hi;
+    };
+    size_t tail = d.queue.size();
+    while (tail > 0 && d.queue[tail - 1].time >= t1 && inside(d.queue[tail - 1])) --tail;
+    if (tail == 0 || d.queue[tail - 1].time < t1)
+        while (d.queue.size() > tail) d.queue.pop_back();
+    bool must_delete = false;
+    for (size_t k = 0; k < d.queue.size(); ++k) {
+        const Transaction& t = d.queue[k];
+        if (t.time >= t1 && overlaps(part_of(t, size), w)) {
+            must_delete = true;
+            break;
+        }
+    }
+    if (must_delete) {
+        auto& out = state.queue_scratch;
+        out.clear();
+        for (size_t k = 0; k < d.queue.size(); ++k) {
+            Transaction& t = d.queue[k];
+            if (t.time >= t1 && overlaps(part_of(t, size), w))
+                cut_part(t, w, size, out);
+            else
+                out.push_back(std::move(t));
+        }
+        d.queue.clear();
+        for (Transaction& t : out) d.queue.push_back(std::move(t));
+        out.clear();
+    }
+
+    const bool sort_after = !d.queue.empty() && d.queue.back().time >= t1;
+    const size_t first_new = d.queue.size();
+
+    for (size_t k = 0; k < elements.size(); ++k) {
+        VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
+        d.queue.push_back(
+            Transaction{std::move(elements[k].value), saturating_add(now, elements[k].delay),
+                        part ? std::optional<ByteRange>(w) : std::nullopt, is_null(k)});
+    }
+
+    if (mechanism.kind != DelayKind::Transport && first_new > 0) {
+        uint64_t limit = mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, d1) : d1;
+        reject_pulses(state, d, first_new, t1, limit, w, size);
+    }
+
+    if (sort_after) {
+        auto& out = state.queue_scratch;
+        out.clear();
+        d.queue.drain_into(out);
+        std::stable_sort(out.begin(), out.end(), [](const Transaction& a, const Transaction& b) {
+            return a.time < b.time;
+        });
+        for (Transaction& t : out) d.queue.push_back(std::move(t));
+        out.clear();
+    }
+
+    for (const WaveformElement& e : elements)
+        mark_driver_due(state, driver, saturating_add(now, e.delay));
+}
+
+}  // namespace
+
+void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
+    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    if (due == state.now) {
+        list_driver(state, state.drivers[driver], driver);
+        return;
+    }
+    state.timer_seq += 1;
+    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+}
+
+void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+                       DelayMechanism mechanism, std::optional<ByteRange> part) {
+    schedule(state, driver, elements, {}, mechanism, part, true);
+}
+
+void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+                                  std::span<WaveformElement> elements,
+                                  std::span<const bool> null_flags, DelayMechanism mechanism,
+                                  std::optional<ByteRange> part) {
+    schedule(state, driver, elements, null_flags, mechanism, part, false);
+}
+
+void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+                 std::span<const uint8_t> bytes) {
+    Driver& d = checked_driver(state, driver);
+    VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
+    auto end = static_cast<uint32_t>(offset + bytes.size());
+    if (!d.queue.empty()) {
+        WaveformElement element{driver_projected_value(state, driver), 0};
+        element.value.write(offset, bytes);
+        schedule(state, driver, std::span<WaveformElement>(&element, 1), {},
+                 DelayMechanism::inertial(), ByteRange{offset, end}, false);
+        return;
+    }
+    if (!d.has_next) {
+        d.next = d.value;
+        d.next_whole = false;
+        d.next_parts.clear();
+    }
+    d.has_next = true;
+    d.next.write(offset, bytes);
+    if (!d.next_whole) d.next_parts.push_back(ByteRange{offset, end});
+    list_driver(state, d, driver);
+}
+
+void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes) {
+    Driver& d = checked_driver(state, driver);
+    d.queue.clear();
+    VEXA_CHECK(bytes.size() == d.next.size(), kWrongSize);
+    d.next.write(0, bytes);
+    d.has_next = true;
+    d.next_whole = true;
+    list_driver(state, d, driver);
+}
+
+const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver) {
+    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    const Driver& d = state.drivers[driver];
+    if (d.has_next) return d.next;
+    if (!d.queue.empty()) return d.queue.back().value;
+    return d.value;
+}
+
+bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi) {
+    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    const Driver& d = state.drivers[driver];
+    if (d.parts.empty()) return lo >= hi;
+    auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };
+    uint32_t a = lo;
+    auto walk = [&](std::span<const ByteRange> parts) {
+        for (const ByteRange& p : parts)
+            if (p.lo <= a && a < p.hi) a = p.hi;
+    };
+    if (std::is_sorted(d.parts.begin(), d.parts.end(), by_lo)) {
+        walk(d.parts);
+    } else {
+        std::vector<ByteRange> sorted = d.parts;
+        std::stable_sort(sorted.begin(), sorted.end(), by_lo);
+        walk(sorted);
+    }
+    return a >= hi;
+}
+
+ProcessOutcome CopyProcess::run(KernelState& state) {
+    if (skip_once) {
+        skip_once = false;
+    } else {
+        VEXA_CHECK(idx(source) < state.signals.size(), "a copied signal exists");
+        // The source value is not touched by driving, so its bytes are handed over directly.
+        drive_zero_delay(state, driver, state.signals[idx(source)]->value.bytes());
+    }
+    return ProcessOutcome::on(set);
+}
+
+}  // namespace vexa::kernel

@@ -1,0 +1,605 @@
+#pragma once
+// The running simulation model: signals with their values and history, drivers with their
+// projected waveforms, processes and their waits, the queues of future work, recorders, reports
+// and statistics; and every operation on it.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "kernel/kernel_design.h"
+#include "platform/check.h"
+#include "wave/structure.h"
+
+namespace vexa::wave {
+struct WaveModel;
+}
+
+namespace vexa::kernel {
+
+// ---------------------------------------------------------------------------------------------
+// Drivers and their projected waveforms
+
+struct Transaction {
+    ValueBuf value;  // always the driver's full size; only the bytes of `part` matter
+    uint64_t time = 0;
+    std::optional<ByteRange> part;  // absent: the whole value
+    bool null = false;              // disconnects the driver when applied
+};
+
+// The projected waveform: a ring buffer in ascending order of time.
+class TransactionQueue {
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    Transaction& operator[](size_t i) { return slots_[(head_ + i) & mask()]; }
+    const Transaction& operator[](size_t i) const { return slots_[(head_ + i) & mask()]; }
+    Transaction& front() { return (*this)[0]; }
+    const Transaction& front() const { return (*this)[0]; }
+    Transaction& back() { return (*this)[count_ - 1]; }
+    const Transaction& back() const { return (*this)[count_ - 1]; }
+
+    void push_back(Transaction t) {
+        if (count_ == slots_.size()) grow();
+        (*this)[count_] = std::move(t);
+        ++count_;
+    }
+    void push_front(Transaction t) {
+        if (count_ == slots_.size()) grow();
+        head_ = (head_ + slots_.size() - 1) & mask();
+        ++count_;
+        (*this)[0] = std::move(t);
+    }
+    // Removes the first transaction and gives it back.
+    Transaction pop_front() {
+        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
+        Transaction t = std::move(front());
+        front() = Transaction{};
+        head_ = (head_ + 1) & mask();
+        --count_;
+        return t;
+    }
+    // Removes the last transaction.
+    void pop_back() {
+        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
+        back() = Transaction{};
+        --count_;
+    }
+    // Drops every transaction; the storage stays.
+    void clear() {
+        for (size_t i = 0; i < count_; ++i) (*this)[i] = Transaction{};
+        head_ = 0;
+        count_ = 0;
+    }
+    // Moves every transaction, in order, to the end of `out` and empties the queue.
+    void drain_into(std::vector<Transaction>& out) {
+        for (size_t i = 0; i < count_; ++i) out.push_back(std::move((*this)[i]));
+        clear();
+    }
+
+private:
+    size_t mask() const { return slots_.size() - 1; }
+    void grow();
+
+    std::vector<Transaction> slots_;  // capacity a power of two, or empty
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+struct Driver {
+    std::vector<ByteRange> parts;  // driven byte ranges, sorted and merged
+    TransactionQueue queue;
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
+    ValueBuf value;                                      // driving value
+    ValueBuf next;                                       // pending zero-delay value
+    uint64_t last_update = kNever;
+    SignalId signal{};
+    uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
+    bool disconnected = false;
+    bool has_next = false;
+    bool next_whole = true;
+    bool listed = false;
+    bool sole = false;
+};
+
+enum class DelayKind : uint8_t { Inertial = 0, Reject = 1, Transport = 2 };
+
+struct DelayMechanism {
+    DelayKind kind = DelayKind::Inertial;
+    uint64_t reject = 0;  // Reject: the pulse rejection limit in femtoseconds
+
+    static DelayMechanism inertial() { return {DelayKind::Inertial, 0}; }
+    static DelayMechanism reject_limit(uint64_t fs) { return {DelayKind::Reject, fs}; }
+    static DelayMechanism transport() { return {DelayKind::Transport, 0}; }
+};
+
+struct WaveformElement {
+    ValueBuf value;
+    uint64_t delay = 0;  // femtoseconds after now
+};
+
+// ---------------------------------------------------------------------------------------------
+// Signals, processes, triggers, timers, implicit signals, forces
+
+struct WatchEntry {
+    ProcessId process{};
+    uint32_t range_flag = 0;  // 1: the byte range [lo, hi)
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+};
+
+struct ElementHistory {
+    std::vector<uint64_t> times;    // per value byte: time of its last change, kNever for none
+    std::vector<uint8_t> previous;  // per value byte: the byte before its last change
+};
+
+struct KernelSignal {
+    std::string name;
+    SignalRepr repr;
+    ValueBuf value;
+    ValueBuf previous;
+    ValueBuf undriven_value;
+    std::optional<uint64_t> last_event_time;
+    std::optional<uint64_t> last_active_time;
+    uint64_t last_event_cycle = kNever;
+    uint64_t last_active_cycle = kNever;
+    uint64_t change_count = 0;
+    std::vector<uint32_t> drivers;  // driver indices in design order
+    std::vector<WatchEntry> watchers;
+    std::vector<WatchEntry> wait_watchers;
+    std::vector<uint32_t> implicit_deps;
+    std::optional<ValueBuf> forced_value;
+    std::optional<std::vector<ByteRange>> forced_parts;  // absent: the whole signal
+    std::optional<ValueBuf> forced_driving;
+    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<ElementHistory> element_history;
+    bool hidden = false;
+    bool immediate_reader = false;
+    uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
+    // The cycle whose active_signals list holds the signal (the cycle's own mark).
+    uint64_t listed_cycle = kNever;
+};
+
+struct ProcessRecord {
+    std::string name;
+    std::optional<uint32_t> wait_set;
+    std::optional<uint32_t> static_set;
+    uint64_t token = 0;
+    uint64_t last_cycle = kNever;
+    uint16_t order_key = 0;
+    bool postponed = false;
+    bool immediate = false;
+};
+
+struct ProcessWait {
+    std::optional<uint32_t> trigger;
+    std::optional<uint32_t> default_trigger;
+    uint8_t waiting = 0;
+};
+
+// One test of a flattened trigger. kind: 0 falling edge, 1 rising edge, 2 level.
+struct TriggerLeaf {
+    uint32_t signal = 0;
+    uint8_t value = 0;
+    uint8_t kind = 0;
+};
+
+struct TriggerRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+
+struct TriggerState {
+    uint64_t stamp = kNever;
+    bool result = false;
+};
+
+// One entry of the queue of future work. kind 0: a driver has a transaction due (index = driver);
+// kind 1: a process timeout (index = process, token = the process's token when it suspended).
+struct TimerEntry {
+    uint64_t due = 0;
+    uint64_t seq = 0;
+    uint32_t kind = 0;
+    uint32_t index = 0;
+    uint64_t token = 0;
+};
+
+// Binary min-heap by (due, seq).
+class TimerHeap {
+public:
+    bool empty() const { return heap_.empty(); }
+    size_t size() const { return heap_.size(); }
+    const TimerEntry& top() const { return heap_.front(); }
+    void push(const TimerEntry& entry);
+    TimerEntry pop();
+    void clear() { heap_.clear(); }
+    // Removes every entry due at or before `time` and gives them in a buffer that the next call
+    // reuses: the first ones in queue order, a large batch by one rebuild of the heap.
+    std::span<const TimerEntry> pop_due(uint64_t time);
+
+private:
+    std::vector<TimerEntry> heap_;
+    std::vector<TimerEntry> due_;
+};
+
+struct ImplicitRecord {
+    ImplicitKind kind = ImplicitKind::Transaction;
+    uint64_t param = 0;
+    std::vector<SignalPart> prefix;
+    std::optional<uint32_t> driver;  // absent for Transaction
+    uint64_t last_cycle = kNever;
+    SignalId signal{};
+};
+
+// The key of an implicit signal: the parameter does not count for Transaction.
+struct ImplicitKey {
+    ImplicitKind kind = ImplicitKind::Transaction;
+    uint64_t param = 0;
+    std::vector<SignalPart> prefix;
+};
+struct ImplicitKeyHash {
+    size_t operator()(const ImplicitKey& key) const;
+};
+struct ImplicitKeyEq {
+    bool operator()(const ImplicitKey& a, const ImplicitKey& b) const;
+};
+
+enum class ForceKind : uint32_t { Force = 0, Release = 1 };
+
+struct ForceRequest {
+    SignalId signal{};
+    ForceKind kind = ForceKind::Force;
+    std::optional<ByteRange> part;  // absent: the whole signal
+    ValueBuf value;                 // Force only: the signal's full size
+};
+
+// ---------------------------------------------------------------------------------------------
+// Recorders, reports, errors
+
+// A value-change sink owned by the kernel.
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    // The signal had an event; `bytes` is its new value.
+    virtual void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) = 0;
+    // The concrete type's identity (the address of a static of that type).
+    virtual const void* type_identity() const = 0;
+    virtual void flush(uint64_t time) = 0;
+    virtual bool records_deltas() const = 0;
+    virtual void begin_cycle(uint64_t time, uint32_t delta) = 0;
+    virtual void processes_ran(std::span<const ProcessId> processes) = 0;
+};
+
+struct RecorderSlot {
+    uint32_t id = 0;
+    std::unique_ptr<Recorder> recorder;
+};
+
+enum class Severity : uint8_t { Note = 0, Warning = 1, Error = 2, Failure = 3 };
+
+std::string_view severity_text(Severity severity);
+
+struct ReportEntry {
+    std::string process;
+    std::string location;
+    std::string message;
+    uint64_t time = 0;
+    uint32_t delta = 0;
+    bool plain = false;  // a bare line of output
+    Severity severity = Severity::Note;
+};
+
+// The line a report entry prints as.
+std::string format_report_entry(const ReportEntry& entry);
+
+struct KernelError {
+    struct MultipleDrivers {
+        std::string signal;
+        std::vector<std::string> processes;
+    };
+    struct DeltaLimit {
+        uint64_t time = 0;
+        uint32_t limit = 0;
+        std::vector<std::string> signals;
+        std::vector<std::string> processes;
+    };
+    struct PostponedDelta {
+        std::string process;
+    };
+    struct Resolution {
+        std::string signal;
+        std::string message;
+    };
+    struct ValueSize {
+        std::string signal;
+        uint64_t given = 0;
+        uint64_t size = 0;
+    };
+
+    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize> detail;
+
+    std::string message() const;
+};
+
+enum class RunOutcome : uint8_t { Finished = 0, StopTime = 1, Stopped = 2, Budget = 3 };
+
+struct ProcessTime {
+    uint64_t activations = 0;
+    uint64_t nanoseconds = 0;
+};
+
+struct DeltaWakeup {
+    ProcessId process{};
+    uint64_t token = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// KernelState: the model and everything a running process may read or change
+
+struct KernelState {
+    std::vector<std::unique_ptr<KernelSignal>> signals;  // index = SignalId
+    std::vector<Driver> drivers;                         // index = driver index
+    std::vector<ProcessRecord> processes;                // index = ProcessId
+    std::vector<ProcessWait> waits;                      // one per process
+    std::vector<std::vector<SignalPart>> sens_sets;
+    std::unordered_map<std::vector<SignalPart>, uint32_t, SignalPartListHash, SignalPartListEq>
+        sens_set_index;
+    std::vector<TriggerLeaf> trigger_leaves;
+    std::vector<TriggerRange> trigger_ranges;  // per trigger index
+    std::vector<ProcessId> trigger_checks;
+    std::vector<ImplicitRecord> implicits;
+    std::unordered_map<ImplicitKey, SignalId, ImplicitKeyHash, ImplicitKeyEq> implicit_index;
+    std::unordered_map<SignalId, RecordingLayout> record_shapes;
+    TimerHeap timers;
+    std::vector<uint32_t> active_drivers;
+    std::vector<DeltaWakeup> next_delta_wakeups;
+    std::vector<ProcessId> postponed_ready;
+    std::vector<ForceRequest> pending_forces;
+    std::vector<RecorderSlot> recorders;
+    std::vector<ReportEntry> reports;
+    uint32_t next_recorder_id = 0;
+    std::optional<std::vector<ProcessTime>> process_times;
+    uint64_t activations = 0;
+    uint64_t transactions = 0;
+    uint64_t events = 0;
+    uint64_t delta_cycles = 0;
+    uint64_t time_steps = 0;
+    uint64_t now = 0;
+    uint64_t cycle = 0;
+    uint64_t timer_seq = 0;
+    uint32_t delta = 0;
+    ProcessId current_process = kNoProcess;
+    bool has_immediate = false;
+    bool stop_requested = false;
+    bool record_deltas = false;
+    bool resolver_ran = false;
+    std::vector<PortBinding> port_bindings;
+    std::vector<PortAlias> port_aliases;
+
+    // For the cycle's own use; empty and zero at construction.
+    std::vector<uint32_t> cycle_scratch;
+    uint32_t cycle_word = 0;
+    uint64_t cycle_count = 0;
+
+    // Work space of the driver and signal operations (contents meaningless between calls).
+    std::vector<Transaction> queue_scratch;
+    std::vector<ValueBuf> resolve_scratch;
+    std::vector<uint8_t> element_marks;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Kernel: the state plus the process bodies, the cycle's work lists and the hooks
+
+enum class OrderPolicyKind : uint64_t { ByKey = 0, Reverse = 1, Identity = 2, Shuffle = 3 };
+
+struct OrderPolicy {
+    OrderPolicyKind kind = OrderPolicyKind::ByKey;
+    uint64_t seed = 0;  // Shuffle
+};
+
+struct OrderBuilt {
+    uint64_t policy = kNever;  // kNever: never built
+    uint64_t seed = 0;
+    uint32_t count = 0;
+};
+
+// Hands over report entries collected outside the kernel.
+using ReportHook = std::function<std::vector<ReportEntry>()>;
+// Called after every completed cycle with the process bodies.
+using StepObserver = std::function<void(std::span<std::unique_ptr<KernelProcess>>)>;
+
+struct Kernel {
+    KernelState state;
+    std::vector<std::unique_ptr<KernelProcess>> bodies;  // index = ProcessId
+    OrderPolicy order_policy;
+    OrderBuilt order_built;
+    std::vector<uint32_t> process_rank;
+    std::vector<uint32_t> rank_order;  // process ids in rank order: rank_order[process_rank[p]] = p
+    std::vector<std::optional<uint32_t>> unit_keys;
+    std::vector<uint32_t> cycle_drivers;
+    std::vector<SignalId> active_signals;
+    std::vector<ProcessId> woken;
+    std::vector<ProcessId> resumed;
+    std::vector<DeltaWakeup> wakeup_spare;
+    std::vector<ProcessId> ran_scratch;
+    std::vector<TriggerState> trigger_state;  // one per trigger
+    StepObserver observer;                    // empty: absent
+    ReportHook report_sink;                   // empty: absent
+    ReportHook stats_hook;                    // empty: absent
+    std::optional<uint32_t> recording_id;
+    std::optional<wave::DesignStructure> design_structure;
+    bool wave_deltas = false;
+    uint64_t recorded_signal_count = 0;
+    uint32_t delta_limit = 10000;
+    bool started = false;
+    bool immediate_present = false;
+    bool stats_printed = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+// Builds the kernel; the only error is MultipleDrivers.
+std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design);
+
+// A new signal record: value, previous and undriven value are copies of `init`.
+std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
+                                                 const ValueBuf& init, bool hidden);
+
+// Appends the terms of a trigger (depth first) to `leaves`.
+void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves);
+
+// Makes the kernel-owned driver (not for Transaction), the record, the dependency entries and
+// the index entry of the implicit signal `signal`.
+void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
+                      std::vector<SignalPart> prefix, SignalId signal);
+
+// A transaction due at `due` was queued on the driver: list it now or put it on the timers.
+void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due);
+
+// ---------------------------------------------------------------------------------------------
+// Simulation cycle, activation and order
+
+std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, uint64_t budget);
+
+// Activates a process once and registers how it waits.
+void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
+                 ProcessId process);
+
+// Registers the outcome of a run of `process` (its wait set, timeout or zero-delay wake).
+void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome);
+
+// Rebuilds process_rank from the order policy.
+void process_order(Kernel& kernel);
+
+// ---------------------------------------------------------------------------------------------
+// Drivers and projected waveforms
+
+// A signal assignment: waveform elements with ascending delays, a delay mechanism and an
+// optional part of the driver's value. The element values are moved out.
+void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+                       DelayMechanism mechanism, std::optional<ByteRange> part);
+// The same with null elements: null flag k says whether element k is null.
+void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+                                  std::span<WaveformElement> elements,
+                                  std::span<const bool> null_flags, DelayMechanism mechanism,
+                                  std::optional<ByteRange> part);
+// Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
+void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+                 std::span<const uint8_t> bytes);
+// Zero-delay assignment of a whole value.
+void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes);
+// The value the driver has after everything already scheduled on it.
+const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver);
+// Whether the driven parts cover [lo, hi) without a gap.
+bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi);
+
+// Drives a signal with the current value of another whenever the set wakes it.
+class CopyProcess final : public KernelProcess {
+public:
+    CopyProcess(SignalId source, uint32_t driver, uint32_t set, bool skip_once)
+        : source(source), driver(driver), set(set), skip_once(skip_once) {}
+    ProcessOutcome run(KernelState& state) override;
+
+    SignalId source;
+    uint32_t driver;
+    uint32_t set;
+    bool skip_once;
+};
+
+// A process that never wakes again.
+class IdleProcess final : public KernelProcess {
+public:
+    ProcessOutcome run(KernelState&) override { return ProcessOutcome::forever(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Forced values
+
+void force_signal(KernelState& state, SignalId signal, ValueBuf value,
+                  std::optional<ByteRange> part);
+void release_signal(KernelState& state, SignalId signal, std::optional<ByteRange> part);
+// Applies one request taken from pending_forces; gives its signal.
+SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t cycle,
+                             std::vector<ProcessId>& woken);
+
+// ---------------------------------------------------------------------------------------------
+// Sensitivity sets
+
+uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entries);
+uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts);
+
+// ---------------------------------------------------------------------------------------------
+// Signal update and resolution
+
+// The driving value of a signal from its drivers; absent when they give none.
+std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(KernelState& state,
+                                                                          SignalId signal);
+// Brings one active signal up to date: value, event, recorders, wake-ups.
+std::expected<void, KernelError> update_signal(KernelState& state, SignalId signal, uint64_t cycle,
+                                               std::vector<ProcessId>& woken);
+// Bookkeeping of one event whose new value is already stored.
+void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
+                         std::vector<ProcessId>& woken);
+// An event without a value change: stamps and wake-ups only.
+void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
+                       std::vector<ProcessId>& woken);
+// Direct assignment of a value that the kernel computes.
+void set_signal_value(KernelState& state, SignalId signal, ValueBuf value, uint64_t cycle,
+                      std::vector<ProcessId>& woken);
+
+// The std_logic resolution table, indexed by positions (row: result so far, column: next).
+uint8_t resolve_std_logic(uint8_t a, uint8_t b);
+
+// ---------------------------------------------------------------------------------------------
+// Implicit signals
+
+SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t param,
+                                std::vector<SignalPart> prefix);
+bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
+                     uint32_t hi, uint64_t stamp);
+ValueBuf value_part(const ValueBuf& value, const SignalPart& part);
+void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uint64_t due);
+void false_until(KernelState& state, SignalId signal, std::optional<uint32_t> driver,
+                 uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken);
+
+struct ImplicitLayout {
+    SignalRepr repr;
+    ValueBuf init;
+};
+ImplicitLayout implicit_layout(ImplicitKind kind, const SignalPart& first, SignalRepr prefix_repr,
+                               const ValueBuf& prefix_value);
+
+// ---------------------------------------------------------------------------------------------
+// Recording hooks
+
+uint32_t add_recorder(Kernel& kernel, std::unique_ptr<Recorder> recorder);
+std::unique_ptr<Recorder> remove_recorder(Kernel& kernel, uint32_t id);
+uint32_t record_to_memory(Kernel& kernel, std::span<const SignalId> excluded);
+std::expected<void, std::string> record_to_file(Kernel& kernel, const std::string& path,
+                                                std::span<const SignalId> excluded);
+std::expected<void, std::string> finish_recording(Kernel& kernel);
+std::optional<wave::WaveModel> take_memory_recording(Kernel& kernel);
+void attach_design_structure(Kernel& kernel, wave::DesignStructure structure);
+uint8_t logic_wave_code(uint8_t byte, bool two_valued);
+
+// ---------------------------------------------------------------------------------------------
+// Reports and statistics
+
+void push_report(KernelState& state, Severity severity, std::string message, std::string location);
+void push_message(KernelState& state, std::string message);
+// Moves the entries waiting in report_sink into the report list.
+void flush_reports(Kernel& kernel);
+// Prints the activity counters to standard error once per kernel when VEXA_KSTATS is set.
+void print_kernel_stats(Kernel& kernel);
+
+}  // namespace vexa::kernel

@@ -1,0 +1,393 @@
+#pragma once
+// The description of a simulation model before a kernel exists, and the small value types that
+// the whole kernel shares: values, signal representations, signal parts, triggers, processes.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/recording_layout.h"
+
+namespace vexa::kernel {
+
+// ---------------------------------------------------------------------------------------------
+// Identifiers and small helpers
+
+enum class SignalId : uint32_t {};
+enum class ProcessId : uint32_t {};
+
+inline constexpr uint32_t idx(SignalId id) {
+    return static_cast<uint32_t>(id);
+}
+inline constexpr uint32_t idx(ProcessId id) {
+    return static_cast<uint32_t>(id);
+}
+
+// A stamp or time that never comes.
+inline constexpr uint64_t kNever = UINT64_MAX;
+// The owner of a driver that the kernel itself owns; also "no process".
+inline constexpr uint32_t kKernelOwner = UINT32_MAX;
+inline constexpr ProcessId kNoProcess = ProcessId{UINT32_MAX};
+
+// Times saturate instead of wrapping.
+inline constexpr uint64_t saturating_add(uint64_t a, uint64_t b) {
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+inline constexpr uint64_t saturating_sub(uint64_t a, uint64_t b) {
+    return a > b ? a - b : 0;
+}
+
+// A half-open byte range [lo, hi) of a value.
+struct ByteRange {
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// ValueBuf: the bytes of a signal, driver, transaction or forced value; inline up to 32 bytes.
+// Inline bytes beyond the length are always zero, so two inline values compare as 33 bytes.
+
+class ValueBuf {
+public:
+    static constexpr size_t kInline = 32;
+
+    ValueBuf() { clear_inline(); }
+    explicit ValueBuf(std::span<const uint8_t> bytes) { init(bytes.data(), bytes.size()); }
+    ValueBuf(const ValueBuf& other) {
+        if (other.heap_) {
+            copy_heap(other);
+        } else {
+            std::memcpy(inline_, other.inline_, kInline);
+            inline_len_ = other.inline_len_;
+            heap_ = false;
+        }
+    }
+    ValueBuf(ValueBuf&& other) noexcept {
+        std::memcpy(inline_, other.inline_, kInline);  // also moves a heap pointer and length
+        inline_len_ = other.inline_len_;
+        heap_ = other.heap_;
+        other.clear_inline();
+    }
+    ValueBuf& operator=(const ValueBuf& other) {
+        if (!heap_ && !other.heap_) {
+            std::memcpy(inline_, other.inline_, kInline);
+            inline_len_ = other.inline_len_;
+            return *this;
+        }
+        return assign_slow(other);
+    }
+    ValueBuf& operator=(ValueBuf&& other) noexcept {
+        if (this == &other) return *this;
+        release();
+        std::memcpy(inline_, other.inline_, kInline);
+        inline_len_ = other.inline_len_;
+        heap_ = other.heap_;
+        other.clear_inline();
+        return *this;
+    }
+    ~ValueBuf() { release(); }
+
+    static ValueBuf zeros(size_t size);
+    static ValueBuf from_int(int64_t value);  // 8 bytes, little-endian
+    static ValueBuf from_bytes(std::initializer_list<uint8_t> bytes);
+
+    size_t size() const { return heap_ ? heap_len_ : inline_len_; }
+    bool empty() const { return size() == 0; }
+    bool is_inline() const { return !heap_; }
+    const uint8_t* data() const { return heap_ ? heap_ptr_ : inline_; }
+    uint8_t* data() { return heap_ ? heap_ptr_ : inline_; }
+    std::span<const uint8_t> bytes() const { return {data(), size()}; }
+    std::span<uint8_t> mutable_bytes() { return {data(), size()}; }
+    uint8_t operator[](size_t i) const { return data()[i]; }
+
+    // The 8-byte little-endian integer; any other length is a broken invariant.
+    int64_t as_int() const;
+
+    // Replaces the bytes; the storage is reused when the lengths agree.
+    void assign(std::span<const uint8_t> bytes);
+    void assign(const ValueBuf& other) { assign(other.bytes()); }
+    // Overwrites [offset, offset + bytes.size()); a range beyond the value is a broken invariant.
+    void write(size_t offset, std::span<const uint8_t> bytes);
+
+    friend bool operator==(const ValueBuf& a, const ValueBuf& b) {
+        if (!a.heap_ && !b.heap_)
+            return a.inline_len_ == b.inline_len_ &&
+                   std::memcmp(a.inline_, b.inline_, kInline) == 0;
+        return equal_slow(a, b);
+    }
+
+private:
+    void init(const uint8_t* bytes, size_t size);
+    void copy_heap(const ValueBuf& other);
+    ValueBuf& assign_slow(const ValueBuf& other);
+    void release() {
+        if (heap_) release_heap();
+    }
+    void release_heap();
+    static bool equal_slow(const ValueBuf& a, const ValueBuf& b);
+    void clear_inline() {
+        std::memset(inline_, 0, kInline);
+        inline_len_ = 0;
+        heap_ = false;
+    }
+
+    union {
+        uint8_t inline_[kInline];
+        struct {
+            uint8_t* heap_ptr_;
+            uint64_t heap_len_;
+        };
+    };
+    uint8_t inline_len_ = 0;
+    bool heap_ = false;
+};
+
+bool bytes_equal(std::span<const uint8_t> a, std::span<const uint8_t> b);
+
+// ---------------------------------------------------------------------------------------------
+// SignalRepr: how a signal's value is stored.
+
+enum class ReprKind : uint8_t { Logic = 0, Int = 1, Bytes = 2 };
+
+struct SignalRepr {
+    ReprKind kind = ReprKind::Int;
+    bool resolved = false;  // Logic: resolved by the built-in std_logic resolution
+    uint32_t count = 0;     // Logic: width in elements; Bytes: length in bytes
+
+    static SignalRepr logic(uint32_t width, bool resolved = false) {
+        return {ReprKind::Logic, resolved, width};
+    }
+    static SignalRepr integer() { return {ReprKind::Int, false, 0}; }
+    static SignalRepr bytes(uint32_t len) { return {ReprKind::Bytes, false, len}; }
+
+    uint32_t byte_size() const { return kind == ReprKind::Int ? 8u : count; }
+    bool is_resolved_logic() const { return kind == ReprKind::Logic && resolved; }
+
+    friend bool operator==(const SignalRepr&, const SignalRepr&) = default;
+};
+
+// std_ulogic positions as the kernel stores them, one byte per element.
+namespace std_logic {
+inline constexpr uint8_t U = 0, X = 1, L0 = 2, L1 = 3, Z = 4, W = 5, L = 6, H = 7, DC = 8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SignalPart: a whole signal or a byte range of it.
+
+struct SignalPart {
+    SignalId signal{};
+    uint32_t range_flag = 0;  // 1: the byte range [lo, hi); anything else: the whole signal
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+
+    static SignalPart whole(SignalId s) { return {s, 0, 0, 0}; }
+    static SignalPart range(SignalId s, uint32_t lo, uint32_t hi) { return {s, 1, lo, hi}; }
+    bool is_range() const { return range_flag == 1; }
+};
+
+// Equal: same signal and both whole, or both ranges with equal bounds.
+bool same_part(const SignalPart& a, const SignalPart& b);
+// The sort order of sensitivity sets: by signal, whole before range, then lo, then hi.
+bool part_less(const SignalPart& a, const SignalPart& b);
+bool same_parts(std::span<const SignalPart> a, std::span<const SignalPart> b);
+uint64_t hash_parts(std::span<const SignalPart> parts);
+
+struct SignalPartListHash {
+    size_t operator()(const std::vector<SignalPart>& parts) const { return hash_parts(parts); }
+};
+struct SignalPartListEq {
+    bool operator()(const std::vector<SignalPart>& a, const std::vector<SignalPart>& b) const {
+        return same_parts(a, b);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Trigger: a wake-up condition.
+
+enum class TriggerKind : uint8_t { Edge = 0, Level = 1, AnyOf = 2 };
+
+struct Trigger {
+    TriggerKind kind = TriggerKind::AnyOf;
+    SignalId signal{};
+    bool rising = false;  // Edge
+    uint8_t value = 0;    // Level: the std_ulogic position the signal's first element must equal
+    std::vector<Trigger> any_of;
+
+    static Trigger edge(SignalId s, bool rising);
+    static Trigger level(SignalId s, uint8_t value);
+    static Trigger any(std::vector<Trigger> triggers);
+};
+
+bool operator==(const Trigger& a, const Trigger& b);
+uint64_t trigger_hash(const Trigger& t);
+
+// ---------------------------------------------------------------------------------------------
+// Implicit signals
+
+enum class ImplicitKind : uint64_t { Transaction = 0, Stable = 1, Quiet = 2, Delayed = 3 };
+
+// ---------------------------------------------------------------------------------------------
+// Processes (the kernel runs them through this interface)
+
+struct KernelState;
+
+enum class OutcomeKind : uint32_t {
+    Sensitivity = 0,         // wait on a sensitivity set
+    Time = 1,                // wait for a time
+    SensitivityAndTime = 2,  // both
+    Forever = 3,             // no wake-up
+};
+
+// What a process run gives back when the process suspends.
+struct ProcessOutcome {
+    OutcomeKind kind = OutcomeKind::Forever;
+    uint32_t set = 0;      // Sensitivity, SensitivityAndTime
+    uint64_t timeout = 0;  // Time, SensitivityAndTime: femtoseconds
+
+    static ProcessOutcome on(uint32_t set) { return {OutcomeKind::Sensitivity, set, 0}; }
+    static ProcessOutcome after(uint64_t fs) { return {OutcomeKind::Time, 0, fs}; }
+    static ProcessOutcome on_for(uint32_t set, uint64_t fs) {
+        return {OutcomeKind::SensitivityAndTime, set, fs};
+    }
+    static ProcessOutcome forever() { return {OutcomeKind::Forever, 0, 0}; }
+
+    bool sensitive() const {
+        return kind == OutcomeKind::Sensitivity || kind == OutcomeKind::SensitivityAndTime;
+    }
+    bool timed() const {
+        return kind == OutcomeKind::Time || kind == OutcomeKind::SensitivityAndTime;
+    }
+};
+
+class KernelProcess {
+public:
+    virtual ~KernelProcess() = default;
+    // Runs until the process suspends; the process reaches the kernel only through `state`.
+    virtual ProcessOutcome run(KernelState& state) = 0;
+    // The concrete object, for owners that reach a process's own state; kernel processes give none.
+    virtual KernelProcess* concrete() { return nullptr; }
+};
+
+// A user resolution function: the values of the connected drivers, in driver order, give the
+// resolved value of the signal's size or a failure text.
+class Resolver {
+public:
+    virtual ~Resolver() = default;
+    virtual std::expected<ValueBuf, std::string> resolve(std::span<const ValueBuf> drivers) = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// KernelDesign
+
+struct DesignSignal {
+    std::string name;
+    ValueBuf init;
+    SignalRepr repr;
+    bool hidden = false;
+    bool element_history = false;
+    uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
+};
+
+struct DesignProcess {
+    std::string name;
+    std::optional<uint32_t> unit_key;
+    std::unique_ptr<KernelProcess> body;
+    uint16_t order_key = 0;
+    bool postponed = false;
+    bool immediate = false;
+};
+
+struct DesignDriver {
+    ProcessId process{};
+    SignalId signal{};
+    std::vector<ByteRange> parts;  // sorted by lo, none overlapping or touching
+};
+
+struct DesignImplicit {
+    ImplicitKind kind = ImplicitKind::Transaction;
+    uint64_t param = 0;
+    std::vector<SignalPart> prefix;
+    SignalId signal{};
+};
+
+struct StaticSensitivity {
+    ProcessId process{};
+    uint32_t set = 0;
+};
+
+struct ProcessTrigger {
+    ProcessId process{};
+    uint32_t trigger = 0;
+};
+
+struct KernelDesign {
+    std::vector<DesignSignal> signals;                    // index = SignalId
+    std::vector<DesignProcess> processes;                 // index = ProcessId
+    std::vector<DesignDriver> drivers;                    // index = driver index
+    std::unordered_map<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
+    std::vector<std::vector<SignalPart>> sens_sets;
+    std::vector<StaticSensitivity> static_sensitivity;
+    std::vector<Trigger> triggers;  // append only through intern_trigger
+    std::vector<ProcessTrigger> process_triggers;
+    std::vector<DesignImplicit> implicits;
+    std::unordered_map<SignalId, std::shared_ptr<Resolver>> resolvers;
+    std::vector<PortBinding> port_bindings;
+    std::vector<PortAlias> port_aliases;
+
+    // Lookups kept beside the vectors: (process << 32 | signal) -> driver index, and
+    // trigger hash -> trigger indices.
+    std::unordered_map<uint64_t, uint32_t> driver_index;
+    std::unordered_multimap<uint64_t, uint32_t> trigger_index;
+};
+
+KernelDesign new_kernel_design();
+
+// Appends a signal; the initial value must have the representation's byte size.
+SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init);
+
+// Appends [lo, hi) to a sorted list of ranges and merges overlapping or touching ranges.
+void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi);
+
+// The handle through which one process's drivers, sets and trigger are declared. Its process is
+// the one that is appended next, so everything is declared before `append_process`.
+class ProcessDrivers {
+public:
+    ProcessDrivers(KernelDesign& design, ProcessId process) : design_(design), process_(process) {}
+
+    ProcessId process() const { return process_; }
+
+    uint32_t add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
+    void set_driver_init(SignalId signal, ValueBuf value);
+    uint32_t intern_trigger(Trigger trigger);
+    uint32_t add_sensitivity_set(std::span<const SignalPart> parts);
+
+    // The process's static sensitivity set and wake-up trigger.
+    void set_static_sensitivity(uint32_t set);
+    void set_process_trigger(uint32_t trigger);
+
+private:
+    KernelDesign& design_;
+    ProcessId process_;
+};
+
+// The handle for the process that `append_process` appends next.
+ProcessDrivers next_process_drivers(KernelDesign& design);
+// Appends the process; its id is the current number of processes.
+ProcessId append_process(KernelDesign& design, DesignProcess process);
+
+// The implicit signal of a kind and parameter over a prefix, created once (design time).
+SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_t param,
+                                std::vector<SignalPart> prefix);
+
+}  // namespace vexa::kernel

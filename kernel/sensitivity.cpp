@@ -1,0 +1,47 @@
+// Sensitivity sets interned at run time, and the edge shortcut.
+
+#include <algorithm>
+
+#include "kernel/kernel.h"
+#include "kernel/sensitivity.h"
+
+namespace vexa::kernel {
+
+uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entries) {
+    std::vector<SignalPart> parts;
+    parts.reserve(entries.size());
+    for (const SignalPart& e : entries) {
+        VEXA_CHECK(idx(e.signal) < state.signals.size(), "a signal index is out of range");
+        const size_t size = state.signals[idx(e.signal)]->value.size();
+        // A part from 0 to the end of the value is the whole signal.
+        if (e.is_range() && (e.lo != 0 || e.hi < size))
+            parts.push_back(SignalPart::range(e.signal, e.lo, e.hi));
+        else
+            parts.push_back(SignalPart::whole(e.signal));
+    }
+    return intern_part_set(state, std::move(parts));
+}
+
+uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
+    std::stable_sort(parts.begin(), parts.end(), part_less);
+    parts.erase(std::unique(parts.begin(), parts.end(), same_part), parts.end());
+    auto found = state.sens_set_index.find(parts);
+    if (found != state.sens_set_index.end()) return found->second;
+    VEXA_CHECK(state.sens_sets.size() < UINT32_MAX, "too many sensitivity sets");
+    const auto id = static_cast<uint32_t>(state.sens_sets.size());
+    state.sens_sets.push_back(parts);
+    state.sens_set_index.emplace(std::move(parts), id);
+    return id;
+}
+
+EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
+    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    const KernelSignal& s = *state.signals[idx(signal)];
+    if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
+    if (s.value.size() != 1 || s.previous.size() != 1) return EdgeAnswer::DoesNotApply;
+    const uint8_t cur = s.value[0], prev = s.previous[0];
+    if (cur > 8 || prev > 8) return EdgeAnswer::DoesNotApply;
+    return is_edge(prev, cur, rising) ? EdgeAnswer::True : EdgeAnswer::False;
+}
+
+}  // namespace vexa::kernel

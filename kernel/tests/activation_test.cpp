@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "kernel/kernel.h"
+#include "kernel/tests/cycle_helpers.h"
+#include "kernel/tests/scripted.h"
+
+namespace vexa::kernel {
+namespace {
+
+using namespace test;
+
+// Two processes, signals a and b, and the sets {a} (static of p0), {b}, {a, b} and {a[0:1),
+// a[2:4)} (a range set on one signal); p1 is immediate.
+struct WaitFixture {
+    SignalId a, b;
+    ProcessId p0{0}, p1{1};
+    uint32_t set_a = 0, set_b = 0, set_ab = 0, set_parts = 0;
+    Kernel k;  // last: make() fills the members above
+
+    WaitFixture() : k(make()) {}
+
+    Kernel make() {
+        KernelDesign d = new_kernel_design();
+        a = add_logic(d, "a", "0000");
+        b = add_logic(d, "b", "0");
+        add_idle(d, "p0", [&](ProcessDrivers& h) {
+            set_a = h.add_sensitivity_set(std::vector{SignalPart::whole(a)});
+            h.set_static_sensitivity(set_a);
+            set_b = h.add_sensitivity_set(std::vector{SignalPart::whole(b)});
+            set_ab = h.add_sensitivity_set(std::vector{SignalPart::whole(a), SignalPart::whole(b)});
+            set_parts = h.add_sensitivity_set(
+                std::vector{SignalPart::range(a, 0, 1), SignalPart::range(a, 2, 4)});
+        });
+        add_scripted(
+            d, "p1", [](KernelState&, uint32_t) { return ProcessOutcome::forever(); }, {},
+            ScriptedOptions{.immediate = true});
+        return build(std::move(d));
+    }
+
+    const std::vector<WatchEntry>& wait_watchers(SignalId s) {
+        return k.state.signals[idx(s)]->wait_watchers;
+    }
+    const ProcessRecord& rec(ProcessId p) { return k.state.processes[idx(p)]; }
+    bool waiting(ProcessId p) { return k.state.waits[idx(p)].waiting != 0; }
+};
+
+TEST(Activation, WaitOnTheSensitivityListRegistersNothing) {
+    WaitFixture f;
+    register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_a));
+    EXPECT_TRUE(f.waiting(f.p0));
+    EXPECT_FALSE(f.rec(f.p0).wait_set);
+    EXPECT_TRUE(f.wait_watchers(f.a).empty());
+    EXPECT_EQ(f.k.state.signals[idx(f.a)]->watchers.size(), 1u);  // the permanent static entry
+}
+
+TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
+    WaitFixture f;
+    KernelState& st = f.k.state;
+    register_outcome(st, f.p0, ProcessOutcome::on(f.set_ab));
+    EXPECT_EQ(f.rec(f.p0).wait_set, f.set_ab);
+    ASSERT_EQ(f.wait_watchers(f.a).size(), 1u);
+    ASSERT_EQ(f.wait_watchers(f.b).size(), 1u);
+    EXPECT_EQ(f.wait_watchers(f.b)[0].process, f.p0);
+
+    // Waiting on the same set again keeps one entry per part.
+    register_outcome(st, f.p0, ProcessOutcome::on(f.set_ab));
+    EXPECT_EQ(f.wait_watchers(f.a).size(), 1u);
+    EXPECT_EQ(f.wait_watchers(f.b).size(), 1u);
+
+    // Another process's entries stay when p0 changes its set.
+    register_outcome(st, f.p1, ProcessOutcome::on(f.set_b));
+    register_outcome(st, f.p0, ProcessOutcome::on(f.set_parts));
+    EXPECT_EQ(f.rec(f.p0).wait_set, f.set_parts);
+    ASSERT_EQ(f.wait_watchers(f.b).size(), 1u);
+    EXPECT_EQ(f.wait_watchers(f.b)[0].process, f.p1);
+    // Two parts of one signal give two entries.
+    ASSERT_EQ(f.wait_watchers(f.a).size(), 2u);
+    EXPECT_EQ(f.wait_watchers(f.a)[0].range_flag, 1u);
+    EXPECT_EQ(f.wait_watchers(f.a)[1].lo, 2u);
+    EXPECT_EQ(f.wait_watchers(f.a)[1].hi, 4u);
+
+    // Back on the sensitivity list (with a timeout): the dynamic entries go.
+    register_outcome(st, f.p0, ProcessOutcome::on_for(f.set_a, 5));
+    EXPECT_FALSE(f.rec(f.p0).wait_set);
+    EXPECT_TRUE(f.wait_watchers(f.a).empty());
+    EXPECT_TRUE(f.waiting(f.p0));
+    EXPECT_EQ(st.timers.size(), 1u);
+
+    // Waiting forever unregisters and stops waiting.
+    register_outcome(st, f.p1, ProcessOutcome::forever());
+    EXPECT_FALSE(f.rec(f.p1).wait_set);
+    EXPECT_TRUE(f.wait_watchers(f.b).empty());
+    EXPECT_FALSE(f.waiting(f.p1));
+}
+
+TEST(Activation, ImmediateWaitersMarkTheirSignals) {
+    WaitFixture f;
+    EXPECT_FALSE(f.k.state.signals[idx(f.b)]->immediate_reader);
+    register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_b));
+    EXPECT_FALSE(f.k.state.signals[idx(f.b)]->immediate_reader);
+    register_outcome(f.k.state, f.p1, ProcessOutcome::on(f.set_b));
+    EXPECT_TRUE(f.k.state.signals[idx(f.b)]->immediate_reader);
+}
+
+TEST(Activation, TimeoutsZeroWaitsAndSaturation) {
+    WaitFixture f;
+    KernelState& st = f.k.state;
+    st.now = 100;
+    st.processes[0].token = 4;
+    register_outcome(st, f.p0, ProcessOutcome::after(0));
+    EXPECT_TRUE(st.timers.empty());
+    ASSERT_EQ(st.next_delta_wakeups.size(), 1u);
+    EXPECT_EQ(st.next_delta_wakeups[0].token, 4u);
+    EXPECT_FALSE(f.waiting(f.p0));
+
+    register_outcome(st, f.p0, ProcessOutcome::after(UINT64_MAX - 50));
+    register_outcome(st, f.p1, ProcessOutcome::after(7));
+    ASSERT_EQ(st.timers.size(), 2u);
+    TimerEntry first = st.timers.pop();
+    EXPECT_EQ(first.due, 107u);
+    EXPECT_EQ(first.kind, 1u);
+    EXPECT_EQ(first.index, 1u);
+    EXPECT_EQ(st.timers.pop().due, kNever);
+    EXPECT_EQ(st.timer_seq, 2u);
+}
+
+TEST(Activation, RunProcessCountsAndSetsTheTrigger) {
+    KernelDesign d = new_kernel_design();
+    SignalId clk = add_logic(d, "clk", "0");
+    auto seen = std::make_shared<std::vector<uint32_t>>();
+    auto trig = std::make_shared<uint32_t>();
+    ProcessId p = add_scripted(
+        d, "p",
+        [=](KernelState& st, uint32_t) {
+            seen->push_back(idx(st.current_process));
+            st.waits[idx(st.current_process)].trigger.reset();  // a body may drop it
+            return ProcessOutcome::after(3);
+        },
+        [=](ProcessDrivers& h) {
+            *trig = h.intern_trigger(Trigger::edge(clk, true));
+            h.set_process_trigger(*trig);
+        });
+    Kernel k = build(std::move(d));
+    k.state.process_times.emplace();
+    run_process(k.state, k.bodies, p);
+    EXPECT_EQ(*seen, (std::vector<uint32_t>{idx(p)}));
+    EXPECT_EQ(k.state.current_process, kNoProcess);  // nobody runs after the run
+    EXPECT_EQ(k.state.activations, 1u);
+    EXPECT_FALSE(k.state.waits[idx(p)].trigger);
+    ASSERT_EQ(k.state.process_times->size(), 1u);
+    EXPECT_EQ((*k.state.process_times)[0].activations, 1u);
+    run_process(k.state, k.bodies, p);
+    EXPECT_EQ((*k.state.process_times)[0].activations, 2u);
+    // The activation restores the default trigger before the body runs.
+    k.bodies[idx(p)] = std::make_unique<ScriptedProcess>([=](KernelState& st, uint32_t) {
+        EXPECT_EQ(st.waits[0].trigger, *trig);
+        return ProcessOutcome::forever();
+    });
+    run_process(k.state, k.bodies, p);
+    EXPECT_EQ(k.state.timers.size(), 2u);
+}
+
+TEST(Activation, ProcessOrderPolicies) {
+    KernelDesign d = new_kernel_design();
+    for (int i = 0; i < 6; ++i)
+        add_scripted(
+            d, "p", [](KernelState&, uint32_t) { return ProcessOutcome::forever(); }, {},
+            ScriptedOptions{.order_key = static_cast<uint16_t>(i == 4 ? 0 : 1),
+                            .unit_key = static_cast<uint32_t>(10 - i)});
+    Kernel k = build(std::move(d));
+    process_order(k);
+    // ByKey: p4 (order key 0) first, then unit keys 10 - i ascending.
+    EXPECT_EQ(k.rank_order, (std::vector<uint32_t>{4, 5, 3, 2, 1, 0}));
+    for (uint32_t j = 0; j < 6; ++j) EXPECT_EQ(k.process_rank[k.rank_order[j]], j);
+    EXPECT_EQ(k.order_built.count, 6u);
+
+    k.order_policy = {OrderPolicyKind::Shuffle, 0};
+    process_order(k);
+    auto seed0 = k.rank_order;
+    process_order(k);
+    EXPECT_EQ(k.rank_order, seed0);
+    k.order_policy.seed = 1;
+    process_order(k);
+    EXPECT_NE(k.rank_order, seed0);
+    EXPECT_EQ(k.rank_order[0], 4u);
+    EXPECT_EQ(k.order_built.seed, 1u);
+}
+
+TEST(Activation, TriggersWakeOnlyWhenTheyHold) {
+    // p_edge waits on clk with a rising-edge trigger; p_level on clk with the level trigger
+    // en = '1'; p_none has a trigger without tests and is never woken through it.
+    KernelDesign d = new_kernel_design();
+    SignalId clk = add_logic(d, "clk", "0");
+    SignalId en = add_logic(d, "en", "0");
+    add_stimulus(d, "clock", clk,
+                 {{1, logic("1")}, {2, logic("0")}, {3, logic("1")}, {4, logic("0")}});
+    add_stimulus(d, "enable", en, {{3, logic("1")}});
+    auto times = [] { return std::make_shared<std::vector<uint64_t>>(); };
+    auto edge = times(), level = times(), none = times();
+    auto add = [&](std::string name, std::shared_ptr<std::vector<uint64_t>> log, Trigger t) {
+        add_sensitive(
+            d, std::move(name), {SignalPart::whole(clk)},
+            [=](KernelState& st, uint32_t run) {
+                if (run > 0) log->push_back(st.now);
+            },
+            [t](ProcessDrivers& h) { h.set_process_trigger(h.intern_trigger(t)); });
+    };
+    add("edge", edge, Trigger::edge(clk, true));
+    add("level", level, Trigger::level(en, std_logic::L1));
+    add("none", none, Trigger::any({}));
+    Kernel k = build(std::move(d));
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    EXPECT_EQ(*edge, (std::vector<uint64_t>{1, 3}));
+    EXPECT_EQ(*level, (std::vector<uint64_t>{3, 4}));
+    EXPECT_TRUE(none->empty());
+}
+
+}  // namespace
+}  // namespace vexa::kernel

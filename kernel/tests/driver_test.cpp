@@ -1,0 +1,484 @@
+#include <algorithm>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "kernel/kernel.h"
+#include "kernel/tests/scripted.h"
+
+namespace vexa::kernel {
+namespace {
+
+using test::letters;
+using test::logic;
+
+constexpr uint64_t kNs = 1000000;
+
+// A kernel with one process p0 that drives `s1` (one element) and `s8` (eight elements)
+// whole, and a process p1 that drives `other`.
+struct DriverState {
+    DriverState() {
+        KernelDesign d = new_kernel_design();
+        SignalId s1 = test::add_logic(d, "s1", "U");
+        SignalId s8 = test::add_logic(d, "s8", "UUUUUUUU");
+        SignalId other = test::add_int(d, "other");
+        test::add_idle(d, "p0", [&](ProcessDrivers& h) {
+            h.add_driver_part(s1, 0, 1);
+            h.add_driver_part(s8, 0, 8);
+        });
+        test::add_idle(d, "p1", [&](ProcessDrivers& h) { h.add_driver_part(other, 0, 8); });
+        kernel = std::make_unique<Kernel>(test::build(std::move(d)));
+        st().current_process = ProcessId{0};
+    }
+    KernelState& st() { return kernel->state; }
+    Driver& drv(uint32_t i) { return st().drivers[i]; }
+
+    std::unique_ptr<Kernel> kernel;
+};
+
+struct DriverFixture : ::testing::Test, DriverState {};
+
+// "10:1" is a whole transaction due at 10 ns holding '1'; "5[2,4):UU11UUUU" a part; " null".
+std::string describe(const Driver& d) {
+    std::string out;
+    for (size_t i = 0; i < d.queue.size(); ++i) {
+        const Transaction& t = d.queue[i];
+        if (!out.empty()) out += ' ';
+        out += t.time == kNever ? std::string("max")
+               : t.time % kNs   ? fmt::format("{}fs", t.time)
+                                : fmt::format("{}", t.time / kNs);
+        if (t.part) out += fmt::format("[{},{})", t.part->lo, t.part->hi);
+        out += ':' + letters(t.value);
+        if (t.null) out += " null";
+    }
+    return out;
+}
+
+struct Assign {
+    const char* value;
+    uint64_t delay_ns;
+    DelayMechanism mechanism;
+    std::optional<ByteRange> part = std::nullopt;
+    bool null = false;
+};
+
+void assign(KernelState& st, uint32_t driver, const Assign& a) {
+    std::vector<WaveformElement> w{{logic(a.value), a.delay_ns * kNs}};
+    if (a.null) {
+        bool nulls[] = {true};
+        schedule_waveform_with_nulls(st, driver, w, nulls, a.mechanism, a.part);
+    } else {
+        schedule_waveform(st, driver, w, a.mechanism, a.part);
+    }
+}
+
+const DelayMechanism T = DelayMechanism::transport();
+const DelayMechanism I = DelayMechanism::inertial();
+DelayMechanism R(uint64_t ns) {
+    return DelayMechanism::reject_limit(ns * kNs);
+}
+
+struct QueueCase {
+    const char* what;
+    uint32_t driver;  // 0: one element, 1: eight elements
+    std::vector<Assign> steps;
+    const char* queue;
+};
+
+TEST_F(DriverFixture, ProjectedWaveformEditing) {
+    const QueueCase cases[] = {
+        {"inertial rejects an earlier different value", 0, {{"0", 5, T}, {"1", 10, I}}, "10:1"},
+        {"inertial keeps an earlier equal value", 0, {{"1", 5, T}, {"1", 10, I}}, "5:1 10:1"},
+        {"a rejection rejects every earlier transaction in the window",
+         0,
+         {{"1", 6, T}, {"0", 8, T}, {"1", 10, I}},
+         "10:1"},
+        {"a rejection limit keeps what lies before the window",
+         0,
+         {{"0", 6, T}, {"0", 7, T}, {"1", 10, R(3)}},
+         "6:0 10:1"},
+        {"a transaction at the window's start is compared",
+         0,
+         {{"0", 6, T}, {"1", 7, T}, {"1", 10, R(3)}},
+         "6:0 7:1 10:1"},
+        {"a limit above the first delay acts as the delay",
+         0,
+         {{"0", 2, T}, {"1", 10, R(50)}},
+         "10:1"},
+        {"a limit of 0 only deletes from the new time on",
+         0,
+         {{"0", 2, T}, {"0", 12, T}, {"1", 10, R(0)}},
+         "2:0 10:1"},
+        {"transport deletes at and after the new time",
+         0,
+         {{"0", 5, T}, {"1", 10, T}, {"0", 20, T}, {"1", 10, T}},
+         "5:0 10:1"},
+        {"transport keeps earlier different values", 0, {{"0", 5, T}, {"1", 10, T}}, "5:0 10:1"},
+        {"a null element equals only a null transaction",
+         0,
+         {{"0", 5, T, std::nullopt, true}, {"1", 10, I, std::nullopt, true}},
+         "5:0 null 10:1 null"},
+        {"a null element rejects a value",
+         0,
+         {{"0", 5, T}, {"1", 10, I, std::nullopt, true}},
+         "10:1 null"},
+        {"a value rejects a null transaction",
+         0,
+         {{"1", 5, T, std::nullopt, true}, {"1", 10, I}},
+         "10:1"},
+        {"a part cut out of a whole transaction leaves two pieces",
+         1,
+         {{"00000000", 10, T}, {"11111111", 10, T, ByteRange{2, 4}}},
+         "10[0,2):00000000 10[4,8):00000000 10[2,4):11111111"},
+        {"a part at the start leaves one piece",
+         1,
+         {{"00000000", 10, T}, {"11111111", 10, T, ByteRange{0, 2}}},
+         "10[2,8):00000000 10[0,2):11111111"},
+        {"a later part outside the assigned part survives and is sorted after",
+         1,
+         {{"00000000", 20, T, ByteRange{0, 2}}, {"11111111", 10, I, ByteRange{4, 6}}},
+         "10[4,6):11111111 20[0,2):00000000"},
+        {"equal times keep the older transaction first",
+         1,
+         {{"00000000", 10, T, ByteRange{0, 2}}, {"11111111", 10, I, ByteRange{4, 6}}},
+         "10[0,2):00000000 10[4,6):11111111"},
+        {"deletion passes over a later transaction of another part",
+         1,
+         {{"11111111", 10, T, ByteRange{2, 4}},
+          {"00000000", 20, T, ByteRange{4, 6}},
+          {"11111111", 30, T, ByteRange{2, 4}},
+          {"00000000", 5, T, ByteRange{2, 4}}},
+         "5[2,4):00000000 20[4,6):00000000"},
+        {"inertial rejection removes only the assigned part",
+         1,
+         {{"00000000", 5, T}, {"11111111", 10, I, ByteRange{2, 4}}},
+         "5[0,2):00000000 5[4,8):00000000 10[2,4):11111111"},
+        {"inertial rejection compares only the assigned part",
+         1,
+         {{"01110000", 5, T}, {"00110000", 10, I, ByteRange{2, 4}}},
+         "5:01110000 10[2,4):00110000"},
+        {"a pending zero-delay value becomes transactions due now",
+         1,
+         {{"1UUUUUUU", 0, I, ByteRange{0, 1}},
+          {"UUU1UUUU", 0, I, ByteRange{3, 4}},
+          {"00000000", 10, T}},
+         "0[0,1):1UU1UUUU 0[3,4):1UU1UUUU 10:00000000"},
+        {"a whole zero-delay value ahead of a delayed one",
+         0,
+         {{"1", 0, I}, {"0", 10, T}},
+         "0:1 10:0"},
+        {"a whole zero-delay assignment drops the queue", 0, {{"1", 10, T}, {"0", 0, T}}, ""},
+        {"a zero-delay part over a queue takes the general path",
+         1,
+         {{"00000000", 10, T}, {"11111111", 0, I, ByteRange{2, 4}}},
+         "0[2,4):11111111 10[0,2):00000000 10[4,8):00000000"},
+    };
+    for (const QueueCase& c : cases) {
+        DriverState f;
+        for (const Assign& a : c.steps) assign(f.st(), c.driver, a);
+        EXPECT_EQ(describe(f.drv(c.driver)), c.queue) << c.what;
+    }
+}
+
+// The editing rules written plainly over a vector, for delayed assignments.
+struct ModelTx {
+    std::vector<uint8_t> value;
+    uint64_t time;
+    uint32_t lo, hi;
+    bool whole, null;
+};
+
+void model_assign(std::vector<ModelTx>& q, uint64_t now, const std::vector<ModelTx>& fresh,
+                  DelayMechanism m, std::optional<ByteRange> part, uint32_t size) {
+    ByteRange w = part ? *part : ByteRange{0, size};
+    uint64_t t1 = fresh[0].time;
+    auto range = [&](const ModelTx& t) {
+        return t.whole ? ByteRange{0, size} : ByteRange{t.lo, t.hi};
+    };
+    auto overlap = [&](ByteRange a) { return a.lo < w.hi && w.lo < a.hi; };
+    auto cut = [&](const ModelTx& t, std::vector<ModelTx>& out) {
+        ByteRange r = range(t);
+        ByteRange pieces[] = {{r.lo, std::min(w.lo, r.hi)}, {std::max(w.hi, r.lo), r.hi}};
+        for (ByteRange p : pieces)
+            if (p.lo < p.hi) out.push_back({t.value, t.time, p.lo, p.hi, false, t.null});
+    };
+    std::vector<ModelTx> kept;
+    for (const ModelTx& t : q) {
+        if (t.time >= t1 && overlap(range(t)))
+            cut(t, kept);
+        else
+            kept.push_back(t);
+    }
+    size_t first = kept.size();
+    for (const ModelTx& t : fresh) kept.push_back(t);
+    if (m.kind != DelayKind::Transport && first > 0) {
+        uint64_t limit = m.kind == DelayKind::Reject ? std::min(m.reject, t1 - now) : t1 - now;
+        uint64_t bound = t1 - limit;
+        auto window = [&](const ModelTx& t) {
+            return std::vector<uint8_t>(t.value.begin() + w.lo, t.value.begin() + w.hi);
+        };
+        std::optional<std::vector<uint8_t>> ref;  // nullopt: NULL
+        bool gap = false;
+        if (!kept[first].null) ref = window(kept[first]);
+        std::vector<bool> keep(kept.size(), true);
+        for (size_t k = first; k-- > 0;) {
+            if (!overlap(range(kept[k]))) continue;
+            std::optional<std::vector<uint8_t>> v;
+            if (!kept[k].null) v = window(kept[k]);
+            bool survives = kept[k].time < bound ? true : gap ? false : v == ref;
+            if (survives) {
+                ref = v;
+                gap = false;
+            } else {
+                keep[k] = false;
+                gap = true;
+            }
+        }
+        std::vector<ModelTx> out;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            if (keep[k])
+                out.push_back(kept[k]);
+            else
+                cut(kept[k], out);
+        }
+        kept = out;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const ModelTx& a, const ModelTx& b) { return a.time < b.time; });
+    q = kept;
+}
+
+std::string describe_model(const std::vector<ModelTx>& q) {
+    Driver d;
+    for (const ModelTx& t : q)
+        d.queue.push_back(
+            Transaction{ValueBuf(t.value), t.time,
+                        t.whole ? std::nullopt : std::optional<ByteRange>({t.lo, t.hi}), t.null});
+    return describe(d);
+}
+
+TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
+    std::mt19937 rng(5);
+    const char* values[] = {"00000000", "11111111", "01010101", "0011ZZ11"};
+    for (int round = 0; round < 400; ++round) {
+        DriverState f;
+        std::vector<ModelTx> model;
+        for (int step = 0; step < 12; ++step) {
+            if (rng() % 4 == 0) f.st().now += (rng() % 3) * kNs;
+            size_t n = 1 + rng() % 2;
+            std::vector<WaveformElement> w;
+            std::vector<ModelTx> fresh;
+            std::vector<uint8_t> nulls;
+            std::optional<ByteRange> part;
+            if (rng() % 2) {
+                uint32_t lo = rng() % 8;
+                part = ByteRange{lo, lo + 1 + static_cast<uint32_t>(rng() % (8 - lo))};
+            }
+            uint64_t delay = 0;
+            for (size_t k = 0; k < n; ++k) {
+                delay += (1 + rng() % 6) * kNs;
+                ValueBuf v = logic(values[rng() % 4]);
+                bool null = rng() % 6 == 0;
+                ByteRange r = part.value_or(ByteRange{0, 8});
+                fresh.push_back({std::vector<uint8_t>(v.bytes().begin(), v.bytes().end()),
+                                 f.st().now + delay, r.lo, r.hi, !part, null});
+                w.push_back({std::move(v), delay});
+                nulls.push_back(null);
+            }
+            DelayMechanism m = rng() % 3 == 0 ? T : rng() % 2 == 0 ? I : R((rng() % 4));
+            bool bool_flags[2] = {nulls[0] != 0, n > 1 && nulls[1] != 0};
+            schedule_waveform_with_nulls(f.st(), 1, w, std::span<const bool>(bool_flags, n), m,
+                                         part);
+            model_assign(model, f.st().now, fresh, m, part, 8);
+            ASSERT_EQ(describe(f.drv(1)), describe_model(model))
+                << "round " << round << " step " << step;
+        }
+    }
+}
+
+TEST_F(DriverFixture, WaveformOfSeveralElements) {
+    auto w =
+        test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 10 * kNs}, {logic("1"), 15 * kNs}});
+    schedule_waveform(st(), 0, w, I, std::nullopt);
+    EXPECT_EQ(describe(drv(0)), "5:1 10:0 15:1");
+    ASSERT_EQ(st().timers.size(), 3u);
+    EXPECT_EQ(st().timers.top().due, 5 * kNs);
+
+    // A second waveform deletes from its first time on; pulse rejection looks at what is left.
+    auto w2 = test::waveform({{logic("1"), 12 * kNs}, {logic("0"), 20 * kNs}});
+    schedule_waveform(st(), 0, w2, I, std::nullopt);
+    EXPECT_EQ(describe(drv(0)), "12:1 20:0");
+    EXPECT_EQ(st().timers.size(), 5u);  // entries are never withdrawn
+
+    bool nulls[] = {false, true};
+    auto w3 = test::waveform({{logic("1"), 30 * kNs}, {logic("0"), 40 * kNs}});
+    schedule_waveform_with_nulls(st(), 0, w3, nulls, T, std::nullopt);
+    EXPECT_EQ(describe(drv(0)), "12:1 20:0 30:1 40:0 null");
+}
+
+TEST_F(DriverFixture, DelaysSaturate) {
+    st().now = UINT64_MAX - 5;
+    auto w = test::waveform({{logic("1"), 10 * kNs}});
+    schedule_waveform(st(), 0, w, T, std::nullopt);
+    EXPECT_EQ(describe(drv(0)), "max:1");
+    EXPECT_EQ(st().timers.top().due, kNever);
+}
+
+TEST_F(DriverFixture, ZeroDelayAssignments) {
+    // Two parts record both, in order; the driver is listed once.
+    drive_slice(st(), 1, 2, logic("11").bytes());
+    auto w = test::waveform({{logic("UUUUUU00"), 0}});
+    schedule_waveform(st(), 1, w, I, ByteRange{6, 8});
+    EXPECT_TRUE(drv(1).has_next);
+    EXPECT_FALSE(drv(1).next_whole);
+    EXPECT_EQ(drv(1).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
+    EXPECT_EQ(letters(drv(1).next), "UU11UU00");
+    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(drv(1).listed);
+    EXPECT_TRUE(drv(1).queue.empty());
+    EXPECT_EQ(letters(driver_projected_value(st(), 1)), "UU11UU00");
+
+    // A whole value, then a part: the pending value stays whole and records no part.
+    drive_zero_delay(st(), 0, logic("1").bytes());
+    EXPECT_TRUE(drv(0).next_whole);
+    auto w8 = test::waveform({{logic("00000000"), 0}});
+    schedule_waveform(st(), 1, w8, I, std::nullopt);
+    drive_slice(st(), 1, 0, logic("1").bytes());
+    EXPECT_TRUE(drv(1).next_whole);
+    EXPECT_EQ(letters(drv(1).next), "10000000");
+    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{1, 0}));
+    EXPECT_TRUE(st().timers.empty());
+}
+
+TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
+    auto w = test::waveform({{logic("1"), 10 * kNs}});
+    schedule_waveform(st(), 0, w, T, std::nullopt);
+    EXPECT_EQ(describe(drv(0)), "10:1");
+    EXPECT_EQ(st().timers.size(), 1u);  // the direct path for one delayed value
+    EXPECT_EQ(letters(driver_projected_value(st(), 0)), "1");
+    drive_zero_delay(st(), 0, logic("0").bytes());
+    EXPECT_EQ(describe(drv(0)), "");
+    EXPECT_EQ(letters(driver_projected_value(st(), 0)), "0");
+
+    // drive_slice over a queue builds its full value from the projected value.
+    DriverState f;
+    auto q = test::waveform({{logic("00000000"), 10 * kNs}});
+    schedule_waveform(f.st(), 1, q, T, std::nullopt);
+    drive_slice(f.st(), 1, 6, logic("11").bytes());
+    EXPECT_EQ(describe(f.drv(1)), "0[6,8):00000011 10[0,6):00000000");
+    EXPECT_FALSE(f.drv(1).has_next);
+    EXPECT_EQ(letters(driver_projected_value(f.st(), 1)), "00000000");
+}
+
+TEST_F(DriverFixture, MarkDriverDue) {
+    st().now = 7;
+    mark_driver_due(st(), 0, 7);
+    mark_driver_due(st(), 0, 7);
+    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{0}));
+    mark_driver_due(st(), 1, 9);
+    mark_driver_due(st(), 1, 9);
+    ASSERT_EQ(st().timers.size(), 2u);
+    EXPECT_EQ(st().timer_seq, 2u);
+    TimerEntry e = st().timers.pop();
+    EXPECT_EQ(e.due, 9u);
+    EXPECT_EQ(e.kind, 0u);
+    EXPECT_EQ(e.index, 1u);
+    EXPECT_EQ(e.seq, 1u);
+}
+
+TEST_F(DriverFixture, DriverCoversRange) {
+    struct Case {
+        std::vector<ByteRange> parts;
+        uint32_t lo, hi;
+        bool covers;
+    };
+    const Case cases[] = {
+        {{{0, 4}, {4, 8}}, 2, 8, true},
+        {{{0, 4}, {5, 8}}, 2, 8, false},
+        {{{4, 8}, {0, 4}}, 0, 8, true},
+        {{}, 3, 3, true},
+        {{}, 0, 1, false},
+        {{{2, 4}}, 0, 4, false},
+        {{{0, 8}}, 0, 8, true},
+        {{{0, 8}}, 9, 9, true},
+    };
+    for (const Case& c : cases) {
+        drv(0).parts = c.parts;
+        EXPECT_EQ(driver_covers_range(st(), 0, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
+    }
+}
+
+TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
+    auto message = [&](auto&& fn) -> std::string {
+        try {
+            fn();
+        } catch (const InternalError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    auto one = [](const char* v, uint64_t d) { return test::waveform({{logic(v), d}}); };
+    EXPECT_EQ(message([&] {
+                  auto w = test::waveform({{test::int_value(1), 0}});
+                  schedule_waveform(st(), 2, w, I, std::nullopt);  // p1's driver
+              }),
+              "a process may only assign through its own drivers");
+    EXPECT_EQ(message([&] { drive_zero_delay(st(), 2, test::int_value(1).bytes()); }),
+              "a process may only assign through its own drivers");
+    EXPECT_EQ(message([&] {
+                  auto w = test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 5 * kNs}});
+                  schedule_waveform(st(), 0, w, I, std::nullopt);
+              }),
+              "waveform delays must ascend (LRM 10.5.2.2)");
+    EXPECT_EQ(message([&] {
+                  auto w = one("10", 0);
+                  schedule_waveform(st(), 0, w, I, std::nullopt);
+              }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] {
+                  auto w = one("10", 5 * kNs);
+                  schedule_waveform_with_nulls(st(), 0, w, {}, T, std::nullopt);
+              }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] { drive_zero_delay(st(), 1, logic("1").bytes()); }),
+              "value has the wrong size for the signal");
+    EXPECT_THROW(drive_slice(st(), 1, 7, logic("11").bytes()), InternalError);
+    EXPECT_THROW(drive_zero_delay(st(), 9, logic("1").bytes()), InternalError);
+    EXPECT_THROW((void)driver_projected_value(st(), 9), InternalError);
+
+    // An empty waveform changes nothing, after the ownership check.
+    std::vector<WaveformElement> none;
+    schedule_waveform(st(), 0, none, I, std::nullopt);
+    EXPECT_TRUE(drv(0).queue.empty() && !drv(0).has_next);
+    EXPECT_THROW(schedule_waveform(st(), 2, none, I, std::nullopt), InternalError);
+}
+
+TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
+    KernelDesign d = new_kernel_design();
+    SignalId a = test::add_logic(d, "a", "0101");
+    SignalId y = test::add_logic(d, "y", "UUUU");
+    ProcessDrivers h = next_process_drivers(d);
+    uint32_t driver = h.add_driver_part(y, 0, 4);
+    SignalPart src = SignalPart::whole(a);
+    uint32_t set = h.add_sensitivity_set(std::span<const SignalPart>(&src, 1));
+    h.set_static_sensitivity(set);
+    ProcessId p = append_process(
+        d, DesignProcess{"copy", std::nullopt, std::make_unique<CopyProcess>(a, driver, set, true),
+                         0, false, false});
+    Kernel k = test::build(std::move(d));
+    k.state.current_process = p;
+    ProcessOutcome o = k.bodies[0]->run(k.state);
+    EXPECT_EQ(o.kind, OutcomeKind::Sensitivity);
+    EXPECT_EQ(o.set, set);
+    EXPECT_FALSE(k.state.drivers[driver].has_next);
+    EXPECT_EQ(k.bodies[0]->concrete(), nullptr);
+    k.bodies[0]->run(k.state);
+    EXPECT_TRUE(k.state.drivers[driver].has_next);
+    EXPECT_EQ(letters(k.state.drivers[driver].next), "0101");
+    EXPECT_EQ(k.state.active_drivers, (std::vector<uint32_t>{driver}));
+}
+
+}  // namespace
+}  // namespace vexa::kernel

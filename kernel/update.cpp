@@ -1,0 +1,300 @@
+// Signal update: driving values (resolution functions, std_logic resolution, part composition),
+// forces on top of them, events, element history, recorders and wake-ups.
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/kernel.h"
+
+namespace vexa::kernel {
+
+namespace {
+
+using namespace std_logic;
+
+// IEEE 1164 resolution table: row the result so far, column the next driver's element.
+constexpr uint8_t kResolution[9][9] = {
+    //  U  X  0   1   Z  W  L  H  -
+    {U, U, U, U, U, U, U, U, U},       // U
+    {U, X, X, X, X, X, X, X, X},       // X
+    {U, X, L0, X, L0, L0, L0, L0, X},  // 0
+    {U, X, X, L1, L1, L1, L1, L1, X},  // 1
+    {U, X, L0, L1, Z, W, L, H, X},     // Z
+    {U, X, L0, L1, W, W, W, W, X},     // W
+    {U, X, L0, L1, L, W, L, W, X},     // L
+    {U, X, L0, L1, H, W, W, H, X},     // H
+    {U, X, X, X, X, X, X, X, X},       // -
+};
+
+KernelSignal& checked_signal(KernelState& state, SignalId signal) {
+    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    return *state.signals[idx(signal)];
+}
+
+bool whole_parts(const Driver& d, uint32_t size) {
+    return d.parts.size() == 1 && d.parts[0].lo == 0 && d.parts[0].hi == size;
+}
+
+// Built-in std_logic resolution, element by element over the drivers in order.
+ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
+    const uint32_t width = s.repr.byte_size();
+    ValueBuf out = ValueBuf::zeros(width);
+    if (width == 0) return out;
+    uint8_t* r = out.data();
+    // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
+    auto& marks = state.element_marks;
+    marks.assign(width, 0);
+    for (uint32_t di : s.drivers) {
+        const Driver& d = state.drivers[di];
+        for (const ByteRange& p : d.parts) {
+            uint32_t hi = std::min(p.hi, width);
+            if (p.lo >= hi) continue;
+            VEXA_CHECK(d.value.size() >= hi, "a driver value is shorter than its part");
+            const uint8_t* v = d.value.data();
+            for (uint32_t i = p.lo; i < hi; ++i) {
+                auto m = static_cast<uint8_t>(marks[i] | 4);
+                if (!d.disconnected) {
+                    uint8_t b = v[i];
+                    switch (m & 3) {
+                        case 0:  // the first driver's element is taken as it is
+                            r[i] = b;
+                            m = static_cast<uint8_t>(m | 1);
+                            break;
+                        case 1:
+                            VEXA_CHECK(r[i] <= 8 && b <= 8, "a std_logic element is above 8");
+                            r[i] = kResolution[kResolution[Z][r[i]]][b];
+                            m = static_cast<uint8_t>((m & ~3) | 2);
+                            break;
+                        default:
+                            VEXA_CHECK(b <= 8, "a std_logic element is above 8");
+                            r[i] = kResolution[r[i]][b];
+                            break;
+                    }
+                }
+                marks[i] = m;
+            }
+        }
+    }
+    const uint8_t* current = s.value.data();
+    for (uint32_t i = 0; i < width; ++i) {
+        if ((marks[i] & 3) != 0) continue;
+        bool bus_gap = s.guard_kind == 1 && (marks[i] & 4);
+        r[i] = bus_gap ? Z : (i < s.value.size() ? current[i] : U);
+    }
+    return out;
+}
+
+// Part composition over a copy of the current value; later drivers overwrite earlier ones.
+ValueBuf compose_parts(const KernelState& state, const KernelSignal& s) {
+    ValueBuf out = s.value;
+    for (uint32_t di : s.drivers) {
+        const Driver& d = state.drivers[di];
+        for (const ByteRange& p : d.parts) {
+            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && d.value.size() >= p.hi,
+                       "a driver part lies outside the value");
+            out.write(p.lo, d.value.bytes().subspan(p.lo, p.hi - p.lo));
+        }
+    }
+    return out;
+}
+
+// The event of signal s with the new value v.
+void apply_event(KernelState& state, SignalId signal, KernelSignal& s, ValueBuf&& v, uint64_t cycle,
+                 std::vector<ProcessId>& woken) {
+    VEXA_CHECK(v.size() == s.value.size(), "a stored value has the wrong size for the signal");
+    if (s.element_history) {
+        ElementHistory& h = *s.element_history;
+        const size_t w = s.repr.kind == ReprKind::Logic ? 1 : 8;
+        const size_t common = std::min(s.value.size(), v.size());
+        const uint8_t* old_bytes = s.value.data();
+        const uint8_t* new_bytes = v.data();
+        size_t j = 0;
+        while (j < common && old_bytes[j] == new_bytes[j]) ++j;
+        if (j < common) {
+            size_t k = common - 1;
+            while (old_bytes[k] == new_bytes[k]) --k;
+            const size_t length = std::min({common, h.times.size(), h.previous.size()});
+            for (size_t p = j - j % w; p <= k && p < length; p += w) {
+                size_t e = std::min(p + w, length);
+                if (std::memcmp(old_bytes + p, new_bytes + p, e - p) == 0) continue;
+                std::memcpy(h.previous.data() + p, old_bytes + p, e - p);
+                std::fill(h.times.begin() + static_cast<ptrdiff_t>(p),
+                          h.times.begin() + static_cast<ptrdiff_t>(e), state.now);
+            }
+        }
+    }
+    if (s.last_event_cycle != cycle) s.previous = s.value;
+    s.value = std::move(v);
+    s.change_count += 1;
+    signal_event_notify(state, signal, cycle, woken);
+}
+
+inline void wake(KernelState& state, ProcessId p, std::vector<ProcessId>& woken) {
+    if (state.waits[idx(p)].trigger)
+        state.trigger_checks.push_back(p);
+    else
+        woken.push_back(p);
+}
+
+}  // namespace
+
+uint8_t resolve_std_logic(uint8_t a, uint8_t b) {
+    VEXA_CHECK(a <= 8 && b <= 8, "a std_logic element is above 8");
+    return kResolution[a][b];
+}
+
+std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(KernelState& state,
+                                                                          SignalId signal) {
+    KernelSignal& s = checked_signal(state, signal);
+    if (s.resolver) {
+        if (s.drivers.empty()) return std::nullopt;
+        // The argument list is taken out of the state while the function runs, so that code
+        // the function reaches cannot disturb it.
+        std::vector<ValueBuf> args = std::move(state.resolve_scratch);
+        args.clear();
+        for (uint32_t di : s.drivers) {
+            const Driver& d = state.drivers[di];
+            if (!d.disconnected) args.push_back(d.value);
+        }
+        if (args.empty() && s.guard_kind == 2) {
+            state.resolve_scratch = std::move(args);
+            return std::nullopt;
+        }
+        state.resolver_ran = true;
+        std::shared_ptr<Resolver> resolver = s.resolver;
+        auto result = resolver->resolve(args);
+        args.clear();
+        state.resolve_scratch = std::move(args);
+        if (!result)
+            return std::unexpected(KernelError{KernelError::Resolution{
+                state.signals[idx(signal)]->name, std::move(result.error())}});
+        return std::optional<ValueBuf>(std::move(*result));
+    }
+    const uint32_t size = s.repr.byte_size();
+    if (s.drivers.size() == 1) {
+        const Driver& d = state.drivers[s.drivers[0]];
+        if (!d.disconnected && whole_parts(d, size)) return std::optional<ValueBuf>(d.value);
+    }
+    if (s.drivers.empty()) return std::nullopt;
+    if (s.repr.is_resolved_logic()) return std::optional<ValueBuf>(resolve_logic(state, s));
+    return std::optional<ValueBuf>(compose_parts(state, s));
+}
+
+std::expected<void, KernelError> update_signal(KernelState& state, SignalId signal, uint64_t cycle,
+                                               std::vector<ProcessId>& woken) {
+    KernelSignal* s = &checked_signal(state, signal);
+    if (state.has_immediate) {
+        for (const auto* list : {&s->watchers, &s->wait_watchers})
+            for (const WatchEntry& e : *list)
+                if (state.processes[idx(e.process)].immediate &&
+                    state.waits[idx(e.process)].waiting)
+                    woken.push_back(e.process);
+    }
+
+    if (!s->forced_value) {
+        const uint32_t size = s->repr.byte_size();
+        if (s->drivers.size() == 1) {
+            const Driver& d = state.drivers[s->drivers[0]];
+            if (!s->resolver && whole_parts(d, size)) {
+                if (!d.disconnected) {
+                    if (d.value == s->value) return {};
+                    apply_event(state, signal, *s, ValueBuf(d.value), cycle, woken);
+                    return {};
+                }
+            } else if (!d.disconnected && d.value == s->value) {
+                return {};
+            }
+        }
+        auto driving = compute_driving_value(state, signal);
+        if (!driving) return std::unexpected(std::move(driving.error()));
+        s = state.signals[idx(signal)].get();
+        ValueBuf v;
+        if (*driving) {
+            v = std::move(**driving);
+        } else if (s->drivers.empty() && !s->hidden) {
+            v = s->undriven_value;
+        } else {
+            return {};
+        }
+        if (v == s->value) return {};
+        apply_event(state, signal, *s, std::move(v), cycle, woken);
+        return {};
+    }
+
+    // Forced: the force over the driving value, which is still computed and kept.
+    std::optional<ValueBuf> driving;
+    if (!s->drivers.empty()) {
+        auto d = compute_driving_value(state, signal);
+        if (!d) return std::unexpected(std::move(d.error()));
+        driving = std::move(*d);
+        s = state.signals[idx(signal)].get();
+    }
+    ValueBuf effective;
+    if (!s->forced_parts) {
+        effective = *s->forced_value;
+    } else {
+        if (driving)
+            effective = *driving;
+        else if (!s->drivers.empty())
+            effective = s->value;
+        else
+            effective = s->undriven_value;
+        const ValueBuf& f = *s->forced_value;
+        for (const ByteRange& p : *s->forced_parts) {
+            VEXA_CHECK(p.lo <= p.hi && p.hi <= effective.size() && p.hi <= f.size(),
+                       "a forced part lies outside the value");
+            effective.write(p.lo, f.bytes().subspan(p.lo, p.hi - p.lo));
+        }
+    }
+    std::optional<ValueBuf> old_driving = std::move(s->forced_driving);
+    s->forced_driving = driving;
+    bool same = effective == s->value;
+    if (driving && old_driving && !(*driving == *old_driving) && same)
+        signal_mark_event(state, signal, cycle, woken);
+    if (!same) apply_event(state, signal, *s, std::move(effective), cycle, woken);
+    return {};
+}
+
+void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
+                         std::vector<ProcessId>& woken) {
+    KernelSignal& s = checked_signal(state, signal);
+    state.events += 1;
+    if (!s.hidden)
+        for (RecorderSlot& r : state.recorders)
+            r.recorder->record_changes(state.now, signal, s.value.bytes());
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    const uint8_t* cur = s.value.data();
+    const uint8_t* prev = s.previous.data();
+    for (const auto* list : {&s.watchers, &s.wait_watchers}) {
+        for (const WatchEntry& e : *list) {
+            if (!state.waits[idx(e.process)].waiting) continue;
+            if (e.range_flag == 1) {
+                size_t end = std::min<size_t>(e.hi, s.value.size());
+                VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
+                           "a watched part lies outside the value");
+                if (std::memcmp(prev + e.lo, cur + e.lo, end - e.lo) == 0) continue;
+            }
+            wake(state, e.process, woken);
+        }
+    }
+}
+
+void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
+                       std::vector<ProcessId>& woken) {
+    KernelSignal& s = checked_signal(state, signal);
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    for (const auto* list : {&s.watchers, &s.wait_watchers})
+        for (const WatchEntry& e : *list)
+            if (state.waits[idx(e.process)].waiting) wake(state, e.process, woken);
+}
+
+void set_signal_value(KernelState& state, SignalId signal, ValueBuf value, uint64_t cycle,
+                      std::vector<ProcessId>& woken) {
+    KernelSignal& s = checked_signal(state, signal);
+    if (value == s.value) return;
+    apply_event(state, signal, s, std::move(value), cycle, woken);
+}
+
+}  // namespace vexa::kernel
