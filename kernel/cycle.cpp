@@ -385,47 +385,48 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     return result;
 }
 
-// Orders woken by rank and drops repeated processes.
-void order_woken(Kernel& k) {
-    std::vector<ProcessId>& w = k.woken;
-    if (w.size() < 2) return;
-    const uint32_t* rank = k.process_rank.data();
+// Sorts a list of ids by key (key(id) < n, a bijection) and drops repeats; back(key) gives the
+// id again. Lists already in order cost one pass; long lists are ordered through a bitmap over
+// the keys in linear time, short ones by comparison. `bits` is scratch, left empty.
+template <typename Id, typename Key, typename Back>
+void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<uint32_t>& bits) {
+    if (ids.size() < 2) return;
     bool ascending = true;
-    uint32_t prev = rank[idx(w[0])];
-    for (size_t i = 1; i < w.size(); ++i) {
-        const uint32_t r = rank[idx(w[i])];
-        if (r <= prev) {
-            ascending = false;
-            break;
-        }
+    uint32_t prev = key(ids[0]);
+    for (size_t i = 1; i < ids.size() && ascending; ++i) {
+        const uint32_t r = key(ids[i]);
+        ascending = r > prev;
         prev = r;
     }
     if (ascending) return;
-    const uint32_t* order = k.rank_order.data();
-    const size_t n = k.rank_order.size();
     const size_t words = n / 32 + 1;
-    if (w.size() < 64 || words > 4 * w.size()) {
-        for (ProcessId& p : w) p = ProcessId{rank[idx(p)]};
-        std::sort(w.begin(), w.end());
-        w.erase(std::unique(w.begin(), w.end()), w.end());
-        for (ProcessId& p : w) p = ProcessId{order[idx(p)]};
+    if (ids.size() < 64 || words > 4 * ids.size()) {
+        for (Id& id : ids) id = Id{key(id)};
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (Id& id : ids) id = back(static_cast<uint32_t>(id));
         return;
     }
-    // Many processes: a bitmap over the ranks orders and deduplicates in linear time. The
-    // cycle's scratch vector is free during activation.
-    std::vector<uint32_t>& bits = k.state.cycle_scratch;
     bits.assign(words, 0);
-    for (ProcessId p : w) {
-        const uint32_t r = rank[idx(p)];
+    for (Id id : ids) {
+        const uint32_t r = key(id);
         bits[r >> 5] |= 1u << (r & 31);
     }
     size_t out = 0;
-    for (size_t i = 0; i < words; ++i) {
+    for (size_t i = 0; i < words; ++i)
         for (uint32_t b = bits[i]; b != 0; b &= b - 1)
-            w[out++] = ProcessId{order[i * 32 + static_cast<uint32_t>(__builtin_ctz(b))]};
-    }
-    w.resize(out);
+            ids[out++] = back(static_cast<uint32_t>(i * 32) + static_cast<uint32_t>(__builtin_ctz(b)));
+    ids.resize(out);
     bits.clear();
+}
+
+// Orders woken by rank and drops repeated processes.
+void order_woken(Kernel& k) {
+    const uint32_t* rank = k.process_rank.data();
+    const uint32_t* order = k.rank_order.data();
+    order_ids(
+        k.woken, k.rank_order.size(), [rank](ProcessId p) { return rank[idx(p)]; },
+        [order](uint32_t r) { return ProcessId{order[r]}; }, k.state.cycle_scratch);
 }
 
 std::expected<void, KernelError> run_postponed(Kernel& k) {
@@ -508,8 +509,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
 
     // Signals.
     if (!k.active_signals.empty()) {
-        if (!std::is_sorted(k.active_signals.begin(), k.active_signals.end()))
-            std::sort(k.active_signals.begin(), k.active_signals.end());
+        order_ids(
+            k.active_signals, st.signals.size(), [](SignalId s) { return idx(s); },
+            [](uint32_t s) { return SignalId{s}; }, st.cycle_scratch);
         for (size_t i = 0; i < k.active_signals.size(); ++i) {
             auto r = update_signal(st, k.active_signals[i], c, k.woken);
             if (!r) return r;
