@@ -21,7 +21,8 @@ constexpr uint64_t kSlice = 1000;
 // s_i <= s_{i-1} after 1 fs: sensitive to its input, one driver.
 class Stage final : public KernelProcess {
 public:
-    Stage(SignalId input, uint32_t driver, uint32_t set) : input_(input), driver_(driver), set_(set) {}
+    Stage(SignalId input, uint32_t driver, uint32_t set)
+        : input_(input), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
         WaveformElement e{st.signals[idx(input_)]->value, 1};
         schedule_waveform(st, driver_, std::span<WaveformElement>(&e, 1),
@@ -84,8 +85,8 @@ class Clock final : public KernelProcess {
 public:
     Clock(SignalId clk, uint32_t driver, uint32_t set) : clk_(clk), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
-        uint8_t v = st.signals[idx(clk_)]->value[0] == std_logic::L1 ? std_logic::L0
-                                                                       : std_logic::L1;
+        uint8_t v =
+            st.signals[idx(clk_)]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
         WaveformElement e{ValueBuf::from_bytes({v}), 5'000'000};
         schedule_waveform(st, driver_, std::span<WaveformElement>(&e, 1),
                           DelayMechanism::inertial(), std::nullopt);
@@ -122,7 +123,8 @@ private:
 // A clock and a ring register of n flip-flops (q_0 takes not q_{n-1}).
 Kernel make_register(uint32_t n, bool triggers) {
     KernelDesign d = new_kernel_design();
-    SignalId clk = add_signal(d, "clk", SignalRepr::logic(1), ValueBuf::from_bytes({std_logic::L0}));
+    SignalId clk =
+        add_signal(d, "clk", SignalRepr::logic(1), ValueBuf::from_bytes({std_logic::L0}));
     std::vector<SignalId> q;
     for (uint32_t i = 0; i < n; ++i)
         q.push_back(add_signal(d, "q" + std::to_string(i), SignalRepr::logic(1),

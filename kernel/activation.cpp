@@ -107,26 +107,18 @@ void register_outcome(KernelState& state, ProcessId process, const ProcessOutcom
     }
 }
 
-ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
-                        ProcessId process) {
+ProcessOutcome run_body_timed(KernelState& state, KernelProcess& body, ProcessId process) {
     const uint32_t p = idx(process);
-    VEXA_CHECK(p < bodies.size() && bodies[p], "a process has a body");
-    KernelProcess* body = bodies[p].get();
     state.current_process = process;
-    ProcessOutcome outcome;
-    if (!state.process_times) [[likely]] {
-        outcome = body->run(state);
-    } else {
-        auto start = std::chrono::steady_clock::now();
-        outcome = body->run(state);
-        auto elapsed = std::chrono::steady_clock::now() - start;
-        auto& times = *state.process_times;
-        if (times.size() <= p) times.resize(p + 1);
-        times[p].activations += 1;
-        times[p].nanoseconds += static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-    }
+    auto start = std::chrono::steady_clock::now();
+    ProcessOutcome outcome = body.run(state);
+    auto elapsed = std::chrono::steady_clock::now() - start;
     state.current_process = kNoProcess;
+    auto& times = *state.process_times;
+    if (times.size() <= p) times.resize(p + 1);
+    times[p].activations += 1;
+    times[p].nanoseconds += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     return outcome;
 }
 
@@ -147,30 +139,30 @@ void process_order(Kernel& kernel) {
     std::iota(list.begin(), list.end(), 0u);
     const OrderPolicy policy = kernel.order_policy;
     switch (policy.kind) {
-    case OrderPolicyKind::ByKey: {
-        auto key = [&](uint32_t i) -> uint32_t {
-            if (i < kernel.unit_keys.size() && kernel.unit_keys[i]) return *kernel.unit_keys[i];
-            return UINT32_MAX;
-        };
-        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
-            uint32_t ka = key(a), kb = key(b);
-            return ka != kb ? ka < kb : a < b;
-        });
-        break;
-    }
-    case OrderPolicyKind::Reverse:
-        std::reverse(list.begin(), list.end());
-        break;
-    case OrderPolicyKind::Identity:
-        break;
-    default: {
-        std::vector<uint64_t> keys(n);
-        for (uint32_t i = 0; i < n; ++i) keys[i] = shuffle_key(i, policy.seed);
-        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
-            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
-        });
-        break;
-    }
+        case OrderPolicyKind::ByKey: {
+            auto key = [&](uint32_t i) -> uint32_t {
+                if (i < kernel.unit_keys.size() && kernel.unit_keys[i]) return *kernel.unit_keys[i];
+                return UINT32_MAX;
+            };
+            std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+                uint32_t ka = key(a), kb = key(b);
+                return ka != kb ? ka < kb : a < b;
+            });
+            break;
+        }
+        case OrderPolicyKind::Reverse:
+            std::reverse(list.begin(), list.end());
+            break;
+        case OrderPolicyKind::Identity:
+            break;
+        default: {
+            std::vector<uint64_t> keys(n);
+            for (uint32_t i = 0; i < n; ++i) keys[i] = shuffle_key(i, policy.seed);
+            std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
+                return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+            });
+            break;
+        }
     }
     // The order key dominates the policy.
     const auto& procs = kernel.state.processes;

@@ -8,10 +8,34 @@
 
 namespace vexa::kernel {
 
+// The body run with the clock read around it, for per-process statistics.
+ProcessOutcome run_body_timed(KernelState& state, KernelProcess& body, ProcessId process);
+
 // Runs the body of `process` once (timed when per-process statistics are kept) with
 // current_process set for the run; gives its outcome. Nothing of the wait is registered.
-ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
-                        ProcessId process);
+inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
+                               ProcessId process) {
+    VEXA_CHECK(idx(process) < bodies.size() && bodies[idx(process)], "a process has a body");
+    KernelProcess& body = *bodies[idx(process)];
+    if (state.process_times) [[unlikely]]
+        return run_body_timed(state, body, process);
+    state.current_process = process;
+    ProcessOutcome outcome = body.run(state);
+    state.current_process = kNoProcess;
+    return outcome;
+}
+
+// register_outcome with the most common case inline: a wait on the process's own sensitivity
+// list while no other set is registered costs only the waiting flag.
+inline void register_wait(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
+    const ProcessRecord& rec = state.processes[idx(process)];
+    if (outcome.kind == OutcomeKind::Sensitivity && rec.static_set == outcome.set && !rec.wait_set)
+        [[likely]] {
+        state.waits[idx(process)].waiting = 1;
+        return;
+    }
+    register_outcome(state, process, outcome);
+}
 
 // Whether process_rank must be rebuilt: never built, or built for another policy, seed or
 // process count.

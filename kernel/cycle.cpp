@@ -43,18 +43,23 @@ std::span<const TimerEntry> TimerHeap::pop_due(uint64_t time) {
 
 namespace {
 
-inline bool is_one(uint8_t b) { return b == std_logic::L1 || b == std_logic::H; }
-inline bool is_zero(uint8_t b) { return b == std_logic::L0 || b == std_logic::L; }
+inline bool is_one(uint8_t b) {
+    return b == std_logic::L1 || b == std_logic::H;
+}
+inline bool is_zero(uint8_t b) {
+    return b == std_logic::L0 || b == std_logic::L;
+}
 
 // The time of the next cycle; kNever when nothing is left.
 inline uint64_t next_time(const KernelState& st) {
-    if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() ||
-        !st.pending_forces.empty())
+    if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
         return st.now;
     return st.timers.empty() ? kNever : st.timers.top().due;
 }
 
-inline KernelSignal& signal_of(KernelState& st, SignalId s) { return *st.signals[idx(s)]; }
+inline KernelSignal& signal_of(KernelState& st, SignalId s) {
+    return *st.signals[idx(s)];
+}
 
 // Marks a signal active in cycle c and lists it in active_signals, once per cycle.
 inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
@@ -121,27 +126,6 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
-// Wakes the waiting watchers of signal s after an event (no recorder is attached).
-inline void notify_watchers(KernelState& st, KernelSignal& s, const std::vector<WatchEntry>& list,
-                            std::vector<ProcessId>& woken) {
-    for (const WatchEntry& e : list) {
-        ProcessWait& w = st.waits[idx(e.process)];
-        if (!w.waiting) continue;
-        if (e.range_flag == 1) {
-            const size_t end = std::min<size_t>(e.hi, s.value.size());
-            VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
-                       "a watched part lies outside the value");
-            if (std::equal(s.previous.data() + e.lo, s.previous.data() + end,
-                           s.value.data() + e.lo))
-                continue;
-        }
-        if (w.trigger)
-            st.trigger_checks.push_back(e.process);
-        else
-            woken.push_back(e.process);
-    }
-}
-
 // The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
 // straight into the signal. False when the driver does not qualify.
 inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken) {
@@ -160,14 +144,10 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     s.last_active_cycle = c;
     s.last_active_time = st.now;
     if (d.value == s.value) return true;
-    std::swap(s.previous, s.value);
+    std::swap(s.previous, s.value);  // the first event of the signal in this cycle
     s.value.assign(d.value);
     s.change_count += 1;
-    st.events += 1;
-    s.last_event_cycle = c;
-    s.last_event_time = st.now;
-    notify_watchers(st, s, s.watchers, woken);
-    notify_watchers(st, s, s.wait_watchers, woken);
+    signal_event_notify(st, d.signal, c, woken);
     return true;
 }
 
@@ -241,8 +221,7 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         for (size_t i = 0; i < st.signals.size(); ++i) {
             const KernelSignal& s = *st.signals[i];
             if (!s.hidden)
-                r.recorder->record_changes(0, SignalId{static_cast<uint32_t>(i)},
-                                           s.value.bytes());
+                r.recorder->record_changes(0, SignalId{static_cast<uint32_t>(i)}, s.value.bytes());
         }
     }
 
@@ -331,7 +310,7 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
             ProcessWait& w = st.waits[idx(p)];
             w.trigger = w.default_trigger;
             ProcessOutcome outcome = run_body(st, k.bodies, p);
-            register_outcome(st, p, outcome);
+            register_wait(st, p, outcome);
         }
         std::swap(filled, st.active_drivers);
 
@@ -366,18 +345,19 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
         VEXA_CHECK(leaf.signal < st.signals.size(), "a signal index is out of range");
         const KernelSignal& s = *st.signals[leaf.signal];
-        VEXA_CHECK(!s.value.empty() && !s.previous.empty(), "a trigger tests a signal without bytes");
+        VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
+                   "a trigger tests a signal without bytes");
         const uint8_t v = s.value[0];
         switch (leaf.kind) {
-        case 2:
-            result = v == leaf.value;
-            break;
-        case 1:
-            result = s.last_event_cycle == c && is_one(v) && is_zero(s.previous[0]);
-            break;
-        default:
-            result = s.last_event_cycle == c && is_zero(v) && is_one(s.previous[0]);
-            break;
+            case 2:
+                result = v == leaf.value;
+                break;
+            case 1:
+                result = s.last_event_cycle == c && is_one(v) && is_zero(s.previous[0]);
+                break;
+            default:
+                result = s.last_event_cycle == c && is_zero(v) && is_one(s.previous[0]);
+                break;
         }
     }
     ts.stamp = c;
@@ -415,7 +395,8 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
     size_t out = 0;
     for (size_t i = 0; i < words; ++i)
         for (uint32_t b = bits[i]; b != 0; b &= b - 1)
-            ids[out++] = back(static_cast<uint32_t>(i * 32) + static_cast<uint32_t>(__builtin_ctz(b)));
+            ids[out++] =
+                back(static_cast<uint32_t>(i * 32) + static_cast<uint32_t>(__builtin_ctz(b)));
     ids.resize(out);
     bits.clear();
 }
@@ -577,7 +558,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         st.activations += 1;
         w.trigger = w.default_trigger;
         ProcessOutcome outcome = run_body(st, k.bodies, p);
-        register_outcome(st, p, outcome);
+        register_wait(st, p, outcome);
     }
 
     k.cycle_drivers.clear();

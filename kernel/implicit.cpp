@@ -14,14 +14,14 @@ namespace {
 
 std::string_view attribute_word(ImplicitKind kind) {
     switch (kind) {
-    case ImplicitKind::Transaction:
-        return "transaction";
-    case ImplicitKind::Stable:
-        return "stable";
-    case ImplicitKind::Quiet:
-        return "quiet";
-    case ImplicitKind::Delayed:
-        return "delayed";
+        case ImplicitKind::Transaction:
+            return "transaction";
+        case ImplicitKind::Stable:
+            return "stable";
+        case ImplicitKind::Quiet:
+            return "quiet";
+        case ImplicitKind::Delayed:
+            return "delayed";
     }
     return "?";
 }
@@ -55,20 +55,21 @@ const ValueBuf kTrue = ValueBuf::from_int(1);
 
 ValueBuf value_part(const ValueBuf& value, const SignalPart& part) {
     if (!part.is_range()) return value;
-    VEXA_CHECK(part.lo <= part.hi && part.hi <= value.size(), "a signal part lies outside the value");
+    VEXA_CHECK(part.lo <= part.hi && part.hi <= value.size(),
+               "a signal part lies outside the value");
     return ValueBuf(value.bytes().subspan(part.lo, part.hi - part.lo));
 }
 
 ImplicitLayout implicit_layout(ImplicitKind kind, const SignalPart& first, SignalRepr prefix_repr,
                                const ValueBuf& prefix_value) {
     switch (kind) {
-    case ImplicitKind::Transaction:
-        return {SignalRepr::integer(), kFalse};
-    case ImplicitKind::Stable:
-    case ImplicitKind::Quiet:
-        return {SignalRepr::integer(), kTrue};
-    case ImplicitKind::Delayed:
-        break;
+        case ImplicitKind::Transaction:
+            return {SignalRepr::integer(), kFalse};
+        case ImplicitKind::Stable:
+        case ImplicitKind::Quiet:
+            return {SignalRepr::integer(), kTrue};
+        case ImplicitKind::Delayed:
+            break;
     }
     if (!first.is_range()) return {prefix_repr, prefix_value};
     const uint32_t width = first.hi >= first.lo ? first.hi - first.lo : 0;
@@ -119,37 +120,38 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
     std::optional<ValueBuf> scheduled;
     uint64_t due = now;
     switch (kind) {
-    case ImplicitKind::Transaction:
-        init = kFalse;
-        break;
-    case ImplicitKind::Stable:
-    case ImplicitKind::Quiet: {
-        std::optional<uint64_t> latest;
-        for (const SignalPart& part : prefix) {
-            const KernelSignal& s = checked_signal(state, part.signal);
-            const auto& t = kind == ImplicitKind::Stable ? s.last_event_time : s.last_active_time;
-            if (t && (!latest || *t > *latest)) latest = *t;
-        }
-        init = kTrue;
-        if (latest) {
-            due = saturating_add(*latest, param);
-            if (due >= now) {
-                init = kFalse;
-                scheduled = kTrue;
+        case ImplicitKind::Transaction:
+            init = kFalse;
+            break;
+        case ImplicitKind::Stable:
+        case ImplicitKind::Quiet: {
+            std::optional<uint64_t> latest;
+            for (const SignalPart& part : prefix) {
+                const KernelSignal& s = checked_signal(state, part.signal);
+                const auto& t =
+                    kind == ImplicitKind::Stable ? s.last_event_time : s.last_active_time;
+                if (t && (!latest || *t > *latest)) latest = *t;
             }
-        }
-        break;
-    }
-    case ImplicitKind::Delayed:
-        init = layout.init;
-        if (p.last_event_time) {
-            due = saturating_add(*p.last_event_time, param);
-            if (due >= now) {
-                init = value_part(p.previous, first);
-                scheduled = std::move(layout.init);
+            init = kTrue;
+            if (latest) {
+                due = saturating_add(*latest, param);
+                if (due >= now) {
+                    init = kFalse;
+                    scheduled = kTrue;
+                }
             }
+            break;
         }
-        break;
+        case ImplicitKind::Delayed:
+            init = layout.init;
+            if (p.last_event_time) {
+                due = saturating_add(*p.last_event_time, param);
+                if (due >= now) {
+                    init = value_part(p.previous, first);
+                    scheduled = std::move(layout.init);
+                }
+            }
+            break;
     }
 
     const std::string name = fmt::format("{}'{}", p.name, attribute_word(kind));
@@ -158,7 +160,8 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
     state.signals.push_back(make_kernel_signal(name, layout.repr, init, true));
     install_implicit(state, kind, param, std::move(prefix), id);
     const std::optional<uint32_t> driver = state.implicits.back().driver;
-    if (scheduled && driver) schedule_transport(state, *driver, std::move(*scheduled), std::max(due, now));
+    if (scheduled && driver)
+        schedule_transport(state, *driver, std::move(*scheduled), std::max(due, now));
     return id;
 }
 
@@ -234,31 +237,31 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
             const std::optional<uint32_t> driver = rec.driver;
             const uint64_t due = saturating_add(now, rec.param);
             switch (kind) {
-            case ImplicitKind::Transaction: {
-                if (!active) break;
-                state.implicits[r].last_cycle = cycle;
-                KernelSignal& s = checked_signal(state, target);
-                VEXA_CHECK(s.value.size() == 8, "not an integer value");
-                const int64_t v = s.value.as_int();
-                s.last_active_cycle = cycle;
-                s.last_active_time = now;
-                set_signal_value(state, target, ValueBuf::from_int(1 - v), cycle, woken);
-                break;
-            }
-            case ImplicitKind::Stable:
-            case ImplicitKind::Quiet:
-                if (kind == ImplicitKind::Stable ? !event : !active) break;
-                state.implicits[r].last_cycle = cycle;
-                false_until(state, target, driver, cycle, due, woken);
-                break;
-            case ImplicitKind::Delayed: {
-                if (!event) break;
-                state.implicits[r].last_cycle = cycle;
-                const SignalPart first = rec.prefix.front();
-                ValueBuf v = value_part(checked_signal(state, first.signal).value, first);
-                if (driver) schedule_transport(state, *driver, std::move(v), due);
-                break;
-            }
+                case ImplicitKind::Transaction: {
+                    if (!active) break;
+                    state.implicits[r].last_cycle = cycle;
+                    KernelSignal& s = checked_signal(state, target);
+                    VEXA_CHECK(s.value.size() == 8, "not an integer value");
+                    const int64_t v = s.value.as_int();
+                    s.last_active_cycle = cycle;
+                    s.last_active_time = now;
+                    set_signal_value(state, target, ValueBuf::from_int(1 - v), cycle, woken);
+                    break;
+                }
+                case ImplicitKind::Stable:
+                case ImplicitKind::Quiet:
+                    if (kind == ImplicitKind::Stable ? !event : !active) break;
+                    state.implicits[r].last_cycle = cycle;
+                    false_until(state, target, driver, cycle, due, woken);
+                    break;
+                case ImplicitKind::Delayed: {
+                    if (!event) break;
+                    state.implicits[r].last_cycle = cycle;
+                    const SignalPart first = rec.prefix.front();
+                    ValueBuf v = value_part(checked_signal(state, first.signal).value, first);
+                    if (driver) schedule_transport(state, *driver, std::move(v), due);
+                    break;
+                }
             }
         }
     }

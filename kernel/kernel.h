@@ -423,7 +423,7 @@ struct Kernel {
     OrderPolicy order_policy;
     OrderBuilt order_built;
     std::vector<uint32_t> process_rank;
-    std::vector<uint32_t> rank_order;  // process ids in rank order: rank_order[process_rank[p]] = p
+    std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
     std::vector<std::optional<uint32_t>> unit_keys;
     std::vector<uint32_t> cycle_drivers;
     std::vector<SignalId> active_signals;

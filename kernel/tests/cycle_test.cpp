@@ -11,7 +11,9 @@ namespace {
 
 using namespace test;
 
-uint8_t flip(uint8_t b) { return b == std_logic::L1 ? std_logic::L0 : std_logic::L1; }
+uint8_t flip(uint8_t b) {
+    return b == std_logic::L1 ? std_logic::L0 : std_logic::L1;
+}
 
 // clk <= not clk after 5 ns, the process of a concurrent assignment (sensitive to clk).
 ProcessId add_clock(KernelDesign& d, SignalId clk) {
@@ -19,8 +21,7 @@ ProcessId add_clock(KernelDesign& d, SignalId clk) {
     return add_sensitive(
         d, "clock", {SignalPart::whole(clk)},
         [=](KernelState& st, uint32_t) {
-            assign(st, *drv, ValueBuf::from_bytes({flip(st.signals[idx(clk)]->value[0])}),
-                   5 * kNs);
+            assign(st, *drv, ValueBuf::from_bytes({flip(st.signals[idx(clk)]->value[0])}), 5 * kNs);
         },
         [=](ProcessDrivers& h) { *drv = h.add_driver_part(clk, 0, 1); });
 }
@@ -348,6 +349,39 @@ TEST(Cycle, OrderPoliciesAndOrderKeys) {
     }
 }
 
+TEST(Cycle, ManyProcessesWokenTogetherRunInOrderOnce) {
+    // Enough processes woken in one cycle for the long-list ordering.
+    std::vector<uint32_t> descending(200);
+    for (uint32_t i = 0; i < 200; ++i) descending[i] = 199 - i;
+    EXPECT_EQ(OrderFixture(200).run({OrderPolicyKind::Reverse, 0}), descending);
+    auto shuffled = OrderFixture(200).run({OrderPolicyKind::Shuffle, 3});
+    EXPECT_EQ(shuffled, OrderFixture(200).run({OrderPolicyKind::Shuffle, 3}));
+    std::sort(shuffled.begin(), shuffled.end());
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(shuffled, descending);
+}
+
+TEST(Cycle, ManyTimeoutsDueTogether) {
+    // 300 timeouts, a third at 5 ns and the rest at 7 ns, pushed interleaved: more than the
+    // queue hands out one by one.
+    KernelDesign d = new_kernel_design();
+    auto ran = std::make_shared<std::vector<std::pair<uint64_t, int>>>();
+    for (int i = 0; i < 300; ++i) {
+        add_scripted(d, fmt::format("p{}", i), [=](KernelState& st, uint32_t run) {
+            if (run == 0) return ProcessOutcome::after(i % 3 == 0 ? 5 * kNs : 7 * kNs);
+            ran->emplace_back(st.now, i);
+            return ProcessOutcome::forever();
+        });
+    }
+    Kernel k = build(std::move(d));
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    ASSERT_EQ(ran->size(), 300u);
+    for (size_t j = 0; j < 100; ++j) EXPECT_EQ((*ran)[j], std::make_pair(5 * kNs, int(3 * j)));
+    for (size_t j = 100; j < 300; ++j) EXPECT_EQ((*ran)[j].first, 7 * kNs);
+    EXPECT_TRUE(std::is_sorted(ran->begin() + 100, ran->end()));
+    EXPECT_EQ(k.state.time_steps, 2u);
+}
+
 TEST(Cycle, ChangingThePolicyBetweenCallsTakesEffect) {
     OrderFixture f(3);
     Kernel k = build(std::move(f.design));
@@ -386,7 +420,9 @@ TEST(Cycle, TimeoutsAndStaleTimeouts) {
             if (run == 1) return ProcessOutcome::after(0);
             return ProcessOutcome::forever();
         },
-        [=](ProcessDrivers& h) { *set = h.add_sensitivity_set(std::vector{SignalPart::whole(a)}); });
+        [=](ProcessDrivers& h) {
+            *set = h.add_sensitivity_set(std::vector{SignalPart::whole(a)});
+        });
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k, 5 * kNs), RunOutcome::StopTime);
     EXPECT_EQ(*resumed, (std::vector<uint64_t>{5 * kNs, 5 * kNs}));  // then the zero wait
@@ -414,9 +450,8 @@ TEST(Cycle, SameTimeTimeoutsResumeInRankOrder) {
 
 TEST(Cycle, SaturatedWaitNeverResumes) {
     KernelDesign d = new_kernel_design();
-    ProcessId p = add_scripted(d, "sleeper", [](KernelState&, uint32_t) {
-        return ProcessOutcome::after(UINT64_MAX - 1);
-    });
+    ProcessId p = add_scripted(
+        d, "sleeper", [](KernelState&, uint32_t) { return ProcessOutcome::after(UINT64_MAX - 1); });
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k, 10), RunOutcome::StopTime);
     EXPECT_EQ(scripted(k, p).runs(), 1u);

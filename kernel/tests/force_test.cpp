@@ -34,7 +34,9 @@ struct ForceFixture {
     }
 
     // Runs the cycles that the requests cause.
-    void settle() { EXPECT_EQ(run_until(k, k.state.now, UINT64_MAX).value(), RunOutcome::Finished); }
+    void settle() {
+        EXPECT_EQ(run_until(k, k.state.now, UINT64_MAX).value(), RunOutcome::Finished);
+    }
     void drive(const char* letters) {
         as_process(k.state, driver_process,
                    [&] { drive_zero_delay(k.state, driver, logic(letters).bytes()); });

@@ -37,7 +37,8 @@ TEST(Implicit, OneSignalPerKindParameterAndPrefix) {
     SignalId s5 = stable(5 * kNs);
     EXPECT_NE(s5, s10);
     SignalId t1 = design_implicit_signal(d, ImplicitKind::Transaction, 1, {SignalPart::whole(clk)});
-    EXPECT_EQ(design_implicit_signal(d, ImplicitKind::Transaction, 2, {SignalPart::whole(clk)}), t1);
+    EXPECT_EQ(design_implicit_signal(d, ImplicitKind::Transaction, 2, {SignalPart::whole(clk)}),
+              t1);
     EXPECT_EQ(d.signals[idx(s10)].name, "clk'stable");
     EXPECT_TRUE(d.signals[idx(s10)].hidden);
     EXPECT_EQ(d.signals[idx(s10)].init.as_int(), 1);
@@ -66,8 +67,10 @@ TEST(Implicit, StableAndQuietFollowEventsAndActivity) {
     SignalId s = add_logic(d, "s", "0");
     // An event at 10 ns, activity without an event at 30 ns.
     add_stimulus(d, "src", s, {{10 * kNs, logic("1")}, {30 * kNs, logic("1")}});
-    SignalId stable = design_implicit_signal(d, ImplicitKind::Stable, 5 * kNs, {SignalPart::whole(s)});
-    SignalId quiet = design_implicit_signal(d, ImplicitKind::Quiet, 5 * kNs, {SignalPart::whole(s)});
+    SignalId stable =
+        design_implicit_signal(d, ImplicitKind::Stable, 5 * kNs, {SignalPart::whole(s)});
+    SignalId quiet =
+        design_implicit_signal(d, ImplicitKind::Quiet, 5 * kNs, {SignalPart::whole(s)});
     SignalId zero = design_implicit_signal(d, ImplicitKind::Stable, 0, {SignalPart::whole(s)});
     auto ls = watch(d, stable);
     auto lq = watch(d, quiet);
@@ -123,9 +126,10 @@ TEST(Implicit, DelayedCarriesEveryValue) {
     SignalId s = add_int(d, "s", 5);
     // Two events closer together than the delay.
     add_stimulus(d, "src", s, {{kNs, int_value(1)}, {3 * kNs, int_value(2)}});
-    SignalId del = design_implicit_signal(d, ImplicitKind::Delayed, 10 * kNs, {SignalPart::whole(s)});
-    SignalId huge = design_implicit_signal(d, ImplicitKind::Delayed, UINT64_MAX - 1,
-                                           {SignalPart::whole(s)});
+    SignalId del =
+        design_implicit_signal(d, ImplicitKind::Delayed, 10 * kNs, {SignalPart::whole(s)});
+    SignalId huge =
+        design_implicit_signal(d, ImplicitKind::Delayed, UINT64_MAX - 1, {SignalPart::whole(s)});
     auto log = watch(d, del);
     auto late = watch(d, huge);
     Kernel k = build(std::move(d));
@@ -140,7 +144,8 @@ TEST(Implicit, DelayedCarriesEveryValue) {
 TEST(Implicit, DelayedOfAPartStartsWithItsBytes) {
     KernelDesign d = new_kernel_design();
     SignalId v = add_logic(d, "v", "01XZ");
-    SignalId del = design_implicit_signal(d, ImplicitKind::Delayed, kNs, {SignalPart::range(v, 1, 3)});
+    SignalId del =
+        design_implicit_signal(d, ImplicitKind::Delayed, kNs, {SignalPart::range(v, 1, 3)});
     EXPECT_EQ(d.signals[idx(del)].repr, SignalRepr::logic(2));
     add_stimulus(d, "src", v, {{kNs, logic("0HHZ")}});
     Kernel k = build(std::move(d));

@@ -26,9 +26,7 @@ struct SetFixture {
         });
         return build(std::move(d));
     }
-    uint32_t intern(std::vector<SignalPart> parts) {
-        return intern_sensitivity(k.state, parts);
-    }
+    uint32_t intern(std::vector<SignalPart> parts) { return intern_sensitivity(k.state, parts); }
 };
 
 TEST(Sensitivity, InterningSortsAndDeduplicates) {
@@ -95,9 +93,10 @@ TEST(Sensitivity, EdgeTermsAndTheEdgeShortcut) {
         for (bool rising : {true, false}) {
             auto n = rising ? rise : fall;
             add_sensitive(
-                d, "t", {SignalPart::whole(s)},
-                [n](KernelState&, uint32_t run) { *n += run > 0; },
-                [=](ProcessDrivers& h) { h.set_process_trigger(h.intern_trigger(Trigger::edge(s, rising))); });
+                d, "t", {SignalPart::whole(s)}, [n](KernelState&, uint32_t run) { *n += run > 0; },
+                [=](ProcessDrivers& h) {
+                    h.set_process_trigger(h.intern_trigger(Trigger::edge(s, rising)));
+                });
         }
         add_sensitive(d, "ask", {SignalPart::whole(s)}, [=](KernelState& st, uint32_t) {
             *asked_rise += signal_edge(st, s, true) == EdgeAnswer::True;
