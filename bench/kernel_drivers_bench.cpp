@@ -2,13 +2,13 @@
 // construction of a kernel with 10^5 processes.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "kernel/kernel.h"
 
 namespace {
@@ -17,13 +17,8 @@ using namespace vexa::kernel;
 
 constexpr uint64_t kNs = 1000000;
 
-// Keep freed memory in the heap, as the programs' allocator does, so that the figures measure the
-// kernel and not the operating system handing out fresh pages.
-const bool kWarmHeap = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    return true;
-}();
+const bool kWarmHeap = vexa::bench::warm_heap();
+
 constexpr uint32_t kSignals = 1000;
 constexpr uint32_t kWidth = 8;
 

@@ -1,24 +1,18 @@
 // Semantic database: interning identifiers and declaring names into regions.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "vhdl-sema/db.h"
 
 namespace {
 
 using namespace vexa::sema;
 
-// Keep freed memory in the heap, as the programs' allocator does, so that repeated runs measure
-// the database and not the kernel handing out fresh pages.
-const bool kWarmHeap = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    return true;
-}();
+const bool kWarmHeap = vexa::bench::warm_heap();
 
 constexpr int kNames = 1'000'000;
 constexpr int kPerRegion = 100;

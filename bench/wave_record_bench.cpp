@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "kernel/kernel.h"
 #include "kernel/recording.h"
 #include "wave/wave_model.h"
@@ -20,13 +18,7 @@ namespace {
 
 using namespace vexa::kernel;
 
-// Keep freed memory in the heap, as the programs' allocator does, so that the figures measure the
-// recording and not the operating system handing out fresh pages.
-const bool kWarmHeap = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    return true;
-}();
+const bool kWarmHeap = vexa::bench::warm_heap();
 
 constexpr uint32_t kSignals = 10'000;
 constexpr uint64_t kSteps = 200;
@@ -97,9 +89,7 @@ public:
 enum class Mode { None, NullRecorder, Memory, File };
 
 void BM_Record(benchmark::State& state, Mode mode, bool deltas) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              fmt::format("vexa_wave_record_bench_{}.zvw", ::getpid()))
-                                 .string();
+    const std::string path = vexa::bench::temp_path("wave_record.zvw");
     uint64_t changes = 0;
     uint64_t file_bytes = 0;
     for (auto _ : state) {

@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "wave/wave_model.h"
 #include "wave/writer.h"
 
@@ -37,15 +36,14 @@ WaveModel toggling_model() {
 
 void BM_WaveWrite(benchmark::State& state) {
     const bool compress = state.range(0) != 0;
-    const auto path = std::filesystem::temp_directory_path() /
-                      fmt::format("vexa-wave-bench-{}.zvw", static_cast<long>(::getpid()));
+    const std::string path = vexa::bench::temp_path("wave_write.zvw");
     uint64_t changes = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         WaveModel model = toggling_model();
         state.ResumeTiming();
-        auto sink = open_file_sink(path.string());
+        auto sink = open_file_sink(path);
         if (!sink) {
             state.SkipWithError(sink.error().message.c_str());
             return;

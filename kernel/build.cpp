@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
+#include "platform/env.h"
 
 namespace vexa::kernel {
 
@@ -26,18 +27,22 @@ inline bool timer_before(const TimerEntry& a, const TimerEntry& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
 }
 
+// Moves the hole at `hole` up past every parent that `entry` comes before, then fills it.
+inline void sift_up(std::vector<TimerEntry>& heap, size_t hole, const TimerEntry& entry) {
+    while (hole > 0) {
+        size_t parent = (hole - 1) / 2;
+        if (!timer_before(entry, heap[parent])) break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = entry;
+}
+
 }  // namespace
 
 void TimerHeap::push(const TimerEntry& entry) {
     heap_.push_back(entry);
-    size_t hole = heap_.size() - 1;
-    while (hole > 0) {
-        size_t parent = (hole - 1) / 2;
-        if (!timer_before(entry, heap_[parent])) break;
-        heap_[hole] = heap_[parent];
-        hole = parent;
-    }
-    heap_[hole] = entry;
+    sift_up(heap_, heap_.size() - 1, entry);
 }
 
 TimerEntry TimerHeap::pop() {
@@ -57,13 +62,7 @@ TimerEntry TimerHeap::pop() {
         heap_[hole] = heap_[child];
         hole = child;
     }
-    while (hole > 0) {
-        size_t parent = (hole - 1) / 2;
-        if (!timer_before(last, heap_[parent])) break;
-        heap_[hole] = heap_[parent];
-        hole = parent;
-    }
-    heap_[hole] = last;
+    sift_up(heap_, hole, last);
     return top;
 }
 
@@ -256,8 +255,7 @@ bool find_conflicts(const std::vector<Driver>& drivers, const std::vector<uint32
 
 // VEXA_KSTATS is read at every construction.
 bool kstats_wants_process_times() {
-    const char* v = std::getenv("VEXA_KSTATS");
-    return v != nullptr && std::strcmp(v, "2") == 0;
+    return platform::env_value("VEXA_KSTATS") == "2";
 }
 
 }  // namespace

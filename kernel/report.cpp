@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "kernel/kernel.h"
+#include "platform/env.h"
 #include "wave/time_text.h"
 
 namespace vexa::kernel {
@@ -120,7 +121,7 @@ void print_kernel_stats(Kernel& kernel) {
     if (kernel.stats_printed) return;
     kernel.stats_printed = true;
     const KernelState& st = kernel.state;
-    if (std::getenv("VEXA_KSTATS") != nullptr) {
+    if (platform::env_value("VEXA_KSTATS")) {
         std::string text = fmt::format(
             "[kernel] activations {} transactions {} events {} delta cycles {} time steps {}\n",
             st.activations, st.transactions, st.events, st.delta_cycles, st.time_steps);

@@ -200,6 +200,14 @@ struct SubtypeDef {
     std::optional<SubtypeResolution> resolution;
 };
 
+// The alternative `T` of a variant; a broken invariant when `data` holds another one.
+template <class T, class Variant>
+auto& checked_alternative(Variant& data, const char* what) {
+    auto* p = std::get_if<T>(&data);
+    VEXA_CHECK(p != nullptr, what);
+    return *p;
+}
+
 // Alternatives in `TypeKind` order.
 using TypeData = std::variant<EnumerationDef, IntegerDef, FloatingDef, PhysicalDef, ArrayDef,
                               RecordDef, AccessDef, FileDef, ProtectedDef, IncompleteDef,
@@ -212,9 +220,13 @@ struct TypeDef {
 
     TypeKind kind() const { return static_cast<TypeKind>(data.index()); }
     template <class T>
-    const T& as() const;
+    const T& as() const {
+        return checked_alternative<T>(data, "type is not of the expected kind");
+    }
     template <class T>
-    T& as();
+    T& as() {
+        return checked_alternative<T>(data, "type is not of the expected kind");
+    }
     template <class T>
     const T* get_if() const {
         return std::get_if<T>(&data);
@@ -380,9 +392,13 @@ struct Decl {
 
     DeclKind kind() const { return static_cast<DeclKind>(data.index()); }
     template <class T>
-    const T& as() const;
+    const T& as() const {
+        return checked_alternative<T>(data, "declaration is not of the expected kind");
+    }
     template <class T>
-    T& as();
+    T& as() {
+        return checked_alternative<T>(data, "declaration is not of the expected kind");
+    }
     template <class T>
     const T* get_if() const {
         return std::get_if<T>(&data);
@@ -737,32 +753,5 @@ bool hide_decl(Db& db, RegionId region, DeclId decl);
 LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library);
 // Puts a snapshot back and increases the change counter.
 void restore_unit_tables(Db& db, LibraryId library, LibraryUnitTables tables);
-
-// ---------------------------------------------------------------------------------------------
-
-template <class T>
-const T& TypeDef::as() const {
-    const T* p = std::get_if<T>(&data);
-    VEXA_CHECK(p != nullptr, "type is not of the expected kind");
-    return *p;
-}
-template <class T>
-T& TypeDef::as() {
-    T* p = std::get_if<T>(&data);
-    VEXA_CHECK(p != nullptr, "type is not of the expected kind");
-    return *p;
-}
-template <class T>
-const T& Decl::as() const {
-    const T* p = std::get_if<T>(&data);
-    VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
-    return *p;
-}
-template <class T>
-T& Decl::as() {
-    T* p = std::get_if<T>(&data);
-    VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
-    return *p;
-}
 
 }  // namespace vexa::sema

@@ -86,7 +86,11 @@ std::optional<std::string_view> operator_designator(TokenKind kind) {
     }
 }
 
-std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
+namespace {
+
+// The declaration at the root of a name; with `through_calls` also through type conversions and
+// calls of one argument of subprograms that are not predefined.
+std::optional<DeclId> root_decl(const Db& db, ExprId id, bool through_calls) {
     for (uint32_t steps = 0; steps <= db.exprs.node_count(); ++steps) {
         const AnalyzedExpr& e = db.exprs[id];
         switch (e.kind) {
@@ -98,9 +102,11 @@ std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
                 id = e.prefix();
                 break;
             case K::Convert:
+                if (!through_calls) return std::nullopt;
                 id = e.operand();
                 break;
             case K::Call: {
+                if (!through_calls) return std::nullopt;
                 const SubprogramData* s = db.decls[e.callee()].get_if<SubprogramData>();
                 std::span<const ExprId> args = db.exprs.args(id);
                 if (!s || s->is_predefined() || args.size() != 1 || !args[0].valid())
@@ -113,6 +119,18 @@ std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
         }
     }
     return std::nullopt;
+}
+
+// `d`, or the target when `d` is an alias, with its subprogram data (null when not a subprogram).
+std::pair<DeclId, const SubprogramData*> subprogram_through_alias(const Db& db, DeclId d) {
+    if (const AliasData* a = db.decls[d].get_if<AliasData>()) d = a->target;
+    return {d, db.decls[d].get_if<SubprogramData>()};
+}
+
+}  // namespace
+
+std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
+    return root_decl(db, id, true);
 }
 
 bool expr_names_any(const Db& db, ExprId id, std::span<const DeclId> decls) {
@@ -231,21 +249,7 @@ bool expr_reads_signal(const Db& db, ExprId id) {
 }
 
 std::optional<DeclId> expr_named_decl(const Db& db, ExprId id) {
-    for (uint32_t steps = 0; steps <= db.exprs.node_count(); ++steps) {
-        const AnalyzedExpr& e = db.exprs[id];
-        switch (e.kind) {
-            case K::Name:
-                return e.decl();
-            case K::Index:
-            case K::Slice:
-            case K::Field:
-                id = e.prefix();
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return root_decl(db, id, false);
 }
 
 std::optional<DeclId> find_by_profile(const Db& db, std::span<const DeclId> candidates,
@@ -254,9 +258,7 @@ std::optional<DeclId> find_by_profile(const Db& db, std::span<const DeclId> cand
     std::optional<TypeId> wanted_return;
     if (is_function && return_type) wanted_return = base_type(db, *return_type);
     for (DeclId c : candidates) {
-        DeclId d = c;
-        if (const AliasData* a = db.decls[d].get_if<AliasData>()) d = a->target;
-        const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
+        auto [d, s] = subprogram_through_alias(db, c);
         if (!s || s->is_function() != is_function) continue;
         SubprogramProfile p = subprogram_profile(db, *s);
         if (p.params.size() != params.size()) continue;
@@ -280,9 +282,7 @@ std::vector<std::pair<Symbol, DeclId>> user_relational_operators(
     for (std::string_view op : operators) {
         Symbol name = intern(db, op);
         for (DeclId c : visible(name)) {
-            DeclId d = c;
-            if (const AliasData* a = db.decls[d].get_if<AliasData>()) d = a->target;
-            const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
+            auto [d, s] = subprogram_through_alias(db, c);
             if (!s || s->is_predefined() || !s->return_type) continue;
             if (base_type(db, *s->return_type) != boolean || s->params.size() != 2) continue;
             bool both = true;

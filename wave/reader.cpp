@@ -8,14 +8,13 @@
 #include <mutex>
 #include <utility>
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 #include "platform/file.h"
+#include "platform/open_file.h"
 #include "wave/delta.h"
 #include "wave/structure.h"
 #include "wave/zvw_format.h"
@@ -459,32 +458,19 @@ BlockDecompressor& page_decompressor() {
     return d;
 }
 
-class FdPageFile final : public PageFile {
+class PlatformPageFile final : public PageFile {
 public:
-    explicit FdPageFile(int fd) : fd_(fd) {}
-    ~FdPageFile() override { ::close(fd_); }
-    FdPageFile(const FdPageFile&) = delete;
-    FdPageFile& operator=(const FdPageFile&) = delete;
+    explicit PlatformPageFile(platform::ReadFile file) : file_(std::move(file)) {}
 
     std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
-        size_t done = 0;
-        while (done < out.size()) {
-            if (offset + done > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-                return std::string(std::strerror(EINVAL));
-            const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                      static_cast<off_t>(offset + done));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::string(std::strerror(errno));
-            }
-            if (n == 0) return std::string("unexpected end of file");
-            done += static_cast<size_t>(n);
-        }
-        return std::nullopt;
+        auto done = file_.read_at(offset, out);
+        if (done) return std::nullopt;
+        if (done.error() == 0) return std::string("unexpected end of file");
+        return std::string(std::strerror(done.error()));
     }
 
 private:
-    int fd_;
+    platform::ReadFile file_;
 };
 
 }  // namespace
@@ -529,9 +515,9 @@ TracePage load_page(PageSource& source, TraceKind kind, uint32_t width,
 }
 
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(io_error_from_errno(errno));
-    return std::unique_ptr<PageFile>(std::make_unique<FdPageFile>(fd));
+    auto file = platform::ReadFile::open(path);
+    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    return std::unique_ptr<PageFile>(std::make_unique<PlatformPageFile>(std::move(*file)));
 }
 
 std::expected<std::shared_ptr<PageSource>, WaveError> open_page_source(const std::string& path,

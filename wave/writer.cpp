@@ -1,9 +1,5 @@
 #include "wave/writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "platform/check.h"
+#include "platform/open_file.h"
 #include "wave/codec.h"
 #include "wave/structure.h"
 #include "wave/zvw_format.h"
@@ -27,29 +24,22 @@ constexpr const char* kWriterThreadName = "vexa-wave-writer";
 
 class FileSink final : public WaveSink {
 public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    ~FileSink() override { ::close(fd_); }
+    explicit FileSink(platform::WriteFile file) : file_(std::move(file)) {}
 
     std::expected<size_t, WaveError> write_some(ByteSpan data) override {
-        for (;;) {
-            ssize_t n = ::write(fd_, data.data(), data.size());
-            if (n > 0) return static_cast<size_t>(n);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::unexpected(io_error_from_errno(errno));
-            return std::unexpected(io_error_from_errno(EIO));
-        }
+        auto n = file_.write_some(data);
+        if (!n) return std::unexpected(io_error_from_errno(n.error()));
+        return *n;
     }
 
     std::expected<void, WaveError> truncate(uint64_t size) override {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            return std::unexpected(io_error_from_errno(errno));
-        if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0)
-            return std::unexpected(io_error_from_errno(errno));
+        auto done = file_.truncate(size);
+        if (!done) return std::unexpected(io_error_from_errno(done.error()));
         return {};
     }
 
 private:
-    int fd_;
+    platform::WriteFile file_;
 };
 
 // The database file behind a 1 MiB buffer. The file and the buffer together always hold whole
@@ -498,9 +488,9 @@ ByteBuf design_payload(const WaveModel& model) {
 }  // namespace
 
 std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(io_error_from_errno(errno));
-    return std::make_unique<FileSink>(fd);
+    auto file = platform::WriteFile::create(path);
+    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    return std::make_unique<FileSink>(std::move(*file));
 }
 
 WaveWriter::WaveWriter() = default;

@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "wave/reader.h"
 #include "wave/structure.h"
+#include "wave/tests/model_compare.h"
 #include "wave/vcd_write.h"
 #include "wave/wave_model.h"
 #include "wave/writer.h"
@@ -30,6 +31,7 @@ namespace {
 using test::add_logic;
 using test::add_scripted;
 using test::logic;
+using wave::testing::expect_same_model;
 
 constexpr uint64_t kNs = 1'000'000;
 constexpr uint32_t kRecordSize = 32;
@@ -229,44 +231,6 @@ std::string temp_path(std::string_view name) {
     return (std::filesystem::temp_directory_path() /
             fmt::format("vexa_e2e_{}_{}", ::getpid(), name))
         .string();
-}
-
-void expect_same_model(const wave::WaveModel& a, const wave::WaveModel& b) {
-    EXPECT_EQ(a.version, b.version);
-    EXPECT_EQ(a.time_unit, b.time_unit);
-    EXPECT_EQ(a.end_time, b.end_time);
-    ASSERT_EQ(a.scopes.size(), b.scopes.size());
-    for (size_t i = 0; i < a.scopes.size(); ++i) {
-        EXPECT_EQ(a.scopes[i].name, b.scopes[i].name);
-        EXPECT_EQ(a.scopes[i].kind, b.scopes[i].kind);
-        EXPECT_EQ(a.scopes[i].parent, b.scopes[i].parent);
-    }
-    ASSERT_EQ(a.vars.size(), b.vars.size());
-    for (size_t i = 0; i < a.vars.size(); ++i) {
-        EXPECT_EQ(a.vars[i].name, b.vars[i].name);
-        EXPECT_EQ(a.vars[i].type, b.vars[i].type);
-        EXPECT_EQ(a.vars[i].scope, b.vars[i].scope);
-        EXPECT_EQ(a.vars[i].trace, b.vars[i].trace);
-    }
-    ASSERT_EQ(a.traces.size(), b.traces.size());
-    for (uint32_t t = 0; t < a.traces.size(); ++t) {
-        const wave::Trace& x = a.traces[t];
-        const wave::Trace& y = b.traces[t];
-        EXPECT_EQ(x.kind, y.kind);
-        EXPECT_EQ(x.width, y.width);
-        ASSERT_EQ(wave::trace_len(x), wave::trace_len(y)) << "trace " << t;
-        for (uint64_t i = 0; i < wave::trace_len(x); ++i) {
-            ASSERT_EQ(wave::trace_time_at(x, i), wave::trace_time_at(y, i)) << t << "/" << i;
-            ASSERT_TRUE(wave::trace_value_at(x, i) == wave::trace_value_at(y, i)) << t << "/" << i;
-        }
-    }
-    EXPECT_EQ(a.delta_index.recorded, b.delta_index.recorded);
-    ASSERT_EQ(a.structure != nullptr, b.structure != nullptr);
-    if (a.structure) {
-        EXPECT_EQ(a.structure->files, b.structure->files);
-        EXPECT_EQ(a.structure->signals, b.structure->signals);
-        EXPECT_EQ(a.structure->processes, b.structure->processes);
-    }
 }
 
 std::string vcd_of(const std::string& path, const auto& source) {

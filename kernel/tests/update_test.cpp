@@ -53,6 +53,13 @@ struct Net {
     std::expected<void, KernelError> update() {
         return update_signal(st(), SignalId{0}, st().cycle, woken);
     }
+    // Attaches a recorder that lists what it hears.
+    test::ListRecorder* listen() {
+        auto rec = std::make_unique<test::ListRecorder>();
+        test::ListRecorder* out = rec.get();
+        st().recorders.push_back({0, std::move(rec)});
+        return out;
+    }
 
     std::unique_ptr<Kernel> kernel;
     ProcessId watcher{};
@@ -223,9 +230,7 @@ TEST(SignalUpdate, NoEventWhenTheValueStays) {
     spec.immediate_watcher = true;
     spec.init = logic("1");
     Net net(std::move(spec));
-    auto rec = std::make_unique<test::ListRecorder>();
-    test::ListRecorder* recorder = rec.get();
-    net.st().recorders.push_back({0, std::move(rec)});
+    test::ListRecorder* recorder = net.listen();
     net.drv(0).value = logic("1");
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(net.st().events, 0u);
@@ -243,9 +248,7 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     spec.parts = {{{0, 2}}};
     spec.watch = {SignalPart::range(SignalId{0}, 1, 2)};
     Net net(std::move(spec));
-    auto rec = std::make_unique<test::ListRecorder>();
-    test::ListRecorder* recorder = rec.get();
-    net.st().recorders.push_back({0, std::move(rec)});
+    test::ListRecorder* recorder = net.listen();
     net.st().now = 5;
 
     net.drv(0).value = logic("10");
@@ -287,9 +290,7 @@ TEST(SignalUpdate, HiddenAndUndrivenSignals) {
         spec.hidden = true;
         spec.parts = {{{0, 1}}};
         Net net(std::move(spec));
-        auto rec = std::make_unique<test::ListRecorder>();
-        test::ListRecorder* recorder = rec.get();
-        net.st().recorders.push_back({0, std::move(rec)});
+        test::ListRecorder* recorder = net.listen();
         net.drv(0).value = logic("1");
         ASSERT_TRUE(net.update().has_value());
         EXPECT_EQ(letters(net.sig().value), "1");
@@ -317,9 +318,7 @@ TEST(SignalUpdate, ForcedSignals) {
     spec.parts = {{{0, 1}}};
     spec.watch = {SignalPart::whole(SignalId{0})};
     Net net(std::move(spec));
-    auto rec = std::make_unique<test::ListRecorder>();
-    test::ListRecorder* recorder = rec.get();
-    net.st().recorders.push_back({0, std::move(rec)});
+    test::ListRecorder* recorder = net.listen();
 
     net.sig().forced_value = logic("1");
     net.drv(0).value = logic("0");

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "wave/tests/byte_list.h"
+
 namespace {
 
 using namespace vexa::wave;
 
-ByteBuf bytes(std::initializer_list<int> list) {
-    ByteBuf out;
-    for (int b : list) out.push_back(static_cast<uint8_t>(b));
-    return out;
-}
+using vexa::wave::testing::bytes;
 
 TEST(Bytes, VarintEncodingTable) {
     struct Case {

@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "wave/delta.h"
 #include "wave/structure.h"
+#include "wave/tests/model_compare.h"
 #include "wave/tests/zvw_builder.h"
 #include "wave/vcd_write.h"
 #include "wave/writer.h"
@@ -722,46 +723,6 @@ std::vector<std::tuple<uint64_t, uint64_t, char, uint64_t>> flatten_deltas(
     return out;
 }
 
-void expect_same_recording(const WaveModel& a, const WaveModel& b) {
-    ASSERT_EQ(a.traces.size(), b.traces.size());
-    for (size_t i = 0; i < a.traces.size(); ++i) {
-        const Trace& x = a.traces[i];
-        const Trace& y = b.traces[i];
-        EXPECT_EQ(x.kind, y.kind);
-        EXPECT_EQ(x.width, y.width);
-        ASSERT_EQ(trace_len(x), trace_len(y)) << i;
-        for (uint64_t j = 0; j < trace_len(x); ++j) {
-            ASSERT_EQ(trace_time_at(x, j), trace_time_at(y, j)) << i << " " << j;
-            ASSERT_TRUE(trace_value_at(x, j) == trace_value_at(y, j)) << i << " " << j;
-        }
-    }
-    ASSERT_EQ(a.scopes.size(), b.scopes.size());
-    for (size_t i = 0; i < a.scopes.size(); ++i) {
-        EXPECT_EQ(a.scopes[i].name, b.scopes[i].name);
-        EXPECT_EQ(a.scopes[i].kind, b.scopes[i].kind);
-        EXPECT_EQ(a.scopes[i].parent, b.scopes[i].parent);
-        EXPECT_EQ(a.scopes[i].children, b.scopes[i].children);
-        EXPECT_EQ(a.scopes[i].vars, b.scopes[i].vars);
-    }
-    ASSERT_EQ(a.vars.size(), b.vars.size());
-    for (size_t i = 0; i < a.vars.size(); ++i) {
-        EXPECT_EQ(a.vars[i].name, b.vars[i].name);
-        EXPECT_EQ(a.vars[i].type, b.vars[i].type);
-        EXPECT_EQ(a.vars[i].scope, b.vars[i].scope);
-        EXPECT_EQ(a.vars[i].trace, b.vars[i].trace);
-    }
-    EXPECT_EQ(a.date, b.date);
-    EXPECT_EQ(a.version, b.version);
-    EXPECT_EQ(a.time_unit, b.time_unit);
-    EXPECT_EQ(a.end_time, b.end_time);
-    EXPECT_EQ(a.delta_index.recorded, b.delta_index.recorded);
-    ASSERT_TRUE(a.structure && b.structure);
-    EXPECT_EQ(a.structure->files, b.structure->files);
-    EXPECT_EQ(a.structure->signals, b.structure->signals);
-    EXPECT_EQ(a.structure->processes, b.structure->processes);
-    EXPECT_EQ(a.structure->drivers, b.structure->drivers);
-}
-
 TEST_F(ReaderFile, ModelToFileToWaveDb) {
     WaveModel memory = declared_model();
     record_into(memory, [](uint32_t, uint64_t) {});
@@ -779,7 +740,8 @@ TEST_F(ReaderFile, ModelToFileToWaveDb) {
     auto db = open_wave_db(path_);
     ASSERT_TRUE(db.has_value()) << db.error().message;
     EXPECT_TRUE(db->complete);
-    expect_same_recording(memory, db->model);
+    expect_same_model(memory, db->model);
+    EXPECT_TRUE(memory.structure != nullptr);
     // Pages were cut by size (4096 changes) and by the explicit flushes.
     size_t pages = 0;
     for (size_t i = 0; i < db->pages.size(); ++i) {

@@ -22,12 +22,14 @@
 #include "wave/codec.h"
 #include "wave/reader.h"
 #include "wave/structure.h"
+#include "wave/tests/byte_list.h"
 #include "wave/zvw_format.h"
 
 namespace {
 
 using namespace vexa::wave;
 using namespace std::chrono_literals;
+using vexa::wave::testing::bytes;
 
 // ---- An in-memory sink that can fail on purpose.
 
@@ -124,12 +126,6 @@ std::vector<uint8_t> kinds_of(const std::vector<Record>& records) {
     return out;
 }
 
-ByteBuf raw_bytes(std::initializer_list<int> list) {
-    ByteBuf out;
-    for (int b : list) out.push_back(static_cast<uint8_t>(b));
-    return out;
-}
-
 ByteBuf unpack_rest(ByteReader& in) {
     uint64_t raw = in.get_varint().value();
     uint8_t codec = in.get_u8().value();
@@ -161,14 +157,14 @@ TEST(WaveWriter, EmptyRecordingHasHeaderDesignIndexAndEnd) {
     const ByteBuf& f = mw.state->bytes;
 
     ByteBuf header =
-        raw_bytes({'V', 'E', 'X', 'A', 'W', 'A', 'V', 'E', 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+        bytes({'V', 'E', 'X', 'A', 'W', 'A', 'V', 'E', 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_GE(f.size(), header.size());
     EXPECT_EQ(ByteBuf(f.begin(), f.begin() + 20), header);
 
     auto records = split_records(f);
     ASSERT_EQ(kinds_of(records), (std::vector<uint8_t>{1, 4, 3}));
     // clang-format off
-    ByteBuf design = raw_bytes({
+    ByteBuf design = bytes({
         1, 'd', 1, 'v',                                                  // date, version
         3,                                                               // scopes, root included
         0, 3, 't', 'o', 'p', 7, 'p', 'r', 'o', 'c', 'e', 's', 's',
@@ -181,7 +177,7 @@ TEST(WaveWriter, EmptyRecordingHasHeaderDesignIndexAndEnd) {
     });
     // clang-format on
     EXPECT_EQ(records[0].payload, design);
-    EXPECT_EQ(records[1].payload, raw_bytes({0, 0}));
+    EXPECT_EQ(records[1].payload, bytes({0, 0}));
     EXPECT_EQ(records[1].offset, 20 + 5 + design.size());
     // The End record is the last 21 bytes: end time, then the Index record's offset.
     ASSERT_EQ(records[2].offset, f.size() - 21);
@@ -248,19 +244,19 @@ TEST(WaveWriter, PageRecordBytes) {
     put_u64(expected, 5);
     put_u64(expected, 20);
     put_u8(expected, kPageFlagIntSummary);
-    put_raw(expected, raw_bytes({0x23, 0x33}));  // last value
-    put_u64(expected, 5);                        // unsigned minimum and maximum
+    put_raw(expected, bytes({0x23, 0x33}));  // last value
+    put_u64(expected, 5);                    // unsigned minimum and maximum
     put_u64(expected, 8);
     put_u64(expected, static_cast<uint64_t>(int64_t{-8}));  // signed minimum and maximum
     put_u64(expected, 7);
-    put_raw(expected, raw_bytes({2, 0, 0, 2, 0x23, 0x23, 1, 2, 13, 0x32, 0x22, 0}));  // gaps
-    put_raw(expected, raw_bytes({9, 2}));  // raw length, codec
+    put_raw(expected, bytes({2, 0, 0, 2, 0x23, 0x23, 1, 2, 13, 0x32, 0x22, 0}));  // gaps
+    put_raw(expected, bytes({9, 2}));  // raw length, codec
     ASSERT_GT(p.size(), expected.size());
     EXPECT_EQ(ByteBuf(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(expected.size())),
               expected);
     ByteReader in(ByteSpan(p).subspan(expected.size() - 2));
     // Time deltas, then each value XORed with the one before.
-    EXPECT_EQ(unpack_rest(in), raw_bytes({0, 2, 13, 0x23, 0x23, 0x11, 0x01, 0x11, 0x11}));
+    EXPECT_EQ(unpack_rest(in), bytes({0, 2, 13, 0x23, 0x23, 0x11, 0x01, 0x11, 0x11}));
 }
 
 // Flags and the fields after them up to the gap count, for pages of every kind.
@@ -360,7 +356,7 @@ TEST(WaveWriter, PageFlagsAndSummaries) {
     };
     auto in_table = summary_of(text_page(1), TraceKind::Text, 0);
     EXPECT_EQ(in_table.flags, 0);
-    EXPECT_EQ(in_table.last, raw_bytes({'h', 'i'}));
+    EXPECT_EQ(in_table.last, bytes({'h', 'i'}));
     EXPECT_TRUE(summary_of(text_page(9), TraceKind::Text, 0).last.empty());
     // The Text block ends with the page's string list.
     ByteBuf tp = text_page(1);
@@ -371,8 +367,7 @@ TEST(WaveWriter, PageFlagsAndSummaries) {
     for (int i = 0; i < 3; ++i) (void)in.get_varint();  // index, offset, gap
     (void)in.get_byte_string();                         // its value
     EXPECT_EQ(in.get_varint().value(), 0u);             // largest unlisted gap
-    EXPECT_EQ(unpack_rest(in),
-              raw_bytes({0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 2, 'l', 'o', 2, 'h', 'i'}));
+    EXPECT_EQ(unpack_rest(in), bytes({0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 2, 2, 'l', 'o', 2, 'h', 'i'}));
 
     // Event: no values, the block is only the time deltas.
     WriterPageMsg ev;
@@ -385,7 +380,7 @@ TEST(WaveWriter, PageFlagsAndSummaries) {
     EXPECT_EQ(ein.get_u8().value(), 0);       // flags
     EXPECT_EQ(ein.get_varint().value(), 0u);  // a page of 1 change has no gaps
     EXPECT_EQ(ein.get_varint().value(), 0u);  // and no unlisted gap
-    EXPECT_EQ(unpack_rest(ein), raw_bytes({0}));
+    EXPECT_EQ(unpack_rest(ein), bytes({0}));
 }
 
 struct GapList {

@@ -1,0 +1,88 @@
+#include "platform/open_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+namespace vexa::platform {
+
+namespace {
+
+void close_fd(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+std::expected<ReadFile, int> ReadFile::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno);
+    return ReadFile(fd);
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+    if (this != &other) {
+        close_fd(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+ReadFile::~ReadFile() { close_fd(fd_); }
+
+std::expected<void, int> ReadFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
+    size_t done = 0;
+    while (done < out.size()) {
+        if (offset + done > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+            return std::unexpected(EINVAL);
+        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                  static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno);
+        }
+        if (n == 0) return std::unexpected(0);
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+std::expected<WriteFile, int> WriteFile::create(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(errno);
+    return WriteFile(fd);
+}
+
+WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+    if (this != &other) {
+        close_fd(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+WriteFile::~WriteFile() { close_fd(fd_); }
+
+std::expected<size_t, int> WriteFile::write_some(std::span<const uint8_t> data) {
+    for (;;) {
+        const ssize_t n = ::write(fd_, data.data(), data.size());
+        if (n > 0) return static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        return std::unexpected(n < 0 ? errno : EIO);
+    }
+}
+
+std::expected<void, int> WriteFile::truncate(uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return std::unexpected(errno);
+    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) return std::unexpected(errno);
+    return {};
+}
+
+}  // namespace vexa::platform
