@@ -128,7 +128,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
 
 // The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
 // straight into the signal. False when the driver does not qualify.
-inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken) {
+// With recorders, an event is listed in `unreported` instead of being reported at once.
+inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
+                        std::vector<SignalId>& unreported) {
     if (!d.sole || !d.has_next || !d.next_whole || d.last_update == c) return false;
     KernelSignal& s = *st.signals[idx(d.signal)];
     if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
@@ -147,7 +149,12 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     std::swap(s.previous, s.value);  // the first event of the signal in this cycle
     s.value.assign(d.value);
     s.change_count += 1;
-    signal_event_notify(st, d.signal, c, woken);
+    if (st.recorders.empty()) {
+        signal_event_notify(st, d.signal, c, woken);
+    } else {
+        signal_event_notify_unreported(st, d.signal, c, woken);
+        unreported.push_back(d.signal);
+    }
     return true;
 }
 
@@ -468,12 +475,12 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     }
 
     // Drivers.
-    const bool shortcut = st.recorders.empty() && st.pending_forces.empty();
+    const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
         const uint32_t di = k.cycle_drivers[i];
         VEXA_CHECK(di < st.drivers.size(), "a driver index is out of range");
         Driver& d = st.drivers[di];
-        if (shortcut && sole_update(st, d, c, k.woken)) continue;
+        if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
         if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
@@ -488,16 +495,30 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         }
     }
 
-    // Signals.
-    if (!k.active_signals.empty()) {
+    // Signals. The recorders hear of the events of the shortcut among the others, by signal.
+    auto by_signal = [&](std::vector<SignalId>& ids) {
         order_ids(
-            k.active_signals, st.signals.size(), [](SignalId s) { return idx(s); },
+            ids, st.signals.size(), [](SignalId s) { return idx(s); },
             [](uint32_t s) { return SignalId{s}; }, st.cycle_scratch);
+    };
+    size_t reported = 0;
+    if (!k.unreported.empty()) by_signal(k.unreported);
+    if (!k.active_signals.empty()) {
+        by_signal(k.active_signals);
         for (size_t i = 0; i < k.active_signals.size(); ++i) {
-            auto r = update_signal(st, k.active_signals[i], c, k.woken);
-            if (!r) return r;
+            const SignalId id = k.active_signals[i];
+            while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
+                report_signal_change(st, k.unreported[reported++]);
+            auto r = update_signal(st, id, c, k.woken);
+            if (!r) {
+                k.unreported.clear();
+                return r;
+            }
         }
     }
+    for (; reported < k.unreported.size(); ++reported)
+        report_signal_change(st, k.unreported[reported]);
+    k.unreported.clear();
     if (st.has_immediate) {
         auto r = immediate_loop(k);
         if (!r) return r;

@@ -427,6 +427,9 @@ struct Kernel {
     std::vector<std::optional<uint32_t>> unit_keys;
     std::vector<uint32_t> cycle_drivers;
     std::vector<SignalId> active_signals;
+    // Signals with an event from the single-driver shortcut, reported to the recorders in signal
+    // order together with those of active_signals.
+    std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
     std::vector<ProcessId> resumed;
     std::vector<DeltaWakeup> wakeup_spare;
@@ -550,6 +553,12 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 // Bookkeeping of one event whose new value is already stored.
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
                          std::vector<ProcessId>& woken);
+// signal_event_notify without telling the recorders; the caller reports the signal later with
+// report_signal_change, before the signal can change again.
+void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                    std::vector<ProcessId>& woken);
+// Hands the current value of a signal that is not hidden to every recorder.
+void report_signal_change(KernelState& state, SignalId signal);
 // An event without a value change: stamps and wake-ups only.
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
                        std::vector<ProcessId>& woken);

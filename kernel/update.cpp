@@ -255,13 +255,23 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
     return {};
 }
 
-void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
-                         std::vector<ProcessId>& woken) {
+void report_signal_change(KernelState& state, SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    state.events += 1;
     if (!s.hidden)
         for (RecorderSlot& r : state.recorders)
             r.recorder->record_changes(state.now, signal, s.value.bytes());
+}
+
+void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
+                         std::vector<ProcessId>& woken) {
+    if (!state.recorders.empty()) report_signal_change(state, signal);
+    signal_event_notify_unreported(state, signal, cycle, woken);
+}
+
+void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                    std::vector<ProcessId>& woken) {
+    KernelSignal& s = checked_signal(state, signal);
+    state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
     const uint8_t* cur = s.value.data();

@@ -9,6 +9,8 @@
 
 namespace vexa::wave {
 
+static_assert(std::endian::native == std::endian::little, "trace values are little-endian");
+
 // ---- StringTable
 
 std::string_view StringTable::operator[](std::size_t i) const {
@@ -121,36 +123,111 @@ std::uint32_t add_trace(WaveModel& model, TraceKind kind, std::uint32_t width) {
 
 // ---- Appending changes
 
+namespace {
+
+// A value of at most 8 bytes as a little-endian number, zero-padded.
+inline std::uint64_t small_value(const std::uint8_t* bytes, std::size_t s) {
+    switch (s) {
+        case 1:
+            return bytes[0];
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, bytes, 2);
+            return v;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, bytes, 4);
+            return v;
+        }
+        case 8: {
+            std::uint64_t v;
+            std::memcpy(&v, bytes, 8);
+            return v;
+        }
+        default: {
+            std::uint64_t v = 0;
+            for (std::size_t i = 0; i < s && i < 8; ++i) v |= std::uint64_t{bytes[i]} << (8 * i);
+            return v;
+        }
+    }
+}
+
+inline bool same_value(const std::uint8_t* a, const std::uint8_t* b, std::size_t s) {
+    if (s <= 8) return small_value(a, s) == small_value(b, s);
+    return std::memcmp(a, b, s) == 0;
+}
+
+// Sets the tail copy from the lists.
+void take_tail(Trace& trace, std::size_t s) {
+    const std::size_t n = trace.times.size();
+    trace.tail_count = n;
+    if (n == 0) return;
+    trace.tail_time = trace.times.back();
+    trace.tail_value = s <= 8 ? small_value(trace.values.data() + (n - 1) * s, s) : 0;
+}
+
+// The general form, reading the lists; keeps the tail copy.
+bool push_change_slow(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> value,
+                      std::size_t s) {
+    const std::size_t n = trace.times.size();
+    if (n > 0) {
+        std::uint8_t* last = trace.values.data() + (n - 1) * s;
+        if (same_value(last, value.data(), s)) return false;
+        if (trace.times.back() == time) {
+            if (n >= 2 && same_value(last - s, value.data(), s)) {
+                // The value came back within one time step: no change at this time.
+                trace.times.pop_back();
+                trace.values.resize(trace.values.size() - s);
+            } else {
+                std::memcpy(last, value.data(), s);
+            }
+            take_tail(trace, s);
+            return true;
+        }
+    }
+    trace.times.push_back(time);
+    trace.values.insert(trace.values.end(), value.begin(), value.end());
+    take_tail(trace, s);
+    return true;
+}
+
+}  // namespace
+
 bool push_change(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> value) {
     const std::size_t n = trace.times.size();
-    const std::size_t s = value_size(trace);
+    const bool tail = n != 0 && n == trace.tail_count;
 
     if (trace.kind == TraceKind::Event) {
         VEXA_CHECK(value.empty(), "push_change: an event has no value bytes");
         // Every event is a change; one at the time of the previous one merges with it.
-        if (n > 0 && trace.times.back() == time) return true;
+        if (n > 0 && (tail ? trace.tail_time : trace.times.back()) == time) return true;
         trace.times.push_back(time);
+        trace.tail_time = time;
+        trace.tail_count = n + 1;
         return true;
     }
 
-    if (n > 0) {
-        const std::uint8_t* last = trace.values.data() + (n - 1) * s;
-        if (value.size() == s && (s == 0 || std::memcmp(last, value.data(), s) == 0)) return false;
-        if (trace.times.back() == time) {
-            VEXA_CHECK(value.size() == s, "push_change: value of the wrong size");
-            if (n >= 2 && std::memcmp(last - s, value.data(), s) == 0) {
-                // The value came back within one time step: no change at this time.
-                trace.times.pop_back();
-                trace.values.resize(trace.values.size() - s);
-                return true;
-            }
-            std::memcpy(trace.values.data() + (n - 1) * s, value.data(), s);
-            return true;
-        }
-    }
+    const std::size_t s = value_size(trace);
     VEXA_CHECK(value.size() == s, "push_change: value of the wrong size");
+    if (s == 0) {
+        if (n > 0) return false;  // every value equals the last one
+        return push_change_slow(trace, time, value, s);
+    }
+    if (s > 8 || !tail) return push_change_slow(trace, time, value, s);
+
+    // The common case: the tail copy answers the comparisons.
+    const std::uint64_t v = small_value(value.data(), s);
+    if (v == trace.tail_value) return false;
+    if (trace.tail_time == time) return push_change_slow(trace, time, value, s);
     trace.times.push_back(time);
-    trace.values.insert(trace.values.end(), value.begin(), value.end());
+    if (s == 1)
+        trace.values.push_back(static_cast<std::uint8_t>(v));
+    else
+        trace.values.insert(trace.values.end(), value.begin(), value.end());
+    trace.tail_time = time;
+    trace.tail_value = v;
+    trace.tail_count = n + 1;
     return true;
 }
 
@@ -164,6 +241,15 @@ void pack_logic_codes(std::span<const std::uint8_t> codes, std::vector<std::uint
 
 bool push_logic_change(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> codes,
                        std::vector<std::uint8_t>& scratch) {
+    if (codes.size() <= 16) {
+        // Packed in place: at most 8 bytes.
+        std::uint8_t packed[8] = {};
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            packed[i / 2] |=
+                static_cast<std::uint8_t>(i % 2 == 0 ? codes[i] << 4 : codes[i] & 0x0F);
+        return push_change(trace, time,
+                           std::span<const std::uint8_t>(packed, (codes.size() + 1) / 2));
+    }
     pack_logic_codes(codes, scratch);
     return push_change(trace, time, scratch);
 }

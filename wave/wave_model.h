@@ -69,13 +69,20 @@ struct WaveVar {
 // cut pages (sent to a database) or in a paged part read lazily from a database.
 struct Trace {
     TraceKind kind = TraceKind::Logic;
-    std::uint32_t width = 0;            // Logic: element count
+    // The first open change repeats the last change of a page already cut away.
+    bool carried_first = false;
+    std::uint32_t width = 0;  // Logic: element count
+    // A copy of the last open change for push_change, so that a push reads neither list: its
+    // time and, for values of at most 8 bytes, its value (little-endian, zero-padded). Trusted
+    // only while the open part holds exactly tail_count changes; code that rewrites the lists
+    // in place without changing their length sets tail_count to 0.
+    std::uint64_t tail_time = 0;
+    std::uint64_t tail_value = 0;
+    std::size_t tail_count = 0;
     std::vector<std::uint64_t> times;   // open changes, non-decreasing
     std::vector<std::uint8_t> values;   // open changes, value_size bytes each
     StringTable strings;                // Text: the texts that values index
     std::unique_ptr<PagedTrace> paged;  // changes before the open part, if any
-    // The first open change repeats the last change of a page already cut away.
-    bool carried_first = false;
 
     Trace();
     Trace(TraceKind kind, std::uint32_t width);
@@ -172,7 +179,8 @@ inline std::uint32_t value_size(const Trace& trace) {
 // change at the same time replaces the first; a value that comes back within one time step
 // leaves no change. An event at the time of the previous event merges with it.
 bool push_change(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> value);
-// Packs 4-bit codes two to a byte (first in the high nibble) into `scratch`, then pushes.
+// Packs 4-bit codes two to a byte (first in the high nibble), then pushes. Values of more than 16
+// codes are packed into `scratch`.
 bool push_logic_change(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> codes,
                        std::vector<std::uint8_t>& scratch);
 // Pushes the index of `text`, storing the text unless it equals the last stored one.

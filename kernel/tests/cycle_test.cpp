@@ -531,6 +531,40 @@ TEST(Cycle, RecordersHearCyclesProcessesAndChanges) {
     EXPECT_EQ(r->changes[1].bytes, (std::vector<uint8_t>{std_logic::L1}));
 }
 
+TEST(Cycle, RecordersHearTheChangesOfACycleBySignal) {
+    // Single-driver signals (the update shortcut) around a resolved one with two drivers, all
+    // driven in reverse order in one delta cycle.
+    KernelDesign d = new_kernel_design();
+    std::vector<SignalId> s;
+    for (int i = 0; i < 5; ++i) s.push_back(add_logic(d, fmt::format("s{}", i), "0", i == 2));
+    auto drivers = std::make_shared<std::vector<uint32_t>>();
+    add_scripted(
+        d, "drive",
+        [=](KernelState& st, uint32_t run) {
+            if (run == 0) return ProcessOutcome::after(kNs);
+            if (run == 1)
+                for (uint32_t drv : *drivers) assign(st, drv, logic("1"));
+            return ProcessOutcome::forever();
+        },
+        [=](ProcessDrivers& h) {
+            for (int i = 4; i >= 0; --i) drivers->push_back(h.add_driver_part(s[i], 0, 1));
+        });
+    add_idle(d, "hold", [&](ProcessDrivers& h) { h.add_driver_part(s[2], 0, 1); });  // '0'
+    Kernel k = build(std::move(d));
+    auto rec = std::make_unique<ListRecorder>();
+    ListRecorder* r = rec.get();
+    k.state.recorders.push_back(RecorderSlot{0, std::move(rec)});
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    std::vector<SignalId> order;
+    for (const auto& c : r->changes) {
+        if (c.time != kNs) continue;
+        order.push_back(c.signal);
+        uint8_t v = c.signal == s[2] ? std_logic::X : std_logic::L1;
+        EXPECT_EQ(c.bytes, (std::vector<uint8_t>{v})) << idx(c.signal);
+    }
+    EXPECT_EQ(order, s);
+}
+
 TEST(Cycle, ObserverIsCalledAfterEveryCycle) {
     KernelDesign d = new_kernel_design();
     SignalId clk = add_logic(d, "clk", "0");

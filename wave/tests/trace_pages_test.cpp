@@ -91,6 +91,9 @@ TEST(CutPageBefore, KeepsWhatCanStillChange) {
     EXPECT_FALSE(t.carried_first);
     EXPECT_TRUE(t.times.empty());
     EXPECT_FALSE(cut_page_before(t, 100));
+    // With nothing open, even the value of the last change is a change.
+    EXPECT_TRUE(push_change(t, 100, Bytes{4}));
+    EXPECT_FALSE(push_change(t, 110, Bytes{4}));
 }
 
 TEST(CutPageBefore, SizeCutLeavesTheLastOpenChange) {
