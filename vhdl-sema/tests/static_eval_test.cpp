@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/thread.h"
 #include "vhdl-sema/tests/type_fixture.h"
 
 namespace vexa::sema {
@@ -255,12 +256,24 @@ TEST_F(StaticEval, AttributesOfTypes) {
         });
 }
 
+// Analysis runs on threads with at least a 64 MiB stack; so does this test, so that it also
+// holds in sanitizer builds, whose frames are much larger.
 TEST_F(StaticEval, DeepTreesAreCutWithoutCrashing) {
     ExprId e = lit(0);
     for (int i = 0; i < 1000; ++i) e = bin(add_int, e, lit(1));
-    EXPECT_EQ(eval_static(db, e), V::of_int(1000));
+    const ExprId shallow = e;
     for (int i = 0; i < 20000; ++i) e = bin(add_int, e, lit(1));
-    EXPECT_EQ(eval_static(db, e), V::none());
+    const ExprId deep = e;
+    V shallow_value = V::none();
+    V deep_value = V::of_int(0);
+    auto worker = platform::spawn_thread("deep-eval", size_t{64} << 20, [&] {
+        shallow_value = eval_static(db, shallow);
+        deep_value = eval_static(db, deep);
+    });
+    ASSERT_TRUE(worker.has_value()) << worker.error();
+    EXPECT_FALSE(worker->join().faulted);
+    EXPECT_EQ(shallow_value, V::of_int(1000));
+    EXPECT_EQ(deep_value, V::none());
 }
 
 TEST_F(StaticEval, TypeRanges) {
