@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "vhdl-syntax/diag.h"
+
 namespace vexa::sema {
 
 namespace {
@@ -95,6 +97,22 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && ws(s.front())) s.remove_prefix(1);
     while (!s.empty() && ws(s.back())) s.remove_suffix(1);
     return s;
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// A token's text as a text value: bytes that are not valid UTF-8 become U+FFFD.
+std::string text_value(std::string_view bytes) {
+    return is_ascii(bytes) ? std::string(bytes) : syntax::utf8_lossy(bytes);
+}
+
+// A token's text lower-cased (ASCII only) as a text value.
+std::string lower_value(std::string_view bytes) {
+    return ascii_lower(text_value(bytes));
 }
 
 std::string int128_text(__int128 v) {
@@ -326,7 +344,7 @@ std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor&
     while (auto t = cursor.next()) {
         TokenKind k = kind_at(cursor.node(), *t);
         if (syntax::is_trivia(k)) continue;
-        return std::make_pair(k, ascii_lower(cursor.node().token_text(*t)));
+        return std::make_pair(k, lower_value(cursor.node().token_text(*t)));
     }
     return std::nullopt;
 }
@@ -340,7 +358,7 @@ std::optional<std::string> own_words_nth(OwnTokenCursor& cursor, uint32_t n) {
             cursor.finish();
             return std::nullopt;
         }
-        if (i == n) return ascii_lower(cursor.node().token_text(*t));
+        if (i == n) return lower_value(cursor.node().token_text(*t));
     }
 }
 
@@ -462,7 +480,12 @@ std::string node_text(const NodeRef& node) {
         if (k == TokenKind::LParen || k == TokenKind::RParen || k == TokenKind::LBracket ||
             k == TokenKind::RBracket)
             continue;
-        for (char ch : node.token_text(*t))
+        std::string_view text = node.token_text(*t);
+        if (!is_ascii(text)) {
+            out += lower_value(text);
+            continue;
+        }
+        for (char ch : text)
             out.push_back((ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + ('a' - 'A')) : ch);
     }
     return out;
@@ -471,7 +494,7 @@ std::string node_text(const NodeRef& node) {
 std::optional<std::string> identifier_text_lower(const NodeRef& node) {
     auto t = own_identifier_token(node);
     if (!t) return std::nullopt;
-    return ascii_lower(node.token_text(*t));
+    return lower_value(node.token_text(*t));
 }
 
 std::optional<std::vector<PathSegment>> name_to_path(const NodeRef& node) {
@@ -488,7 +511,7 @@ std::optional<std::vector<PathSegment>> name_to_path(const NodeRef& node) {
             if (!path) return std::nullopt;
             auto suffix = last_own_token(node);
             if (!suffix) return std::nullopt;
-            path->push_back(PathSegment{ascii_lower(node.token_text(*suffix)), std::nullopt});
+            path->push_back(PathSegment{lower_value(node.token_text(*suffix)), std::nullopt});
             return path;
         }
         case NodeKind::CallOrIndexName: {
@@ -508,7 +531,7 @@ std::optional<std::vector<PathSegment>> name_to_path(const NodeRef& node) {
             arg = trim(arg);
             while (!arg.empty() && arg.front() == '(') arg.remove_prefix(1);
             while (!arg.empty() && arg.back() == ')') arg.remove_suffix(1);
-            path->back().argument = ascii_lower(trim(arg));
+            path->back().argument = lower_value(trim(arg));
             return path;
         }
         default:
@@ -530,11 +553,11 @@ std::vector<std::string> scan_decl_tokens(const NodeRef& node) {
         TokenKind k = kind_at(node, t);
         std::string_view text = node.token_text(t);
         if (syntax::kind_byte(k) < syntax::kReservedWordCount || k == TokenKind::Identifier)
-            out.push_back(ascii_lower(text));
+            out.push_back(lower_value(text));
         else if (k == TokenKind::AbstractLiteral)
             out.push_back(literal_lexeme(text));
         else
-            out.emplace_back(text);
+            out.push_back(text_value(text));
     }
     return out;
 }

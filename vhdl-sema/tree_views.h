@@ -4,7 +4,8 @@
 //
 // "Own tokens" of a node are the tokens of its range that lie in no child's range; unless a
 // function says otherwise only significant ones (token flag 1) count, in file order. Tokens
-// are given as token indexes of the node's tree.
+// are given as token indexes of the node's tree. Texts built from token bytes are UTF-8: a byte
+// that is not valid UTF-8 becomes U+FFFD (`latin1_text` reads bytes as ISO 8859-1 instead).
 
 #include <cstdint>
 #include <optional>

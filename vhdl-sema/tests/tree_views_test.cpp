@@ -286,6 +286,29 @@ TEST(TreeViews, ScanDeclTokens) {
     EXPECT_EQ(lexemes("\\X\\ : string := \"Ab\"").back(), "\"Ab\"");
 }
 
+// Texts built from token bytes are UTF-8: a byte that is not valid UTF-8 becomes U+FFFD.
+TEST(TreeViews, TextsReplaceInvalidUtf8) {
+    const std::string bad = "\xEF\xBF\xBD";
+    auto p = parse(
+        "entity Caf\xE9 is generic (x : string := \"\xE9\"); end;\n"
+        "configuration c of e is for a for u : comp use entity W.\xC9nt(R\xC9); "
+        "end for; end for; end;");
+    NodeRef entity = p->find(NodeKind::EntityDecl);
+    EXPECT_EQ(identifier_text_lower(entity), "caf" + bad);
+    EXPECT_EQ(node_text(entity), "entitycaf" + bad + "isend;");
+    OwnTokenCursor c(entity);
+    EXPECT_EQ(own_words_nth(c, 1), "caf" + bad);
+    OwnTokenCursor c2(entity);
+    next_own_lexeme(c2);
+    EXPECT_EQ(next_own_lexeme(c2)->second, "caf" + bad);
+    EXPECT_EQ(scan_decl_tokens(p->find(NodeKind::InterfaceObjectDecl)).back(), "\"" + bad + "\"");
+    auto path = name_to_path(*nth_child(p->find(NodeKind::BindingIndication), 0));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (std::vector<PathSegment>{{"w", {}}, {bad + "nt", "r" + bad}}));
+    // Valid UTF-8 passes unchanged.
+    EXPECT_EQ(lexemes("x : string := \"\xC3\xA9\"").back(), "\"\xC3\xA9\"");
+}
+
 TEST(TreeViews, PslViews) {
     auto p = parse(R"(vunit v (e(rtl)) {
   assert always {a; b} |=> c;
