@@ -244,10 +244,18 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         std::swap(taken, st.active_drivers);
         collect_driver_signals(st, taken, 0);
         for (uint32_t s : taken) {
+            // Recorders already hold the value at time 0; they hear what this process changed.
+            const bool report = !st.recorders.empty() && !st.signals[s]->hidden;
+            ValueBuf before;
+            if (report) before = st.signals[s]->value;
             auto r = store_driving_value(st, SignalId{s});
             if (!r) {
                 taken.clear();
                 return r;
+            }
+            if (report && !(st.signals[s]->value == before)) {
+                for (RecorderSlot& rs : st.recorders)
+                    rs.recorder->record_changes(0, SignalId{s}, st.signals[s]->value.bytes());
             }
         }
         taken.clear();

@@ -531,6 +531,31 @@ TEST(Cycle, RecordersHearCyclesProcessesAndChanges) {
     EXPECT_EQ(r->changes[1].bytes, (std::vector<uint8_t>{std_logic::L1}));
 }
 
+TEST(Cycle, RecordersHearWhatImmediateProcessesDriveAtTheStart) {
+    // b <= a + 1 as an immediate process: b's value at time 0 is 8, not its initial 0.
+    KernelDesign d = new_kernel_design();
+    SignalId a = add_int(d, "a", 7), b = add_int(d, "b");
+    auto drv = std::make_shared<uint32_t>();
+    add_sensitive(
+        d, "a2b", {SignalPart::whole(a)},
+        [=](KernelState& st, uint32_t) {
+            assign(st, *drv, int_value(st.signals[idx(a)]->value.as_int() + 1));
+        },
+        [=](ProcessDrivers& h) { *drv = h.add_driver_part(b, 0, 8); },
+        ScriptedOptions{.immediate = true});
+    Kernel k = build(std::move(d));
+    auto rec = std::make_unique<ListRecorder>();
+    ListRecorder* r = rec.get();
+    k.state.recorders.push_back(RecorderSlot{0, std::move(rec)});
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    ASSERT_FALSE(r->changes.empty());
+    const auto& last = r->changes.back();
+    EXPECT_EQ(last.time, 0u);
+    EXPECT_EQ(last.signal, b);
+    const ValueBuf eight = int_value(8);
+    EXPECT_EQ(last.bytes, std::vector<uint8_t>(eight.bytes().begin(), eight.bytes().end()));
+}
+
 TEST(Cycle, RecordersHearTheChangesOfACycleBySignal) {
     // Single-driver signals (the update shortcut) around a resolved one with two drivers, all
     // driven in reverse order in one delta cycle.
