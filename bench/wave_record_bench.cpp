@@ -1,5 +1,7 @@
-// Cost of recording a kernel run: 10^4 one-bit signals that all toggle every 10 ns, run without a
-// recording, recorded into memory, and recorded into a waveform database file.
+// Cost of recording a kernel run of one-bit signals that all toggle every 10 ns, run without a
+// recording, recorded into memory, and recorded into a waveform database file. Two shapes: many
+// signals for a few steps (pages are cut at the finish) and few signals for many steps (pages
+// are cut during the run).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -20,18 +22,23 @@ using namespace vexa::kernel;
 
 const bool kWarmHeap = vexa::bench::warm_heap();
 
-constexpr uint32_t kSignals = 10'000;
-constexpr uint64_t kSteps = 200;
+struct Shape {
+    uint32_t signals;
+    uint64_t steps;
+};
+
+constexpr Shape kWide{10'000, 200};
+constexpr Shape kLong{200, 10'000};
 constexpr uint64_t kPeriod = 10'000'000;  // 10 ns
 
 // Drives every signal with its inverse every period.
 class ToggleAll final : public KernelProcess {
 public:
-    explicit ToggleAll(std::shared_ptr<std::vector<uint32_t>> drivers)
-        : drivers_(std::move(drivers)) {}
+    ToggleAll(std::shared_ptr<std::vector<uint32_t>> drivers, uint64_t steps)
+        : drivers_(std::move(drivers)), steps_(steps) {}
 
     ProcessOutcome run(KernelState& state) override {
-        if (state.now >= kSteps * kPeriod) return ProcessOutcome::forever();
+        if (state.now >= steps_ * kPeriod) return ProcessOutcome::forever();
         for (uint32_t i = 0; i < drivers_->size(); ++i) {
             uint8_t v = state.signals[i]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
             element_.value = ValueBuf::from_bytes({v});
@@ -44,21 +51,22 @@ public:
 
 private:
     std::shared_ptr<std::vector<uint32_t>> drivers_;
+    uint64_t steps_;
     WaveformElement element_;
 };
 
-Kernel toggle_kernel() {
+Kernel toggle_kernel(Shape shape) {
     KernelDesign d = new_kernel_design();
-    for (uint32_t i = 0; i < kSignals; ++i)
+    for (uint32_t i = 0; i < shape.signals; ++i)
         add_signal(d, fmt::format("/top/blk{}/s{}", i / 100, i), SignalRepr::logic(1),
                    ValueBuf::from_bytes({std_logic::L0}));
     auto drivers = std::make_shared<std::vector<uint32_t>>();
     ProcessDrivers h = next_process_drivers(d);
-    for (uint32_t i = 0; i < kSignals; ++i)
+    for (uint32_t i = 0; i < shape.signals; ++i)
         drivers->push_back(h.add_driver_part(SignalId{i}, 0, 1));
     DesignProcess p;
     p.name = "toggle";
-    p.body = std::make_unique<ToggleAll>(drivers);
+    p.body = std::make_unique<ToggleAll>(drivers, shape.steps);
     append_process(d, std::move(p));
     auto k = build_kernel(std::move(d));
     if (!k) std::abort();
@@ -88,13 +96,13 @@ public:
 
 enum class Mode { None, NullRecorder, Memory, File };
 
-void BM_Record(benchmark::State& state, Mode mode, bool deltas) {
+void BM_Record(benchmark::State& state, Shape shape, Mode mode, bool deltas) {
     const std::string path = vexa::bench::temp_path("wave_record.zvw");
     uint64_t changes = 0;
     uint64_t file_bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Kernel k = toggle_kernel();
+        Kernel k = toggle_kernel(shape);
         k.wave_deltas = deltas;
         state.ResumeTiming();
         if (mode == Mode::NullRecorder) add_recorder(k, std::make_unique<NullRecorder>());
@@ -113,20 +121,25 @@ void BM_Record(benchmark::State& state, Mode mode, bool deltas) {
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
     if (mode == Mode::File) {
         state.counters["bytes/change"] =
-            static_cast<double>(file_bytes) / static_cast<double>(kSignals * kSteps);
+            static_cast<double>(file_bytes) / static_cast<double>(shape.signals * shape.steps);
         std::filesystem::remove(path);
     }
 }
 
 // Real time: a file recording's writer thread works beside the simulation.
-#define VEXA_RECORD_BENCH(name, mode, deltas) \
-    BENCHMARK_CAPTURE(BM_Record, name, mode, deltas)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define VEXA_RECORD_BENCH(name, shape, mode, deltas)                       \
+    BENCHMARK_CAPTURE(BM_Record, name, shape, mode, deltas)                 \
+        ->Unit(benchmark::kMillisecond)                                     \
+        ->UseRealTime()
 
-VEXA_RECORD_BENCH(no_recording, Mode::None, false);
-VEXA_RECORD_BENCH(null_recorder, Mode::NullRecorder, false);
-VEXA_RECORD_BENCH(memory, Mode::Memory, false);
-VEXA_RECORD_BENCH(memory_deltas, Mode::Memory, true);
-VEXA_RECORD_BENCH(zvw_file, Mode::File, false);
-VEXA_RECORD_BENCH(zvw_file_deltas, Mode::File, true);
+VEXA_RECORD_BENCH(no_recording, kWide, Mode::None, false);
+VEXA_RECORD_BENCH(null_recorder, kWide, Mode::NullRecorder, false);
+VEXA_RECORD_BENCH(memory, kWide, Mode::Memory, false);
+VEXA_RECORD_BENCH(memory_deltas, kWide, Mode::Memory, true);
+VEXA_RECORD_BENCH(zvw_file, kWide, Mode::File, false);
+VEXA_RECORD_BENCH(zvw_file_deltas, kWide, Mode::File, true);
+VEXA_RECORD_BENCH(long_no_recording, kLong, Mode::None, false);
+VEXA_RECORD_BENCH(long_memory, kLong, Mode::Memory, false);
+VEXA_RECORD_BENCH(long_zvw_file, kLong, Mode::File, false);
 
 }  // namespace
