@@ -1,0 +1,534 @@
+#pragma once
+// Shared building blocks: strong 32-bit ids, a small inline vector, an append-only table whose
+// elements never move, an open-addressing map keyed by ids, and the one fixed hash.
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/check.h"
+
+namespace vexa::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Strong ids
+
+// A 32-bit index into one table. All ones is reserved as "no id" inside packed records.
+template <class Tag>
+struct Id32 {
+    uint32_t value = 0;
+
+    constexpr Id32() = default;
+    constexpr explicit Id32(uint32_t v) : value(v) {}
+
+    static constexpr Id32 none() { return Id32(UINT32_MAX); }
+    constexpr bool valid() const { return value != UINT32_MAX; }
+
+    friend constexpr bool operator==(Id32, Id32) = default;
+    friend constexpr auto operator<=>(Id32, Id32) = default;
+};
+
+template <class T>
+struct IsId32 : std::false_type {};
+template <class Tag>
+struct IsId32<Id32<Tag>> : std::true_type {};
+
+// Packs an optional id into its raw word (all ones when absent) and back.
+template <class Tag>
+constexpr uint32_t pack_optional(std::optional<Id32<Tag>> id) {
+    return id ? id->value : UINT32_MAX;
+}
+template <class IdT>
+constexpr std::optional<IdT> unpack_optional(uint32_t raw) {
+    if (raw == UINT32_MAX) return std::nullopt;
+    return IdT(raw);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hashing
+
+// The fixed, unseeded multiplicative hash of a 32-bit key (region name maps and the version
+// sets use it, so their layout does not depend on the run).
+constexpr uint64_t fixed_hash_u32(uint32_t x) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull;
+}
+
+// A 64x64->128 multiply folded to 64 bits: the mixing step of the seeded hashes.
+inline uint64_t mix64(uint64_t a, uint64_t b) {
+    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+struct FixedHash {
+    template <class Tag>
+    size_t operator()(Id32<Tag> id) const {
+        return static_cast<size_t>(fixed_hash_u32(id.value) >> 32 | fixed_hash_u32(id.value) << 32);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// SmallVec: a vector of trivially copyable values with N of them inline.
+
+template <class T, uint32_t N>
+class SmallVec {
+    static_assert(std::is_trivially_copyable_v<T>, "SmallVec holds trivially copyable values");
+    static_assert(N >= 1);
+
+public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    SmallVec() = default;
+    SmallVec(std::initializer_list<T> init) { assign(init.begin(), init.size()); }
+    explicit SmallVec(std::span<const T> init) { assign(init.data(), init.size()); }
+    SmallVec(const SmallVec& o) { assign(o.data(), o.size()); }
+    SmallVec(SmallVec&& o) noexcept { take(o); }
+    SmallVec& operator=(const SmallVec& o) {
+        if (this != &o) {
+            size_ = 0;
+            assign(o.data(), o.size());
+        }
+        return *this;
+    }
+    SmallVec& operator=(SmallVec&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~SmallVec() { release(); }
+
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint32_t capacity() const { return cap_; }
+    T* data() { return cap_ > N ? heap_ : reinterpret_cast<T*>(inline_); }
+    const T* data() const { return cap_ > N ? heap_ : reinterpret_cast<const T*>(inline_); }
+    T* begin() { return data(); }
+    T* end() { return data() + size_; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size_; }
+    T& operator[](uint32_t i) { return data()[i]; }
+    const T& operator[](uint32_t i) const { return data()[i]; }
+    T& back() { return data()[size_ - 1]; }
+    const T& back() const { return data()[size_ - 1]; }
+    operator std::span<const T>() const { return {data(), size_}; }
+    std::span<const T> span() const { return {data(), size_}; }
+
+    void push_back(T v) {
+        if (size_ == cap_) grow(cap_ * 2);
+        data()[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    void reserve(uint32_t n) {
+        if (n > cap_) grow(n);
+    }
+    void resize(uint32_t n, T fill = T{}) {
+        reserve(n);
+        for (uint32_t i = size_; i < n; ++i) data()[i] = fill;
+        size_ = n;
+    }
+    T* erase(T* pos) {
+        std::memmove(pos, pos + 1, sizeof(T) * static_cast<size_t>(end() - pos - 1));
+        --size_;
+        return pos;
+    }
+    T* insert(T* pos, T v) {
+        uint32_t at = static_cast<uint32_t>(pos - data());
+        if (size_ == cap_) grow(cap_ * 2);
+        T* p = data() + at;
+        std::memmove(p + 1, p, sizeof(T) * (size_ - at));
+        *p = v;
+        ++size_;
+        return p;
+    }
+
+    friend bool operator==(const SmallVec& a, const SmallVec& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    void assign(const T* src, size_t n) {
+        reserve(static_cast<uint32_t>(n));
+        if (n) std::memcpy(data(), src, sizeof(T) * n);
+        size_ = static_cast<uint32_t>(n);
+    }
+    void grow(uint32_t n) {
+        T* fresh = static_cast<T*>(::operator new(sizeof(T) * n));
+        if (size_) std::memcpy(fresh, data(), sizeof(T) * size_);
+        release();
+        heap_ = fresh;
+        cap_ = n;
+    }
+    void release() {
+        if (cap_ > N) ::operator delete(heap_);
+        cap_ = N;
+    }
+    void take(SmallVec& o) {
+        size_ = o.size_;
+        cap_ = o.cap_;
+        if (o.cap_ > N) {
+            heap_ = o.heap_;
+        } else if (o.size_) {
+            std::memcpy(inline_, o.inline_, sizeof(T) * o.size_);  // raw bytes
+        }
+        o.size_ = 0;
+        o.cap_ = N;
+    }
+
+    uint32_t size_ = 0;
+    uint32_t cap_ = N;
+    union {
+        alignas(T) unsigned char inline_[sizeof(T) * N];
+        T* heap_;
+    };
+};
+
+// ---------------------------------------------------------------------------------------------
+// StableVector: an append-only table indexed by a 32-bit id whose elements never move.
+// Storage is a list of blocks of kChunk elements, so references stay valid while the table
+// grows (analysis appends types and declarations while it holds references to others).
+// `append_run` places a run of trivially copyable values contiguously.
+
+template <class T, class IdT = uint32_t, uint32_t Shift = 10>
+class StableVector {
+public:
+    static constexpr uint32_t kShift = Shift;
+    static constexpr uint32_t kChunk = 1u << kShift;
+    static constexpr uint32_t kMask = kChunk - 1;
+
+    StableVector() = default;
+    StableVector(const StableVector&) = delete;
+    StableVector& operator=(const StableVector&) = delete;
+    StableVector(StableVector&& o) noexcept { swap(o); }
+    StableVector& operator=(StableVector&& o) noexcept {
+        if (this != &o) {
+            clear_all();
+            swap(o);
+        }
+        return *this;
+    }
+    ~StableVector() { clear_all(); }
+
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    T& operator[](IdT id) { return at_raw(raw(id)); }
+    const T& operator[](IdT id) const { return at_raw(raw(id)); }
+    T& back() { return at_raw(size_ - 1); }
+    const T& back() const { return at_raw(size_ - 1); }
+
+    // Appends one element and gives its id.
+    template <class... Args>
+    IdT emplace_back(Args&&... args) {
+        if (size_ == slots_) add_blocks(1);
+        T* p = slot(size_);
+        ::new (static_cast<void*>(p)) T(std::forward<Args>(args)...);
+        return make_id(size_++);
+    }
+    IdT push_back(const T& v) { return emplace_back(v); }
+    IdT push_back(T&& v) { return emplace_back(std::move(v)); }
+
+    // Appends a contiguous run; gives the index of its first element. Slots skipped to keep the
+    // run contiguous hold value-initialised elements.
+    uint32_t append_run(std::span<const T> run) {
+        static_assert(std::is_trivially_copyable_v<T>, "runs hold trivially copyable values");
+        uint32_t n = static_cast<uint32_t>(run.size());
+        if (n == 0) return size_;
+        // The free slots [size_, slots_) all lie in the last block group, so they are contiguous.
+        // A run that does not fit starts a new group; the slots it skips are filled. The source
+        // may lie in this table: nothing below size_ moves or changes.
+        if (slots_ - size_ < n) {
+            while (size_ < slots_) ::new (static_cast<void*>(slot(size_++))) T{};
+            add_blocks((n + kMask) >> kShift);
+        }
+        uint32_t first = size_;
+        std::memcpy(static_cast<void*>(slot(first)), run.data(), sizeof(T) * n);
+        size_ += n;
+        return first;
+    }
+    // The run of `count` elements starting at `first`, as placed by `append_run`.
+    std::span<const T> run(uint32_t first, uint32_t count) const {
+        if (count == 0) return {};
+        VEXA_CHECK(uint64_t(first) + count <= size_, "table index out of range");
+        return {slot(first), count};
+    }
+
+    template <class F>
+    void for_each(F&& f) const {
+        for (uint32_t i = 0; i < size_; ++i) f(make_id(i), at_raw(i));
+    }
+
+    class ConstIterator {
+    public:
+        ConstIterator(const StableVector* v, uint32_t i) : v_(v), i_(i) {}
+        const T& operator*() const { return v_->at_raw(i_); }
+        const T* operator->() const { return &v_->at_raw(i_); }
+        ConstIterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const ConstIterator& o) const { return i_ == o.i_; }
+
+    private:
+        const StableVector* v_;
+        uint32_t i_;
+    };
+    ConstIterator begin() const { return {this, 0}; }
+    ConstIterator end() const { return {this, size_}; }
+
+private:
+    static uint32_t raw(IdT id) {
+        if constexpr (std::is_integral_v<IdT>)
+            return id;
+        else
+            return id.value;
+    }
+    static IdT make_id(uint32_t i) { return IdT(i); }
+
+    T* slot(uint32_t i) const { return blocks_[i >> kShift] + (i & kMask); }
+    T& at_raw(uint32_t i) const {
+        VEXA_CHECK(i < size_, "table index out of range");
+        return *slot(i);
+    }
+
+    // Allocates one block group of `count` consecutive chunks.
+    void add_blocks(uint32_t count) {
+        VEXA_CHECK(uint64_t(slots_) + uint64_t(count) * kChunk < UINT32_MAX, "table is full");
+        T* base =
+            static_cast<T*>(::operator new(sizeof(T) * size_t(count) * kChunk,
+                                           std::align_val_t(alignof(T) < 16 ? 16 : alignof(T))));
+        groups_.push_back(base);
+        for (uint32_t i = 0; i < count; ++i) blocks_.push_back(base + size_t(i) * kChunk);
+        slots_ += count * kChunk;
+    }
+
+    void clear_all() {
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (uint32_t i = 0; i < size_; ++i) slot(i)->~T();
+        for (T* g : groups_)
+            ::operator delete(g, std::align_val_t(alignof(T) < 16 ? 16 : alignof(T)));
+        groups_.clear();
+        blocks_.clear();
+        size_ = slots_ = 0;
+    }
+    void swap(StableVector& o) noexcept {
+        std::swap(blocks_, o.blocks_);
+        std::swap(groups_, o.groups_);
+        std::swap(size_, o.size_);
+        std::swap(slots_, o.slots_);
+    }
+
+    std::vector<T*> blocks_;  // one pointer per chunk of kChunk slots
+    std::vector<T*> groups_;  // allocations, each one or more chunks
+    uint32_t size_ = 0;
+    uint32_t slots_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// IdMap: an open-addressing map from a strong id to a value, linear probing, fixed hash. The
+// empty map allocates nothing. Used for the name maps of regions.
+
+template <class K, class V>
+class IdMap {
+    static_assert(IsId32<K>::value, "IdMap keys are strong ids");
+
+public:
+    IdMap() = default;
+    IdMap(const IdMap& o) { copy_from(o); }
+    IdMap(IdMap&& o) noexcept { swap(o); }
+    IdMap& operator=(const IdMap& o) {
+        if (this != &o) {
+            IdMap tmp(o);
+            swap(tmp);
+        }
+        return *this;
+    }
+    IdMap& operator=(IdMap&& o) noexcept {
+        if (this != &o) {
+            IdMap tmp(std::move(o));
+            swap(tmp);
+        }
+        return *this;
+    }
+    ~IdMap() { destroy(); }
+
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    const V* find(K key) const {
+        if (cap_ == 0) return nullptr;
+        uint32_t mask = cap_ - 1;
+        for (uint32_t i = home(key);; i = (i + 1) & mask) {
+            if (keys_[i] == key) return &values()[i];
+            if (!keys_[i].valid()) return nullptr;
+        }
+    }
+    V* find(K key) { return const_cast<V*>(std::as_const(*this).find(key)); }
+    bool contains(K key) const { return find(key) != nullptr; }
+
+    // The value of a key, default-constructed when the key is new.
+    V& operator[](K key) {
+        VEXA_CHECK(key.valid(), "the reserved id cannot be a map key");
+        if ((size_ + 1) * 8 > cap_ * 7) rehash(cap_ ? cap_ * 2 : 4);
+        uint32_t mask = cap_ - 1;
+        uint32_t i = home(key);
+        for (; keys_[i].valid(); i = (i + 1) & mask)
+            if (keys_[i] == key) return values()[i];
+        keys_[i] = key;
+        ::new (static_cast<void*>(&values()[i])) V();
+        ++size_;
+        return values()[i];
+    }
+
+    bool erase(K key) {
+        if (cap_ == 0) return false;
+        uint32_t mask = cap_ - 1;
+        uint32_t i = home(key);
+        for (;; i = (i + 1) & mask) {
+            if (!keys_[i].valid()) return false;
+            if (keys_[i] == key) break;
+        }
+        values()[i].~V();
+        // Backward-shift deletion keeps every probe chain unbroken.
+        uint32_t hole = i;
+        for (uint32_t j = (i + 1) & mask; keys_[j].valid(); j = (j + 1) & mask) {
+            uint32_t h = home(keys_[j]);
+            bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+            if (movable) {
+                keys_[hole] = keys_[j];
+                ::new (static_cast<void*>(&values()[hole])) V(std::move(values()[j]));
+                values()[j].~V();
+                hole = j;
+            }
+        }
+        keys_[hole] = K::none();
+        --size_;
+        return true;
+    }
+
+    // Visits every entry (order is the table's).
+    template <class F>
+    void for_each(F&& f) const {
+        for (uint32_t i = 0; i < cap_; ++i)
+            if (keys_[i].valid()) f(keys_[i], values()[i]);
+    }
+    template <class F>
+    void for_each(F&& f) {
+        for (uint32_t i = 0; i < cap_; ++i)
+            if (keys_[i].valid()) f(keys_[i], values()[i]);
+    }
+
+private:
+    uint32_t home(K key) const {
+        return static_cast<uint32_t>(fixed_hash_u32(key.value) >> 32) & (cap_ - 1);
+    }
+    V* values() const { return reinterpret_cast<V*>(vals_); }
+
+    void rehash(uint32_t ncap) {
+        K* okeys = keys_;
+        V* ovals = values();
+        uint32_t ocap = cap_;
+        keys_ = static_cast<K*>(::operator new(sizeof(K) * ncap));
+        vals_ =
+            static_cast<std::byte*>(::operator new(sizeof(V) * ncap, std::align_val_t(alignof(V))));
+        for (uint32_t i = 0; i < ncap; ++i) keys_[i] = K::none();
+        cap_ = ncap;
+        uint32_t mask = cap_ - 1;
+        for (uint32_t i = 0; i < ocap; ++i) {
+            if (!okeys[i].valid()) continue;
+            uint32_t j = home(okeys[i]);
+            while (keys_[j].valid()) j = (j + 1) & mask;
+            keys_[j] = okeys[i];
+            ::new (static_cast<void*>(&values()[j])) V(std::move(ovals[i]));
+            ovals[i].~V();
+        }
+        if (ocap) {
+            ::operator delete(okeys);
+            ::operator delete(reinterpret_cast<std::byte*>(ovals), std::align_val_t(alignof(V)));
+        }
+    }
+    void destroy() {
+        if (cap_ == 0) return;
+        for (uint32_t i = 0; i < cap_; ++i)
+            if (keys_[i].valid()) values()[i].~V();
+        ::operator delete(keys_);
+        ::operator delete(vals_, std::align_val_t(alignof(V)));
+        keys_ = nullptr;
+        vals_ = nullptr;
+        cap_ = size_ = 0;
+    }
+    void copy_from(const IdMap& o) {
+        if (o.cap_ == 0) return;
+        keys_ = static_cast<K*>(::operator new(sizeof(K) * o.cap_));
+        vals_ = static_cast<std::byte*>(
+            ::operator new(sizeof(V) * o.cap_, std::align_val_t(alignof(V))));
+        cap_ = o.cap_;
+        for (uint32_t i = 0; i < cap_; ++i) {
+            keys_[i] = o.keys_[i];
+            if (keys_[i].valid()) ::new (static_cast<void*>(&values()[i])) V(o.values()[i]);
+        }
+        size_ = o.size_;
+    }
+    void swap(IdMap& o) noexcept {
+        std::swap(keys_, o.keys_);
+        std::swap(vals_, o.vals_);
+        std::swap(cap_, o.cap_);
+        std::swap(size_, o.size_);
+    }
+
+    K* keys_ = nullptr;
+    std::byte* vals_ = nullptr;
+    uint32_t cap_ = 0;
+    uint32_t size_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Box: an owning pointer with value semantics (copying copies the pointee).
+
+template <class T>
+class Box {
+public:
+    Box() = default;
+    explicit Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+
+    explicit operator bool() const { return p_ != nullptr; }
+    T& operator*() const { return *p_; }
+    T* operator->() const { return p_.get(); }
+    T* get() const { return p_.get(); }
+
+    friend bool operator==(const Box& a, const Box& b) {
+        if (!a.p_ || !b.p_) return !a.p_ && !b.p_;
+        return *a.p_ == *b.p_;
+    }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+}  // namespace vexa::platform
+
+template <class Tag>
+struct std::hash<vexa::platform::Id32<Tag>> {
+    size_t operator()(vexa::platform::Id32<Tag> id) const { return vexa::platform::FixedHash{}(id); }
+};
