@@ -221,34 +221,6 @@ std::optional<Element> ElementCursor::next() {
     return std::nullopt;
 }
 
-OwnTokenCursor::OwnTokenCursor(const NodeRef& node)
-    : node_(node),
-      pos_(node.first_token()),
-      child_(node.index() + 1),
-      child_end_(node.index() + node.subtree_size()) {}
-
-std::optional<uint32_t> OwnTokenCursor::next() {
-    if (done_) return std::nullopt;
-    uint32_t end = node_.token_end();
-    const SyntaxTree& tree = node_.tree();
-    for (;;) {
-        uint32_t stop = end;
-        if (child_ < child_end_) stop = std::min(tree.nodes[child_].first_token, end);
-        while (pos_ < stop) {
-            uint32_t t = pos_++;
-            if (tree.token_flags[t] == 1) return t;
-        }
-        if (child_ >= child_end_) {
-            done_ = true;
-            return std::nullopt;
-        }
-        // Step over the child's whole range in one go.
-        const SyntaxNode& c = tree.nodes[child_];
-        if (c.token_end > pos_) pos_ = c.token_end;
-        child_ += c.subtree_size;
-    }
-}
-
 std::vector<NodeRef> collect_children(const NodeRef& node) {
     std::vector<NodeRef> out;
     for (NodeRef c : node.children()) out.push_back(c);

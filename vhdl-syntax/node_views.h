@@ -1,0 +1,334 @@
+#pragma once
+// Typed views over syntax nodes: one small struct per node kind whose accessors name the parts
+// of that construct (its name token, its generic clause, its declarations...). They give token
+// indexes, NodeRefs and child ranges and never allocate, so analysis reads the tree through
+// them instead of by position, and a grammar change shows up here.
+//
+// A view is made from a NodeRef of its kind (`View(node)`, a broken invariant otherwise) or
+// tried with `view_as<View>(node)`. Missing parts (a tree with syntax errors) give none or an
+// empty range.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/check.h"
+#include "vhdl-syntax/node_kind.h"
+#include "vhdl-syntax/token.h"
+#include "vhdl-syntax/tree.h"
+
+namespace vexa::syntax {
+
+// ---------------------------------------------------------------------------------------------
+// Own tokens
+
+// Walks the own significant tokens of a node (those in no child's range), in file order,
+// stepping over each child's range at once.
+class OwnTokenCursor {
+public:
+    explicit OwnTokenCursor(const NodeRef& node);
+    std::optional<uint32_t> next();
+    const NodeRef& node() const { return node_; }
+    void finish() { done_ = true; }
+
+private:
+    NodeRef node_;
+    uint32_t pos_;
+    uint32_t child_;
+    uint32_t child_end_;
+    bool done_ = false;
+};
+
+// One own token: its kind, index and text (a view of the source; case as written).
+struct Lexeme {
+    TokenKind kind = TokenKind::Eof;
+    uint32_t token = 0;
+    std::string_view text;
+};
+// The next own token that is not trivia.
+std::optional<Lexeme> next_lexeme(OwnTokenCursor& cursor);
+
+// The first own token of a kind.
+std::optional<uint32_t> own_token_of_kind(const NodeRef& node, TokenKind kind);
+// The own token right after the first own `keyword`, when it is an identifier.
+std::optional<uint32_t> name_after_keyword(const NodeRef& node, TokenKind keyword);
+// The identifier or operator symbol that repeats a construct's name after its (last own)
+// `end`, before `;`.
+std::optional<uint32_t> end_name_token(const NodeRef& node);
+
+// Own identifier tokens of a node, iterable without allocation.
+class OwnIdentifiers {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(std::optional<OwnTokenCursor> cursor);
+        uint32_t operator*() const { return current_; }
+        Iterator& operator++();
+        bool operator==(const Iterator& o) const { return done_ == o.done_ && (done_ || current_ == o.current_); }
+        bool operator!=(const Iterator& o) const { return !(*this == o); }
+
+    private:
+        std::optional<OwnTokenCursor> cursor_;
+        uint32_t current_ = 0;
+        bool done_ = true;
+    };
+    explicit OwnIdentifiers(const NodeRef& node) : node_(node) {}
+    Iterator begin() const { return Iterator(OwnTokenCursor(node_)); }
+    Iterator end() const { return Iterator(std::nullopt); }
+
+private:
+    NodeRef node_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Children
+
+// The children of `node` from node index `begin` up to (not including) `end`.
+inline ChildRange child_span(const NodeRef& node, uint32_t begin, uint32_t end) {
+    return ChildRange(&node.tree(), node.text(), begin, end);
+}
+inline ChildRange empty_children(const NodeRef& node) {
+    return child_span(node, node.index() + node.subtree_size(), node.index() + node.subtree_size());
+}
+std::optional<NodeRef> first_child(const NodeRef& node);
+std::optional<NodeRef> child_of_kind(const NodeRef& node, NodeKind kind);
+// The children whose first token lies after token `token` (statements after `begin`).
+ChildRange children_after_token(const NodeRef& node, uint32_t token);
+
+// ---------------------------------------------------------------------------------------------
+// View base
+
+template <NodeKind K>
+struct NodeView {
+    static constexpr NodeKind kKind = K;
+    explicit NodeView(const NodeRef& n) : node(n) {
+        VEXA_CHECK(n.kind() == K, "node is not of the view's kind");
+    }
+    NodeRef node;
+};
+
+template <class View>
+std::optional<View> view_as(const NodeRef& node) {
+    if (node.kind() != View::kKind) return std::nullopt;
+    return View(node);
+}
+template <class View>
+std::optional<View> view_as(const std::optional<NodeRef>& node) {
+    if (!node) return std::nullopt;
+    return view_as<View>(*node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design units
+
+struct DesignFileView : NodeView<NodeKind::DesignFile> {
+    using NodeView::NodeView;
+    ChildRange units() const { return node.children(); }
+};
+
+// Context items (library clauses, use clauses, context references), then the library unit.
+struct DesignUnitView : NodeView<NodeKind::DesignUnit> {
+    using NodeView::NodeView;
+    ChildRange context_items() const;
+    // The unit after the context clause (an entity, ..., or an Error node); none at the end of
+    // a file.
+    std::optional<NodeRef> library_unit() const;
+};
+
+bool is_context_item(NodeKind kind);
+
+// `library` name {, name} `;`
+struct LibraryClauseView : NodeView<NodeKind::LibraryClause> {
+    using NodeView::NodeView;
+    OwnIdentifiers name_tokens() const { return OwnIdentifiers(node); }
+};
+
+// `use` name {, name} `;`
+struct UseClauseView : NodeView<NodeKind::UseClause> {
+    using NodeView::NodeView;
+    ChildRange names() const { return node.children(); }
+};
+
+// `context` name {, name} `;`
+struct ContextReferenceView : NodeView<NodeKind::ContextReference> {
+    using NodeView::NodeView;
+    ChildRange names() const { return node.children(); }
+};
+
+// `context` name `is` items `end` ...
+struct ContextDeclView : NodeView<NodeKind::ContextDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwContext);
+    }
+    ChildRange items() const { return node.children(); }
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `generic` or `port` `(` interface list `)` `;`
+struct InterfaceClauseView {
+    explicit InterfaceClauseView(const NodeRef& n);
+    NodeRef node;
+    std::optional<NodeRef> list() const { return child_of_kind(node, NodeKind::InterfaceList); }
+    // The interface declarations (InterfaceObjectDecl, ...; Error nodes of broken ones).
+    ChildRange elements() const;
+};
+// The interface elements of an optional clause (empty when absent).
+ChildRange interface_elements(const NodeRef& owner, std::optional<NodeRef> clause);
+
+// Declarations (and, in an entity, statements after `begin`) of units with a declarative part.
+struct EntityDeclView : NodeView<NodeKind::EntityDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwEntity);
+    }
+    std::optional<NodeRef> generic_clause() const {
+        return child_of_kind(node, NodeKind::GenericClause);
+    }
+    std::optional<NodeRef> port_clause() const { return child_of_kind(node, NodeKind::PortClause); }
+    ChildRange generics() const { return interface_elements(node, generic_clause()); }
+    ChildRange ports() const { return interface_elements(node, port_clause()); }
+    ChildRange declarations() const;
+    std::optional<uint32_t> begin_token() const {
+        return own_token_of_kind(node, TokenKind::KwBegin);
+    }
+    ChildRange statements() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+struct ArchitectureBodyView : NodeView<NodeKind::ArchitectureBody> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwArchitecture);
+    }
+    // The entity name after `of`.
+    std::optional<NodeRef> entity_name() const;
+    ChildRange declarations() const;
+    ChildRange statements() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+struct PackageDeclView : NodeView<NodeKind::PackageDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwPackage);
+    }
+    std::optional<NodeRef> generic_clause() const {
+        return child_of_kind(node, NodeKind::GenericClause);
+    }
+    ChildRange generics() const { return interface_elements(node, generic_clause()); }
+    // A generic map after the generic clause (a locally instantiated header).
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+    ChildRange declarations() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+struct PackageBodyView : NodeView<NodeKind::PackageBody> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwBody);
+    }
+    ChildRange declarations() const { return node.children(); }
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `package` name `is new` uninstantiated name [generic map] `;`
+struct PackageInstantiationView : NodeView<NodeKind::PackageInstantiation> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwPackage);
+    }
+    std::optional<NodeRef> uninstantiated_name() const;
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+};
+
+struct ConfigurationDeclView : NodeView<NodeKind::ConfigurationDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwConfiguration);
+    }
+    std::optional<NodeRef> entity_name() const;
+    // Use clauses, attribute specifications, groups and `use vunit` bindings.
+    ChildRange declarations() const;
+    // The block configuration (and anything after it).
+    ChildRange items() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `vunit` name [`(` bound unit name `)`] `{` items `}`
+struct VerificationUnitView : NodeView<NodeKind::VerificationUnit> {
+    using NodeView::NodeView;
+    // `vunit`, `vprop` or `vmode`.
+    TokenKind unit_keyword() const;
+    std::optional<uint32_t> name_token() const;
+    std::optional<NodeRef> bound_unit() const;
+    // Inherit clauses, declarations and statements.
+    ChildRange items() const;
+};
+
+// `use` (`entity` | `configuration` | `vunit`) names | `use open`, then maps, `;`
+struct BindingIndicationView : NodeView<NodeKind::BindingIndication> {
+    using NodeView::NodeView;
+    // The word after `use` (`entity`, `configuration`, `vunit`, `open`); none without `use`.
+    std::optional<TokenKind> aspect_keyword() const;
+    bool is_vunit() const { return aspect_keyword() == TokenKind::KwVunit; }
+    ChildRange unit_names() const;
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+    std::optional<NodeRef> port_map() const { return child_of_kind(node, NodeKind::PortMap); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+// An identifier, an operator symbol (string literal) or a character literal.
+struct SimpleNameView : NodeView<NodeKind::SimpleName> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> token() const;
+};
+
+// prefix `.` suffix
+struct SelectedNameView : NodeView<NodeKind::SelectedName> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> prefix() const { return first_child(node); }
+    // The suffix after the dot (identifier, character literal, operator symbol or `all`).
+    std::optional<uint32_t> suffix_token() const;
+    bool is_all() const;
+};
+
+// prefix `(` association list `)`: a call, an indexed name, a slice or a conversion.
+struct CallOrIndexNameView : NodeView<NodeKind::CallOrIndexName> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> prefix() const { return first_child(node); }
+    std::optional<NodeRef> association_list() const {
+        return child_of_kind(node, NodeKind::AssociationList);
+    }
+    // The AssociationElement children of the list.
+    ChildRange arguments() const;
+};
+
+// prefix [signature] `'` designator
+struct AttributeNameView : NodeView<NodeKind::AttributeName> {
+    using NodeView::NodeView;
+    // The prefix as written, a Signature node when one follows the name.
+    std::optional<NodeRef> prefix() const { return first_child(node); }
+    // The name before the signature (the prefix itself when there is none).
+    std::optional<NodeRef> prefix_name() const;
+    std::optional<NodeRef> signature() const;
+    // The attribute designator after the tick (an identifier or a reserved word such as range).
+    std::optional<uint32_t> designator_token() const;
+};
+
+// [formal `=>`] actual | `open`
+struct AssociationElementView : NodeView<NodeKind::AssociationElement> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> arrow_token() const {
+        return own_token_of_kind(node, TokenKind::Arrow);
+    }
+    // The formal part of a named association.
+    std::optional<NodeRef> formal() const;
+    // The actual part; none for `open`.
+    std::optional<NodeRef> actual() const;
+    bool is_open() const { return own_token_of_kind(node, TokenKind::KwOpen).has_value(); }
+};
+
+}  // namespace vexa::syntax

@@ -1,0 +1,297 @@
+#include "vhdl-syntax/node_views.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "vhdl-syntax/design_file.h"
+
+namespace vexa::syntax {
+namespace {
+
+struct Parsed {
+    std::string text;
+    ParsedFile file;
+    NodeRef root() const { return NodeRef(&file.tree, 0, text); }
+};
+
+std::unique_ptr<Parsed> parse(std::string text, VhdlVersion version = VhdlVersion::Vhdl2019) {
+    auto p = std::make_unique<Parsed>();
+    p->text = std::move(text);
+    p->file = parse_design_file(p->text, version, {}, false);
+    return p;
+}
+
+std::string tok(const NodeRef& n, std::optional<uint32_t> t) {
+    return t ? std::string(n.token_text(*t)) : "-";
+}
+
+// The source text of a node.
+std::string src(const NodeRef& n) {
+    const auto& toks = n.tree().tokens;
+    if (n.token_end() == n.first_token()) return "";
+    uint32_t b = toks[n.first_token()].start, e = toks[n.token_end() - 1].end;
+    return std::string(n.text().substr(b, e - b));
+}
+std::string src(const std::optional<NodeRef>& n) {
+    return n ? src(*n) : "-";
+}
+
+// Kind names of a range of children, comma-separated.
+std::string kinds(const ChildRange& r) {
+    std::string out;
+    for (NodeRef c : r) out += (out.empty() ? "" : ",") + std::string(node_kind_name(c.kind()));
+    return out;
+}
+std::string texts(const ChildRange& r) {
+    std::string out;
+    for (NodeRef c : r) out += (out.empty() ? "" : "|") + src(c);
+    return out;
+}
+
+// What the views say of one library unit.
+std::string describe_unit(const NodeRef& u) {
+    if (auto e = view_as<EntityDeclView>(u))
+        return "entity " + tok(u, e->name_token()) + " generics[" + texts(e->generics()) +
+               "] ports[" + texts(e->ports()) + "] decls[" + kinds(e->declarations()) +
+               "] stmts[" + kinds(e->statements()) + "] end " + tok(u, e->end_name_token());
+    if (auto a = view_as<ArchitectureBodyView>(u))
+        return "architecture " + tok(u, a->name_token()) + " of " + src(a->entity_name()) +
+               " decls[" + kinds(a->declarations()) + "] stmts[" + kinds(a->statements()) +
+               "] end " + tok(u, a->end_name_token());
+    if (auto p = view_as<PackageDeclView>(u))
+        return "package " + tok(u, p->name_token()) + " generics[" + texts(p->generics()) +
+               "] map " + src(p->generic_map()) + " decls[" + kinds(p->declarations()) +
+               "] end " + tok(u, p->end_name_token());
+    if (auto b = view_as<PackageBodyView>(u))
+        return "body " + tok(u, b->name_token()) + " decls[" + kinds(b->declarations()) +
+               "] end " + tok(u, b->end_name_token());
+    if (auto i = view_as<PackageInstantiationView>(u))
+        return "instance " + tok(u, i->name_token()) + " of " + src(i->uninstantiated_name()) +
+               " map " + src(i->generic_map());
+    if (auto c = view_as<ConfigurationDeclView>(u))
+        return "configuration " + tok(u, c->name_token()) + " of " + src(c->entity_name()) +
+               " decls[" + kinds(c->declarations()) + "] items[" + kinds(c->items()) + "] end " +
+               tok(u, c->end_name_token());
+    if (auto c = view_as<ContextDeclView>(u))
+        return "context " + tok(u, c->name_token()) + " items[" + texts(c->items()) + "] end " +
+               tok(u, c->end_name_token());
+    if (auto v = view_as<VerificationUnitView>(u))
+        return "vunit " + tok(u, v->name_token()) + " bound " + src(v->bound_unit()) + " items[" +
+               kinds(v->items()) + "]";
+    return std::string(node_kind_name(u.kind()));
+}
+
+std::string describe_context(const NodeRef& item) {
+    if (auto l = view_as<LibraryClauseView>(item)) {
+        std::string out = "library";
+        for (uint32_t t : l->name_tokens()) out += " " + tok(item, t);
+        return out;
+    }
+    if (auto u = view_as<UseClauseView>(item)) return "use " + texts(u->names());
+    if (auto c = view_as<ContextReferenceView>(item)) return "context " + texts(c->names());
+    return "?";
+}
+
+struct UnitCase {
+    const char* source;
+    const char* expected;  // the units, one line each: context items, then the library unit
+};
+
+const UnitCase kUnitCases[] = {
+    {"library ieee, Work; use ieee.std_logic_1164.all, work.p; context work.c;\n"
+     "entity E is generic (g : integer := 1; type t); port (a, b : in bit; y : out bit);\n"
+     "  constant k : integer := 2; begin assert a = b; end entity E;",
+     "library ieee Work; use ieee.std_logic_1164.all|work.p; context work.c; "
+     "entity E generics[g : integer := 1|type t] ports[a, b : in bit|y : out bit] "
+     "decls[ConstantDecl] stmts[AssertionStmt] end E\n"},
+    {"entity e is end;", "entity e generics[] ports[] decls[] stmts[] end -\n"},
+    {"entity e is port (p : bit); end e;",
+     "entity e generics[] ports[p : bit] decls[] stmts[] end e\n"},
+    {"architecture rtl of work.e is signal s : bit; function f return bit; begin\n"
+     "  p : process begin wait; end process; s <= '1'; end architecture rtl;",
+     "architecture rtl of work.e decls[SignalDecl,SubprogramDecl] "
+     "stmts[ProcessStmt,SignalAssignmentStmt] end rtl\n"},
+    {"architecture a of e is begin end;", "architecture a of e decls[] stmts[] end -\n"},
+    {"package p is generic (n : natural); generic map (n => 3); constant c : bit; end package p;",
+     "package p generics[n : natural] map generic map (n => 3) decls[ConstantDecl] end p\n"},
+    {"package p is type t is range 0 to 1; end;",
+     "package p generics[] map - decls[TypeDecl] end -\n"},
+    {"package body p is constant c : bit := '0'; end package body p;",
+     "body p decls[ConstantDecl] end p\n"},
+    {"package q is new work.g generic map (w => 8);",
+     "instance q of work.g map generic map (w => 8)\n"},
+    {"package q is new work.g;", "instance q of work.g map -\n"},
+    {"configuration cfg of e is use work.p.all; for rtl end for; end configuration cfg;",
+     "configuration cfg of e decls[UseClause] items[ConfigurationItem] end cfg\n"},
+    {"context ctx is library l; use l.p.all; context l.c2; end context ctx;",
+     "context ctx items[library l;|use l.p.all;|context l.c2;] end ctx\n"},
+    {"vunit v (work.e(rtl)) { signal s : bit; assert always s; }",
+     "vunit v bound work.e(rtl) items[SignalDecl,PslDirective]\n"},
+    {"vunit v { }", "vunit v bound - items[]\n"},
+    {"use work.a; entity a is end; architecture b of a is begin end;",
+     "use work.a; entity a generics[] ports[] decls[] stmts[] end -\n"
+     "architecture b of a decls[] stmts[] end -\n"},
+};
+
+TEST(NodeViews, DesignUnits) {
+    for (const UnitCase& c : kUnitCases) {
+        SCOPED_TRACE(c.source);
+        auto p = parse(c.source);
+        for (const auto& d : p->file.diagnostics)
+            if (d.level == DiagLevel::Error) ADD_FAILURE() << d.message;
+        std::string got;
+        for (NodeRef unit : DesignFileView(p->root()).units()) {
+            DesignUnitView du(unit);
+            for (NodeRef item : du.context_items()) got += describe_context(item) + "; ";
+            auto lib = du.library_unit();
+            got += (lib ? describe_unit(*lib) : std::string("none")) + "\n";
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// Views are total on broken trees: missing parts give none or empty ranges.
+TEST(NodeViews, BrokenUnits) {
+    const UnitCase cases[] = {
+        {"entity is end foo;", "entity - generics[] ports[] decls[] stmts[] end foo\n"},
+        {"architecture of is begin end;", "architecture - of - decls[] stmts[] end -\n"},
+        {"library ieee;", "library ieee; none\n"},
+    };
+    for (const UnitCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto p = parse(c.source);
+        std::string got;
+        for (NodeRef unit : DesignFileView(p->root()).units()) {
+            DesignUnitView du(unit);
+            for (NodeRef item : du.context_items()) got += describe_context(item) + "; ";
+            auto lib = du.library_unit();
+            got += (lib ? describe_unit(*lib) : std::string("none")) + "\n";
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+    auto p = parse("entity e is end;");
+    EXPECT_THROW(ArchitectureBodyView{p->root()}, vexa::InternalError);
+    EXPECT_FALSE(view_as<EntityDeclView>(p->root()).has_value());
+}
+
+// The first node of a kind in pre-order.
+std::optional<NodeRef> find(const Parsed& p, NodeKind kind) {
+    for (uint32_t i = 0; i < p.file.tree.nodes.size(); ++i)
+        if (p.file.tree.nodes[i].kind == kind) return NodeRef(&p.file.tree, i, p.text);
+    return std::nullopt;
+}
+
+struct NameCase {
+    const char* expr;  // put in `x <= EXPR;`
+    NodeKind kind;     // the outermost name node to view
+    const char* expected;
+};
+
+std::string describe_name(const NodeRef& n) {
+    if (auto s = view_as<SimpleNameView>(n)) return "simple " + tok(n, s->token());
+    if (auto s = view_as<SelectedNameView>(n))
+        return "selected " + src(s->prefix()) + " . " + tok(n, s->suffix_token()) +
+               (s->is_all() ? " (all)" : "");
+    if (auto c = view_as<CallOrIndexNameView>(n)) {
+        std::string out = "call " + src(c->prefix()) + " args";
+        for (NodeRef a : c->arguments()) {
+            AssociationElementView e(a);
+            out += " [" + src(e.formal()) + " => " + src(e.actual()) +
+                   (e.is_open() ? " open" : "") + "]";
+        }
+        return out;
+    }
+    if (auto a = view_as<AttributeNameView>(n))
+        return "attribute " + src(a->prefix_name()) + " sig " + src(a->signature()) + " ' " +
+               tok(n, a->designator_token());
+    return "?";
+}
+
+TEST(NodeViews, Names) {
+    const NameCase cases[] = {
+        {"Foo", NodeKind::SimpleName, "simple Foo"},
+        {"\"and\"(a, b)", NodeKind::CallOrIndexName, "call \"and\" args [- => a] [- => b]"},
+        {"lib.pkg.obj", NodeKind::SelectedName, "selected lib.pkg . obj"},
+        {"f(x => 1, y => open, open)", NodeKind::CallOrIndexName,
+         "call f args [x => 1] [y => - open] [- => - open]"},
+        {"a'range", NodeKind::AttributeName, "attribute a sig - ' range"},
+        {"f[integer return bit]'path_name", NodeKind::AttributeName,
+         "attribute f sig f[integer return bit] ' path_name"},
+        {"m(1)(2)", NodeKind::CallOrIndexName, "call m(1) args [- => 2]"},
+        {"s'delayed(1 ns)", NodeKind::CallOrIndexName, "call s'delayed args [- => 1 ns]"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.expr);
+        auto p = parse(std::string("architecture a of e is begin x <= ") + c.expr +
+                       "; end; package p is end; use p.all;");
+        auto stmt = find(*p, NodeKind::SignalAssignmentStmt);
+        ASSERT_TRUE(stmt);
+        // The value: the last child of the statement's waveform, down to the wanted kind.
+        std::optional<NodeRef> n;
+        for (uint32_t i = stmt->index() + 1; i < stmt->index() + stmt->subtree_size(); ++i)
+            if (p->file.tree.nodes[i].kind == c.kind &&
+                p->file.tree.tokens[p->file.tree.nodes[i].first_token].start >=
+                    p->text.find("<=") + 3) {
+                n = NodeRef(&p->file.tree, i, p->text);
+                break;
+            }
+        ASSERT_TRUE(n);
+        EXPECT_EQ(describe_name(*n), c.expected);
+    }
+    auto p = parse("package p is end; use p.all;");
+    auto sel = find(*p, NodeKind::SelectedName);
+    ASSERT_TRUE(sel);
+    EXPECT_TRUE(SelectedNameView(*sel).is_all());
+}
+
+TEST(NodeViews, BindingIndications) {
+    struct Case {
+        const char* binding;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"use entity work.e(rtl) generic map (g => 1) port map (p => s);",
+         "entity names[work.e(rtl)] gm generic map (g => 1) pm port map (p => s)"},
+        {"use configuration work.cfg;", "configuration names[work.cfg] gm - pm -"},
+        {"use open;", "open names[] gm - pm -"},
+        {"use vunit v1, v2;", "vunit names[v1|v2] gm - pm -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binding);
+        auto p = parse(std::string("configuration cfg of e is for rtl for u : c ") + c.binding +
+                       " end for; end for; end;");
+        auto b = find(*p, NodeKind::BindingIndication);
+        ASSERT_TRUE(b);
+        BindingIndicationView v(*b);
+        auto kw = v.aspect_keyword();
+        std::string word = !kw                               ? "-"
+                           : *kw == TokenKind::KwEntity        ? "entity"
+                           : *kw == TokenKind::KwConfiguration ? "configuration"
+                           : *kw == TokenKind::KwOpen          ? "open"
+                                                               : "vunit";
+        EXPECT_EQ(word + " names[" + texts(v.unit_names()) + "] gm " + src(v.generic_map()) +
+                      " pm " + src(v.port_map()),
+                  c.expected);
+        EXPECT_EQ(v.is_vunit(), word == "vunit");
+    }
+}
+
+TEST(NodeViews, LexemesViewTheSource) {
+    auto p = parse("entity  Ent is -- note\n end ENTITY;");
+    auto e = find(*p, NodeKind::EntityDecl);
+    ASSERT_TRUE(e);
+    OwnTokenCursor c(*e);
+    std::string got;
+    while (auto l = next_lexeme(c)) {
+        EXPECT_EQ(l->text, e->token_text(l->token));
+        EXPECT_EQ(l->kind, p->file.tree.tokens[l->token].kind);
+        EXPECT_GE(l->text.data(), p->text.data());
+        got += std::string(l->text) + " ";
+    }
+    EXPECT_EQ(got, "entity Ent is end ENTITY ; ");
+}
+
+}  // namespace
+}  // namespace vexa::syntax
