@@ -379,4 +379,190 @@ std::optional<NodeRef> AssociationElementView::actual() const {
     return std::nullopt;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+std::optional<NodeRef> child_after(const NodeRef& node, TokenKind kind) {
+    auto t = own_token_of_kind(node, kind);
+    if (!t) return std::nullopt;
+    for (NodeRef c : node.children())
+        if (c.first_token() > *t) return c;
+    return std::nullopt;
+}
+
+namespace {
+bool is_name_kind(NodeKind k) {
+    return k == NodeKind::SimpleName || k == NodeKind::SelectedName ||
+           k == NodeKind::CallOrIndexName || k == NodeKind::AttributeName ||
+           k == NodeKind::ExternalName || k == NodeKind::Signature;
+}
+}  // namespace
+
+std::optional<NodeRef> SubtypeIndicationView::resolution() const {
+    std::optional<NodeRef> first_name;
+    uint32_t names = 0;
+    for (NodeRef c : node.children()) {
+        if (c.kind() == NodeKind::ResolutionIndication) return c;
+        if (is_name_kind(c.kind()) && names++ == 0) first_name = c;
+    }
+    if (names >= 2) return first_name;
+    return std::nullopt;
+}
+
+std::optional<NodeRef> SubtypeIndicationView::type_mark() const {
+    std::optional<NodeRef> last;
+    for (NodeRef c : node.children())
+        if (c.kind() != NodeKind::ResolutionIndication && c.kind() != NodeKind::RangeConstraint)
+            last = c;
+    return last;
+}
+
+std::optional<NodeRef> ObjectDeclView::indication() const {
+    auto colon = own_token_of_kind(node, TokenKind::Colon);
+    if (!colon) return std::nullopt;
+    for (NodeRef c : node.children())
+        if (c.first_token() > *colon && c.kind() == NodeKind::SubtypeIndication) return c;
+    return std::nullopt;
+}
+
+std::optional<TokenKind> ObjectDeclView::signal_kind() const {
+    if (own_token_of_kind(node, TokenKind::KwRegister)) return TokenKind::KwRegister;
+    if (own_token_of_kind(node, TokenKind::KwBus)) return TokenKind::KwBus;
+    return std::nullopt;
+}
+
+std::optional<TokenKind> InterfaceObjectDeclView::class_keyword() const {
+    OwnTokenCursor c(node);
+    auto t = c.next();
+    if (!t) return std::nullopt;
+    TokenKind k = kind_at(node, *t);
+    if (k == TokenKind::KwConstant || k == TokenKind::KwSignal || k == TokenKind::KwVariable ||
+        k == TokenKind::KwFile)
+        return k;
+    return std::nullopt;
+}
+
+std::optional<TokenKind> InterfaceObjectDeclView::mode() const {
+    OwnTokenCursor c(node);
+    bool after_colon = false;
+    while (auto t = c.next()) {
+        TokenKind k = kind_at(node, *t);
+        if (k == TokenKind::Colon) {
+            after_colon = true;
+        } else if (after_colon) {
+            if (k == TokenKind::KwIn || k == TokenKind::KwOut || k == TokenKind::KwInout ||
+                k == TokenKind::KwBuffer || k == TokenKind::KwLinkage)
+                return k;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<NodeRef> InterfacePackageDeclView::first_child_not_map() const {
+    auto c = first_child(node);
+    if (!c || c->kind() == NodeKind::GenericMap) return std::nullopt;
+    return c;
+}
+
+std::optional<uint32_t> SubprogramSpecView::designator_token() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        TokenKind k = kind_at(node, *t);
+        if (k != TokenKind::KwFunction && k != TokenKind::KwProcedure) continue;
+        auto d = c.next();
+        if (d && (is_identifier(kind_at(node, *d)) || kind_at(node, *d) == TokenKind::StringLiteral))
+            return d;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ChildRange SubprogramSpecView::generics() const {
+    if (auto g = generic_clause())
+        if (auto l = child_of_kind(*g, NodeKind::InterfaceList)) return l->children();
+    return empty_children(node);
+}
+
+ChildRange SubprogramSpecView::parameters() const {
+    if (auto l = child_of_kind(node, NodeKind::InterfaceList)) return l->children();
+    return empty_children(node);
+}
+
+std::optional<uint32_t> SubprogramSpecView::return_name_token() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        if (kind_at(node, *t) != TokenKind::KwReturn) continue;
+        auto name = c.next();
+        auto of = c.next();
+        if (name && of && is_identifier(kind_at(node, *name)) && kind_at(node, *of) == TokenKind::KwOf)
+            return name;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ChildRange SubprogramView::declarations() const {
+    if (node.kind() != NodeKind::SubprogramBody) return empty_children(node);
+    uint32_t begin = node.index() + 1;
+    if (auto s = spec()) begin = s->index() + s->subtree_size();
+    return declarations_from(node, begin);
+}
+
+ChildRange SubprogramView::statements() const {
+    if (node.kind() != NodeKind::SubprogramBody) return empty_children(node);
+    if (auto b = own_token_of_kind(node, TokenKind::KwBegin)) return children_after_token(node, *b);
+    return empty_children(node);
+}
+
+std::optional<NodeRef> SubprogramView::generic_map() const {
+    if (node.kind() != NodeKind::SubprogramInstantiation) return std::nullopt;
+    return child_of_kind(node, NodeKind::GenericMap);
+}
+
+std::optional<uint32_t> AliasDeclView::designator_token() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        if (kind_at(node, *t) != TokenKind::KwAlias) continue;
+        auto d = c.next();
+        if (!d) return std::nullopt;
+        TokenKind k = kind_at(node, *d);
+        if (is_identifier(k) || k == TokenKind::CharacterLiteral || k == TokenKind::StringLiteral)
+            return d;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+std::optional<uint32_t> BinaryExprView::operator_token() const {
+    OwnTokenCursor c(node);
+    return c.next();
+}
+
+std::optional<NodeRef> BinaryExprView::right() const {
+    auto op = operator_token();
+    if (!op) return std::nullopt;
+    for (NodeRef c : node.children())
+        if (c.first_token() > *op) return c;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> PhysicalLiteralView::unit_token() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next())
+        if (is_identifier(kind_at(node, *t))) return t;
+    return std::nullopt;
+}
+
+std::optional<NodeRef> RangeView::right() const {
+    auto dir = own_token_of_kind(node, is_descending() ? TokenKind::KwDownto : TokenKind::KwTo);
+    if (!dir) return std::nullopt;
+    for (NodeRef c : node.children())
+        if (c.first_token() > *dir) return c;
+    return std::nullopt;
+}
+
 }  // namespace vexa::syntax

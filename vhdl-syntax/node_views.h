@@ -331,4 +331,282 @@ struct AssociationElementView : NodeView<NodeKind::AssociationElement> {
     bool is_open() const { return own_token_of_kind(node, TokenKind::KwOpen).has_value(); }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Declarations
+
+// A view over several node kinds (objects of each class, subprogram forms).
+template <NodeKind... Ks>
+struct MultiNodeView {
+    static bool accepts(NodeKind k) { return ((k == Ks) || ...); }
+    explicit MultiNodeView(const NodeRef& n) : node(n) {
+        VEXA_CHECK(accepts(n.kind()), "node is not of the view's kind");
+    }
+    NodeRef node;
+};
+template <class View>
+    requires requires(NodeKind k) { View::accepts(k); }
+std::optional<View> view_as(const NodeRef& node) {
+    if (!View::accepts(node.kind())) return std::nullopt;
+    return View(node);
+}
+
+// The first child after the first own token of `kind` (the part a keyword or `:=` introduces).
+std::optional<NodeRef> child_after(const NodeRef& node, TokenKind kind);
+
+// [resolution] type mark [constraint]
+struct SubtypeIndicationView : NodeView<NodeKind::SubtypeIndication> {
+    using NodeView::NodeView;
+    // A parenthesised element resolution, or the name of a resolution function.
+    std::optional<NodeRef> resolution() const;
+    // The type mark, with its index constraint when one is written (a CallOrIndexName).
+    std::optional<NodeRef> type_mark() const;
+    std::optional<NodeRef> range_constraint() const {
+        return child_of_kind(node, NodeKind::RangeConstraint);
+    }
+};
+
+// `type` name [`is` definition] `;`
+struct TypeDeclView : NodeView<NodeKind::TypeDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwType);
+    }
+    // EnumerationTypeDef, RangeTypeDef, ArrayTypeDef, RecordTypeDef, AccessTypeDef,
+    // FileTypeDef, ProtectedTypeDecl/Body, TypeInstantiation (or an Error node).
+    std::optional<NodeRef> definition() const { return first_child(node); }
+    bool is_incomplete() const { return !own_token_of_kind(node, TokenKind::KwIs); }
+};
+
+struct SubtypeDeclView : NodeView<NodeKind::SubtypeDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwSubtype);
+    }
+    std::optional<NodeRef> indication() const {
+        return child_of_kind(node, NodeKind::SubtypeIndication);
+    }
+};
+
+// Constant, signal, variable and file declarations: names `:` subtype [...] [`:=` value] `;`
+struct ObjectDeclView : MultiNodeView<NodeKind::ConstantDecl, NodeKind::SignalDecl,
+                                      NodeKind::VariableDecl, NodeKind::FileDecl> {
+    using MultiNodeView::MultiNodeView;
+    OwnIdentifiers name_tokens() const { return OwnIdentifiers(node); }
+    std::optional<NodeRef> indication() const;
+    // The initial value after `:=`.
+    std::optional<NodeRef> default_value() const { return child_after(node, TokenKind::VarAssign); }
+    bool is_shared() const { return own_token_of_kind(node, TokenKind::KwShared).has_value(); }
+    // `register` or `bus` of a guarded signal.
+    std::optional<TokenKind> signal_kind() const;
+    // Files: the open kind after `open` and the logical name after `is`.
+    std::optional<NodeRef> file_open_kind() const { return child_after(node, TokenKind::KwOpen); }
+    std::optional<NodeRef> file_logical_name() const { return child_after(node, TokenKind::KwIs); }
+};
+
+// [class] names `:` [mode] subtype | view [`bus`] [`:=` default]
+struct InterfaceObjectDeclView : NodeView<NodeKind::InterfaceObjectDecl> {
+    using NodeView::NodeView;
+    // `constant`, `signal`, `variable` or `file` when written.
+    std::optional<TokenKind> class_keyword() const;
+    OwnIdentifiers name_tokens() const { return OwnIdentifiers(node); }
+    // `in`, `out`, `inout`, `buffer` or `linkage` when written.
+    std::optional<TokenKind> mode() const;
+    std::optional<NodeRef> indication() const {
+        return child_of_kind(node, NodeKind::SubtypeIndication);
+    }
+    std::optional<NodeRef> mode_view() const {
+        return child_of_kind(node, NodeKind::ModeViewIndication);
+    }
+    std::optional<NodeRef> default_value() const { return child_after(node, TokenKind::VarAssign); }
+    bool has_bus() const { return own_token_of_kind(node, TokenKind::KwBus).has_value(); }
+};
+
+struct InterfaceTypeDeclView : NodeView<NodeKind::InterfaceTypeDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwType);
+    }
+};
+
+// `package` name `is new` uninstantiated name [generic map]
+struct InterfacePackageDeclView : NodeView<NodeKind::InterfacePackageDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwPackage);
+    }
+    std::optional<NodeRef> uninstantiated_name() const { return first_child_not_map(); }
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+
+private:
+    std::optional<NodeRef> first_child_not_map() const;
+};
+
+// [`pure`|`impure`] `function`|`procedure` designator [generics] [parameters] [`return` mark]
+struct SubprogramSpecView : NodeView<NodeKind::SubprogramSpec> {
+    using NodeView::NodeView;
+    bool is_function() const {
+        return own_token_of_kind(node, TokenKind::KwFunction).has_value();
+    }
+    bool is_impure() const { return own_token_of_kind(node, TokenKind::KwImpure).has_value(); }
+    // The identifier or operator symbol.
+    std::optional<uint32_t> designator_token() const;
+    std::optional<NodeRef> generic_clause() const {
+        return child_of_kind(node, NodeKind::GenericClause);
+    }
+    // The generic elements (the clause holds the list directly).
+    ChildRange generics() const;
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+    ChildRange parameters() const;
+    std::optional<NodeRef> return_mark() const { return child_after(node, TokenKind::KwReturn); }
+    // The name of a named return subtype (`return r of t`).
+    std::optional<uint32_t> return_name_token() const;
+};
+
+// Subprogram declarations, bodies and instantiations.
+struct SubprogramView : MultiNodeView<NodeKind::SubprogramDecl, NodeKind::SubprogramBody,
+                                      NodeKind::SubprogramInstantiation> {
+    using MultiNodeView::MultiNodeView;
+    std::optional<NodeRef> spec() const { return child_of_kind(node, NodeKind::SubprogramSpec); }
+    ChildRange declarations() const;  // bodies
+    ChildRange statements() const;    // bodies
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+    std::optional<NodeRef> uninstantiated_name() const { return child_after(node, TokenKind::KwNew); }
+    std::optional<NodeRef> generic_map() const;  // instantiations
+};
+
+// spec [`is` default name | `is <>`]
+struct InterfaceSubprogramDeclView : NodeView<NodeKind::InterfaceSubprogramDecl> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> spec() const { return child_of_kind(node, NodeKind::SubprogramSpec); }
+    std::optional<NodeRef> default_name() const { return child_after(node, TokenKind::KwIs); }
+    bool has_box_default() const { return own_token_of_kind(node, TokenKind::Box).has_value(); }
+};
+
+// `alias` designator [`:` subtype] `is` name `;`
+struct AliasDeclView : NodeView<NodeKind::AliasDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> designator_token() const;
+    std::optional<NodeRef> indication() const { return child_after(node, TokenKind::Colon); }
+    std::optional<NodeRef> target() const { return child_after(node, TokenKind::KwIs); }
+};
+
+// `attribute` name `:` type mark `;`
+struct AttributeDeclView : NodeView<NodeKind::AttributeDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwAttribute);
+    }
+    std::optional<NodeRef> type_mark() const { return first_child(node); }
+};
+
+// `attribute` designator `of` entity specification `is` value `;`
+struct AttributeSpecView : NodeView<NodeKind::AttributeSpec> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> designator_token() const {
+        return name_after_keyword(node, TokenKind::KwAttribute);
+    }
+    std::optional<NodeRef> entity_specification() const {
+        return child_of_kind(node, NodeKind::EntitySpecification);
+    }
+    std::optional<NodeRef> value() const { return child_after(node, TokenKind::KwIs); }
+};
+
+struct ComponentDeclView : NodeView<NodeKind::ComponentDecl> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> name_token() const {
+        return name_after_keyword(node, TokenKind::KwComponent);
+    }
+    std::optional<NodeRef> generic_clause() const {
+        return child_of_kind(node, NodeKind::GenericClause);
+    }
+    std::optional<NodeRef> port_clause() const { return child_of_kind(node, NodeKind::PortClause); }
+    ChildRange generics() const { return interface_elements(node, generic_clause()); }
+    ChildRange ports() const { return interface_elements(node, port_clause()); }
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+struct BinaryExprView : NodeView<NodeKind::BinaryExpr> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> left() const { return first_child(node); }
+    std::optional<uint32_t> operator_token() const;
+    std::optional<NodeRef> right() const;
+};
+
+struct UnaryExprView : NodeView<NodeKind::UnaryExpr> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> operator_token() const {
+        OwnTokenCursor c(node);
+        return c.next();
+    }
+    std::optional<NodeRef> operand() const { return first_child(node); }
+};
+
+struct ParenExprView : NodeView<NodeKind::ParenExpr> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> inner() const { return first_child(node); }
+};
+
+// An abstract, character, string or bit-string literal, `null`, `others` or `<>`.
+struct LiteralView : NodeView<NodeKind::Literal> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> token() const {
+        OwnTokenCursor c(node);
+        return c.next();
+    }
+};
+
+// abstract literal unit
+struct PhysicalLiteralView : NodeView<NodeKind::PhysicalLiteral> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> value_token() const {
+        return own_token_of_kind(node, TokenKind::AbstractLiteral);
+    }
+    std::optional<uint32_t> unit_token() const;
+};
+
+struct AggregateView : NodeView<NodeKind::Aggregate> {
+    using NodeView::NodeView;
+    // ElementAssociation children (named) and plain expressions (positional).
+    ChildRange elements() const { return node.children(); }
+};
+
+// choices `=>` value
+struct ElementAssociationView : NodeView<NodeKind::ElementAssociation> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> choices() const { return child_of_kind(node, NodeKind::Choices); }
+    std::optional<NodeRef> value() const { return child_after(node, TokenKind::Arrow); }
+};
+
+// type mark `'` `(` operand `)` or type mark `'` aggregate
+struct QualifiedExprView : NodeView<NodeKind::QualifiedExpr> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> type_mark() const { return first_child(node); }
+    // A ParenExpr or an Aggregate.
+    std::optional<NodeRef> operand() const { return child_after(node, TokenKind::Tick); }
+};
+
+// left `to`|`downto` right
+struct RangeView : NodeView<NodeKind::Range> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> left() const { return first_child(node); }
+    bool is_descending() const { return own_token_of_kind(node, TokenKind::KwDownto).has_value(); }
+    std::optional<NodeRef> right() const;
+};
+
+// value `when` condition {`else` value `when` condition} [`else` value]
+struct ConditionalExprView : NodeView<NodeKind::ConditionalExpr> {
+    using NodeView::NodeView;
+    // Values and conditions alternate: value, condition, value, condition, ..., [value].
+    ChildRange parts() const { return node.children(); }
+};
+
+// `new` subtype indication | `new` qualified expression
+struct AllocatorView : NodeView<NodeKind::Allocator> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> indication() const { return first_child(node); }
+};
+
 }  // namespace vexa::syntax

@@ -293,5 +293,188 @@ TEST(NodeViews, LexemesViewTheSource) {
     EXPECT_EQ(got, "entity Ent is end ENTITY ; ");
 }
 
+std::string ids(const NodeRef& n, const OwnIdentifiers& r) {
+    std::string out;
+    for (uint32_t t : r) out += (out.empty() ? "" : ",") + tok(n, t);
+    return out;
+}
+
+std::string describe_indication(const std::optional<NodeRef>& n) {
+    if (!n) return "-";
+    auto v = view_as<SubtypeIndicationView>(*n);
+    if (!v) return src(n);
+    return "{res " + src(v->resolution()) + " mark " + src(v->type_mark()) + " rc " +
+           src(v->range_constraint()) + "}";
+}
+
+std::string describe_decl(const NodeRef& d) {
+    if (auto t = view_as<TypeDeclView>(d))
+        return "type " + tok(d, t->name_token()) + " def " +
+               (t->definition() ? std::string(node_kind_name(t->definition()->kind())) : "-") +
+               (t->is_incomplete() ? " incomplete" : "");
+    if (auto t = view_as<SubtypeDeclView>(d))
+        return "subtype " + tok(d, t->name_token()) + " " + describe_indication(t->indication());
+    if (auto o = view_as<ObjectDeclView>(d)) {
+        std::string out = std::string(node_kind_name(d.kind())) + " " + ids(d, o->name_tokens()) +
+                          " " + describe_indication(o->indication()) + " := " +
+                          src(o->default_value());
+        if (o->is_shared()) out += " shared";
+        if (auto k = o->signal_kind()) out += *k == TokenKind::KwBus ? " bus" : " register";
+        if (d.kind() == NodeKind::FileDecl)
+            out += " open " + src(o->file_open_kind()) + " is " + src(o->file_logical_name());
+        return out;
+    }
+    if (auto s = view_as<SubprogramView>(d)) {
+        auto spec = SubprogramSpecView(*s->spec());
+        std::string params;
+        for (NodeRef p : spec.parameters()) {
+            InterfaceObjectDeclView io(p);
+            auto cls = io.class_keyword();
+            auto mode = io.mode();
+            params += "[" + std::string(cls ? "cls " : "") + ids(p, io.name_tokens()) +
+                      (mode ? " mode" : "") + " " + describe_indication(io.indication()) + " = " +
+                      src(io.default_value()) + "]";
+        }
+        return std::string(spec.is_function() ? "function " : "procedure ") +
+               (spec.is_impure() ? "impure " : "") + tok(d, spec.designator_token()) + " g[" +
+               texts(spec.generics()) + "] p" + params + " return " + src(spec.return_mark()) +
+               " named " + tok(d, spec.return_name_token()) + " decls[" +
+               kinds(s->declarations()) + "] stmts[" + kinds(s->statements()) + "] new " +
+               src(s->uninstantiated_name()) + " map " + src(s->generic_map()) + " end " +
+               tok(d, s->end_name_token());
+    }
+    if (auto a = view_as<AliasDeclView>(d))
+        return "alias " + tok(d, a->designator_token()) + " : " +
+               describe_indication(a->indication()) + " is " + src(a->target());
+    if (auto a = view_as<AttributeDeclView>(d))
+        return "attribute " + tok(d, a->name_token()) + " : " + src(a->type_mark());
+    if (auto a = view_as<AttributeSpecView>(d))
+        return "attribute " + tok(d, a->designator_token()) + " of " +
+               src(a->entity_specification()) + " is " + src(a->value());
+    if (auto c = view_as<ComponentDeclView>(d))
+        return "component " + tok(d, c->name_token()) + " g[" + texts(c->generics()) + "] p[" +
+               texts(c->ports()) + "] end " + tok(d, c->end_name_token());
+    return std::string(node_kind_name(d.kind()));
+}
+
+struct DeclCase {
+    const char* decl;
+    const char* expected;
+};
+
+TEST(NodeViews, Declarations) {
+    const DeclCase cases[] = {
+        {"type t is (a, b, 'c');", "type t def EnumerationTypeDef"},
+        {"type r is record x : bit; end record;", "type r def RecordTypeDef"},
+        {"type inc;", "type inc def - incomplete"},
+        {"subtype s is resolved bit_vector(0 to 3);",
+         "subtype s {res resolved mark bit_vector(0 to 3) rc -}"},
+        {"subtype n is integer range 0 to 9;", "subtype n {res - mark integer rc range 0 to 9}"},
+        {"subtype e is (resolved) std_ulogic_vector;",
+         "subtype e {res (resolved) mark std_ulogic_vector rc -}"},
+        {"constant a, B : integer := 3;", "ConstantDecl a,B {res - mark integer rc -} := 3"},
+        {"constant d : bit;", "ConstantDecl d {res - mark bit rc -} := -"},
+        {"shared variable v : prot;", "VariableDecl v {res - mark prot rc -} := - shared"},
+        {"signal g : bit bus := '0';", "SignalDecl g {res - mark bit rc -} := '0' bus"},
+        {"file f : text open read_mode is \"in.txt\";",
+         "FileDecl f {res - mark text rc -} := - open read_mode is \"in.txt\""},
+        {"impure function \"+\"(constant a : in bit; b : bit := '1') return bit;",
+         "function impure \"+\" g[] p[cls a mode {res - mark bit rc -} = -][b {res - mark bit rc "
+         "-} = '1'] return bit named - decls[] stmts[] new - map - end -"},
+        {"function f return r of rec;",
+         "function f g[] p return rec named r decls[] stmts[] new - map - end -"},
+        {"procedure p generic (type t) parameter (x : t) is variable v : t; begin null; end "
+         "procedure p;",
+         "procedure p g[type t] p[x {res - mark t rc -} = -] return - named - "
+         "decls[VariableDecl] stmts[NullStmt] new - map - end p"},
+        {"function g is new gen generic map (t => bit);",
+         "function g g[] p return - named - decls[] stmts[] new gen map generic map (t => bit) "
+         "end -"},
+        {"alias al : bit_vector(1 to 2) is s(0 to 1);",
+         "alias al : {res - mark bit_vector(1 to 2) rc -} is s(0 to 1)"},
+        {"alias \"and\" is std.standard.\"and\" [bit, bit return bit];",
+         "alias \"and\" : - is std.standard.\"and\" [bit, bit return bit]"},
+        {"attribute at : string;", "attribute at : string"},
+        {"attribute at of s : signal is \"x\";", "attribute at of s : signal is \"x\""},
+        {"component c is generic (n : natural); port (p : out bit); end component c;",
+         "component c g[n : natural] p[p : out bit] end c"},
+    };
+    for (const DeclCase& c : cases) {
+        SCOPED_TRACE(c.decl);
+        auto p = parse(std::string("package p is end; package body p is ") + c.decl + " end;");
+        for (const auto& d : p->file.diagnostics)
+            if (d.level == DiagLevel::Error) ADD_FAILURE() << d.message;
+        auto body = find(*p, NodeKind::PackageBody);
+        ASSERT_TRUE(body);
+        std::string got;
+        for (NodeRef d : PackageBodyView(*body).declarations()) got += describe_decl(d);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+std::string describe_expr(const std::optional<NodeRef>& on) {
+    if (!on) return "-";
+    NodeRef n = *on;
+    if (auto b = view_as<BinaryExprView>(n))
+        return "(" + describe_expr(b->left()) + " " + tok(n, b->operator_token()) + " " +
+               describe_expr(b->right()) + ")";
+    if (auto u = view_as<UnaryExprView>(n))
+        return "(" + tok(n, u->operator_token()) + " " + describe_expr(u->operand()) + ")";
+    if (auto p = view_as<ParenExprView>(n)) return "[" + describe_expr(p->inner()) + "]";
+    if (auto l = view_as<LiteralView>(n)) return "lit " + tok(n, l->token());
+    if (auto l = view_as<PhysicalLiteralView>(n))
+        return "phys " + tok(n, l->value_token()) + " " + tok(n, l->unit_token());
+    if (auto a = view_as<AggregateView>(n)) {
+        std::string out = "agg{";
+        for (NodeRef e : a->elements()) {
+            if (auto ea = view_as<ElementAssociationView>(e))
+                out += src(ea->choices()) + " => " + describe_expr(ea->value()) + "; ";
+            else
+                out += describe_expr(e) + "; ";
+        }
+        return out + "}";
+    }
+    if (auto q = view_as<QualifiedExprView>(n))
+        return "qual " + src(q->type_mark()) + " " + describe_expr(q->operand());
+    if (auto r = view_as<RangeView>(n))
+        return "range " + describe_expr(r->left()) + (r->is_descending() ? " downto " : " to ") +
+               describe_expr(r->right());
+    if (auto c = view_as<ConditionalExprView>(n)) {
+        std::string out = "cond";
+        for (NodeRef part : c->parts()) out += " " + describe_expr(part);
+        return out;
+    }
+    if (auto a = view_as<AllocatorView>(n)) return "new " + src(a->indication());
+    return src(n);
+}
+
+TEST(NodeViews, Expressions) {
+    const DeclCase cases[] = {
+        {"a + b * 2", "(a + (b * lit 2))"},
+        {"-x ** 2", "(- (x ** lit 2))"},
+        {"not (a and b)", "(not [(a and b)])"},
+        {"10 ns", "phys 10 ns"},
+        {"(1, others => '0')", "agg{lit 1; others => lit '0'; }"},
+        {"(a | b => 1, 2 to 3 => x)", "agg{a | b => lit 1; 2 to 3 => x; }"},
+        {"t'(x)", "qual t [x]"},
+        {"t'(1, 2)", "qual t agg{lit 1; lit 2; }"},
+        {"a when c else b", "cond a c b"},
+        {"new t'(0)", "new t'(0)"},
+        {"\"01\" & x\"F\"", "(lit \"01\" & lit x\"F\")"},
+        {"null", "lit null"},
+    };
+    for (const DeclCase& c : cases) {
+        SCOPED_TRACE(c.decl);
+        auto p = parse(std::string("package p is constant k : t := ") + c.decl + "; end;");
+        auto k = find(*p, NodeKind::ConstantDecl);
+        ASSERT_TRUE(k);
+        EXPECT_EQ(describe_expr(ObjectDeclView(*k).default_value()), c.expected);
+    }
+    auto p = parse("architecture a of e is signal s : bit_vector(7 downto 0); begin end;");
+    auto r = find(*p, NodeKind::Range);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(describe_expr(*r), "range lit 7 downto lit 0");
+}
+
 }  // namespace
 }  // namespace vexa::syntax
