@@ -565,4 +565,220 @@ std::optional<NodeRef> RangeView::right() const {
     return std::nullopt;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+std::optional<uint32_t> statement_label(const NodeRef& stmt) {
+    auto c = first_child(stmt);
+    if (!c || c->kind() != NodeKind::Label) return std::nullopt;
+    OwnTokenCursor cur(*c);
+    return cur.next();
+}
+
+std::optional<NodeRef> first_unlabelled_child(const NodeRef& stmt) {
+    for (NodeRef c : stmt.children())
+        if (c.kind() != NodeKind::Label) return c;
+    return std::nullopt;
+}
+
+bool is_postponed(const NodeRef& stmt) {
+    return own_token_of_kind(stmt, TokenKind::KwPostponed).has_value();
+}
+
+namespace {
+// The children between own tokens `from` (exclusive) and `to` (exclusive; none: to the end).
+ChildRange children_between(const NodeRef& node, uint32_t from, std::optional<uint32_t> to) {
+    uint32_t end = subtree_end(node);
+    uint32_t begin = end;
+    for (NodeRef c : node.children()) {
+        if (begin == end && c.first_token() > from) begin = c.index();
+        if (to && c.first_token() > *to) {
+            end = c.index();
+            break;
+        }
+    }
+    if (begin > end) begin = end;
+    return child_span(node, begin, end);
+}
+
+ChildRange statements_after_begin(const NodeRef& node) {
+    if (auto b = own_token_of_kind(node, TokenKind::KwBegin)) return children_after_token(node, *b);
+    return empty_children(node);
+}
+}  // namespace
+
+bool ProcessStmtView::is_sensitive_to_all() const {
+    auto l = sensitivity_list();
+    return l && own_token_of_kind(*l, TokenKind::KwAll).has_value();
+}
+
+ChildRange ProcessStmtView::sensitivity() const {
+    if (auto l = sensitivity_list()) return l->children();
+    return empty_children(node);
+}
+
+ChildRange ProcessStmtView::declarations() const {
+    uint32_t begin = node.index() + 1;
+    for (NodeRef c : node.children()) {
+        if (c.kind() != NodeKind::Label && c.kind() != NodeKind::SensitivityList) break;
+        begin = c.index() + c.subtree_size();
+    }
+    return declarations_from(node, begin);
+}
+
+ChildRange ProcessStmtView::statements() const {
+    return statements_after_begin(node);
+}
+
+std::optional<NodeRef> BlockStmtView::guard() const {
+    auto kw = own_token_of_kind(node, TokenKind::KwBlock);
+    auto c = first_unlabelled_child(node);
+    if (!kw || !c || c->first_token() < *kw || c->kind() != NodeKind::ParenExpr) return std::nullopt;
+    return c;
+}
+
+ChildRange BlockStmtView::declarations() const {
+    uint32_t begin = node.index() + 1;
+    for (NodeRef c : node.children()) {
+        NodeKind k = c.kind();
+        bool header = k == NodeKind::Label || k == NodeKind::GenericClause ||
+                      k == NodeKind::PortClause || k == NodeKind::GenericMap ||
+                      k == NodeKind::PortMap || (guard() && c.index() == guard()->index());
+        if (!header) break;
+        begin = c.index() + c.subtree_size();
+    }
+    return declarations_from(node, begin);
+}
+
+ChildRange BlockStmtView::statements() const {
+    return statements_after_begin(node);
+}
+
+std::optional<TokenKind> InstantiationStmtView::unit_keyword() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        TokenKind k = kind_at(node, *t);
+        if (k == TokenKind::KwComponent || k == TokenKind::KwEntity ||
+            k == TokenKind::KwConfiguration)
+            return k;
+        if (k != TokenKind::Colon) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<IfBranch> IfStmtView::branch(uint32_t i) const {
+    // Arms start at `if`/`elsif`/`else`; the body starts after `then`/`generate` (or `else`)
+    // and ends at the next arm or `end`.
+    bool gen = node.kind() == NodeKind::IfGenerateStmt;
+    TokenKind body_kw = gen ? TokenKind::KwGenerate : TokenKind::KwThen;
+    uint32_t arm = 0;
+    std::optional<uint32_t> start, body_start;
+    bool is_else = false;
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        TokenKind k = kind_at(node, *t);
+        bool opens = k == TokenKind::KwIf || k == TokenKind::KwElsif || k == TokenKind::KwElse;
+        if (opens || k == TokenKind::KwEnd) {
+            if (body_start) {
+                std::optional<NodeRef> cond;
+                std::optional<uint32_t> label;
+                for (NodeRef ch : node.children()) {
+                    if (ch.first_token() <= *start || ch.first_token() > *body_start) continue;
+                    if (ch.kind() == NodeKind::Label) {
+                        OwnTokenCursor lc(ch);
+                        label = lc.next();
+                    } else if (!is_else && !cond) {
+                        cond = ch;
+                    }
+                }
+                return IfBranch{cond, children_between(node, *body_start, *t), label};
+            }
+            if (k == TokenKind::KwEnd) return std::nullopt;
+            if (arm++ == i) {
+                start = t;
+                is_else = k == TokenKind::KwElse;
+                if (is_else && !gen) body_start = t;
+            }
+        } else if (start && !body_start && k == body_kw) {
+            body_start = t;
+        }
+    }
+    return std::nullopt;
+}
+
+ChildRange CaseStmtView::alternatives() const {
+    uint32_t begin = subtree_end(node);
+    for (NodeRef c : node.children())
+        if (c.kind() == NodeKind::CaseAlternative) {
+            begin = c.index();
+            break;
+        }
+    return child_span(node, begin, subtree_end(node));
+}
+
+ChildRange CaseAlternativeView::statements() const {
+    if (auto a = own_token_of_kind(node, TokenKind::Arrow)) return children_after_token(node, *a);
+    return empty_children(node);
+}
+
+ChildRange LoopStmtView::statements() const {
+    if (auto l = own_token_of_kind(node, TokenKind::KwLoop)) {
+        auto e = own_token_of_kind(node, TokenKind::KwEnd);
+        return children_between(node, *l, e);
+    }
+    return empty_children(node);
+}
+
+ChildRange GenerateBodyView::declarations() const {
+    if (auto b = own_token_of_kind(node, TokenKind::KwBegin))
+        return children_before_token(node, node.index() + 1, *b);
+    return child_span(node, node.index() + 1, node.index() + 1);
+}
+
+ChildRange GenerateBodyView::statements() const {
+    if (auto b = own_token_of_kind(node, TokenKind::KwBegin)) return children_after_token(node, *b);
+    return node.children();
+}
+
+ChildRange WaitStmtView::sensitivity() const {
+    auto on = own_token_of_kind(node, TokenKind::KwOn);
+    if (!on) return empty_children(node);
+    std::optional<uint32_t> stop = own_token_of_kind(node, TokenKind::KwUntil);
+    if (!stop) stop = own_token_of_kind(node, TokenKind::KwFor);
+    return children_between(node, *on, stop);
+}
+
+std::optional<NodeRef> ReturnStmtView::value() const {
+    if (own_token_of_kind(node, TokenKind::KwWhen)) return std::nullopt;
+    return child_after(node, TokenKind::KwReturn);
+}
+
+std::optional<uint32_t> NextExitStmtView::loop_label_token() const {
+    OwnTokenCursor c(node);
+    while (auto t = c.next()) {
+        TokenKind k = kind_at(node, *t);
+        if (k != TokenKind::KwNext && k != TokenKind::KwExit) continue;
+        auto l = c.next();
+        if (l && is_identifier(kind_at(node, *l))) return l;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<TokenKind> SignalAssignmentStmtView::force_keyword() const {
+    if (own_token_of_kind(node, TokenKind::KwForce)) return TokenKind::KwForce;
+    if (own_token_of_kind(node, TokenKind::KwRelease)) return TokenKind::KwRelease;
+    return std::nullopt;
+}
+
+ChildRange SignalAssignmentStmtView::value_parts() const {
+    auto le = own_token_of_kind(node, TokenKind::Le);
+    if (!le) return empty_children(node);
+    ChildRange after = children_after_token(node, *le);
+    uint32_t begin = (*after.begin()).index();
+    if (begin < subtree_end(node) && node.tree().nodes[begin].kind == NodeKind::DelayMechanism)
+        begin += node.tree().nodes[begin].subtree_size;
+    return child_span(node, begin, subtree_end(node));
+}
+
 }  // namespace vexa::syntax

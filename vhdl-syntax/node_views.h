@@ -609,4 +609,185 @@ struct AllocatorView : NodeView<NodeKind::Allocator> {
     std::optional<NodeRef> indication() const { return first_child(node); }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+// The label identifier of a statement (its leading Label child); none when unlabelled.
+std::optional<uint32_t> statement_label(const NodeRef& stmt);
+// The first child that is not the statement's label.
+std::optional<NodeRef> first_unlabelled_child(const NodeRef& stmt);
+// `postponed` written before the statement.
+bool is_postponed(const NodeRef& stmt);
+
+struct ProcessStmtView : NodeView<NodeKind::ProcessStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> sensitivity_list() const {
+        return child_of_kind(node, NodeKind::SensitivityList);
+    }
+    // `process (all)`.
+    bool is_sensitive_to_all() const;
+    ChildRange sensitivity() const;  // the names of the list
+    ChildRange declarations() const;
+    ChildRange statements() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// label `:` `block` [(guard)] [`is`] [generics] [ports] declarations `begin` statements `end`
+struct BlockStmtView : NodeView<NodeKind::BlockStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> guard() const;
+    std::optional<NodeRef> generic_clause() const {
+        return child_of_kind(node, NodeKind::GenericClause);
+    }
+    std::optional<NodeRef> port_clause() const { return child_of_kind(node, NodeKind::PortClause); }
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+    std::optional<NodeRef> port_map() const { return child_of_kind(node, NodeKind::PortMap); }
+    ChildRange declarations() const;
+    ChildRange statements() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// label `:` [`component`|`entity`|`configuration`] name [generic map] [port map] `;`
+struct InstantiationStmtView : NodeView<NodeKind::InstantiationStmt> {
+    using NodeView::NodeView;
+    std::optional<TokenKind> unit_keyword() const;
+    std::optional<NodeRef> unit_name() const { return first_unlabelled_child(node); }
+    std::optional<NodeRef> generic_map() const { return child_of_kind(node, NodeKind::GenericMap); }
+    std::optional<NodeRef> port_map() const { return child_of_kind(node, NodeKind::PortMap); }
+};
+
+// One arm of an if statement or if-generate: its condition (none for `else`) and its body.
+struct IfBranch {
+    std::optional<NodeRef> condition;
+    ChildRange statements;           // statements (if) or the GenerateBody (if-generate)
+    std::optional<uint32_t> label;  // the alternative label of an if-generate arm
+};
+
+struct IfStmtView : MultiNodeView<NodeKind::IfStmt, NodeKind::IfGenerateStmt> {
+    using MultiNodeView::MultiNodeView;
+    // The i-th arm (0 the `if`, then each `elsif`, then `else`); none past the last.
+    std::optional<IfBranch> branch(uint32_t i) const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `case` [`?`] expression `is` alternatives `end case`
+struct CaseStmtView : NodeView<NodeKind::CaseStmt> {
+    using NodeView::NodeView;
+    bool is_matching() const { return own_token_of_kind(node, TokenKind::Question).has_value(); }
+    std::optional<NodeRef> expression() const { return first_unlabelled_child(node); }
+    ChildRange alternatives() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `when` choices `=>` statements
+struct CaseAlternativeView : NodeView<NodeKind::CaseAlternative> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> choices() const { return child_of_kind(node, NodeKind::Choices); }
+    ChildRange statements() const;
+};
+
+struct LoopStmtView : NodeView<NodeKind::LoopStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> scheme() const { return child_of_kind(node, NodeKind::IterationScheme); }
+    ChildRange statements() const;
+    std::optional<uint32_t> end_name_token() const { return syntax::end_name_token(node); }
+};
+
+// `while` condition | `for` parameter `in` range
+struct IterationSchemeView : NodeView<NodeKind::IterationScheme> {
+    using NodeView::NodeView;
+    bool is_while() const { return own_token_of_kind(node, TokenKind::KwWhile).has_value(); }
+    std::optional<NodeRef> condition() const { return child_after(node, TokenKind::KwWhile); }
+    std::optional<uint32_t> parameter_token() const {
+        return name_after_keyword(node, TokenKind::KwFor);
+    }
+    std::optional<NodeRef> range() const { return child_after(node, TokenKind::KwIn); }
+};
+
+// label `:` `for` parameter `in` range `generate` body `end generate`
+struct ForGenerateStmtView : NodeView<NodeKind::ForGenerateStmt> {
+    using NodeView::NodeView;
+    std::optional<uint32_t> parameter_token() const {
+        return name_after_keyword(node, TokenKind::KwFor);
+    }
+    std::optional<NodeRef> range() const { return child_after(node, TokenKind::KwIn); }
+    std::optional<NodeRef> body() const { return child_of_kind(node, NodeKind::GenerateBody); }
+};
+
+struct GenerateBodyView : NodeView<NodeKind::GenerateBody> {
+    using NodeView::NodeView;
+    ChildRange declarations() const;
+    ChildRange statements() const;
+};
+
+// `wait` [`on` names] [`until` condition] [`for` timeout] `;`
+struct WaitStmtView : NodeView<NodeKind::WaitStmt> {
+    using NodeView::NodeView;
+    ChildRange sensitivity() const;
+    std::optional<NodeRef> condition() const { return child_after(node, TokenKind::KwUntil); }
+    std::optional<NodeRef> timeout() const { return child_after(node, TokenKind::KwFor); }
+};
+
+// `assert` condition [`report` message] [`severity` level] `;`
+struct AssertionStmtView : NodeView<NodeKind::AssertionStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> condition() const { return first_unlabelled_child(node); }
+    std::optional<NodeRef> report() const { return child_after(node, TokenKind::KwReport); }
+    std::optional<NodeRef> severity() const { return child_after(node, TokenKind::KwSeverity); }
+};
+
+// `report` message [`severity` level] `;`
+struct ReportStmtView : NodeView<NodeKind::ReportStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> message() const { return child_after(node, TokenKind::KwReport); }
+    std::optional<NodeRef> severity() const { return child_after(node, TokenKind::KwSeverity); }
+};
+
+// `return` [value | `when` condition] `;`
+struct ReturnStmtView : NodeView<NodeKind::ReturnStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> value() const;
+    std::optional<NodeRef> condition() const { return child_after(node, TokenKind::KwWhen); }
+};
+
+// `next`|`exit` [loop label] [`when` condition] `;`
+struct NextExitStmtView : MultiNodeView<NodeKind::NextStmt, NodeKind::ExitStmt> {
+    using MultiNodeView::MultiNodeView;
+    std::optional<uint32_t> loop_label_token() const;
+    std::optional<NodeRef> condition() const { return child_after(node, TokenKind::KwWhen); }
+};
+
+// target `<=` [`guarded`] [`force`|`release` ...] [delay] waveform [`when` ... `else` ...] `;`
+struct SignalAssignmentStmtView : NodeView<NodeKind::SignalAssignmentStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> target() const { return first_unlabelled_child(node); }
+    bool is_guarded() const { return own_token_of_kind(node, TokenKind::KwGuarded).has_value(); }
+    // `force` or `release` when written.
+    std::optional<TokenKind> force_keyword() const;
+    std::optional<NodeRef> delay_mechanism() const {
+        return child_of_kind(node, NodeKind::DelayMechanism);
+    }
+    // After the target: waveforms (or a forced value) and conditions, in source order.
+    ChildRange value_parts() const;
+};
+
+// target `:=` value `;`
+struct VariableAssignmentStmtView : NodeView<NodeKind::VariableAssignmentStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> target() const { return first_unlabelled_child(node); }
+    std::optional<NodeRef> value() const { return child_after(node, TokenKind::VarAssign); }
+};
+
+struct ProcedureCallStmtView : NodeView<NodeKind::ProcedureCallStmt> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> call() const { return first_unlabelled_child(node); }
+};
+
+// value [`after` delay]
+struct WaveformElementView : NodeView<NodeKind::WaveformElement> {
+    using NodeView::NodeView;
+    std::optional<NodeRef> value() const { return first_child(node); }
+    std::optional<NodeRef> delay() const { return child_after(node, TokenKind::KwAfter); }
+};
+
 }  // namespace vexa::syntax

@@ -476,5 +476,151 @@ TEST(NodeViews, Expressions) {
     EXPECT_EQ(describe_expr(*r), "range lit 7 downto lit 0");
 }
 
+std::string describe_stmt(const NodeRef& n) {
+    std::string label = tok(n, statement_label(n));
+    std::string out = label == "-" ? "" : label + ": ";
+    if (auto w = view_as<WaitStmtView>(n))
+        return out + "wait on[" + texts(w->sensitivity()) + "] until " + src(w->condition()) +
+               " for " + src(w->timeout());
+    if (auto i = view_as<IfStmtView>(n)) {
+        out += "if";
+        for (uint32_t k = 0; auto b = i->branch(k); ++k)
+            out += " {" + (b->label ? tok(n, b->label) + ": " : "") + src(b->condition) + " ? " +
+                   kinds(b->statements) + "}";
+        return out + " end " + tok(n, i->end_name_token());
+    }
+    if (auto c = view_as<CaseStmtView>(n)) {
+        out += std::string("case") + (c->is_matching() ? "?" : "") + " " + src(c->expression());
+        for (NodeRef a : c->alternatives()) {
+            CaseAlternativeView av(a);
+            out += " {" + src(av.choices()) + " => " + kinds(av.statements()) + "}";
+        }
+        return out;
+    }
+    if (auto l = view_as<LoopStmtView>(n)) {
+        out += "loop";
+        if (auto sc = view_as<IterationSchemeView>(l->scheme()))
+            out += sc->is_while() ? " while " + src(sc->condition())
+                                  : " for " + tok(n, sc->parameter_token()) + " in " +
+                                        src(sc->range());
+        return out + " [" + kinds(l->statements()) + "] end " + tok(n, l->end_name_token());
+    }
+    if (auto a = view_as<AssertionStmtView>(n))
+        return out + "assert " + src(a->condition()) + " report " + src(a->report()) +
+               " severity " + src(a->severity());
+    if (auto r = view_as<ReportStmtView>(n))
+        return out + "report " + src(r->message()) + " severity " + src(r->severity());
+    if (auto r = view_as<ReturnStmtView>(n))
+        return out + "return " + src(r->value()) + " when " + src(r->condition());
+    if (auto x = view_as<NextExitStmtView>(n))
+        return out + "exit " + tok(n, x->loop_label_token()) + " when " + src(x->condition());
+    if (auto a = view_as<SignalAssignmentStmtView>(n)) {
+        out += "sig " + src(a->target()) + (a->is_guarded() ? " guarded" : "") +
+               (a->force_keyword() ? " force" : "") + " delay " + src(a->delay_mechanism()) + " [";
+        for (NodeRef part : a->value_parts()) {
+            if (part.kind() == NodeKind::Waveform) {
+                for (NodeRef e : part.children()) {
+                    WaveformElementView we(e);
+                    out += "(" + src(we.value()) + " after " + src(we.delay()) + ")";
+                }
+            } else {
+                out += "(" + src(part) + ")";
+            }
+        }
+        return out + "]";
+    }
+    if (auto v = view_as<VariableAssignmentStmtView>(n))
+        return out + "var " + src(v->target()) + " := " + src(v->value());
+    if (auto c = view_as<ProcedureCallStmtView>(n)) return out + "call " + src(c->call());
+    if (auto p = view_as<ProcessStmtView>(n))
+        return out + "process" + (is_postponed(n) ? " postponed" : "") +
+               (p->is_sensitive_to_all() ? " all" : "") + " [" + texts(p->sensitivity()) +
+               "] decls[" + kinds(p->declarations()) + "] stmts[" + kinds(p->statements()) +
+               "] end " + tok(n, p->end_name_token());
+    if (auto b = view_as<BlockStmtView>(n))
+        return out + "block guard " + src(b->guard()) + " g " + src(b->generic_clause()) +
+               " gm " + src(b->generic_map()) + " decls[" + kinds(b->declarations()) +
+               "] stmts[" + kinds(b->statements()) + "]";
+    if (auto i = view_as<InstantiationStmtView>(n))
+        return out + "inst " + (i->unit_keyword() ? "kw " : "") + src(i->unit_name()) + " gm " +
+               src(i->generic_map()) + " pm " + src(i->port_map());
+    if (auto f = view_as<ForGenerateStmtView>(n)) {
+        GenerateBodyView body(*f->body());
+        return out + "for-generate " + tok(n, f->parameter_token()) + " in " + src(f->range()) +
+               " decls[" + kinds(body.declarations()) + "] stmts[" + kinds(body.statements()) +
+               "]";
+    }
+    return out + std::string(node_kind_name(n.kind()));
+}
+
+TEST(NodeViews, SequentialStatements) {
+    const DeclCase cases[] = {
+        {"wait on a, b until c for 5 ns;", "wait on[a|b] until c for 5 ns"},
+        {"wait;", "wait on[] until - for -"},
+        {"w: wait until c;", "w: wait on[] until c for -"},
+        {"if a then x := 1; y := 2; elsif b then null; else wait; end if;",
+         "if {a ? VariableAssignmentStmt,VariableAssignmentStmt} {b ? NullStmt} {- ? WaitStmt} "
+         "end -"},
+        {"l: if a then end if l;", "l: if {a ? } end l"},
+        {"case? s is when \"1-\" | \"00\" => null; when others => x := 0; end case?;",
+         "case? s {\"1-\" | \"00\" => NullStmt} {others => VariableAssignmentStmt}"},
+        {"lp: for i in 0 to 3 loop next lp when i = 2; exit; end loop lp;",
+         "lp: loop for i in 0 to 3 [NextStmt,ExitStmt] end lp"},
+        {"while c loop end loop;", "loop while c [] end -"},
+        {"assert a report \"m\" severity error;", "assert a report \"m\" severity error"},
+        {"report \"m\";", "report \"m\" severity -"},
+        {"next lp when c;", "exit lp when c"},
+        {"s <= transport a after 1 ns, b after 2 ns when c else d;",
+         "sig s delay transport [(a after 1 ns)(b after 2 ns)(c)(d after -)]"},
+        {"s <= force '1';", "sig s force delay - [('1')]"},
+        {"v(1) := f(2) when c else 0;", "var v(1) := f(2) when c else 0"},
+        {"p(1, x);", "call p(1, x)"},
+    };
+    for (const DeclCase& c : cases) {
+        SCOPED_TRACE(c.decl);
+        auto p = parse(std::string("architecture a of e is begin process begin ") + c.decl +
+                       " end process; end;");
+        auto proc = find(*p, NodeKind::ProcessStmt);
+        ASSERT_TRUE(proc);
+        std::string got;
+        for (NodeRef st : ProcessStmtView(*proc).statements()) got += describe_stmt(st);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(NodeViews, ConcurrentStatements) {
+    const DeclCase cases[] = {
+        {"p: postponed process (all) is variable v : bit; begin wait; end process p;",
+         "p: process postponed all [] decls[VariableDecl] stmts[WaitStmt] end p"},
+        {"process (a, b.c) begin end process;",
+         "process [a|b.c] decls[] stmts[] end -"},
+        {"b: block (en = '1') is generic (n : natural); generic map (n => 1); signal s : bit; "
+         "begin s <= guarded '1'; end block;",
+         "b: block guard (en = '1') g generic (n : natural); gm generic map (n => 1) "
+         "decls[SignalDecl] stmts[SignalAssignmentStmt]"},
+        {"u: entity work.e(rtl) generic map (1) port map (a => s);",
+         "u: inst kw work.e(rtl) gm generic map (1) pm port map (a => s)"},
+        {"u: c port map (s);", "u: inst c gm - pm port map (s)"},
+        {"g: for i in t'range generate signal s : bit; begin s <= '0'; end generate;",
+         "g: for-generate i in t'range decls[SignalDecl] stmts[SignalAssignmentStmt]"},
+        {"g: for i in 0 to 1 generate s <= '0'; end generate;",
+         "g: for-generate i in 0 to 1 decls[] stmts[SignalAssignmentStmt]"},
+        {"g: if a1: c generate s <= '0'; elsif d generate else a3: generate end generate g;",
+         "g: if {a1: c ? GenerateBody} {d ? GenerateBody} {a3: - ? GenerateBody} end g"},
+        {"s <= a when c else b;", "sig s delay - [(a after -)(c)(b after -)]"},
+    };
+    for (const DeclCase& c : cases) {
+        SCOPED_TRACE(c.decl);
+        auto p = parse(std::string("architecture a of e is begin ") + c.decl + " end;");
+        for (const auto& d : p->file.diagnostics)
+            if (d.level == DiagLevel::Error) ADD_FAILURE() << d.message;
+        auto arch = find(*p, NodeKind::ArchitectureBody);
+        ASSERT_TRUE(arch);
+        std::string got;
+        for (NodeRef st : ArchitectureBodyView(*arch).statements()) got += describe_stmt(st);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace vexa::syntax
