@@ -634,8 +634,8 @@ Db new_db();
 // The Symbol of exactly these bytes.
 Symbol intern(Db& db, std::string_view text);
 // The Symbol of an identifier, label, designator or character literal as written in the source
-// (ISO 8859-1 bytes): character literals and extended identifiers exactly, others with ASCII
-// letters lowered.
+// (ISO 8859-1 bytes): character literals and extended identifiers exactly, others with every
+// letter lowered (A-Z and the Latin-1 capitals), as UTF-8 text.
 Symbol intern_identifier(Db& db, std::string_view source_text);
 // The interned empty text: the name of anonymous types and subtypes.
 Symbol empty_symbol(Db& db);

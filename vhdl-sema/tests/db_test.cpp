@@ -55,8 +55,13 @@ TEST(Db, InternIdentifierRules) {
         {"\\clk\\", "clk", false},
         {"'A'", "'a'", false},  // character literals are exact
         {"'a'", "a", false},
-        {"Bus_\xC4", "bus_\xC4", true},  // Latin-1 letters are not lowered
-        {"bus_\xC4", "bus_\xE4", false},
+        {"Bus_\xC4", "bus_\xC4", true},
+        {"bus_\xC4", "bus_\xE4", true},  // Latin-1 letters fold too: Ä and ä
+        {"\xC0\xC9\xD6\xD8\xDE", "\xE0\xE9\xF6\xF8\xFE", true},  // À É Ö Ø Þ
+        {"x\xD7", "x\xF7", false},  // × and ÷ are no letters
+        {"\xDF", "\xFF", false},    // ß and ÿ have no upper-case form
+        {"\xDF", "\xDF", true},
+        {"\\\xC4\\", "\\\xE4\\", false},  // extended identifiers stay exact
         {"\"AND\"", "\"and\"", true},  // an operator symbol is not quoted like a character
     };
     Db db = new_db();
@@ -69,6 +74,8 @@ TEST(Db, InternIdentifierRules) {
     EXPECT_EQ(db.text(intern_identifier(db, "'A'")), "'A'");
     // Latin-1 bytes become characters; the text is valid UTF-8.
     EXPECT_EQ(db.text(intern_identifier(db, "Caf\xE9")), "caf\xC3\xA9");
+    EXPECT_EQ(db.text(intern_identifier(db, "CAF\xC9")), "caf\xC3\xA9");
+    EXPECT_EQ(db.text(intern_identifier(db, "\xDF\xD7")), "\xC3\x9F\xC3\x97");
     // A long identifier takes the same path as a short one.
     std::string long_upper(200, 'X');
     EXPECT_EQ(db.text(intern_identifier(db, long_upper)), std::string(200, 'x'));
