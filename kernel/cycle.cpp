@@ -223,13 +223,11 @@ std::expected<void, KernelError> initialise(Kernel& k) {
     init_delayed_signals(st);
     flush_reports(k);
 
-    for (RecorderSlot& r : st.recorders) {
-        r.recorder->begin_cycle(0, 0);
-        for (size_t i = 0; i < st.signals.size(); ++i) {
-            const KernelSignal& s = *st.signals[i];
-            if (!s.hidden)
-                r.recorder->record_changes(0, SignalId{static_cast<uint32_t>(i)}, s.value.bytes());
-        }
+    if (!st.recorders.empty()) {
+        for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(0, 0);
+        for (size_t i = 0; i < st.signals.size(); ++i)
+            report_signal_change(st, SignalId{static_cast<uint32_t>(i)});
+        flush_changes(st);
     }
 
     // Immediate processes first, each followed by the values it drove.
@@ -253,12 +251,10 @@ std::expected<void, KernelError> initialise(Kernel& k) {
                 taken.clear();
                 return r;
             }
-            if (report && !(st.signals[s]->value == before)) {
-                for (RecorderSlot& rs : st.recorders)
-                    rs.recorder->record_changes(0, SignalId{s}, st.signals[s]->value.bytes());
-            }
+            if (report && !(st.signals[s]->value == before)) report_signal_change(st, SignalId{s});
         }
         taken.clear();
+        flush_changes(st);
     }
 
     // Then every other process once, in rank order, the postponed ones last.
@@ -547,6 +543,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         flush_reports(k);
     }
 
+    flush_changes(st);
     if (order_is_stale(k)) process_order(k);
 
     // Wake-up.
@@ -603,6 +600,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
     KernelState& st = kernel.state;
     if (!kernel.started) {
         auto r = initialise(kernel);
+        flush_changes(st);
         if (!r) return std::unexpected(std::move(r.error()));
     }
     for (;;) {
@@ -628,6 +626,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
         }
         auto r = run_cycle(kernel, advanced);
+        flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
         if (kernel.observer) kernel.observer(kernel.bodies);

@@ -265,12 +265,50 @@ struct ForceRequest {
 // ---------------------------------------------------------------------------------------------
 // Recorders, reports, errors
 
+// One value change of a batch: the new value of `signal` is bytes[offset, offset + size).
+struct SignalChange {
+    SignalId signal{};
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+// The value changes of one cycle at `time`, by signal within each phase of the cycle. A signal
+// that changes again later in the cycle (immediate processes, implicit signals) comes again;
+// its last entry holds its value at the end of the cycle.
+struct ChangeBatch {
+    uint64_t time = 0;
+    std::span<const SignalChange> changes;
+    std::span<const uint8_t> bytes;
+
+    std::span<const uint8_t> value(const SignalChange& change) const {
+        return bytes.subspan(change.offset, change.size);
+    }
+};
+
+// The changes collected for the next batch.
+struct ChangeLog {
+    std::vector<SignalChange> changes;
+    std::vector<uint8_t> bytes;
+
+    bool empty() const { return changes.empty(); }
+    void add(SignalId signal, std::span<const uint8_t> value) {
+        changes.push_back(SignalChange{signal, static_cast<uint32_t>(bytes.size()),
+                                       static_cast<uint32_t>(value.size())});
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    }
+    ChangeBatch batch(uint64_t time) const { return ChangeBatch{time, changes, bytes}; }
+    void clear() {
+        changes.clear();
+        bytes.clear();
+    }
+};
+
 // A value-change sink owned by the kernel.
 class Recorder {
 public:
     virtual ~Recorder() = default;
-    // The signal had an event; `bytes` is its new value.
-    virtual void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) = 0;
+    // The signals of the batch had events.
+    virtual void record_changes(const ChangeBatch& batch) = 0;
     // The concrete type's identity (the address of a static of that type).
     virtual const void* type_identity() const = 0;
     virtual void flush(uint64_t time) = 0;
@@ -365,6 +403,7 @@ struct KernelState {
     std::vector<ProcessId> postponed_ready;
     std::vector<ForceRequest> pending_forces;
     std::vector<RecorderSlot> recorders;
+    ChangeLog change_log;  // changes not yet handed to the recorders
     std::vector<ReportEntry> reports;
     uint32_t next_recorder_id = 0;
     std::optional<std::vector<ProcessTime>> process_times;
@@ -557,8 +596,10 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
 // report_signal_change, before the signal can change again.
 void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
                                     std::vector<ProcessId>& woken);
-// Hands the current value of a signal that is not hidden to every recorder.
+// Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);
+// Hands the logged changes to every recorder in one batch and empties the log.
+void flush_changes(KernelState& state);
 // An event without a value change: stamps and wake-ups only.
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
                        std::vector<ProcessId>& woken);

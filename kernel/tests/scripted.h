@@ -141,8 +141,11 @@ public:
 
     explicit ListRecorder(bool deltas = false) : deltas_(deltas) {}
 
-    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> b) override {
-        changes.push_back(Change{time, signal, {b.begin(), b.end()}});
+    void record_changes(const ChangeBatch& batch) override {
+        for (const SignalChange& c : batch.changes) {
+            std::span<const uint8_t> b = batch.value(c);
+            changes.push_back(Change{batch.time, c.signal, {b.begin(), b.end()}});
+        }
     }
     const void* type_identity() const override {
         static const char id = 0;
