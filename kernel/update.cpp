@@ -27,7 +27,7 @@ constexpr uint8_t kResolution[9][9] = {
 };
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     return *state.signals[idx(signal)];
 }
 

@@ -107,8 +107,8 @@ inline SignalId add_int(KernelDesign& design, std::string_view name, int64_t ini
 }
 
 // Builds a kernel that must build.
-inline Kernel build(KernelDesign&& design) {
-    auto k = build_kernel(std::move(design));
+inline Kernel build(KernelDesign&& design, KernelOptions options = {}) {
+    auto k = build_kernel(std::move(design), options);
     VEXA_CHECK(k.has_value(), "the test design builds");
     return std::move(*k);
 }
