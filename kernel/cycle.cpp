@@ -100,20 +100,35 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
-// The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
-// straight into the signal. False when the driver does not qualify.
+// The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
+// delay or as its only transaction, goes straight into the signal. False when the driver does
+// not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
 inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
                         std::vector<SignalId>& unreported) {
-    if (!d.sole || !d.has_next || !d.next_whole || d.last_update == c) return false;
+    if (!d.sole || d.last_update == c) return false;
+    bool from_queue = false;
+    if (d.has_next) {
+        if (!d.next_whole) return false;
+    } else {
+        if (d.queue.size() != 1) return false;
+        const Transaction& t = d.queue.front();
+        if (t.time > st.now || t.part || t.null) return false;
+        from_queue = true;
+    }
     KernelSignal& s = *st.signals[idx(d.signal)];
     if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
     d.listed = false;
-    d.has_next = false;
     d.disconnected = false;
-    std::swap(d.value, d.next);
+    if (from_queue) {
+        std::swap(d.value, d.queue.front().value);
+        d.queue.drop_front();
+    } else {
+        d.has_next = false;
+        std::swap(d.value, d.next);
+    }
     d.active_parts.reset();
     d.last_update = c;
     st.transactions += 1;

@@ -67,6 +67,12 @@ public:
         --count_;
         return t;
     }
+    // Removes the first transaction; its slot keeps its storage for later ones.
+    void drop_front() {
+        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
+        head_ = (head_ + 1) & mask();
+        --count_;
+    }
     // Removes the last transaction.
     void pop_back() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
