@@ -56,7 +56,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        std::swap(d.value, d.next);
+        d.value.swap(d.next);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
@@ -123,11 +123,11 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
-        std::swap(d.value, d.queue.front().value);
+        d.value.swap(d.queue.front().value);
         d.queue.drop_front();
     } else {
         d.has_next = false;
-        std::swap(d.value, d.next);
+        d.value.swap(d.next);
     }
     d.active_parts.reset();
     d.last_update = c;
@@ -135,7 +135,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     s.last_active_cycle = c;
     s.last_active_time = st.now;
     if (d.value == s.value) return true;
-    std::swap(s.previous, s.value);  // the first event of the signal in this cycle
+    s.previous.swap(s.value);  // the first event of the signal in this cycle
     s.value.assign(d.value);
     s.change_count += 1;
     if (st.recorders.empty()) {

@@ -235,12 +235,30 @@ void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
         list_driver(state, state.drivers[driver], driver);
         return;
     }
-    state.timer_seq += 1;
-    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+    mark_driver_later(state, driver, due);
 }
 
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
+    // One delayed whole value onto an empty projected waveform: appended as it is.
+    if (elements.size() == 1 && !part && elements[0].delay != 0) {
+        VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
+        Driver& d = state.drivers[driver];
+        if (d.queue.empty() && !d.has_next && d.owner == idx(state.current_process)) {
+            VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
+            const uint64_t due = saturating_add(state.now, elements[0].delay);
+            Transaction& t = d.queue.push_slot();
+            t.value.swap(elements[0].value);
+            t.time = due;
+            t.part.reset();
+            t.null = false;
+            if (due != state.now)
+                mark_driver_later(state, driver, due);
+            else
+                mark_driver_due(state, driver, due);
+            return;
+        }
+    }
     schedule(state, driver, elements, {}, mechanism, part, true);
 }
 

@@ -110,6 +110,15 @@ public:
     }
     ~ValueBuf() { release(); }
 
+    // Exchanges the contents, heap storage included, without touching the bytes.
+    void swap(ValueBuf& other) noexcept {
+        alignas(ValueBuf) unsigned char tmp[sizeof(ValueBuf)];
+        std::memcpy(tmp, static_cast<void*>(this), sizeof(ValueBuf));
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(ValueBuf));
+        std::memcpy(static_cast<void*>(&other), tmp, sizeof(ValueBuf));
+    }
+    friend void swap(ValueBuf& a, ValueBuf& b) noexcept { a.swap(b); }
+
     static ValueBuf zeros(size_t size);
     static ValueBuf from_int(int64_t value);  // 8 bytes, little-endian
     static ValueBuf from_bytes(std::initializer_list<uint8_t> bytes);
