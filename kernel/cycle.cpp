@@ -73,7 +73,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         st.transactions += 1;
         any = true;
         if (!t.part || t.null) {
-            d.value = std::move(t.value);
+            d.value.swap(t.value);
         } else {
             const uint32_t lo = t.part->lo, hi = t.part->hi;
             if (d.value.size() >= hi) {
@@ -81,7 +81,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
                            "a part transaction lies outside its value");
                 d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
             } else {
-                d.value = std::move(t.value);
+                d.value.swap(t.value);
             }
         }
         d.disconnected = t.null;
@@ -90,7 +90,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         } else {
             whole = true;
         }
-        d.queue.pop_front();
+        d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole)
         d.active_parts.reset();

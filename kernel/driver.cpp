@@ -202,9 +202,11 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 
     for (size_t k = 0; k < elements.size(); ++k) {
         VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
-        d.queue.push_back(
-            Transaction{std::move(elements[k].value), saturating_add(now, elements[k].delay),
-                        part ? std::optional<ByteRange>(w) : std::nullopt, is_null(k)});
+        Transaction& t = d.queue.push_slot();
+        t.value.swap(elements[k].value);  // the element takes the slot's old storage
+        t.time = saturating_add(now, elements[k].delay);
+        t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
+        t.null = is_null(k);
     }
 
     if (mechanism.kind != DelayKind::Transport && first_new > 0) {
