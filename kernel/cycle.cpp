@@ -384,7 +384,7 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
         for (Id& id : ids) id = Id{key(id)};
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (Id& id : ids) id = back(static_cast<uint32_t>(id));
+        for (Id& id : ids) id = back(idx(id));
         return;
     }
     bits.assign(words, 0);

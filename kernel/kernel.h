@@ -471,6 +471,7 @@ struct KernelState {
     // Work space of the driver and signal operations (contents meaningless between calls).
     std::vector<Transaction> queue_scratch;
     std::vector<ValueBuf> resolve_scratch;
+    ValueBuf value_scratch;  // storage for the next computed driving value
     std::vector<uint8_t> element_marks;
 };
 
@@ -586,7 +587,8 @@ void process_order(Kernel& kernel);
 // Drivers and projected waveforms
 
 // A signal assignment: waveform elements with ascending delays, a delay mechanism and an
-// optional part of the driver's value. The element values are moved out.
+// optional part of the driver's value. The element values are taken; each element is left with
+// storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
 // The same with null elements: null flag k says whether element k is null.

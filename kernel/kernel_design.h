@@ -22,14 +22,11 @@ namespace vexa::kernel {
 // ---------------------------------------------------------------------------------------------
 // Identifiers and small helpers
 
-enum class SignalId : uint32_t {};
-enum class ProcessId : uint32_t {};
-
 inline constexpr uint32_t idx(SignalId id) {
-    return static_cast<uint32_t>(id);
+    return id.value;
 }
 inline constexpr uint32_t idx(ProcessId id) {
-    return static_cast<uint32_t>(id);
+    return id.value;
 }
 
 // A broken invariant: `index` does not name one of the `size` entries of the `table` table.
