@@ -43,7 +43,11 @@ std::expected<void, wave::WaveError> WaveRecorder::finish_writer(uint64_t end_ti
 }
 
 void WaveRecorder::record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) {
-    last_time = std::max(last_time, time);
+    if (time > last_time) {
+        // A new time step: every earlier change is final.
+        if (writer) wave::flush_at_time_step(*writer, model, time);
+        last_time = time;
+    }
     wave::record_signal_change(model, tables, scratch, time, idx(signal), bytes,
                                writer ? static_cast<wave::TraceFlush*>(this) : nullptr);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct WaveDb {
     WaveModel model;
     std::vector<std::vector<PageInfo>> pages;  // per trace, in file order
     bool complete = false;                     // an End record was read
+    // The last sync point read. An incomplete file that has one ends there: every trace is
+    // whole before it, and changes at or after it are dropped.
+    std::optional<std::uint64_t> synced_until;
 };
 
 struct WaveHeader {
@@ -48,6 +52,8 @@ struct WaveReadState {
     std::vector<TraceShape> shapes;  // per trace, from the Design record
     BlockDecompressor decompressor;
     ByteBuf block;  // reused for unpacked blocks
+    // Bytes that decoding may still produce; a file that wants more is not valid.
+    std::uint64_t decode_budget = UINT64_MAX;
 };
 
 struct PageHeader {
@@ -80,10 +86,15 @@ std::expected<std::size_t, WaveError> read_wave_records(WaveReadState& state, By
 std::expected<void, WaveError> read_design_record(WaveReadState& state, ByteReader& in);
 std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, std::uint32_t version,
                                                       std::span<const TraceShape> shapes);
-// The changes of an unpacked page block; bytes left over are ignored.
+// The changes of an unpacked page block; bytes left over are ignored. The times must run from
+// first_time to last_time without wrapping; kNotValidDatabase otherwise.
 std::expected<TracePage, WaveError> decode_page(TraceKind kind, std::uint32_t width,
                                                 std::uint32_t count, std::uint64_t first_time,
-                                                ByteSpan block);
+                                                std::uint64_t last_time, ByteSpan block);
+// The path of the first variable that shows the trace ("top.u1.clk"), or "trace N".
+std::string trace_label(const WaveModel& model, std::uint32_t trace);
+// Drops every change at or after `time` and ends the database there.
+void cut_wave_db(WaveDb& db, std::uint64_t time);
 std::expected<DeltasHeader, WaveError> read_deltas_header(ByteReader& in);
 
 // Unpacks a block after checking that its raw length is one the coded bytes can really hold,

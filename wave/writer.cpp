@@ -156,6 +156,11 @@ struct WriterCore {
         }
     }
 
+    void mark_record() {
+        marks.push_back(
+            {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
+    }
+
     void note_record(ByteBuf& entries, uint64_t& count, size_t prefix) {
         put_varint(entries, prefix);
         put_raw(entries, ByteSpan(payload).first(prefix));
@@ -163,8 +168,7 @@ struct WriterCore {
         put_u32(entries, static_cast<uint32_t>(payload.size()));
         offset += payload.size() + kRecordFrameSize;
         ++count;
-        marks.push_back(
-            {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
+        mark_record();
     }
 };
 
@@ -349,6 +353,22 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     return Handled::More;
 }
 
+ByteBuf sync_payload(uint64_t time) {
+    ByteBuf p;
+    put_raw(p, ByteSpan(reinterpret_cast<const uint8_t*>(kSyncMagic.data()), kSyncMagic.size()));
+    put_u64(p, time);
+    return p;
+}
+
+std::expected<Handled, WaveError> handle_sync(WriterCore& c, const WriterSyncMsg& m) {
+    ByteBuf p = sync_payload(m.time);
+    if (auto r = c.file.write_record(WaveRecordKind::Index, {ByteSpan(p)}); !r)
+        return std::unexpected(std::move(r.error()));
+    c.offset += kRecordFrameSize + p.size();
+    c.mark_record();
+    return Handled::More;
+}
+
 // Index (when it fits in 32 bits) and End records, then the buffer goes out.
 std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
     ByteBuf counts_pages, counts_deltas;
@@ -375,6 +395,7 @@ std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
     if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
+    if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) return handle_sync(c, *sync);
     auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
     if (!r) return std::unexpected(std::move(r.error()));
     return Handled::Done;
@@ -504,6 +525,7 @@ WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
         last_flush = other.last_flush;
         thread = std::move(other.thread);
         countdown = other.countdown;
+        step_flushed = other.step_flushed;
         core = std::move(other.core);
     }
     return *this;
@@ -548,6 +570,11 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
             return std::unexpected(std::move(r.error()));
         offset += kRecordFrameSize + payload.size();
     }
+    // Nothing is whole yet: a file cut off before the first flush shows no changes at all.
+    ByteBuf sync = sync_payload(0);
+    if (auto r = file.write_record(WaveRecordKind::Index, {ByteSpan(sync)}); !r)
+        return std::unexpected(std::move(r.error()));
+    offset += kRecordFrameSize + sync.size();
     if (auto r = file.flush(); !r) return std::unexpected(std::move(r.error()));
     core->offset = offset;
     core->marks.push_back({offset, 0, 0, 0, 0});
@@ -608,6 +635,18 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
         if (auto block = cut_delta_block(*model.deltas, now))
             send(w, WriterDeltasMsg{std::move(*block)});
     }
+    send(w, WriterSyncMsg{now});
+}
+
+void flush_at_time_step(WaveWriter& w, WaveModel& model, uint64_t now) {
+    if (!w.sender) return;
+    if (w.step_flushed) {
+        auto elapsed = std::chrono::steady_clock::now() - w.last_flush;
+        if (elapsed < std::chrono::nanoseconds(kFlushIntervalNs)) return;
+    }
+    w.step_flushed = true;
+    w.countdown = kFlushCheckSpacing;
+    flush_all_pages(w, model, now);
 }
 
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& model,
