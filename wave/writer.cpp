@@ -1,6 +1,8 @@
 #include "wave/writer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <bit>
 #include <cerrno>
 #include <exception>
@@ -8,6 +10,8 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/check.h"
 #include "platform/open_file.h"
@@ -126,6 +130,18 @@ constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2,
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
+    // The thread's first failure, published the moment it stops on it.
+    std::atomic<bool> failed{false};
+    std::mutex failure_mutex;
+    std::optional<WaveError> failure;  // guarded by failure_mutex
+
+    void publish_failure(WaveError error) {
+        std::lock_guard lock(failure_mutex);
+        if (failure) return;
+        failure = std::move(error);
+        failed.store(true, std::memory_order_release);
+    }
+
     BufferedFile file;
     uint64_t offset = 0;                    // where the next record starts
     std::expected<void, WaveError> result;  // the thread's result
@@ -418,6 +434,11 @@ std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
 }
 
 // Cuts the file back to the last whole record it holds and forgets the records after it.
+WaveError fault_error(const std::string& fault) {
+    if (fault.empty()) return WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)};
+    return WaveError{WaveErrorKind::Other, fmt::format("{}: {}", kWaveWriterFailed, fault)};
+}
+
 std::expected<void, WaveError> roll_back(WriterCore& c) {
     while (c.marks.size() > 1 && c.marks.back().end > c.file.written) c.marks.pop_back();
     const RecordMark& m = c.marks.back();
@@ -585,11 +606,19 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
     auto thread = platform::spawn_thread(kWriterThreadName, kWriterStackSize, [c] {
         try {
             c->result = run_wave_writer(*c);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            c->publish_failure(fault_error(e.what()));
             c->receiver.close();  // later sends fail instead of piling up
             throw;
+        } catch (...) {
+            c->publish_failure(fault_error(""));
+            c->receiver.close();
+            throw;
         }
-        if (!c->result) c->receiver.close();
+        if (!c->result) {
+            c->publish_failure(c->result.error());
+            c->receiver.close();
+        }
     });
     if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error()});
 
@@ -638,6 +667,12 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
     send(w, WriterSyncMsg{now});
 }
 
+std::optional<WaveError> wave_writer_failure(const WaveWriter& w) {
+    if (!w.core || !w.core->failed.load(std::memory_order_acquire)) return std::nullopt;
+    std::lock_guard lock(w.core->failure_mutex);
+    return w.core->failure;
+}
+
 void flush_at_time_step(WaveWriter& w, WaveModel& model, uint64_t now) {
     if (!w.sender) return;
     if (w.step_flushed) {
@@ -678,7 +713,7 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
     platform::ThreadEnd end = w.thread.join();
     std::expected<void, WaveError> result;
     if (end.faulted) {
-        result = std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)});
+        result = std::unexpected(fault_error(end.fault));
     } else {
         result = std::move(w.core->result);
     }

@@ -102,6 +102,10 @@ void flush_at_time_step(WaveWriter& writer, WaveModel& model, uint64_t now);
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel& model,
                                                   uint64_t end_time);
 
+// The error that stopped the writer thread, as soon as the thread meets it (a write error, or
+// "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
+std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
+
 // Whether the writer still takes messages (created and not yet finished or released).
 inline bool wave_writer_open(const WaveWriter& writer) {
     return writer.sender.has_value();

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/check.h"
@@ -749,6 +750,28 @@ TEST(WaveWriter, AWriteErrorIsReportedAndTheFileStillEndsWithWholeRecords) {
     }
 }
 
+TEST(WaveWriter, AWriteFailureIsKnownBeforeTheFinish) {
+    Recording rec;
+    auto state = std::make_shared<SinkState>();
+    state->dead = true;
+    auto mw = memory_writer(rec.model, state);
+    EXPECT_FALSE(wave_writer_failure(mw.writer).has_value());
+    state->fail_at = state->bytes.size();  // the disk is full from now on
+    rec.real(mw.writer, 1, 1.0);
+    rec.real(mw.writer, 2, 2.0);
+    flush_all_pages(mw.writer, rec.model, 5);  // the idle writer writes the page out and fails
+    std::optional<WaveError> failure;
+    for (int i = 0; i < 10000 && !failure; ++i) {
+        failure = wave_writer_failure(mw.writer);
+        if (!failure) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "No space left on device");
+    auto r = finish_wave_writer(mw.writer, rec.model, 10);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), *failure);
+}
+
 TEST(WaveWriter, AThreadFaultIsReportedAndTheFileIsFinishedWithWhatWasRecorded) {
     Recording rec;
     auto state = std::make_shared<SinkState>();
@@ -758,7 +781,9 @@ TEST(WaveWriter, AThreadFaultIsReportedAndTheFileIsFinishedWithWhatWasRecorded) 
     auto r = finish_wave_writer(mw.writer, rec.model, 60000);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind, WaveErrorKind::Other);
-    EXPECT_EQ(r.error().message, "the waveform writer failed");
+    // The fault's own message comes with it.
+    EXPECT_TRUE(r.error().message.starts_with("the waveform writer failed: ")) << r.error().message;
+    EXPECT_NE(r.error().message.find("sink broken on purpose"), std::string::npos);
 
     auto db = parse_wave_db(state->bytes);
     ASSERT_TRUE(db.has_value()) << db.error().message;
