@@ -14,7 +14,7 @@ constexpr const char* kWrongSize = "value has the wrong size for the signal";
 constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
 
 Driver& checked_driver(KernelState& state, uint32_t driver) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     Driver& d = state.drivers[driver];
     VEXA_CHECK(d.owner == idx(state.current_process), kOwnDrivers);
     return d;
@@ -230,7 +230,7 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 }  // namespace
 
 void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     if (due == state.now) {
         list_driver(state, state.drivers[driver], driver);
         return;
@@ -285,7 +285,7 @@ void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8
 }
 
 const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     const Driver& d = state.drivers[driver];
     if (d.has_next) return d.next;
     if (!d.queue.empty()) return d.queue.back().value;
@@ -293,7 +293,7 @@ const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver
 }
 
 bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     const Driver& d = state.drivers[driver];
     if (d.parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };

@@ -27,7 +27,7 @@ constexpr uint8_t kResolution[9][9] = {
 };
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     return *state.signals[idx(signal)];
 }
 
@@ -257,9 +257,14 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
 void report_signal_change(KernelState& state, SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    if (!s.hidden)
-        for (RecorderSlot& r : state.recorders)
-            r.recorder->record_changes(state.now, signal, s.value.bytes());
+    if (!s.hidden && !state.recorders.empty()) state.change_log.add(signal, s.value.bytes());
+}
+
+void flush_changes(KernelState& state) {
+    if (state.change_log.empty()) return;
+    const ChangeBatch batch = state.change_log.batch(state.now);
+    for (RecorderSlot& r : state.recorders) r.recorder->record_changes(batch);
+    state.change_log.clear();
 }
 
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,

@@ -52,6 +52,11 @@ void WaveRecorder::record_changes(uint64_t time, SignalId signal, std::span<cons
                                writer ? static_cast<wave::TraceFlush*>(this) : nullptr);
 }
 
+void WaveRecorder::record_changes(const ChangeBatch& batch) {
+    for (const SignalChange& change : batch.changes)
+        record_changes(batch.time, change.signal, batch.value(change));
+}
+
 void WaveRecorder::trace_recorded(uint32_t trace, uint64_t time) {
     wave::flush_trace_pages(*writer, model, trace, time);
 }

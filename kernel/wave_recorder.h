@@ -38,7 +38,9 @@ public:
     // The value of type_identity() for every WaveRecorder.
     static const void* identity();
 
-    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) override;
+    void record_changes(const ChangeBatch& batch) override;
+    // One change of `signal` to `bytes` at `time`.
+    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes);
     const void* type_identity() const override { return identity(); }
     void flush(uint64_t time) override;
     bool records_deltas() const override;
