@@ -49,21 +49,16 @@ std::unexpected<WaveError> out_of_memory() {
     return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
 }
 
-// The error of a trace whose changes go back in time.
 std::unexpected<WaveError> trace_out_of_order(const WaveModel& model, uint32_t trace) {
-    return std::unexpected(invalid_data(fmt::format("{}: the changes of {} go back in time",
-                                                    kNotValidDatabase, trace_label(model, trace))));
+    return std::unexpected(trace_order_error(model, trace));
 }
 
 bool is_time_order_error(const WaveError& e) {
     return e.message.ends_with(kTimesOutOfOrder);
 }
 
-// Takes `cost` bytes of the decoding budget; false when the budget has not that much left.
 bool spend(uint64_t& budget, uint64_t cost) {
-    if (cost > budget) return false;
-    budget -= cost;
-    return true;
+    return spend_decode_budget(budget, cost);
 }
 
 uint64_t decode_budget_for(size_t file_size) {
@@ -232,6 +227,17 @@ std::expected<WaveDb, WaveError> open_wave_db(const std::string& path) {
     } catch (const std::bad_alloc&) {
         return out_of_memory();
     }
+}
+
+WaveError trace_order_error(const WaveModel& model, uint32_t trace) {
+    return invalid_data(fmt::format("{}: the changes of {} go back in time", kNotValidDatabase,
+                                    trace_label(model, trace)));
+}
+
+bool spend_decode_budget(uint64_t& budget, uint64_t cost) {
+    if (cost > budget) return false;
+    budget -= cost;
+    return true;
 }
 
 std::string trace_label(const WaveModel& model, uint32_t trace) {
@@ -427,7 +433,9 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
     const TraceShape& shape = shapes[h.trace];
 
     if (version >= 4) {
+        h.last_value_begin = in.pos();
         if (auto r = skip_value(in, shape); !r) return std::unexpected(r.error());
+        h.last_value_end = in.pos();
         const size_t summary = (h.flags & kPageFlagIntSummary)    ? 32
                                : (h.flags & kPageFlagRealSummary) ? 16
                                                                   : 0;
@@ -642,6 +650,49 @@ TracePage load_page(PageSource& source, TraceKind kind, uint32_t width,
     }
     record_first_error(source, message);
     return placeholder_page(kind, width, first_time, last_time, count);
+}
+
+namespace {
+
+class MemoryPageFile final : public PageFile {
+public:
+    explicit MemoryPageFile(ByteBuf bytes) : bytes_(std::move(bytes)) {}
+
+    std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
+        if (offset > bytes_.size() || bytes_.size() - offset < out.size())
+            return std::string("unexpected end of file");
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return std::nullopt;
+    }
+
+private:
+    ByteBuf bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageFile> memory_page_file(ByteBuf bytes) {
+    return std::make_unique<MemoryPageFile>(std::move(bytes));
+}
+
+TraceValue header_value(const TraceShape& shape, ByteSpan stored) {
+    switch (shape.kind) {
+        case TraceKind::Logic:
+            return TraceValue::of_bytes(stored, shape.width);
+        case TraceKind::Real:
+            return TraceValue::of_real(stored.size() == 8 ? std::bit_cast<double>(load_u64(stored.data()))
+                                                          : 0.0);
+        case TraceKind::Text: {
+            auto v = decode_varint(stored);
+            if (!v || v->second > stored.size()) return TraceValue::of_text({});
+            ByteSpan text = stored.subspan(v->second);
+            return TraceValue::of_text(
+                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        }
+        case TraceKind::Event:
+            return TraceValue::none();
+    }
+    return TraceValue::none();
 }
 
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path) {

@@ -64,6 +64,9 @@ struct PageHeader {
     std::uint8_t flags = 0;
     std::uint64_t raw_length = 0;
     std::uint8_t codec = 0;
+    // Where the last value lies in the bytes read (version 4 and later; empty before).
+    std::size_t last_value_begin = 0;
+    std::size_t last_value_end = 0;
 };
 
 struct DeltasHeader {
@@ -93,6 +96,10 @@ std::expected<TracePage, WaveError> decode_page(TraceKind kind, std::uint32_t wi
                                                 std::uint64_t last_time, ByteSpan block);
 // The path of the first variable that shows the trace ("top.u1.clk"), or "trace N".
 std::string trace_label(const WaveModel& model, std::uint32_t trace);
+// "not a valid waveform database: the changes of {trace} go back in time".
+WaveError trace_order_error(const WaveModel& model, std::uint32_t trace);
+// Takes `cost` bytes of a decoding budget; false when it has not that much left.
+bool spend_decode_budget(std::uint64_t& budget, std::uint64_t cost);
 // Drops every change at or after `time` and ends the database there.
 void cut_wave_db(WaveDb& db, std::uint64_t time);
 std::expected<DeltasHeader, WaveError> read_deltas_header(ByteReader& in);
@@ -110,6 +117,11 @@ TracePage load_page(PageSource& source, TraceKind kind, std::uint32_t width,
                     std::uint32_t count);
 // Keeps "{label}: {message}" as the source's error unless one is kept already.
 void record_first_error(PageSource& source, const std::string& message);
+
+// Positional reads of database bytes held in memory.
+std::unique_ptr<PageFile> memory_page_file(ByteBuf bytes);
+// The value a page header names: Logic bytes, Real, Text (a str) or Event, as stored.
+TraceValue header_value(const TraceShape& shape, ByteSpan stored);
 
 // Positional reads of a database file; "cannot access ..." style errors as the system gives them.
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path);

@@ -5,20 +5,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "wave/reader.h"
 #include "wave/vcd_write.h"
+#include "wave/wave_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vexa::wave;
-    auto db = parse_wave_db(ByteSpan(data, size));
-    if (!db) return 0;
     // What opens must be consistent enough to be written out.
-    std::string vcd;
-    write_vcd_text(db->model, vcd);
+    if (auto db = parse_wave_db(ByteSpan(data, size))) {
+        std::string vcd;
+        write_vcd_text(db->model, vcd);
+    }
+    // The lazy open, then every page read (damaged pages become placeholders).
+    auto source = std::make_shared<PageSource>();
+    source->label = "fuzz";
+    source->file = memory_page_file(ByteBuf(data, data + size));
+    source->load = &load_page;
+    if (auto db = open_wave_file(source, size)) {
+        std::string vcd;
+        write_vcd_text(db->model, vcd);
+        trim_page_cache(db->model, 0);
+    }
     return 0;
 }
 
