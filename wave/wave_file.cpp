@@ -304,6 +304,21 @@ std::expected<void, WaveError> scan(Opening& o, uint64_t size) {
     return {};
 }
 
+// The summaries stay for the database's life: no spare capacity.
+void shrink(WaveModel& model) {
+    for (Trace& t : model.traces) {
+        if (!t.paged) continue;
+        PagedTrace& p = *t.paged;
+        p.starts.shrink_to_fit();
+        p.first_times.shrink_to_fit();
+        p.last_times.shrink_to_fit();
+        p.page_infos.shrink_to_fit();
+        p.last_values.shrink_to_fit();
+        p.gap_offsets.shrink_to_fit();
+        p.slots.shrink_to_fit();
+    }
+}
+
 std::expected<WaveFileDb, WaveError> open_whole(std::shared_ptr<PageSource> source, uint64_t size) {
     auto bytes = read_bytes(*source->file, 0, size);
     if (!bytes) return std::unexpected(bytes.error());
@@ -349,8 +364,10 @@ std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> 
             fresh.db.source = std::move(o.db.source);
             if (auto r = scan(fresh, size); !r) return std::unexpected(r.error());
             if (!fresh.st.have_design) fresh.db.model = std::move(fresh.st.db.model);
+            shrink(fresh.db.model);
             return std::move(fresh.db);
         }
+        shrink(o.db.model);
         return std::move(o.db);
     } catch (const std::bad_alloc&) {
         return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
