@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vexa::sema {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(AbstractLiteralValue, Table) {
         {"16#7FFFFFFFFFFFFFFF#", AbstractValue::of_integer(INT64_MAX)},
         {"16#8000000000000000#", bad},
         {"1.0e400", AbstractValue::of_real(HUGE_VAL)},
-        {".5", bad},
+        {".5", AbstractValue::of_real(0.5)},
         {"1..5", bad},
         {"", bad},
         {"+", bad},
