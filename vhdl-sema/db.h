@@ -449,18 +449,18 @@ struct Region {
 struct DesignLibrary {
     Symbol name;                                                 // lower case
     DeclId decl;                                                 // its Library declaration
-    SeededMap<Symbol, DeclId> units;                             // primary units by name
-    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
-    SeededMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
-    SeededMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
+    HashMap<Symbol, DeclId> units;                             // primary units by name
+    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
+    HashMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
+    HashMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
 };
 
 // The four unit maps of a library, as analysis snapshots and restores them.
 struct LibraryUnitTables {
-    SeededMap<Symbol, DeclId> units;
-    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;
-    SeededMap<Symbol, DeclId> package_bodies;
-    SeededMap<Symbol, Symbol> latest_architecture;
+    HashMap<Symbol, DeclId> units;
+    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;
+    HashMap<Symbol, DeclId> package_bodies;
+    HashMap<Symbol, Symbol> latest_architecture;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -519,7 +519,7 @@ struct AttributeSpecKey {
                                     Symbol name);
     static AttributeSpecKey by_class(Symbol attribute, uint8_t entity_class, RegionId r);
     friend bool operator==(const AttributeSpecKey&, const AttributeSpecKey&) = default;
-    uint64_t hash_with(const HashKeys& k) const;
+    uint64_t hash() const;
 };
 
 struct PortView {
@@ -616,7 +616,6 @@ private:
     size_t bytes_ = 0;
     std::vector<Slot> slots_;
     uint32_t used_ = 0;
-    HashKeys keys_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -642,7 +641,7 @@ struct Db {
     StableVector<Region, RegionId> regions;
     StableVector<DesignLibrary, LibraryId, 4> libraries;
     // 8: entity, architecture, package or nested package to its declarations and statements
-    SeededMap<DeclId, std::shared_ptr<ConcurrentPart>> unit_items;
+    HashMap<DeclId, std::shared_ptr<ConcurrentPart>> unit_items;
     // 9-13
     std::vector<std::string> file_paths;  // by FileId
     std::vector<FileId> native_package_files;
@@ -652,67 +651,67 @@ struct Db {
     // 14-17: universal_integer, universal_real, the predefined type slots, standard_region
     StandardTypes standard_types;
     // 18-23
-    SeededMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
-    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
-    SeededMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
+    HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
+    HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
     std::vector<std::pair<std::string, std::shared_ptr<ConcurrentPart>>> vunit_path_parts;
-    SeededMap<DeclId, RegionId> label_regions;  // statement label to the region it opens
-    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    HashMap<DeclId, RegionId> label_regions;  // statement label to the region it opens
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
     // 24-31
     std::vector<InstanceEntry> instances;
-    SeededMap<uint32_t, std::shared_ptr<BindingRecord>> bindings;
-    SeededMap<DeclId, DeclId> instance_architectures;  // entity copy to architecture copy
-    SeededMap<TypeId, DeclId> return_subtypes;         // named return subtype to its function
-    SeededMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
+    HashMap<uint32_t, std::shared_ptr<BindingRecord>> bindings;
+    HashMap<DeclId, DeclId> instance_architectures;  // entity copy to architecture copy
+    HashMap<TypeId, DeclId> return_subtypes;         // named return subtype to its function
+    HashMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
     std::vector<PendingInstance> pending_instances;
-    SeededMap<DeclId, std::shared_ptr<GenericProtectedTemplate>> generic_protected_types;
-    SeededMap<DeclId, std::vector<RegionId>> pending_protected_instances;
+    HashMap<DeclId, std::shared_ptr<GenericProtectedTemplate>> generic_protected_types;
+    HashMap<DeclId, std::vector<RegionId>> pending_protected_instances;
     // 32-39
-    SeededMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
-    SeededMap<AttributeSpecKey, ExprId> attribute_specs;
-    SeededMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
+    HashMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
+    HashMap<AttributeSpecKey, ExprId> attribute_specs;
+    HashMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
     bool uses_last_attributes = false;
-    SeededSet<DeclId> partly_named_signals;
+    HashSet<DeclId> partly_named_signals;
     bool partly_named_ports = false;
-    SeededMap<DeclId, PortView> port_views;
-    SeededSet<DeclId> read_out_ports;
+    HashMap<DeclId, PortView> port_views;
+    HashSet<DeclId> read_out_ports;
     // 40
     uint64_t change_counter = 0;
     // 41-48
-    SeededMap<DeclId, FileOpenInfo> file_open_info;
-    SeededMap<DeclId, ExprId> object_subtype_sources;
-    SeededMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
+    HashMap<DeclId, FileOpenInfo> file_open_info;
+    HashMap<DeclId, ExprId> object_subtype_sources;
+    HashMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
     std::vector<FileId> protected_files;
-    SeededMap<DeclId, SignalKind> signal_kinds;
-    SeededMap<DeclId, ExprId> disconnections;
+    HashMap<DeclId, SignalKind> signal_kinds;
+    HashMap<DeclId, ExprId> disconnections;
     std::vector<DisconnectAll> disconnect_all;
-    SeededMap<RegionId, std::vector<std::shared_ptr<InstanceBinding>>> config_specs;
+    HashMap<RegionId, std::vector<std::shared_ptr<InstanceBinding>>> config_specs;
     // 49-52
     syntax::UserIdentifiers defines;
     bool psl_comments = false;
     bool loading_builtins = false;
     std::vector<std::pair<FileId, LibraryId>> record_files;
     // 53-60
-    SeededSet<DeclId> deferred_constants;
-    SeededSet<DeclId> guard_signals;
-    SeededMap<DeclId, FormalPackage> formal_packages;
-    SeededMap<RegionId, DeclId> package_instance_origins;
-    SeededMap<TypeId, DeclId> protected_instance_origins;
-    SeededSet<TypeId> unconstrained_generic_arrays;
-    SeededSet<DeclId> formal_subprograms;
-    SeededMap<DeclId, std::vector<std::string>> spec_tokens;
+    HashSet<DeclId> deferred_constants;
+    HashSet<DeclId> guard_signals;
+    HashMap<DeclId, FormalPackage> formal_packages;
+    HashMap<RegionId, DeclId> package_instance_origins;
+    HashMap<TypeId, DeclId> protected_instance_origins;
+    HashSet<TypeId> unconstrained_generic_arrays;
+    HashSet<DeclId> formal_subprograms;
+    HashMap<DeclId, std::vector<std::string>> spec_tokens;
     // 61-64
-    SeededMap<DeclId, std::vector<ExprId>> psl_directive_signals;
-    SeededMap<DeclId, DeclId> psl_label_signals_now;
-    SeededMap<DeclId, std::string> obsolete_units;
-    SeededMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
+    HashMap<DeclId, std::vector<ExprId>> psl_directive_signals;
+    HashMap<DeclId, DeclId> psl_label_signals_now;
+    HashMap<DeclId, std::string> obsolete_units;
+    HashMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
     // 65-71
-    SeededMap<RegionId, ExprId> default_clocks;
-    SeededMap<DeclId, DeclId> psl_label_signals;
-    SeededMap<DeclId, DeclId> psl_label_events;
-    SeededMap<DeclId, DeclId> protected_method_aliases;
-    SeededMap<TypeId, GenericTypeClass> generic_type_classes;
-    SeededMap<DeclId, DeferredBody> deferred_bodies;
+    HashMap<RegionId, ExprId> default_clocks;
+    HashMap<DeclId, DeclId> psl_label_signals;
+    HashMap<DeclId, DeclId> psl_label_events;
+    HashMap<DeclId, DeclId> protected_method_aliases;
+    HashMap<TypeId, GenericTypeClass> generic_type_classes;
+    HashMap<DeclId, DeferredBody> deferred_bodies;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.
