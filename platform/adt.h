@@ -1,6 +1,7 @@
 #pragma once
 // Shared building blocks: strong 32-bit ids, a small inline vector, an append-only table whose
-// elements never move, an open-addressing map keyed by ids, and the one fixed hash.
+// elements never move, a map keyed by ids and a copyable owning pointer; with platform/hash_map.h
+// (the one fixed hash, HashMap and HashSet).
 
 #include <algorithm>
 #include <compare>
@@ -9,15 +10,19 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/check.h"
+#include "platform/hash_map.h"
 
 namespace vexa::platform {
 
@@ -39,11 +44,6 @@ struct Id32 {
     friend constexpr auto operator<=>(Id32, Id32) = default;
 };
 
-template <class T>
-struct IsId32 : std::false_type {};
-template <class Tag>
-struct IsId32<Id32<Tag>> : std::true_type {};
-
 // Packs an optional id into its raw word (all ones when absent) and back.
 template <class Tag>
 constexpr uint32_t pack_optional(std::optional<Id32<Tag>> id) {
@@ -54,28 +54,6 @@ constexpr std::optional<IdT> unpack_optional(uint32_t raw) {
     if (raw == UINT32_MAX) return std::nullopt;
     return IdT(raw);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Hashing
-
-// The fixed, unseeded multiplicative hash of a 32-bit key (region name maps and the version
-// sets use it, so their layout does not depend on the run).
-constexpr uint64_t fixed_hash_u32(uint32_t x) {
-    return uint64_t(x) * 0x9E3779B97F4A7C15ull;
-}
-
-// A 64x64->128 multiply folded to 64 bits: the mixing step of the seeded hashes.
-inline uint64_t mix64(uint64_t a, uint64_t b) {
-    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-struct FixedHash {
-    template <class Tag>
-    size_t operator()(Id32<Tag> id) const {
-        return static_cast<size_t>(fixed_hash_u32(id.value) >> 32 | fixed_hash_u32(id.value) << 32);
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // SmallVec: a vector of trivially copyable values with N of them inline.
@@ -453,7 +431,7 @@ public:
 
 private:
     uint32_t home(K key) const {
-        return static_cast<uint32_t>(fixed_hash_u32(key.value) >> 32) & (cap_ - 1);
+        return static_cast<uint32_t>(hash_word(key.value)) & (cap_ - 1);
     }
     V* values() const { return reinterpret_cast<V*>(vals_); }
 
