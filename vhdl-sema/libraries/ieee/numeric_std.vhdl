@@ -347,13 +347,13 @@ package NUMERIC_STD is
   procedure READ (L : inout LINE; VALUE : out UNRESOLVED_SIGNED; GOOD : out BOOLEAN);
   procedure READ (L : inout LINE; VALUE : out UNRESOLVED_SIGNED);
   procedure WRITE (L         : inout LINE;
-                  VALUE     : in    UNRESOLVED_UNSIGNED;
-                  JUSTIFIED : in    SIDE  := right;
-                  FIELD     : in    WIDTH := 0);
+                   VALUE     : in    UNRESOLVED_UNSIGNED;
+                   JUSTIFIED : in    SIDE  := right;
+                   FIELD     : in    WIDTH := 0);
   procedure WRITE (L         : inout LINE;
-                  VALUE     : in    UNRESOLVED_SIGNED;
-                  JUSTIFIED : in    SIDE  := right;
-                  FIELD     : in    WIDTH := 0);
+                   VALUE     : in    UNRESOLVED_SIGNED;
+                   JUSTIFIED : in    SIDE  := right;
+                   FIELD     : in    WIDTH := 0);
 
   alias BREAD is READ [LINE, UNRESOLVED_UNSIGNED, BOOLEAN];
   alias BREAD is READ [LINE, UNRESOLVED_UNSIGNED];
@@ -388,24 +388,24 @@ package NUMERIC_STD is
   alias BINARY_WRITE is WRITE [LINE, UNRESOLVED_SIGNED, SIDE, WIDTH];
 
   procedure OWRITE (L         : inout LINE;
-                   VALUE     : in    UNRESOLVED_UNSIGNED;
-                   JUSTIFIED : in    SIDE  := right;
-                   FIELD     : in    WIDTH := 0);
+                    VALUE     : in    UNRESOLVED_UNSIGNED;
+                    JUSTIFIED : in    SIDE  := right;
+                    FIELD     : in    WIDTH := 0);
   procedure OWRITE (L         : inout LINE;
-                   VALUE     : in    UNRESOLVED_SIGNED;
-                   JUSTIFIED : in    SIDE  := right;
-                   FIELD     : in    WIDTH := 0);
+                    VALUE     : in    UNRESOLVED_SIGNED;
+                    JUSTIFIED : in    SIDE  := right;
+                    FIELD     : in    WIDTH := 0);
   alias OCTAL_WRITE is OWRITE [LINE, UNRESOLVED_UNSIGNED, SIDE, WIDTH];
   alias OCTAL_WRITE is OWRITE [LINE, UNRESOLVED_SIGNED, SIDE, WIDTH];
 
   procedure HWRITE (L         : inout LINE;
-                   VALUE     : in    UNRESOLVED_UNSIGNED;
-                   JUSTIFIED : in    SIDE  := right;
-                   FIELD     : in    WIDTH := 0);
+                    VALUE     : in    UNRESOLVED_UNSIGNED;
+                    JUSTIFIED : in    SIDE  := right;
+                    FIELD     : in    WIDTH := 0);
   procedure HWRITE (L         : inout LINE;
-                   VALUE     : in    UNRESOLVED_SIGNED;
-                   JUSTIFIED : in    SIDE  := right;
-                   FIELD     : in    WIDTH := 0);
+                    VALUE     : in    UNRESOLVED_SIGNED;
+                    JUSTIFIED : in    SIDE  := right;
+                    FIELD     : in    WIDTH := 0);
   alias HEX_WRITE is HWRITE [LINE, UNRESOLVED_UNSIGNED, SIDE, WIDTH];
   alias HEX_WRITE is HWRITE [LINE, UNRESOLVED_SIGNED, SIDE, WIDTH];
 
