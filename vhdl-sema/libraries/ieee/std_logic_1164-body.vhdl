@@ -649,13 +649,14 @@ package body STD_LOGIC_1164 is
   end procedure skip_space;
 
   -- The next character of L without taking it; NUL when L is empty.
-  function peek (L : LINE) return CHARACTER is
+  procedure peek (L : inout LINE; c : out CHARACTER) is
   begin
     if L = null or L.all'length = 0 then
-      return NUL;
+      c := NUL;
+    else
+      c := L.all(L.all'left);
     end if;
-    return L.all(L.all'left);
-  end function peek;
+  end procedure peek;
 
   procedure take (L : inout LINE) is
     variable c : CHARACTER;
@@ -683,6 +684,7 @@ package body STD_LOGIC_1164 is
 
   procedure READ (L : inout LINE; VALUE : out STD_ULOGIC; GOOD : out BOOLEAN) is
     variable v : STD_ULOGIC;
+    variable c : CHARACTER;
     variable ok : BOOLEAN;
   begin
     skip_space(L);
@@ -690,7 +692,8 @@ package body STD_LOGIC_1164 is
       GOOD := FALSE;
       return;
     end if;
-    char_to_logic(peek(L), v, ok);
+    peek(L, c);
+    char_to_logic(c, v, ok);
     if ok then
       take(L);
       VALUE := v;
@@ -722,7 +725,7 @@ package body STD_LOGIC_1164 is
         GOOD := FALSE;
         return;
       end if;
-      c := peek(L);
+      peek(L, c);
       if c = '_' then
         if i = 0 or after_underscore then
           GOOD := FALSE;
@@ -791,7 +794,7 @@ package body STD_LOGIC_1164 is
         GOOD := FALSE;
         return;
       end if;
-      c := peek(L);
+      peek(L, c);
       d := -1;
       case c is
         when '0' to '9' => d := CHARACTER'pos(c) - CHARACTER'pos('0');
