@@ -654,19 +654,19 @@ package body MATH_REAL is
     variable lh, ll, ph, pl, qh, ql : REAL;
     variable ok : BOOLEAN;
   begin
-    if Y = 0.0 then
-      return 1.0;
-    elsif X < 0.0 then
+    if X < 0.0 and Y /= 0.0 then
       assert FALSE report "X < 0.0 and Y /= 0.0 in X ** Y" severity ERROR;
       return 0.0;
-    elsif X = 0.0 then
-      if Y < 0.0 then
-        assert FALSE report "X = 0.0 and Y < 0.0 in X ** Y" severity ERROR;
+    elsif X = 0.0 and Y <= 0.0 then
+      assert FALSE report "X = 0.0 and Y <= 0.0 in X ** Y" severity ERROR;
+      if Y = 0.0 then
+        return 1.0;
       end if;
-      return 0.0;
-    end if;
-    if X = 1.0 then
+      return REAL'high;
+    elsif Y = 0.0 or X = 1.0 then
       return 1.0;
+    elsif X = 0.0 then
+      return 0.0;
     end if;
     -- Integral exponents: repeated squaring in double-double.
     if abs(Y) <= 1024.0 and Y = floor_of(Y) then
