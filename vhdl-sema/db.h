@@ -33,6 +33,7 @@ struct GenericPackageTemplate;     // what instantiating a generic package needs
 struct GenericEntityRecord;        // what instantiating a generic entity or component needs
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
 struct GenericProtectedTemplate;   // what instantiating a generic protected type needs
+struct UnitUndoLog;                // what the design unit under analysis added to its library
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -707,6 +708,8 @@ struct Db {
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
+    // Not stored: while set, changes of that log's library unit tables are logged for roll-back.
+    UnitUndoLog* unit_undo = nullptr;
 
     Db() = default;
     Db(Db&&) noexcept = default;
