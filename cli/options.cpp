@@ -7,6 +7,7 @@
 
 #include "api/project.h"
 #include "platform/file.h"
+#include "vhdl-sema/libraries/builtin_sources.h"
 
 namespace vexa::cli {
 
@@ -148,10 +149,9 @@ std::optional<NameValue> split_assignment(std::string_view arg, std::string_view
 }
 
 int write_builtin_libraries(const std::string& dir, const Console& console) {
-    // Filled in when the built-in library texts are embedded.
-    (void)dir;
-    fmt::print(console.err, "error: the built-in libraries are not part of this build yet\n");
-    return 1;
+    std::vector<LibraryFile> files;
+    for (const auto& [path, text] : sema::builtin_library_sources()) files.push_back({std::string(path), text});
+    return write_libraries(files, dir, console);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -217,6 +220,34 @@ TEST(Rules, ListingHasTheTableRows) {
     EXPECT_NE(listing.find(fmt::format("{:<30} {:<26} ", "missing-separator", "error (--compat: warning)")),
               std::string::npos);
     EXPECT_NE(listing.find(fmt::format("{:<30} {:<26} ", "future-reserved-word", "warning")), std::string::npos);
+}
+
+TEST(Libraries, WrittenIntoFoldersAndReplaced) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "vexa_write_libraries_test";
+    fs::remove_all(dir);
+    const std::vector<LibraryFile> files = {{"std/standard.vhdl", "package standard is\nend;\n"},
+                                            {"ieee/numeric_std-body.vhdl", "-- body\n"}};
+    auto text_of = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    for (int round = 0; round < 2; ++round) {  // the second round replaces the files
+        Captured cap;
+        EXPECT_EQ(write_libraries(files, dir.string(), cap.console), 0);
+        EXPECT_EQ(cap.out(), fmt::format("wrote 2 files of the built-in libraries into {}\n", dir.string()));
+        EXPECT_EQ(text_of(dir / "std/standard.vhdl"), "package standard is\nend;\n");
+        EXPECT_EQ(text_of(dir / "ieee/numeric_std-body.vhdl"), "-- body\n");
+    }
+    // A file where a folder must go: the first failure ends it with code 1.
+    { std::ofstream(dir / "blocker") << "x"; }
+    Captured cap;
+    EXPECT_EQ(write_libraries(files, (dir / "blocker").string(), cap.console), 1);
+    EXPECT_EQ(cap.out(), "");
+    EXPECT_EQ(cap.err(), fmt::format("error: {}: Not a directory\n", (dir / "blocker/std").string()));
+    fs::remove_all(dir);
 }
 
 TEST(Program, NamesAndSeverities) {
