@@ -28,14 +28,23 @@ else()
   string(REPLACE "\n" ";" args "${args_text}")
 endif()
 
-execute_process(COMMAND ${VEXA} ${args}
+# env: NAME=VALUE lines set for the run.
+read_case_file(env env_text)
+string(REGEX REPLACE "\n$" "" env_text "${env_text}")
+# Switches of the caller's environment that change what vexa prints are cleared first.
+set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
+             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS)
+if(NOT env_text STREQUAL "")
+  string(REPLACE "\n" ";" env_list "${env_text}")
+  list(APPEND env_args ${env_list})
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}
                 WORKING_DIRECTORY ${WORK_DIR}
                 OUTPUT_VARIABLE out
                 ERROR_VARIABLE err
                 RESULT_VARIABLE code)
 
-read_case_file(expected_stdout want_out)
-read_case_file(expected_stderr want_err)
 read_case_file(expected_exit want_code)
 string(STRIP "${want_code}" want_code)
 if(want_code STREQUAL "")
@@ -46,22 +55,27 @@ set(failures "")
 if(NOT code STREQUAL want_code)
   string(APPEND failures "exit code: expected ${want_code}, got ${code}\n")
 endif()
-# expected_stdout_regex, when present, replaces expected_stdout: for output that grows with the
-# program (such as how many built-in files there are).
-read_case_file(expected_stdout_regex want_out_regex)
-string(REGEX REPLACE "\n$" "" want_out_regex "${want_out_regex}")
-if(NOT want_out_regex STREQUAL "")
-  if(NOT out MATCHES "^${want_out_regex}\n$")
-    string(APPEND failures "standard output does not match ^${want_out_regex}$:\n${out}---\n")
+
+# Compares one stream with expected_<stream>, or, when expected_<stream>_regex exists, with that
+# pattern (for output that varies, such as timings or how many built-in files there are).
+function(check_stream stream actual)
+  read_case_file(expected_${stream}_regex pattern)
+  string(REGEX REPLACE "\n$" "" pattern "${pattern}")
+  if(NOT pattern STREQUAL "")
+    if(NOT actual MATCHES "^${pattern}\n$")
+      file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
+      set(failures "${failures}${stream} does not match ^${pattern}$:\n${actual}---\n" PARENT_SCOPE)
+    endif()
+    return()
   endif()
-elseif(NOT out STREQUAL want_out)
-  file(WRITE ${WORK_DIR}/actual_stdout "${out}")
-  string(APPEND failures "standard output differs (see ${WORK_DIR}/actual_stdout):\n--- expected\n${want_out}--- got\n${out}---\n")
-endif()
-if(NOT err STREQUAL want_err)
-  file(WRITE ${WORK_DIR}/actual_stderr "${err}")
-  string(APPEND failures "standard error differs (see ${WORK_DIR}/actual_stderr):\n--- expected\n${want_err}--- got\n${err}---\n")
-endif()
+  read_case_file(expected_${stream} want)
+  if(NOT actual STREQUAL want)
+    file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
+    set(failures "${failures}${stream} differs (see ${WORK_DIR}/actual_${stream}):\n--- expected\n${want}--- got\n${actual}---\n" PARENT_SCOPE)
+  endif()
+endfunction()
+check_stream(stdout "${out}")
+check_stream(stderr "${err}")
 
 # expected_files: paths, one a line, that the run must have created below the work folder.
 read_case_file(expected_files files_text)
