@@ -164,6 +164,21 @@ uint32_t ExprStore::add_run(std::span<const ExprId> ids) {
     return lists_.append_run(ids);
 }
 
+ExprStoreMark ExprStore::mark() const {
+    return {nodes_.size(),    ranges_.size(),  lists_.size(), words_.size(),
+            elements_.size(), choices_.size(), arms_.size()};
+}
+
+void ExprStore::cut_back(const ExprStoreMark& m) {
+    nodes_.truncate(m.nodes);
+    ranges_.truncate(m.ranges);
+    lists_.truncate(m.lists);
+    words_.truncate(m.words);
+    elements_.truncate(m.elements);
+    choices_.truncate(m.choices);
+    arms_.truncate(m.arms);
+}
+
 ExprId ExprStore::add_literal(const LiteralValue& value, TypeId ty, Span span) {
     AnalyzedExpr e{K::Literal, static_cast<uint8_t>(value.kind), 0, span, ty};
     switch (value.kind) {

@@ -223,6 +223,12 @@ struct NameReference {
     friend bool operator==(const NameReference&, const NameReference&) = default;
 };
 
+// The sizes of a store's tables at one moment: `ExprStore::cut_back` drops what came after.
+struct ExprStoreMark {
+    uint32_t nodes = 0, ranges = 0, lists = 0, words = 0, elements = 0, choices = 0, arms = 0;
+    friend bool operator==(const ExprStoreMark&, const ExprStoreMark&) = default;
+};
+
 // The node store of analysed expressions and ranges.
 class ExprStore {
 public:
@@ -268,6 +274,11 @@ public:
 
     ChoiceList add_choices(std::span<const Choice> choices);
     ExprList add_list(std::span<const ExprId> ids);
+
+    // Trial analysis: the current sizes, and dropping every node, range and run added since.
+    // Ids taken after the mark are invalid once cut back.
+    ExprStoreMark mark() const;
+    void cut_back(const ExprStoreMark& mark);
 
     // Readers of the lists.
     LiteralValue literal(ExprId id) const;

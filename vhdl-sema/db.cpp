@@ -292,6 +292,35 @@ LibraryId library_id(Db& db, Symbol name) {
     return db.libraries.push_back(std::move(lib));
 }
 
+TrialMark Db::trial_mark() const {
+    return {exprs.mark(), types.size(), decls.size(), regions.size()};
+}
+
+void Db::cut_back(const TrialMark& mark) {
+    VEXA_CHECK(mark.types <= types.size() && mark.decls <= decls.size() &&
+                   mark.regions <= regions.size(),
+               "cut back to a mark that was already cut");
+    bool changed = decls.size() > mark.decls || regions.size() > mark.regions;
+    for (uint32_t i = decls.size(); i-- > mark.decls;) {
+        const Decl& d = decls[DeclId(i)];
+        if (d.region.value >= mark.regions) continue;  // its region goes too
+        Region& r = regions[d.region];
+        VEXA_CHECK(!r.decls.empty() && r.decls.back() == DeclId(i),
+                   "a trial's declaration is not the last of its region");
+        r.decls.pop_back();
+        NameList* list = r.names.find(d.name);
+        VEXA_CHECK(list && !list->empty() && list->back() == DeclId(i),
+                   "a trial's declaration is not the last of its name");
+        list->pop_back();
+        if (list->empty()) r.names.erase(d.name);
+    }
+    decls.truncate(mark.decls);
+    regions.truncate(mark.regions);
+    types.truncate(mark.types);
+    exprs.cut_back(mark.exprs);
+    if (changed) ++change_counter;
+}
+
 TypeId add_type(Db& db, TypeDef type) {
     return db.types.push_back(std::move(type));
 }

@@ -622,6 +622,15 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The database
 
+// The sizes of the tables a trial analysis can fill (expressions and ranges, types,
+// declarations, regions): `Db::cut_back` removes what was added after it.
+struct TrialMark {
+    ExprStoreMark exprs;
+    uint32_t types = 0;
+    uint32_t decls = 0;
+    uint32_t regions = 0;
+};
+
 struct Db {
     // 1
     VhdlVersion version = VhdlVersion::Vhdl2008;
@@ -718,6 +727,12 @@ struct Db {
     Db& operator=(const Db&) = delete;
 
     std::string_view text(Symbol s) const { return symbols.text(s); }
+
+    // Trial analysis: analyse one way, keep it or cut back to the mark. A declaration added
+    // since the mark leaves its region's lists (it must be the last there); use entries, library
+    // clauses and side tables are not undone, so a trial must not add them. Interned texts stay.
+    TrialMark trial_mark() const;
+    void cut_back(const TrialMark& mark);
 };
 
 // A new database with its fixed contents: Symbols 0 "universal_integer" and 1 "universal_real",

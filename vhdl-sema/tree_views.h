@@ -18,6 +18,7 @@
 #include "vhdl-sema/analyzed_expr.h"
 #include "vhdl-sema/ids.h"
 #include "vhdl-syntax/node_kind.h"
+#include "vhdl-syntax/node_views.h"
 #include "vhdl-syntax/token.h"
 #include "vhdl-syntax/tree.h"
 
@@ -104,20 +105,7 @@ std::vector<uint32_t> identifier_tokens(const NodeRef& node);
 std::vector<uint32_t> collect_subtree_items(const NodeRef& node);
 
 // A cursor over the own significant tokens of a node.
-class OwnTokenCursor {
-public:
-    explicit OwnTokenCursor(const NodeRef& node);
-    std::optional<uint32_t> next();
-    const NodeRef& node() const { return node_; }
-    void finish() { done_ = true; }
-
-private:
-    NodeRef node_;
-    uint32_t pos_;
-    uint32_t child_;
-    uint32_t child_end_;
-    bool done_ = false;
-};
+using syntax::OwnTokenCursor;
 
 // The next own token's kind and lower-cased text (trivia skipped).
 std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor& cursor);

@@ -38,6 +38,8 @@ struct VisibleCache {
     }
 };
 
+struct ExprMemos;  // defined by the expression analysis
+
 struct Analyzer {
     Db& db;
     UnitLoader loader;
@@ -61,8 +63,19 @@ struct Analyzer {
     // The region that holds the unit's context clause.
     std::optional<RegionId> unit_context_region;
 
-    Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version)
-        : db(db), loader(std::move(loader)), file(file), library(library), version(version) {}
+    // Types of package STANDARD declared before STRING, whose implicit operations wait for
+    // the end of the package.
+    std::vector<std::pair<TypeId, Span>> deferred_types;
+    // Expression analysis: type candidates per syntax node, anonymous types per node.
+    std::unique_ptr<ExprMemos> expr_memos;
+    // While set, an incomplete type is accepted as a type mark (the designated subtype of an
+    // access type).
+    bool designated_subtype = false;
+    // While set, the default of an interface declaration is being analysed.
+    bool interface_default = false;
+
+    Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
+    ~Analyzer();
 
     bool quiet() const { return quiet_depth > 0; }
     // Whether an error is among the diagnostics collected so far.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/use_clauses.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -107,6 +108,12 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
         switch (item.kind()) {
         case NodeKind::UseClause:
             analyze_use_clause_item(a, item);
+            break;
+        case NodeKind::TypeDecl:
+            if (auto d = analyze_type_definition(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::SubtypeDecl:
+            if (auto d = analyze_subtype_declaration(a, item)) declared.push_back(*d);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/declarative_items.h"
+#include "vhdl-sema/analyze/standard_package.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -117,7 +118,10 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
                                   name->end);
     replace_library_unit(a.db, a.library, name->name, decl);
     a.region = region;
+    bool standard = is_standard_package(a.db, a.library, name->name);
+    if (standard) a.db.standard_types.standard_region = region;
     analyze_declarative_part(a, unit);
+    if (standard) finish_standard_package(a);
 }
 
 void analyze_package_body(Analyzer& a, const NodeRef& unit) {

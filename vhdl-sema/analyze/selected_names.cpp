@@ -198,9 +198,14 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
             return found;
         }
         if (library && check_unit_dependency(a, node, *library, suffix)) return std::nullopt;
-        std::string where = fmt::format("`{}`", db.text(pd.name));
-        if (library && db.libraries[*library].name != pd.name)
-            where = fmt::format("`{}` (library `{}`)", db.text(pd.name),
+        // A library named by another name (`work`) is shown by both.
+        Symbol shown = pd.name;
+        if (library && prefix_node->kind() == NodeKind::SimpleName)
+            if (auto t = first_own_significant(*prefix_node))
+                shown = intern_identifier(db, prefix_node->token_text(*t));
+        std::string where = fmt::format("`{}`", db.text(shown));
+        if (library && db.libraries[*library].name != shown)
+            where = fmt::format("`{}` (library `{}`)", db.text(shown),
                                 db.text(db.libraries[*library].name));
         std::optional<std::string> help;
         if (library && db.libraries[*library].units.empty() &&

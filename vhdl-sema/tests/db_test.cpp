@@ -318,3 +318,70 @@ TEST(Db, AttributeSpecKeysDistinguishTheirForms) {
 
 }  // namespace
 }  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+// Fills every table a trial can touch: nodes, each kind of run, ranges, a type, a declaration
+// beside an existing one and a region of its own.
+void failed_trial(Db& db, RegionId region, Symbol name) {
+    ExprStore& s = db.exprs;
+    uint32_t chars[] = {1, 0, 1};
+    ExprId str = s.add_literal(lit_string(chars), kUniversalInteger, Span{1, 2});
+    ExprId one = s.add_literal(lit_integer(1), kUniversalInteger, Span{3, 4});
+    RangeId r = s.add_explicit_range(one, true, one, kUniversalInteger);
+    Choice ch[] = {Choice::of_range(r), Choice::others()};
+    AggregateElement el[] = {{s.add_choices(ch), str}};
+    ExprId agg = s.add_aggregate(el, kUniversalInteger, Span{5, 6});
+    ConditionalArm arms[] = {{one, agg}};
+    s.add_conditional(arms, str, kUniversalInteger, Span{7, 8});
+    ExprId args[] = {one, ExprId::none()};
+    s.add_call(DeclId(0), args, std::nullopt, kUniversalInteger, Span{9, 10});
+    add_type(db, TypeDef{IntegerDef{0, 9}, name});
+    declare(db, region, Decl{name, LabelData{}, region, FileId(1), Span{}});
+    RegionId inner = new_region(db, RegionKind::Block, region);
+    declare(db, inner, Decl{name, LabelData{}, inner, FileId(1), Span{}});
+}
+
+TEST(Db, CutBackLeavesNothingOfATrial) {
+    Db db = new_db();
+    Symbol x = intern(db, "x");
+    RegionId region = new_region(db, RegionKind::Package, kRootRegion);
+    DeclId kept_decl = declare(db, region, Decl{x, LabelData{}, region, FileId(1), Span{}});
+    ExprId lhs = db.exprs.add_name(kept_decl, kUniversalInteger, Span{0, 1});
+    ExprId idx[] = {lhs};
+    ExprId kept = db.exprs.add_index(lhs, idx, kUniversalInteger, Span{0, 4});
+
+    // Trials of every size, also ones that span several blocks of a table.
+    for (int repeat : {1, 3, 700}) {
+        TrialMark mark = db.trial_mark();
+        uint64_t counter = db.change_counter;
+        for (int i = 0; i < repeat; ++i) failed_trial(db, region, x);
+        db.cut_back(mark);
+        EXPECT_EQ(db.exprs.mark(), mark.exprs);
+        EXPECT_EQ(db.types.size(), mark.types);
+        EXPECT_EQ(db.decls.size(), mark.decls);
+        EXPECT_EQ(db.regions.size(), mark.regions);
+        EXPECT_GT(db.change_counter, counter);  // lookups cached during the trial are stale
+        ASSERT_EQ(db.regions[region].decls, std::vector<DeclId>{kept_decl});
+        EXPECT_EQ(std::vector<DeclId>(db.regions[region].lookup(x).begin(),
+                                      db.regions[region].lookup(x).end()),
+                  std::vector<DeclId>{kept_decl});
+    }
+    // The kept interpretation is whole, and the store grows on from the mark.
+    EXPECT_EQ(db.exprs[kept].prefix(), lhs);
+    EXPECT_EQ(db.exprs.indexes(kept).size(), 1u);
+    EXPECT_EQ(db.exprs.indexes(kept)[0], lhs);
+    EXPECT_EQ(db.exprs[lhs].decl(), kept_decl);
+    ExprId next = db.exprs.add_literal(lit_integer(5), kUniversalInteger, Span{});
+    EXPECT_EQ(next.value, kept.value + 1);
+    EXPECT_EQ(db.exprs.literal(next).integer, 5);
+
+    // Cutting back to a mark taken before a later cut is a broken invariant.
+    TrialMark later = db.trial_mark();
+    db.cut_back(TrialMark{});
+    EXPECT_THROW(db.cut_back(later), InternalError);
+}
+
+}  // namespace
+}  // namespace vexa::sema
