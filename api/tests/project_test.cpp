@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vhdl-sema/design.h"
+
 namespace vexa::api {
 namespace {
 
@@ -88,6 +90,21 @@ TEST(Time, Texts) {
         {"99999999 s", UINT64_MAX},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_time(c.text), c.fs) << c.text;
+}
+
+TEST(DefaultTop, TheEntityAnalysedLastOverAllLibraries) {
+    sema::Design design = sema::new_design(syntax::VhdlVersion::Vhdl2008);
+    EXPECT_EQ(default_top(design.db), std::nullopt);
+    sema::add_source_file(design, "work", "p.vhd", "package p is\nend package;\n", false,
+                          syntax::VhdlVersion::Vhdl2008);
+    EXPECT_EQ(default_top(design.db), std::nullopt);
+    sema::add_source_file(design, "work", "a.vhd", "entity tb_a is\nend entity;\n", false,
+                          syntax::VhdlVersion::Vhdl2008);
+    sema::add_source_file(design, "Lib", "b.vhd", "entity TB_B is\nend entity;\n", false,
+                          syntax::VhdlVersion::Vhdl2008);
+    sema::add_source_file(design, "work", "c.vhd", "package q is\nend package;\n", false,
+                          syntax::VhdlVersion::Vhdl2008);
+    EXPECT_EQ(default_top(design.db), "lib.tb_b");
 }
 
 TEST(Trim, UnicodeWhiteSpace) {

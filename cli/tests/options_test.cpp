@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "cli/analysis.h"
+#include "vhdl-sema/design.h"
 
 namespace vexa::cli {
 namespace {
@@ -273,6 +274,31 @@ TEST(Analysis, DefinesReplaceIgnoringCase) {
     replace_named_entry(defines, "Y", "0");
     replace_named_entry(defines, "x", "2");
     EXPECT_EQ(defines, (std::vector<NameValue>{{"Y", "0"}, {"x", "2"}}));
+}
+
+TEST(Analysis, RuleOptions) {
+    struct Case {
+        const char* name;
+        RuleAction action;
+        std::optional<std::string> message;
+    } cases[] = {
+        {"syntax", RuleAction::Allow,
+         "`syntax` is an error that cannot be lowered: the design has no meaning without it"},
+        {"syntax", RuleAction::Warn,
+         "`syntax` is an error that cannot be lowered: the design has no meaning without it"},
+        {"syntax", RuleAction::Deny, std::nullopt},
+        {"future-reserved-word", RuleAction::Warn, std::nullopt},
+        {"missing-separator", RuleAction::Warn, std::nullopt},
+        {"Syntax", RuleAction::Deny, unknown_rule_message("Syntax")},
+        {"port_subtype", RuleAction::Allow, unknown_rule_message("port_subtype")},
+    };
+    for (const Case& c : cases) {
+        sema::Design design = sema::new_design(VhdlVersion::Vhdl2008);
+        EXPECT_EQ(apply_rule_option(design, c.name, c.action), c.message) << c.name;
+        EXPECT_EQ(design.overrides.entries.size(), c.message ? 0u : 1u) << c.name;
+    }
+    EXPECT_TRUE(unknown_rule_message("x").starts_with("unknown diagnostic rule `x`; the rules are: syntax, "));
+    EXPECT_TRUE(unknown_rule_message("x").ends_with(", file-read-form, port-subtype"));
 }
 
 TEST(Analysis, CompatSummaries) {
