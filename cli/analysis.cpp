@@ -92,6 +92,11 @@ double elapsed_ms(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+AnalysisOutcome::AnalysisOutcome() = default;
+AnalysisOutcome::AnalysisOutcome(AnalysisOutcome&&) noexcept = default;
+AnalysisOutcome& AnalysisOutcome::operator=(AnalysisOutcome&&) noexcept = default;
+AnalysisOutcome::~AnalysisOutcome() = default;
+
 std::optional<std::string> apply_rule_option(sema::Design& design, std::string_view name, RuleAction action) {
     std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
     if (!rule) return unknown_rule_message(name);
@@ -102,7 +107,8 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     AnalysisOutcome outcome;
     const auto start = std::chrono::steady_clock::now();
 
-    sema::Design design = sema::new_design(options.std);
+    auto owned = std::make_unique<sema::Design>(sema::new_design(options.std));
+    sema::Design& design = *owned;
     design.db.psl_comments = options.psl;
     for (const NameValue& define : options.defines) replace_named_entry(design.db.defines, define.first, define.second);
     design.overrides.compat = options.compat;
@@ -165,6 +171,7 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         outcome.exit_code = 1;
         return outcome;
     }
+    outcome.design = std::move(owned);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 // The analysis phase of a run: the design set up from the options, the sources analysed in
 // order, the diagnostics and the --compat summary, and the choice of the top.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct AnalysisOutcome {
     std::optional<int> exit_code;  // set when the run ends with the analysis
     bool failed = false;           // errors that --keep-going let through
     std::string top;               // library.entity, or --top as given
+    std::unique_ptr<sema::Design> design;  // for elaboration, when the run goes on
+
+    AnalysisOutcome();
+    AnalysisOutcome(AnalysisOutcome&&) noexcept;
+    AnalysisOutcome& operator=(AnalysisOutcome&&) noexcept;
+    ~AnalysisOutcome();
 };
 
 AnalysisOutcome run_analysis(const RunOptions& options, const Console& console);
