@@ -1,7 +1,6 @@
 #include "cli/program.h"
 
-#include <cstdlib>
-#include <exception>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -28,17 +27,12 @@ std::string lower_copy(std::string_view text) {
 // utf8_lossy changes exactly the texts that are not valid UTF-8.
 bool valid_utf8(std::string_view s) { return syntax::utf8_lossy(s) == s; }
 
-// What the simulation thread hands to the main thread.
-struct ThreadResult {
-    int code = 1;
-};
-
 }  // namespace
 
 std::string program_name_of(std::string_view path) {
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." ) return "vexa";
+    if (name.empty() || name == ".") return "vexa";
     if (name == "..") return std::string(name);
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::string(name);
@@ -88,8 +82,8 @@ int run_cli(const std::vector<std::string>& args) {
 
 int cli_main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    ThreadResult result;
-    auto thread = platform::spawn_thread("", kSimulationStack, [&] { result.code = run_cli(args); });
+    int code = 1;
+    auto thread = platform::spawn_thread("", kSimulationStack, [&] { code = run_cli(args); });
     if (!thread) {
         fmt::print(stderr, "cannot start the simulation thread: {}\n", thread.error());
         return 101;
@@ -100,7 +94,7 @@ int cli_main(int argc, char** argv) {
         fmt::print(stderr, "fatal error: {}\n", end.fault);
         return 1;
     }
-    return result.code;
+    return code;
 }
 
 }  // namespace vexa::cli
