@@ -27,7 +27,6 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
-struct GenericProtectedTemplate;   // what instantiating a generic protected type needs
 struct UnitUndoLog;                // what the design unit under analysis added to its library
 
 // ---------------------------------------------------------------------------------------------
