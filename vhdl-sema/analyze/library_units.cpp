@@ -120,6 +120,10 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     a.region = region;
     bool standard = is_standard_package(a.db, a.library, name->name);
     if (standard) a.db.standard_types.standard_region = region;
+    if (auto generics = first_child_of_kind(unit, NodeKind::GenericClause);
+        generics && a.version < VhdlVersion::Vhdl2008)
+        diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
+                     std::nullopt, "4.7");
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
 }
