@@ -198,24 +198,31 @@ Symbol intern(Db& db, std::string_view text) {
     return db.symbols.intern(text);
 }
 
+namespace {
+// The lower-case form of a basic identifier's byte read as ISO 8859-1: A-Z and the Latin-1
+// capitals (0xC0-0xDE but 0xD7, the multiplication sign) move up by 0x20; 0xDF and 0xFF have
+// no upper-case form.
+char fold_latin1(char c) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return static_cast<char>(b + 0x20);
+    return c;
+}
+}  // namespace
+
 Symbol intern_identifier(Db& db, std::string_view source_text) {
-    Latin1Text chars = latin1_text(source_text);
-    std::string_view text = chars.view();
-    if (text.empty() || text.front() == '\'' || text.front() == '\\')
-        return db.symbols.intern(text);
-    // Basic identifiers: ASCII letters lowered, every other byte unchanged.
+    if (source_text.empty() || source_text.front() == '\'' || source_text.front() == '\\')
+        return db.symbols.intern(latin1_text(source_text).view());
+    // Basic identifiers: every letter lowered, then the bytes read as Latin-1.
     char small[64];
     std::string big;
     char* out = small;
-    if (text.size() > sizeof small) {
-        big.resize(text.size());
+    if (source_text.size() > sizeof small) {
+        big.resize(source_text.size());
         out = big.data();
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
-    return db.symbols.intern(std::string_view(out, text.size()));
+    for (size_t i = 0; i < source_text.size(); ++i) out[i] = fold_latin1(source_text[i]);
+    return db.symbols.intern(latin1_text(std::string_view(out, source_text.size())).view());
 }
 
 Symbol empty_symbol(Db& db) {
