@@ -36,6 +36,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_subprograms", &Db::generic_subprograms, true},
     DbField{"attribute_specs", &Db::attribute_specs, true},
     DbField{"element_subtypes", &Db::element_subtypes, true},
+    DbField{"range_record_types", &Db::range_record_types, true},
     DbField{"change_counter", &Db::change_counter, true},
     DbField{"name_references", &Db::name_references, true},
     DbField{"protected_files", &Db::protected_files, true},
@@ -52,6 +53,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_type_classes", &Db::generic_type_classes, true},
     DbField{"library_records", &Db::library_records, false},
     DbField{"exprs", &Db::exprs, true},
+    DbField{"unit_undo", &Db::unit_undo, false},
 };
 
 // Calls f(name, value, stored) for each field, in order.
