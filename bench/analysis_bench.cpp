@@ -78,7 +78,18 @@ void BM_AnalyzeLibraryUnits(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A new design: package STANDARD analysed from its built-in text, at each version.
+void BM_NewDesign(benchmark::State& state) {
+    auto version = static_cast<VhdlVersion>(state.range(0));
+    for (auto _ : state) {
+        Design d = new_design(version);
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    state.SetLabel(std::string(vexa::syntax::version_display_name(version)));
+}
+
 }  // namespace
 
+BENCHMARK(BM_NewDesign)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzePackages)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeLibraryUnits)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

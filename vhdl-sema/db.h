@@ -594,6 +594,7 @@ struct Db {
     HashMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
     HashMap<AttributeSpecKey, ExprId> attribute_specs;
     HashMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
+    HashMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
     uint64_t change_counter = 0;
     HashMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
     std::vector<FileId> protected_files;

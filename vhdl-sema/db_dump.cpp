@@ -1,5 +1,6 @@
 // The text dump of a database, field by field.
 
+#include <type_traits>
 #include <fmt/format.h>
 
 #include "vhdl-sema/db_fields.h"
@@ -306,6 +307,8 @@ private:
 std::string dump_db(const Db& db) {
     Dumper d;
     for_each_db_field(db, [&](std::string_view name, const auto& field, bool) {
+        // Pointers into analysis state are no content.
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(field)>>) return;
         d.out += name;
         d.out += ": ";
         d.value(field);

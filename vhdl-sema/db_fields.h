@@ -36,6 +36,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_subprograms", &Db::generic_subprograms, true},
     DbField{"attribute_specs", &Db::attribute_specs, true},
     DbField{"element_subtypes", &Db::element_subtypes, true},
+    DbField{"range_record_types", &Db::range_record_types, true},
     DbField{"change_counter", &Db::change_counter, true},
     DbField{"name_references", &Db::name_references, true},
     DbField{"protected_files", &Db::protected_files, true},

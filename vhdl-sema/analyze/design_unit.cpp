@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/use_clauses.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
 
@@ -28,8 +29,7 @@ std::optional<std::string_view> unit_kind_word(NodeKind kind) {
 }
 
 void analyze_library_clause(Analyzer& a, const NodeRef& clause) {
-    for (uint32_t t : clause.own_significant_tokens()) {
-        if (!syntax::is_identifier(clause.tree().tokens[t].kind)) continue;
+    for (uint32_t t : syntax::LibraryClauseView(clause).name_tokens()) {
         LibraryId lib = library_id(a.db, intern_identifier(a.db, clause.token_text(t)));
         add_library_clause(a.db, a.region, lib);
     }
@@ -60,7 +60,7 @@ void analyze_context_declaration(Analyzer& a, const NodeRef& unit) {
     Symbol name = intern_identifier(a.db, unit.token_text(*name_token));
     RegionId region = new_region(a.db, RegionKind::Root, a.region);
     a.region = region;
-    for (NodeRef item : unit.children()) analyze_context_item(a, item);
+    for (NodeRef item : syntax::ContextDeclView(unit).items()) analyze_context_item(a, item);
     const syntax::Token& t = unit.tree().tokens[*name_token];
     DeclId decl = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, ContextData{region}, {}, {}, {}},
                                   t.start, t.end);

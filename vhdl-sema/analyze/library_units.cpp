@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
 
@@ -80,11 +81,11 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
 void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
-    auto entity_node = first_child_of_kind(unit, NodeKind::SimpleName);
-    if (!entity_node) return;
-    auto entity_tokens = entity_node->own_significant_tokens();
-    if (entity_tokens.empty()) return;
-    Symbol entity_name = intern_identifier(a.db, entity_node->token_text(entity_tokens.front()));
+    auto entity_node = syntax::ArchitectureBodyView(unit).entity_name();
+    if (!entity_node || entity_node->kind() != NodeKind::SimpleName) return;
+    auto entity_token = syntax::SimpleNameView(*entity_node).token();
+    if (!entity_token) return;
+    Symbol entity_name = intern_identifier(a.db, entity_node->token_text(*entity_token));
     std::optional<DeclId> entity = find_primary(a, *entity_node, entity_name, "entity",
                                                 "analyze the entity before its architecture");
     if (!entity) return;
@@ -120,6 +121,10 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     a.region = region;
     bool standard = is_standard_package(a.db, a.library, name->name);
     if (standard) a.db.standard_types.standard_region = region;
+    if (auto generics = first_child_of_kind(unit, NodeKind::GenericClause);
+        generics && a.version < VhdlVersion::Vhdl2008)
+        diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
+                     std::nullopt, "4.7");
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
 }

@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
 
@@ -62,18 +63,6 @@ DeclId resolve_object_aliases(const Db& db, DeclId d) {
         d = e.decl();
     }
     return d;
-}
-
-std::optional<uint32_t> last_own_significant(const NodeRef& node) {
-    std::vector<uint32_t> own = node.own_significant_tokens();
-    if (own.empty()) return std::nullopt;
-    return own.back();
-}
-
-std::optional<uint32_t> first_own_significant(const NodeRef& node) {
-    std::vector<uint32_t> own = node.own_significant_tokens();
-    if (own.empty()) return std::nullopt;
-    return own.front();
 }
 
 void add_reference(Analyzer& a, const NodeRef& node, uint32_t token, DeclId decl) {
@@ -135,7 +124,7 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
     Db& db = a.db;
     switch (node.kind()) {
     case NodeKind::SimpleName: {
-        auto token = first_own_significant(node);
+        auto token = syntax::SimpleNameView(node).token();
         if (!token) return std::nullopt;
         Symbol name = intern_identifier(db, node.token_text(*token));
         std::vector<DeclId> found = visible_decls(a, name);
@@ -151,10 +140,11 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         return found[0];
     }
     case NodeKind::SelectedName: {
-        auto suffix_token = last_own_significant(node);
+        syntax::SelectedNameView view(node);
+        auto suffix_token = view.suffix_token();
         if (!suffix_token) return std::nullopt;
         Symbol suffix = intern_identifier(db, node.token_text(*suffix_token));
-        auto prefix_node = nth_child(node, 0);
+        auto prefix_node = view.prefix();
         if (!prefix_node) return std::nullopt;
         std::optional<DeclId> prefix = resolve_selected_name(a, *prefix_node);
         if (!prefix) return std::nullopt;
@@ -201,7 +191,7 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         // A library named by another name (`work`) is shown by both.
         Symbol shown = pd.name;
         if (library && prefix_node->kind() == NodeKind::SimpleName)
-            if (auto t = first_own_significant(*prefix_node))
+            if (auto t = syntax::SimpleNameView(*prefix_node).token())
                 shown = intern_identifier(db, prefix_node->token_text(*t));
         std::string where = fmt::format("`{}`", db.text(shown));
         if (library && db.libraries[*library].name != shown)

@@ -448,8 +448,8 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
     if (node.kind() == NodeKind::AnonymousType) {
         ExprMemos& memos = expr_memos(a);
         auto key = expr_node_key(a, node);
-        if (auto it = memos.anonymous_types.find(key); it != memos.anonymous_types.end())
-            return it->second;
+        if (key)
+            if (const TypeId* hit = memos.anonymous_types.get(*key)) return *hit;
         diag_at_node(a, node, Rule::Unsupported,
                      "anonymous type indications (`type is ...`) are not supported yet",
                      std::nullopt, "5.8.8");

@@ -684,3 +684,21 @@ std::optional<DeclId> analyze_subtype_declaration(Analyzer& a, const NodeRef& de
 }
 
 }  // namespace vexa::sema
+
+namespace vexa::sema {
+
+std::optional<TypeId> range_record_type(Analyzer& a, TypeId scalar) {
+    Db& db = a.db;
+    TypeId base = base_type(db, scalar);
+    if (const TypeId* made = db.range_record_types.get(base)) return *made;
+    auto direction = standard_type_named(db, kDirectionTypeName);
+    if (!direction) return std::nullopt;
+    RecordDef rec;
+    rec.elements = {RecordElement{intern(db, "left"), base}, RecordElement{intern(db, "right"), base},
+                    RecordElement{intern(db, "direction"), *direction}};
+    TypeId id = add_type(db, TypeDef{std::move(rec), empty_symbol(db)});
+    db.range_record_types.try_emplace(base, id);
+    return id;
+}
+
+}  // namespace vexa::sema

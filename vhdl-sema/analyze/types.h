@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -35,5 +36,17 @@ void declare_literals_and_units(Analyzer& a, TypeId type, Span span);
 // One (protected, file) pair per leaf element of the type.
 void collect_element_classes(const Db& db, TypeId type, uint32_t depth,
                              std::vector<std::pair<bool, bool>>& out);
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// The name under which package STANDARD declares the direction type of ranges (VHDL-2019).
+inline constexpr std::string_view kDirectionTypeName = "direction";
+
+// The range record type of a scalar type's base: elements `left` and `right` of the base type
+// and `direction` of STANDARD's direction type; made once per base type. None while STANDARD
+// declares no direction type.
+std::optional<TypeId> range_record_type(Analyzer& a, TypeId scalar);
 
 }  // namespace vexa::sema

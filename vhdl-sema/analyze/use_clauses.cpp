@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
@@ -67,10 +68,6 @@ void add_type_operations(const Db& db, RegionId region, std::vector<DeclId>& lis
     }
 }
 
-bool is_all(const NodeRef& node, uint32_t token) {
-    return node.tree().tokens[token].kind == syntax::TokenKind::KwAll;
-}
-
 }  // namespace
 
 std::optional<UseEntry> analyze_use_clause(Analyzer& a, const NodeRef& node) {
@@ -81,14 +78,14 @@ std::optional<UseEntry> analyze_use_clause(Analyzer& a, const NodeRef& node) {
                      std::nullopt, "12.4");
         return std::nullopt;
     }
-    std::vector<uint32_t> own = node.own_significant_tokens();
-    if (own.empty()) return std::nullopt;
-    uint32_t suffix_token = own.back();
-    auto prefix_node = nth_child(node, 0);
-    if (!prefix_node) return std::nullopt;
+    syntax::SelectedNameView view(node);
+    auto suffix = view.suffix_token();
+    auto prefix_node = view.prefix();
+    if (!suffix || !prefix_node) return std::nullopt;
+    uint32_t suffix_token = *suffix;
     std::optional<DeclId> prefix = resolve_selected_name(a, *prefix_node);
     if (!prefix) return std::nullopt;
-    bool all = is_all(node, suffix_token);
+    bool all = view.is_all();
     const Decl& pd = db.decls[*prefix];
     switch (pd.kind()) {
     case DeclKind::Library: {
@@ -130,13 +127,13 @@ std::optional<UseEntry> analyze_use_clause(Analyzer& a, const NodeRef& node) {
 }
 
 void add_region_items(Analyzer& a, const NodeRef& use_clause) {
-    for (NodeRef name : use_clause.children())
+    for (NodeRef name : syntax::UseClauseView(use_clause).names())
         if (auto entry = analyze_use_clause(a, name)) add_use_entry(a.db, a.region, std::move(*entry));
 }
 
 void analyze_context_references(Analyzer& a, const NodeRef& reference) {
     Db& db = a.db;
-    for (NodeRef name : reference.children()) {
+    for (NodeRef name : syntax::ContextReferenceView(reference).names()) {
         std::optional<DeclId> d = resolve_selected_name(a, name);
         if (!d) continue;
         const ContextData* ctx = db.decls[*d].get_if<ContextData>();

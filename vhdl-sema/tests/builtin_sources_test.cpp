@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "vhdl-sema/design.h"
 #include "vhdl-syntax/design_file.h"
 
 namespace vexa::sema {
@@ -73,6 +78,59 @@ TEST(StandardText, ParsesWithoutDiagnosticsAtEveryVersion) {
         auto parsed = syntax::parse_design_file(text, v, {}, false);
         for (const auto& d : parsed.diagnostics) ADD_FAILURE() << d.message;
     }
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+TEST(LoadBuiltinUnit, StandardIsTheFirstFileOfEveryDesign) {
+    Design d = new_design(VhdlVersion::Vhdl2019);
+    EXPECT_EQ(d.files.path(FileId{1}), "std/standard.vhdl");
+    EXPECT_NE(std::find(d.db.builtin_files.begin(), d.db.builtin_files.end(), FileId{1}),
+              d.db.builtin_files.end());
+    EXPECT_FALSE(d.db.since_2019_decls.empty());
+    EXPECT_FALSE(d.db.since_2008_decls.empty());
+}
+
+TEST(LoadBuiltinUnit, UnknownUnitsGiveNothing) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    LibraryId ieee = library_id(d.db, intern(d.db, "ieee"));
+    uint32_t files = d.files.size();
+    EXPECT_TRUE(load_builtin_unit(d, VhdlVersion::Vhdl2008, ieee, intern(d.db, "nosuchpkg")).empty());
+    EXPECT_EQ(d.files.size(), files);
+}
+
+TEST(LoadBuiltinUnit, CompiledLibraryRowsLoadOnDemand) {
+    std::string dir = ::testing::TempDir();
+    std::string good = dir + "/vexa_records_pkg.vhd";
+    {
+        std::FILE* f = std::fopen(good.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("package rec_pkg is\n  type t is (a, b);\nend package;\n", f);
+        std::fclose(f);
+    }
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    auto rows = std::make_shared<std::vector<LibraryRecordRow>>();
+    rows->push_back({"mylib", good, {"rec_pkg"}, {}, false, VhdlVersion::Vhdl2008});
+    rows->push_back({"mylib", dir + "/vexa_records_missing.vhd", {"gone"}, {}, false,
+                     VhdlVersion::Vhdl2008});
+    d.db.library_records = rows;
+    EXPECT_TRUE(add_source_file(d, "work", "use.vhd",
+                                "library mylib; use mylib.rec_pkg.all;\npackage q is end package;\n",
+                                false, VhdlVersion::Vhdl2008));
+    ASSERT_EQ(d.db.record_files.size(), 1u);
+    EXPECT_EQ(d.files.path(d.db.record_files[0].first), good);
+
+    LibraryId mylib = library_id(d.db, intern(d.db, "mylib"));
+    DiagList missing = load_builtin_unit(d, VhdlVersion::Vhdl2008, mylib, intern(d.db, "gone"));
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].second.rule, syntax::Rule::Undeclared);
+    EXPECT_NE(missing[0].second.message.find("compiled with `vexa lib compile`, cannot be read"),
+              std::string::npos);
+    std::remove(good.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tests/expr_probe.h"
 
@@ -191,6 +192,47 @@ TEST(References, OperatorsAndNamesAreRecorded) {
     const AnalyzedExpr& call = probe.db().exprs[*r.expr];
     EXPECT_EQ(call.kind, AnalyzedExprKind::Call);
     EXPECT_EQ(call.ty, *probe.db().standard_types.integer);
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+// Two files whose trees have the same node index at different expressions: the memo of one
+// never answers for the other.
+TEST(CandidateMemo, KeyedByFileAndNode) {
+    testing::ExprProbe probe(syntax::VhdlVersion::Vhdl2008);
+    Db& db = probe.db();
+    auto parse = [&](const std::string& text) {
+        FileId file = register_file(probe.design(), "m.vhd", text, false);
+        auto record = std::make_shared<SourceRecord>();
+        record->text = probe.design().files.text(file);
+        record->tree = syntax::parse_design_file(*record->text, syntax::VhdlVersion::Vhdl2008, {}, false).tree;
+        record->file = file;
+        return record;
+    };
+    auto first = parse("package q is constant c : integer := 1; end package;");
+    auto second = parse("package q is constant c : integer := \"1\"; end package;");
+    auto literal_of = [](const SourceRecord& r) {
+        for (uint32_t i = 0; i < r.tree.nodes.size(); ++i)
+            if (r.tree.nodes[i].kind == syntax::NodeKind::Literal) return i;
+        return 0u;
+    };
+    ASSERT_EQ(literal_of(*first), literal_of(*second));
+    Analyzer a(db, {}, first->file, LibraryId{0}, syntax::VhdlVersion::Vhdl2008);
+    a.region = *db.standard_types.standard_region;
+    a.file_tree = first;
+    EXPECT_EQ(expr_type_candidates(a, first->node(literal_of(*first))).kind,
+              CandidateKind::IntegerLiteral);
+    a.file_tree = second;
+    a.file = second->file;
+    EXPECT_EQ(expr_type_candidates(a, second->node(literal_of(*second))).kind,
+              CandidateKind::StringLiteral);
+    // A node of a tree the Analyzer does not hold is answered, not memoised.
+    EXPECT_EQ(expr_type_candidates(a, first->node(literal_of(*first))).kind,
+              CandidateKind::IntegerLiteral);
 }
 
 }  // namespace

@@ -215,3 +215,31 @@ TEST(StandardAdditions, EdgeFunctionsStringConversionsAndVersionGates) {
 
 }  // namespace
 }  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+// STD_ULOGIC of library ieee is recorded when its package declares it, and gets the matching
+// operators but no logical operators and no condition operator of its own.
+TEST(StdUlogic, RecordedWithMatchingOperators) {
+    testing::ExprProbe probe(syntax::VhdlVersion::Vhdl2008, "", "library ieee; use ieee.std_logic_1164.all;");
+    Db& db = probe.db();
+    ASSERT_TRUE(db.standard_types.std_ulogic.has_value());
+    LibraryId ieee = *find_library(db, intern(db, "ieee"));
+    DeclId pkg = db.libraries[ieee].units.at(intern(db, "std_logic_1164"));
+    RegionId region = db.decls[pkg].as<PackageData>().region;
+    std::vector<std::string> ops = testing::implicit_inventory(db, region, "std_ulogic");
+    std::vector<std::string> want = {"\"=\" (STD_ULOGIC, STD_ULOGIC) return BOOLEAN",
+                                     "\"/=\" (STD_ULOGIC, STD_ULOGIC) return BOOLEAN"};
+    for (const char* op : {"<", "<=", ">", ">="})
+        want.push_back(fmt::format("\"{}\" (STD_ULOGIC, STD_ULOGIC) return BOOLEAN", op));
+    want.push_back("minimum (STD_ULOGIC, STD_ULOGIC) return STD_ULOGIC");
+    want.push_back("maximum (STD_ULOGIC, STD_ULOGIC) return STD_ULOGIC");
+    for (const char* op : {"?=", "?/=", "?<", "?<=", "?>", "?>="})
+        want.push_back(fmt::format("\"{}\" (STD_ULOGIC, STD_ULOGIC) return STD_ULOGIC", op));
+    want.push_back("to_string (STD_ULOGIC) return STRING");
+    testing::expect_lines(ops, want);
+}
+
+}  // namespace
+}  // namespace vexa::sema

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 #include "vhdl-sema/tests/expr_probe.h"
 
@@ -158,6 +159,52 @@ TEST(TypeShapes, ConstrainedArrayIsASubtypeOfANamedBase) {
     EXPECT_EQ(db.types[sub.parent].as<ArrayDef>().indexes[0], *db.standard_types.integer);
     ASSERT_EQ(sub.constraint.kind, ConstraintKind::Index);
     EXPECT_EQ(testing::implicit_inventory(db, probe.package_region(), "a").size(), 48u);  // as BIT_VECTOR
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+TEST(RangeRecordType, UsesTheDirectionTypeOfStandardAndIsMadeOnce) {
+    for (auto [version, present] : {std::pair{syntax::VhdlVersion::Vhdl2019, true},
+                                    std::pair{syntax::VhdlVersion::Vhdl2008, true}}) {
+        testing::ExprProbe probe(version);
+        Db& db = probe.db();
+        Analyzer a(db, {}, FileId{1}, LibraryId{0}, version);
+        auto r = range_record_type(a, *db.standard_types.natural);
+        ASSERT_EQ(r.has_value(), present);
+        const RecordDef& rec = db.types[*r].as<RecordDef>();
+        ASSERT_EQ(rec.elements.size(), 3u);
+        EXPECT_EQ(rec.elements[0].type, *db.standard_types.integer);
+        EXPECT_EQ(type_display_name(db, rec.elements[2].type), "DIRECTION");
+        EXPECT_EQ(range_record_type(a, *db.standard_types.integer), r);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+TEST(Packages, GenericsNeed2008) {
+    for (auto [version, lines] :
+         {std::pair{syntax::VhdlVersion::Vhdl2002,
+                    std::vector<std::string>{"1:14: unsupported: a package with generics needs VHDL-2008"}},
+          std::pair{syntax::VhdlVersion::Vhdl2008, std::vector<std::string>{}}}) {
+        testing::AnalysisHarness h(version);
+        h.add("g.vhd", "package g is generic (n : integer := 1); end package;\n");
+        std::vector<std::string> got;
+        for (const auto& r : h.design().diagnostics) {
+            if (r.file.value < 2) continue;
+            auto lc = line_col(h.design(), r.file, r.diagnostic.span.start);
+            got.push_back(fmt::format("{}:{}: {}: {}", lc.line, lc.column,
+                                      syntax::rule_info(r.diagnostic.rule).name, r.diagnostic.message));
+        }
+        testing::expect_lines(got, lines);
+    }
 }
 
 }  // namespace

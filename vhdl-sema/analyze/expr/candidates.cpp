@@ -19,12 +19,9 @@ ExprMemos& expr_memos(Analyzer& a) {
     return *a.expr_memos;
 }
 
-ExprNodeKey expr_node_key(const Analyzer& a, const NodeRef& node) {
-    // Nodes of the file under analysis are keyed by its FileId; a tree of another file is
-    // always a parsed file of the design whose record the Analyzer does not hold, keyed apart.
-    uint32_t file = a.file.value;
-    if (a.file_tree && &a.file_tree->tree != &node.tree()) file = UINT32_MAX;
-    return {file, node.index()};
+std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node) {
+    if (!a.file_tree || &a.file_tree->tree != &node.tree()) return std::nullopt;
+    return ExprNodeKey{a.file_tree->file.value, node.index()};
 }
 
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types) {
@@ -216,8 +213,9 @@ std::vector<DeclId> operator_candidates(Analyzer& a, Symbol designator,
 
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     ExprMemos& memos = expr_memos(a);
-    ExprNodeKey key = expr_node_key(a, node);
-    if (auto it = memos.candidates.find(key); it != memos.candidates.end()) return it->second;
+    std::optional<ExprNodeKey> key = expr_node_key(a, node);
+    if (key)
+        if (const TypeCandidates* hit = memos.candidates.get(*key)) return *hit;
 
     TypeCandidates out = TypeCandidates::any();
     switch (node.kind()) {
@@ -289,7 +287,7 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     default:
         break;
     }
-    memos.candidates[key] = out;
+    if (key) memos.candidates.insert_or_assign(*key, out);
     return out;
 }
 

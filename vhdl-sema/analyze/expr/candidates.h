@@ -4,10 +4,11 @@
 // type is among them.
 
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/hash_map.h"
 #include "vhdl-sema/analyze/analyzer.h"
 
 namespace vexa::sema {
@@ -44,21 +45,18 @@ struct ExprNodeKey {
     uint32_t file = 0;
     uint32_t node = 0;
     friend bool operator==(const ExprNodeKey&, const ExprNodeKey&) = default;
-};
-struct ExprNodeKeyHash {
-    size_t operator()(const ExprNodeKey& k) const {
-        return static_cast<size_t>(mix64(uint64_t(k.file) << 32 | k.node, 0x9E3779B97F4A7C15ull));
-    }
+    uint64_t hash() const { return platform::hash_value(uint64_t(file) << 32 | node); }
 };
 
 // The expression analysis' memos in the Analyzer.
 struct ExprMemos {
-    std::unordered_map<ExprNodeKey, TypeCandidates, ExprNodeKeyHash> candidates;
-    std::unordered_map<ExprNodeKey, TypeId, ExprNodeKeyHash> anonymous_types;
+    platform::HashMap<ExprNodeKey, TypeCandidates> candidates;
+    platform::HashMap<ExprNodeKey, TypeId> anonymous_types;
 };
 ExprMemos& expr_memos(Analyzer& a);
-// The key of a node of the file under analysis, or of another parsed file of the design.
-ExprNodeKey expr_node_key(const Analyzer& a, const NodeRef& node);
+// The key of a node of the file under analysis; none for a node of another tree (such as a
+// substituted actual), which is not memoised.
+std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node);
 
 // The normal form of a list of types: their base types, sorted, once each; Any when empty.
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types);
