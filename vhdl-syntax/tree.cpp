@@ -7,7 +7,7 @@
 namespace vexa::syntax {
 
 const SyntaxNode& SyntaxTree::node(uint32_t index) const {
-    VEXA_CHECK(index < nodes.size(), "node index out of range");
+    VEXA_CHECK_INDEX(index, nodes.size(), "syntax tree nodes");
     return nodes[index];
 }
 

@@ -28,13 +28,13 @@ public:
 
     std::expected<size_t, WaveError> write_some(ByteSpan data) override {
         auto n = file_.write_some(data);
-        if (!n) return std::unexpected(io_error_from_errno(n.error()));
+        if (!n) return std::unexpected(io_error_from_errno(n.error().sys_errno));
         return *n;
     }
 
     std::expected<void, WaveError> truncate(uint64_t size) override {
         auto done = file_.truncate(size);
-        if (!done) return std::unexpected(io_error_from_errno(done.error()));
+        if (!done) return std::unexpected(io_error_from_errno(done.error().sys_errno));
         return {};
     }
 
@@ -489,7 +489,7 @@ ByteBuf design_payload(const WaveModel& model) {
 
 std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path) {
     auto file = platform::WriteFile::create(path);
-    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    if (!file) return std::unexpected(io_error_from_errno(file.error().sys_errno));
     return std::make_unique<FileSink>(std::move(*file));
 }
 
@@ -564,7 +564,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
         }
         if (!c->result) c->receiver.close();
     });
-    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error()});
+    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error().message});
 
     WaveWriter w;
     w.sender = std::move(tx);
@@ -636,9 +636,9 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         w.core.reset();
         return {};
     }
-    platform::ThreadEnd end = w.thread.join();
+    auto end = w.thread.join();
     std::expected<void, WaveError> result;
-    if (end.faulted) {
+    if (!end) {
         result = std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)});
     } else {
         result = std::move(w.core->result);
