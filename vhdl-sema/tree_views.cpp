@@ -643,57 +643,41 @@ std::vector<NodeRef> value_set_elements(const NodeRef& node) {
 // Analysed expressions
 
 void collect_expr_names(const ExprStore& store, ExprId expr, std::vector<DeclId>& out) {
-    using K = AnalyzedExprKind;
-    // Depth first, operands in order: children are pushed in reverse.
+    // Depth first, operands in order: children are pushed in reverse. Ranges, choices,
+    // allocators, external names and parameter conversions are not entered; an attribute only
+    // when its prefix is a value.
     std::vector<ExprId> stack{expr};
-    SmallVec<ExprId, 8> kids;
+    std::vector<ExprId> kids;
     while (!stack.empty()) {
         ExprId id = stack.back();
         stack.pop_back();
         const AnalyzedExpr& e = store[id];
+        if (e.kind == AnalyzedExprKind::Name) out.push_back(e.decl());
+        bool value_attr =
+            e.kind == AnalyzedExprKind::Attr && e.attr_prefix().kind == AttrPrefixKind::Value;
         kids.clear();
-        switch (e.kind) {
-            case K::Name:
-                out.push_back(e.decl());
-                break;
-            case K::Call:
-                for (ExprId a : store.args(id))
-                    if (a.valid()) kids.push_back(a);
-                if (auto obj = e.object()) kids.push_back(*obj);
-                break;
-            case K::Index:
-                kids.push_back(e.prefix());
-                for (ExprId i : store.indexes(id)) kids.push_back(i);
-                break;
-            case K::Slice:
-            case K::Field:
-            case K::Deref:
-                kids.push_back(e.prefix());
-                break;
-            case K::Qualified:
-            case K::Convert:
-                kids.push_back(e.operand());
-                break;
-            case K::Aggregate:
-                for (const AggregateElement& el : store.elements(id)) kids.push_back(el.value);
-                break;
-            case K::Attr:
-                if (e.attr_prefix().kind == AttrPrefixKind::Value) {
-                    kids.push_back(e.attr_prefix().value());
-                    if (auto arg = e.attr_arg()) kids.push_back(*arg);
-                }
-                break;
-            case K::Conditional:
-                for (const ConditionalArm& arm : store.arms(id)) {
-                    kids.push_back(arm.condition);
-                    kids.push_back(arm.value);
-                }
-                kids.push_back(e.otherwise());
-                break;
-            default:
-                break;
-        }
-        for (uint32_t i = kids.size(); i-- > 0;) stack.push_back(kids[i]);
+        for_each_operand(store, id, [&](Operand o) {
+            switch (o.role) {
+                case OperandRole::Argument:
+                case OperandRole::Object:
+                case OperandRole::Prefix:
+                case OperandRole::Index:
+                case OperandRole::Operand:
+                case OperandRole::ElementValue:
+                case OperandRole::Condition:
+                case OperandRole::ArmValue:
+                case OperandRole::Otherwise:
+                    if (o.present()) kids.push_back(o.expr());
+                    break;
+                case OperandRole::AttrPrefix:
+                case OperandRole::AttrArgument:
+                    if (value_attr) kids.push_back(o.expr());
+                    break;
+                default:
+                    break;
+            }
+        });
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/use_clauses.h"
 #include "vhdl-sema/tree_views.h"
@@ -46,6 +48,24 @@ bool misplaced(Analyzer& a, const NodeRef& item, RegionKind entry_kind) {
 void analyze_use_clause_item(Analyzer& a, const NodeRef& item) {
     for (NodeRef name : item.children())
         if (auto entry = analyze_use_clause(a, name)) add_use_entry(a.db, a.region, std::move(*entry));
+}
+
+std::optional<DeclId> analyze_attribute_declaration(Analyzer& a, const NodeRef& item) {
+    auto name = own_identifier_token(item);
+    if (!name) return std::nullopt;
+    auto mark = nth_child(item, 0);
+    if (!mark) return std::nullopt;
+    std::optional<TypeId> type = resolve_type_mark(a, *mark);
+    if (!type) return std::nullopt;
+    if (auto forbidden = forbidden_type_class(a.db, *type))
+        diag_at_node(a, item, Rule::WrongKind,
+                     fmt::format("an attribute cannot be of {} type, nor have a subelement of one "
+                                 "({})",
+                                 *forbidden, type_display_name(a.db, *type)),
+                     std::nullopt, "6.7");
+    const syntax::Token& t = item.tree().tokens[*name];
+    return declare_checked(a, a.region, intern_identifier(a.db, item.token_text(*name)),
+                           Decl{Symbol{}, AttributeData{*type}, {}, {}, {}}, t.start, t.end);
 }
 
 bool lacks_body(const Db& db, DeclId d, std::optional<Symbol> foreign) {
@@ -114,6 +134,9 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             break;
         case NodeKind::SubtypeDecl:
             if (auto d = analyze_subtype_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::AttributeDecl:
+            if (auto d = analyze_attribute_declaration(a, item)) declared.push_back(*d);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

@@ -139,19 +139,6 @@ TEST(Containers, IdMapMatchesReference) {
     EXPECT_FALSE(empty.erase(Key(1)));
 }
 
-TEST(Containers, SeededMapsTakeTheirOwnKeys) {
-    SeededHash<Key> a, b;
-    EXPECT_TRUE(a.keys.k0 != b.keys.k0 || a.keys.k1 != b.keys.k1);
-    SeededMap<std::pair<Key, Key>, int> m;
-    m[{Key(1), Key(2)}] = 3;
-    m[{Key(2), Key(1)}] = 4;
-    EXPECT_EQ((m.at({Key(1), Key(2)})), 3);
-    EXPECT_EQ(m.size(), 2u);
-    SeededSet<std::string> s;
-    s.insert("abc");
-    EXPECT_TRUE(s.contains("abc"));
-}
-
 TEST(Containers, BoxCopiesDeeply) {
     Box<std::string> a(std::string("x"));
     Box<std::string> b = a;

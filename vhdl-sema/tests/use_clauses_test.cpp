@@ -160,3 +160,93 @@ TEST(EndLabels, ClosingNames) {
 
 }  // namespace
 }  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(Visibility, StandardNamesByVersion) {
+    struct Case {
+        VhdlVersion version;
+        bool sees_integer_vector, sees_direction;
+    };
+    const Case cases[] = {{VhdlVersion::Vhdl1993, false, false},
+                          {VhdlVersion::Vhdl2002, false, false},
+                          {VhdlVersion::Vhdl2008, true, false},
+                          {VhdlVersion::Vhdl2019, true, true}};
+    for (const Case& c : cases) {
+        AnalysisHarness h(VhdlVersion::Vhdl2008);
+        h.add("g.vhd", "package g is\n  subtype a is integer_vector;\n  subtype b is direction;\nend;",
+              "work", c.version);
+        std::vector<std::string> want;
+        const char* undeclared = "error[undeclared] `{}` is not declared (help: check the spelling, "
+                                 "or add the library or use clause that declares it) [LRM 12.3]";
+        if (!c.sees_integer_vector)
+            want.push_back("g.vhd:2:16: " + fmt::format(fmt::runtime(undeclared), "integer_vector"));
+        if (!c.sees_direction)
+            want.push_back("g.vhd:3:16: " + fmt::format(fmt::runtime(undeclared), "direction"));
+        expect_lines(h.rendered(), want);
+    }
+}
+
+TEST(UseClauses, ConflictOfTwoPackagesNamesTheFirst) {
+    AnalysisHarness h;
+    h.add("p.vhd", "package p1 is subtype c is integer; end;\npackage p2 is subtype c is bit; end;");
+    h.add("q.vhd", "use work.p1.all; use work.p2.all;\npackage q is\n  subtype t is c;\nend;");
+    h.add("r.vhd", "use work.p1.all; use work.p2.all;\npackage r is\n  subtype c is real;\n"
+                   "  subtype t is c;\nend;");
+    expect_lines(h.rendered(),
+                 {"q.vhd:3:16: error[use-conflict] `c` is made visible by more than one use clause "
+                  "(work.p1 and work.p2), so neither is visible (help: name the one you mean, such "
+                  "as `work.p1.c`) [LRM 12.4]"});
+}
+
+TEST(UseClauses, NamingATypeMakesItsLiteralsVisibleFrom2008) {
+    for (VhdlVersion v : {VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2008}) {
+        AnalysisHarness h;
+        h.add("s.vhd",
+              "package pkg is type state_t is (idle, run); end;\n"
+              "use work.pkg.state_t;\n"
+              "package r is\n  subtype s is state_t range idle to run;\nend;",
+              "work", v);
+        if (v == VhdlVersion::Vhdl2008) {
+            expect_lines(h.rendered(), {});
+        } else {
+            auto lines = h.rendered();
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NE(lines[0].find("`idle` is not declared"), std::string::npos);
+        }
+    }
+}
+
+TEST(Visibility, WorkNamesAUserDeclarationWhenThereIsOne) {
+    AnalysisHarness h;
+    h.add("w.vhd", "package p is\n  subtype work is integer;\n  subtype t is work;\nend;");
+    expect_lines(h.rendered(), {});
+}
+
+TEST(DeclarativeItems, PlacementAndAttributeDeclarations) {
+    const FileCase cases[] = {
+        {"package p is\n  attribute cap : real;\n  attribute cap : real;\nend;",
+         {"t.vhd:3:13: error[redeclaration] `cap` is already declared in this region (help: "
+          "rename one of the two declarations) [LRM 12.3]"}},
+        {"package p is\n  type ptr is access integer;\n  attribute a : ptr;\nend;",
+         {"t.vhd:3:3: error[wrong-kind] an attribute cannot be of an access type, nor have a "
+          "subelement of one (PTR) [LRM 6.7]"}},
+        {"package p is\n  type t;\nend;",
+         {"t.vhd:2:8: error[undeclared] incomplete type `t` has no full type declaration in this "
+          "declarative part (help: declare `type t is ...` after it, in the same declarative "
+          "part) [LRM 5.4.2]"}},
+    };
+    run_cases(cases);
+}
+
+TEST(DeclarativeItems, NestedPackagesNeed2008) {
+    AnalysisHarness h;
+    h.add("t.vhd", "entity e is end;\narchitecture a of e is\n  package q is end package;\nbegin\nend;",
+          "work", VhdlVersion::Vhdl2002);
+    expect_lines(h.rendered(), {"t.vhd:3:3: error[misplaced] before VHDL-2008 a package is "
+                                "declared only as a library unit [LRM 4.7]"});
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing

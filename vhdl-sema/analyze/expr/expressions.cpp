@@ -155,6 +155,19 @@ std::optional<ExprId> analyze_operator_call(Analyzer& a, const NodeRef& node, Sy
         auto preferred = preferred_candidates(db, found);
         if (!preferred.empty()) found = std::move(preferred);
     }
+    if (found.size() > 1) {
+        // Operands that are all universal prefer the universal operation.
+        std::vector<DeclId> universal;
+        for (DeclId d : found) {
+            bool all = true;
+            for (DeclId p : db.decls[d].as<SubprogramData>().params) {
+                TypeKind k = base_kind(db, db.decls[p].as<ObjectData>().type);
+                all &= k == TypeKind::UniversalInteger || k == TypeKind::UniversalReal;
+            }
+            if (all) universal.push_back(d);
+        }
+        if (universal.size() == 1) found = std::move(universal);
+    }
     if (found.empty()) {
         diag_at_node(a, node, Rule::NoMatch,
                      fmt::format("no visible function {} takes these operands{}",
