@@ -25,7 +25,7 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
     }
 
     RunOptions defaults;
-    apply_order_seed_variable(defaults, platform::env_value("VEXA_ORDER_SEED"));
+    apply_order_seed_variable(defaults, platform::env_switch("VEXA_ORDER_SEED"));
     CommandLine line = parse_command_line(args, std::move(defaults), console);
     if (const int* code = std::get_if<int>(&line)) return *code;
     RunOptions& options = std::get<RunOptions>(line);

@@ -200,7 +200,7 @@ std::optional<uint64_t> parse_size(std::string_view text) {
     return *count * multiplier;
 }
 
-void apply_order_seed_variable(RunOptions& options, const std::optional<std::string>& value) {
+void apply_order_seed_variable(RunOptions& options, std::optional<std::string_view> value) {
     if (!value) return;
     if (std::optional<uint64_t> seed = parse_count(*value)) options.order_seed = seed;
 }
@@ -228,7 +228,7 @@ int write_libraries(std::span<const LibraryFile> files, const std::string& dir, 
         }
         auto written = platform::write_file_atomic(path.string(), file.text);
         if (!written) {
-            fmt::print(console.err, "error: {}: {}\n", path.string(), written.error());
+            fmt::print(console.err, "error: {}: {}\n", path.string(), written.error().message);
             return 1;
         }
     }

@@ -78,7 +78,7 @@ std::optional<uint64_t> parse_count(std::string_view text);
 // A byte count with an optional K, M, G or T (any case) suffix: "4G", "512m", "4 G", "100".
 std::optional<uint64_t> parse_size(std::string_view text);
 // Sets the default order seed from VEXA_ORDER_SEED's value when that is a valid number.
-void apply_order_seed_variable(RunOptions& options, const std::optional<std::string>& value);
+void apply_order_seed_variable(RunOptions& options, std::optional<std::string_view> value);
 
 // The rule table as --rules lists it, one line per rule.
 std::string rules_listing();

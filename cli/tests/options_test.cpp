@@ -96,7 +96,7 @@ TEST(Numbers, CountsAndSizes) {
 
 TEST(Numbers, OrderSeedVariable) {
     struct Case {
-        std::optional<std::string> value;
+        std::optional<std::string_view> value;
         std::optional<uint64_t> seed;
     } cases[] = {{std::nullopt, std::nullopt}, {"5", 5}, {"+5", 5}, {"abc", std::nullopt}, {"-5", std::nullopt},
                  {"", std::nullopt}};
