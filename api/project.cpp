@@ -87,7 +87,7 @@ std::vector<FileListEntry> parse_file_list(std::string_view text, std::string_vi
 
 std::expected<std::vector<FileListEntry>, std::string> load_file_list(const std::string& path) {
     auto text = platform::read_file(path);
-    if (!text) return std::unexpected(fmt::format("cannot read {}: {}", path, text.error()));
+    if (!text) return std::unexpected(fmt::format("cannot read {}: {}", path, text.error().message));
     if (!valid_utf8(*text)) {
         return std::unexpected(fmt::format("cannot read {}: the file is not valid UTF-8 text", path));
     }

@@ -124,7 +124,7 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         std::string path = platform::normalize_path(source.path);
         auto bytes = platform::read_file(source.path);
         if (!bytes) {
-            fmt::print(console.err, "error: cannot access {}: {}\n", path, bytes.error());
+            fmt::print(console.err, "error: cannot access {}: {}\n", path, bytes.error().message);
             outcome.exit_code = 2;
             return outcome;
         }
@@ -159,7 +159,7 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         return outcome;
     }
 
-    if (platform::env_value("VEXA_PHASES")) {
+    if (platform::env_switch("VEXA_PHASES")) {
         fmt::print(console.err, "[analysis done in {:.0f} ms]\n", elapsed_ms(start));
     }
     if (options.top) {

@@ -228,7 +228,7 @@ int write_libraries(std::span<const LibraryFile> files, const std::string& dir, 
         }
         auto written = platform::write_file_atomic(path.string(), file.text);
         if (!written) {
-            fmt::print(console.err, "error: {}: {}\n", path.string(), written.error());
+            fmt::print(console.err, "error: {}: {}\n", path.string(), written.error().message);
             return 1;
         }
     }

@@ -70,7 +70,7 @@ int run_cli(const std::vector<std::string>& args) {
     Console console;
     console.program = program_name();
     int code = run_command_line(args, console);
-    if (platform::env_value("VEXA_PEAK_MEMORY")) {
+    if (platform::env_switch("VEXA_PEAK_MEMORY")) {
         if (std::optional<platform::MemoryCounters> memory = platform::process_memory()) {
             fmt::print(stderr, "vexa: peak memory {} MiB\n", memory->peak_resident >> 20);
         }
@@ -85,13 +85,13 @@ int cli_main(int argc, char** argv) {
     int code = 1;
     auto thread = platform::spawn_thread("", kSimulationStack, [&] { code = run_cli(args); });
     if (!thread) {
-        fmt::print(stderr, "cannot start the simulation thread: {}\n", thread.error());
+        fmt::print(stderr, "cannot start the simulation thread: {}\n", thread.error().message);
         return 101;
     }
-    platform::ThreadEnd end = thread->join();
-    if (end.faulted) {
+    auto end = thread->join();
+    if (!end) {
         std::fflush(stdout);
-        fmt::print(stderr, "fatal error: {}\n", end.fault);
+        fmt::print(stderr, "fatal error: {}\n", end.error().message);
         return 1;
     }
     return code;
