@@ -25,7 +25,8 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
     }
 
     RunOptions defaults;
-    apply_order_seed_variable(defaults, platform::env_switch("VEXA_ORDER_SEED"));
+    std::optional<std::string_view> seed = platform::env_switch("VEXA_ORDER_SEED");
+    apply_order_seed_variable(defaults, seed ? std::optional<std::string>(*seed) : std::nullopt);
     CommandLine line = parse_command_line(args, std::move(defaults), console);
     if (const int* code = std::get_if<int>(&line)) return *code;
     RunOptions& options = std::get<RunOptions>(line);

@@ -38,6 +38,7 @@ std::optional<std::string_view> env_switch(std::string_view name) {
 }
 
 std::optional<std::string> env_value(const char* name) {
+    VEXA_CHECK(!std::string_view(name).starts_with(kSwitchPrefix), "VEXA_* variables are read through env_switch");
     const char* v = std::getenv(name);
     if (v == nullptr) return std::nullopt;
     return std::string(v);

@@ -33,6 +33,7 @@ TEST(Env, SwitchesAreReadOnceForTheWholeProcess) {
     EXPECT_EQ(env_switch("VEXA_PLATFORM_EMPTY"), "");  // set, though empty
     EXPECT_EQ(env_switch("VEXA_PLATFORM_LATER"), std::nullopt);
     EXPECT_THROW(env_switch("HOME"), vexa::InternalError);
+    EXPECT_THROW(vexa::platform::env_value("VEXA_PLATFORM_TEST"), vexa::InternalError);
     unsetenv("VEXA_PLATFORM_TEST");
     unsetenv("VEXA_PLATFORM_EMPTY");
     unsetenv("VEXA_PLATFORM_LATER");
