@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test bench configure clean sanitize
+.PHONY: deps build test demo bench configure clean sanitize
 
 deps:
 	bash scripts/install-deps.sh
@@ -16,6 +16,11 @@ build: deps configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Analyses the counter example; it runs the design once simulation is built.
+demo: build
+	$(BUILD_DIR)/bin/vexa --analyze-only -f examples/counter/files.f
+	@echo "examples/counter analyzed without a diagnostic"
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/vexa_bench_*; do echo "== $$b"; $$b; done

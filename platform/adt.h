@@ -258,6 +258,25 @@ public:
         return {slot(first), count};
     }
 
+    // Drops the elements from `n` on (a discarded trial's). Block groups that start at or past
+    // `n` are freed, so the free slots stay contiguous for `append_run`.
+    void truncate(uint32_t n) {
+        VEXA_CHECK(n <= size_, "truncate past the end of a table");
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (uint32_t i = n; i < size_; ++i) slot(i)->~T();
+        size_ = n;
+        while (!groups_.empty()) {
+            T* base = groups_.back();
+            uint32_t first = static_cast<uint32_t>(blocks_.size()) - 1;
+            while (blocks_[first] != base) --first;
+            if (first * kChunk < n) break;
+            ::operator delete(base, std::align_val_t(alignof(T) < 16 ? 16 : alignof(T)));
+            groups_.pop_back();
+            blocks_.resize(first);
+            slots_ = first * kChunk;
+        }
+    }
+
     template <class F>
     void for_each(F&& f) const {
         for (uint32_t i = 0; i < size_; ++i) f(make_id(i), at_raw(i));
