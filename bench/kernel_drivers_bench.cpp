@@ -14,6 +14,9 @@
 #include "bench/bench_util.h"
 #include "kernel/kernel.h"
 
+// Every allocation of the program, for the allocations per transaction. The replaced operators
+// pair malloc with free, which GCC cannot see through inlined call sites.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Every allocation of the program, for the allocations per transaction.
 std::atomic<uint64_t> g_allocations{0};
 

@@ -15,7 +15,7 @@ ProcessOutcome run_body_timed(KernelState& state, KernelProcess& body, ProcessId
 // current_process set for the run; gives its outcome. Nothing of the wait is registered.
 inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
                                ProcessId process) {
-    VEXA_CHECK(idx(process) < bodies.size() && bodies[idx(process)], "a process has a body");
+    VEXA_DCHECK(idx(process) < bodies.size() && bodies[idx(process)], "a process has a body");
     KernelProcess& body = *bodies[idx(process)];
     if (state.process_times) [[unlikely]]
         return run_body_timed(state, body, process);

@@ -136,7 +136,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     s.last_active_time = st.now;
     if (d.value == s.value) return true;
     s.previous.swap(s.value);  // the first event of the signal in this cycle
-    s.value.assign(d.value);
+    s.value = d.value;
     s.change_count += 1;
     if (st.recorders.empty()) {
         signal_event_notify(st, d.signal, c, woken);
@@ -343,7 +343,7 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     bool result = false;
     for (uint32_t i = range.start; i < range.end && !result; ++i) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
-        VEXA_CHECK_INDEX(leaf.signal, st.signals.size(), "signal");
+        VEXA_DCHECK_INDEX(leaf.signal, st.signals.size(), "signal");
         const KernelSignal& s = *st.signals[leaf.signal];
         VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
                    "a trigger tests a signal without bytes");
@@ -471,7 +471,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
         const uint32_t di = k.cycle_drivers[i];
-        VEXA_CHECK_INDEX(di, st.drivers.size(), "driver");
+        VEXA_DCHECK_INDEX(di, st.drivers.size(), "driver");
         Driver& d = st.drivers[di];
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/recording_layout.h"
+#include "platform/check.h"
 
 namespace vexa::kernel {
 
@@ -28,18 +29,6 @@ inline constexpr uint32_t idx(SignalId id) {
 inline constexpr uint32_t idx(ProcessId id) {
     return id.value;
 }
-
-// A broken invariant: `index` does not name one of the `size` entries of the `table` table.
-[[noreturn]] void index_out_of_range(const char* file, int line, uint64_t index, uint64_t size,
-                                     const char* table);
-
-// Checks that `index` names an entry of a table with `size` entries.
-#define VEXA_CHECK_INDEX(index, size, table)                                                  \
-    do {                                                                                      \
-        if (!(static_cast<uint64_t>(index) < static_cast<uint64_t>(size))) [[unlikely]]       \
-            ::vexa::kernel::index_out_of_range(__FILE__, __LINE__, static_cast<uint64_t>(index), \
-                                               static_cast<uint64_t>(size), (table));         \
-    } while (0)
 
 // A stamp or time that never comes.
 inline constexpr uint64_t kNever = UINT64_MAX;

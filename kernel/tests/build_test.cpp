@@ -375,5 +375,33 @@ TEST(TimerQueue, OrdersByDueThenPushOrder) {
     EXPECT_EQ(h.size(), model.size());
 }
 
+TEST(TimerQueue, PopDueTakesEverythingDueByTime) {
+    TimerQueue h;
+    uint64_t seq = 0;
+    for (uint64_t due : {30, 10, 20, 10, 5}) h.push(TimerEntry{due, ++seq, 0, 0, 0});
+    struct Step {
+        uint64_t time;
+        std::vector<std::pair<uint64_t, uint64_t>> taken;  // (due, seq)
+        size_t left;
+    };
+    const Step steps[] = {
+        {4, {}, 5},
+        {10, {{5, 5}, {10, 2}, {10, 4}}, 2},
+        {10, {}, 2},
+        {100, {{20, 3}, {30, 1}}, 0},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::pair<uint64_t, uint64_t>> taken;
+        for (const TimerEntry& e : h.pop_due(step.time)) taken.emplace_back(e.due, e.seq);
+        EXPECT_EQ(taken, step.taken) << step.time;
+        EXPECT_EQ(h.size(), step.left) << step.time;
+    }
+    // A time pushed again after its bucket went is a new bucket.
+    h.push(TimerEntry{10, ++seq, 0, 0, 0});
+    EXPECT_EQ(h.top().due, 10u);
+    h.clear();
+    EXPECT_TRUE(h.empty());
+}
+
 }  // namespace
 }  // namespace vexa::kernel

@@ -588,6 +588,14 @@ TEST(Cycle, RecordersHearTheChangesOfACycleBySignal) {
         EXPECT_EQ(c.bytes, (std::vector<uint8_t>{v})) << idx(c.signal);
     }
     EXPECT_EQ(order, s);
+    // All in one call.
+    size_t calls = 0;
+    for (const auto& [time, count] : r->batches) {
+        if (time != kNs) continue;
+        calls += 1;
+        EXPECT_EQ(count, s.size());
+    }
+    EXPECT_EQ(calls, 1u);
 }
 
 TEST(Cycle, ObserverIsCalledAfterEveryCycle) {

@@ -448,9 +448,9 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
     EXPECT_THROW(drive_zero_delay(st(), 9, logic("1").bytes()), InternalError);
     // Index checks name the index and the table.
     EXPECT_EQ(message([&] { (void)driver_projected_value(st(), 9); }),
-              "driver index 9 is out of range (the driver table has 3 entries)");
+              "driver: index 9 out of range (size 3)");
     EXPECT_EQ(message([&] { release_signal(st(), SignalId{7}, std::nullopt); }),
-              "signal index 7 is out of range (the signal table has 3 entries)");
+              "signal: index 7 out of range (size 3)");
 
     // An empty waveform changes nothing, after the ownership check.
     std::vector<WaveformElement> none;

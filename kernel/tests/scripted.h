@@ -142,6 +142,7 @@ public:
     explicit ListRecorder(bool deltas = false) : deltas_(deltas) {}
 
     void record_changes(const ChangeBatch& batch) override {
+        batches.emplace_back(batch.time, batch.changes.size());
         for (const SignalChange& c : batch.changes) {
             std::span<const uint8_t> b = batch.value(c);
             changes.push_back(Change{batch.time, c.signal, {b.begin(), b.end()}});
@@ -159,6 +160,7 @@ public:
     }
 
     std::vector<Change> changes;
+    std::vector<std::pair<uint64_t, size_t>> batches;  // (time, number of changes) per call
     std::vector<std::pair<uint64_t, uint32_t>> cycles;
     std::vector<std::vector<ProcessId>> ran;
 
