@@ -56,7 +56,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        std::swap(d.value, d.next);
+        d.value.swap(d.next);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
@@ -73,7 +73,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         st.transactions += 1;
         any = true;
         if (!t.part || t.null) {
-            d.value = std::move(t.value);
+            d.value.swap(t.value);
         } else {
             const uint32_t lo = t.part->lo, hi = t.part->hi;
             if (d.value.size() >= hi) {
@@ -81,7 +81,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
                            "a part transaction lies outside its value");
                 d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
             } else {
-                d.value = std::move(t.value);
+                d.value.swap(t.value);
             }
         }
         d.disconnected = t.null;
@@ -90,7 +90,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         } else {
             whole = true;
         }
-        d.queue.pop_front();
+        d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole)
         d.active_parts.reset();
@@ -100,27 +100,42 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
-// The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
-// straight into the signal. False when the driver does not qualify.
+// The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
+// delay or as its only transaction, goes straight into the signal. False when the driver does
+// not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
 inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
                         std::vector<SignalId>& unreported) {
-    if (!d.sole || !d.has_next || !d.next_whole || d.last_update == c) return false;
+    if (!d.sole || d.last_update == c) return false;
+    bool from_queue = false;
+    if (d.has_next) {
+        if (!d.next_whole) return false;
+    } else {
+        if (d.queue.size() != 1) return false;
+        const Transaction& t = d.queue.front();
+        if (t.time > st.now || t.part || t.null) return false;
+        from_queue = true;
+    }
     KernelSignal& s = *st.signals[idx(d.signal)];
     if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
     d.listed = false;
-    d.has_next = false;
     d.disconnected = false;
-    std::swap(d.value, d.next);
+    if (from_queue) {
+        d.value.swap(d.queue.front().value);
+        d.queue.drop_front();
+    } else {
+        d.has_next = false;
+        d.value.swap(d.next);
+    }
     d.active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.last_active_cycle = c;
     s.last_active_time = st.now;
     if (d.value == s.value) return true;
-    std::swap(s.previous, s.value);  // the first event of the signal in this cycle
+    s.previous.swap(s.value);  // the first event of the signal in this cycle
     s.value.assign(d.value);
     s.change_count += 1;
     if (st.recorders.empty()) {
@@ -369,7 +384,7 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
         for (Id& id : ids) id = Id{key(id)};
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (Id& id : ids) id = back(static_cast<uint32_t>(id));
+        for (Id& id : ids) id = back(idx(id));
         return;
     }
     bits.assign(words, 0);

@@ -202,9 +202,11 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 
     for (size_t k = 0; k < elements.size(); ++k) {
         VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
-        d.queue.push_back(
-            Transaction{std::move(elements[k].value), saturating_add(now, elements[k].delay),
-                        part ? std::optional<ByteRange>(w) : std::nullopt, is_null(k)});
+        Transaction& t = d.queue.push_slot();
+        t.value.swap(elements[k].value);  // the element takes the slot's old storage
+        t.time = saturating_add(now, elements[k].delay);
+        t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
+        t.null = is_null(k);
     }
 
     if (mechanism.kind != DelayKind::Transport && first_new > 0) {
@@ -235,12 +237,30 @@ void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
         list_driver(state, state.drivers[driver], driver);
         return;
     }
-    state.timer_seq += 1;
-    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+    mark_driver_later(state, driver, due);
 }
 
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
+    // One delayed whole value onto an empty projected waveform: appended as it is.
+    if (elements.size() == 1 && !part && elements[0].delay != 0) {
+        VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
+        Driver& d = state.drivers[driver];
+        if (d.queue.empty() && !d.has_next && d.owner == idx(state.current_process)) {
+            VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
+            const uint64_t due = saturating_add(state.now, elements[0].delay);
+            Transaction& t = d.queue.push_slot();
+            t.value.swap(elements[0].value);
+            t.time = due;
+            t.part.reset();
+            t.null = false;
+            if (due != state.now)
+                mark_driver_later(state, driver, due);
+            else
+                mark_driver_due(state, driver, due);
+            return;
+        }
+    }
     schedule(state, driver, elements, {}, mechanism, part, true);
 }
 

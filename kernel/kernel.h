@@ -47,6 +47,12 @@ public:
     Transaction& back() { return (*this)[count_ - 1]; }
     const Transaction& back() const { return (*this)[count_ - 1]; }
 
+    // Appends a slot and gives it; it may hold the value of an earlier transaction.
+    Transaction& push_slot() {
+        if (count_ == slots_.size()) grow();
+        ++count_;
+        return back();
+    }
     void push_back(Transaction t) {
         if (count_ == slots_.size()) grow();
         (*this)[count_] = std::move(t);
@@ -66,6 +72,12 @@ public:
         head_ = (head_ + 1) & mask();
         --count_;
         return t;
+    }
+    // Removes the first transaction; its slot keeps its storage for later ones.
+    void drop_front() {
+        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
+        head_ = (head_ + 1) & mask();
+        --count_;
     }
     // Removes the last transaction.
     void pop_back() {
@@ -221,7 +233,14 @@ public:
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
     const TimerEntry& top() const;
-    void push(const TimerEntry& entry);
+    void push(const TimerEntry& entry) {
+        if (entry.due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
+            buckets_[last_bucket_].entries.push_back(entry);
+            size_ += 1;
+            return;
+        }
+        push_new_time(entry);
+    }
     TimerEntry pop();
     void clear();
     // Removes every entry due at or before `time` and gives them in a buffer that the next call
@@ -237,6 +256,7 @@ private:
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
+    void push_new_time(const TimerEntry& entry);
     uint32_t bucket_for(uint64_t due);
     void drop_top();
 
@@ -451,6 +471,7 @@ struct KernelState {
     // Work space of the driver and signal operations (contents meaningless between calls).
     std::vector<Transaction> queue_scratch;
     std::vector<ValueBuf> resolve_scratch;
+    ValueBuf value_scratch;  // storage for the next computed driving value
     std::vector<uint8_t> element_marks;
 };
 
@@ -541,6 +562,11 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
 
 // A transaction due at `due` was queued on the driver: list it now or put it on the timers.
 void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due);
+// mark_driver_due for a later time.
+inline void mark_driver_later(KernelState& state, uint32_t driver, uint64_t due) {
+    state.timer_seq += 1;
+    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Simulation cycle, activation and order
@@ -561,7 +587,8 @@ void process_order(Kernel& kernel);
 // Drivers and projected waveforms
 
 // A signal assignment: waveform elements with ascending delays, a delay mechanism and an
-// optional part of the driver's value. The element values are moved out.
+// optional part of the driver's value. The element values are taken; each element is left with
+// storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
 // The same with null elements: null flag k says whether element k is null.

@@ -37,7 +37,7 @@ uint32_t TimerQueue::bucket_for(uint64_t due) {
     return it->second;
 }
 
-void TimerQueue::push(const TimerEntry& entry) {
+void TimerQueue::push_new_time(const TimerEntry& entry) {
     buckets_[bucket_for(entry.due)].entries.push_back(entry);
     size_ += 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared building blocks: strong 32-bit ids, a small inline vector, an append-only table whose
-// elements never move, an open-addressing map keyed by ids, and the one fixed hash.
+// elements never move, a map keyed by ids and a copyable owning pointer; with platform/hash_map.h
+// (the one fixed hash, HashMap and HashSet).
 
 #include <algorithm>
 #include <compare>
@@ -9,15 +10,20 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/check.h"
+#include "platform/hash_map.h"
 
 namespace vexa::platform {
 
@@ -39,11 +45,6 @@ struct Id32 {
     friend constexpr auto operator<=>(Id32, Id32) = default;
 };
 
-template <class T>
-struct IsId32 : std::false_type {};
-template <class Tag>
-struct IsId32<Id32<Tag>> : std::true_type {};
-
 // Packs an optional id into its raw word (all ones when absent) and back.
 template <class Tag>
 constexpr uint32_t pack_optional(std::optional<Id32<Tag>> id) {
@@ -55,27 +56,16 @@ constexpr std::optional<IdT> unpack_optional(uint32_t raw) {
     return IdT(raw);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Hashing
-
-// The fixed, unseeded multiplicative hash of a 32-bit key (region name maps and the version
-// sets use it, so their layout does not depend on the run).
-constexpr uint64_t fixed_hash_u32(uint32_t x) {
-    return uint64_t(x) * 0x9E3779B97F4A7C15ull;
+// The compiler's spelling of a type, for messages.
+template <class T>
+constexpr std::string_view type_name() {
+    std::string_view p = __PRETTY_FUNCTION__;
+    size_t b = p.find("T = ");
+    if (b == std::string_view::npos) return "?";
+    b += 4;
+    size_t e = p.find_first_of(";]", b);
+    return p.substr(b, e - b);
 }
-
-// A 64x64->128 multiply folded to 64 bits: the mixing step of the seeded hashes.
-inline uint64_t mix64(uint64_t a, uint64_t b) {
-    unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-struct FixedHash {
-    template <class Tag>
-    size_t operator()(Id32<Tag> id) const {
-        return static_cast<size_t>(fixed_hash_u32(id.value) >> 32 | fixed_hash_u32(id.value) << 32);
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // SmallVec: a vector of trivially copyable values with N of them inline.
@@ -263,8 +253,28 @@ public:
     // The run of `count` elements starting at `first`, as placed by `append_run`.
     std::span<const T> run(uint32_t first, uint32_t count) const {
         if (count == 0) return {};
-        VEXA_CHECK(uint64_t(first) + count <= size_, "table index out of range");
+        if (uint64_t(first) + count > size_) [[unlikely]]
+            out_of_range(uint64_t(first) + count - 1);
         return {slot(first), count};
+    }
+
+    // Drops the elements from `n` on (a discarded trial's). Block groups that start at or past
+    // `n` are freed, so the free slots stay contiguous for `append_run`.
+    void truncate(uint32_t n) {
+        VEXA_CHECK(n <= size_, "truncate past the end of a table");
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            for (uint32_t i = n; i < size_; ++i) slot(i)->~T();
+        size_ = n;
+        while (!groups_.empty()) {
+            T* base = groups_.back();
+            uint32_t first = static_cast<uint32_t>(blocks_.size()) - 1;
+            while (blocks_[first] != base) --first;
+            if (first * kChunk < n) break;
+            ::operator delete(base, std::align_val_t(alignof(T) < 16 ? 16 : alignof(T)));
+            groups_.pop_back();
+            blocks_.resize(first);
+            slots_ = first * kChunk;
+        }
     }
 
     template <class F>
@@ -301,8 +311,14 @@ private:
 
     T* slot(uint32_t i) const { return blocks_[i >> kShift] + (i & kMask); }
     T& at_raw(uint32_t i) const {
-        VEXA_CHECK(i < size_, "table index out of range");
+        if (i >= size_) [[unlikely]]
+            out_of_range(i);
         return *slot(i);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void out_of_range(uint64_t i) const {
+        std::string what = "table of ";
+        what += type_name<T>();
+        index_error(__FILE__, __LINE__, what, i, size_);
     }
 
     // Allocates one block group of `count` consecutive chunks.
@@ -434,7 +450,7 @@ public:
 
 private:
     uint32_t home(K key) const {
-        return static_cast<uint32_t>(fixed_hash_u32(key.value) >> 32) & (cap_ - 1);
+        return static_cast<uint32_t>(hash_word(key.value)) & (cap_ - 1);
     }
     V* values() const { return reinterpret_cast<V*>(vals_); }
 

@@ -164,6 +164,21 @@ uint32_t ExprStore::add_run(std::span<const ExprId> ids) {
     return lists_.append_run(ids);
 }
 
+ExprStoreMark ExprStore::mark() const {
+    return {nodes_.size(),    ranges_.size(),  lists_.size(), words_.size(),
+            elements_.size(), choices_.size(), arms_.size()};
+}
+
+void ExprStore::cut_back(const ExprStoreMark& m) {
+    nodes_.truncate(m.nodes);
+    ranges_.truncate(m.ranges);
+    lists_.truncate(m.lists);
+    words_.truncate(m.words);
+    elements_.truncate(m.elements);
+    choices_.truncate(m.choices);
+    arms_.truncate(m.arms);
+}
+
 ExprId ExprStore::add_literal(const LiteralValue& value, TypeId ty, Span span) {
     AnalyzedExpr e{K::Literal, static_cast<uint8_t>(value.kind), 0, span, ty};
     switch (value.kind) {
@@ -409,34 +424,63 @@ public:
     }
 
 private:
-    void expr(ExprId a, ExprId b) { work_.push_back({false, a.value, b.value}); }
     void raw(uint32_t a, uint32_t b) { work_.push_back({false, a, b}); }
     void range(RangeId a, RangeId b) { work_.push_back({true, a.value, b.value}); }
 
-    bool lists(std::span<const ExprId> a, std::span<const ExprId> b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i) raw(a[i].value, b[i].value);
-        return true;
+    // Data of a node that is not an operand.
+    bool same_own_data(ExprId ia, ExprId ib, const AnalyzedExpr& a, const AnalyzedExpr& b) {
+        switch (a.kind) {
+            case K::Literal: {
+                LiteralValue va = s_.literal(ia), vb = s_.literal(ib);
+                if (va.kind == LiteralKind::String)
+                    return std::equal(va.string.begin(), va.string.end(), vb.string.begin(),
+                                      vb.string.end());
+                return a.a == b.a && a.b == b.b;
+            }
+            case K::Name:
+            case K::Call:
+            case K::External:
+                return a.a == b.a;
+            case K::Field:
+            case K::Allocator:
+                return a.b == b.b;
+            case K::Attr:
+                return a.sub2 == static_cast<uint8_t>(AttrPrefixKind::Value) || a.a == b.a;
+            case K::Aggregate: {
+                auto ea = s_.elements(ia), eb = s_.elements(ib);
+                if (ea.size() != eb.size()) return false;
+                for (size_t i = 0; i < ea.size(); ++i) {
+                    auto ca = s_.choices(ea[i].choices), cb = s_.choices(eb[i].choices);
+                    if (ca.size() != cb.size()) return false;
+                    for (size_t j = 0; j < ca.size(); ++j) {
+                        if (ca[j].kind != cb[j].kind) return false;
+                        if (ca[j].kind == ChoiceKind::Element && ca[j].raw != cb[j].raw)
+                            return false;
+                    }
+                }
+                return true;
+            }
+            default:
+                return true;
+        }
     }
 
-    bool choices(ChoiceList la, ChoiceList lb) {
-        auto ca = s_.choices(la), cb = s_.choices(lb);
-        if (ca.size() != cb.size()) return false;
-        for (size_t i = 0; i < ca.size(); ++i) {
-            if (ca[i].kind != cb[i].kind) return false;
-            switch (ca[i].kind) {
-                case ChoiceKind::Expr:
-                    expr(ca[i].expr(), cb[i].expr());
-                    break;
-                case ChoiceKind::Range:
-                    range(ca[i].range(), cb[i].range());
-                    break;
-                case ChoiceKind::Others:
-                    break;
-                case ChoiceKind::Element:
-                    if (ca[i].raw != cb[i].raw) return false;
-                    break;
-            }
+    // Pairs up the operands of two nodes (or ranges) of the same kind.
+    template <class Id>
+    bool operands(Id ia, Id ib) {
+        std::vector<Operand>& oa = scratch_a_;
+        std::vector<Operand>& ob = scratch_b_;
+        oa.clear();
+        ob.clear();
+        for_each_operand(s_, ia, [&](Operand o) { oa.push_back(o); });
+        for_each_operand(s_, ib, [&](Operand o) { ob.push_back(o); });
+        if (oa.size() != ob.size()) return false;
+        for (size_t i = 0; i < oa.size(); ++i) {
+            if (oa[i].role != ob[i].role) return false;
+            if (oa[i].is_range())
+                range(oa[i].range(), ob[i].range());
+            else
+                raw(oa[i].raw, ob[i].raw);
         }
         return true;
     }
@@ -450,74 +494,7 @@ private:
         if (a.kind != b.kind || a.ty != b.ty || !(a.span == b.span) || a.sub != b.sub ||
             a.sub2 != b.sub2)
             return false;
-        switch (a.kind) {
-            case K::Literal: {
-                LiteralValue va = s_.literal(ia), vb = s_.literal(ib);
-                if (va.kind == LiteralKind::String)
-                    return std::equal(va.string.begin(), va.string.end(), vb.string.begin(),
-                                      vb.string.end());
-                return a.a == b.a && a.b == b.b;
-            }
-            case K::Name:
-                return a.a == b.a;
-            case K::Call:
-                raw(a.d, b.d);
-                return a.a == b.a && lists(s_.args(ia), s_.args(ib));
-            case K::Index:
-                raw(a.a, b.a);
-                return lists(s_.indexes(ia), s_.indexes(ib));
-            case K::Slice:
-                raw(a.a, b.a);
-                range(a.range(), b.range());
-                return true;
-            case K::Field:
-                raw(a.a, b.a);
-                return a.b == b.b;
-            case K::Deref:
-            case K::Qualified:
-            case K::Convert:
-                raw(a.a, b.a);
-                return true;
-            case K::Aggregate: {
-                auto ea = s_.elements(ia), eb = s_.elements(ib);
-                if (ea.size() != eb.size()) return false;
-                for (size_t i = 0; i < ea.size(); ++i) {
-                    if (!choices(ea[i].choices, eb[i].choices)) return false;
-                    expr(ea[i].value, eb[i].value);
-                }
-                return true;
-            }
-            case K::Attr:
-                if (a.sub2 == static_cast<uint8_t>(AttrPrefixKind::Value))
-                    raw(a.a, b.a);
-                else if (a.a != b.a)
-                    return false;
-                raw(a.b, b.b);
-                return true;
-            case K::Allocator:
-                raw(a.a, b.a);
-                return a.b == b.b;
-            case K::Conditional: {
-                auto xa = s_.arms(ia), xb = s_.arms(ib);
-                if (xa.size() != xb.size()) return false;
-                for (size_t i = 0; i < xa.size(); ++i) {
-                    expr(xa[i].condition, xb[i].condition);
-                    expr(xa[i].value, xb[i].value);
-                }
-                raw(a.c, b.c);
-                return true;
-            }
-            case K::External:
-                return a.a == b.a && lists(s_.indexes(ia), s_.indexes(ib));
-            case K::ParamConversion:
-                raw(a.a, b.a);
-                raw(a.b, b.b);
-                raw(a.c, b.c);
-                return true;
-            case K::FormalValue:
-                return true;
-        }
-        return false;
+        return same_own_data(ia, ib, a, b) && operands(ia, ib);
     }
 
     bool ranges(RangeId ia, RangeId ib) {
@@ -525,23 +502,14 @@ private:
         const AnalyzedRange& a = s_[ia];
         const AnalyzedRange& b = s_[ib];
         if (a.kind != b.kind || a.direction_flag != b.direction_flag || a.ty != b.ty) return false;
-        switch (a.kind) {
-            case RangeKind::Explicit:
-            case RangeKind::RangeRecord:
-                raw(a.a, b.a);
-                if (a.kind == RangeKind::Explicit) raw(a.b, b.b);
-                return true;
-            case RangeKind::ArrayAttribute:
-                raw(a.a, b.a);
-                return a.b == b.b;
-            case RangeKind::TypeRange:
-                return a.a == b.a && a.b == b.b;
-        }
-        return false;
+        if (a.kind == RangeKind::ArrayAttribute && a.b != b.b) return false;
+        if (a.kind == RangeKind::TypeRange && (a.a != b.a || a.b != b.b)) return false;
+        return operands(ia, ib);
     }
 
     const ExprStore& s_;
     std::vector<PairWork> work_;
+    std::vector<Operand> scratch_a_, scratch_b_;
 };
 
 }  // namespace

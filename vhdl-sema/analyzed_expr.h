@@ -223,6 +223,12 @@ struct NameReference {
     friend bool operator==(const NameReference&, const NameReference&) = default;
 };
 
+// The sizes of a store's tables at one moment: `ExprStore::cut_back` drops what came after.
+struct ExprStoreMark {
+    uint32_t nodes = 0, ranges = 0, lists = 0, words = 0, elements = 0, choices = 0, arms = 0;
+    friend bool operator==(const ExprStoreMark&, const ExprStoreMark&) = default;
+};
+
 // The node store of analysed expressions and ranges.
 class ExprStore {
 public:
@@ -269,6 +275,11 @@ public:
     ChoiceList add_choices(std::span<const Choice> choices);
     ExprList add_list(std::span<const ExprId> ids);
 
+    // Trial analysis: the current sizes, and dropping every node, range and run added since.
+    // Ids taken after the mark are invalid once cut back.
+    ExprStoreMark mark() const;
+    void cut_back(const ExprStoreMark& mark);
+
     // Readers of the lists.
     LiteralValue literal(ExprId id) const;
     std::span<const ExprId> args(ExprId call) const;   // Call: one entry per formal
@@ -292,6 +303,139 @@ private:
     StableVector<Choice> choices_;
     StableVector<ConditionalArm> arms_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Operands
+
+// The place an operand has in its node.
+enum class OperandRole : uint8_t {
+    Argument,       // Call: one per formal; an absent one is `ExprId::none()`
+    Object,         // Call: the protected object a method is called on
+    Prefix,         // Index, Slice, Field, Deref
+    Index,          // Index: an index expression
+    SliceRange,     // Slice: its range
+    Operand,        // Qualified, Convert
+    ChoiceExpr,     // Aggregate: an expression choice
+    ChoiceRange,    // Aggregate: a range choice
+    ElementValue,   // Aggregate: an element's value
+    AttrPrefix,     // Attr: a value prefix
+    AttrArgument,   // Attr
+    Initial,        // Allocator: the qualified expression
+    Condition,      // Conditional: an arm's condition
+    ArmValue,       // Conditional: an arm's value
+    Otherwise,      // Conditional
+    ExternalIndex,  // External: an index of its path
+    ParamValue,     // ParamConversion
+    ParamTarget,    // ParamConversion
+    ParamBack,      // ParamConversion
+    Left,           // range: explicit left bound
+    Right,          // range: explicit right bound
+    ArrayPrefix,    // range: the array of an attribute range
+    RecordValue,    // range: a range record value
+};
+
+// One operand of a node: an expression, or a range for SliceRange and ChoiceRange.
+struct Operand {
+    OperandRole role = OperandRole::Argument;
+    uint32_t raw = 0;
+
+    bool is_range() const {
+        return role == OperandRole::SliceRange || role == OperandRole::ChoiceRange;
+    }
+    bool present() const { return raw != UINT32_MAX; }
+    ExprId expr() const { return ExprId(raw); }
+    RangeId range() const { return RangeId(raw); }
+};
+
+// Calls f(operand) for each operand of one expression node, in source order. Absent optional
+// operands are skipped, except call arguments (their position counts).
+template <class F>
+void for_each_operand(const ExprStore& store, ExprId id, F&& f) {
+    using K = AnalyzedExprKind;
+    using R = OperandRole;
+    const AnalyzedExpr& e = store[id];
+    auto op = [&](R role, uint32_t raw) { f(Operand{role, raw}); };
+    auto opt = [&](R role, uint32_t raw) {
+        if (raw != UINT32_MAX) f(Operand{role, raw});
+    };
+    switch (e.kind) {
+        case K::Literal:
+        case K::Name:
+        case K::FormalValue:
+            break;
+        case K::Call:
+            for (ExprId a : store.args(id)) op(R::Argument, a.value);
+            opt(R::Object, e.d);
+            break;
+        case K::Index:
+            op(R::Prefix, e.a);
+            for (ExprId i : store.indexes(id)) op(R::Index, i.value);
+            break;
+        case K::Slice:
+            op(R::Prefix, e.a);
+            op(R::SliceRange, e.b);
+            break;
+        case K::Field:
+        case K::Deref:
+            op(R::Prefix, e.a);
+            break;
+        case K::Qualified:
+        case K::Convert:
+            op(R::Operand, e.a);
+            break;
+        case K::Aggregate:
+            for (const AggregateElement& el : store.elements(id)) {
+                for (const Choice& c : store.choices(el.choices)) {
+                    if (c.kind == ChoiceKind::Expr) op(R::ChoiceExpr, c.raw);
+                    if (c.kind == ChoiceKind::Range) op(R::ChoiceRange, c.raw);
+                }
+                op(R::ElementValue, el.value.value);
+            }
+            break;
+        case K::Attr:
+            if (e.sub2 == static_cast<uint8_t>(AttrPrefixKind::Value)) op(R::AttrPrefix, e.a);
+            opt(R::AttrArgument, e.b);
+            break;
+        case K::Allocator:
+            opt(R::Initial, e.a);
+            break;
+        case K::Conditional:
+            for (const ConditionalArm& arm : store.arms(id)) {
+                op(R::Condition, arm.condition.value);
+                op(R::ArmValue, arm.value.value);
+            }
+            op(R::Otherwise, e.c);
+            break;
+        case K::External:
+            for (ExprId i : store.indexes(id)) op(R::ExternalIndex, i.value);
+            break;
+        case K::ParamConversion:
+            op(R::ParamValue, e.a);
+            op(R::ParamTarget, e.b);
+            op(R::ParamBack, e.c);
+            break;
+    }
+}
+
+// Calls f(operand) for each expression operand of a range.
+template <class F>
+void for_each_operand(const ExprStore& store, RangeId id, F&& f) {
+    const AnalyzedRange& r = store[id];
+    switch (r.kind) {
+        case RangeKind::Explicit:
+            f(Operand{OperandRole::Left, r.a});
+            f(Operand{OperandRole::Right, r.b});
+            break;
+        case RangeKind::ArrayAttribute:
+            f(Operand{OperandRole::ArrayPrefix, r.a});
+            break;
+        case RangeKind::RangeRecord:
+            f(Operand{OperandRole::RecordValue, r.a});
+            break;
+        case RangeKind::TypeRange:
+            break;
+    }
+}
 
 // Structural equality of two trees of one store (types, kinds, operands and spans).
 bool same_expr(const ExprStore& store, ExprId a, ExprId b);

@@ -1,50 +1,8 @@
 #include "vhdl-sema/db.h"
 
-#include <random>
-
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sema {
-
-// ---------------------------------------------------------------------------------------------
-// Hashing
-
-uint64_t seeded_hash_bytes(const void* data, size_t size, uint64_t k0, uint64_t k1) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    uint64_t m = k1 | 1;
-    uint64_t h = k0 ^ (uint64_t(size) * 0x9E3779B97F4A7C15ull);
-    while (size >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = mix64(h ^ w, m);
-        p += 8;
-        size -= 8;
-    }
-    uint64_t w = 0;
-    if (size) std::memcpy(&w, p, size);
-    h = mix64(h ^ w ^ (uint64_t(size) << 59), m);
-    return mix64(h, 0xA0761D6478BD642Full);
-}
-
-namespace {
-uint64_t splitmix64(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-}  // namespace
-
-HashKeys next_hash_keys() {
-    thread_local uint64_t state = [] {
-        std::random_device rd;
-        return (uint64_t(rd()) << 32) ^ rd();
-    }();
-    HashKeys k;
-    k.k0 = splitmix64(state);
-    k.k1 = splitmix64(state);
-    return k;
-}
 
 // ---------------------------------------------------------------------------------------------
 // SymbolTable
@@ -53,7 +11,7 @@ namespace {
 constexpr size_t kTextChunk = 64 * 1024;
 }
 
-SymbolTable::SymbolTable() : keys_(next_hash_keys()) {}
+SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;
 
 SymbolTable::SymbolTable(SymbolTable&& o) noexcept
@@ -63,8 +21,7 @@ SymbolTable::SymbolTable(SymbolTable&& o) noexcept
       left_(o.left_),
       bytes_(o.bytes_),
       slots_(std::move(o.slots_)),
-      used_(o.used_),
-      keys_(o.keys_) {
+      used_(o.used_) {
     o.views_.clear();
     o.chunks_.clear();
     o.slots_.clear();
@@ -123,7 +80,7 @@ void SymbolTable::grow() {
 
 Symbol SymbolTable::intern(std::string_view text) {
     if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint64_t h = hash_bytes(text.data(), text.size());
     uint32_t i = find_slot(text, h);
     if (slots_[i].symbol != UINT32_MAX) return Symbol(slots_[i].symbol);
     VEXA_CHECK(views_.size() < UINT32_MAX - 1, "string table is full");
@@ -136,7 +93,7 @@ Symbol SymbolTable::intern(std::string_view text) {
 
 std::optional<Symbol> SymbolTable::lookup(std::string_view text) const {
     if (slots_.empty()) return std::nullopt;
-    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint64_t h = hash_bytes(text.data(), text.size());
     uint32_t i = find_slot(text, h);
     if (slots_[i].symbol == UINT32_MAX) return std::nullopt;
     return Symbol(slots_[i].symbol);
@@ -152,7 +109,7 @@ Symbol SymbolTable::append_unmapped(std::string_view text) {
 void SymbolTable::map_insert(std::string_view text, Symbol s) {
     VEXA_CHECK(s.value < views_.size(), "symbol index out of range");
     if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-    uint64_t h = seeded_hash_bytes(text.data(), text.size(), keys_.k0, keys_.k1);
+    uint64_t h = hash_bytes(text.data(), text.size());
     uint32_t i = find_slot(text, h);
     if (slots_[i].symbol == UINT32_MAX) ++used_;
     slots_[i] = Slot{static_cast<uint32_t>(h >> 32), s.value};
@@ -208,10 +165,10 @@ AttributeSpecKey AttributeSpecKey::by_class(Symbol attribute, uint8_t entity_cla
     return {attribute, AttributeEntryKind::OthersOrAll, entity_class, r.value, Symbol(0)};
 }
 
-uint64_t AttributeSpecKey::hash_with(const HashKeys& k) const {
+uint64_t AttributeSpecKey::hash() const {
     uint64_t w0 = uint64_t(attribute.value) << 32 | uint64_t(kind) << 8 | entity_class;
     uint64_t w1 = uint64_t(target) << 32 | name.value;
-    return mix64(mix64(w0 ^ k.k0, k.k1 | 1) ^ w1, 0x9E3779B97F4A7C15ull);
+    return platform::hash_combine(platform::hash_word(w0), w1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,24 +198,31 @@ Symbol intern(Db& db, std::string_view text) {
     return db.symbols.intern(text);
 }
 
+namespace {
+// The lower-case form of a basic identifier's byte read as ISO 8859-1: A-Z and the Latin-1
+// capitals (0xC0-0xDE but 0xD7, the multiplication sign) move up by 0x20; 0xDF and 0xFF have
+// no upper-case form.
+char fold_latin1(char c) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return static_cast<char>(b + 0x20);
+    return c;
+}
+}  // namespace
+
 Symbol intern_identifier(Db& db, std::string_view source_text) {
-    Latin1Text chars = latin1_text(source_text);
-    std::string_view text = chars.view();
-    if (text.empty() || text.front() == '\'' || text.front() == '\\')
-        return db.symbols.intern(text);
-    // Basic identifiers: ASCII letters lowered, every other byte unchanged.
+    if (source_text.empty() || source_text.front() == '\'' || source_text.front() == '\\')
+        return db.symbols.intern(latin1_text(source_text).view());
+    // Basic identifiers: every letter lowered, then the bytes read as Latin-1.
     char small[64];
     std::string big;
     char* out = small;
-    if (text.size() > sizeof small) {
-        big.resize(text.size());
+    if (source_text.size() > sizeof small) {
+        big.resize(source_text.size());
         out = big.data();
     }
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
-    return db.symbols.intern(std::string_view(out, text.size()));
+    for (size_t i = 0; i < source_text.size(); ++i) out[i] = fold_latin1(source_text[i]);
+    return db.symbols.intern(latin1_text(std::string_view(out, source_text.size())).view());
 }
 
 Symbol empty_symbol(Db& db) {
@@ -290,6 +254,35 @@ LibraryId library_id(Db& db, Symbol name) {
     lib.name = name;
     lib.decl = decl;
     return db.libraries.push_back(std::move(lib));
+}
+
+TrialMark Db::trial_mark() const {
+    return {exprs.mark(), types.size(), decls.size(), regions.size()};
+}
+
+void Db::cut_back(const TrialMark& mark) {
+    VEXA_CHECK(mark.types <= types.size() && mark.decls <= decls.size() &&
+                   mark.regions <= regions.size(),
+               "cut back to a mark that was already cut");
+    bool changed = decls.size() > mark.decls || regions.size() > mark.regions;
+    for (uint32_t i = decls.size(); i-- > mark.decls;) {
+        const Decl& d = decls[DeclId(i)];
+        if (d.region.value >= mark.regions) continue;  // its region goes too
+        Region& r = regions[d.region];
+        VEXA_CHECK(!r.decls.empty() && r.decls.back() == DeclId(i),
+                   "a trial's declaration is not the last of its region");
+        r.decls.pop_back();
+        NameList* list = r.names.find(d.name);
+        VEXA_CHECK(list && !list->empty() && list->back() == DeclId(i),
+                   "a trial's declaration is not the last of its name");
+        list->pop_back();
+        if (list->empty()) r.names.erase(d.name);
+    }
+    decls.truncate(mark.decls);
+    regions.truncate(mark.regions);
+    types.truncate(mark.types);
+    exprs.cut_back(mark.exprs);
+    if (changed) ++change_counter;
 }
 
 TypeId add_type(Db& db, TypeDef type) {

@@ -24,15 +24,10 @@ namespace vexa::sema {
 // Records of other analyses that the database keeps (defined by the modules that build them;
 // the database only owns them).
 struct SourceRecord;               // one parsed file, shared by everything that keeps syntax
-struct ConcurrentPart;             // declarations and concurrent statements of a unit
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
-struct InstanceBinding;            // a configuration specification or component configuration
-struct BindingRecord;              // one binding of an instance
-struct GenericPackageTemplate;     // what instantiating a generic package needs
-struct GenericEntityRecord;        // what instantiating a generic entity or component needs
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
-struct GenericProtectedTemplate;   // what instantiating a generic protected type needs
+struct UnitUndoLog;                // what the design unit under analysis added to its library
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -448,18 +443,18 @@ struct Region {
 struct DesignLibrary {
     Symbol name;                                                 // lower case
     DeclId decl;                                                 // its Library declaration
-    SeededMap<Symbol, DeclId> units;                             // primary units by name
-    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
-    SeededMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
-    SeededMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
+    HashMap<Symbol, DeclId> units;                             // primary units by name
+    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
+    HashMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
+    HashMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
 };
 
 // The four unit maps of a library, as analysis snapshots and restores them.
 struct LibraryUnitTables {
-    SeededMap<Symbol, DeclId> units;
-    SeededMap<std::pair<Symbol, Symbol>, DeclId> architectures;
-    SeededMap<Symbol, DeclId> package_bodies;
-    SeededMap<Symbol, Symbol> latest_architecture;
+    HashMap<Symbol, DeclId> units;
+    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;
+    HashMap<Symbol, DeclId> package_bodies;
+    HashMap<Symbol, Symbol> latest_architecture;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -483,26 +478,6 @@ struct StandardTypes {
     std::optional<RegionId> standard_region;  // package STANDARD's region
 };
 
-// A verification unit kept for analysis at each binding.
-struct VunitSource {
-    std::shared_ptr<const SourceRecord> source;
-    uint32_t node = 0;
-    uint32_t aux = 0;
-};
-
-// One analysed component instantiation.
-struct InstanceEntry {
-    std::string label;
-    uint32_t first = 0, second = 0, third = 0;
-};
-
-// A generic subprogram instance waiting for the generic body.
-struct PendingInstance {
-    DeclId subprogram;
-    RegionId region;
-    Symbol name;
-};
-
 // The key of an attribute specification: by declaration (2), by name (0), or by class for
 // `others`/`all` (1). Fields a kind does not use are zero.
 enum class AttributeEntryKind : uint8_t { Named = 0, OthersOrAll = 1, ByDecl = 2 };
@@ -518,20 +493,8 @@ struct AttributeSpecKey {
                                     Symbol name);
     static AttributeSpecKey by_class(Symbol attribute, uint8_t entity_class, RegionId r);
     friend bool operator==(const AttributeSpecKey&, const AttributeSpecKey&) = default;
-    uint64_t hash_with(const HashKeys& k) const;
+    uint64_t hash() const;
 };
-
-struct PortView {
-    DeclId view;
-    bool converse = false;
-};
-
-struct FileOpenInfo {
-    std::optional<ExprId> open_kind;
-    ExprId logical_name;
-};
-
-enum class SignalKind : uint8_t { Bus = 0, Register = 1 };
 
 struct DisconnectAll {
     RegionId region;
@@ -539,27 +502,9 @@ struct DisconnectAll {
     ExprId time;
 };
 
-// A formal generic package: the uninstantiated package and the values its generic map requires
-// (absent for a box or `default`).
-struct RequiredGenericValue {
-    Symbol name;
-    ExprId value;
-};
-struct FormalPackage {
-    DeclId package;
-    std::optional<std::vector<RequiredGenericValue>> actuals;
-};
-
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
-};
-
-struct DeferredBody {
-    std::shared_ptr<const SourceRecord> source;
-    uint32_t node = 0;
-    RegionId region;
-    LibraryId library;
 };
 
 // One row of the compiled-library records.
@@ -615,98 +560,60 @@ private:
     size_t bytes_ = 0;
     std::vector<Slot> slots_;
     uint32_t used_ = 0;
-    HashKeys keys_;
 };
 
 // ---------------------------------------------------------------------------------------------
 // The database
 
+// The sizes of the tables a trial analysis can fill (expressions and ranges, types,
+// declarations, regions): `Db::cut_back` removes what was added after it.
+struct TrialMark {
+    ExprStoreMark exprs;
+    uint32_t types = 0;
+    uint32_t decls = 0;
+    uint32_t regions = 0;
+};
+
 struct Db {
-    // 1
+    // The order of the fields is the analysis cache's order; db_fields.h lists them for the
+    // cache writer (a test checks the two agree).
     VhdlVersion version = VhdlVersion::Vhdl2008;
-    // 2-3: `strings` and `symbol_map`
-    SymbolTable symbols;
-    // 4-7
+    SymbolTable symbols;  // `strings` and `symbol_map`
     StableVector<TypeDef, TypeId> types;
     StableVector<Decl, DeclId> decls;
     StableVector<Region, RegionId> regions;
     StableVector<DesignLibrary, LibraryId, 4> libraries;
-    // 8: entity, architecture, package or nested package to its declarations and statements
-    SeededMap<DeclId, std::shared_ptr<ConcurrentPart>> unit_items;
-    // 9-13
     std::vector<std::string> file_paths;  // by FileId
     std::vector<FileId> native_package_files;
     std::vector<FileId> builtin_files;
     FixedSet<DeclId> since_2008_decls;
     FixedSet<DeclId> since_2019_decls;
-    // 14-17: universal_integer, universal_real, the predefined type slots, standard_region
+    // universal_integer, universal_real, the predefined type slots, standard_region
     StandardTypes standard_types;
-    // 18-23
-    SeededMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
-    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
-    SeededMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
-    std::vector<std::pair<std::string, std::shared_ptr<ConcurrentPart>>> vunit_path_parts;
-    SeededMap<DeclId, RegionId> label_regions;  // statement label to the region it opens
-    SeededMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
-    // 24-31
-    std::vector<InstanceEntry> instances;
-    SeededMap<uint32_t, std::shared_ptr<BindingRecord>> bindings;
-    SeededMap<DeclId, DeclId> instance_architectures;  // entity copy to architecture copy
-    SeededMap<TypeId, DeclId> return_subtypes;         // named return subtype to its function
-    SeededMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
-    std::vector<PendingInstance> pending_instances;
-    SeededMap<DeclId, std::shared_ptr<GenericProtectedTemplate>> generic_protected_types;
-    SeededMap<DeclId, std::vector<RegionId>> pending_protected_instances;
-    // 32-39
-    SeededMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
-    SeededMap<AttributeSpecKey, ExprId> attribute_specs;
-    SeededMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
-    bool uses_last_attributes = false;
-    SeededSet<DeclId> partly_named_signals;
-    bool partly_named_ports = false;
-    SeededMap<DeclId, PortView> port_views;
-    SeededSet<DeclId> read_out_ports;
-    // 40
+    HashMap<DeclId, RegionId> label_regions;  // statement label to the region it opens
+    HashMap<DeclId, std::shared_ptr<GenericSubprogramTemplate>> generic_subprograms;
+    HashMap<AttributeSpecKey, ExprId> attribute_specs;
+    HashMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
     uint64_t change_counter = 0;
-    // 41-48
-    SeededMap<DeclId, FileOpenInfo> file_open_info;
-    SeededMap<DeclId, ExprId> object_subtype_sources;
-    SeededMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
+    HashMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
     std::vector<FileId> protected_files;
-    SeededMap<DeclId, SignalKind> signal_kinds;
-    SeededMap<DeclId, ExprId> disconnections;
+    HashMap<DeclId, ExprId> disconnections;
     std::vector<DisconnectAll> disconnect_all;
-    SeededMap<RegionId, std::vector<std::shared_ptr<InstanceBinding>>> config_specs;
-    // 49-52
     syntax::UserIdentifiers defines;
     bool psl_comments = false;
     bool loading_builtins = false;
     std::vector<std::pair<FileId, LibraryId>> record_files;
-    // 53-60
-    SeededSet<DeclId> deferred_constants;
-    SeededSet<DeclId> guard_signals;
-    SeededMap<DeclId, FormalPackage> formal_packages;
-    SeededMap<RegionId, DeclId> package_instance_origins;
-    SeededMap<TypeId, DeclId> protected_instance_origins;
-    SeededSet<TypeId> unconstrained_generic_arrays;
-    SeededSet<DeclId> formal_subprograms;
-    SeededMap<DeclId, std::vector<std::string>> spec_tokens;
-    // 61-64
-    SeededMap<DeclId, std::vector<ExprId>> psl_directive_signals;
-    SeededMap<DeclId, DeclId> psl_label_signals_now;
-    SeededMap<DeclId, std::string> obsolete_units;
-    SeededMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
-    // 65-71
-    SeededMap<RegionId, ExprId> default_clocks;
-    SeededMap<DeclId, DeclId> psl_label_signals;
-    SeededMap<DeclId, DeclId> psl_label_events;
-    SeededMap<DeclId, DeclId> protected_method_aliases;
-    SeededMap<TypeId, GenericTypeClass> generic_type_classes;
-    SeededMap<DeclId, DeferredBody> deferred_bodies;
+    HashMap<TypeId, DeclId> protected_instance_origins;
+    HashSet<DeclId> formal_subprograms;
+    HashMap<DeclId, std::string> obsolete_units;
+    HashMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
+    HashMap<TypeId, GenericTypeClass> generic_type_classes;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
+    // Not stored: while set, changes of that log's library unit tables are logged for roll-back.
+    UnitUndoLog* unit_undo = nullptr;
 
     Db() = default;
     Db(Db&&) noexcept = default;
@@ -715,6 +622,12 @@ struct Db {
     Db& operator=(const Db&) = delete;
 
     std::string_view text(Symbol s) const { return symbols.text(s); }
+
+    // Trial analysis: analyse one way, keep it or cut back to the mark. A declaration added
+    // since the mark leaves its region's lists (it must be the last there); use entries, library
+    // clauses and side tables are not undone, so a trial must not add them. Interned texts stay.
+    TrialMark trial_mark() const;
+    void cut_back(const TrialMark& mark);
 };
 
 // A new database with its fixed contents: Symbols 0 "universal_integer" and 1 "universal_real",
@@ -724,8 +637,8 @@ Db new_db();
 // The Symbol of exactly these bytes.
 Symbol intern(Db& db, std::string_view text);
 // The Symbol of an identifier, label, designator or character literal as written in the source
-// (ISO 8859-1 bytes): character literals and extended identifiers exactly, others with ASCII
-// letters lowered.
+// (ISO 8859-1 bytes): character literals and extended identifiers exactly, others with every
+// letter lowered (A-Z and the Latin-1 capitals), as UTF-8 text.
 Symbol intern_identifier(Db& db, std::string_view source_text);
 // The interned empty text: the name of anonymous types and subtypes.
 Symbol empty_symbol(Db& db);

@@ -133,119 +133,100 @@ std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
     return root_decl(db, id, true);
 }
 
-bool expr_names_any(const Db& db, ExprId id, std::span<const DeclId> decls) {
-    const ExprStore& store = db.exprs;
-    for (;;) {
-        const AnalyzedExpr& e = store[id];
-        switch (e.kind) {
-            case K::Name:
-                return std::find(decls.begin(), decls.end(), e.decl()) != decls.end();
-            case K::Call:
-                for (ExprId arg : store.args(id))
-                    if (arg.valid() && expr_names_any(db, arg, decls)) return true;
-                return false;
-            case K::Index:
-                for (ExprId index : store.indexes(id))
-                    if (expr_names_any(db, index, decls)) return true;
-                id = e.prefix();
-                continue;
-            case K::Aggregate:
-                for (const AggregateElement& el : store.elements(id))
-                    if (expr_names_any(db, el.value, decls)) return true;
-                return false;
-            case K::Slice:
-            case K::Field:
-            case K::Deref:
-                id = e.prefix();
-                continue;
-            case K::Qualified:
-            case K::Convert:
-                id = e.operand();
-                continue;
-            default:
-                return false;
-        }
-    }
-}
-
 namespace {
 
-bool range_reads_signal(const Db& db, RangeId id) {
-    const AnalyzedRange& r = db.exprs[id];
-    switch (r.kind) {
-        case RangeKind::Explicit:
-            return expr_reads_signal(db, r.left()) || expr_reads_signal(db, r.right());
-        case RangeKind::RangeRecord:
-            return expr_reads_signal(db, r.record_value());
-        default:
-            return false;  // a type's range, or an array's index range: no value is read
+// Depth-first walk over the operands that `follow` accepts, with an explicit stack; `visit`
+// sees each expression reached and stops the walk by returning true.
+template <class Follow, class Visit>
+bool walk_any(const ExprStore& store, ExprId root, Follow&& follow, Visit&& visit) {
+    std::vector<uint32_t> stack{root.value};  // expressions
+    std::vector<RangeId> ranges;              // ranges met on the way
+    while (!stack.empty() || !ranges.empty()) {
+        if (!ranges.empty()) {
+            RangeId r = ranges.back();
+            ranges.pop_back();
+            for_each_operand(store, r, [&](Operand o) {
+                if (follow(o)) stack.push_back(o.raw);
+            });
+            continue;
+        }
+        ExprId id(stack.back());
+        stack.pop_back();
+        if (visit(id)) return true;
+        for_each_operand(store, id, [&](Operand o) {
+            if (!o.present() || !follow(o)) return;
+            if (o.is_range())
+                ranges.push_back(o.range());
+            else
+                stack.push_back(o.raw);
+        });
     }
+    return false;
 }
 
 }  // namespace
 
-bool expr_reads_signal(const Db& db, ExprId id) {
+bool expr_names_any(const Db& db, ExprId id, std::span<const DeclId> decls) {
     const ExprStore& store = db.exprs;
-    for (uint32_t steps = 0; steps <= store.node_count() + db.decls.size(); ++steps) {
-        const AnalyzedExpr& e = store[id];
-        switch (e.kind) {
-            case K::Name: {
-                const Decl& d = db.decls[e.decl()];
-                if (const ObjectData* obj = d.get_if<ObjectData>())
-                    return obj->cls == ObjectClass::Signal || obj->cls == ObjectClass::Variable ||
-                           obj->cls == ObjectClass::SharedVariable;
-                if (const ObjectAliasData* alias = d.get_if<ObjectAliasData>()) {
-                    id = alias->target;
-                    continue;
-                }
-                return false;
-            }
-            case K::Call:
-                for (ExprId arg : store.args(id))
-                    if (arg.valid() && expr_reads_signal(db, arg)) return true;
-                if (std::optional<ExprId> object = e.object()) {
-                    id = *object;
-                    continue;
-                }
-                return false;
-            case K::Index:
-                for (ExprId index : store.indexes(id))
-                    if (expr_reads_signal(db, index)) return true;
-                id = e.prefix();
-                continue;
-            case K::Slice:
-                if (range_reads_signal(db, e.range())) return true;
-                id = e.prefix();
-                continue;
-            case K::Field:
-            case K::Deref:
-                id = e.prefix();
-                continue;
-            case K::Qualified:
-            case K::Convert:
-                id = e.operand();
-                continue;
-            case K::Aggregate:
-                for (const AggregateElement& el : store.elements(id))
-                    if (expr_reads_signal(db, el.value)) return true;
-                return false;
-            case K::Conditional:
-                for (const ConditionalArm& arm : store.arms(id))
-                    if (expr_reads_signal(db, arm.condition) || expr_reads_signal(db, arm.value))
-                        return true;
-                id = e.otherwise();
-                continue;
-            case K::Attr:
-                if (std::optional<ExprId> arg = e.attr_arg()) {
-                    id = *arg;
-                    continue;
-                }
-                return false;
+    auto follow = [](Operand o) {
+        switch (o.role) {
+            case OperandRole::Argument:
+            case OperandRole::Prefix:
+            case OperandRole::Index:
+            case OperandRole::ElementValue:
+            case OperandRole::Operand:
+                return true;
             default:
                 return false;
         }
-    }
-    return false;
+    };
+    return walk_any(store, id, follow, [&](ExprId e) {
+        const AnalyzedExpr& n = store[e];
+        return n.kind == K::Name && std::find(decls.begin(), decls.end(), n.decl()) != decls.end();
+    });
+}
+
+bool expr_reads_signal(const Db& db, ExprId id) {
+    const ExprStore& store = db.exprs;
+    // Operands whose value is read; an attribute's value prefix is not (its argument is), nor is
+    // the array of an attribute range (only its index range is).
+    auto follow = [](Operand o) {
+        switch (o.role) {
+            case OperandRole::Argument:
+            case OperandRole::Object:
+            case OperandRole::Prefix:
+            case OperandRole::Index:
+            case OperandRole::SliceRange:
+            case OperandRole::Operand:
+            case OperandRole::ElementValue:
+            case OperandRole::AttrArgument:
+            case OperandRole::Condition:
+            case OperandRole::ArmValue:
+            case OperandRole::Otherwise:
+            case OperandRole::Left:
+            case OperandRole::Right:
+            case OperandRole::RecordValue:
+                return true;
+            default:
+                return false;
+        }
+    };
+    return walk_any(store, id, follow, [&](ExprId e) {
+        // A name of a signal or variable, also through chains of object aliases.
+        for (uint32_t steps = 0; steps <= db.decls.size(); ++steps) {
+            const AnalyzedExpr& n = store[e];
+            if (n.kind != K::Name) return false;
+            const Decl& d = db.decls[n.decl()];
+            if (const ObjectData* obj = d.get_if<ObjectData>())
+                return obj->cls == ObjectClass::Signal || obj->cls == ObjectClass::Variable ||
+                       obj->cls == ObjectClass::SharedVariable;
+            const ObjectAliasData* alias = d.get_if<ObjectAliasData>();
+            if (!alias) return false;
+            e = alias->target;
+            if (store[e].kind != K::Name) return expr_reads_signal(db, e);
+        }
+        return false;
+    });
 }
 
 std::optional<DeclId> expr_named_decl(const Db& db, ExprId id) {

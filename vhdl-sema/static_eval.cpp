@@ -28,32 +28,28 @@ double StaticValue::to_real() const {
 
 namespace {
 
-// Beyond this nesting of operands, conversions and type ranges an expression is not static
-// (keeps pathological trees from exhausting the stack).
-constexpr uint32_t kMaxDepth = 10000;
-
 using V = StaticValue;
 
 enum class Direction : uint8_t { To = 0, Downto = 1, Unknown = 2 };
 
-V eval(const Db& db, ExprId id, uint32_t depth);
-std::optional<StaticRange> type_range(const Db& db, TypeId t, uint32_t depth);
-std::optional<StaticRange> range_values(const Db& db, RangeId r, uint32_t depth);
-Direction type_direction(const Db& db, TypeId t, uint32_t depth);
+V eval(const Db& db, ExprId id, DepthBudget& budget);
+std::optional<StaticRange> type_range(const Db& db, TypeId t, DepthBudget& budget);
+std::optional<StaticRange> range_values(const Db& db, RangeId r, DepthBudget& budget);
+Direction type_direction(const Db& db, TypeId t, DepthBudget& budget);
 
 Direction flip(Direction d, bool reverse) {
     if (!reverse || d == Direction::Unknown) return d;
     return d == Direction::To ? Direction::Downto : Direction::To;
 }
 
-Direction range_direction(const Db& db, RangeId id, uint32_t depth) {
+Direction range_direction(const Db& db, RangeId id, DepthBudget& budget) {
     const AnalyzedRange& r = db.exprs[id];
     switch (r.kind) {
         case RangeKind::Explicit:
             return r.descending() ? Direction::Downto : Direction::To;
         case RangeKind::TypeRange:
             if (base_kind(db, r.type_mark()) == TypeKind::Array) return Direction::Unknown;
-            return flip(type_direction(db, r.type_mark(), depth + 1), r.reverse());
+            return flip(type_direction(db, r.type_mark(), budget), r.reverse());
         default:
             return Direction::Unknown;
     }
@@ -61,13 +57,14 @@ Direction range_direction(const Db& db, RangeId id, uint32_t depth) {
 
 // The direction of a scalar type's range: that of the first range constraint up the subtype
 // chain; a base type is ascending.
-Direction type_direction(const Db& db, TypeId t, uint32_t depth) {
-    if (depth > kMaxDepth) return Direction::Unknown;
+Direction type_direction(const Db& db, TypeId t, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return Direction::Unknown;
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
         const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
         if (!s) return Direction::To;
         if (s->constraint.kind == ConstraintKind::Range)
-            return range_direction(db, s->constraint.range, depth + 1);
+            return range_direction(db, s->constraint.range, budget);
         t = s->parent;
     }
     return Direction::Unknown;
@@ -223,7 +220,7 @@ bool is_folded_binary(PredefOp op) {
     }
 }
 
-V eval_call(const Db& db, const AnalyzedExpr& e, ExprId id, uint32_t depth) {
+V eval_call(const Db& db, const AnalyzedExpr& e, ExprId id, DepthBudget& budget) {
     const SubprogramData* callee = db.decls[e.callee()].get_if<SubprogramData>();
     if (!callee || !callee->is_predefined() || e.object()) return V::none();
     PredefOp op = callee->body.op;
@@ -233,7 +230,7 @@ V eval_call(const Db& db, const AnalyzedExpr& e, ExprId id, uint32_t depth) {
     V values[2];
     for (size_t i = 0; i < arity; ++i) {
         if (!args[i].valid()) return V::none();
-        values[i] = eval(db, args[i], depth + 1);
+        values[i] = eval(db, args[i], budget);
         if (!values[i].is_static()) return V::none();
     }
     return arity == 1 ? unary(op, values[0]) : binary(op, values[0], values[1]);
@@ -246,7 +243,7 @@ V convert(const Db& db, TypeId target, V v) {
     return v;
 }
 
-V eval_attr(const Db& db, const AnalyzedExpr& e, uint32_t depth) {
+V eval_attr(const Db& db, const AnalyzedExpr& e, DepthBudget& budget) {
     AttrPrefix prefix = e.attr_prefix();
     if (prefix.kind != AttrPrefixKind::Type) return V::none();
     TypeId t = prefix.type();
@@ -265,7 +262,7 @@ V eval_attr(const Db& db, const AnalyzedExpr& e, uint32_t depth) {
                             (k == TypeKind::Generic &&
                              (c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer));
             if (!discrete) return V::none();
-            V v = eval(db, *arg, depth + 1);
+            V v = eval(db, *arg, budget);
             if (!v.is_int()) return V::none();
             int64_t x = v.as_int(), r = x;
             if (e.attr() == AttrKind::Succ && __builtin_add_overflow(x, 1, &r)) return V::none();
@@ -277,11 +274,11 @@ V eval_attr(const Db& db, const AnalyzedExpr& e, uint32_t depth) {
         case AttrKind::High:
         case AttrKind::Low: {
             if (arg) return V::none();
-            std::optional<StaticRange> r = type_range(db, t, depth + 1);
+            std::optional<StaticRange> r = type_range(db, t, budget);
             if (!r) return V::none();
             if (e.attr() == AttrKind::Low) return r->first;
             if (e.attr() == AttrKind::High) return r->second;
-            Direction d = type_direction(db, t, depth + 1);
+            Direction d = type_direction(db, t, budget);
             if (d == Direction::Unknown) return V::none();
             bool left = e.attr() == AttrKind::Left;
             return (left == (d == Direction::To)) ? r->first : r->second;
@@ -291,8 +288,9 @@ V eval_attr(const Db& db, const AnalyzedExpr& e, uint32_t depth) {
     }
 }
 
-V eval(const Db& db, ExprId id, uint32_t depth) {
-    if (depth > kMaxDepth) return V::none();
+V eval(const Db& db, ExprId id, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return V::none();
     // Names of constants and aliases are followed in a loop.
     for (uint32_t steps = 0;; ++steps) {
         const AnalyzedExpr& e = db.exprs[id];
@@ -330,19 +328,20 @@ V eval(const Db& db, ExprId id, uint32_t depth) {
             }
         }
         case AnalyzedExprKind::Call:
-            return eval_call(db, e, id, depth);
+            return eval_call(db, e, id, budget);
         case AnalyzedExprKind::Qualified:
         case AnalyzedExprKind::Convert:
-            return convert(db, e.ty, eval(db, e.operand(), depth + 1));
+            return convert(db, e.ty, eval(db, e.operand(), budget));
         case AnalyzedExprKind::Attr:
-            return eval_attr(db, e, depth);
+            return eval_attr(db, e, budget);
         default:
             return V::none();
     }
 }
 
-std::optional<StaticRange> type_range(const Db& db, TypeId t, uint32_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+std::optional<StaticRange> type_range(const Db& db, TypeId t, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return std::nullopt;
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
         const TypeDef& def = db.types[t];
         switch (def.kind()) {
@@ -372,8 +371,8 @@ std::optional<StaticRange> type_range(const Db& db, TypeId t, uint32_t depth) {
                 }
                 const AnalyzedRange& r = db.exprs[s.constraint.range];
                 if (r.kind != RangeKind::Explicit) return std::nullopt;
-                V left = eval(db, r.left(), depth + 1);
-                V right = eval(db, r.right(), depth + 1);
+                V left = eval(db, r.left(), budget);
+                V right = eval(db, r.right(), budget);
                 if (!left.is_static() || !right.is_static()) return std::nullopt;
                 if (r.descending()) return StaticRange{right, left};
                 return StaticRange{left, right};
@@ -385,13 +384,14 @@ std::optional<StaticRange> type_range(const Db& db, TypeId t, uint32_t depth) {
     return std::nullopt;
 }
 
-std::optional<StaticRange> range_values(const Db& db, RangeId id, uint32_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+std::optional<StaticRange> range_values(const Db& db, RangeId id, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return std::nullopt;
     const AnalyzedRange& r = db.exprs[id];
     switch (r.kind) {
         case RangeKind::Explicit: {
-            V left = eval(db, r.left(), depth + 1);
-            V right = eval(db, r.right(), depth + 1);
+            V left = eval(db, r.left(), budget);
+            V right = eval(db, r.right(), budget);
             if (!left.is_static() || !right.is_static()) return std::nullopt;
             return StaticRange{left, right};
         }
@@ -408,7 +408,7 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, uint32_t depth
                     const auto& indexes = s->constraint.indexes;
                     if (r.dimension() >= indexes.size() || !indexes[r.dimension()])
                         return std::nullopt;
-                    values = range_values(db, *indexes[r.dimension()], depth + 1);
+                    values = range_values(db, *indexes[r.dimension()], budget);
                     found_index = true;
                     break;
                 }
@@ -418,9 +418,9 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, uint32_t depth
             if (!found_index) {
                 if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
                 // A scalar type: its bounds in the order of its direction.
-                values = type_range(db, r.type_mark(), depth + 1);
+                values = type_range(db, r.type_mark(), budget);
                 if (!values) return std::nullopt;
-                Direction d = type_direction(db, r.type_mark(), depth + 1);
+                Direction d = type_direction(db, r.type_mark(), budget);
                 if (d == Direction::Unknown) return std::nullopt;
                 if (d == Direction::Downto) std::swap(values->first, values->second);
             }
@@ -434,16 +434,29 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, uint32_t depth
 
 }  // namespace
 
+StaticValue eval_static(const Db& db, ExprId expr, DepthBudget& budget) {
+    return eval(db, expr, budget);
+}
+std::optional<StaticRange> sema_type_range(const Db& db, TypeId t, DepthBudget& budget) {
+    return type_range(db, t, budget);
+}
+std::optional<StaticRange> static_range_values(const Db& db, RangeId range, DepthBudget& budget) {
+    return range_values(db, range, budget);
+}
+
 StaticValue eval_static(const Db& db, ExprId expr) {
-    return eval(db, expr, 0);
+    DepthBudget budget;
+    return eval(db, expr, budget);
 }
 
 std::optional<StaticRange> sema_type_range(const Db& db, TypeId t) {
-    return type_range(db, t, 0);
+    DepthBudget budget;
+    return type_range(db, t, budget);
 }
 
 std::optional<StaticRange> static_range_values(const Db& db, RangeId range) {
-    return range_values(db, range, 0);
+    DepthBudget budget;
+    return range_values(db, range, budget);
 }
 
 }  // namespace vexa::sema

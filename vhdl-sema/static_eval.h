@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/depth.h"
 
 namespace vexa::sema {
 
@@ -47,12 +48,15 @@ struct StaticRange {
 };
 
 // The static value of an expression, or None.
-StaticValue eval_static(const Db& db, ExprId expr);
-
+StaticValue eval_static(const Db& db, ExprId expr, DepthBudget& budget);
 // (low, high) of a scalar type or subtype; none when not static or not scalar.
-std::optional<StaticRange> sema_type_range(const Db& db, TypeId t);
-
+std::optional<StaticRange> sema_type_range(const Db& db, TypeId t, DepthBudget& budget);
 // (left, right) of a range in range order; none when not static.
+std::optional<StaticRange> static_range_values(const Db& db, RangeId range, DepthBudget& budget);
+// With a budget of their own: a tree nested more deeply than the default limit reads as not
+// static (analysis passes its own budget and reports the exceeded mark).
+StaticValue eval_static(const Db& db, ExprId expr);
+std::optional<StaticRange> sema_type_range(const Db& db, TypeId t);
 std::optional<StaticRange> static_range_values(const Db& db, RangeId range);
 
 }  // namespace vexa::sema

@@ -221,34 +221,6 @@ std::optional<Element> ElementCursor::next() {
     return std::nullopt;
 }
 
-OwnTokenCursor::OwnTokenCursor(const NodeRef& node)
-    : node_(node),
-      pos_(node.first_token()),
-      child_(node.index() + 1),
-      child_end_(node.index() + node.subtree_size()) {}
-
-std::optional<uint32_t> OwnTokenCursor::next() {
-    if (done_) return std::nullopt;
-    uint32_t end = node_.token_end();
-    const SyntaxTree& tree = node_.tree();
-    for (;;) {
-        uint32_t stop = end;
-        if (child_ < child_end_) stop = std::min(tree.nodes[child_].first_token, end);
-        while (pos_ < stop) {
-            uint32_t t = pos_++;
-            if (tree.token_flags[t] == 1) return t;
-        }
-        if (child_ >= child_end_) {
-            done_ = true;
-            return std::nullopt;
-        }
-        // Step over the child's whole range in one go.
-        const SyntaxNode& c = tree.nodes[child_];
-        if (c.token_end > pos_) pos_ = c.token_end;
-        child_ += c.subtree_size;
-    }
-}
-
 std::vector<NodeRef> collect_children(const NodeRef& node) {
     std::vector<NodeRef> out;
     for (NodeRef c : node.children()) out.push_back(c);
@@ -277,23 +249,13 @@ std::optional<NodeRef> nth_child(const NodeRef& node, uint32_t n) {
 std::vector<NodeRef> call_argument_nodes(const NodeRef& node) {
     std::vector<NodeRef> out;
     switch (node.kind()) {
-        case NodeKind::CallOrIndexName: {
-            auto list = first_child_of_kind(node, NodeKind::AssociationList);
-            if (!list) break;
-            for (NodeRef el : list->children()) {
-                if (el.kind() != NodeKind::AssociationElement) continue;
-                // Named: the actual follows `=>`; positional: the only child.
-                std::optional<NodeRef> actual;
-                if (has_own_token(el, TokenKind::Arrow)) {
-                    if (uint32_t n = static_cast<uint32_t>(collect_children(el).size()); n >= 2)
-                        actual = nth_child(el, n - 1);
-                } else {
-                    actual = nth_child(el, 0);
-                }
-                if (actual) out.push_back(*actual);
+        case NodeKind::CallOrIndexName:
+            for (NodeRef el : syntax::CallOrIndexNameView(node).arguments()) {
+                auto assoc = syntax::view_as<syntax::AssociationElementView>(el);
+                if (!assoc) continue;
+                if (auto actual = assoc->actual()) out.push_back(*actual);
             }
             break;
-        }
         case NodeKind::PslBracedSequence:
         case NodeKind::PslValueSet:
             out = collect_children(node);
@@ -341,12 +303,9 @@ std::vector<uint32_t> collect_subtree_items(const NodeRef& node) {
 }
 
 std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor& cursor) {
-    while (auto t = cursor.next()) {
-        TokenKind k = kind_at(cursor.node(), *t);
-        if (syntax::is_trivia(k)) continue;
-        return std::make_pair(k, lower_value(cursor.node().token_text(*t)));
-    }
-    return std::nullopt;
+    auto l = syntax::next_lexeme(cursor);
+    if (!l) return std::nullopt;
+    return std::make_pair(l->kind, lower_value(l->text));
 }
 
 std::optional<std::string> own_words_nth(OwnTokenCursor& cursor, uint32_t n) {
@@ -423,6 +382,7 @@ bool subtree_has_token(const NodeRef& node, TokenKind kind) {
 }
 
 bool is_vunit_binding(const NodeRef& node) {
+    if (auto b = syntax::view_as<syntax::BindingIndicationView>(node)) return b->is_vunit();
     OwnTokenCursor c(node);
     if (!c.next()) return false;
     auto second = c.next();
@@ -505,21 +465,23 @@ std::optional<std::vector<PathSegment>> name_to_path(const NodeRef& node) {
             return std::vector<PathSegment>{PathSegment{std::move(*name), std::nullopt}};
         }
         case NodeKind::SelectedName: {
-            auto prefix = nth_child(node, 0);
+            syntax::SelectedNameView sel(node);
+            auto prefix = sel.prefix();
             if (!prefix) return std::nullopt;
             auto path = name_to_path(*prefix);
             if (!path) return std::nullopt;
-            auto suffix = last_own_token(node);
+            auto suffix = sel.suffix_token();
             if (!suffix) return std::nullopt;
             path->push_back(PathSegment{lower_value(node.token_text(*suffix)), std::nullopt});
             return path;
         }
         case NodeKind::CallOrIndexName: {
-            auto prefix = nth_child(node, 0);
+            syntax::CallOrIndexNameView call(node);
+            auto prefix = call.prefix();
             if (!prefix) return std::nullopt;
             auto path = name_to_path(*prefix);
             if (!path || path->empty()) return std::nullopt;
-            auto list = first_child_of_kind(node, NodeKind::AssociationList);
+            auto list = call.association_list();
             if (!list) return std::nullopt;
             std::string_view arg;
             if (list->token_end() > list->first_token()) {
@@ -577,14 +539,12 @@ std::optional<uint32_t> designator_token(const NodeRef& node) {
         case NodeKind::BinaryExpr:
         case NodeKind::UnaryExpr:
             return operator_token(node);
-        case NodeKind::SimpleName: {
-            OwnTokenCursor c(node);
-            return c.next();
-        }
+        case NodeKind::SimpleName:
+            return syntax::SimpleNameView(node).token();
         case NodeKind::SelectedName:
-            return last_own_token(node);
+            return syntax::SelectedNameView(node).suffix_token();
         case NodeKind::CallOrIndexName: {
-            auto prefix = nth_child(node, 0);
+            auto prefix = syntax::CallOrIndexNameView(node).prefix();
             if (!prefix) return std::nullopt;
             return designator_token(*prefix);
         }
@@ -604,17 +564,13 @@ bool is_user_attribute_name(const NodeRef& node) {
 }
 
 bool is_range_attribute_name(const NodeRef& node) {
-    NodeRef n = node;
-    if (n.kind() == NodeKind::CallOrIndexName) {
-        auto prefix = nth_child(n, 0);
-        if (!prefix || prefix->kind() != NodeKind::AttributeName) return false;
-        n = *prefix;
-    } else if (n.kind() != NodeKind::AttributeName) {
-        return false;
-    }
-    auto last = last_own_token(n);
+    std::optional<syntax::AttributeNameView> attr = syntax::view_as<syntax::AttributeNameView>(node);
+    if (auto call = syntax::view_as<syntax::CallOrIndexNameView>(node))
+        attr = syntax::view_as<syntax::AttributeNameView>(call->prefix());
+    if (!attr) return false;
+    auto last = attr->designator_token();
     if (!last) return false;
-    std::string_view text = n.token_text(*last);
+    std::string_view text = node.token_text(*last);
     return equals_lower(text, "range") || equals_lower(text, "reverse_range");
 }
 
@@ -622,7 +578,7 @@ bool denotes_range_attribute(const NodeRef& node) {
     NodeRef n = node;
     // A name with a parenthesised part answers for its prefix (iteratively).
     while (n.kind() == NodeKind::CallOrIndexName) {
-        auto prefix = nth_child(n, 0);
+        auto prefix = syntax::CallOrIndexNameView(n).prefix();
         if (!prefix) return false;
         n = *prefix;
     }
@@ -648,7 +604,7 @@ bool is_indexable_attribute_name(const NodeRef& node) {
 bool contains_psl_temporal(const NodeRef& node) {
     switch (node.kind()) {
         case NodeKind::CallOrIndexName: {
-            auto prefix = nth_child(node, 0);
+            auto prefix = syntax::CallOrIndexNameView(node).prefix();
             if (prefix && prefix->kind() == NodeKind::SimpleName) {
                 if (auto id = own_identifier_token(*prefix)) {
                     std::string_view t = prefix->token_text(*id);
@@ -687,57 +643,41 @@ std::vector<NodeRef> value_set_elements(const NodeRef& node) {
 // Analysed expressions
 
 void collect_expr_names(const ExprStore& store, ExprId expr, std::vector<DeclId>& out) {
-    using K = AnalyzedExprKind;
-    // Depth first, operands in order: children are pushed in reverse.
+    // Depth first, operands in order: children are pushed in reverse. Ranges, choices,
+    // allocators, external names and parameter conversions are not entered; an attribute only
+    // when its prefix is a value.
     std::vector<ExprId> stack{expr};
-    SmallVec<ExprId, 8> kids;
+    std::vector<ExprId> kids;
     while (!stack.empty()) {
         ExprId id = stack.back();
         stack.pop_back();
         const AnalyzedExpr& e = store[id];
+        if (e.kind == AnalyzedExprKind::Name) out.push_back(e.decl());
+        bool value_attr =
+            e.kind == AnalyzedExprKind::Attr && e.attr_prefix().kind == AttrPrefixKind::Value;
         kids.clear();
-        switch (e.kind) {
-            case K::Name:
-                out.push_back(e.decl());
-                break;
-            case K::Call:
-                for (ExprId a : store.args(id))
-                    if (a.valid()) kids.push_back(a);
-                if (auto obj = e.object()) kids.push_back(*obj);
-                break;
-            case K::Index:
-                kids.push_back(e.prefix());
-                for (ExprId i : store.indexes(id)) kids.push_back(i);
-                break;
-            case K::Slice:
-            case K::Field:
-            case K::Deref:
-                kids.push_back(e.prefix());
-                break;
-            case K::Qualified:
-            case K::Convert:
-                kids.push_back(e.operand());
-                break;
-            case K::Aggregate:
-                for (const AggregateElement& el : store.elements(id)) kids.push_back(el.value);
-                break;
-            case K::Attr:
-                if (e.attr_prefix().kind == AttrPrefixKind::Value) {
-                    kids.push_back(e.attr_prefix().value());
-                    if (auto arg = e.attr_arg()) kids.push_back(*arg);
-                }
-                break;
-            case K::Conditional:
-                for (const ConditionalArm& arm : store.arms(id)) {
-                    kids.push_back(arm.condition);
-                    kids.push_back(arm.value);
-                }
-                kids.push_back(e.otherwise());
-                break;
-            default:
-                break;
-        }
-        for (uint32_t i = kids.size(); i-- > 0;) stack.push_back(kids[i]);
+        for_each_operand(store, id, [&](Operand o) {
+            switch (o.role) {
+                case OperandRole::Argument:
+                case OperandRole::Object:
+                case OperandRole::Prefix:
+                case OperandRole::Index:
+                case OperandRole::Operand:
+                case OperandRole::ElementValue:
+                case OperandRole::Condition:
+                case OperandRole::ArmValue:
+                case OperandRole::Otherwise:
+                    if (o.present()) kids.push_back(o.expr());
+                    break;
+                case OperandRole::AttrPrefix:
+                case OperandRole::AttrArgument:
+                    if (value_attr) kids.push_back(o.expr());
+                    break;
+                default:
+                    break;
+            }
+        });
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
     }
 }
 

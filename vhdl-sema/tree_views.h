@@ -7,6 +7,7 @@
 // are given as token indexes of the node's tree. Texts built from token bytes are UTF-8: a byte
 // that is not valid UTF-8 becomes U+FFFD (`latin1_text` reads bytes as ISO 8859-1 instead).
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "vhdl-sema/analyzed_expr.h"
 #include "vhdl-sema/ids.h"
 #include "vhdl-syntax/node_kind.h"
+#include "vhdl-syntax/node_views.h"
 #include "vhdl-syntax/token.h"
 #include "vhdl-syntax/tree.h"
 
@@ -28,28 +30,88 @@ using syntax::NodeRef;
 using syntax::TokenKind;
 
 // ---------------------------------------------------------------------------------------------
-// Keys of memo tables over syntax nodes: the tree and the node, so that nodes of different
-// trees (an instance analysed from another file's tree) never share an entry. A key names the
-// tree by address: a memo must not outlive the trees it has keys of.
+// Memo tables over syntax nodes, keyed by the tree's id (never reused, unlike its address) and
+// the node index, so that nodes of different trees never share an entry and an entry of a freed
+// tree never answers for a later one.
 
 struct NodeKey {
-    const syntax::SyntaxTree* tree = nullptr;
+    uint64_t tree = 0;
     uint32_t node = 0;
     friend bool operator==(const NodeKey&, const NodeKey&) = default;
 };
 inline NodeKey node_key(const NodeRef& n) {
-    return {&n.tree(), n.index()};
+    return {n.tree().id, n.index()};
 }
 
 struct NodeKeyHash {
     size_t operator()(const NodeKey& k) const {
-        uint64_t x = reinterpret_cast<uintptr_t>(k.tree) ^ (uint64_t(k.node) << 32 | k.node);
-        return static_cast<size_t>(mix64(x, 0x9E3779B97F4A7C15ull));
+        return static_cast<size_t>(mix64(k.tree ^ (uint64_t(k.node) << 32 | k.node),
+                                         0x9E3779B97F4A7C15ull));
     }
 };
 
+// A memo per node: for each tree a dense vector indexed by node.
 template <class V>
-using NodeMemo = std::unordered_map<NodeKey, V, NodeKeyHash>;
+class NodeMemo {
+public:
+    V* find(NodeKey key) {
+        Slots* s = slots(key.tree);
+        if (!s || key.node >= s->present.size() || !s->present[key.node]) return nullptr;
+        return &s->values[key.node];
+    }
+    const V* find(NodeKey key) const { return const_cast<NodeMemo*>(this)->find(key); }
+    V* find(const NodeRef& n) { return find(node_key(n)); }
+    const V* find(const NodeRef& n) const { return find(node_key(n)); }
+    bool contains(NodeKey key) const { return find(key) != nullptr; }
+
+    // The entry, default-constructed when new.
+    V& operator[](NodeKey key) { return entry(key, key.node + 1); }
+    V& operator[](const NodeRef& n) {
+        return entry(node_key(n), static_cast<uint32_t>(n.tree().nodes.size()));
+    }
+    const V& at(NodeKey key) const {
+        const V* v = find(key);
+        VEXA_CHECK(v != nullptr, "no memo entry for this node");
+        return *v;
+    }
+    size_t size() const { return size_; }
+    void clear() {
+        trees_.clear();
+        size_ = 0;
+    }
+
+private:
+    struct Slots {
+        uint64_t tree = 0;
+        std::vector<V> values;
+        std::vector<uint8_t> present;
+    };
+    // Trees sorted by id (ids grow, so new trees are appended).
+    Slots* slots(uint64_t tree) {
+        auto it = std::lower_bound(trees_.begin(), trees_.end(), tree,
+                                   [](const Slots& s, uint64_t t) { return s.tree < t; });
+        return it != trees_.end() && it->tree == tree ? &*it : nullptr;
+    }
+    V& entry(NodeKey key, uint32_t min_size) {
+        auto it = std::lower_bound(trees_.begin(), trees_.end(), key.tree,
+                                   [](const Slots& s, uint64_t t) { return s.tree < t; });
+        if (it == trees_.end() || it->tree != key.tree) it = trees_.insert(it, Slots{key.tree, {}, {}});
+        Slots& s = *it;
+        if (key.node >= s.present.size()) {
+            size_t n = std::max<size_t>({min_size, key.node + size_t(1), s.present.size() * 2});
+            s.values.resize(n);
+            s.present.resize(n, 0);
+        }
+        if (!s.present[key.node]) {
+            s.present[key.node] = 1;
+            ++size_;
+        }
+        return s.values[key.node];
+    }
+
+    std::vector<Slots> trees_;
+    size_t size_ = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Iteration and collection
@@ -104,20 +166,7 @@ std::vector<uint32_t> identifier_tokens(const NodeRef& node);
 std::vector<uint32_t> collect_subtree_items(const NodeRef& node);
 
 // A cursor over the own significant tokens of a node.
-class OwnTokenCursor {
-public:
-    explicit OwnTokenCursor(const NodeRef& node);
-    std::optional<uint32_t> next();
-    const NodeRef& node() const { return node_; }
-    void finish() { done_ = true; }
-
-private:
-    NodeRef node_;
-    uint32_t pos_;
-    uint32_t child_;
-    uint32_t child_end_;
-    bool done_ = false;
-};
+using syntax::OwnTokenCursor;
 
 // The next own token's kind and lower-cased text (trivia skipped).
 std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor& cursor);

@@ -30,7 +30,6 @@ enum : uint8_t {
     kClassGroup = 17,
 };
 
-constexpr uint32_t kMaxContainmentDepth = 64;
 
 bool is_generic_of_class(const Db& db, TypeId base, std::initializer_list<GenericTypeClass> set) {
     if (db.types[base].kind() != TypeKind::Generic) return false;
@@ -297,7 +296,9 @@ std::optional<std::string_view> forbidden_type_class(const Db& db, TypeId t) {
 }
 
 namespace {
-bool type_contains_kind(const Db& db, TypeId t, TypeKind wanted) {
+bool type_contains_kind(const Db& db, TypeId t, TypeKind wanted, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return false;
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
         const TypeDef& b = db.types[base_type(db, t)];
         if (b.kind() == wanted) return true;
@@ -307,7 +308,7 @@ bool type_contains_kind(const Db& db, TypeId t, TypeKind wanted) {
                 continue;
             case TypeKind::Record:
                 for (const RecordElement& e : b.as<RecordDef>().elements)
-                    if (type_contains_kind(db, e.type, wanted)) return true;
+                    if (type_contains_kind(db, e.type, wanted, budget)) return true;
                 return false;
             default:
                 return false;
@@ -317,31 +318,45 @@ bool type_contains_kind(const Db& db, TypeId t, TypeKind wanted) {
 }
 }  // namespace
 
+bool type_contains_protected(const Db& db, TypeId t, DepthBudget& budget) {
+    return type_contains_kind(db, t, TypeKind::Protected, budget);
+}
+bool type_contains_file(const Db& db, TypeId t, DepthBudget& budget) {
+    return type_contains_kind(db, t, TypeKind::File, budget);
+}
 bool type_contains_protected(const Db& db, TypeId t) {
-    return type_contains_kind(db, t, TypeKind::Protected);
+    DepthBudget budget;
+    return type_contains_protected(db, t, budget);
 }
-
 bool type_contains_file(const Db& db, TypeId t) {
-    return type_contains_kind(db, t, TypeKind::File);
+    DepthBudget budget;
+    return type_contains_file(db, t, budget);
 }
 
-bool type_contains_type(const Db& db, TypeId outer, TypeId inner, uint32_t depth) {
-    for (; depth <= kMaxContainmentDepth; ++depth) {
+bool type_contains_type(const Db& db, TypeId outer, TypeId inner, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return false;
+    // Arrays of arrays are followed in a loop; record elements recursively.
+    for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
         TypeId b = base_type(db, outer);
         if (inner == outer || inner == b) return true;
         const TypeDef& def = db.types[b];
         if (const ArrayDef* a = def.get_if<ArrayDef>()) {
-            if (depth == kMaxContainmentDepth) return false;
             outer = a->element;
             continue;
         }
         if (const RecordDef* r = def.get_if<RecordDef>()) {
             for (const RecordElement& e : r->elements)
-                if (type_contains_type(db, e.type, inner, depth + 1)) return true;
+                if (type_contains_type(db, e.type, inner, budget)) return true;
         }
         return false;
     }
     return false;
+}
+
+bool type_contains_type(const Db& db, TypeId outer, TypeId inner) {
+    DepthBudget budget;
+    return type_contains_type(db, outer, inner, budget);
 }
 
 // ---------------------------------------------------------------------------------------------

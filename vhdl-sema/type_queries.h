@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/depth.h"
 
 namespace vexa::sema {
 
@@ -47,11 +48,14 @@ std::optional<TypeId> record_element_subtype(Db& db, TypeId record, uint32_t pos
 
 // "an access", "a file" or "a protected": the first such (sub)element kind of the type.
 std::optional<std::string_view> forbidden_type_class(const Db& db, TypeId t);
+// Each with the analysis budget (exceeded: false, and the budget marked), or a default one.
+bool type_contains_protected(const Db& db, TypeId t, DepthBudget& budget);
+bool type_contains_file(const Db& db, TypeId t, DepthBudget& budget);
 bool type_contains_protected(const Db& db, TypeId t);
 bool type_contains_file(const Db& db, TypeId t);
-// Whether `outer` is `inner` (or has it as base) or holds it as an array or record element;
-// the walk stops at depth 64.
-bool type_contains_type(const Db& db, TypeId outer, TypeId inner, uint32_t depth = 0);
+// Whether `outer` is `inner` (or has it as base) or holds it as an array or record element.
+bool type_contains_type(const Db& db, TypeId outer, TypeId inner, DepthBudget& budget);
+bool type_contains_type(const Db& db, TypeId outer, TypeId inner);
 
 // The value of the attribute specification that applies to a declaration (aliases followed).
 std::optional<ExprId> find_attribute_value(const Db& db, Symbol attribute, DeclId decl);

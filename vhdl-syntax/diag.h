@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/hash_map.h"
 #include "vhdl-syntax/token.h"
 
 namespace vexa::syntax {
@@ -125,7 +125,7 @@ std::string format_location(const SourceLines& sources, std::optional<SourcePos>
 // Distinct paths of one design-structure export and their indexes.
 struct PathTable {
     std::vector<std::string> paths;
-    std::unordered_map<std::string, uint32_t> index;
+    platform::HashMap<std::string, uint32_t> index;
 };
 
 struct PathLine {

@@ -1,13 +1,20 @@
 #include "vhdl-syntax/tree.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "platform/check.h"
 
 namespace vexa::syntax {
 
+uint64_t new_tree_id() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 const SyntaxNode& SyntaxTree::node(uint32_t index) const {
-    VEXA_CHECK(index < nodes.size(), "node index out of range");
+    VEXA_CHECK_INDEX(index, nodes.size(), "syntax tree nodes");
     return nodes[index];
 }
 

@@ -24,10 +24,16 @@ struct SyntaxNode {
     NodeKind kind = NodeKind::Error;
 };
 
+// A number for each tree made in this process, never given twice (memo tables key on it, not
+// on the tree's address, which a later tree may reuse). A copy keeps the number: trees are not
+// changed once built.
+uint64_t new_tree_id();
+
 struct SyntaxTree {
     std::vector<Token> tokens;
     std::vector<uint8_t> token_flags;  // 1 significant, 0 trivia or excluded text
     std::vector<SyntaxNode> nodes;
+    uint64_t id = new_tree_id();
 
     const SyntaxNode& node(uint32_t index) const;
 };

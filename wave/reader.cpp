@@ -221,7 +221,7 @@ std::expected<WaveDb, WaveError> parse_wave_db(ByteSpan bytes) {
 std::expected<WaveDb, WaveError> open_wave_db(const std::string& path) {
     try {
         auto bytes = platform::read_file(path);
-        if (!bytes) return std::unexpected(WaveError{WaveErrorKind::Io, bytes.error()});
+        if (!bytes) return std::unexpected(WaveError{WaveErrorKind::Io, bytes.error().message});
         return parse_wave_db(
             ByteSpan(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     } catch (const std::bad_alloc&) {
@@ -590,8 +590,7 @@ public:
     std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
         auto done = file_.read_at(offset, out);
         if (done) return std::nullopt;
-        if (done.error() == 0) return std::string("unexpected end of file");
-        return std::string(std::strerror(done.error()));
+        return std::move(done.error().message);
     }
 
 private:
@@ -697,7 +696,7 @@ TraceValue header_value(const TraceShape& shape, ByteSpan stored) {
 
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path) {
     auto file = platform::ReadFile::open(path);
-    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    if (!file) return std::unexpected(io_error_from_errno(file.error().sys_errno));
     return std::unique_ptr<PageFile>(std::make_unique<PlatformPageFile>(std::move(*file)));
 }
 

@@ -32,13 +32,13 @@ public:
 
     std::expected<size_t, WaveError> write_some(ByteSpan data) override {
         auto n = file_.write_some(data);
-        if (!n) return std::unexpected(io_error_from_errno(n.error()));
+        if (!n) return std::unexpected(io_error_from_errno(n.error().sys_errno));
         return *n;
     }
 
     std::expected<void, WaveError> truncate(uint64_t size) override {
         auto done = file_.truncate(size);
-        if (!done) return std::unexpected(io_error_from_errno(done.error()));
+        if (!done) return std::unexpected(io_error_from_errno(done.error().sys_errno));
         return {};
     }
 
@@ -515,12 +515,13 @@ std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
     }
 }
 
-// Cuts the file back to the last whole record it holds and forgets the records after it.
+// The error of a writer thread that faulted.
 WaveError fault_error(const std::string& fault) {
     if (fault.empty()) return WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)};
     return WaveError{WaveErrorKind::Other, fmt::format("{}: {}", kWaveWriterFailed, fault)};
 }
 
+// Cuts the file back to the last whole record it holds and forgets the records after it.
 std::expected<void, WaveError> roll_back(WriterCore& c) {
     while (c.marks.size() > 1 && c.marks.back().end > c.file.written) c.marks.pop_back();
     const RecordMark& m = c.marks.back();
@@ -613,7 +614,7 @@ ByteBuf design_payload(const WaveModel& model) {
 
 std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path) {
     auto file = platform::WriteFile::create(path);
-    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    if (!file) return std::unexpected(io_error_from_errno(file.error().sys_errno));
     return std::make_unique<FileSink>(std::move(*file));
 }
 
@@ -706,7 +707,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
             c->receiver.close();
         }
     });
-    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error()});
+    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error().message});
 
     WaveWriter w;
     w.sender = std::move(tx);
@@ -823,10 +824,10 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         w.core.reset();
         return {};
     }
-    platform::ThreadEnd end = w.thread.join();
+    auto end = w.thread.join();
     std::expected<void, WaveError> result;
-    if (end.faulted) {
-        result = std::unexpected(fault_error(end.fault));
+    if (!end) {
+        result = std::unexpected(fault_error(end.error().message));
     } else {
         result = std::move(w.core->result);
     }

@@ -415,7 +415,7 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
         try {
             fn();
         } catch (const InternalError& e) {
-            return e.what();
+            return e.message();
         }
         return "no error";
     };

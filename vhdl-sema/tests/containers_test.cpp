@@ -69,6 +69,42 @@ TEST(Containers, StableVectorRunsAreContiguous) {
     }
 }
 
+// Cutting back and growing again, across block boundaries and runs longer than a block.
+TEST(Containers, StableVectorTruncateThenGrow) {
+    struct Step {
+        uint32_t keep;  // size to cut back to
+        uint32_t run;   // run appended afterwards
+    };
+    const Step steps[] = {{0, 5}, {3, 2000}, {1024, 10}, {1030, 1}, {10, 4000}, {0, 0}};
+    StableVector<uint32_t> pool;
+    std::vector<uint32_t> ref;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        pool.push_back(i);
+        ref.push_back(i);
+    }
+    for (const Step& s : steps) {
+        pool.truncate(s.keep);
+        ref.resize(s.keep);
+        std::vector<uint32_t> run(s.run);
+        for (uint32_t i = 0; i < s.run; ++i) run[i] = 7 * i + s.keep;
+        uint32_t first = pool.append_run(run);
+        while (ref.size() < first) ref.push_back(0);  // slots skipped to keep the run whole
+        ref.insert(ref.end(), run.begin(), run.end());
+        ASSERT_EQ(pool.size(), ref.size());
+        auto got = pool.run(first, s.run);
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), run.begin(), run.end()));
+        for (uint32_t i = 0; i < ref.size(); i += 97) ASSERT_EQ(pool[i], ref[i]);
+    }
+    StableVector<std::string, Key> strings;
+    for (int i = 0; i < 2100; ++i) strings.emplace_back(std::to_string(i));
+    strings.truncate(1);
+    EXPECT_EQ(strings.size(), 1u);
+    EXPECT_THROW(strings[Key(1)], InternalError);
+    EXPECT_THROW(strings.truncate(2), InternalError);
+    strings.emplace_back("again");
+    EXPECT_EQ(strings[Key(1)], "again");
+}
+
 TEST(Containers, IdMapMatchesReference) {
     IdMap<Key, uint32_t> m;
     std::map<uint32_t, uint32_t> ref;
@@ -101,19 +137,6 @@ TEST(Containers, IdMapMatchesReference) {
     IdMap<Key, uint32_t> empty;
     EXPECT_EQ(empty.find(Key(1)), nullptr);
     EXPECT_FALSE(empty.erase(Key(1)));
-}
-
-TEST(Containers, SeededMapsTakeTheirOwnKeys) {
-    SeededHash<Key> a, b;
-    EXPECT_TRUE(a.keys.k0 != b.keys.k0 || a.keys.k1 != b.keys.k1);
-    SeededMap<std::pair<Key, Key>, int> m;
-    m[{Key(1), Key(2)}] = 3;
-    m[{Key(2), Key(1)}] = 4;
-    EXPECT_EQ((m.at({Key(1), Key(2)})), 3);
-    EXPECT_EQ(m.size(), 2u);
-    SeededSet<std::string> s;
-    s.insert("abc");
-    EXPECT_TRUE(s.contains("abc"));
 }
 
 TEST(Containers, BoxCopiesDeeply) {

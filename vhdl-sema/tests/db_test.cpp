@@ -37,8 +37,7 @@ TEST(Db, FreshDatabaseHasFixedContents) {
     EXPECT_EQ(db.decls.size(), 0u);
     EXPECT_EQ(db.libraries.size(), 0u);
     EXPECT_EQ(db.change_counter, 0u);
-    EXPECT_FALSE(db.uses_last_attributes || db.partly_named_ports || db.psl_comments ||
-                 db.loading_builtins);
+    EXPECT_FALSE(db.psl_comments || db.loading_builtins);
 }
 
 struct InternCase {
@@ -56,8 +55,13 @@ TEST(Db, InternIdentifierRules) {
         {"\\clk\\", "clk", false},
         {"'A'", "'a'", false},  // character literals are exact
         {"'a'", "a", false},
-        {"Bus_\xC4", "bus_\xC4", true},  // Latin-1 letters are not lowered
-        {"bus_\xC4", "bus_\xE4", false},
+        {"Bus_\xC4", "bus_\xC4", true},
+        {"bus_\xC4", "bus_\xE4", true},  // Latin-1 letters fold too: Ä and ä
+        {"\xC0\xC9\xD6\xD8\xDE", "\xE0\xE9\xF6\xF8\xFE", true},  // À É Ö Ø Þ
+        {"x\xD7", "x\xF7", false},  // × and ÷ are no letters
+        {"\xDF", "\xFF", false},    // ß and ÿ have no upper-case form
+        {"\xDF", "\xDF", true},
+        {"\\\xC4\\", "\\\xE4\\", false},  // extended identifiers stay exact
         {"\"AND\"", "\"and\"", true},  // an operator symbol is not quoted like a character
     };
     Db db = new_db();
@@ -70,6 +74,8 @@ TEST(Db, InternIdentifierRules) {
     EXPECT_EQ(db.text(intern_identifier(db, "'A'")), "'A'");
     // Latin-1 bytes become characters; the text is valid UTF-8.
     EXPECT_EQ(db.text(intern_identifier(db, "Caf\xE9")), "caf\xC3\xA9");
+    EXPECT_EQ(db.text(intern_identifier(db, "CAF\xC9")), "caf\xC3\xA9");
+    EXPECT_EQ(db.text(intern_identifier(db, "\xDF\xD7")), "\xC3\x9F\xC3\x97");
     // A long identifier takes the same path as a short one.
     std::string long_upper(200, 'X');
     EXPECT_EQ(db.text(intern_identifier(db, long_upper)), std::string(200, 'x'));
@@ -314,6 +320,203 @@ TEST(Db, AttributeSpecKeysDistinguishTheirForms) {
     EXPECT_EQ(db.attribute_specs.size(), 3u);
     EXPECT_EQ(db.attribute_specs.at(AttributeSpecKey::by_name(a, 3, RegionId(5), n)), ExprId(2));
     EXPECT_FALSE(db.attribute_specs.contains(AttributeSpecKey::by_class(a, 4, RegionId(5))));
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+// Fills every table a trial can touch: nodes, each kind of run, ranges, a type, a declaration
+// beside an existing one and a region of its own.
+void failed_trial(Db& db, RegionId region, Symbol name) {
+    ExprStore& s = db.exprs;
+    uint32_t chars[] = {1, 0, 1};
+    ExprId str = s.add_literal(lit_string(chars), kUniversalInteger, Span{1, 2});
+    ExprId one = s.add_literal(lit_integer(1), kUniversalInteger, Span{3, 4});
+    RangeId r = s.add_explicit_range(one, true, one, kUniversalInteger);
+    Choice ch[] = {Choice::of_range(r), Choice::others()};
+    AggregateElement el[] = {{s.add_choices(ch), str}};
+    ExprId agg = s.add_aggregate(el, kUniversalInteger, Span{5, 6});
+    ConditionalArm arms[] = {{one, agg}};
+    s.add_conditional(arms, str, kUniversalInteger, Span{7, 8});
+    ExprId args[] = {one, ExprId::none()};
+    s.add_call(DeclId(0), args, std::nullopt, kUniversalInteger, Span{9, 10});
+    add_type(db, TypeDef{IntegerDef{0, 9}, name});
+    declare(db, region, Decl{name, LabelData{}, region, FileId(1), Span{}});
+    RegionId inner = new_region(db, RegionKind::Block, region);
+    declare(db, inner, Decl{name, LabelData{}, inner, FileId(1), Span{}});
+}
+
+TEST(Db, CutBackLeavesNothingOfATrial) {
+    Db db = new_db();
+    Symbol x = intern(db, "x");
+    RegionId region = new_region(db, RegionKind::Package, kRootRegion);
+    DeclId kept_decl = declare(db, region, Decl{x, LabelData{}, region, FileId(1), Span{}});
+    ExprId lhs = db.exprs.add_name(kept_decl, kUniversalInteger, Span{0, 1});
+    ExprId idx[] = {lhs};
+    ExprId kept = db.exprs.add_index(lhs, idx, kUniversalInteger, Span{0, 4});
+
+    // Trials of every size, also ones that span several blocks of a table.
+    for (int repeat : {1, 3, 700}) {
+        TrialMark mark = db.trial_mark();
+        uint64_t counter = db.change_counter;
+        for (int i = 0; i < repeat; ++i) failed_trial(db, region, x);
+        db.cut_back(mark);
+        EXPECT_EQ(db.exprs.mark(), mark.exprs);
+        EXPECT_EQ(db.types.size(), mark.types);
+        EXPECT_EQ(db.decls.size(), mark.decls);
+        EXPECT_EQ(db.regions.size(), mark.regions);
+        EXPECT_GT(db.change_counter, counter);  // lookups cached during the trial are stale
+        ASSERT_EQ(db.regions[region].decls, std::vector<DeclId>{kept_decl});
+        EXPECT_EQ(std::vector<DeclId>(db.regions[region].lookup(x).begin(),
+                                      db.regions[region].lookup(x).end()),
+                  std::vector<DeclId>{kept_decl});
+    }
+    // The kept interpretation is whole, and the store grows on from the mark.
+    EXPECT_EQ(db.exprs[kept].prefix(), lhs);
+    EXPECT_EQ(db.exprs.indexes(kept).size(), 1u);
+    EXPECT_EQ(db.exprs.indexes(kept)[0], lhs);
+    EXPECT_EQ(db.exprs[lhs].decl(), kept_decl);
+    ExprId next = db.exprs.add_literal(lit_integer(5), kUniversalInteger, Span{});
+    EXPECT_EQ(next.value, kept.value + 1);
+    EXPECT_EQ(db.exprs.literal(next).integer, 5);
+
+    // Cutting back to a mark taken before a later cut is a broken invariant.
+    TrialMark later = db.trial_mark();
+    db.cut_back(TrialMark{});
+    EXPECT_THROW(db.cut_back(later), InternalError);
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "vhdl-sema/db_fields.h"
+
+extern char** environ;
+
+namespace vexa::sema {
+namespace {
+
+// The field list names every member of Db, in declared order: each field starts where the one
+// before it ends (up to alignment), and the last one ends the struct.
+TEST(DbFields, ListMatchesTheLayout) {
+    Db db = new_db();
+    const char* base = reinterpret_cast<const char*>(&db);
+    size_t end = 0;
+    std::vector<std::string_view> names;
+    std::apply(
+        [&](const auto&... field) {
+            auto check = [&](const auto& f) {
+                using T = std::remove_cvref_t<decltype(db.*f.member)>;
+                size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(db.*f.member)) - base);
+                EXPECT_GE(offset, end) << f.name << " is out of order";
+                EXPECT_LT(offset - end, alignof(T)) << "a field before " << f.name << " is not listed";
+                end = offset + sizeof(T);
+                names.push_back(f.name);
+            };
+            (check(field), ...);
+        },
+        kDbFields);
+    EXPECT_LT(sizeof(Db) - end, alignof(Db)) << "a field after the last listed one";
+    EXPECT_EQ(names.front(), "version");
+    EXPECT_EQ(names.back(), "exprs");
+    int not_stored = 0;
+    for_each_db_field(db, [&](std::string_view, const auto&, bool stored) { not_stored += !stored; });
+    EXPECT_EQ(not_stored, 2);  // failed_units, library_records
+}
+
+// A database filled the same way every time, with enough entries that every hashed table
+// grows several times.
+Db build_sample() {
+    Db db = new_db();
+    std::vector<Symbol> names;
+    for (int i = 0; i < 3000; ++i) names.push_back(intern_identifier(db, "Name_" + std::to_string(i * 7919 % 3001)));
+    LibraryId work = library_id(db, intern(db, "work"));
+    LibraryId ieee = library_id(db, intern(db, "ieee"));
+    for (int r = 0; r < 30; ++r) {
+        RegionId region = new_region(db, RegionKind::Package, kRootRegion);
+        for (int i = 0; i < 100; ++i) {
+            Symbol n = names[(r * 131 + i * 17) % names.size()];
+            DeclId d = declare(db, region, Decl{n, LabelData{}, region, FileId(1), Span{uint32_t(i), uint32_t(i + 3)}});
+            if (i % 3 == 0) db.label_regions[d] = region;
+            if (i % 5 == 0) db.formal_subprograms.insert(d);
+            if (i % 7 == 0) db.obsolete_units[d] = "unit " + std::to_string(i);
+            if (i % 2 == 0) db.since_2008_decls.insert(d);
+        }
+        db.libraries[r % 2 ? work : ieee].units[names[r * 97 % names.size()]] = DeclId(uint32_t(r));
+        db.libraries[work].architectures[{names[r], names[r + 1]}] = DeclId(uint32_t(r));
+        add_use_entry(db, region, UseEntry::of_region(kRootRegion));
+    }
+    for (uint32_t i = 0; i < 400; ++i) {
+        ExprId e = db.exprs.add_literal(lit_integer(i), kUniversalInteger, Span{i, i + 1});
+        db.attribute_specs[AttributeSpecKey::by_decl(names[i], DeclId(i))] = e;
+        db.element_subtypes[{TypeId(i % 13), i}] = TypeId(i);
+        db.disconnections[DeclId(i * 3)] = e;
+        db.generic_type_classes[TypeId(i * 5)] = GenericTypeClass(i % 6);
+        db.failed_units[{work, names[i]}] = FailedUnit{FileId(i), "entity"};
+        db.name_references[FileId(i % 17)].push_back(NameReference{i, i + 2, DeclId(i)});
+    }
+    return db;
+}
+
+constexpr std::string_view kBegin = "<<<DUMP\n";
+constexpr std::string_view kEnd = "DUMP>>>\n";
+
+// Run by the test below in a child process.
+TEST(DbDump, DISABLED_PrintSample) {
+    std::cout << kBegin << dump_db(build_sample()) << kEnd << std::flush;
+}
+
+// Output of this test program run with `args`, or an empty text when it cannot be run.
+std::string run_self(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string exe = "/proc/self/exe";
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[65536];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return out;
+}
+
+// The same input gives the same bytes in another process (other addresses, another heap).
+TEST(DbDump, SameBytesInAnotherProcess) {
+    std::vector<std::unique_ptr<char[]>> shift;  // a heap laid out unlike the child's
+    for (int i = 0; i < 100; ++i) shift.push_back(std::make_unique<char[]>(size_t(i) * 37 + 1));
+    std::string here = dump_db(build_sample());
+    EXPECT_EQ(here, dump_db(build_sample()));
+    std::string out = run_self({"--gtest_filter=DbDump.DISABLED_PrintSample",
+                                "--gtest_also_run_disabled_tests"});
+    size_t b = out.find(kBegin), e = out.find(kEnd);
+    ASSERT_NE(b, std::string::npos) << out;
+    ASSERT_NE(e, std::string::npos);
+    std::string there = out.substr(b + kBegin.size(), e - b - kBegin.size());
+    EXPECT_EQ(there.size(), here.size());
+    EXPECT_TRUE(there == here);
+    EXPECT_NE(here.find("label_regions: {"), std::string::npos);
 }
 
 }  // namespace

@@ -256,24 +256,62 @@ TEST_F(StaticEval, AttributesOfTypes) {
         });
 }
 
-// Analysis runs on threads with at least a 64 MiB stack; so does this test, so that it also
-// holds in sanitizer builds, whose frames are much larger.
-TEST_F(StaticEval, DeepTreesAreCutWithoutCrashing) {
+// Analysis runs on a thread with a 1 GiB stack; so do the deep cases, which also hold in
+// sanitizer builds, whose frames are much larger.
+TEST_F(StaticEval, DeepTreesExceedTheBudget) {
     ExprId e = lit(0);
     for (int i = 0; i < 1000; ++i) e = bin(add_int, e, lit(1));
     const ExprId shallow = e;
     for (int i = 0; i < 20000; ++i) e = bin(add_int, e, lit(1));
     const ExprId deep = e;
-    V shallow_value = V::none();
-    V deep_value = V::of_int(0);
-    auto worker = platform::spawn_thread("deep-eval", size_t{64} << 20, [&] {
-        shallow_value = eval_static(db, shallow);
-        deep_value = eval_static(db, deep);
+    V shallow_value = V::none(), deep_value = V::of_int(0), default_value = V::of_int(0);
+    DepthBudget shallow_budget, deep_budget;
+    auto worker = platform::spawn_thread("analysis", size_t{1} << 30, [&] {
+        shallow_value = eval_static(db, shallow, shallow_budget);
+        deep_value = eval_static(db, deep, deep_budget);
+        default_value = eval_static(db, deep);
     });
-    ASSERT_TRUE(worker.has_value()) << worker.error();
-    EXPECT_FALSE(worker->join().faulted);
+    ASSERT_TRUE(worker.has_value()) << worker.error().message;
+    EXPECT_TRUE(worker->join().has_value());
     EXPECT_EQ(shallow_value, V::of_int(1000));
+    EXPECT_FALSE(shallow_budget.exceeded);
     EXPECT_EQ(deep_value, V::none());
+    EXPECT_TRUE(deep_budget.exceeded);  // the caller reports it; the value is not "not static"
+    EXPECT_EQ(deep_budget.depth, 0u);
+    EXPECT_EQ(default_value, V::none());
+
+    // A budget spent by a type range (a subtype whose bound is a deep expression).
+    TypeId deep_sub = subtype("deep", integer,
+                              Constraint::of_range(explicit_range(lit(0), deep, false, integer)));
+    DepthBudget small{50};
+    EXPECT_EQ(sema_type_range(db, deep_sub, small), std::nullopt);
+    EXPECT_TRUE(small.exceeded);
+}
+
+TEST(DepthBudget, GuardsCountAndRefuse) {
+    DepthBudget budget{3};
+    {
+        DepthGuard a(budget), b(budget), c(budget);
+        EXPECT_TRUE(a && b && c);
+        EXPECT_EQ(budget.depth, 3u);
+        DepthGuard d(budget);
+        EXPECT_FALSE(d);
+        EXPECT_TRUE(budget.exceeded);
+        EXPECT_EQ(budget.depth, 3u);
+    }
+    EXPECT_EQ(budget.depth, 0u);
+    EXPECT_TRUE(budget.exceeded);  // stays until reported
+    budget.reset_exceeded();
+    DepthGuard e(budget);
+    EXPECT_TRUE(e);
+    EXPECT_FALSE(budget.exceeded);
+
+    syntax::Diagnostic d = nested_too_deeply(Span{4, 9});
+    EXPECT_EQ(d.message,
+              "the text is nested too deeply to analyze; analysis of this construct stops here");
+    EXPECT_EQ(d.rule, syntax::Rule::Unsupported);
+    EXPECT_EQ(d.level, syntax::DiagLevel::Error);
+    EXPECT_EQ(d.span.start, 4u);
 }
 
 TEST_F(StaticEval, TypeRanges) {

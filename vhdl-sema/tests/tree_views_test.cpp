@@ -344,9 +344,32 @@ TEST(TreeViews, NodeKeysSeparateTrees) {
     auto b = parse(kDesign);
     NodeMemo<int> memo;
     memo[node_key(a->find(NodeKind::WaitStmt))] = 1;
-    memo[node_key(b->find(NodeKind::WaitStmt))] = 2;
+    memo[b->find(NodeKind::WaitStmt)] = 2;
     EXPECT_EQ(memo.size(), 2u);
     EXPECT_EQ(memo.at(node_key(a->find(NodeKind::WaitStmt))), 1);
+    EXPECT_EQ(*memo.find(b->find(NodeKind::WaitStmt)), 2);
+    EXPECT_EQ(memo.find(a->find(NodeKind::ProcessStmt)), nullptr);
+    memo[a->find(NodeKind::ProcessStmt)] = 3;
+    EXPECT_EQ(memo.at(node_key(a->find(NodeKind::WaitStmt))), 1);
+    EXPECT_EQ(memo.size(), 3u);
+    EXPECT_THROW(memo.at(node_key(b->find(NodeKind::ProcessStmt))), InternalError);
+}
+
+// A tree made where a freed one lived does not see the freed tree's entries.
+TEST(TreeViews, NodeMemoIgnoresAReusedAddress) {
+    alignas(syntax::SyntaxTree) unsigned char storage[sizeof(syntax::SyntaxTree)];
+    std::string text(kDesign);
+    auto* first = new (storage) syntax::SyntaxTree(
+        syntax::parse_design_file(text, VhdlVersion::Vhdl2019, {}, false).tree);
+    NodeMemo<int> memo;
+    for (uint32_t i = 0; i < first->nodes.size(); ++i) memo[NodeRef(first, i, text)] = int(i);
+    first->~SyntaxTree();
+    auto* second = new (storage) syntax::SyntaxTree(
+        syntax::parse_design_file(text, VhdlVersion::Vhdl2019, {}, false).tree);
+    ASSERT_EQ(static_cast<void*>(first), static_cast<void*>(second));
+    for (uint32_t i = 0; i < second->nodes.size(); ++i)
+        EXPECT_EQ(memo.find(NodeRef(second, i, text)), nullptr);
+    second->~SyntaxTree();
 }
 
 TEST(TreeViews, CollectExprNames) {

@@ -283,7 +283,7 @@ TEST_F(TypeQueries, ContainmentOfForbiddenKinds) {
     }
 }
 
-TEST_F(TypeQueries, TypeContainsTypeStopsAtDepth64) {
+TEST_F(TypeQueries, TypeContainsTypeAtAnyDepth) {
     TypeId rec = record_type("rec", {{"a", integer}, {"b", boolean}});
     TypeId vec = array_type("vec", {integer}, rec);
     TypeId sub = subtype("subvec", vec);
@@ -293,12 +293,26 @@ TEST_F(TypeQueries, TypeContainsTypeStopsAtDepth64) {
     EXPECT_FALSE(type_contains_type(db, vec, real));
     EXPECT_FALSE(type_contains_type(db, boolean, vec));
 
+    // Arrays of arrays: no depth limit (they are followed in a loop).
     TypeId t = integer;
     for (int i = 0; i < 70; ++i) t = anon_array({integer}, t);
-    TypeId at64 = t, cursor = t;
-    for (int i = 0; i < 64; ++i) cursor = db.types[cursor].as<ArrayDef>().element;
-    EXPECT_TRUE(type_contains_type(db, at64, cursor));
-    EXPECT_FALSE(type_contains_type(db, at64, db.types[cursor].as<ArrayDef>().element));
+    EXPECT_TRUE(type_contains_type(db, t, integer));
+
+    // Records of records recurse: within the budget the answer is found, beyond it the budget
+    // says so instead of a silent "no".
+    TypeId r = boolean;
+    for (int i = 0; i < 300; ++i) r = record_type("r" + std::to_string(i), {{"e", r}});
+    DepthBudget roomy;
+    EXPECT_TRUE(type_contains_type(db, r, boolean, roomy));
+    EXPECT_FALSE(roomy.exceeded);
+    EXPECT_EQ(roomy.depth, 0u);
+    DepthBudget tight{100};
+    EXPECT_FALSE(type_contains_type(db, r, boolean, tight));
+    EXPECT_TRUE(tight.exceeded);
+    EXPECT_EQ(tight.depth, 0u);
+    DepthBudget for_files{100};
+    EXPECT_FALSE(type_contains_file(db, r, for_files));
+    EXPECT_TRUE(for_files.exceeded);
 }
 
 TEST_F(TypeQueries, AttributeValues) {

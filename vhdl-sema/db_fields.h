@@ -1,0 +1,68 @@
+#pragma once
+// The fields of `Db` in declared order, as the analysis cache writes and reads them: each with
+// its name, its member and whether the cache stores it (the others are rebuilt or start empty
+// when a cache is loaded). A test checks that this list matches the struct's layout.
+
+#include <string_view>
+#include <tuple>
+
+#include "vhdl-sema/db.h"
+
+namespace vexa::sema {
+
+template <class T>
+struct DbField {
+    std::string_view name;
+    T Db::*member;
+    bool stored = true;
+};
+template <class T>
+DbField(std::string_view, T Db::*, bool) -> DbField<T>;
+
+inline constexpr auto kDbFields = std::tuple{
+    DbField{"version", &Db::version, true},
+    DbField{"symbols", &Db::symbols, true},  // `strings`; `symbol_map` is rebuilt from them
+    DbField{"types", &Db::types, true},
+    DbField{"decls", &Db::decls, true},
+    DbField{"regions", &Db::regions, true},
+    DbField{"libraries", &Db::libraries, true},
+    DbField{"file_paths", &Db::file_paths, true},
+    DbField{"native_package_files", &Db::native_package_files, true},
+    DbField{"builtin_files", &Db::builtin_files, true},
+    DbField{"since_2008_decls", &Db::since_2008_decls, true},
+    DbField{"since_2019_decls", &Db::since_2019_decls, true},
+    DbField{"standard_types", &Db::standard_types, true},
+    DbField{"label_regions", &Db::label_regions, true},
+    DbField{"generic_subprograms", &Db::generic_subprograms, true},
+    DbField{"attribute_specs", &Db::attribute_specs, true},
+    DbField{"element_subtypes", &Db::element_subtypes, true},
+    DbField{"change_counter", &Db::change_counter, true},
+    DbField{"name_references", &Db::name_references, true},
+    DbField{"protected_files", &Db::protected_files, true},
+    DbField{"disconnections", &Db::disconnections, true},
+    DbField{"disconnect_all", &Db::disconnect_all, true},
+    DbField{"defines", &Db::defines, true},
+    DbField{"psl_comments", &Db::psl_comments, true},
+    DbField{"loading_builtins", &Db::loading_builtins, true},
+    DbField{"record_files", &Db::record_files, true},
+    DbField{"protected_instance_origins", &Db::protected_instance_origins, true},
+    DbField{"formal_subprograms", &Db::formal_subprograms, true},
+    DbField{"obsolete_units", &Db::obsolete_units, true},
+    DbField{"failed_units", &Db::failed_units, false},
+    DbField{"generic_type_classes", &Db::generic_type_classes, true},
+    DbField{"library_records", &Db::library_records, false},
+    DbField{"exprs", &Db::exprs, true},
+};
+
+// Calls f(name, value, stored) for each field, in order.
+template <class DbT, class F>
+void for_each_db_field(DbT& db, F&& f) {
+    std::apply([&](const auto&... field) { (f(field.name, db.*field.member, field.stored), ...); },
+               kDbFields);
+}
+
+// A text dump of every field in the order above; maps and sets in their table order (the order
+// a cache writer meets them). The same input gives the same bytes, run after run.
+std::string dump_db(const Db& db);
+
+}  // namespace vexa::sema
