@@ -216,8 +216,8 @@ public:
 
     // Room for n entries without growing.
     void reserve(uint32_t n) {
-        uint32_t want = 8;
-        while (uint64_t(want) * 3 < uint64_t(n) * 4) want *= 2;
+        uint64_t want = 8;
+        while (want * 3 < uint64_t(n) * 4) want *= 2;
         if (want > cap_) rehash(want);
     }
 
@@ -239,7 +239,7 @@ public:
     // The slot of `key`, found or made; `make(void* where)` constructs a new entry.
     template <class Q, class Make>
     std::pair<uint32_t, bool> find_or_insert(const Q& key, Make&& make) {
-        if (uint64_t(size_ + 1) * 4 > uint64_t(cap_) * 3) rehash(cap_ ? cap_ * 2 : 8);
+        if (uint64_t(size_ + 1) * 4 > uint64_t(cap_) * 3) rehash(cap_ ? uint64_t(cap_) * 2 : 8);
         uint32_t tag = make_tag(hash_value(key));
         uint32_t mask = cap_ - 1;
         uint32_t i = tag & mask;
@@ -293,19 +293,19 @@ private:
         tags_[i] = 0;
     }
 
-    void allocate(uint32_t ncap) {
-        VEXA_CHECK(ncap <= (1u << 31), "hash table is full");
+    void allocate(uint64_t ncap) {
+        VEXA_CHECK(ncap <= (uint64_t(1) << 31), "hash table is full");
         tags_ = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * ncap));
         std::memset(tags_, 0, sizeof(uint32_t) * ncap);
         slots_ = static_cast<Slot*>(::operator new(sizeof(Slot) * ncap, std::align_val_t(alignof(Slot))));
-        cap_ = ncap;
+        cap_ = static_cast<uint32_t>(ncap);
     }
     void release(uint32_t* tags, Slot* slots) {
         ::operator delete(tags);
         ::operator delete(static_cast<void*>(slots), std::align_val_t(alignof(Slot)));
     }
 
-    void rehash(uint32_t ncap) {
+    void rehash(uint64_t ncap) {
         uint32_t* otags = tags_;
         Slot* oslots = slots_;
         uint32_t ocap = cap_;
