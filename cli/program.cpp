@@ -88,10 +88,10 @@ int cli_main(int argc, char** argv) {
         fmt::print(stderr, "cannot start the simulation thread: {}\n", thread.error());
         return 101;
     }
-    platform::ThreadEnd end = thread->join();
-    if (end.faulted) {
+    auto end = thread->join();
+    if (!end) {
         std::fflush(stdout);
-        fmt::print(stderr, "fatal error: {}\n", end.fault);
+        fmt::print(stderr, "fatal error: {}\n", end.error().message);
         return 1;
     }
     return code;

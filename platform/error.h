@@ -17,3 +17,14 @@ struct Error {
 Error errno_error(int err, std::string_view context = {});
 
 }  // namespace vexa::platform
+
+#include <fmt/core.h>
+
+// An Error formats as its message.
+template <>
+struct fmt::formatter<vexa::platform::Error> : fmt::formatter<std::string_view> {
+    template <class FormatContext>
+    auto format(const vexa::platform::Error& e, FormatContext& ctx) const {
+        return fmt::formatter<std::string_view>::format(e.message, ctx);
+    }
+};
