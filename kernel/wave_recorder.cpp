@@ -70,6 +70,15 @@ void WaveRecorder::record_changes(uint64_t time, SignalId signal, std::span<cons
 }
 
 void WaveRecorder::record_changes(const ChangeBatch& batch) {
+    if (writer && !model.deltas && wave::wave_writer_open(*writer)) {
+        // The writer thread records: here the changes are only queued.
+        if (!writer->streaming) wave::start_change_stream(*writer, model, tables);
+        time_step(batch.time);
+        last_time = std::max(last_time, batch.time);
+        for (const SignalChange& change : batch.changes)
+            wave::stream_change(*writer, batch.time, idx(change.signal), batch.value(change));
+        return;
+    }
     for (const SignalChange& change : batch.changes)
         record_changes(batch.time, change.signal, batch.value(change));
 }

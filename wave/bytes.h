@@ -57,6 +57,18 @@ inline void put_varint(ByteBuf& buf, uint64_t v) {
         buf.push_back(static_cast<uint8_t>(v));
         return;
     }
+    if (v < (uint64_t{1} << 35)) {
+        // Up to 5 bytes in one step: the common time deltas.
+        uint8_t bytes[5];
+        size_t n = 0;
+        while (v >= 0x80) {
+            bytes[n++] = static_cast<uint8_t>(v | 0x80);
+            v >>= 7;
+        }
+        bytes[n++] = static_cast<uint8_t>(v);
+        buf.insert(buf.end(), bytes, bytes + n);
+        return;
+    }
     put_varint_long(buf, v);
 }
 // Varint byte count, then the bytes (a database `str`).

@@ -146,6 +146,8 @@ struct WriterCore {
     uint64_t offset = 0;                    // where the next record starts
     std::expected<void, WaveError> result;  // the thread's result
 
+    std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
+
     BlockCompressor compressor;
     bool compress = true;
     ByteBuf payload;
@@ -408,10 +410,90 @@ std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
     return c.file.flush();
 }
 
+// Writes a page cut off the streamed model.
+std::expected<void, WaveError> write_cut_page(WriterCore& c, uint32_t trace, TracePage page) {
+    const Trace& t = c.stream->model.traces[trace];
+    WriterPageMsg m{std::move(page), t.kind, t.width, trace};
+    auto r = handle_page(c, m);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return {};
+}
+
+// Cuts full pages while streamed changes are recorded; keeps the first error.
+class StreamFlush final : public TraceFlush {
+public:
+    explicit StreamFlush(WriterCore& c) : c_(c) {}
+    std::expected<void, WaveError> result;
+
+    void trace_recorded(uint32_t trace, uint64_t) override {
+        Trace& t = c_.stream->model.traces[trace];
+        const size_t open = t.times.size();
+        if (open < kPageCutChanges || !result) [[likely]]
+            return;
+        if (auto page = take_page(t, open - 1)) result = write_cut_page(c_, trace, std::move(*page));
+    }
+
+private:
+    WriterCore& c_;
+};
+
+std::expected<Handled, WaveError> handle_changes(WriterCore& c, const WriterChangesMsg& m) {
+    VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
+    StreamState& st = *c.stream;
+    StreamFlush flush(c);
+    const uint8_t* p = m.bytes.data();
+    const uint8_t* end = p + m.bytes.size();
+    uint64_t time = 0;
+    while (p < end) {
+        VEXA_CHECK(end - p >= 8, "a streamed change cut short");
+        const uint32_t signal = load_u32(p);
+        if (signal == kStreamTimeMark) {
+            time = load_u64(p + 4);
+            p += 12;
+            continue;
+        }
+        const uint32_t len = load_u32(p + 4);
+        VEXA_CHECK(static_cast<size_t>(end - p - 8) >= len, "a streamed value cut short");
+        record_signal_change(st.model, st.tables, st.scratch, time, signal, ByteSpan(p + 8, len),
+                             &flush);
+        if (!flush.result) return std::unexpected(std::move(flush.result.error()));
+        p += 8 + len;
+    }
+    return Handled::More;
+}
+
+std::expected<Handled, WaveError> handle_flush(WriterCore& c, uint64_t now) {
+    if (c.stream) {
+        std::vector<Trace>& traces = c.stream->model.traces;
+        for (uint32_t i = 0; i < traces.size(); ++i) {
+            if (auto page = cut_page_before(traces[i], now))
+                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
+                    return std::unexpected(std::move(r.error()));
+        }
+    }
+    return handle_sync(c, WriterSyncMsg{now});
+}
+
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
+    if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) return handle_changes(c, *changes);
     if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
     if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) return handle_sync(c, *sync);
+    if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
+    if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
+        c.stream = std::move(stream->state);
+        return Handled::More;
+    }
+    if (c.stream) {
+        // The last changes of every streamed trace.
+        std::vector<Trace>& traces = c.stream->model.traces;
+        for (uint32_t i = 0; i < traces.size(); ++i) {
+            if (traces[i].times.empty()) continue;
+            if (auto page = take_page(traces[i], traces[i].times.size()))
+                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
+                    return std::unexpected(std::move(r.error()));
+        }
+    }
     auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
     if (!r) return std::unexpected(std::move(r.error()));
     return Handled::Done;
@@ -548,6 +630,10 @@ WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
         thread = std::move(other.thread);
         countdown = other.countdown;
         step_flushed = other.step_flushed;
+        streaming = other.streaming;
+        stream = std::move(other.stream);
+        stream_len = other.stream_len;
+        stream_time = other.stream_time;
         core = std::move(other.core);
     }
     return *this;
@@ -654,8 +740,34 @@ void flush_trace_pages(WaveWriter& w, WaveModel& model, uint32_t trace, uint64_t
     if (elapsed >= std::chrono::nanoseconds(kFlushIntervalNs)) flush_all_pages(w, model, now);
 }
 
+void start_change_stream(WaveWriter& w, WaveModel& model, RecordTables& tables) {
+    VEXA_CHECK(!model.deltas, "a model that records delta cycles is recorded in place");
+    if (w.streaming || !w.sender) return;
+    auto state = std::make_unique<StreamState>();
+    state->model = std::move(model);
+    state->tables = std::move(tables);
+    model = WaveModel{};
+    w.streaming = true;
+    send(w, WriterStreamMsg{std::move(state)});
+}
+
+void send_stream(WaveWriter& w) {
+    if (w.stream_len == 0) return;
+    ByteBuf chunk = std::move(w.stream);
+    chunk.resize(w.stream_len);
+    w.stream = ByteBuf();
+    w.stream_len = 0;
+    w.stream_time = UINT64_MAX;
+    send(w, WriterChangesMsg{std::move(chunk)});
+}
+
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
     w.last_flush = std::chrono::steady_clock::now();
+    if (w.streaming) {
+        send_stream(w);
+        send(w, WriterFlushMsg{now});
+        return;
+    }
     for (uint32_t i = 0; i < model.traces.size(); ++i) {
         Trace& t = model.traces[i];
         if (auto page = cut_page_before(t, now))
@@ -689,6 +801,7 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
                                                   uint64_t end_time) {
     // What the thread no longer takes, kept for the salvage.
     std::vector<WriterMsg> leftovers;
+    if (w.sender && w.streaming) send_stream(w);
     if (w.sender) {
         auto post = [&](WriterMsg msg) {
             auto r = w.sender->send(std::move(msg));

@@ -3,7 +3,9 @@
 // the writer thread, which encodes, compresses and appends them.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -15,10 +17,14 @@
 #include "platform/thread.h"
 #include "wave/bytes.h"
 #include "wave/delta.h"
+#include "wave/record.h"
 #include "wave/trace_pages.h"
 #include "wave/wave_model.h"
 
 namespace vexa::wave {
+
+// Queued changes go to the writer thread in pieces of about this size.
+inline constexpr size_t kStreamChunk = size_t{256} << 10;
 
 // Messages to the writer thread.
 struct WriterPageMsg {
@@ -37,7 +43,27 @@ struct WriterEndMsg {
 struct WriterSyncMsg {
     uint64_t time = 0;
 };
-using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg, WriterSyncMsg>;
+// What the writer thread records into when the changes are streamed to it.
+struct StreamState {
+    WaveModel model;
+    RecordTables tables;
+    RecordScratch scratch;
+};
+struct WriterStreamMsg {
+    std::unique_ptr<StreamState> state;
+};
+// Queued signal changes: per entry u32 signal and u32 length, then the bytes; a signal of
+// kStreamTimeMark is followed by the u64 time of the entries after it.
+struct WriterChangesMsg {
+    ByteBuf bytes;
+};
+// The writer thread sends what can no longer change at `time`, then a sync point.
+struct WriterFlushMsg {
+    uint64_t time = 0;
+};
+using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg, WriterSyncMsg,
+                               WriterStreamMsg, WriterChangesMsg, WriterFlushMsg>;
+inline constexpr uint32_t kStreamTimeMark = 0xFFFFFFFFu;
 
 // Where the database bytes go. The file sink writes to an open file; tests inject others.
 class WaveSink {
@@ -62,6 +88,10 @@ struct WaveWriter {
     platform::Thread thread;                            // joinable until finished or released
     uint32_t countdown = 0;                             // spaces out the clock checks
     bool step_flushed = false;                          // a time step was flushed
+    bool streaming = false;                             // changes go to the thread as they are
+    ByteBuf stream;                                     // changes not yet sent: stream_len
+    size_t stream_len = 0;                              // bytes of `stream` in use
+    uint64_t stream_time = UINT64_MAX;                  // time of the entries in `stream`
     std::unique_ptr<WriterCore> core;
 
     WaveWriter();
@@ -106,9 +136,38 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel&
 // "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
+// Moves the model and the recording tables to the writer thread: from now on the simulation
+// thread only queues value changes (stream_change), and the thread records them into the
+// traces and cuts the pages. Not for models that record delta cycles.
+void start_change_stream(WaveWriter& writer, WaveModel& model, RecordTables& tables);
+// Queues a signal's new value.
+inline void stream_change(WaveWriter& w, uint64_t time, uint32_t signal, ByteSpan bytes);
+// Sends the queued changes.
+void send_stream(WaveWriter& writer);
+
 // Whether the writer still takes messages (created and not yet finished or released).
 inline bool wave_writer_open(const WaveWriter& writer) {
     return writer.sender.has_value();
+}
+
+inline void stream_change(WaveWriter& w, uint64_t time, uint32_t signal, ByteSpan bytes) {
+    ByteBuf& b = w.stream;
+    const bool new_time = time != w.stream_time;
+    const size_t need = w.stream_len + (new_time ? 12 : 0) + 8 + bytes.size();
+    if (need > b.size()) [[unlikely]]
+        b.resize(std::max(need, kStreamChunk + 4096));
+    uint8_t* p = b.data() + w.stream_len;
+    w.stream_len = need;
+    if (new_time) {
+        store_u32(p, kStreamTimeMark);
+        store_u64(p + 4, time);
+        p += 12;
+        w.stream_time = time;
+    }
+    store_u32(p, signal);
+    store_u32(p + 4, static_cast<uint32_t>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(p + 8, bytes.data(), bytes.size());
+    if (w.stream_len >= kStreamChunk) send_stream(w);
 }
 
 }  // namespace vexa::wave
