@@ -174,8 +174,8 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
     std::vector<NameReference> references;
     for (uint32_t u : units) {
         UnitUndoLog log{library, {}};
-        UnitUndoLog* saved_log = db.unit_undo;
-        db.unit_undo = db.loading_builtins ? nullptr : &log;
+        std::optional<UnitUndoScope> undo_scope;
+        undo_scope.emplace(db, db.loading_builtins ? nullptr : &log);
 
         Analyzer a(db,
                    [&design, default_version](Db&, LibraryId lib, Symbol name) {
@@ -184,7 +184,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
                    file, library, version);
         a.file_tree = shared;
         analyze_design_unit(a, shared->node(u));
-        db.unit_undo = saved_log;
+        undo_scope.reset();
 
         bool survives = true;
         for (const auto& [f, d] : a.diagnostics)

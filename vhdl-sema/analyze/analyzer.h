@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "vhdl-sema/depth.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::sema {
@@ -60,6 +61,8 @@ struct Analyzer {
     // Failed units already reported in this unit.
     std::vector<std::pair<LibraryId, Symbol>> reported_failed_units;
     VisibleCache visible_cache;
+    // How deeply the recursive parts of analysis may still descend.
+    DepthBudget depth_budget;
     // The region that holds the unit's context clause.
     std::optional<RegionId> unit_context_region;
 

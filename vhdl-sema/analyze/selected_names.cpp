@@ -122,6 +122,11 @@ bool report_use_conflict(Analyzer& a, const NodeRef& node, Symbol name,
 
 std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
     Db& db = a.db;
+    DepthGuard guard(a.depth_budget);
+    if (!guard) {
+        a.diagnostics.emplace_back(a.file, nested_too_deeply(node_span(node.tree(), node.index())));
+        return std::nullopt;
+    }
     switch (node.kind()) {
     case NodeKind::SimpleName: {
         auto token = syntax::SimpleNameView(node).token();

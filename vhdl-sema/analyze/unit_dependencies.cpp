@@ -13,10 +13,13 @@ namespace {
 
 using Table = UnitUndoLog::Table;
 
-void log_change(Db& db, LibraryId library, Table table, Symbol key, Symbol key2,
+thread_local const Db* t_undo_db = nullptr;
+thread_local UnitUndoLog* t_undo_log = nullptr;
+
+void log_change(const Db& db, LibraryId library, Table table, Symbol key, Symbol key2,
                 std::optional<uint32_t> before) {
-    if (db.unit_undo && db.unit_undo->library == library)
-        db.unit_undo->entries.push_back({table, key, key2, before});
+    if (t_undo_log && t_undo_db == &db && t_undo_log->library == library)
+        t_undo_log->entries.push_back({table, key, key2, before});
 }
 
 template <class Map, class K>
@@ -34,6 +37,17 @@ void put_back(Map& map, const K& key, std::optional<uint32_t> before) {
 }
 
 }  // namespace
+
+UnitUndoScope::UnitUndoScope(const Db& db, UnitUndoLog* log)
+    : saved_db_(t_undo_db), saved_log_(t_undo_log) {
+    t_undo_db = &db;
+    t_undo_log = log;
+}
+
+UnitUndoScope::~UnitUndoScope() {
+    t_undo_db = saved_db_;
+    t_undo_log = saved_log_;
+}
 
 void set_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit) {
     auto& units = db.libraries[library].units;

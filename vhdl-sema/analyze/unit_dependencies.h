@@ -33,6 +33,20 @@ struct UnitUndoLog {
     std::vector<Entry> entries;
 };
 
+// While a scope is open, the changes of its database's unit tables of its library are logged
+// (only on this thread; a nested scope takes over until it closes).
+class UnitUndoScope {
+public:
+    UnitUndoScope(const Db& db, UnitUndoLog* log);
+    ~UnitUndoScope();
+    UnitUndoScope(const UnitUndoScope&) = delete;
+    UnitUndoScope& operator=(const UnitUndoScope&) = delete;
+
+private:
+    const Db* saved_db_;
+    UnitUndoLog* saved_log_;
+};
+
 // Writers of the library unit tables; every change to them goes through these.
 void set_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit);
 void set_library_architecture(Db& db, LibraryId library, Symbol entity, Symbol architecture,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vhdl-sema/analyze/use_clauses.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 
 namespace vexa::sema::testing {
@@ -246,6 +247,29 @@ TEST(DeclarativeItems, NestedPackagesNeed2008) {
           "work", VhdlVersion::Vhdl2002);
     expect_lines(h.rendered(), {"t.vhd:3:3: error[misplaced] before VHDL-2008 a package is "
                                 "declared only as a library unit [LRM 4.7]"});
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(SelectedNames, DeepPrefixChainStopsAtTheDepthBudget) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    std::string text = "use work.x.x.x.x.x.x.all;";
+    syntax::ParsedFile parsed = syntax::parse_design_file(text, VhdlVersion::Vhdl2008, {}, false);
+    std::optional<NodeRef> use;
+    for (uint32_t i = 0; i < parsed.tree.nodes.size(); ++i)
+        if (parsed.tree.nodes[i].kind == syntax::NodeKind::UseClause) use = NodeRef(&parsed.tree, i, text);
+    ASSERT_TRUE(use);
+    Analyzer a(d.db, nullptr, FileId(0), library_id(d.db, intern(d.db, "work")),
+               VhdlVersion::Vhdl2008);
+    a.depth_budget.limit = 3;
+    add_region_items(a, *use);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].second.message, kNestedTooDeeply);
+    EXPECT_EQ(a.depth_budget.depth, 0u);
 }
 
 }  // namespace
