@@ -122,7 +122,7 @@ DiagList load_from_records(Design& design, VhdlVersion version, LibraryId librar
                 syntax::make_diagnostic(
                     fmt::format("`{}` of library `{}`, compiled with `vexa lib compile`, cannot "
                                 "be read: {}",
-                                row.path, library_name, text.error()),
+                                row.path, library_name, text.error().message),
                     Span{0, 0},
                     std::string("compile the library again from where its sources are now, or "
                                 "remove it with `vexa lib remove`"),

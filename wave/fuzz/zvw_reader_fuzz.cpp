@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     for (const auto& p : inputs) {
         auto bytes = vexa::platform::read_file(p.string());
         if (!bytes) {
-            std::fprintf(stderr, "%s: %s\n", p.string().c_str(), bytes.error().c_str());
+            std::fprintf(stderr, "%s: %s\n", p.string().c_str(), bytes.error().message.c_str());
             return 1;
         }
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
