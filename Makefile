@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test bench configure clean
+.PHONY: deps build test demo bench configure clean sanitize
 
 deps:
 	bash scripts/install-deps.sh
@@ -17,8 +17,26 @@ build: deps configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Analyses the counter example; it runs the design once simulation is built.
+demo: build
+	$(BUILD_DIR)/bin/vexa --analyze-only -f examples/counter/files.f
+	@echo "examples/counter analyzed without a diagnostic"
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/vexa_bench_*; do echo "== $$b"; $$b; done
 
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder
+# (without ccache, so that no object built without the sanitizers is reused).
+ASAN_DIR ?= build-asan
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+
+sanitize: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DVEXA_USE_CCACHE=OFF -DVEXA_BUILD_BENCH=OFF
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -3,13 +3,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_util.h"
 #include "kernel/kernel.h"
+
+// Every allocation of the program, for the allocations per transaction.
+std::atomic<uint64_t> g_allocations{0};
+
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -33,41 +51,42 @@ private:
 
 enum class Shape { WholeZero, WholeDelayed, PartZero, PartDelayed };
 
-// One process drives kSignals eight-element logic signals. Every nanosecond it assigns each of
-// them (the whole value, or elements [2, 4)), with zero delay or after 1 ns.
-std::unique_ptr<Kernel> driver_kernel(Shape shape) {
+// One process drives kSignals logic signals of `width` elements. Every nanosecond it assigns
+// each of them (the whole value, or elements [2, 4)), with zero delay or after 1 ns. The body
+// reuses its buffers, so allocations are the kernel's.
+std::unique_ptr<Kernel> driver_kernel(Shape shape, uint32_t width = kWidth) {
     KernelDesign d = new_kernel_design();
     std::vector<SignalId> signals;
     for (uint32_t i = 0; i < kSignals; ++i)
-        signals.push_back(add_signal(d, "s" + std::to_string(i), SignalRepr::logic(kWidth),
-                                     ValueBuf::zeros(kWidth)));
+        signals.push_back(add_signal(d, "s" + std::to_string(i), SignalRepr::logic(width),
+                                     ValueBuf::zeros(width)));
     ProcessDrivers h = next_process_drivers(d);
-    for (SignalId s : signals) h.add_driver_part(s, 0, kWidth);
+    for (SignalId s : signals) h.add_driver_part(s, 0, width);
     auto step = std::make_shared<uint64_t>(0);
-    auto fn = [shape, step](KernelState& st) {
+    auto bytes = std::make_shared<std::vector<uint8_t>>(width);
+    auto w = std::make_shared<std::vector<WaveformElement>>(1);
+    auto fn = [shape, step, bytes, w, width](KernelState& st) {
         uint8_t bit = static_cast<uint8_t>(2 + (++*step & 1));  // '0' and '1' in turn
-        std::vector<WaveformElement> w(1);
+        std::fill(bytes->begin(), bytes->end(), bit);
         for (uint32_t driver = 0; driver < kSignals; ++driver) {
             switch (shape) {
-                case Shape::WholeZero: {
-                    uint8_t bytes[kWidth];
-                    std::fill(bytes, bytes + kWidth, bit);
-                    drive_zero_delay(st, driver, bytes);
+                case Shape::WholeZero:
+                    drive_zero_delay(st, driver, *bytes);
                     break;
-                }
-                case Shape::PartZero: {
-                    uint8_t bytes[2] = {bit, bit};
-                    drive_slice(st, driver, 2, bytes);
+                case Shape::PartZero:
+                    drive_slice(st, driver, 2, std::span<const uint8_t>(bytes->data(), 2));
                     break;
-                }
                 case Shape::WholeDelayed:
                 case Shape::PartDelayed: {
-                    w[0].value = ValueBuf::zeros(kWidth);
-                    for (auto& b : w[0].value.mutable_bytes()) b = bit;
-                    w[0].delay = 1 * kNs;
+                    WaveformElement& e = (*w)[0];
+                    if (e.value.size() != width)
+                        e.value = ValueBuf(*bytes);
+                    else
+                        e.value.write(0, *bytes);
+                    e.delay = 1 * kNs;
                     std::optional<ByteRange> part;
                     if (shape == Shape::PartDelayed) part = ByteRange{2, 4};
-                    schedule_waveform(st, driver, w, DelayMechanism::inertial(), part);
+                    schedule_waveform(st, driver, *w, DelayMechanism::inertial(), part);
                     break;
                 }
             }
@@ -82,16 +101,28 @@ std::unique_ptr<Kernel> driver_kernel(Shape shape) {
     return std::make_unique<Kernel>(std::move(*k));
 }
 
-void BM_DriverUpdates(benchmark::State& state, Shape shape) {
-    auto k = driver_kernel(shape);
+void run_driver_updates(benchmark::State& state, Shape shape, uint32_t width) {
+    auto k = driver_kernel(shape, width);
     (void)run_until(*k, 0, 0);  // initialisation
+    (void)run_until(*k, k->state.now + 2 * kNs, UINT64_MAX);  // queues and buffers in use
     uint64_t start = k->state.transactions;
+    const uint64_t allocations = g_allocations.load();
     for (auto _ : state) {
         auto r = run_until(*k, k->state.now + 1 * kNs, UINT64_MAX);
         benchmark::DoNotOptimize(r);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(k->state.transactions - start));
+    const uint64_t done = k->state.transactions - start;
+    state.SetItemsProcessed(static_cast<int64_t>(done));
+    state.counters["allocs_per_tx"] =
+        static_cast<double>(g_allocations.load() - allocations) /
+        static_cast<double>(done == 0 ? 1 : done);
     state.counters["events"] = static_cast<double>(k->state.events);
+}
+void BM_DriverUpdates(benchmark::State& state, Shape shape) {
+    run_driver_updates(state, shape, kWidth);
+}
+void BM_DriverWidth(benchmark::State& state, Shape shape) {
+    run_driver_updates(state, shape, static_cast<uint32_t>(state.range(0)));
 }
 BENCHMARK_CAPTURE(BM_DriverUpdates, whole_zero_delay, Shape::WholeZero)
     ->Unit(benchmark::kMicrosecond);
@@ -100,6 +131,16 @@ BENCHMARK_CAPTURE(BM_DriverUpdates, whole_after_1ns, Shape::WholeDelayed)
 BENCHMARK_CAPTURE(BM_DriverUpdates, part_zero_delay, Shape::PartZero)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DriverUpdates, part_after_1ns, Shape::PartDelayed)
+    ->Unit(benchmark::kMicrosecond);
+// The same at widths 1, 8, 64 and 1024 (transactions per second by width).
+BENCHMARK_CAPTURE(BM_DriverWidth, whole_zero_delay, Shape::WholeZero)
+    ->Arg(1)->Arg(8)->Arg(64)->Arg(1024)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverWidth, whole_after_1ns, Shape::WholeDelayed)
+    ->Arg(1)->Arg(8)->Arg(64)->Arg(1024)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverWidth, part_after_1ns, Shape::PartDelayed)
+    ->Arg(8)->Arg(64)->Arg(1024)
     ->Unit(benchmark::kMicrosecond);
 
 // Scheduling alone, at one time: every assignment replaces the one before it (inertial).

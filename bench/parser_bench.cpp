@@ -206,6 +206,21 @@ void BM_ParseDesignUnits(benchmark::State& state) {
     parse_one(state, units_text());
 }
 
+// Concurrent assertions that all lack their `;`: the PSL look-ahead of each one must stop at
+// the next statement, so the time grows linearly with the count (the argument).
+void BM_ParseAssertsWithoutSemicolons(benchmark::State& state) {
+    std::string text = "entity e is end;\narchitecture a of e is\nbegin\n";
+    for (int64_t i = 0; i < state.range(0); ++i) text += fmt::format("  assert s{} = '1'\n", i % 97);
+    text += "end;\n";
+    for (auto _ : state) {
+        ParsedFile p = parse_design_file(text, VhdlVersion::Vhdl2008, {}, false);
+        benchmark::DoNotOptimize(p.tree.nodes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+    state.counters["asserts"] = static_cast<double>(state.range(0));
+}
+
 void BM_ParseFixtures(benchmark::State& state) {
     const auto& list = fixtures();
     if (list.empty()) {
@@ -226,5 +241,9 @@ void BM_ParseFixtures(benchmark::State& state) {
 BENCHMARK(BM_ParseDeclarations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDesignUnits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFixtures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAssertsWithoutSemicolons)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

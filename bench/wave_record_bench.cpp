@@ -84,8 +84,8 @@ void run_all(Kernel& k) {
 // Takes every call and does nothing: what the kernel pays for having a recorder at all.
 class NullRecorder final : public Recorder {
 public:
-    void record_changes(uint64_t, SignalId, std::span<const uint8_t> bytes) override {
-        benchmark::DoNotOptimize(bytes.data());
+    void record_changes(const ChangeBatch& batch) override {
+        benchmark::DoNotOptimize(batch.bytes.data());
     }
     const void* type_identity() const override { return this; }
     void flush(uint64_t) override {}

@@ -31,19 +31,19 @@ bool same_entry(const WatchEntry& a, const WatchEntry& b) {
 }
 
 void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
-    VEXA_CHECK(set < state.sens_sets.size(), "a sensitivity set index is out of range");
+    VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     for (const SignalPart& part : state.sens_sets[set]) {
-        VEXA_CHECK(idx(part.signal) < state.signals.size(), "a signal index is out of range");
+        VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
         std::erase_if(state.signals[idx(part.signal)]->wait_watchers,
                       [process](const WatchEntry& e) { return e.process == process; });
     }
 }
 
 void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
-    VEXA_CHECK(set < state.sens_sets.size(), "a sensitivity set index is out of range");
+    VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     const bool immediate = state.processes[idx(process)].immediate;
     for (const SignalPart& part : state.sens_sets[set]) {
-        VEXA_CHECK(idx(part.signal) < state.signals.size(), "a signal index is out of range");
+        VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
         KernelSignal& s = *state.signals[idx(part.signal)];
         s.immediate_reader = s.immediate_reader || immediate;
         WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
@@ -65,7 +65,7 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
 }  // namespace
 
 void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
-    VEXA_CHECK(idx(process) < state.processes.size(), "a process index is out of range");
+    VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     const uint32_t p = idx(process);
     const bool sensitive = outcome.sensitive();
     {
@@ -124,7 +124,7 @@ ProcessOutcome run_body_timed(KernelState& state, KernelProcess& body, ProcessId
 
 void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> bodies,
                  ProcessId process) {
-    VEXA_CHECK(idx(process) < state.processes.size(), "a process index is out of range");
+    VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     state.activations += 1;
     ProcessWait& wait = state.waits[idx(process)];
     wait.trigger = wait.default_trigger;

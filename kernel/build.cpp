@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
-#include "platform/env.h"
 
 namespace vexa::kernel {
 
@@ -18,52 +17,6 @@ void TransactionQueue::grow() {
     for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
     head_ = 0;
-}
-
-namespace {
-
-// seq is unique, so (due, seq) orders every pair of entries.
-inline bool timer_before(const TimerEntry& a, const TimerEntry& b) {
-    return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-}
-
-// Moves the hole at `hole` up past every parent that `entry` comes before, then fills it.
-inline void sift_up(std::vector<TimerEntry>& heap, size_t hole, const TimerEntry& entry) {
-    while (hole > 0) {
-        size_t parent = (hole - 1) / 2;
-        if (!timer_before(entry, heap[parent])) break;
-        heap[hole] = heap[parent];
-        hole = parent;
-    }
-    heap[hole] = entry;
-}
-
-}  // namespace
-
-void TimerHeap::push(const TimerEntry& entry) {
-    heap_.push_back(entry);
-    sift_up(heap_, heap_.size() - 1, entry);
-}
-
-TimerEntry TimerHeap::pop() {
-    VEXA_CHECK(!heap_.empty(), "pop from an empty timer queue");
-    TimerEntry top = heap_.front();
-    TimerEntry last = heap_.back();
-    heap_.pop_back();
-    size_t n = heap_.size();
-    if (n == 0) return top;
-    // Move the hole down along the smaller children to a leaf, then sift the last entry up
-    // from there: one comparison per level on the way down.
-    size_t hole = 0;
-    for (;;) {
-        size_t child = 2 * hole + 1;
-        if (child >= n) break;
-        if (child + 1 < n && timer_before(heap_[child + 1], heap_[child])) ++child;
-        heap_[hole] = heap_[child];
-        hole = child;
-    }
-    sift_up(heap_, hole, last);
-    return top;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,15 +206,11 @@ bool find_conflicts(const std::vector<Driver>& drivers, const std::vector<uint32
     return any;
 }
 
-// VEXA_KSTATS is read at every construction.
-bool kstats_wants_process_times() {
-    return platform::env_value("VEXA_KSTATS") == "2";
-}
-
 }  // namespace
 
-std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design) {
+std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options) {
     Kernel kernel;
+    kernel.options = options;
     KernelState& st = kernel.state;
 
     // Signals.
@@ -394,7 +343,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design) {
     }
 
     // Statistics switch.
-    if (kstats_wants_process_times()) st.process_times.emplace();
+    if (options.stats == KernelStats::ProcessTimes) st.process_times.emplace();
 
     // The rest.
     st.sens_sets = std::move(design.sens_sets);

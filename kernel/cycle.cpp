@@ -15,32 +15,6 @@
 
 namespace vexa::kernel {
 
-// ---------------------------------------------------------------------------------------------
-// Timers
-
-std::span<const TimerEntry> TimerHeap::pop_due(uint64_t time) {
-    due_.clear();
-    // A few entries: popped one by one, in queue order.
-    constexpr size_t kOneByOne = 32;
-    while (!heap_.empty() && heap_.front().due <= time && due_.size() < kOneByOne)
-        due_.push_back(pop());
-    if (heap_.empty() || heap_.front().due > time) return due_;
-    // Many entries due at once (a clock edge fanning out to many drivers): one pass splits the
-    // array, and the rest becomes a heap again in linear time.
-    size_t keep = 0;
-    for (size_t i = 0; i < heap_.size(); ++i) {
-        if (heap_[i].due <= time)
-            due_.push_back(heap_[i]);
-        else
-            heap_[keep++] = heap_[i];
-    }
-    heap_.resize(keep);
-    std::make_heap(heap_.begin(), heap_.end(), [](const TimerEntry& a, const TimerEntry& b) {
-        return b.due != a.due ? b.due < a.due : b.seq < a.seq;  // the earliest at the top
-    });
-    return due_;
-}
-
 namespace {
 
 inline bool is_one(uint8_t b) {
@@ -82,7 +56,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        std::swap(d.value, d.next);
+        d.value.swap(d.next);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
@@ -99,7 +73,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         st.transactions += 1;
         any = true;
         if (!t.part || t.null) {
-            d.value = std::move(t.value);
+            d.value.swap(t.value);
         } else {
             const uint32_t lo = t.part->lo, hi = t.part->hi;
             if (d.value.size() >= hi) {
@@ -107,7 +81,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
                            "a part transaction lies outside its value");
                 d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
             } else {
-                d.value = std::move(t.value);
+                d.value.swap(t.value);
             }
         }
         d.disconnected = t.null;
@@ -116,7 +90,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         } else {
             whole = true;
         }
-        d.queue.pop_front();
+        d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole)
         d.active_parts.reset();
@@ -126,27 +100,42 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
-// The sole-driver shortcut: a whole zero-delay value of the only driver of a plain signal goes
-// straight into the signal. False when the driver does not qualify.
+// The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
+// delay or as its only transaction, goes straight into the signal. False when the driver does
+// not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
 inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
                         std::vector<SignalId>& unreported) {
-    if (!d.sole || !d.has_next || !d.next_whole || d.last_update == c) return false;
+    if (!d.sole || d.last_update == c) return false;
+    bool from_queue = false;
+    if (d.has_next) {
+        if (!d.next_whole) return false;
+    } else {
+        if (d.queue.size() != 1) return false;
+        const Transaction& t = d.queue.front();
+        if (t.time > st.now || t.part || t.null) return false;
+        from_queue = true;
+    }
     KernelSignal& s = *st.signals[idx(d.signal)];
     if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
     d.listed = false;
-    d.has_next = false;
     d.disconnected = false;
-    std::swap(d.value, d.next);
+    if (from_queue) {
+        d.value.swap(d.queue.front().value);
+        d.queue.drop_front();
+    } else {
+        d.has_next = false;
+        d.value.swap(d.next);
+    }
     d.active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.last_active_cycle = c;
     s.last_active_time = st.now;
     if (d.value == s.value) return true;
-    std::swap(s.previous, s.value);  // the first event of the signal in this cycle
+    s.previous.swap(s.value);  // the first event of the signal in this cycle
     s.value.assign(d.value);
     s.change_count += 1;
     if (st.recorders.empty()) {
@@ -223,13 +212,11 @@ std::expected<void, KernelError> initialise(Kernel& k) {
     init_delayed_signals(st);
     flush_reports(k);
 
-    for (RecorderSlot& r : st.recorders) {
-        r.recorder->begin_cycle(0, 0);
-        for (size_t i = 0; i < st.signals.size(); ++i) {
-            const KernelSignal& s = *st.signals[i];
-            if (!s.hidden)
-                r.recorder->record_changes(0, SignalId{static_cast<uint32_t>(i)}, s.value.bytes());
-        }
+    if (!st.recorders.empty()) {
+        for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(0, 0);
+        for (size_t i = 0; i < st.signals.size(); ++i)
+            report_signal_change(st, SignalId{static_cast<uint32_t>(i)});
+        flush_changes(st);
     }
 
     // Immediate processes first, each followed by the values it drove.
@@ -253,12 +240,10 @@ std::expected<void, KernelError> initialise(Kernel& k) {
                 taken.clear();
                 return r;
             }
-            if (report && !(st.signals[s]->value == before)) {
-                for (RecorderSlot& rs : st.recorders)
-                    rs.recorder->record_changes(0, SignalId{s}, st.signals[s]->value.bytes());
-            }
+            if (report && !(st.signals[s]->value == before)) report_signal_change(st, SignalId{s});
         }
         taken.clear();
+        flush_changes(st);
     }
 
     // Then every other process once, in rank order, the postponed ones last.
@@ -349,8 +334,8 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
 
 // A trigger's value in cycle c, evaluated at most once per cycle.
 bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
-    VEXA_CHECK(trigger < k.trigger_state.size() && trigger < k.state.trigger_ranges.size(),
-               "a trigger index is out of range");
+    VEXA_CHECK_INDEX(trigger, std::min(k.trigger_state.size(), k.state.trigger_ranges.size()),
+                     "trigger");
     TriggerState& ts = k.trigger_state[trigger];
     if (ts.stamp == c) return ts.result;
     const KernelState& st = k.state;
@@ -358,7 +343,7 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     bool result = false;
     for (uint32_t i = range.start; i < range.end && !result; ++i) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
-        VEXA_CHECK(leaf.signal < st.signals.size(), "a signal index is out of range");
+        VEXA_CHECK_INDEX(leaf.signal, st.signals.size(), "signal");
         const KernelSignal& s = *st.signals[leaf.signal];
         VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
                    "a trigger tests a signal without bytes");
@@ -399,7 +384,7 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
         for (Id& id : ids) id = Id{key(id)};
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (Id& id : ids) id = back(static_cast<uint32_t>(id));
+        for (Id& id : ids) id = back(idx(id));
         return;
     }
     bits.assign(words, 0);
@@ -486,7 +471,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
         const uint32_t di = k.cycle_drivers[i];
-        VEXA_CHECK(di < st.drivers.size(), "a driver index is out of range");
+        VEXA_CHECK_INDEX(di, st.drivers.size(), "driver");
         Driver& d = st.drivers[di];
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
@@ -547,6 +532,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         flush_reports(k);
     }
 
+    flush_changes(st);
     if (order_is_stale(k)) process_order(k);
 
     // Wake-up.
@@ -603,17 +589,18 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
     KernelState& st = kernel.state;
     if (!kernel.started) {
         auto r = initialise(kernel);
+        flush_changes(st);
         if (!r) return std::unexpected(std::move(r.error()));
     }
     for (;;) {
         if (budget == 0) return RunOutcome::Budget;
         if (st.stop_requested) {
-            print_kernel_stats(kernel);
+            finish_kernel_stats(kernel);
             return RunOutcome::Stopped;
         }
         const uint64_t t = next_time(st);
         if (t == kNever) {
-            print_kernel_stats(kernel);
+            finish_kernel_stats(kernel);
             return RunOutcome::Finished;
         }
         if (t > stop) return RunOutcome::StopTime;
@@ -628,6 +615,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
         }
         auto r = run_cycle(kernel, advanced);
+        flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
         if (kernel.observer) kernel.observer(kernel.bodies);

@@ -14,7 +14,7 @@ constexpr const char* kWrongSize = "value has the wrong size for the signal";
 constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
 
 Driver& checked_driver(KernelState& state, uint32_t driver) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     Driver& d = state.drivers[driver];
     VEXA_CHECK(d.owner == idx(state.current_process), kOwnDrivers);
     return d;
@@ -202,9 +202,11 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 
     for (size_t k = 0; k < elements.size(); ++k) {
         VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
-        d.queue.push_back(
-            Transaction{std::move(elements[k].value), saturating_add(now, elements[k].delay),
-                        part ? std::optional<ByteRange>(w) : std::nullopt, is_null(k)});
+        Transaction& t = d.queue.push_slot();
+        t.value.swap(elements[k].value);  // the element takes the slot's old storage
+        t.time = saturating_add(now, elements[k].delay);
+        t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
+        t.null = is_null(k);
     }
 
     if (mechanism.kind != DelayKind::Transport && first_new > 0) {
@@ -230,17 +232,35 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 }  // namespace
 
 void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     if (due == state.now) {
         list_driver(state, state.drivers[driver], driver);
         return;
     }
-    state.timer_seq += 1;
-    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+    mark_driver_later(state, driver, due);
 }
 
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
+    // One delayed whole value onto an empty projected waveform: appended as it is.
+    if (elements.size() == 1 && !part && elements[0].delay != 0) {
+        VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
+        Driver& d = state.drivers[driver];
+        if (d.queue.empty() && !d.has_next && d.owner == idx(state.current_process)) {
+            VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
+            const uint64_t due = saturating_add(state.now, elements[0].delay);
+            Transaction& t = d.queue.push_slot();
+            t.value.swap(elements[0].value);
+            t.time = due;
+            t.part.reset();
+            t.null = false;
+            if (due != state.now)
+                mark_driver_later(state, driver, due);
+            else
+                mark_driver_due(state, driver, due);
+            return;
+        }
+    }
     schedule(state, driver, elements, {}, mechanism, part, true);
 }
 
@@ -285,7 +305,7 @@ void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8
 }
 
 const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     const Driver& d = state.drivers[driver];
     if (d.has_next) return d.next;
     if (!d.queue.empty()) return d.queue.back().value;
@@ -293,7 +313,7 @@ const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver
 }
 
 bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     const Driver& d = state.drivers[driver];
     if (d.parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };

@@ -9,7 +9,7 @@ namespace vexa::kernel {
 namespace {
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     return *state.signals[idx(signal)];
 }
 

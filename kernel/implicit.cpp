@@ -34,7 +34,7 @@ bool same_implicit(const DesignImplicit& d, ImplicitKind kind, uint64_t param,
 }
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     return *state.signals[idx(signal)];
 }
 
@@ -89,7 +89,7 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
     for (const DesignImplicit& d : design.implicits)
         if (same_implicit(d, kind, param, prefix)) return d.signal;
     const SignalPart first = prefix.front();
-    VEXA_CHECK(idx(first.signal) < design.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(first.signal), design.signals.size(), "signal");
     const DesignSignal& p = design.signals[idx(first.signal)];
     ImplicitLayout layout = implicit_layout(kind, first, p.repr, p.init);
     DesignSignal s;
@@ -167,7 +167,7 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
 
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     const KernelSignal& s = *state.signals[idx(signal)];
     if (s.last_active_cycle != stamp) return false;
     if (range_flag != 1 || s.drivers.empty()) return true;
@@ -185,7 +185,7 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
 }
 
 void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uint64_t due) {
-    VEXA_CHECK(driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
     TransactionQueue& queue = state.drivers[driver].queue;
     if (!queue.empty() && queue.back().time >= due) {
         auto& kept = state.queue_scratch;
@@ -202,7 +202,7 @@ void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uin
 void false_until(KernelState& state, SignalId signal, std::optional<uint32_t> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken) {
     if (!driver) return;
-    VEXA_CHECK(*driver < state.drivers.size(), "a driver index is out of range");
+    VEXA_CHECK_INDEX(*driver, state.drivers.size(), "driver");
     Driver& d = state.drivers[*driver];
     d.queue.clear();
     d.value.assign(kFalse);

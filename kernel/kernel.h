@@ -47,6 +47,12 @@ public:
     Transaction& back() { return (*this)[count_ - 1]; }
     const Transaction& back() const { return (*this)[count_ - 1]; }
 
+    // Appends a slot and gives it; it may hold the value of an earlier transaction.
+    Transaction& push_slot() {
+        if (count_ == slots_.size()) grow();
+        ++count_;
+        return back();
+    }
     void push_back(Transaction t) {
         if (count_ == slots_.size()) grow();
         (*this)[count_] = std::move(t);
@@ -66,6 +72,12 @@ public:
         head_ = (head_ + 1) & mask();
         --count_;
         return t;
+    }
+    // Removes the first transaction; its slot keeps its storage for later ones.
+    void drop_front() {
+        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
+        head_ = (head_ + 1) & mask();
+        --count_;
     }
     // Removes the last transaction.
     void pop_back() {
@@ -213,22 +225,49 @@ struct TimerEntry {
     uint64_t token = 0;
 };
 
-// Binary min-heap by (due, seq).
-class TimerHeap {
+// The queue of future work by (due, seq): one bucket per distinct due time, the buckets in a
+// binary heap of their times. Entries due together stay in push order (seq ascends with pushes),
+// so pushing costs no comparison when the bucket of its time is the one used last.
+class TimerQueue {
 public:
-    bool empty() const { return heap_.empty(); }
-    size_t size() const { return heap_.size(); }
-    const TimerEntry& top() const { return heap_.front(); }
-    void push(const TimerEntry& entry);
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const TimerEntry& top() const;
+    void push(const TimerEntry& entry) {
+        if (entry.due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
+            buckets_[last_bucket_].entries.push_back(entry);
+            size_ += 1;
+            return;
+        }
+        push_new_time(entry);
+    }
     TimerEntry pop();
-    void clear() { heap_.clear(); }
+    void clear();
     // Removes every entry due at or before `time` and gives them in a buffer that the next call
-    // reuses: the first ones in queue order, a large batch by one rebuild of the heap.
+    // reuses, by due time and then in push order.
     std::span<const TimerEntry> pop_due(uint64_t time);
 
 private:
-    std::vector<TimerEntry> heap_;
+    struct Bucket {
+        std::vector<TimerEntry> entries;
+        size_t head = 0;
+    };
+    struct Slot {
+        uint64_t due = 0;
+        uint32_t bucket = 0;
+    };
+    void push_new_time(const TimerEntry& entry);
+    uint32_t bucket_for(uint64_t due);
+    void drop_top();
+
+    std::vector<Slot> times_;  // min-heap by due
+    std::vector<Bucket> buckets_;
+    std::vector<uint32_t> free_;
+    std::unordered_map<uint64_t, uint32_t> index_;  // due -> bucket
     std::vector<TimerEntry> due_;
+    size_t size_ = 0;
+    uint64_t last_due_ = kNever;
+    uint32_t last_bucket_ = UINT32_MAX;
 };
 
 struct ImplicitRecord {
@@ -265,12 +304,50 @@ struct ForceRequest {
 // ---------------------------------------------------------------------------------------------
 // Recorders, reports, errors
 
+// One value change of a batch: the new value of `signal` is bytes[offset, offset + size).
+struct SignalChange {
+    SignalId signal{};
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+// The value changes of one cycle at `time`, by signal within each phase of the cycle. A signal
+// that changes again later in the cycle (immediate processes, implicit signals) comes again;
+// its last entry holds its value at the end of the cycle.
+struct ChangeBatch {
+    uint64_t time = 0;
+    std::span<const SignalChange> changes;
+    std::span<const uint8_t> bytes;
+
+    std::span<const uint8_t> value(const SignalChange& change) const {
+        return bytes.subspan(change.offset, change.size);
+    }
+};
+
+// The changes collected for the next batch.
+struct ChangeLog {
+    std::vector<SignalChange> changes;
+    std::vector<uint8_t> bytes;
+
+    bool empty() const { return changes.empty(); }
+    void add(SignalId signal, std::span<const uint8_t> value) {
+        changes.push_back(SignalChange{signal, static_cast<uint32_t>(bytes.size()),
+                                       static_cast<uint32_t>(value.size())});
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    }
+    ChangeBatch batch(uint64_t time) const { return ChangeBatch{time, changes, bytes}; }
+    void clear() {
+        changes.clear();
+        bytes.clear();
+    }
+};
+
 // A value-change sink owned by the kernel.
 class Recorder {
 public:
     virtual ~Recorder() = default;
-    // The signal had an event; `bytes` is its new value.
-    virtual void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) = 0;
+    // The signals of the batch had events.
+    virtual void record_changes(const ChangeBatch& batch) = 0;
     // The concrete type's identity (the address of a static of that type).
     virtual const void* type_identity() const = 0;
     virtual void flush(uint64_t time) = 0;
@@ -359,12 +436,13 @@ struct KernelState {
     std::vector<ImplicitRecord> implicits;
     std::unordered_map<ImplicitKey, SignalId, ImplicitKeyHash, ImplicitKeyEq> implicit_index;
     std::unordered_map<SignalId, RecordingLayout> record_shapes;
-    TimerHeap timers;
+    TimerQueue timers;
     std::vector<uint32_t> active_drivers;
     std::vector<DeltaWakeup> next_delta_wakeups;
     std::vector<ProcessId> postponed_ready;
     std::vector<ForceRequest> pending_forces;
     std::vector<RecorderSlot> recorders;
+    ChangeLog change_log;  // changes not yet handed to the recorders
     std::vector<ReportEntry> reports;
     uint32_t next_recorder_id = 0;
     std::optional<std::vector<ProcessTime>> process_times;
@@ -393,6 +471,7 @@ struct KernelState {
     // Work space of the driver and signal operations (contents meaningless between calls).
     std::vector<Transaction> queue_scratch;
     std::vector<ValueBuf> resolve_scratch;
+    ValueBuf value_scratch;  // storage for the next computed driving value
     std::vector<uint8_t> element_marks;
 };
 
@@ -417,8 +496,23 @@ using ReportHook = std::function<std::vector<ReportEntry>()>;
 // Called after every completed cycle with the process bodies.
 using StepObserver = std::function<void(std::span<std::unique_ptr<KernelProcess>>)>;
 
+// How much the kernel counts about a run: nothing, the activity counters, or the counters and
+// the time spent in each process.
+enum class KernelStats : uint8_t { Off = 0, Counters = 1, ProcessTimes = 2 };
+
+struct KernelOptions {
+    KernelStats stats = KernelStats::Off;
+};
+
+// The statistics level a VEXA_KSTATS setting asks for: unset is Off, "2" ProcessTimes, any
+// other value Counters.
+KernelStats kernel_stats_setting(std::optional<std::string_view> value);
+
 struct Kernel {
     KernelState state;
+    KernelOptions options;
+    // The statistics text of the finished run, for the program to print; empty when off.
+    std::string stats_text;
     std::vector<std::unique_ptr<KernelProcess>> bodies;  // index = ProcessId
     OrderPolicy order_policy;
     OrderBuilt order_built;
@@ -452,7 +546,7 @@ struct Kernel {
 // Construction
 
 // Builds the kernel; the only error is MultipleDrivers.
-std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design);
+std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options = {});
 
 // A new signal record: value, previous and undriven value are copies of `init`.
 std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
@@ -468,6 +562,11 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
 
 // A transaction due at `due` was queued on the driver: list it now or put it on the timers.
 void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due);
+// mark_driver_due for a later time.
+inline void mark_driver_later(KernelState& state, uint32_t driver, uint64_t due) {
+    state.timer_seq += 1;
+    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+}
 
 // ---------------------------------------------------------------------------------------------
 // Simulation cycle, activation and order
@@ -488,7 +587,8 @@ void process_order(Kernel& kernel);
 // Drivers and projected waveforms
 
 // A signal assignment: waveform elements with ascending delays, a delay mechanism and an
-// optional part of the driver's value. The element values are moved out.
+// optional part of the driver's value. The element values are taken; each element is left with
+// storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
 // The same with null elements: null flag k says whether element k is null.
@@ -557,8 +657,10 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
 // report_signal_change, before the signal can change again.
 void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
                                     std::vector<ProcessId>& woken);
-// Hands the current value of a signal that is not hidden to every recorder.
+// Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);
+// Hands the logged changes to every recorder in one batch and empties the log.
+void flush_changes(KernelState& state);
 // An event without a value change: stamps and wake-ups only.
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
                        std::vector<ProcessId>& woken);
@@ -608,7 +710,8 @@ void push_report(KernelState& state, Severity severity, std::string message, std
 void push_message(KernelState& state, std::string message);
 // Moves the entries waiting in report_sink into the report list.
 void flush_reports(Kernel& kernel);
-// Prints the activity counters to standard error once per kernel when VEXA_KSTATS is set.
-void print_kernel_stats(Kernel& kernel);
+// Once per kernel at the end of a run: writes the statistics text the options ask for into
+// stats_text and drains stats_hook.
+void finish_kernel_stats(Kernel& kernel);
 
 }  // namespace vexa::kernel

@@ -9,6 +9,13 @@
 
 namespace vexa::kernel {
 
+void index_out_of_range(const char* file, int line, uint64_t index, uint64_t size,
+                        const char* table) {
+    internal_error(file, line,
+                   fmt::format("{} index {} is out of range (the {} table has {} entries)", table,
+                               index, table, size));
+}
+
 // ---------------------------------------------------------------------------------------------
 // ValueBuf
 

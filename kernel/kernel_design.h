@@ -22,15 +22,24 @@ namespace vexa::kernel {
 // ---------------------------------------------------------------------------------------------
 // Identifiers and small helpers
 
-enum class SignalId : uint32_t {};
-enum class ProcessId : uint32_t {};
-
 inline constexpr uint32_t idx(SignalId id) {
-    return static_cast<uint32_t>(id);
+    return id.value;
 }
 inline constexpr uint32_t idx(ProcessId id) {
-    return static_cast<uint32_t>(id);
+    return id.value;
 }
+
+// A broken invariant: `index` does not name one of the `size` entries of the `table` table.
+[[noreturn]] void index_out_of_range(const char* file, int line, uint64_t index, uint64_t size,
+                                     const char* table);
+
+// Checks that `index` names an entry of a table with `size` entries.
+#define VEXA_CHECK_INDEX(index, size, table)                                                  \
+    do {                                                                                      \
+        if (!(static_cast<uint64_t>(index) < static_cast<uint64_t>(size))) [[unlikely]]       \
+            ::vexa::kernel::index_out_of_range(__FILE__, __LINE__, static_cast<uint64_t>(index), \
+                                               static_cast<uint64_t>(size), (table));         \
+    } while (0)
 
 // A stamp or time that never comes.
 inline constexpr uint64_t kNever = UINT64_MAX;
@@ -97,6 +106,15 @@ public:
         return *this;
     }
     ~ValueBuf() { release(); }
+
+    // Exchanges the contents, heap storage included, without touching the bytes.
+    void swap(ValueBuf& other) noexcept {
+        alignas(ValueBuf) unsigned char tmp[sizeof(ValueBuf)];
+        std::memcpy(tmp, static_cast<void*>(this), sizeof(ValueBuf));
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(ValueBuf));
+        std::memcpy(static_cast<void*>(&other), tmp, sizeof(ValueBuf));
+    }
+    friend void swap(ValueBuf& a, ValueBuf& b) noexcept { a.swap(b); }
 
     static ValueBuf zeros(size_t size);
     static ValueBuf from_int(int64_t value);  // 8 bytes, little-endian

@@ -196,12 +196,12 @@ uint32_t add_recorder(Kernel& kernel, std::unique_ptr<Recorder> recorder) {
     KernelState& state = kernel.state;
     if (kernel.started) {
         recorder->begin_cycle(state.now, state.delta);
+        ChangeLog log;
         for (size_t i = 0; i < state.signals.size(); ++i) {
             const KernelSignal& signal = *state.signals[i];
-            if (signal.hidden) continue;
-            recorder->record_changes(state.now, SignalId{static_cast<uint32_t>(i)},
-                                     signal.value.bytes());
+            if (!signal.hidden) log.add(SignalId{static_cast<uint32_t>(i)}, signal.value.bytes());
         }
+        if (!log.empty()) recorder->record_changes(log.batch(state.now));
     }
     uint32_t id = state.next_recorder_id++;
     state.recorders.push_back(RecorderSlot{id, std::move(recorder)});

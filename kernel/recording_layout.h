@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/adt.h"
+
 namespace vexa::kernel {
 
-enum class SignalId : uint32_t;
+struct SignalTag;
+struct ProcessTag;
+// Rows of the kernel's signal and process tables.
+using SignalId = platform::Id32<SignalTag>;
+using ProcessId = platform::Id32<ProcessTag>;
 
 enum class LayoutKind : uint64_t {
     LogicLeaf = 0,

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "kernel/kernel.h"
-#include "platform/env.h"
 #include "wave/time_text.h"
 
 namespace vexa::kernel {
@@ -117,11 +116,16 @@ void flush_reports(Kernel& kernel) {
     reissue(kernel.state, kernel.report_sink());
 }
 
-void print_kernel_stats(Kernel& kernel) {
+KernelStats kernel_stats_setting(std::optional<std::string_view> value) {
+    if (!value) return KernelStats::Off;
+    return *value == "2" ? KernelStats::ProcessTimes : KernelStats::Counters;
+}
+
+void finish_kernel_stats(Kernel& kernel) {
     if (kernel.stats_printed) return;
     kernel.stats_printed = true;
     const KernelState& st = kernel.state;
-    if (platform::env_value("VEXA_KSTATS")) {
+    if (kernel.options.stats != KernelStats::Off) {
         std::string text = fmt::format(
             "[kernel] activations {} transactions {} events {} delta cycles {} time steps {}\n",
             st.activations, st.transactions, st.events, st.delta_cycles, st.time_steps);
@@ -156,8 +160,7 @@ void print_kernel_stats(Kernel& kernel) {
                                 ms, r.activations, each, name);
             }
         }
-        std::fputs(text.c_str(), stderr);
-        std::fflush(stderr);
+        kernel.stats_text = std::move(text);
     }
     if (kernel.stats_hook) reissue(kernel.state, kernel.stats_hook());
 }

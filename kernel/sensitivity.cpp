@@ -11,7 +11,7 @@ uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entr
     std::vector<SignalPart> parts;
     parts.reserve(entries.size());
     for (const SignalPart& e : entries) {
-        VEXA_CHECK(idx(e.signal) < state.signals.size(), "a signal index is out of range");
+        VEXA_CHECK_INDEX(idx(e.signal), state.signals.size(), "signal");
         const size_t size = state.signals[idx(e.signal)]->value.size();
         // A part from 0 to the end of the value is the whole signal.
         if (e.is_range() && (e.lo != 0 || e.hi < size))
@@ -35,7 +35,7 @@ uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
 }
 
 EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     const KernelSignal& s = *state.signals[idx(signal)];
     if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
     if (s.value.size() != 1 || s.previous.size() != 1) return EdgeAnswer::DoesNotApply;

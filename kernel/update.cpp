@@ -27,7 +27,7 @@ constexpr uint8_t kResolution[9][9] = {
 };
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
-    VEXA_CHECK(idx(signal) < state.signals.size(), "a signal index is out of range");
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     return *state.signals[idx(signal)];
 }
 
@@ -36,9 +36,16 @@ bool whole_parts(const Driver& d, uint32_t size) {
 }
 
 // Built-in std_logic resolution, element by element over the drivers in order.
+// Takes the storage of value_scratch when it has the right size.
+ValueBuf scratch_value(KernelState& state, size_t size) {
+    ValueBuf out = std::move(state.value_scratch);
+    if (out.size() != size) out = ValueBuf::zeros(size);
+    return out;
+}
+
 ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     const uint32_t width = s.repr.byte_size();
-    ValueBuf out = ValueBuf::zeros(width);
+    ValueBuf out = scratch_value(state, width);
     if (width == 0) return out;
     uint8_t* r = out.data();
     // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
@@ -85,8 +92,9 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 }
 
 // Part composition over a copy of the current value; later drivers overwrite earlier ones.
-ValueBuf compose_parts(const KernelState& state, const KernelSignal& s) {
-    ValueBuf out = s.value;
+ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
+    ValueBuf out = scratch_value(state, s.value.size());
+    out.assign(s.value);
     for (uint32_t di : s.drivers) {
         const Driver& d = state.drivers[di];
         for (const ByteRange& p : d.parts) {
@@ -123,8 +131,9 @@ void apply_event(KernelState& state, SignalId signal, KernelSignal& s, ValueBuf&
             }
         }
     }
-    if (s.last_event_cycle != cycle) s.previous = s.value;
-    s.value = std::move(v);
+    // Swaps keep every buffer in use: `v` is left with storage of the signal's size.
+    if (s.last_event_cycle != cycle) s.previous.swap(s.value);
+    s.value.swap(v);
     s.change_count += 1;
     signal_event_notify(state, signal, cycle, woken);
 }
@@ -198,7 +207,10 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             if (!s->resolver && whole_parts(d, size)) {
                 if (!d.disconnected) {
                     if (d.value == s->value) return {};
-                    apply_event(state, signal, *s, ValueBuf(d.value), cycle, woken);
+                    ValueBuf v = scratch_value(state, d.value.size());
+                    v.assign(d.value);
+                    apply_event(state, signal, *s, std::move(v), cycle, woken);
+                    state.value_scratch = std::move(v);
                     return {};
                 }
             } else if (!d.disconnected && d.value == s->value) {
@@ -216,8 +228,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         } else {
             return {};
         }
-        if (v == s->value) return {};
-        apply_event(state, signal, *s, std::move(v), cycle, woken);
+        if (!(v == s->value)) apply_event(state, signal, *s, std::move(v), cycle, woken);
+        state.value_scratch = std::move(v);
         return {};
     }
 
@@ -257,9 +269,14 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
 void report_signal_change(KernelState& state, SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    if (!s.hidden)
-        for (RecorderSlot& r : state.recorders)
-            r.recorder->record_changes(state.now, signal, s.value.bytes());
+    if (!s.hidden && !state.recorders.empty()) state.change_log.add(signal, s.value.bytes());
+}
+
+void flush_changes(KernelState& state) {
+    if (state.change_log.empty()) return;
+    const ChangeBatch batch = state.change_log.batch(state.now);
+    for (RecorderSlot& r : state.recorders) r.recorder->record_changes(batch);
+    state.change_log.clear();
 }
 
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
@@ -276,18 +293,25 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
     s.last_event_time = state.now;
     const uint8_t* cur = s.value.data();
     const uint8_t* prev = s.previous.data();
-    for (const auto* list : {&s.watchers, &s.wait_watchers}) {
-        for (const WatchEntry& e : *list) {
-            if (!state.waits[idx(e.process)].waiting) continue;
-            if (e.range_flag == 1) {
+    ProcessWait* waits = state.waits.data();
+    auto walk = [&](const std::vector<WatchEntry>& list) {
+        for (const WatchEntry& e : list) {
+            const ProcessWait& w = waits[idx(e.process)];
+            if (!w.waiting) continue;
+            if (e.range_flag == 1) [[unlikely]] {
                 size_t end = std::min<size_t>(e.hi, s.value.size());
                 VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
                            "a watched part lies outside the value");
                 if (std::memcmp(prev + e.lo, cur + e.lo, end - e.lo) == 0) continue;
             }
-            wake(state, e.process, woken);
+            if (w.trigger)
+                state.trigger_checks.push_back(e.process);
+            else
+                woken.push_back(e.process);
         }
-    }
+    };
+    walk(s.watchers);
+    if (!s.wait_watchers.empty()) walk(s.wait_watchers);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,

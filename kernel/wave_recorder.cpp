@@ -1,6 +1,7 @@
 #include "kernel/wave_recorder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "wave/delta.h"
@@ -42,10 +43,35 @@ std::expected<void, wave::WaveError> WaveRecorder::finish_writer(uint64_t end_ti
     return wave::finish_wave_writer(*writer, model, end_time);
 }
 
+void WaveRecorder::time_step(uint64_t time) {
+    if (time <= step_time_) return;
+    // A new time step: every earlier change is final.
+    step_time_ = time;
+    if (!writer) return;
+    wave::flush_at_time_step(*writer, model, time);
+    if (failure_reported_) return;
+    if (auto failure = wave::wave_writer_failure(*writer)) {
+        failure_reported_ = true;
+        if (on_write_failure) {
+            on_write_failure(*failure);
+        } else {
+            std::fprintf(stderr, "error: %s cannot be written: %s; the run goes on\n",
+                         label.c_str(), failure->message.c_str());
+            std::fflush(stderr);
+        }
+    }
+}
+
 void WaveRecorder::record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) {
+    time_step(time);
     last_time = std::max(last_time, time);
     wave::record_signal_change(model, tables, scratch, time, idx(signal), bytes,
                                writer ? static_cast<wave::TraceFlush*>(this) : nullptr);
+}
+
+void WaveRecorder::record_changes(const ChangeBatch& batch) {
+    for (const SignalChange& change : batch.changes)
+        record_changes(batch.time, change.signal, batch.value(change));
 }
 
 void WaveRecorder::trace_recorded(uint32_t trace, uint64_t time) {
@@ -62,6 +88,7 @@ bool WaveRecorder::records_deltas() const {
 }
 
 void WaveRecorder::begin_cycle(uint64_t time, uint32_t delta) {
+    time_step(time);
     last_time = std::max(last_time, time);
     if (model.deltas) wave::begin_delta_cycle(*model.deltas, time, delta);
 }

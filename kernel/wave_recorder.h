@@ -3,6 +3,8 @@
 // a waveform model, kept in memory or streamed into a waveform database by a writer.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <optional>
 #include <span>
 #include <utility>
@@ -38,7 +40,9 @@ public:
     // The value of type_identity() for every WaveRecorder.
     static const void* identity();
 
-    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes) override;
+    void record_changes(const ChangeBatch& batch) override;
+    // One change of `signal` to `bytes` at `time`.
+    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> bytes);
     const void* type_identity() const override { return identity(); }
     void flush(uint64_t time) override;
     bool records_deltas() const override;
@@ -57,9 +61,19 @@ public:
     wave::RecordScratch scratch;
     // The latest time the recorder was told about.
     uint64_t last_time = 0;
+    // Names the database in the message of a write failure.
+    std::string label = "the waveform database";
+    // Told once, on the simulation thread at the next time step, when the writer stops on a
+    // failure; without it the failure is printed to standard error. The run goes on.
+    std::function<void(const wave::WaveError&)> on_write_failure;
 
 private:
     void trace_recorded(uint32_t trace, uint64_t time) override;
+    // Flushes at a new time step and reports a writer failure.
+    void time_step(uint64_t time);
+
+    uint64_t step_time_ = 0;
+    bool failure_reported_ = false;
 
     std::vector<uint32_t> ran_scratch_;
 };

@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -53,6 +54,17 @@ template <class IdT>
 constexpr std::optional<IdT> unpack_optional(uint32_t raw) {
     if (raw == UINT32_MAX) return std::nullopt;
     return IdT(raw);
+}
+
+// The compiler's spelling of a type, for messages.
+template <class T>
+constexpr std::string_view type_name() {
+    std::string_view p = __PRETTY_FUNCTION__;
+    size_t b = p.find("T = ");
+    if (b == std::string_view::npos) return "?";
+    b += 4;
+    size_t e = p.find_first_of(";]", b);
+    return p.substr(b, e - b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,7 +253,8 @@ public:
     // The run of `count` elements starting at `first`, as placed by `append_run`.
     std::span<const T> run(uint32_t first, uint32_t count) const {
         if (count == 0) return {};
-        VEXA_CHECK(uint64_t(first) + count <= size_, "table index out of range");
+        if (uint64_t(first) + count > size_) [[unlikely]]
+            out_of_range(uint64_t(first) + count - 1);
         return {slot(first), count};
     }
 
@@ -298,8 +311,14 @@ private:
 
     T* slot(uint32_t i) const { return blocks_[i >> kShift] + (i & kMask); }
     T& at_raw(uint32_t i) const {
-        VEXA_CHECK(i < size_, "table index out of range");
+        if (i >= size_) [[unlikely]]
+            out_of_range(i);
         return *slot(i);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void out_of_range(uint64_t i) const {
+        std::string what = "table of ";
+        what += type_name<T>();
+        index_error(__FILE__, __LINE__, what, i, size_);
     }
 
     // Allocates one block group of `count` consecutive chunks.

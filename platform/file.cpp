@@ -1,7 +1,6 @@
 #include "platform/file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,24 +9,18 @@
 
 namespace vexa::platform {
 
-namespace {
-
-std::string errno_text(int err) { return std::strerror(err); }
-
-}  // namespace
-
-std::expected<std::string, std::string> read_file(const std::string& path) {
+std::expected<std::string, Error> read_file(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno_text(errno));
+    if (fd < 0) return std::unexpected(errno_error(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        return std::unexpected(errno_text(err));
+        return std::unexpected(errno_error(err));
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return std::unexpected(errno_text(EISDIR));
+        return std::unexpected(errno_error(EISDIR));
     }
     std::string out;
     if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
@@ -38,7 +31,7 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            return std::unexpected(errno_text(err));
+            return std::unexpected(errno_error(err));
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
@@ -47,10 +40,10 @@ std::expected<std::string, std::string> read_file(const std::string& path) {
     return out;
 }
 
-std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view bytes) {
+std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes) {
     std::string tmp = fmt::format("{}.tmp-{}", path, static_cast<long>(::getpid()));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(errno_text(errno));
+    if (fd < 0) return std::unexpected(errno_error(errno));
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -59,19 +52,19 @@ std::expected<void, std::string> write_file_atomic(const std::string& path, std:
             int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            return std::unexpected(errno_text(err));
+            return std::unexpected(errno_error(err));
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return std::unexpected(errno_text(err));
+        return std::unexpected(errno_error(err));
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        return std::unexpected(errno_text(err));
+        return std::unexpected(errno_error(err));
     }
     return {};
 }

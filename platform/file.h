@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace vexa::platform {
 
-// The whole content of a file as bytes; the error is a readable reason ("No such file or directory").
-std::expected<std::string, std::string> read_file(const std::string& path);
+// The whole content of a file as bytes; the error's message is the system's reason
+// ("No such file or directory").
+std::expected<std::string, Error> read_file(const std::string& path);
 
 // Writes a file as a whole: the bytes go to a temporary file in the same folder that then
 // replaces the target, so readers never see a half-written file.
-std::expected<void, std::string> write_file_atomic(const std::string& path, std::string_view bytes);
+std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes);
 
 }  // namespace vexa::platform

@@ -17,9 +17,9 @@ void close_fd(int fd) {
 
 }  // namespace
 
-std::expected<ReadFile, int> ReadFile::open(const std::string& path) {
+std::expected<ReadFile, Error> ReadFile::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(errno);
+    if (fd < 0) return std::unexpected(errno_error(errno));
     return ReadFile(fd);
 }
 
@@ -35,26 +35,26 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
 
 ReadFile::~ReadFile() { close_fd(fd_); }
 
-std::expected<void, int> ReadFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
+std::expected<void, Error> ReadFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
     size_t done = 0;
     while (done < out.size()) {
         if (offset + done > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-            return std::unexpected(EINVAL);
+            return std::unexpected(errno_error(EINVAL));
         const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
                                   static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(errno);
+            return std::unexpected(errno_error(errno));
         }
-        if (n == 0) return std::unexpected(0);
+        if (n == 0) return std::unexpected(Error{"unexpected end of file", 0});
         done += static_cast<size_t>(n);
     }
     return {};
 }
 
-std::expected<WriteFile, int> WriteFile::create(const std::string& path) {
+std::expected<WriteFile, Error> WriteFile::create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::unexpected(errno);
+    if (fd < 0) return std::unexpected(errno_error(errno));
     return WriteFile(fd);
 }
 
@@ -70,18 +70,18 @@ WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
 
 WriteFile::~WriteFile() { close_fd(fd_); }
 
-std::expected<size_t, int> WriteFile::write_some(std::span<const uint8_t> data) {
+std::expected<size_t, Error> WriteFile::write_some(std::span<const uint8_t> data) {
     for (;;) {
         const ssize_t n = ::write(fd_, data.data(), data.size());
         if (n > 0) return static_cast<size_t>(n);
         if (n < 0 && errno == EINTR) continue;
-        return std::unexpected(n < 0 ? errno : EIO);
+        return std::unexpected(errno_error(n < 0 ? errno : EIO));
     }
 }
 
-std::expected<void, int> WriteFile::truncate(uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return std::unexpected(errno);
-    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) return std::unexpected(errno);
+std::expected<void, Error> WriteFile::truncate(uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return std::unexpected(errno_error(errno));
+    if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) return std::unexpected(errno_error(errno));
     return {};
 }
 

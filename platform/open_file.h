@@ -1,5 +1,5 @@
 #pragma once
-// Files kept open for positional reads or sequential writes. Errors are errno values.
+// Files kept open for positional reads or sequential writes.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 
+#include "platform/error.h"
+
 namespace vexa::platform {
 
 // A file opened for reading at any offset; reads may come from several threads at once.
 class ReadFile {
 public:
-    static std::expected<ReadFile, int> open(const std::string& path);
+    static std::expected<ReadFile, Error> open(const std::string& path);
 
     ReadFile(ReadFile&& other) noexcept;
     ReadFile& operator=(ReadFile&& other) noexcept;
@@ -20,8 +22,9 @@ public:
     ReadFile& operator=(const ReadFile&) = delete;
     ~ReadFile();
 
-    // Fills `out` from `offset`. Errors: an errno value; 0 means the file ended first.
-    std::expected<void, int> read_at(uint64_t offset, std::span<uint8_t> out) const;
+    // Fills `out` from `offset`. A file that ends first is the error "unexpected end of file"
+    // (sys_errno 0).
+    std::expected<void, Error> read_at(uint64_t offset, std::span<uint8_t> out) const;
 
 private:
     explicit ReadFile(int fd) : fd_(fd) {}
@@ -31,7 +34,7 @@ private:
 // A file created (or emptied) for writing from its start.
 class WriteFile {
 public:
-    static std::expected<WriteFile, int> create(const std::string& path);
+    static std::expected<WriteFile, Error> create(const std::string& path);
 
     WriteFile(WriteFile&& other) noexcept;
     WriteFile& operator=(WriteFile&& other) noexcept;
@@ -39,11 +42,11 @@ public:
     WriteFile& operator=(const WriteFile&) = delete;
     ~WriteFile();
 
-    // Writes some of `data` (at least one byte) and gives how much; an error is an errno value.
-    std::expected<size_t, int> write_some(std::span<const uint8_t> data);
+    // Writes some of `data` (at least one byte) and gives how much.
+    std::expected<size_t, Error> write_some(std::span<const uint8_t> data);
 
     // Cuts the file to `size` bytes and continues writing there.
-    std::expected<void, int> truncate(uint64_t size);
+    std::expected<void, Error> truncate(uint64_t size);
 
 private:
     explicit WriteFile(int fd) : fd_(fd) {}

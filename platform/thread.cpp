@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <exception>
+#include <optional>
 
 #include "platform/check.h"
 
@@ -15,7 +15,7 @@ struct Thread::State {
     pthread_t handle{};
     std::string name;
     std::function<void()> body;
-    ThreadEnd end;
+    std::optional<Error> fault;  // what escaped the body
 };
 
 namespace {
@@ -25,12 +25,12 @@ void* thread_entry(void* arg) {
     pthread_setname_np(pthread_self(), state->name.c_str());
     try {
         state->body();
+    } catch (const InternalError& e) {
+        state->fault = Error{e.what(), 0};
     } catch (const std::exception& e) {
-        state->end.faulted = true;
-        state->end.fault = e.what();
+        state->fault = Error{e.what(), 0};
     } catch (...) {
-        state->end.faulted = true;
-        state->end.fault = "unknown exception";
+        state->fault = Error{"unknown exception", 0};
     }
     state->body = nullptr;  // release what the body captured on its own thread
     return nullptr;
@@ -61,26 +61,27 @@ Thread::~Thread() {
     if (joinable()) join();
 }
 
-ThreadEnd Thread::join() {
+std::expected<void, Error> Thread::join() {
     VEXA_CHECK(state_ != nullptr, "join of a thread that is not joinable");
     pthread_join(state_->handle, nullptr);
-    ThreadEnd end = std::move(state_->end);
+    std::optional<Error> fault = std::move(state_->fault);
     state_.reset();
-    return end;
+    if (fault) return std::unexpected(std::move(*fault));
+    return {};
 }
 
-std::expected<Thread, std::string> spawn_thread(const std::string& name, size_t stack_size,
+std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_size,
                                                 std::function<void()> body) {
     auto state = std::make_unique<Thread::State>();
     state->name = name.substr(0, kMaxThreadName);
     state->body = std::move(body);
     pthread_attr_t attr;
     int err = pthread_attr_init(&attr);
-    if (err != 0) return std::unexpected(std::string(std::strerror(err)));
+    if (err != 0) return std::unexpected(errno_error(err));
     err = pthread_attr_setstacksize(&attr, usable_stack_size(stack_size));
     if (err == 0) err = pthread_create(&state->handle, &attr, thread_entry, state.get());
     pthread_attr_destroy(&attr);
-    if (err != 0) return std::unexpected(std::string(std::strerror(err)));
+    if (err != 0) return std::unexpected(errno_error(err));
     // Named from here too, so that others see the name as soon as this call returns.
     pthread_setname_np(state->handle, state->name.c_str());
     Thread t;

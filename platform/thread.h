@@ -7,16 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/error.h"
+
 namespace vexa::platform {
 
 // Linux keeps at most 15 bytes of a thread name; longer names are cut.
 inline constexpr size_t kMaxThreadName = 15;
-
-// How a thread's body ended.
-struct ThreadEnd {
-    bool faulted = false;  // an exception escaped the body
-    std::string fault;     // its message when faulted
-};
 
 class Thread {
 public:
@@ -29,21 +25,23 @@ public:
     ~Thread();
 
     bool joinable() const { return state_ != nullptr; }
-    // Waits for the thread to end. Joining a thread that is not joinable is an internal error.
-    ThreadEnd join();
+    // Waits for the thread to end. An exception that escaped its body comes back as the error:
+    // an InternalError's message with its file and line, another exception's what().
+    // Joining a thread that is not joinable is an internal error.
+    std::expected<void, Error> join();
 
     struct State;
 
 private:
-    friend std::expected<Thread, std::string> spawn_thread(const std::string& name,
+    friend std::expected<Thread, Error> spawn_thread(const std::string& name,
                                                            size_t stack_size,
                                                            std::function<void()> body);
     std::unique_ptr<State> state_;
 };
 
 // Starts body on a new thread with the given stack size (rounded up to what the system
-// accepts) and name (cut to kMaxThreadName bytes). The error is the system's reason.
-std::expected<Thread, std::string> spawn_thread(const std::string& name, size_t stack_size,
+// accepts) and name (cut to kMaxThreadName bytes).
+std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_size,
                                                 std::function<void()> body);
 
 // The name of the calling thread as the system keeps it.

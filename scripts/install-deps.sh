@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config make
   libfmt-dev
   libzstd-dev
+  libmimalloc-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
 )

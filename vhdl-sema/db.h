@@ -27,6 +27,7 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct UnitUndoLog;                // what the design unit under analysis added to its library
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -611,6 +612,8 @@ struct Db {
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
+    // Not stored: while set, changes of that log's library unit tables are logged for roll-back.
+    UnitUndoLog* unit_undo = nullptr;
 
     Db() = default;
     Db(Db&&) noexcept = default;

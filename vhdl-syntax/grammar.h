@@ -80,6 +80,8 @@ void parse_block_statement(VhdlParser& p, Marker stmt);
 bool looks_like_psl_property(VhdlParser& p, size_t offset);
 
 // PSL (grammar_psl.cpp).
+// An identifier that PSL reserves (`abort`, `until_`, `union`, ...); never a unit name there.
+bool is_psl_keyword(std::string_view text);
 Marker parse_psl_declaration(VhdlParser& p, Marker m);
 Marker parse_psl_directive(VhdlParser& p, Marker m);
 ParseResult parse_psl_property(VhdlParser& p, uint8_t min_power = 0);

@@ -274,6 +274,35 @@ bool looks_like_psl_property(VhdlParser& p, size_t offset) {
         switch (k) {
             case TK::Eof:
             case TK::Semicolon:
+            // Words that cannot occur inside a property end the look: the next statement or the
+            // end of the statement part. Each look thus stops at the next `assert` at the latest,
+            // and a run of statements is scanned once.
+            case TK::KwAssert:
+            case TK::KwAssume:
+            case TK::KwCover:
+            case TK::KwRestrict:
+            case TK::KwEnd:
+            case TK::KwBegin:
+            case TK::KwProcess:
+            case TK::KwBlock:
+            case TK::KwGenerate:
+            case TK::KwComponent:
+            case TK::KwEntity:
+            case TK::KwConfiguration:
+            case TK::KwArchitecture:
+            case TK::KwPackage:
+            case TK::KwFunction:
+            case TK::KwProcedure:
+            case TK::KwType:
+            case TK::KwSubtype:
+            case TK::KwPort:
+            case TK::KwGeneric:
+            case TK::KwWith:
+            case TK::KwPostponed:
+            case TK::KwWait:
+            case TK::KwIs:
+            case TK::KwThen:
+            case TK::KwLoop:
                 return false;
             case TK::KwNext:
             case TK::KwUntil:

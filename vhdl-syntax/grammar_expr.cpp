@@ -135,7 +135,10 @@ ParseResult choice(VhdlParser& p) {
 Marker range_constraint(VhdlParser& p) {
     Marker m = p.start_node();
     p.bump();
+    bool saved = p.unit_before_assign;
+    p.unit_before_assign = true;
     if (!accept(p, TK::Box)) parse_expression_or_range(p);
+    p.unit_before_assign = saved;
     return p.complete_node(m, NodeKind::RangeConstraint);
 }
 
@@ -239,8 +242,11 @@ ParseResult primary(VhdlParser& p) {
             p.bump();
             TK unit = p.nth_kind(0);
             TK after = p.nth_kind(1);
-            bool is_unit = is_identifier(unit) && after != TK::Colon && after != TK::VarAssign;
-            if (is_unit && p.psl_mode && unit == TK::Identifier && next_text_is(p, 0, "union"))
+            // `10 y :=` and `10 y :` start a new statement after a missing `;`, except where a
+            // default value follows a range constraint.
+            bool is_unit = is_identifier(unit) && after != TK::Colon &&
+                           (after != TK::VarAssign || p.unit_before_assign);
+            if (is_unit && p.psl_mode && unit == TK::Identifier && is_psl_keyword(p.nth_text(0)))
                 is_unit = false;
             if (is_unit) {
                 p.bump();

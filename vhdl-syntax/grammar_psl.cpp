@@ -157,6 +157,28 @@ ParseResult parse_prefix_property(VhdlParser& p, uint8_t operand_min, bool takes
 
 }  // namespace
 
+bool is_psl_keyword(std::string_view text) {
+    // The PSL keywords that VHDL does not reserve (the one-letter branching-time operators are
+    // left out: they name units such as `a`).
+    static constexpr std::string_view kWords[] = {
+        "abort",        "always",       "async_abort", "before",    "before_",   "clock",
+        "const",        "countones",    "ended",       "eventually", "fairness", "fell",
+        "forall",       "inf",          "inherit",     "isunknown", "never",     "next_a",
+        "next_e",       "next_event",   "next_event_a", "next_event_e", "nondet", "nondet_vector",
+        "onehot",       "onehot0",      "prev",        "rose",      "stable",    "sync_abort",
+        "union",        "until_",       "within"};
+    if (text.size() > 13) return false;
+    char lower[16];
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    std::string_view word(lower, text.size());
+    for (std::string_view w : kWords)
+        if (w == word) return true;
+    return false;
+}
+
 Marker parse_psl_declaration(VhdlParser& p, Marker m) {
     if (p.current_text_lower() == "default") {
         p.bump();

@@ -14,7 +14,7 @@ uint64_t new_tree_id() {
 }
 
 const SyntaxNode& SyntaxTree::node(uint32_t index) const {
-    VEXA_CHECK(index < nodes.size(), "node index out of range");
+    VEXA_CHECK_INDEX(index, nodes.size(), "syntax tree nodes");
     return nodes[index];
 }
 

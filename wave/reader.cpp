@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
@@ -33,9 +35,34 @@ constexpr uint64_t kMaxLzExpansion = 65536;
 constexpr size_t kPageReadChunk = size_t{1} << 20;
 
 constexpr std::string_view kUnreadable = "(unreadable)";
+constexpr std::string_view kTimesOutOfOrder = "change times out of order";
 
 std::unexpected<WaveError> bad() {
     return std::unexpected(invalid_database());
+}
+
+std::unexpected<WaveError> times_out_of_order() {
+    return std::unexpected(invalid_data(fmt::format("{}: {}", kNotValidDatabase, kTimesOutOfOrder)));
+}
+
+std::unexpected<WaveError> out_of_memory() {
+    return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+}
+
+std::unexpected<WaveError> trace_out_of_order(const WaveModel& model, uint32_t trace) {
+    return std::unexpected(trace_order_error(model, trace));
+}
+
+bool is_time_order_error(const WaveError& e) {
+    return e.message.ends_with(kTimesOutOfOrder);
+}
+
+bool spend(uint64_t& budget, uint64_t cost) {
+    return spend_decode_budget(budget, cost);
+}
+
+uint64_t decode_budget_for(size_t file_size) {
+    return kDecodedFloor + kDecodedPerFileByte * static_cast<uint64_t>(file_size);
 }
 
 // A count of items that take at least `min_bytes` each in what is left of the reader.
@@ -88,15 +115,26 @@ bool text_indexes_valid(const TracePage& page) {
 std::expected<void, WaveError> read_page_record(WaveReadState& st, ByteReader& in) {
     auto h = read_page_header(in, st.version, st.shapes);
     if (!h) return std::unexpected(h.error());
+    WaveModel& model = st.db.model;
+    // A trace's pages follow each other in time: a repeated or misplaced page is damage.
+    const std::vector<PageInfo>& earlier = st.db.pages[h->trace];
+    if (!earlier.empty() && h->first_time <= earlier.back().last_time)
+        return trace_out_of_order(model, h->trace);
+    const TraceShape shape = st.shapes[h->trace];
+    const uint64_t decoded =
+        uint64_t{h->count} * (8 + value_size(shape.kind, shape.width)) + h->raw_length;
+    if (!spend(st.decode_budget, decoded)) return bad();
     auto unpacked =
         unpack_checked_block(st.decompressor, h->codec, in.rest(), h->raw_length, st.block);
     if (!unpacked) return std::unexpected(unpacked.error());
-    const TraceShape shape = st.shapes[h->trace];
-    auto page = decode_page(shape.kind, shape.width, h->count, h->first_time, st.block);
-    if (!page) return std::unexpected(page.error());
+    auto page =
+        decode_page(shape.kind, shape.width, h->count, h->first_time, h->last_time, st.block);
+    if (!page) {
+        if (is_time_order_error(page.error())) return trace_out_of_order(model, h->trace);
+        return std::unexpected(page.error());
+    }
     if (shape.kind == TraceKind::Text && !text_indexes_valid(*page)) return bad();
 
-    WaveModel& model = st.db.model;
     model.end_time = std::max(model.end_time, h->last_time);
     append_page(model.traces[h->trace], std::move(*page));
     st.db.pages[h->trace].push_back(
@@ -107,6 +145,7 @@ std::expected<void, WaveError> read_page_record(WaveReadState& st, ByteReader& i
 std::expected<void, WaveError> read_deltas_record(WaveReadState& st, ByteReader& in) {
     auto h = read_deltas_header(in);
     if (!h) return std::unexpected(h.error());
+    if (!spend(st.decode_budget, h->raw_length)) return bad();
     auto unpacked =
         unpack_checked_block(st.decompressor, h->codec, in.rest(), h->raw_length, st.block);
     if (!unpacked) return std::unexpected(unpacked.error());
@@ -161,20 +200,89 @@ std::expected<WaveHeader, WaveError> parse_wave_header(ByteSpan bytes) {
 }
 
 std::expected<WaveDb, WaveError> parse_wave_db(ByteSpan bytes) {
-    auto header = parse_wave_header(bytes);
-    if (!header) return std::unexpected(header.error());
-    WaveReadState st;
-    st.version = header->version;
-    st.db.model = std::move(header->model);
-    auto r = read_wave_records(st, bytes.subspan(kWaveHeaderSize));
-    if (!r) return std::unexpected(r.error());
-    return std::move(st.db);
+    try {
+        auto header = parse_wave_header(bytes);
+        if (!header) return std::unexpected(header.error());
+        WaveReadState st;
+        st.version = header->version;
+        st.db.model = std::move(header->model);
+        st.decode_budget = decode_budget_for(bytes.size());
+        auto r = read_wave_records(st, bytes.subspan(kWaveHeaderSize));
+        if (!r) return std::unexpected(r.error());
+        if (!st.db.complete && st.db.synced_until) cut_wave_db(st.db, *st.db.synced_until);
+        return std::move(st.db);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    } catch (const std::length_error&) {
+        return out_of_memory();
+    }
 }
 
 std::expected<WaveDb, WaveError> open_wave_db(const std::string& path) {
-    auto bytes = platform::read_file(path);
-    if (!bytes) return std::unexpected(WaveError{WaveErrorKind::Io, bytes.error()});
-    return parse_wave_db(ByteSpan(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    try {
+        auto bytes = platform::read_file(path);
+        if (!bytes) return std::unexpected(WaveError{WaveErrorKind::Io, bytes.error().message});
+        return parse_wave_db(
+            ByteSpan(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    }
+}
+
+WaveError trace_order_error(const WaveModel& model, uint32_t trace) {
+    return invalid_data(fmt::format("{}: the changes of {} go back in time", kNotValidDatabase,
+                                    trace_label(model, trace)));
+}
+
+bool spend_decode_budget(uint64_t& budget, uint64_t cost) {
+    if (cost > budget) return false;
+    budget -= cost;
+    return true;
+}
+
+std::string trace_label(const WaveModel& model, uint32_t trace) {
+    for (const WaveVar& var : model.vars) {
+        if (var.trace != trace) continue;
+        std::vector<std::string_view> parts{var.name};
+        for (std::optional<uint32_t> row = var.scope; row && *row != 0 && *row < model.scopes.size();
+             row = model.scopes[*row].parent)
+            parts.push_back(model.scopes[*row].name);
+        std::string path;
+        for (size_t i = parts.size(); i-- > 0;) {
+            path += parts[i];
+            if (i > 0) path += '.';
+        }
+        return path;
+    }
+    return fmt::format("trace {}", trace);
+}
+
+void cut_wave_db(WaveDb& db, uint64_t time) {
+    WaveModel& model = db.model;
+    for (uint32_t i = 0; i < model.traces.size(); ++i) {
+        Trace& t = model.traces[i];
+        const auto keep = static_cast<size_t>(
+            std::lower_bound(t.times.begin(), t.times.end(), time) - t.times.begin());
+        size_t drop = t.times.size() - keep;
+        if (drop == 0) continue;
+        t.times.resize(keep);
+        t.values.resize(keep * value_size(t));
+        t.tail_count = 0;
+        if (i >= db.pages.size()) continue;
+        std::vector<PageInfo>& pages = db.pages[i];
+        while (drop > 0 && !pages.empty()) {
+            PageInfo& last = pages.back();
+            if (last.count <= drop) {
+                drop -= last.count;
+                pages.pop_back();
+            } else {
+                last.count -= static_cast<uint32_t>(drop);
+                last.last_time = t.times.back();
+                drop = 0;
+            }
+        }
+    }
+    model.end_time = time;
 }
 
 std::expected<size_t, WaveError> read_wave_records(WaveReadState& st, ByteSpan bytes) {
@@ -206,6 +314,13 @@ std::expected<size_t, WaveError> read_wave_records(WaveReadState& st, ByteSpan b
                 return next;
             }
             case static_cast<uint8_t>(WaveRecordKind::Index):
+                if (len == kSyncPayloadSize &&
+                    std::equal(kSyncMagic.begin(), kSyncMagic.end(), in.rest().begin())) {
+                    const uint64_t t = load_u64(in.rest().data() + kSyncMagic.size());
+                    // Sync points only move forward; an older one is damage.
+                    if (st.db.synced_until && t < *st.db.synced_until) return bad();
+                    st.db.synced_until = t;
+                }
                 break;
             case static_cast<uint8_t>(WaveRecordKind::Structure):
                 // A damaged structure is dropped; the recording itself stays readable.
@@ -318,7 +433,9 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
     const TraceShape& shape = shapes[h.trace];
 
     if (version >= 4) {
+        h.last_value_begin = in.pos();
         if (auto r = skip_value(in, shape); !r) return std::unexpected(r.error());
+        h.last_value_end = in.pos();
         const size_t summary = (h.flags & kPageFlagIntSummary)    ? 32
                                : (h.flags & kPageFlagRealSummary) ? 16
                                                                   : 0;
@@ -359,13 +476,19 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
         h.codec = static_cast<uint8_t>(BlockCodec::Lz);
     }
     if (h.count == 0 || h.last_time < h.first_time) return bad();
-    // Every change takes at least one byte of time delta in the block.
+    if (h.count > kMaxPageChanges) return bad();
+    // Every change takes at least one byte of time delta in the block, and no more than a
+    // varint and its value; text pages also hold their strings.
     if (h.count > h.raw_length) return bad();
+    if (shape.kind != TraceKind::Text &&
+        h.raw_length > uint64_t{h.count} * (kMaxVarintBytes + value_size(shape.kind, shape.width)))
+        return bad();
     return h;
 }
 
 std::expected<TracePage, WaveError> decode_page(TraceKind kind, uint32_t width, uint32_t count,
-                                                uint64_t first_time, ByteSpan block) {
+                                                uint64_t first_time, uint64_t last_time,
+                                                ByteSpan block) {
     ByteReader in(block);
     if (count > in.remaining()) return bad();
     TracePage page;
@@ -374,9 +497,11 @@ std::expected<TracePage, WaveError> decode_page(TraceKind kind, uint32_t width, 
     for (uint32_t i = 0; i < count; ++i) {
         auto delta = in.get_varint();
         if (!delta) return std::unexpected(delta.error());
-        time += *delta;
+        if (__builtin_add_overflow(time, *delta, &time) || time > last_time)
+            return times_out_of_order();
         page.times[i] = time;
     }
+    if (count > 0 && time != last_time) return times_out_of_order();
 
     const uint64_t size = value_size(kind, width);
     const uint64_t total = size * count;
@@ -465,8 +590,7 @@ public:
     std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
         auto done = file_.read_at(offset, out);
         if (done) return std::nullopt;
-        if (done.error() == 0) return std::string("unexpected end of file");
-        return std::string(std::strerror(done.error()));
+        return std::move(done.error().message);
     }
 
 private:
@@ -475,48 +599,104 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The page, or the text of why it cannot be read.
+std::expected<TracePage, std::string> read_one_page(PageSource& source, TraceKind kind,
+                                                    uint32_t width, const PageLocation& location,
+                                                    uint64_t first_time, uint64_t last_time,
+                                                    uint32_t count) {
+    if (!source.file) return std::unexpected(std::string(kNotValidDatabase));
+    // A block may not decode to far more than its stored bytes could hold.
+    if (location.raw_length >
+        kDecodedFloor + kDecodedPerFileByte * uint64_t{location.stored_length})
+        return std::unexpected(std::string(kNotValidDatabase));
+    ByteBuf stored;
+    size_t done = 0;
+    while (done < location.stored_length) {
+        const size_t piece = std::min<size_t>(kPageReadChunk, location.stored_length - done);
+        stored.resize(done + piece);
+        if (auto err =
+                source.file->read_at(location.offset + done, std::span(stored.data() + done, piece)))
+            return std::unexpected(std::move(*err));
+        done += piece;
+    }
+    ByteBuf raw;
+    auto unpacked = unpack_checked_block(page_decompressor(), location.codec, stored,
+                                         location.raw_length, raw);
+    if (!unpacked) return std::unexpected(std::move(unpacked.error().message));
+    auto page = decode_page(kind, width, count, first_time, last_time, raw);
+    if (!page) return std::unexpected(std::move(page.error().message));
+    if (kind == TraceKind::Text && !text_indexes_valid(*page))
+        return std::unexpected(std::string(kNotValidDatabase));
+    return std::move(*page);
+}
+
+}  // namespace
+
 TracePage load_page(PageSource& source, TraceKind kind, uint32_t width,
                     const PageLocation& location, uint64_t first_time, uint64_t last_time,
                     uint32_t count) {
     std::string message;
-    if (!source.file) {
-        message = std::string(kNotValidDatabase);
-    } else {
-        ByteBuf stored;
-        size_t done = 0;
-        while (done < location.stored_length && message.empty()) {
-            const size_t piece = std::min<size_t>(kPageReadChunk, location.stored_length - done);
-            stored.resize(done + piece);
-            if (auto err = source.file->read_at(location.offset + done,
-                                                std::span(stored.data() + done, piece)))
-                message = std::move(*err);
-            done += piece;
-        }
-        if (message.empty()) {
-            ByteBuf raw;
-            auto unpacked = unpack_checked_block(page_decompressor(), location.codec, stored,
-                                                 location.raw_length, raw);
-            if (!unpacked) {
-                message = unpacked.error().message;
-            } else {
-                auto page = decode_page(kind, width, count, first_time, raw);
-                if (!page) {
-                    message = page.error().message;
-                } else if (kind == TraceKind::Text && !text_indexes_valid(*page)) {
-                    message = std::string(kNotValidDatabase);
-                } else {
-                    return std::move(*page);
-                }
-            }
-        }
+    try {
+        auto page = read_one_page(source, kind, width, location, first_time, last_time, count);
+        if (page) return std::move(*page);
+        message = std::move(page.error());
+    } catch (const std::bad_alloc&) {
+        message = std::string(kWaveOutOfMemory);
+    } catch (const std::length_error&) {
+        message = std::string(kWaveOutOfMemory);
     }
     record_first_error(source, message);
     return placeholder_page(kind, width, first_time, last_time, count);
 }
 
+namespace {
+
+class MemoryPageFile final : public PageFile {
+public:
+    explicit MemoryPageFile(ByteBuf bytes) : bytes_(std::move(bytes)) {}
+
+    std::optional<std::string> read_at(uint64_t offset, std::span<uint8_t> out) const override {
+        if (offset > bytes_.size() || bytes_.size() - offset < out.size())
+            return std::string("unexpected end of file");
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return std::nullopt;
+    }
+
+private:
+    ByteBuf bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageFile> memory_page_file(ByteBuf bytes) {
+    return std::make_unique<MemoryPageFile>(std::move(bytes));
+}
+
+TraceValue header_value(const TraceShape& shape, ByteSpan stored) {
+    switch (shape.kind) {
+        case TraceKind::Logic:
+            return TraceValue::of_bytes(stored, shape.width);
+        case TraceKind::Real:
+            return TraceValue::of_real(stored.size() == 8 ? std::bit_cast<double>(load_u64(stored.data()))
+                                                          : 0.0);
+        case TraceKind::Text: {
+            auto v = decode_varint(stored);
+            if (!v || v->second > stored.size()) return TraceValue::of_text({});
+            ByteSpan text = stored.subspan(v->second);
+            return TraceValue::of_text(
+                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        }
+        case TraceKind::Event:
+            return TraceValue::none();
+    }
+    return TraceValue::none();
+}
+
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path) {
     auto file = platform::ReadFile::open(path);
-    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    if (!file) return std::unexpected(io_error_from_errno(file.error().sys_errno));
     return std::unique_ptr<PageFile>(std::make_unique<PlatformPageFile>(std::move(*file)));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct WaveDb {
     WaveModel model;
     std::vector<std::vector<PageInfo>> pages;  // per trace, in file order
     bool complete = false;                     // an End record was read
+    // The last sync point read. An incomplete file that has one ends there: every trace is
+    // whole before it, and changes at or after it are dropped.
+    std::optional<std::uint64_t> synced_until;
 };
 
 struct WaveHeader {
@@ -48,6 +52,8 @@ struct WaveReadState {
     std::vector<TraceShape> shapes;  // per trace, from the Design record
     BlockDecompressor decompressor;
     ByteBuf block;  // reused for unpacked blocks
+    // Bytes that decoding may still produce; a file that wants more is not valid.
+    std::uint64_t decode_budget = UINT64_MAX;
 };
 
 struct PageHeader {
@@ -58,6 +64,9 @@ struct PageHeader {
     std::uint8_t flags = 0;
     std::uint64_t raw_length = 0;
     std::uint8_t codec = 0;
+    // Where the last value lies in the bytes read (version 4 and later; empty before).
+    std::size_t last_value_begin = 0;
+    std::size_t last_value_end = 0;
 };
 
 struct DeltasHeader {
@@ -80,10 +89,19 @@ std::expected<std::size_t, WaveError> read_wave_records(WaveReadState& state, By
 std::expected<void, WaveError> read_design_record(WaveReadState& state, ByteReader& in);
 std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, std::uint32_t version,
                                                       std::span<const TraceShape> shapes);
-// The changes of an unpacked page block; bytes left over are ignored.
+// The changes of an unpacked page block; bytes left over are ignored. The times must run from
+// first_time to last_time without wrapping; kNotValidDatabase otherwise.
 std::expected<TracePage, WaveError> decode_page(TraceKind kind, std::uint32_t width,
                                                 std::uint32_t count, std::uint64_t first_time,
-                                                ByteSpan block);
+                                                std::uint64_t last_time, ByteSpan block);
+// The path of the first variable that shows the trace ("top.u1.clk"), or "trace N".
+std::string trace_label(const WaveModel& model, std::uint32_t trace);
+// "not a valid waveform database: the changes of {trace} go back in time".
+WaveError trace_order_error(const WaveModel& model, std::uint32_t trace);
+// Takes `cost` bytes of a decoding budget; false when it has not that much left.
+bool spend_decode_budget(std::uint64_t& budget, std::uint64_t cost);
+// Drops every change at or after `time` and ends the database there.
+void cut_wave_db(WaveDb& db, std::uint64_t time);
 std::expected<DeltasHeader, WaveError> read_deltas_header(ByteReader& in);
 
 // Unpacks a block after checking that its raw length is one the coded bytes can really hold,
@@ -99,6 +117,11 @@ TracePage load_page(PageSource& source, TraceKind kind, std::uint32_t width,
                     std::uint32_t count);
 // Keeps "{label}: {message}" as the source's error unless one is kept already.
 void record_first_error(PageSource& source, const std::string& message);
+
+// Positional reads of database bytes held in memory.
+std::unique_ptr<PageFile> memory_page_file(ByteBuf bytes);
+// The value a page header names: Logic bytes, Real, Text (a str) or Event, as stored.
+TraceValue header_value(const TraceShape& shape, ByteSpan stored);
 
 // Positional reads of a database file; "cannot access ..." style errors as the system gives them.
 std::expected<std::unique_ptr<PageFile>, WaveError> open_page_file(const std::string& path);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "platform/check.h"
 #include "wave/bytes.h"
@@ -306,11 +307,12 @@ std::pair<bool, std::size_t> find_gap_entry(const PagedTrace& paged, std::size_t
 
 const TracePage& touch_page(const PagedTrace& paged, std::size_t page) {
     VEXA_CHECK(page < paged.slots.size(), "touch_page: page index past the end");
-    PageSlot& slot = paged.slots[page];
     std::uint32_t clock =
         paged.source ? paged.source->use_clock.load(std::memory_order_relaxed) : 0;
+    std::lock_guard lock(paged.load_mutex);
+    load_page_once(paged, page);
+    PageSlot& slot = *paged.slots[page];
     slot.stamp.store(clock, std::memory_order_relaxed);
-    std::call_once(slot.once, [&] { load_page_once(paged, page); });
     return slot.page;
 }
 
@@ -319,15 +321,66 @@ void load_page_once(const PagedTrace& paged, std::size_t page) {
                    page < paged.last_times.size() && page + 1 < paged.starts.size() &&
                    page < paged.slots.size(),
                "load_page_once: page index past the end");
+    if (paged.slots[page]) return;
     VEXA_CHECK(paged.source && paged.source->load, "paged trace without a page loader");
     PageSource& source = *paged.source;
     std::uint64_t count = paged.starts[page + 1] - paged.starts[page];
-    TracePage loaded = source.load(source, paged.kind, paged.width, paged.page_infos[page],
-                                   paged.first_times[page], paged.last_times[page],
-                                   static_cast<std::uint32_t>(count));
-    source.decoded_size.fetch_add(decoded_page_size(loaded), std::memory_order_relaxed);
+    auto slot = std::make_unique<PageSlot>();
+    slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                             paged.first_times[page], paged.last_times[page],
+                             static_cast<std::uint32_t>(count));
+    source.decoded_size.fetch_add(decoded_page_size(slot->page), std::memory_order_relaxed);
     paged.loaded_pages.fetch_add(1, std::memory_order_relaxed);
-    paged.slots[page].page = std::move(loaded);
+    paged.slots[page] = std::move(slot);
+}
+
+bool unload_page(PagedTrace& paged, std::size_t page) {
+    VEXA_CHECK(page < paged.slots.size(), "unload_page: page index past the end");
+    std::unique_ptr<PageSlot> slot = std::move(paged.slots[page]);
+    if (!slot) return false;
+    if (paged.source)
+        paged.source->decoded_size.fetch_sub(decoded_page_size(slot->page),
+                                             std::memory_order_relaxed);
+    paged.loaded_pages.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+}
+
+void trim_page_cache(WaveModel& model, std::uint64_t budget) {
+    std::vector<PageSource*> sources;
+    for (const Trace& t : model.traces)
+        if (t.paged && t.paged->source &&
+            std::find(sources.begin(), sources.end(), t.paged->source.get()) == sources.end())
+            sources.push_back(t.paged->source.get());
+    std::uint64_t used = 0;
+    for (PageSource* s : sources) {
+        s->use_clock.fetch_add(1, std::memory_order_relaxed);
+        used += s->decoded_size.load(std::memory_order_relaxed);
+    }
+    if (used <= budget) return;
+    struct Loaded {
+        std::uint32_t stamp;
+        std::uint32_t trace;
+        std::size_t page;
+        bool operator<(const Loaded& o) const {
+            return std::tie(stamp, trace, page) < std::tie(o.stamp, o.trace, o.page);
+        }
+    };
+    std::vector<Loaded> loaded;
+    for (std::uint32_t i = 0; i < model.traces.size(); ++i) {
+        const PagedTrace* paged = model.traces[i].paged.get();
+        if (!paged || paged->loaded_pages.load(std::memory_order_relaxed) == 0) continue;
+        for (std::size_t p = 0; p < paged->slots.size(); ++p)
+            if (paged->slots[p])
+                loaded.push_back({paged->slots[p]->stamp.load(std::memory_order_relaxed), i, p});
+    }
+    std::sort(loaded.begin(), loaded.end());
+    const std::uint64_t target = budget / 4 * 3;
+    for (const Loaded& l : loaded) {
+        if (used <= target) break;
+        PagedTrace& paged = *model.traces[l.trace].paged;
+        const std::uint64_t size = decoded_page_size(paged.slots[l.page]->page);
+        if (unload_page(paged, l.page)) used -= std::min(used, size);
+    }
 }
 
 std::uint64_t decoded_page_size(const TracePage& page) {

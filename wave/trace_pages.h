@@ -79,9 +79,8 @@ struct PageSource {
     std::atomic<std::uint32_t> use_clock{0};     // advanced by the owner
 };
 
-// The once-only cell of one page: decoded on first use, then kept.
+// A decoded page, kept until the cache is trimmed.
 struct PageSlot {
-    std::once_flag once;
     TracePage page;
     std::atomic<std::uint32_t> stamp{0};  // use clock of the last use
 };
@@ -102,7 +101,10 @@ struct PagedTrace {
     std::vector<std::uint32_t> gap_offsets{0};  // P + 1 positions into gaps
     std::vector<std::uint8_t> gap_values;       // value_size bytes per gap entry
     StringTable gap_texts;                      // Text: one per gap entry
-    mutable std::deque<PageSlot> slots;         // filled on first use, also by const lookups
+    // Per page: the decoded page while it is loaded. Loads take load_mutex, so a page is
+    // decoded once however many threads need it; unloading needs exclusive access.
+    mutable std::vector<std::unique_ptr<PageSlot>> slots;
+    mutable std::mutex load_mutex;
     std::shared_ptr<PageSource> source;
     mutable std::atomic<std::uint32_t> loaded_pages{0};
 };
@@ -126,8 +128,14 @@ std::pair<bool, std::size_t> find_gap_entry(const PagedTrace& paged, std::size_t
                                             std::uint32_t k);
 // The decoded page, loading it on first use; stamps it with the source's use clock.
 const TracePage& touch_page(const PagedTrace& paged, std::size_t page);
-// Loads page p into its slot; touch_page runs it through the slot's once-only cell.
+// Loads page p into its slot unless it is loaded; the caller holds load_mutex.
 void load_page_once(const PagedTrace& paged, std::size_t page);
+// Frees a loaded page and takes its size off the source's count; false when it was not loaded.
+// Needs exclusive access: no reference into the page may be in use.
+bool unload_page(PagedTrace& paged, std::size_t page);
+// Advances the use clock of the model's paged traces; when their decoded pages take more than
+// `budget` bytes, unloads the least recently used ones until three quarters of it remain.
+void trim_page_cache(WaveModel& model, std::uint64_t budget);
 // Estimated memory of a decoded page.
 std::uint64_t decoded_page_size(const TracePage& page);
 

@@ -1,6 +1,8 @@
 #include "wave/writer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <bit>
 #include <cerrno>
 #include <exception>
@@ -8,6 +10,8 @@
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/check.h"
 #include "platform/open_file.h"
@@ -28,13 +32,13 @@ public:
 
     std::expected<size_t, WaveError> write_some(ByteSpan data) override {
         auto n = file_.write_some(data);
-        if (!n) return std::unexpected(io_error_from_errno(n.error()));
+        if (!n) return std::unexpected(io_error_from_errno(n.error().sys_errno));
         return *n;
     }
 
     std::expected<void, WaveError> truncate(uint64_t size) override {
         auto done = file_.truncate(size);
-        if (!done) return std::unexpected(io_error_from_errno(done.error()));
+        if (!done) return std::unexpected(io_error_from_errno(done.error().sys_errno));
         return {};
     }
 
@@ -126,6 +130,18 @@ constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2,
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
+    // The thread's first failure, published the moment it stops on it.
+    std::atomic<bool> failed{false};
+    std::mutex failure_mutex;
+    std::optional<WaveError> failure;  // guarded by failure_mutex
+
+    void publish_failure(WaveError error) {
+        std::lock_guard lock(failure_mutex);
+        if (failure) return;
+        failure = std::move(error);
+        failed.store(true, std::memory_order_release);
+    }
+
     BufferedFile file;
     uint64_t offset = 0;                    // where the next record starts
     std::expected<void, WaveError> result;  // the thread's result
@@ -156,6 +172,11 @@ struct WriterCore {
         }
     }
 
+    void mark_record() {
+        marks.push_back(
+            {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
+    }
+
     void note_record(ByteBuf& entries, uint64_t& count, size_t prefix) {
         put_varint(entries, prefix);
         put_raw(entries, ByteSpan(payload).first(prefix));
@@ -163,8 +184,7 @@ struct WriterCore {
         put_u32(entries, static_cast<uint32_t>(payload.size()));
         offset += payload.size() + kRecordFrameSize;
         ++count;
-        marks.push_back(
-            {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
+        mark_record();
     }
 };
 
@@ -349,6 +369,22 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     return Handled::More;
 }
 
+ByteBuf sync_payload(uint64_t time) {
+    ByteBuf p;
+    put_raw(p, ByteSpan(reinterpret_cast<const uint8_t*>(kSyncMagic.data()), kSyncMagic.size()));
+    put_u64(p, time);
+    return p;
+}
+
+std::expected<Handled, WaveError> handle_sync(WriterCore& c, const WriterSyncMsg& m) {
+    ByteBuf p = sync_payload(m.time);
+    if (auto r = c.file.write_record(WaveRecordKind::Index, {ByteSpan(p)}); !r)
+        return std::unexpected(std::move(r.error()));
+    c.offset += kRecordFrameSize + p.size();
+    c.mark_record();
+    return Handled::More;
+}
+
 // Index (when it fits in 32 bits) and End records, then the buffer goes out.
 std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
     ByteBuf counts_pages, counts_deltas;
@@ -375,6 +411,7 @@ std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
     if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
+    if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) return handle_sync(c, *sync);
     auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
     if (!r) return std::unexpected(std::move(r.error()));
     return Handled::Done;
@@ -394,6 +431,12 @@ std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
         if (!r) return std::unexpected(std::move(r.error()));
         if (*r == Handled::Done) return {};
     }
+}
+
+// The error of a writer thread that faulted.
+WaveError fault_error(const std::string& fault) {
+    if (fault.empty()) return WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)};
+    return WaveError{WaveErrorKind::Other, fmt::format("{}: {}", kWaveWriterFailed, fault)};
 }
 
 // Cuts the file back to the last whole record it holds and forgets the records after it.
@@ -489,7 +532,7 @@ ByteBuf design_payload(const WaveModel& model) {
 
 std::expected<std::unique_ptr<WaveSink>, WaveError> open_file_sink(const std::string& path) {
     auto file = platform::WriteFile::create(path);
-    if (!file) return std::unexpected(io_error_from_errno(file.error()));
+    if (!file) return std::unexpected(io_error_from_errno(file.error().sys_errno));
     return std::make_unique<FileSink>(std::move(*file));
 }
 
@@ -504,6 +547,7 @@ WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
         last_flush = other.last_flush;
         thread = std::move(other.thread);
         countdown = other.countdown;
+        step_flushed = other.step_flushed;
         core = std::move(other.core);
     }
     return *this;
@@ -548,6 +592,11 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
             return std::unexpected(std::move(r.error()));
         offset += kRecordFrameSize + payload.size();
     }
+    // Nothing is whole yet: a file cut off before the first flush shows no changes at all.
+    ByteBuf sync = sync_payload(0);
+    if (auto r = file.write_record(WaveRecordKind::Index, {ByteSpan(sync)}); !r)
+        return std::unexpected(std::move(r.error()));
+    offset += kRecordFrameSize + sync.size();
     if (auto r = file.flush(); !r) return std::unexpected(std::move(r.error()));
     core->offset = offset;
     core->marks.push_back({offset, 0, 0, 0, 0});
@@ -558,13 +607,21 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
     auto thread = platform::spawn_thread(kWriterThreadName, kWriterStackSize, [c] {
         try {
             c->result = run_wave_writer(*c);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            c->publish_failure(fault_error(e.what()));
             c->receiver.close();  // later sends fail instead of piling up
             throw;
+        } catch (...) {
+            c->publish_failure(fault_error(""));
+            c->receiver.close();
+            throw;
         }
-        if (!c->result) c->receiver.close();
+        if (!c->result) {
+            c->publish_failure(c->result.error());
+            c->receiver.close();
+        }
     });
-    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error()});
+    if (!thread) return std::unexpected(WaveError{WaveErrorKind::Other, thread.error().message});
 
     WaveWriter w;
     w.sender = std::move(tx);
@@ -608,6 +665,24 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
         if (auto block = cut_delta_block(*model.deltas, now))
             send(w, WriterDeltasMsg{std::move(*block)});
     }
+    send(w, WriterSyncMsg{now});
+}
+
+std::optional<WaveError> wave_writer_failure(const WaveWriter& w) {
+    if (!w.core || !w.core->failed.load(std::memory_order_acquire)) return std::nullopt;
+    std::lock_guard lock(w.core->failure_mutex);
+    return w.core->failure;
+}
+
+void flush_at_time_step(WaveWriter& w, WaveModel& model, uint64_t now) {
+    if (!w.sender) return;
+    if (w.step_flushed) {
+        auto elapsed = std::chrono::steady_clock::now() - w.last_flush;
+        if (elapsed < std::chrono::nanoseconds(kFlushIntervalNs)) return;
+    }
+    w.step_flushed = true;
+    w.countdown = kFlushCheckSpacing;
+    flush_all_pages(w, model, now);
 }
 
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& model,
@@ -636,10 +711,10 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         w.core.reset();
         return {};
     }
-    platform::ThreadEnd end = w.thread.join();
+    auto end = w.thread.join();
     std::expected<void, WaveError> result;
-    if (end.faulted) {
-        result = std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveWriterFailed)});
+    if (!end) {
+        result = std::unexpected(fault_error(end.error().message));
     } else {
         result = std::move(w.core->result);
     }

@@ -33,7 +33,11 @@ struct WriterDeltasMsg {
 struct WriterEndMsg {
     uint64_t time = 0;  // end time in the database's time unit
 };
-using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg>;
+// Every change before `time` has been sent: the writer marks a sync point.
+struct WriterSyncMsg {
+    uint64_t time = 0;
+};
+using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg, WriterSyncMsg>;
 
 // Where the database bytes go. The file sink writes to an open file; tests inject others.
 class WaveSink {
@@ -57,6 +61,7 @@ struct WaveWriter {
     std::chrono::steady_clock::time_point last_flush;   // last full flush
     platform::Thread thread;                            // joinable until finished or released
     uint32_t countdown = 0;                             // spaces out the clock checks
+    bool step_flushed = false;                          // a time step was flushed
     std::unique_ptr<WriterCore> core;
 
     WaveWriter();
@@ -82,8 +87,12 @@ std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink
 void flush_trace_pages(WaveWriter& writer, WaveModel& model, uint32_t trace, uint64_t now);
 
 // Sends every trace's changes that can no longer be replaced at `now`, and the closed steps of
-// the delta recorder.
+// the delta recorder, then a sync point at `now`: a reader of a file cut off later ends there.
 void flush_all_pages(WaveWriter& writer, WaveModel& model, uint64_t now);
+// At the start of a new time step `now`: flushes everything when the last flush is at least
+// 500 ms old, or when no time step was flushed yet (so that a file cut off early still holds
+// every trace's value at the start).
+void flush_at_time_step(WaveWriter& writer, WaveModel& model, uint64_t now);
 
 // Sends the last pages, the last delta block and the End message, waits for the thread and
 // returns its result: success, the I/O error that stopped it, or "the waveform writer failed"
@@ -92,6 +101,10 @@ void flush_all_pages(WaveWriter& writer, WaveModel& model, uint64_t now);
 // again returns success and sends nothing.
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel& model,
                                                   uint64_t end_time);
+
+// The error that stopped the writer thread, as soon as the thread meets it (a write error, or
+// "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
+std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
 // Whether the writer still takes messages (created and not yet finished or released).
 inline bool wave_writer_open(const WaveWriter& writer) {

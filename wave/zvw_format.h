@@ -34,12 +34,22 @@ inline constexpr size_t kPageFixedSize = 4 + 4 + 8 + 8 + 1;
 // Fixed part of a Deltas record: first time, last time, step count.
 inline constexpr size_t kDeltasFixedSize = 8 + 8 + 4;
 
+// A sync point: an Index record of exactly this payload, "SYNC" and a u64 time. Every change
+// before that time is in the records before it. Readers that do not know it skip it as an Index.
+inline constexpr std::string_view kSyncMagic = "SYNC";
+inline constexpr size_t kSyncPayloadSize = 12;
+
+// A whole read decodes at most this many bytes per byte of the file, plus a floor.
+inline constexpr uint64_t kDecodedPerFileByte = 4096;
+inline constexpr uint64_t kDecodedFloor = uint64_t{64} << 20;
+
 // A page lists at most this many of its largest gaps.
 inline constexpr size_t kMaxListedGaps = 7;
 
 // The writer's tuning.
 inline constexpr size_t kWriterBufferSize = 1 << 20;  // file buffer of the writer
 inline constexpr uint64_t kPageCutChanges = 4096;     // a trace is cut when it exceeds 4095
+inline constexpr uint32_t kMaxPageChanges = 4096;     // no page the writer makes holds more
 inline constexpr uint64_t kDeltaCutBytes = 1 << 20;   // delta recorder size estimate for a cut
 inline constexpr uint32_t kFlushCheckSpacing = 4096;  // calls between clock readings
 inline constexpr uint64_t kFlushIntervalNs = 500'000'000;
@@ -47,6 +57,8 @@ inline constexpr uint64_t kFlushIntervalNs = 500'000'000;
 inline constexpr std::string_view kWaveDamagedDesign =
     "the design in the waveform database is damaged";
 inline constexpr std::string_view kWaveWriterFailed = "the waveform writer failed";
+inline constexpr std::string_view kWaveOutOfMemory =
+    "not enough memory to read the waveform database";
 // fmt text: file version, oldest and newest readable version.
 inline constexpr std::string_view kWaveVersionMessage =
     "waveform database version {}, this build reads {} to {}";

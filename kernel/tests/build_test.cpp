@@ -15,35 +15,15 @@ using test::add_scripted;
 using test::logic;
 
 // Sets or unsets an environment variable for the lifetime of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(BuildKernel, EmptyDesign) {
     struct Case {
         const char* kstats;
         bool times;
     };
     for (Case c : {Case{nullptr, false}, Case{"1", false}, Case{"22", false}, Case{"2", true}}) {
-        EnvGuard env("VEXA_KSTATS", c.kstats);
-        auto k = build_kernel(new_kernel_design());
+        std::optional<std::string_view> setting;
+        if (c.kstats) setting = c.kstats;
+        auto k = build_kernel(new_kernel_design(), KernelOptions{kernel_stats_setting(setting)});
         ASSERT_TRUE(k.has_value());
         EXPECT_TRUE(k->state.signals.empty());
         EXPECT_TRUE(k->bodies.empty());
@@ -363,8 +343,8 @@ TEST(BuildKernel, BrokenDesignIndicesAreInternalErrors) {
                  InternalError);
 }
 
-TEST(TimerHeap, OrdersByDueThenPushOrder) {
-    TimerHeap h;
+TEST(TimerQueue, OrdersByDueThenPushOrder) {
+    TimerQueue h;
     uint64_t seq = 0;
     const uint64_t dues[] = {30, 10, 20, 10, 30, 5, 10};
     for (uint64_t due : dues) h.push(TimerEntry{due, ++seq, 0, static_cast<uint32_t>(seq), 0});

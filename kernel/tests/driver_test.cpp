@@ -415,7 +415,7 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
         try {
             fn();
         } catch (const InternalError& e) {
-            return e.what();
+            return e.message();
         }
         return "no error";
     };
@@ -446,7 +446,11 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
               "value has the wrong size for the signal");
     EXPECT_THROW(drive_slice(st(), 1, 7, logic("11").bytes()), InternalError);
     EXPECT_THROW(drive_zero_delay(st(), 9, logic("1").bytes()), InternalError);
-    EXPECT_THROW((void)driver_projected_value(st(), 9), InternalError);
+    // Index checks name the index and the table.
+    EXPECT_EQ(message([&] { (void)driver_projected_value(st(), 9); }),
+              "driver index 9 is out of range (the driver table has 3 entries)");
+    EXPECT_EQ(message([&] { release_signal(st(), SignalId{7}, std::nullopt); }),
+              "signal index 7 is out of range (the signal table has 3 entries)");
 
     // An empty waveform changes nothing, after the ownership check.
     std::vector<WaveformElement> none;

@@ -158,7 +158,7 @@ TEST(Force, WrongSizeIsAFatalStop) {
         force_signal(f.k.state, f.s, logic("1"), std::nullopt);
         FAIL() << "accepted";
     } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "a forced value has the wrong size");
+        EXPECT_EQ(e.message(), "a forced value has the wrong size");
     }
     EXPECT_TRUE(f.k.state.pending_forces.empty());
     EXPECT_THROW(release_signal(f.k.state, SignalId{42}, std::nullopt), InternalError);

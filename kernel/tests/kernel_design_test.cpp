@@ -53,7 +53,7 @@ TEST(KernelDesign, AddSignalChecksTheInitialSize) {
         add_signal(d, "x", SignalRepr::integer(), ValueBuf::zeros(4));
         FAIL() << "a wrong size is accepted";
     } catch (const InternalError& e) {
-        EXPECT_STREQ(e.what(), "initial value of x has the wrong size");
+        EXPECT_EQ(e.message(), "initial value of x has the wrong size");
     }
     EXPECT_EQ(d.signals.size(), 3u);
 }

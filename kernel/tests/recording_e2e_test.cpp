@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,6 +19,8 @@
 #include "kernel/recording.h"
 #include "kernel/tests/scripted.h"
 #include "platform/file.h"
+#include "wave/bytes.h"
+#include "wave/delta.h"
 #include "wave/reader.h"
 #include "wave/structure.h"
 #include "wave/tests/model_compare.h"
@@ -34,6 +37,41 @@ using test::logic;
 using wave::testing::expect_same_model;
 
 constexpr uint64_t kNs = 1'000'000;
+
+// Every (time, delta, 'c' trace or 'p' process, overwritten value bytes) of the delta blocks.
+using DeltaItem = std::tuple<uint64_t, uint64_t, char, uint64_t, std::vector<uint8_t>>;
+std::vector<DeltaItem> flatten_deltas(const wave::WaveModel& m) {
+    std::vector<DeltaItem> out;
+    for (const wave::DeltaIndexEntry& block : m.delta_index.blocks) {
+        wave::ByteReader in(block.bytes);
+        uint64_t time = block.first_time;
+        while (!in.at_end()) {
+            time += *in.get_varint();
+            const uint64_t cycles = *in.get_varint();
+            uint64_t delta = 0;
+            for (uint64_t c = 0; c < cycles; ++c) {
+                delta += *in.get_varint();
+                const uint64_t changes = *in.get_varint();
+                for (uint64_t k = 0; k < changes; ++k) {
+                    const uint64_t v = *in.get_varint();
+                    std::vector<uint8_t> value;
+                    if (v % 2 == 1) {
+                        const wave::Trace& t = m.traces.at(v / 2);
+                        size_t n = t.kind == wave::TraceKind::Text ? *in.get_varint()
+                                                                   : wave::value_size(t);
+                        auto bytes = *in.get_bytes(n);
+                        value.assign(bytes.begin(), bytes.end());
+                    }
+                    out.emplace_back(time, delta, 'c', v / 2, std::move(value));
+                }
+                const uint64_t processes = *in.get_varint();
+                for (uint64_t k = 0; k < processes; ++k)
+                    out.emplace_back(time, delta, 'p', *in.get_varint(), std::vector<uint8_t>{});
+            }
+        }
+    }
+    return out;
+}
 constexpr uint32_t kRecordSize = 32;
 
 void assign(KernelState& st, uint32_t driver, ValueBuf value, uint64_t delay = 0) {
@@ -286,13 +324,10 @@ TEST_P(RecordedRun, TheDatabaseReadBackEqualsTheMemoryRecording) {
 
     expect_same_model(m, db->model);
     if (c.deltas) {
-        ASSERT_EQ(m.delta_index.blocks.size(), db->model.delta_index.blocks.size());
-        for (size_t i = 0; i < m.delta_index.blocks.size(); ++i) {
-            EXPECT_EQ(m.delta_index.blocks[i].bytes, db->model.delta_index.blocks[i].bytes);
-            EXPECT_EQ(m.delta_index.blocks[i].first_time,
-                      db->model.delta_index.blocks[i].first_time);
-            EXPECT_EQ(m.delta_index.blocks[i].last_time, db->model.delta_index.blocks[i].last_time);
-        }
+        // The database's blocks are cut at its flushes; the steps they hold are the same.
+        auto steps = flatten_deltas(m);
+        EXPECT_GT(steps.size(), 10u);
+        EXPECT_EQ(steps, flatten_deltas(db->model));
     }
     EXPECT_EQ(vcd_of(path + ".mem.vcd", m), vcd_of(path + ".db.vcd", *db));
     std::filesystem::remove(path);

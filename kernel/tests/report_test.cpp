@@ -49,11 +49,11 @@ TEST(Reports, ErrorTexts) {
     for (const Case& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }
 
-Kernel two_process_kernel() {
+Kernel two_process_kernel(KernelOptions options = {}) {
     KernelDesign d = new_kernel_design();
     test::add_idle(d, "first");
     test::add_idle(d, "second");
-    return test::build(std::move(d));
+    return test::build(std::move(d), options);
 }
 
 TEST(Reports, PushAndFlush) {
@@ -97,61 +97,44 @@ TEST(Reports, PushAndFlush) {
     EXPECT_EQ(st.reports[4].severity, Severity::Note);
 }
 
-class KstatsEnv {
-public:
-    explicit KstatsEnv(const char* value) {
-        if (value)
-            setenv("VEXA_KSTATS", value, 1);
-        else
-            unsetenv("VEXA_KSTATS");
-    }
-    ~KstatsEnv() { unsetenv("VEXA_KSTATS"); }
-};
-
 TEST(Reports, KernelStatistics) {
     {
-        KstatsEnv env(nullptr);
         Kernel k = two_process_kernel();
         int drained = 0;
         k.stats_hook = [&] {
             ++drained;
             return std::vector<ReportEntry>{{"", "", "tail", 0, 0, true, Severity::Note}};
         };
-        testing::internal::CaptureStderr();
-        print_kernel_stats(k);
-        print_kernel_stats(k);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        finish_kernel_stats(k);
+        finish_kernel_stats(k);
+        EXPECT_EQ(k.stats_text, "");
         EXPECT_EQ(drained, 1);  // drained once, also without statistics
         ASSERT_EQ(k.state.reports.size(), 1u);
         EXPECT_EQ(k.state.reports[0].message, "tail");
     }
     {
-        KstatsEnv env("1");
-        Kernel k = two_process_kernel();
+        Kernel k = two_process_kernel(KernelOptions{KernelStats::Counters});
         k.state.activations = 4;
         k.state.transactions = 3;
         k.state.events = 2;
         k.state.delta_cycles = 1;
         k.state.time_steps = 5;
-        testing::internal::CaptureStderr();
-        print_kernel_stats(k);
-        print_kernel_stats(k);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        finish_kernel_stats(k);
+        finish_kernel_stats(k);
+        EXPECT_EQ(k.stats_text,
                   "[kernel] activations 4 transactions 3 events 2 delta cycles 1 time steps 5\n");
     }
     {
-        KstatsEnv env("2");
         KernelDesign d = new_kernel_design();
         for (int i = 0; i < 30; ++i) test::add_idle(d, "p" + std::to_string(i));
-        Kernel k = test::build(std::move(d));
+        Kernel k = test::build(std::move(d), KernelOptions{KernelStats::ProcessTimes});
         ASSERT_TRUE(k.state.process_times.has_value());
         // Process 3 is the most expensive; the table lacks entries past 27 (never ran).
         k.state.process_times->assign(28, ProcessTime{1, 1000});
         (*k.state.process_times)[3] = ProcessTime{4, 2500000};
         (*k.state.process_times)[5] = ProcessTime{0, 0};
-        testing::internal::CaptureStderr();
-        print_kernel_stats(k);
-        std::string out = testing::internal::GetCapturedStderr();
+        finish_kernel_stats(k);
+        const std::string& out = k.stats_text;
         std::vector<std::string> lines;
         for (size_t pos = 0; pos < out.size();) {
             size_t end = out.find('\n', pos);
@@ -165,13 +148,11 @@ TEST(Reports, KernelStatistics) {
         EXPECT_EQ(lines[5], "\t[kernel]       0.0 ms         1 activations     1000 ns each  p4");
     }
     {
-        KstatsEnv env("2");
         KernelDesign d = new_kernel_design();
         test::add_idle(d, "never");
-        Kernel k = test::build(std::move(d));
-        testing::internal::CaptureStderr();
-        print_kernel_stats(k);
-        std::string out = testing::internal::GetCapturedStderr();
+        Kernel k = test::build(std::move(d), KernelOptions{KernelStats::ProcessTimes});
+        finish_kernel_stats(k);
+        const std::string& out = k.stats_text;
         EXPECT_NE(
             out.find("\t[kernel]       0.0 ms         0 activations        0 ns each  never\n"),
             std::string::npos)

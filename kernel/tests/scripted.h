@@ -107,8 +107,8 @@ inline SignalId add_int(KernelDesign& design, std::string_view name, int64_t ini
 }
 
 // Builds a kernel that must build.
-inline Kernel build(KernelDesign&& design) {
-    auto k = build_kernel(std::move(design));
+inline Kernel build(KernelDesign&& design, KernelOptions options = {}) {
+    auto k = build_kernel(std::move(design), options);
     VEXA_CHECK(k.has_value(), "the test design builds");
     return std::move(*k);
 }
@@ -141,8 +141,11 @@ public:
 
     explicit ListRecorder(bool deltas = false) : deltas_(deltas) {}
 
-    void record_changes(uint64_t time, SignalId signal, std::span<const uint8_t> b) override {
-        changes.push_back(Change{time, signal, {b.begin(), b.end()}});
+    void record_changes(const ChangeBatch& batch) override {
+        for (const SignalChange& c : batch.changes) {
+            std::span<const uint8_t> b = batch.value(c);
+            changes.push_back(Change{batch.time, c.signal, {b.begin(), b.end()}});
+        }
     }
     const void* type_identity() const override {
         static const char id = 0;

@@ -51,7 +51,9 @@ struct Net {
     KernelSignal& sig() { return *st().signals[0]; }
     Driver& drv(size_t i) { return st().drivers[i]; }
     std::expected<void, KernelError> update() {
-        return update_signal(st(), SignalId{0}, st().cycle, woken);
+        auto r = update_signal(st(), SignalId{0}, st().cycle, woken);
+        flush_changes(st());
+        return r;
     }
     // Attaches a recorder that lists what it hears.
     test::ListRecorder* listen() {

@@ -1,8 +1,10 @@
 #include "platform/check.h"
 #include "platform/file.h"
+#include "platform/open_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -33,10 +35,33 @@ TEST(File, WriteThenReadKeepsEveryByte) {
 TEST(File, ReadErrorsAreValues) {
     auto missing = vexa::platform::read_file("/nonexistent/vexa/file.vhd");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error().message, "No such file or directory");
+    EXPECT_EQ(missing.error().sys_errno, ENOENT);
     auto dir = vexa::platform::read_file("/tmp");
     ASSERT_FALSE(dir.has_value());
-    EXPECT_EQ(dir.error(), "Is a directory");
+    EXPECT_EQ(dir.error().message, "Is a directory");
+}
+
+TEST(File, OpenFileErrorsCarryTheReasonAndErrno) {
+    auto dir = temp_dir();
+    std::string path = (dir / "short.bin").string();
+    auto w = vexa::platform::WriteFile::create(path);
+    ASSERT_TRUE(w.has_value());
+    const uint8_t three[3] = {1, 2, 3};
+    ASSERT_EQ(w->write_some(three).value_or(0), 3u);
+    auto r = vexa::platform::ReadFile::open(path);
+    ASSERT_TRUE(r.has_value());
+    uint8_t four[4];
+    auto past = r->read_at(0, four);
+    ASSERT_FALSE(past.has_value());
+    EXPECT_EQ(past.error().message, "unexpected end of file");
+    EXPECT_EQ(past.error().sys_errno, 0);
+    auto missing = vexa::platform::WriteFile::create((dir / "no/such/folder").string());
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().sys_errno, ENOENT);
+    EXPECT_EQ(vexa::platform::errno_error(ENOENT, "cannot open x.zvw").message,
+              "cannot open x.zvw: No such file or directory");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Check, BrokenInvariantThrowsInternalError) {

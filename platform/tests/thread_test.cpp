@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -23,19 +25,30 @@ TEST(Thread, RunsTheBodyWithItsNameCutAndTheStackSizeAsked) {
         pthread_attr_destroy(&attr);
     });
     ASSERT_TRUE(t.has_value());
-    auto end = t->join();
-    EXPECT_FALSE(end.faulted);
+    EXPECT_TRUE(t->join().has_value());
     EXPECT_FALSE(t->joinable());
     EXPECT_EQ(seen_name, "vexa-wave-write");
     EXPECT_GE(seen_stack, size_t{8} << 20);
 }
 
-TEST(Thread, AnEscapedInternalErrorIsReportedByTheJoin) {
-    auto t = spawn_thread("fault", 64 * 1024, [] { VEXA_CHECK(false, "broken on purpose"); });
-    ASSERT_TRUE(t.has_value());
-    auto end = t->join();
-    EXPECT_TRUE(end.faulted);
-    EXPECT_EQ(end.fault, "broken on purpose");
+TEST(Thread, WhatEscapesTheBodyComesBackFromTheJoin) {
+    const int check_line = __LINE__ + 5;
+    const struct {
+        std::function<void()> body;
+        std::string message;
+    } cases[] = {
+        {[] { VEXA_CHECK(false, "broken on purpose"); },
+         "platform/tests/thread_test.cpp:" + std::to_string(check_line) + ": broken on purpose"},
+        {[] { throw std::runtime_error("disk gone"); }, "disk gone"},
+        {[] { throw 42; }, "unknown exception"},
+    };
+    for (const auto& c : cases) {
+        auto t = spawn_thread("fault", 64 * 1024, c.body);
+        ASSERT_TRUE(t.has_value());
+        auto end = t->join();
+        ASSERT_FALSE(end.has_value()) << c.message;
+        EXPECT_EQ(end.error().message, c.message);
+    }
 }
 
 TEST(Thread, DestructionJoinsAndJoiningTwiceIsAnInternalError) {

@@ -271,8 +271,8 @@ TEST_F(StaticEval, DeepTreesExceedTheBudget) {
         deep_value = eval_static(db, deep, deep_budget);
         default_value = eval_static(db, deep);
     });
-    ASSERT_TRUE(worker.has_value()) << worker.error();
-    EXPECT_FALSE(worker->join().faulted);
+    ASSERT_TRUE(worker.has_value()) << worker.error().message;
+    EXPECT_TRUE(worker->join().has_value());
     EXPECT_EQ(shallow_value, V::of_int(1000));
     EXPECT_FALSE(shallow_budget.exceeded);
     EXPECT_EQ(deep_value, V::none());

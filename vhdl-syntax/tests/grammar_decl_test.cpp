@@ -79,6 +79,42 @@ const ItemCase kItemCases[] = {
       Literal [21,22) 2
 )d",
      ""},
+    {"constant_physical_range_default", V08, "constant c : time range 10 ns to 20 ns := 10 ns;",
+     R"d(DesignFile [0,26)
+  ConstantDecl [0,26) constant c : := ;
+    SubtypeIndication [6,19)
+      SimpleName [6,7) time
+      RangeConstraint [8,19) range
+        Range [10,19) to
+          PhysicalLiteral [10,13) 10 ns
+          PhysicalLiteral [16,19) 20 ns
+    PhysicalLiteral [22,25) 10 ns
+)d",
+     ""},
+    {"signal_physical_range_default", V08, "signal s : time range 0 ns to 5 ns := 1 ns;",
+     R"d(DesignFile [0,26)
+  SignalDecl [0,26) signal s : := ;
+    SubtypeIndication [6,19)
+      SimpleName [6,7) time
+      RangeConstraint [8,19) range
+        Range [10,19) to
+          PhysicalLiteral [10,13) 0 ns
+          PhysicalLiteral [16,19) 5 ns
+    PhysicalLiteral [22,25) 1 ns
+)d",
+     ""},
+    {"variable_physical_range_default", V08, "variable v : time range 0 fs to 9 ps := 2 ps;",
+     R"d(DesignFile [0,26)
+  VariableDecl [0,26) variable v : := ;
+    SubtypeIndication [6,19)
+      SimpleName [6,7) time
+      RangeConstraint [8,19) range
+        Range [10,19) to
+          PhysicalLiteral [10,13) 0 fs
+          PhysicalLiteral [16,19) 9 ps
+    PhysicalLiteral [22,25) 2 ps
+)d",
+     ""},
     {"deferred_constant", V08, "constant d : t;",
      R"d(DesignFile [0,8)
   ConstantDecl [0,8) constant d : ;
@@ -977,6 +1013,21 @@ struct InterfaceCase {
 // Interface: lists, clauses and map aspects in sequence; GenericMap/PortMap: that one function
 // at the first token.
 const InterfaceCase kInterfaceCases[] = {
+    {"generic_physical_range_default", Entry::Interface, V08,
+     "generic (t : time range 0 ns to 9 ns := 1 ns);",
+     R"d(DesignFile [0,28)
+  GenericClause [0,28) generic ;
+    InterfaceList [2,27) ( )
+      InterfaceObjectDecl [3,26) t : :=
+        SubtypeIndication [7,20)
+          SimpleName [7,8) time
+          RangeConstraint [9,20) range
+            Range [11,20) to
+              PhysicalLiteral [11,14) 0 ns
+              PhysicalLiteral [17,20) 9 ns
+        PhysicalLiteral [23,26) 1 ns
+)d",
+     ""},
     {"generic_clause", Entry::Interface, V08, "generic (n : natural := 8; type t; constant k : t);",
      R"d(DesignFile [0,28)
   GenericClause [0,28) generic ;

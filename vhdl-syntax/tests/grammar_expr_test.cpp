@@ -988,6 +988,36 @@ DesignFile [0,5)
     SimpleName [4,5) b
 )",
      ""},
+    {"abort is no unit in PSL mode", Entry::PslExpr, "5 abort rst", R"(
+DesignFile [0,5) abort rst
+  Literal [0,1) 5
+)",
+     ""},
+    {"async_abort is no unit in PSL mode", Entry::PslExpr, "5 ASYNC_ABORT rst", R"(
+DesignFile [0,5) ASYNC_ABORT rst
+  Literal [0,1) 5
+)",
+     ""},
+    {"sync_abort is no unit in PSL mode", Entry::PslExpr, "5 sync_abort rst", R"(
+DesignFile [0,5) sync_abort rst
+  Literal [0,1) 5
+)",
+     ""},
+    {"before is no unit in PSL mode", Entry::PslExpr, "5 before b", R"(
+DesignFile [0,5) before b
+  Literal [0,1) 5
+)",
+     ""},
+    {"before_ is no unit in PSL mode", Entry::PslExpr, "5 before_ b", R"(
+DesignFile [0,5) before_ b
+  Literal [0,1) 5
+)",
+     ""},
+    {"until_ is no unit in PSL mode", Entry::PslExpr, "5 until_ b", R"(
+DesignFile [0,5) until_ b
+  Literal [0,1) 5
+)",
+     ""},
     {"union is a unit outside PSL mode", Entry::Expr, "10 union", R"(
 DesignFile [0,3)
   PhysicalLiteral [0,3) 10 union

@@ -152,6 +152,17 @@ TEST(PslGrammar, Properties) {
          "          SimpleName [7,8) b\n"
          "      SimpleName [12,13) c\n",
          ""},
+        // a number before a PSL keyword is no physical literal
+        {"assert always cnt /= 5 abort rst;",
+         "DesignFile [0,14)\n"
+         "  PslDirective [0,14) assert ;\n"
+         "    PslPrefixProperty [2,13) always\n"
+         "      PslBinaryExpr [4,13) abort\n"
+         "        BinaryExpr [4,9) /=\n"
+         "          SimpleName [4,5) cnt\n"
+         "          Literal [8,9) 5\n"
+         "        SimpleName [12,13) rst\n",
+         ""},
         // `union` is read by the expression grammar in PSL mode
         {"assume always a union b;",
          "DesignFile [0,10)\n"

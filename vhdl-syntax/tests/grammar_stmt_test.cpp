@@ -1304,6 +1304,10 @@ TEST(GrammarConcurrent, LooksLikePslProperty) {
         {"a", false},
         {"", false},
         {"a and b;", false},
+        // the look stops at a word no property holds: the next statement or the end
+        {"a\nassert b -> c;", false},
+        {"a\nend architecture; -> b;", false},
+        {"a\nl : process begin end process; -> b;", false},
     };
     for (const Row& row : rows) {
         bool got = !row.psl;

@@ -99,7 +99,7 @@ TEST(ParserEngine, FuelTurnsAStuckLoopIntoAnInternalError) {
         });
         FAIL() << "no internal error";
     } catch (const vexa::InternalError& e) {
-        EXPECT_STREQ(e.what(), "parser is stuck at token 1");
+        EXPECT_EQ(e.message(), "parser is stuck at token 1");
     }
     // nth_kind and bump spend no fuel; bump refills it.
     auto r = parse_snippet("a", [](VhdlParser& p) {

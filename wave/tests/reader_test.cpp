@@ -418,8 +418,8 @@ TEST(Reader, HostileCountsAndLengthsFailWithoutAllocating) {
         EXPECT_EQ(out, ByteBuf(64, 0));
     }
     // A page whose count exceeds what its block can hold.
-    EXPECT_FALSE(decode_page(TraceKind::Logic, 1, 0xffffffffu, 0, ByteBuf{0, 0}));
-    EXPECT_FALSE(decode_page(TraceKind::Logic, 0xffffffffu, 1, 0, ByteBuf{0, 1, 2, 3}));
+    EXPECT_FALSE(decode_page(TraceKind::Logic, 1, 0xffffffffu, 0, 0, ByteBuf{0, 0}));
+    EXPECT_FALSE(decode_page(TraceKind::Logic, 0xffffffffu, 1, 0, 0, ByteBuf{0, 1, 2, 3}));
     PageSpec many = logic_page({0, 1}, {0x22, 0x33});
     many.count = 1000;
     FileBuilder f;
@@ -486,27 +486,49 @@ TEST(Reader, TextIndexBeyondThePageStringsIsInvalid) {
 }
 
 TEST(Reader, DecodePage) {
-    // Times add up with wrapping; values are XORed with the one before.
+    // Times add up from the first time; values are XORed with the one before.
     ByteBuf block;
     put_varint(block, 0);
-    put_varint(block, ~uint64_t{0});
+    put_varint(block, 2);
     put_varint(block, 3);
     put_raw(block, ByteBuf{0x23, 0x10, 0x01});
-    auto page = decode_page(TraceKind::Logic, 1, 3, 5, block);
+    auto page = decode_page(TraceKind::Logic, 1, 3, 5, 10, block);
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(page->times, (std::vector<uint64_t>{5, 4, 7}));
+    EXPECT_EQ(page->times, (std::vector<uint64_t>{5, 7, 10}));
     EXPECT_EQ(page->values, (ByteBuf{0x23, 0x33, 0x32}));
 
     ByteBuf events = {0, 1, 1};
-    auto ev = decode_page(TraceKind::Event, 0, 3, 0, events);
+    auto ev = decode_page(TraceKind::Event, 0, 3, 0, 2, events);
     ASSERT_TRUE(ev.has_value());
     EXPECT_EQ(ev->times, (std::vector<uint64_t>{0, 1, 2}));
     EXPECT_TRUE(ev->values.empty());
     // Bytes left over are ignored; bytes missing are an error.
     events.push_back(0x7f);
-    EXPECT_TRUE(decode_page(TraceKind::Event, 0, 3, 0, events));
-    EXPECT_FALSE(decode_page(TraceKind::Real, 0, 3, 0, events));
-    EXPECT_FALSE(decode_page(TraceKind::Text, 0, 1, 0, ByteBuf{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(decode_page(TraceKind::Event, 0, 3, 0, 2, events));
+    EXPECT_FALSE(decode_page(TraceKind::Real, 0, 3, 0, 2, events));
+    EXPECT_FALSE(decode_page(TraceKind::Text, 0, 1, 0, 0, ByteBuf{0, 0, 0, 0, 0}));
+}
+
+TEST(Reader, DecodedTimesStayWithinThePage) {
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> deltas;
+        uint64_t first, last;
+    };
+    const Case cases[] = {
+        {"delta wraps", {0, ~uint64_t{0}, 3}, 5, 10},
+        {"past the last time", {0, 2, 9}, 5, 10},
+        {"ends before the last time", {0, 1, 1}, 5, 10},
+        {"first delta past the last time", {20, 0, 0}, 5, 10},
+    };
+    for (const Case& c : cases) {
+        ByteBuf block;
+        for (uint64_t d : c.deltas) put_varint(block, d);
+        put_raw(block, ByteBuf{0x22, 0x33, 0x22});
+        auto page = decode_page(TraceKind::Logic, 1, 3, c.first, c.last, block);
+        ASSERT_FALSE(page.has_value()) << c.what;
+        EXPECT_EQ(page.error().kind, WaveErrorKind::InvalidData) << c.what;
+    }
 }
 
 class ReaderFile : public ::testing::Test {
@@ -762,36 +784,42 @@ TEST_F(ReaderFile, ModelToFileToWaveDb) {
     corrupt_and_read(ByteBuf(bytes->begin(), bytes->end()), 99, 300);
 }
 
-TEST_F(ReaderFile, UnfinishedWriterFileReadsAsIncomplete) {
+TEST_F(ReaderFile, UnfinishedWriterFileEndsAtItsLastSyncPoint) {
     WaveModel memory = declared_model();
     record_into(memory, [](uint32_t, uint64_t) {});
+    uint64_t flushed_at = 0;
     {
         WaveModel recorded = declared_model();
         auto writer = create_wave_writer(path_, recorded);
         ASSERT_TRUE(writer.has_value());
-        bool flushed = false;
         record_into(recorded, [&](uint32_t trace, uint64_t time) {
             flush_trace_pages(*writer, recorded, trace, time);
-            if (time >= 6000 && !flushed) {
+            if (time >= 6000 && flushed_at == 0) {
                 flush_all_pages(*writer, recorded, time);
-                flushed = true;
+                flushed_at = time;
             }
         });
-        // Released without finishing: no Index and no End record.
+        // Released without finishing: no Index and no End record; pages cut by size after the
+        // flush reach the file too.
     }
     auto db = open_wave_db(path_);
     ASSERT_TRUE(db.has_value()) << db.error().message;
     EXPECT_FALSE(db->complete);
-    EXPECT_GE(db->model.end_time, 5990u);
-    EXPECT_LT(db->model.end_time, 6000u);
-    // What was written is the start of every trace's history.
+    EXPECT_EQ(db->synced_until, flushed_at);
+    EXPECT_EQ(db->model.end_time, flushed_at);
+    // Every trace holds exactly its changes before the sync point.
     for (size_t i = 0; i < memory.traces.size(); ++i) {
+        const Trace& full = memory.traces[i];
         const Trace& read = db->model.traces[i];
-        ASSERT_GT(trace_len(read), 0u);
-        ASSERT_LT(trace_len(read), trace_len(memory.traces[i]));
-        for (uint64_t j = 0; j < trace_len(read); ++j) {
-            ASSERT_EQ(trace_time_at(read, j), trace_time_at(memory.traces[i], j));
-            ASSERT_TRUE(trace_value_at(read, j) == trace_value_at(memory.traces[i], j));
+        uint64_t before = 0;
+        while (before < trace_len(full) && trace_time_at(full, before) < flushed_at) ++before;
+        ASSERT_EQ(trace_len(read), before) << "trace " << i;
+        uint64_t paged = 0;
+        for (const PageInfo& p : db->pages[i]) paged += p.count;
+        EXPECT_EQ(paged, before);
+        for (uint64_t j = 0; j < before; ++j) {
+            ASSERT_EQ(trace_time_at(read, j), trace_time_at(full, j));
+            ASSERT_TRUE(trace_value_at(read, j) == trace_value_at(full, j));
         }
     }
 }

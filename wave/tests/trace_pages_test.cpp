@@ -310,7 +310,7 @@ TEST_F(PagedTraceTest, LookupsUsePageDataBeforeDecoding) {
     EXPECT_EQ(trace_value_at(t, 1), TraceValue::of_bytes(Bytes{0x30}, 2));
     EXPECT_EQ(db.loads.load(), 1);
     EXPECT_EQ(t.paged->loaded_pages.load(), 1u);
-    EXPECT_EQ(t.paged->slots[0].stamp.load(), 7u);
+    EXPECT_EQ(t.paged->slots[0]->stamp.load(), 7u);
     EXPECT_EQ(source->decoded_size.load(), 5u * 8 + 5 + 64);
 
     EXPECT_THROW(trace_time_at(t, 8), InternalError);

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/check.h"
@@ -98,7 +99,15 @@ struct Record {
     ByteBuf payload;
 };
 
-std::vector<Record> split_records(const ByteBuf& file, bool* cut = nullptr) {
+bool is_sync(const Record& r) {
+    return r.kind == static_cast<uint8_t>(WaveRecordKind::Index) &&
+           r.payload.size() == kSyncPayloadSize &&
+           std::equal(kSyncMagic.begin(), kSyncMagic.end(), r.payload.begin());
+}
+
+// The records without the sync points, whose times go to `syncs` when given.
+std::vector<Record> split_records(const ByteBuf& file, bool* cut = nullptr,
+                                  std::vector<uint64_t>* syncs = nullptr) {
     std::vector<Record> out;
     size_t pos = kWaveHeaderSize;
     if (cut) *cut = false;
@@ -113,8 +122,12 @@ std::vector<Record> split_records(const ByteBuf& file, bool* cut = nullptr) {
         r.offset = pos;
         r.payload.assign(file.begin() + static_cast<std::ptrdiff_t>(pos + kRecordFrameSize),
                          file.begin() + static_cast<std::ptrdiff_t>(pos + kRecordFrameSize + len));
-        out.push_back(std::move(r));
         pos += kRecordFrameSize + len;
+        if (is_sync(r)) {
+            if (syncs) syncs->push_back(load_u64(r.payload.data() + kSyncMagic.size()));
+            continue;
+        }
+        out.push_back(std::move(r));
     }
     if (cut && pos != file.size()) *cut = true;
     return out;
@@ -178,7 +191,7 @@ TEST(WaveWriter, EmptyRecordingHasHeaderDesignIndexAndEnd) {
     // clang-format on
     EXPECT_EQ(records[0].payload, design);
     EXPECT_EQ(records[1].payload, bytes({0, 0}));
-    EXPECT_EQ(records[1].offset, 20 + 5 + design.size());
+    EXPECT_EQ(records[1].offset, 20 + 5 + design.size() + 5 + kSyncPayloadSize);
     // The End record is the last 21 bytes: end time, then the Index record's offset.
     ASSERT_EQ(records[2].offset, f.size() - 21);
     ByteBuf end(16);
@@ -572,12 +585,15 @@ TEST(WaveWriter, PeriodicFlushesSendOnlyNewChanges) {
     flush_all_pages(mw.writer, rec.model, 12);  // the changes at 12 may still be replaced
     ASSERT_TRUE(finish_wave_writer(mw.writer, rec.model, 20).has_value());
 
-    auto records = split_records(mw.state->bytes);
+    std::vector<uint64_t> syncs;
+    auto records = split_records(mw.state->bytes, nullptr, &syncs);
     std::vector<std::pair<uint32_t, uint32_t>> pages;  // trace, count
     for (const auto& r : records)
         if (r.kind == 2)
             pages.push_back({load_u32(r.payload.data()), load_u32(r.payload.data() + 4)});
     EXPECT_EQ(pages, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {2, 2}, {0, 1}, {2, 1}}));
+    // A sync point at the start, then one after each flush's pages.
+    EXPECT_EQ(syncs, (std::vector<uint64_t>{0, 10, 10, 12}));
     auto db = parse_wave_db(mw.state->bytes);
     ASSERT_TRUE(db.has_value()) << db.error().message;
     expect_same_traces(db->model, rec.twin);
@@ -734,6 +750,28 @@ TEST(WaveWriter, AWriteErrorIsReportedAndTheFileStillEndsWithWholeRecords) {
     }
 }
 
+TEST(WaveWriter, AWriteFailureIsKnownBeforeTheFinish) {
+    Recording rec;
+    auto state = std::make_shared<SinkState>();
+    state->dead = true;
+    auto mw = memory_writer(rec.model, state);
+    EXPECT_FALSE(wave_writer_failure(mw.writer).has_value());
+    state->fail_at = state->bytes.size();  // the disk is full from now on
+    rec.real(mw.writer, 1, 1.0);
+    rec.real(mw.writer, 2, 2.0);
+    flush_all_pages(mw.writer, rec.model, 5);  // the idle writer writes the page out and fails
+    std::optional<WaveError> failure;
+    for (int i = 0; i < 10000 && !failure; ++i) {
+        failure = wave_writer_failure(mw.writer);
+        if (!failure) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "No space left on device");
+    auto r = finish_wave_writer(mw.writer, rec.model, 10);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), *failure);
+}
+
 TEST(WaveWriter, AThreadFaultIsReportedAndTheFileIsFinishedWithWhatWasRecorded) {
     Recording rec;
     auto state = std::make_shared<SinkState>();
@@ -743,7 +781,9 @@ TEST(WaveWriter, AThreadFaultIsReportedAndTheFileIsFinishedWithWhatWasRecorded) 
     auto r = finish_wave_writer(mw.writer, rec.model, 60000);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind, WaveErrorKind::Other);
-    EXPECT_EQ(r.error().message, "the waveform writer failed");
+    // The fault's own message comes with it.
+    EXPECT_TRUE(r.error().message.starts_with("the waveform writer failed: ")) << r.error().message;
+    EXPECT_NE(r.error().message.find("sink broken on purpose"), std::string::npos);
 
     auto db = parse_wave_db(state->bytes);
     ASSERT_TRUE(db.has_value()) << db.error().message;

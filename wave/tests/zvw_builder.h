@@ -115,6 +115,22 @@ inline ByteBuf page_block(const PageSpec& s) {
     return b;
 }
 
+// A zstd frame of RLE blocks that decodes to `size` copies of `byte`: a few bytes per 128 KiB.
+inline ByteBuf zstd_rle_frame(uint64_t size, uint8_t byte = 0) {
+    ByteBuf f = {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x38};  // magic, no content size, 128 KiB window
+    constexpr uint64_t kBlock = 128 * 1024;
+    do {
+        const uint64_t n = size < kBlock ? size : kBlock;
+        size -= n;
+        const uint32_t header = (size == 0 ? 1u : 0u) | (1u << 1) | static_cast<uint32_t>(n << 3);
+        put_u8(f, static_cast<uint8_t>(header));
+        put_u8(f, static_cast<uint8_t>(header >> 8));
+        put_u8(f, static_cast<uint8_t>(header >> 16));
+        put_u8(f, byte);
+    } while (size > 0);
+    return f;
+}
+
 // LZ form holding the bytes as one literal run.
 inline ByteBuf lz_literal(ByteSpan raw) {
     ByteBuf out;

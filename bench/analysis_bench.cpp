@@ -1,0 +1,84 @@
+// Analysis throughput: whole files analysed into a design (lines per second, visible_decls
+// lookups per second), and a growing library whose units must not get slower to analyse as the
+// library fills.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/design.h"
+
+namespace {
+
+using namespace vexa::sema;
+
+// Packages with many declarations, each using the packages before it.
+std::string packages_text(int packages, int decls_per_package) {
+    std::string s;
+    for (int p = 0; p < packages; ++p) {
+        s += fmt::format("package pkg_{} is\n", p);
+        for (int u = std::max(0, p - 4); u < p; ++u) s += fmt::format("  use work.pkg_{}.all;\n", u);
+        if (p > 0) s += fmt::format("  use work.pkg_{}.k_0;\n", p - 1);
+        for (int k = 0; k < decls_per_package; ++k) {
+            s += fmt::format("  constant k_{} : integer := {};\n", k, k * 3 + p);
+            if (k % 4 == 0)
+                s += fmt::format("  function f_{0}(x : integer) return integer;\n", k);
+        }
+        s += fmt::format("end package pkg_{};\n\n", p);
+    }
+    return s;
+}
+
+size_t count_lines(const std::string& s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+
+void BM_AnalyzePackages(benchmark::State& state) {
+    std::string text = packages_text(static_cast<int>(state.range(0)), 40);
+    size_t lines = count_lines(text);
+    uint64_t lookups = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        state.ResumeTiming();
+        uint64_t before = visible_decls_calls();
+        add_source_file(d, "work", "pkgs.vhd", text, false, VhdlVersion::Vhdl2008);
+        lookups += visible_decls_calls() - before;
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["lookups/s"] =
+        benchmark::Counter(static_cast<double>(lookups), benchmark::Counter::kIsRate);
+}
+
+// One file per unit into one library: the time per unit stays flat as the library grows.
+void BM_AnalyzeLibraryUnits(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    std::vector<std::string> files;
+    for (int u = 0; u < units; ++u) {
+        std::string s = fmt::format("package unit_{} is\n", u);
+        if (u > 0) s += fmt::format("  use work.unit_{}.all;\n", u / 2);
+        s += fmt::format("  constant c : integer := {};\nend package;\n", u);
+        files.push_back(std::move(s));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        state.ResumeTiming();
+        for (int u = 0; u < units; ++u)
+            add_source_file(d, "work", fmt::format("unit_{}.vhd", u), files[u], false,
+                            VhdlVersion::Vhdl2008);
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    state.counters["units/s"] = benchmark::Counter(static_cast<double>(units),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AnalyzePackages)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeLibraryUnits)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,43 @@
+#include "cli/driver.h"
+
+#include <fmt/format.h>
+
+#include "api/project.h"
+#include "cli/analysis.h"
+#include "cli/options.h"
+#include "platform/env.h"
+
+namespace vexa::cli {
+
+int run_command_line(std::span<const std::string> args, const Console& console) {
+    if (!args.empty() && (args[0] == "lib" || args[0] == "compat")) {
+        fmt::print(console.err, "error: `{}` is not supported yet\n", args[0]);
+        return 2;
+    }
+    if (!args.empty() && (args[0] == "run" || api::is_project_file(args[0]))) {
+        if (args[0] == "run" && (args.size() < 2 || args[1].starts_with("-"))) {
+            fmt::print(console.err, "error: `run` takes a project file: {} run PROJECT.vexaproj [options]\n",
+                       console.program);
+            return 2;
+        }
+        fmt::print(console.err, "error: project files are not supported yet; give the VHDL files, or a file list with -f\n");
+        return 2;
+    }
+
+    RunOptions defaults;
+    apply_order_seed_variable(defaults, platform::env_value("VEXA_ORDER_SEED"));
+    CommandLine line = parse_command_line(args, std::move(defaults), console);
+    if (const int* code = std::get_if<int>(&line)) return *code;
+    RunOptions& options = std::get<RunOptions>(line);
+
+    AnalysisOutcome analysis = run_analysis(options, console);
+    if (analysis.exit_code) return *analysis.exit_code;
+
+    fmt::print(console.err,
+               "error: elaboration and simulation are not available yet; {} was analyzed "
+               "(--analyze-only analyzes without this message)\n",
+               analysis.top);
+    return 2;
+}
+
+}  // namespace vexa::cli

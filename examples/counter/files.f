@@ -1,0 +1,3 @@
+# The counter example: the design, then its testbench.
+counter.vhd
+tb_counter.vhd

@@ -1,0 +1,40 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace vexa::platform {
+
+std::optional<std::string> executable_path() {
+    std::string buf(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return std::nullopt;
+    buf.resize(static_cast<size_t>(n));
+    return buf;
+}
+
+std::optional<MemoryCounters> process_memory() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return std::nullopt;
+    MemoryCounters c;
+    bool rss = false;
+    bool hwm = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long kib = 0;
+        if (std::sscanf(line, "VmRSS: %llu kB", &kib) == 1) {
+            c.resident = kib * 1024;
+            rss = true;
+        } else if (std::sscanf(line, "VmHWM: %llu kB", &kib) == 1) {
+            c.peak_resident = kib * 1024;
+            hwm = true;
+        }
+    }
+    std::fclose(f);
+    if (!rss || !hwm) return std::nullopt;
+    return c;
+}
+
+}  // namespace vexa::platform

@@ -1,0 +1,21 @@
+#pragma once
+// Facts about the running process: its executable and its memory use.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexa::platform {
+
+// The path of the running program's file, or none when the system does not tell.
+std::optional<std::string> executable_path();
+
+struct MemoryCounters {
+    uint64_t resident = 0;       // bytes in memory now
+    uint64_t peak_resident = 0;  // the most bytes in memory so far
+};
+
+// The process's memory counters, or none when they cannot be read.
+std::optional<MemoryCounters> process_memory();
+
+}  // namespace vexa::platform

@@ -1,0 +1,3 @@
+package pkg is
+  constant width : integer := 8;
+end package;

@@ -1,0 +1,2 @@
+entity third is
+end entity;

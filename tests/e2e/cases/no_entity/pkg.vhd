@@ -1,0 +1,2 @@
+package only_a_package is
+end package;

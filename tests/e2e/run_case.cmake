@@ -1,0 +1,94 @@
+# Runs one end-to-end case: cmake -DVEXA=... -DCASE_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -P run_case.cmake
+foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
+
+# Reads a file of the case, or gives the empty text when it does not exist.
+function(read_case_file name out)
+  if(EXISTS ${CASE_DIR}/${name})
+    file(READ ${CASE_DIR}/${name} text)
+  else()
+    set(text "")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+read_case_file(args args_text)
+string(REPLACE "@SRC@" "${SOURCE_DIR}" args_text "${args_text}")
+string(REGEX REPLACE "\n$" "" args_text "${args_text}")
+if(args_text STREQUAL "")
+  set(args "")
+else()
+  string(REPLACE "\n" ";" args "${args_text}")
+endif()
+
+# env: NAME=VALUE lines set for the run.
+read_case_file(env env_text)
+string(REGEX REPLACE "\n$" "" env_text "${env_text}")
+# Switches of the caller's environment that change what vexa prints are cleared first.
+set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
+             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS)
+if(NOT env_text STREQUAL "")
+  string(REPLACE "\n" ";" env_list "${env_text}")
+  list(APPEND env_args ${env_list})
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}
+                WORKING_DIRECTORY ${WORK_DIR}
+                OUTPUT_VARIABLE out
+                ERROR_VARIABLE err
+                RESULT_VARIABLE code)
+
+read_case_file(expected_exit want_code)
+string(STRIP "${want_code}" want_code)
+if(want_code STREQUAL "")
+  set(want_code 0)
+endif()
+
+set(failures "")
+if(NOT code STREQUAL want_code)
+  string(APPEND failures "exit code: expected ${want_code}, got ${code}\n")
+endif()
+
+# Compares one stream with expected_<stream>, or, when expected_<stream>_regex exists, with that
+# pattern (for output that varies, such as timings or how many built-in files there are).
+function(check_stream stream actual)
+  read_case_file(expected_${stream}_regex pattern)
+  string(REGEX REPLACE "\n$" "" pattern "${pattern}")
+  if(NOT pattern STREQUAL "")
+    if(NOT actual MATCHES "^${pattern}\n$")
+      file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
+      set(failures "${failures}${stream} does not match ^${pattern}$:\n${actual}---\n" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  read_case_file(expected_${stream} want)
+  if(NOT actual STREQUAL want)
+    file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
+    set(failures "${failures}${stream} differs (see ${WORK_DIR}/actual_${stream}):\n--- expected\n${want}--- got\n${actual}---\n" PARENT_SCOPE)
+  endif()
+endfunction()
+check_stream(stdout "${out}")
+check_stream(stderr "${err}")
+
+# expected_files: paths, one a line, that the run must have created below the work folder.
+read_case_file(expected_files files_text)
+string(REGEX REPLACE "\n$" "" files_text "${files_text}")
+if(NOT files_text STREQUAL "")
+  string(REPLACE "\n" ";" files "${files_text}")
+  foreach(f ${files})
+    if(NOT EXISTS ${WORK_DIR}/${f})
+      string(APPEND failures "missing file: ${f}\n")
+    endif()
+  endforeach()
+endif()
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "${failures}")
+endif()

@@ -1,0 +1,146 @@
+#include "tests/guards/include_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vexa::guards {
+
+namespace {
+
+struct Component {
+    std::string_view name;
+    std::vector<std::string_view> uses;  // direct dependencies
+};
+
+// Dependencies point one way (A uses B: A may include B and whatever B may include).
+const std::vector<Component>& components() {
+    static const std::vector<Component> kComponents = {
+        {"platform", {}},
+        {"vhdl-syntax", {"platform"}},
+        {"vhdl-sema", {"vhdl-syntax"}},
+        {"wave", {"platform"}},
+        {"kernel", {"wave", "platform"}},
+        {"jit", {"platform"}},
+        {"sim", {"vhdl-sema", "kernel", "wave", "jit"}},
+        {"api", {"vhdl-sema", "sim"}},
+        {"cli", {"api"}},
+        {"gui", {"api", "wave"}},
+        {"lsp", {"api", "vhdl-sema"}},
+        // Leaves that measure or test the whole system.
+        {"bench", {"cli", "gui", "lsp"}},
+        {"tests", {"cli", "gui", "lsp"}},
+    };
+    return kComponents;
+}
+
+const Component* find_component(std::string_view name) {
+    for (const Component& c : components())
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+bool may_use(std::string_view from, std::string_view to) {
+    if (from == to) return true;
+    std::vector<std::string_view> todo{from};
+    std::vector<std::string_view> seen;
+    while (!todo.empty()) {
+        std::string_view at = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        seen.push_back(at);
+        const Component* c = find_component(at);
+        if (c == nullptr) continue;
+        for (std::string_view u : c->uses) {
+            if (u == to) return true;
+            todo.push_back(u);
+        }
+    }
+    return false;
+}
+
+bool is_test_path(std::string_view path) {
+    return path.find("/tests/") != std::string_view::npos ||
+           path.find("/fuzz/") != std::string_view::npos || path.starts_with("tests/");
+}
+
+constexpr std::array<std::string_view, 6> kSourceExtensions = {".h", ".hpp", ".cpp", ".cc", ".inc",
+                                                              ".ipp"};
+
+}  // namespace
+
+std::string component_of(std::string_view path) {
+    size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return {};
+    std::string_view first = path.substr(0, slash);
+    return find_component(first) ? std::string(first) : std::string();
+}
+
+std::string include_violation(std::string_view file, std::string_view include) {
+    std::string from = component_of(file);
+    std::string to = component_of(include);
+    if (from.empty()) return "the including file lies in no component";
+    if (to.empty()) return "the include is not a path from the root into a component";
+    if (!may_use(from, to)) return from + " may not depend on " + to;
+    if (is_test_path(include) && !is_test_path(file))
+        return "code outside tests includes a test file";
+    return {};
+}
+
+std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text) {
+    std::vector<std::pair<int, std::string>> out;
+    int line_no = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        ++line_no;
+        pos = end + 1;
+        size_t i = line.find_first_not_of(" \t");
+        if (i == std::string_view::npos || line[i] != '#') continue;
+        i = line.find_first_not_of(" \t", i + 1);
+        if (i == std::string_view::npos || line.substr(i, 7) != "include") continue;
+        i = line.find_first_not_of(" \t", i + 7);
+        if (i == std::string_view::npos || line[i] != '"') continue;
+        size_t close = line.find('"', i + 1);
+        if (close == std::string_view::npos) continue;
+        out.emplace_back(line_no, std::string(line.substr(i + 1, close - i - 1)));
+        if (end == text.size()) break;
+    }
+    return out;
+}
+
+std::vector<Violation> scan_tree(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::vector<Violation> out;
+    std::vector<fs::path> files;
+    for (const Component& c : components()) {
+        std::error_code ec;
+        fs::path dir = root / std::string(c.name);
+        if (!fs::is_directory(dir, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
+             it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            std::string ext = it->path().extension().string();
+            if (std::find(kSourceExtensions.begin(), kSourceExtensions.end(), ext) !=
+                kSourceExtensions.end())
+                files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) {
+        std::ifstream in(p, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string rel = p.lexically_relative(root).generic_string();
+        for (auto& [line, include] : quoted_includes(text)) {
+            std::string why = include_violation(rel, include);
+            if (!why.empty()) out.push_back({rel, line, include, std::move(why)});
+        }
+    }
+    return out;
+}
+
+}  // namespace vexa::guards

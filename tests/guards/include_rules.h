@@ -1,0 +1,32 @@
+#pragma once
+// The include directions between components and a scan of a source tree against them.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::guards {
+
+struct Violation {
+    std::string file;  // relative to the root
+    int line = 0;
+    std::string include;
+    std::string reason;
+};
+
+// The component a root-relative path belongs to ("vhdl-sema/db.h" -> "vhdl-sema"), or "" when
+// its first folder is no component.
+std::string component_of(std::string_view path);
+
+// Why `file` may not include `include` (both relative to the root), or "" when it may.
+std::string include_violation(std::string_view file, std::string_view include);
+
+// The `#include "..."` lines of a text: (line number, path).
+std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
+
+// Every source file of every component under root, checked. Build folders are not components,
+// so they are never read.
+std::vector<Violation> scan_tree(const std::filesystem::path& root);
+
+}  // namespace vexa::guards

@@ -1,0 +1,77 @@
+#include "tests/guards/include_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vexa::guards {
+namespace {
+
+TEST(IncludeRules, DirectionsTable) {
+    const struct {
+        const char* file;
+        const char* include;
+        const char* reason;  // "" when allowed
+    } cases[] = {
+        {"vhdl-sema/db.cpp", "vhdl-syntax/tree.h", ""},
+        {"vhdl-sema/db.cpp", "platform/adt.h", ""},  // through vhdl-syntax
+        {"kernel/cycle.cpp", "wave/model.h", ""},
+        {"sim/elab/elab.cpp", "jit/request.h", ""},
+        {"cli/main.cpp", "vhdl-sema/db.h", ""},
+        {"kernel/tests/cycle_test.cpp", "wave/tests/helpers.h", ""},
+        {"bench/lexer_bench.cpp", "vhdl-syntax/lexer.h", ""},
+        {"platform/adt.h", "vhdl-syntax/token.h", "platform may not depend on vhdl-syntax"},
+        {"vhdl-syntax/parser.cpp", "vhdl-sema/db.h", "vhdl-syntax may not depend on vhdl-sema"},
+        {"wave/writer.cpp", "kernel/kernel.h", "wave may not depend on kernel"},
+        {"kernel/build.cpp", "vhdl-sema/db.h", "kernel may not depend on vhdl-sema"},
+        {"kernel/tests/x_test.cpp", "vhdl-syntax/lexer.h", "kernel may not depend on vhdl-syntax"},
+        {"jit/cache.cpp", "sim/code.h", "jit may not depend on sim"},
+        {"lsp/server.cpp", "gui/app/app.h", "lsp may not depend on gui"},
+        {"vhdl-syntax/lexer.cpp", "vhdl-syntax/tests/parse_harness.h",
+         "code outside tests includes a test file"},
+        {"wave/reader.cpp", "reader.h", "the include is not a path from the root into a component"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(include_violation(c.file, c.include), c.reason) << c.file << " -> " << c.include;
+}
+
+TEST(IncludeRules, QuotedIncludesOnly) {
+    auto got = quoted_includes(
+        "#include <vector>\n"
+        "#include \"platform/adt.h\"\n"
+        "  #  include \"wave/model.h\"  // why\n"
+        "// #include \"kernel/kernel.h\" is a comment, not read as one\n"
+        "#define X \"vhdl-sema/db.h\"\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], (std::pair<int, std::string>{2, "platform/adt.h"}));
+    EXPECT_EQ(got[1], (std::pair<int, std::string>{3, "wave/model.h"}));
+}
+
+TEST(IncludeRules, ScanFindsTheViolationInAFakeTree) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("vexa-guard-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    auto put = [&](const char* rel, const char* text) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << text;
+    };
+    put("platform/check.h", "#pragma once\n");
+    put("wave/model.h", "#include \"platform/check.h\"\n");
+    put("wave/writer.cpp", "#include \"wave/model.h\"\n\n#include \"kernel/kernel.h\"\n");
+    put("kernel/kernel.h", "#include \"wave/model.h\"\n");
+    put("build/kernel/generated.h", "#include \"vhdl-sema/db.h\"\n");  // not a component
+    put("kernel/notes.txt", "#include \"vhdl-sema/db.h\"\n");          // not a source file
+    auto v = scan_tree(root);
+    fs::remove_all(root);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].file, "wave/writer.cpp");
+    EXPECT_EQ(v[0].line, 3);
+    EXPECT_EQ(v[0].include, "kernel/kernel.h");
+    EXPECT_EQ(v[0].reason, "wave may not depend on kernel");
+}
+
+}  // namespace
+}  // namespace vexa::guards

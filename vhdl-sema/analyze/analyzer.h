@@ -1,0 +1,99 @@
+#pragma once
+// The analysis context of one design unit, and the loader of library units it calls.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vhdl-sema/design.h"
+
+namespace vexa::sema {
+
+using syntax::NodeRef;
+
+// Loads a library unit that its library lacks (built-in units, units of compiled libraries);
+// gives the diagnostics of that analysis. Any other unit gives an empty list.
+using UnitLoader = std::function<DiagList(Db&, LibraryId, Symbol)>;
+
+// The named primary unit analysed: its name and kind word ("context", "entity", "package",
+// "configuration").
+struct PrimaryUnit {
+    Symbol name;
+    std::string_view kind_word;
+};
+
+// Results of `visible_decls` per (region, name), valid while the change counter keeps `counter`.
+struct VisibleCache {
+    uint64_t counter = UINT64_MAX;
+    std::unordered_map<uint64_t, std::vector<DeclId>> entries;  // key: region << 32 | symbol
+
+    void clear() {
+        entries.clear();
+        counter = UINT64_MAX;
+    }
+};
+
+struct ExprMemos;  // defined by the expression analysis
+
+struct Analyzer {
+    Db& db;
+    UnitLoader loader;
+    FileId file;
+    LibraryId library;  // the working library
+    RegionId region = kRootRegion;
+    VhdlVersion version = VhdlVersion::Vhdl2008;
+    DiagList diagnostics;
+    std::vector<NameReference> references;
+    std::optional<PrimaryUnit> primary_unit;
+    std::shared_ptr<const SourceRecord> file_tree;  // absent for some built-in analyses
+
+    // While non-zero (borrowed syntax of instantiated generic units) names are not recorded as
+    // references and subprogram homographs are not reported.
+    uint32_t quiet_depth = 0;
+    // Declarations entered by `declare_checked` outside Root regions in this unit, in order.
+    std::vector<DeclId> declared_in_unit;
+    // Failed units already reported in this unit.
+    std::vector<std::pair<LibraryId, Symbol>> reported_failed_units;
+    VisibleCache visible_cache;
+    // The region that holds the unit's context clause.
+    std::optional<RegionId> unit_context_region;
+
+    // Types of package STANDARD declared before STRING, whose implicit operations wait for
+    // the end of the package.
+    std::vector<std::pair<TypeId, Span>> deferred_types;
+    // Expression analysis: type candidates per syntax node, anonymous types per node.
+    std::unique_ptr<ExprMemos> expr_memos;
+    // While set, an incomplete type is accepted as a type mark (the designated subtype of an
+    // access type).
+    bool designated_subtype = false;
+    // While set, the default of an interface declaration is being analysed.
+    bool interface_default = false;
+
+    Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
+    ~Analyzer();
+
+    bool quiet() const { return quiet_depth > 0; }
+    // Whether an error is among the diagnostics collected so far.
+    bool has_error() const;
+    // The tree of the file under analysis, when the Analyzer holds it.
+    const syntax::SyntaxTree* tree() const { return file_tree ? &file_tree->tree : nullptr; }
+};
+
+// Runs `f` with a new current region and restores the previous one afterwards.
+template <class F>
+decltype(auto) with_region(Analyzer& a, RegionId region, F&& f) {
+    struct Restore {
+        Analyzer& a;
+        RegionId saved;
+        ~Restore() { a.region = saved; }
+    } restore{a, a.region};
+    a.region = region;
+    return f();
+}
+
+}  // namespace vexa::sema

@@ -1,0 +1,151 @@
+#include "vhdl-sema/analyze/declarative_items.h"
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/types.h"
+#include "vhdl-sema/analyze/use_clauses.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+namespace {
+
+// The placement rules; true when the item was reported and is to be skipped.
+bool misplaced(Analyzer& a, const NodeRef& item, RegionKind entry_kind) {
+    RegionKind now = a.db.regions[a.region].kind;
+    NodeKind k = item.kind();
+    if (entry_kind == RegionKind::Subprogram && k == NodeKind::ComponentDecl) {
+        diag_at_node(a, item, Rule::Misplaced, "a component cannot be declared in a subprogram",
+                     std::nullopt, "4.3");
+        return true;
+    }
+    if ((now == RegionKind::Subprogram || now == RegionKind::Process) &&
+        (k == NodeKind::ConfigurationSpec || k == NodeKind::DisconnectionSpec)) {
+        diag_at_node(a, item, Rule::Misplaced,
+                     fmt::format("{} cannot appear in a process or subprogram",
+                                 k == NodeKind::ConfigurationSpec
+                                     ? "a configuration specification"
+                                     : "a disconnection specification"),
+                     "put it in the declarative part of the architecture, block or package", "11.3");
+        return true;
+    }
+    if ((k == NodeKind::PackageDecl || k == NodeKind::PackageBody) &&
+        a.version < VhdlVersion::Vhdl2008) {
+        diag_at_node(a, item, Rule::Misplaced,
+                     "before VHDL-2008 a package is declared only as a library unit", std::nullopt,
+                     "4.7");
+        return true;
+    }
+    return false;
+}
+
+void analyze_use_clause_item(Analyzer& a, const NodeRef& item) {
+    for (NodeRef name : item.children())
+        if (auto entry = analyze_use_clause(a, name)) add_use_entry(a.db, a.region, std::move(*entry));
+}
+
+std::optional<DeclId> analyze_attribute_declaration(Analyzer& a, const NodeRef& item) {
+    auto name = own_identifier_token(item);
+    if (!name) return std::nullopt;
+    auto mark = nth_child(item, 0);
+    if (!mark) return std::nullopt;
+    std::optional<TypeId> type = resolve_type_mark(a, *mark);
+    if (!type) return std::nullopt;
+    if (auto forbidden = forbidden_type_class(a.db, *type))
+        diag_at_node(a, item, Rule::WrongKind,
+                     fmt::format("an attribute cannot be of {} type, nor have a subelement of one "
+                                 "({})",
+                                 *forbidden, type_display_name(a.db, *type)),
+                     std::nullopt, "6.7");
+    const syntax::Token& t = item.tree().tokens[*name];
+    return declare_checked(a, a.region, intern_identifier(a.db, item.token_text(*name)),
+                           Decl{Symbol{}, AttributeData{*type}, {}, {}, {}}, t.start, t.end);
+}
+
+bool lacks_body(const Db& db, DeclId d, std::optional<Symbol> foreign) {
+    const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
+    if (!s || s->body.kind != SubprogramImplKind::None) return false;
+    if (db.formal_subprograms.count(d) || db.generic_subprograms.count(d)) return false;
+    if (foreign && find_attribute_value(db, *foreign, d)) return false;
+    return true;
+}
+
+void check_missing_bodies(Analyzer& a, const NodeRef& node) {
+    const Db& db = a.db;
+    std::string_view lib = db.text(db.libraries[a.library].name);
+    if (lib == "std" || lib == "ieee") return;
+    const Region& region = db.regions[a.region];
+    if (region.kind == RegionKind::Package) return;
+    if (region.kind == RegionKind::Protected && !region.completes) return;
+    std::optional<Symbol> foreign = db.symbols.lookup("foreign");
+    std::vector<DeclId> own = region.decls;
+    for (DeclId d : own)
+        if (lacks_body(db, d, foreign))
+            diag_at_span(a, db.decls[d].span, Rule::Undeclared,
+                         fmt::format("subprogram `{}` is declared here but has no body",
+                                     db.text(db.decls[d].name)),
+                         std::nullopt, "4.2.1");
+    if (region.completes) {
+        std::vector<DeclId> linked = db.regions[*region.completes].decls;
+        for (DeclId d : linked)
+            if (lacks_body(db, d, foreign))
+                diag_at_node(a, node, Rule::Undeclared,
+                             fmt::format("subprogram `{}` of the declaration has no body here",
+                                         db.text(db.decls[d].name)),
+                             std::nullopt, "4.2.1");
+    }
+}
+
+void check_incomplete_types(Analyzer& a, const std::vector<DeclId>& declared) {
+    const Db& db = a.db;
+    for (DeclId d : declared) {
+        const TypeDeclData* t = db.decls[d].get_if<TypeDeclData>();
+        if (!t || db.types[t->type].kind() != TypeKind::Incomplete) continue;
+        std::string_view name = db.text(db.decls[d].name);
+        diag_at_span(a, db.decls[d].span, Rule::Undeclared,
+                     fmt::format("incomplete type `{}` has no full type declaration in this "
+                                 "declarative part",
+                                 name),
+                     fmt::format("declare `type {} is ...` after it, in the same declarative part",
+                                 name),
+                     "5.4.2");
+    }
+}
+
+}  // namespace
+
+std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
+    std::vector<DeclId> declared;
+    RegionKind entry_kind = a.db.regions[a.region].kind;
+    for (NodeRef item : node.children()) {
+        if (misplaced(a, item, entry_kind)) continue;
+        switch (item.kind()) {
+        case NodeKind::UseClause:
+            analyze_use_clause_item(a, item);
+            break;
+        case NodeKind::TypeDecl:
+            if (auto d = analyze_type_definition(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::SubtypeDecl:
+            if (auto d = analyze_subtype_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::AttributeDecl:
+            if (auto d = analyze_attribute_declaration(a, item)) declared.push_back(*d);
+            break;
+        default:
+            // Items whose analysis is not built yet are passed over, like statements.
+            break;
+        }
+    }
+    check_missing_bodies(a, node);
+    check_incomplete_types(a, declared);
+    return declared;
+}
+
+}  // namespace vexa::sema

@@ -1,0 +1,24 @@
+#pragma once
+// Declaring names into regions with the homograph rules (LRM 12.3).
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// Enters `decl` into `region` under `name` at the span of its name, after the homograph checks:
+// an explicit subprogram hides predefined operations of the same profile; a repeated
+// declaration is reported and still entered. Design units (Root and Library regions) get no
+// homograph check.
+DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uint32_t start,
+                       uint32_t end);
+
+// Both functions or both procedures with the same parameter and result base types.
+bool same_profile(const Db& db, const SubprogramData& x, const SubprogramData& y);
+
+// Follows alias declarations to the declaration they stand for.
+DeclId resolve_aliases(const Db& db, DeclId d);
+// An enumeration literal or subprogram, also through aliases.
+bool is_overloadable(const Db& db, DeclId d);
+bool is_predefined_operation(const Db& db, DeclId d);
+
+}  // namespace vexa::sema

@@ -1,0 +1,125 @@
+#include "vhdl-sema/analyze/design_unit.h"
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/end_labels.h"
+#include "vhdl-sema/analyze/library_units.h"
+#include "vhdl-sema/analyze/unit_dependencies.h"
+#include "vhdl-sema/analyze/use_clauses.h"
+#include "vhdl-sema/tree_views.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+std::optional<std::string_view> unit_kind_word(NodeKind kind) {
+    switch (kind) {
+    case NodeKind::ContextDecl:
+        return "context";
+    case NodeKind::EntityDecl:
+        return "entity";
+    case NodeKind::PackageDecl:
+    case NodeKind::PackageInstantiation:
+        return "package";
+    case NodeKind::ConfigurationDecl:
+        return "configuration";
+    default:
+        return std::nullopt;
+    }
+}
+
+void analyze_library_clause(Analyzer& a, const NodeRef& clause) {
+    for (uint32_t t : clause.own_significant_tokens()) {
+        if (!syntax::is_identifier(clause.tree().tokens[t].kind)) continue;
+        LibraryId lib = library_id(a.db, intern_identifier(a.db, clause.token_text(t)));
+        add_library_clause(a.db, a.region, lib);
+    }
+}
+
+namespace {
+
+// Library, use and context items; false for any other node.
+bool analyze_context_item(Analyzer& a, const NodeRef& item) {
+    switch (item.kind()) {
+    case NodeKind::LibraryClause:
+        analyze_library_clause(a, item);
+        return true;
+    case NodeKind::UseClause:
+        add_region_items(a, item);
+        return true;
+    case NodeKind::ContextReference:
+        analyze_context_references(a, item);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void analyze_context_declaration(Analyzer& a, const NodeRef& unit) {
+    auto name_token = own_identifier_token(unit);
+    if (!name_token) return;
+    Symbol name = intern_identifier(a.db, unit.token_text(*name_token));
+    RegionId region = new_region(a.db, RegionKind::Root, a.region);
+    a.region = region;
+    for (NodeRef item : unit.children()) analyze_context_item(a, item);
+    const syntax::Token& t = unit.tree().tokens[*name_token];
+    DeclId decl = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, ContextData{region}, {}, {}, {}},
+                                  t.start, t.end);
+    replace_library_unit(a.db, a.library, name, decl);
+}
+
+}  // namespace
+
+void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
+    Db& db = a.db;
+    check_end_label(a, design_unit, std::nullopt);
+    a.visible_cache.clear();
+    a.declared_in_unit.clear();
+
+    RegionId context = new_region(db, RegionKind::Root, kRootRegion);
+    add_library_clause(db, context, library_id(db, intern(db, "std")));
+    add_library_clause(db, context, a.library);
+    if (db.standard_types.standard_region)
+        add_use_entry(db, context, UseEntry::of_region(*db.standard_types.standard_region));
+    a.region = context;
+    a.unit_context_region = context;
+
+    std::optional<NodeRef> unit;
+    for (NodeRef child : design_unit.children())
+        if (!analyze_context_item(a, child)) unit = child;
+    if (!unit) return;
+
+    if (auto word = unit_kind_word(unit->kind()))
+        if (auto name = own_identifier_token(*unit))
+            a.primary_unit = PrimaryUnit{intern_identifier(db, unit->token_text(*name)), *word};
+
+    switch (unit->kind()) {
+    case NodeKind::ContextDecl:
+        analyze_context_declaration(a, *unit);
+        break;
+    case NodeKind::EntityDecl:
+        analyze_entity_declaration(a, *unit);
+        break;
+    case NodeKind::ArchitectureBody:
+        analyze_architecture_body(a, *unit);
+        break;
+    case NodeKind::PackageDecl:
+        analyze_package_declaration(a, *unit);
+        break;
+    case NodeKind::PackageBody:
+        analyze_package_body(a, *unit);
+        break;
+    case NodeKind::PackageInstantiation:
+        analyze_package_instantiation_unit(a, *unit);
+        break;
+    case NodeKind::ConfigurationDecl:
+        analyze_configuration_declaration(a, *unit);
+        break;
+    case NodeKind::VerificationUnit:
+        analyze_verification_unit(a, *unit);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace vexa::sema

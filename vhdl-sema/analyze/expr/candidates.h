@@ -1,0 +1,76 @@
+#pragma once
+// Type candidates: the types an expression can have before its context is known, computed
+// without analysing it and without reporting, memoised per syntax node; and the test whether a
+// type is among them.
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+enum class CandidateKind : uint8_t {
+    IntegerLiteral = 0,
+    RealLiteral = 1,
+    StringLiteral = 2,
+    Aggregate = 3,
+    Null = 4,
+    Any = 5,
+    Types = 6,
+};
+
+// `types` (Types only): base types, ascending, distinct, never empty.
+struct TypeCandidates {
+    CandidateKind kind = CandidateKind::Any;
+    SmallVec<TypeId, 2> types;
+
+    static TypeCandidates of(CandidateKind k) { return {k, {}}; }
+    static TypeCandidates any() { return {}; }
+    bool is_any() const { return kind == CandidateKind::Any; }
+    friend bool operator==(const TypeCandidates& x, const TypeCandidates& y) {
+        if (x.kind != y.kind || x.types.size() != y.types.size()) return false;
+        for (size_t i = 0; i < x.types.size(); ++i)
+            if (x.types[i] != y.types[i]) return false;
+        return true;
+    }
+};
+
+// A syntax node for good: the file its tree was parsed from (FileIds are never reused) and the
+// node's index.
+struct ExprNodeKey {
+    uint32_t file = 0;
+    uint32_t node = 0;
+    friend bool operator==(const ExprNodeKey&, const ExprNodeKey&) = default;
+};
+struct ExprNodeKeyHash {
+    size_t operator()(const ExprNodeKey& k) const {
+        return static_cast<size_t>(mix64(uint64_t(k.file) << 32 | k.node, 0x9E3779B97F4A7C15ull));
+    }
+};
+
+// The expression analysis' memos in the Analyzer.
+struct ExprMemos {
+    std::unordered_map<ExprNodeKey, TypeCandidates, ExprNodeKeyHash> candidates;
+    std::unordered_map<ExprNodeKey, TypeId, ExprNodeKeyHash> anonymous_types;
+};
+ExprMemos& expr_memos(Analyzer& a);
+// The key of a node of the file under analysis, or of another parsed file of the design.
+ExprNodeKey expr_node_key(const Analyzer& a, const NodeRef& node);
+
+// The normal form of a list of types: their base types, sorted, once each; Any when empty.
+TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types);
+// What names denoting these declarations can be as values.
+TypeCandidates decl_type_candidates(Analyzer& a, std::span<const DeclId> decls);
+// Whether an expression with these candidates can have type `t`.
+bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t);
+// The candidates of any expression node (nothing is reported).
+TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node);
+
+// The visible functions of an operator designator whose parameters can take the operands.
+std::vector<DeclId> operator_candidates(Analyzer& a, Symbol designator,
+                                        std::span<const NodeRef> operands);
+
+}  // namespace vexa::sema

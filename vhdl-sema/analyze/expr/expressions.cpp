@@ -1,0 +1,739 @@
+#include "vhdl-sema/analyze/expr/expressions.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/expr_queries.h"
+#include "vhdl-sema/static_eval.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+Span expr_span(const NodeRef& node) {
+    const auto& tokens = node.tree().tokens;
+    uint32_t first = node.first_token(), end = node.token_end();
+    uint32_t start = 0;
+    if (first < tokens.size()) start = tokens[first].start;
+    else if (!tokens.empty()) start = tokens.back().end;
+    uint32_t stop = start;
+    if (end > first && end - 1 < tokens.size()) stop = tokens[end - 1].end;
+    return Span{start, stop};
+}
+
+void record_reference(Analyzer& a, const NodeRef& node, DeclId decl) {
+    if (a.quiet()) return;
+    if (auto tok = designator_token(node)) {
+        const syntax::Token& t = node.tree().tokens[*tok];
+        a.references.push_back(NameReference{t.start, t.end, decl});
+    }
+}
+
+bool type_compatible(const Db& db, TypeId actual, TypeId expected) {
+    TypeId a = base_type(db, actual), b = base_type(db, expected);
+    if (a == b) return true;
+    if (types_match_generic(db, b, a)) return true;
+    auto integer_side = [&](TypeId t) {
+        TypeKind k = db.types[t].kind();
+        return k == TypeKind::Integer || k == TypeKind::UniversalInteger ||
+               generic_type_class(db, t) == GenericTypeClass::Integer;
+    };
+    auto floating_side = [&](TypeId t) {
+        TypeKind k = db.types[t].kind();
+        return k == TypeKind::Floating || k == TypeKind::UniversalReal ||
+               generic_type_class(db, t) == GenericTypeClass::Floating;
+    };
+    const StandardTypes& st = db.standard_types;
+    if (a == st.universal_integer && integer_side(b)) return true;
+    if (a == st.universal_real && floating_side(b)) return true;
+    if (b == st.universal_integer && integer_side(a)) return true;
+    if (b == st.universal_real && floating_side(a)) return true;
+    return false;
+}
+
+namespace {
+
+std::string source_text(const NodeRef& n) {
+    Span s = expr_span(n);
+    return std::string(n.text().substr(s.start, s.end - s.start));
+}
+
+std::optional<uint32_t> first_significant_token(const NodeRef& node) {
+    const syntax::SyntaxTree& tree = node.tree();
+    for (uint32_t t = node.first_token(); t < node.token_end() && t < tree.tokens.size(); ++t)
+        if (tree.token_flags[t] & 1) return t;
+    return std::nullopt;
+}
+
+std::string display(const Db& db, std::optional<TypeId> t) {
+    return t ? type_display_name(db, *t) : std::string();
+}
+
+// The one type an expression can have when its context gives none.
+std::optional<TypeId> unique_expr_type(Analyzer& a, const NodeRef& node) {
+    TypeCandidates c = expr_type_candidates(a, node);
+    const StandardTypes& st = a.db.standard_types;
+    if (c.kind == CandidateKind::IntegerLiteral) return st.universal_integer;
+    if (c.kind == CandidateKind::RealLiteral) return st.universal_real;
+    if (c.kind != CandidateKind::Types) return std::nullopt;
+    std::optional<TypeId> found;
+    for (TypeId t : c.types) {
+        if (t == st.universal_integer || t == st.universal_real) continue;
+        if (found) return std::nullopt;
+        found = t;
+    }
+    if (found) return found;
+    if (c.types.size() == 1) return c.types[0];
+    return std::nullopt;
+}
+
+bool is_relational(TokenKind k) {
+    switch (k) {
+    case TokenKind::Eq:
+    case TokenKind::Ne:
+    case TokenKind::Lt:
+    case TokenKind::Le:
+    case TokenKind::Gt:
+    case TokenKind::Ge:
+    case TokenKind::MatchEq:
+    case TokenKind::MatchNe:
+    case TokenKind::MatchLt:
+    case TokenKind::MatchLe:
+    case TokenKind::MatchGt:
+    case TokenKind::MatchGe:
+        return true;
+    default:
+        return false;
+    }
+}
+bool is_logical(TokenKind k) {
+    return k == TokenKind::KwAnd || k == TokenKind::KwOr || k == TokenKind::KwNand ||
+           k == TokenKind::KwNor || k == TokenKind::KwXor || k == TokenKind::KwXnor;
+}
+bool is_shift(TokenKind k) {
+    return k == TokenKind::KwSll || k == TokenKind::KwSrl || k == TokenKind::KwSla ||
+           k == TokenKind::KwSra || k == TokenKind::KwRol || k == TokenKind::KwRor;
+}
+
+std::optional<const char*> chaining_error(TokenKind outer, TokenKind inner) {
+    if (is_relational(outer) && is_relational(inner))
+        return "relational operators are not chained without parentheses";
+    if (is_logical(outer) && is_logical(inner)) {
+        if (outer != inner) return "different logical operators are not mixed without parentheses";
+        if (outer == TokenKind::KwNand || outer == TokenKind::KwNor)
+            return "`nand` and `nor` are not chained without parentheses";
+    }
+    if (is_shift(outer) && is_shift(inner))
+        return "shift operators are not chained without parentheses";
+    return std::nullopt;
+}
+
+// Resolves a call of a function among visible declarations by the candidates of its operands
+// and the expected result, then analyses the operands against the chosen profile.
+std::optional<ExprId> analyze_operator_call(Analyzer& a, const NodeRef& node, Symbol designator,
+                                            std::span<const NodeRef> operands,
+                                            Expectation expected) {
+    Db& db = a.db;
+    std::vector<DeclId> found = operator_candidates(a, designator, operands);
+    if (expected.type) {
+        std::erase_if(found, [&](DeclId d) {
+            return !type_compatible(db, *db.decls[d].as<SubprogramData>().return_type,
+                                    *expected.type);
+        });
+    }
+    if (found.size() > 1) {
+        auto preferred = preferred_candidates(db, found);
+        if (!preferred.empty()) found = std::move(preferred);
+    }
+    if (found.size() > 1) {
+        // Operands that are all universal prefer the universal operation.
+        std::vector<DeclId> universal;
+        for (DeclId d : found) {
+            bool all = true;
+            for (DeclId p : db.decls[d].as<SubprogramData>().params) {
+                TypeKind k = base_kind(db, db.decls[p].as<ObjectData>().type);
+                all &= k == TypeKind::UniversalInteger || k == TypeKind::UniversalReal;
+            }
+            if (all) universal.push_back(d);
+        }
+        if (universal.size() == 1) found = std::move(universal);
+    }
+    if (found.empty()) {
+        diag_at_node(a, node, Rule::NoMatch,
+                     fmt::format("no visible function {} takes these operands{}",
+                                 db.text(designator),
+                                 expected.type ? fmt::format(" and returns {}",
+                                                             display(db, expected.type))
+                                               : std::string()),
+                     std::nullopt, "12.5");
+        return std::nullopt;
+    }
+    if (found.size() > 1) {
+        diag_at_node(a, node, Rule::Ambiguous,
+                     fmt::format("the call of {} is ambiguous: {} functions fit",
+                                 db.text(designator), found.size()),
+                     "qualify an operand with its type, as in `integer'(x)`", "12.5");
+        return std::nullopt;
+    }
+    DeclId callee = found[0];
+    const SubprogramData& s = db.decls[callee].as<SubprogramData>();
+    SmallVec<ExprId, 3> args;
+    for (size_t i = 0; i < operands.size(); ++i) {
+        TypeId param = db.decls[s.params[i]].as<ObjectData>().type;
+        auto e = analyze_expr(a, operands[i], Expectation{param});
+        if (!e) return std::nullopt;
+        args.push_back(*e);
+    }
+    record_reference(a, node, callee);
+    TypeId result = *s.return_type;
+    return db.exprs.add_call(callee, {args.data(), args.size()}, std::nullopt, result,
+                             expr_span(node));
+}
+
+std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expectation expected) {
+    Db& db = a.db;
+    auto op = operator_token(node);
+    if (!op) return std::nullopt;
+    TokenKind kind = node.tree().tokens[*op].kind;
+    std::vector<NodeRef> operands = collect_children(node);
+    if (node.kind() == NodeKind::BinaryExpr) {
+        for (const NodeRef& operand : operands) {
+            if (operand.kind() != NodeKind::BinaryExpr) continue;
+            auto inner = operator_token(operand);
+            if (!inner) continue;
+            if (auto msg = chaining_error(kind, operand.tree().tokens[*inner].kind)) {
+                diag_at_node(a, node, Rule::Syntax, *msg, "add parentheses", "9.1");
+                return std::nullopt;
+            }
+        }
+    }
+    auto designator = operator_designator(kind);
+    if (!designator) return std::nullopt;
+    auto call = analyze_operator_call(a, node, intern(db, *designator), operands, expected);
+    if (!call) return std::nullopt;
+    const AnalyzedExpr& e = db.exprs[*call];
+    bool division = kind == TokenKind::Slash || kind == TokenKind::KwMod || kind == TokenKind::KwRem;
+    if (division && !a.interface_default && e.kind == AnalyzedExprKind::Call &&
+        is_predefined_operation(db, e.callee())) {
+        auto args = db.exprs.args(*call);
+        if (args.size() >= 2) {
+            StaticValue v = eval_static(db, args[1]);
+            if ((v.is_int() && v.as_int() == 0) || (v.is_real() && v.as_real() == 0.0)) {
+                diag_at_node(a, node, Rule::Range, "a static division by zero", std::nullopt,
+                             "9.2.7");
+                return std::nullopt;
+            }
+        }
+    }
+    return call;
+}
+
+// The value of a physical literal in primary units, or none when it does not fit.
+std::optional<int64_t> physical_value(const AbstractValue& v, int64_t unit) {
+    if (v.is_integer()) {
+        int64_t r;
+        if (__builtin_mul_overflow(v.integer, unit, &r)) return std::nullopt;
+        return r;
+    }
+    double x = v.real * static_cast<double>(unit);
+    if (std::isnan(x)) return 0;
+    double r = std::round(x);
+    double chosen = std::fabs(x - r) <= 1e-9 * std::max(std::fabs(x), 1.0) ? r : std::floor(x);
+    if (chosen >= 9223372036854775807.0 || chosen < -9223372036854775808.0) return std::nullopt;
+    return static_cast<int64_t>(chosen);
+}
+
+std::optional<ExprId> analyze_physical_literal(Analyzer& a, const NodeRef& node,
+                                               Expectation expected) {
+    Db& db = a.db;
+    auto tokens = node_own_tokens(node);
+    if (tokens.size() < 2) return std::nullopt;
+    std::string_view number = node.token_text(tokens[0]);
+    std::string_view unit_text = node.token_text(tokens[1]);
+    std::vector<DeclId> decls = visible_decls(a, intern_identifier(db, unit_text));
+    std::optional<DeclId> unit;
+    for (DeclId d : decls)
+        if (auto* u = db.decls[d].get_if<UnitData>())
+            if (expected.type && type_compatible(db, u->type, *expected.type)) {
+                unit = d;
+                break;
+            }
+    if (!unit)
+        for (DeclId d : decls)
+            if (db.decls[d].get_if<UnitData>()) {
+                unit = d;
+                break;
+            }
+    if (!unit) {
+        diag_at_node(a, node, Rule::Undeclared,
+                     fmt::format("`{}` is not a unit of a physical type", unit_text),
+                     decls.empty()
+                         ? "declare it as a unit of a physical type, or separate the number from "
+                           "the name"
+                         : "a physical literal is a number followed by a unit of a physical type",
+                     "9.3.2");
+        return std::nullopt;
+    }
+    const UnitData& u = db.decls[*unit].as<UnitData>();
+    AbstractValue v = abstract_literal_value(number);
+    std::optional<int64_t> value;
+    if (!v.is_invalid()) value = physical_value(v, u.value);
+    if (!value) {
+        diag_at_node(a, node, Rule::Range,
+                     fmt::format("`{}` is out of range for a 64-bit count of {}", source_text(node),
+                                 type_display_name(db, u.type) + " base units"),
+                     std::nullopt, "15.5");
+        return std::nullopt;
+    }
+    record_reference(a, node, *unit);
+    return db.exprs.add_literal(lit_physical(*value), u.type, expr_span(node));
+}
+
+std::optional<ExprId> analyze_qualified(Analyzer& a, const NodeRef& node) {
+    Db& db = a.db;
+    auto mark = nth_child(node, 0);
+    if (!mark) return std::nullopt;
+    auto t = resolve_type_mark(a, *mark);
+    if (!t) return std::nullopt;
+    auto operand = nth_child(node, 1);
+    if (!operand) return std::nullopt;
+    if (operand->kind() == NodeKind::ParenExpr && !nth_child(*operand, 0)) {
+        if (a.version < VhdlVersion::Vhdl2019) {
+            diag_at_node(a, node, Rule::Syntax,
+                         "a qualified expression without an operand needs VHDL-2019", std::nullopt,
+                         "9.3.5");
+            return std::nullopt;
+        }
+        const ArrayDef* arr = db.types[base_type(db, *t)].get_if<ArrayDef>();
+        if (!arr || arr->indexes.size() != 1) {
+            std::string name = type_display_name(db, *t);
+            diag_at_node(a, node, Rule::TypeMismatch,
+                         fmt::format("{} has no empty value: `{}'()` needs a one-dimensional array "
+                                     "type",
+                                     name, name),
+                         std::nullopt, "9.3.5");
+            return std::nullopt;
+        }
+        ExprId empty = db.exprs.add_literal(lit_string({}), *t, expr_span(node));
+        return db.exprs.add_qualified(empty, *t, expr_span(node));
+    }
+    auto e = analyze_expr(a, *operand, Expectation{*t});
+    if (!e) return std::nullopt;
+    return db.exprs.add_qualified(*e, *t, expr_span(node));
+}
+
+std::optional<ExprId> analyze_conditional(Analyzer& a, const NodeRef& node, Expectation expected) {
+    Db& db = a.db;
+    std::vector<NodeRef> children = collect_children(node);
+    if (children.empty() || children.size() % 2 == 0) return std::nullopt;
+    std::vector<ConditionalArm> arms;
+    for (size_t i = 0; i + 1 < children.size(); i += 2) {
+        auto value = analyze_expr(a, children[i], expected);
+        if (!value) return std::nullopt;
+        auto cond = analyze_condition(a, children[i + 1]);
+        if (!cond) return std::nullopt;
+        arms.push_back(ConditionalArm{*cond, *value});
+    }
+    auto otherwise = analyze_expr(a, children.back(), expected);
+    if (!otherwise) return std::nullopt;
+    return db.exprs.add_conditional(arms, *otherwise, db.exprs[*otherwise].ty, expr_span(node));
+}
+
+std::optional<AttrKind> scalar_type_attribute(std::string_view name) {
+    if (name == "left") return AttrKind::Left;
+    if (name == "right") return AttrKind::Right;
+    if (name == "high") return AttrKind::High;
+    if (name == "low") return AttrKind::Low;
+    return std::nullopt;
+}
+
+// Names: the forms that the declarations and types need so far.
+std::optional<ExprId> analyze_name(Analyzer& a, const NodeRef& node, Expectation expected) {
+    Db& db = a.db;
+    switch (node.kind()) {
+    case NodeKind::SimpleName: {
+        auto tok = own_identifier_token(node);
+        if (!tok) tok = first_significant_token(node);
+        if (!tok) return std::nullopt;
+        Symbol name = intern_identifier(db, node.token_text(*tok));
+        std::vector<DeclId> decls = visible_decls(a, name);
+        return analyze_named_primary(a, node, name, decls, expected);
+    }
+    case NodeKind::SelectedName: {
+        auto d = resolve_selected_name(a, node);
+        if (!d) return std::nullopt;
+        DeclId one[1] = {*d};
+        return analyze_named_primary(a, node, db.decls[*d].name, one, expected);
+    }
+    case NodeKind::AttributeName: {
+        auto tokens = node_own_tokens(node);
+        auto prefix = nth_child(node, 0);
+        if (tokens.empty() || !prefix) return std::nullopt;
+        std::string attr = ascii_lower(node.token_text(tokens.back()));
+        auto kind = scalar_type_attribute(attr);
+        if (kind)
+            if (auto t = resolve_name_quietly(a, *prefix)) {
+                TypeKind bk = base_kind(db, *t);
+                if (bk != TypeKind::Array && bk != TypeKind::Record && bk != TypeKind::Access &&
+                    bk != TypeKind::File && bk != TypeKind::Protected)
+                    return db.exprs.add_attr(AttrPrefix::of_type(*t), *kind, std::nullopt, *t,
+                                             expr_span(node));
+            }
+        diag_at_node(a, node, Rule::Unsupported,
+                     fmt::format("the attribute `'{}` is not analysed here yet", attr),
+                     std::nullopt, "16.2");
+        return std::nullopt;
+    }
+    case NodeKind::CallOrIndexName: {
+        auto prefix = nth_child(node, 0);
+        if (prefix && prefix->kind() == NodeKind::SimpleName)
+            if (auto tok = own_identifier_token(*prefix)) {
+                Symbol name = intern_identifier(db, prefix->token_text(*tok));
+                std::vector<NodeRef> args = call_argument_nodes(node);
+                auto call = analyze_operator_call(a, *prefix, name, args, expected);
+                if (call) return db.exprs.add_retyped(*call, db.exprs[*call].ty, expr_span(node));
+                return std::nullopt;
+            }
+        diag_at_node(a, node, Rule::Unsupported, "this form of name is not analysed here yet",
+                     std::nullopt, "8.1");
+        return std::nullopt;
+    }
+    default:
+        diag_at_node(a, node, Rule::Unsupported, "this form of name is not analysed here yet",
+                     std::nullopt, "8.1");
+        return std::nullopt;
+    }
+}
+
+std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation expected) {
+    switch (node.kind()) {
+    case NodeKind::SimpleName:
+    case NodeKind::SelectedName:
+    case NodeKind::AttributeName:
+    case NodeKind::CallOrIndexName:
+        return analyze_name(a, node, expected);
+    case NodeKind::BinaryExpr:
+    case NodeKind::UnaryExpr:
+        return analyze_operator(a, node, expected);
+    case NodeKind::ParenExpr: {
+        auto inner = nth_child(node, 0);
+        if (!inner) return std::nullopt;
+        return analyze_expr(a, *inner, expected);
+    }
+    case NodeKind::Literal:
+        return analyze_literal(a, node, expected);
+    case NodeKind::PhysicalLiteral:
+        return analyze_physical_literal(a, node, expected);
+    case NodeKind::ConditionalExpr:
+        return analyze_conditional(a, node, expected);
+    case NodeKind::QualifiedExpr:
+        return analyze_qualified(a, node);
+    case NodeKind::Aggregate:
+    case NodeKind::ExternalName:
+    case NodeKind::Allocator:
+        diag_at_node(a, node, Rule::Unsupported,
+                     fmt::format("{} are not analysed here yet",
+                                 node.kind() == NodeKind::Aggregate      ? "aggregates"
+                                 : node.kind() == NodeKind::ExternalName ? "external names"
+                                                                         : "allocators"),
+                     std::nullopt, "9.3");
+        return std::nullopt;
+    case NodeKind::Range:
+    case NodeKind::SubtypeIndication:
+        diag_at_node(a, node, Rule::Range, "a range is not allowed here",
+                     "ranges belong in slices, loops and constraints", "5.2.1");
+        return std::nullopt;
+    default:
+        diag_at_node(a, node, Rule::WrongKind,
+                     fmt::format("`{}` is not an expression", source_text(node)), std::nullopt,
+                     "9.1");
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<ExprId> analyze_expr(Analyzer& a, const NodeRef& node, Expectation expected) {
+    Db& db = a.db;
+    if (!expected.type) {
+        TypeCandidates c = expr_type_candidates(a, node);
+        if (c.kind == CandidateKind::StringLiteral || c.kind == CandidateKind::Aggregate ||
+            c.kind == CandidateKind::Null) {
+            diag_at_node(a, node, Rule::TypeFromContext,
+                         "the type of this expression cannot be determined from its context",
+                         "qualify it with its type, as in `std_logic_vector'(\"0101\")`", "9.3.2");
+            return std::nullopt;
+        }
+        expected.type = unique_expr_type(a, node);
+    }
+    auto result = dispatch(a, node, expected);
+    if (result && expected.type && !type_compatible(db, db.exprs[*result].ty, *expected.type)) {
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("expected a value of type {}, found {}",
+                                 type_display_name(db, *expected.type),
+                                 type_display_name(db, db.exprs[*result].ty)),
+                     std::nullopt, "9.1");
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<ExprId> analyze_condition(Analyzer& a, const NodeRef& node) {
+    Db& db = a.db;
+    auto boolean = db.standard_types.boolean;
+    if (!boolean) return std::nullopt;
+    if (candidates_admit_type(db, expr_type_candidates(a, node), *boolean))
+        return analyze_expr(a, node, Expectation{boolean});
+    if (a.version >= VhdlVersion::Vhdl2008) {
+        Symbol cond = intern(db, "\"??\"");
+        NodeRef operand[1] = {node};
+        if (operator_candidates(a, cond, operand).size() == 1)
+            return analyze_operator_call(a, node, cond, operand, Expectation{boolean});
+    }
+    return analyze_expr(a, node, Expectation{boolean});
+}
+
+std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectation expected) {
+    Db& db = a.db;
+    auto tok = first_significant_token(node);
+    if (!tok) return std::nullopt;
+    TokenKind kind = node.tree().tokens[*tok].kind;
+    std::string_view text = node.token_text(*tok);
+    Span span = expr_span(node);
+    const StandardTypes& st = db.standard_types;
+
+    switch (kind) {
+    case TokenKind::KwNull: {
+        if (!expected.type) return std::nullopt;
+        if (base_kind(db, *expected.type) != TypeKind::Access &&
+            generic_type_class(db, base_type(db, *expected.type)) != GenericTypeClass::Private) {
+            diag_at_node(a, node, Rule::TypeMismatch,
+                         fmt::format("expected a value of type {}, found `null`, which is a value "
+                                     "of access types",
+                                     type_display_name(db, *expected.type)),
+                         std::nullopt, "9.3.2");
+            return std::nullopt;
+        }
+        return db.exprs.add_literal(lit_null(), *expected.type, span);
+    }
+    case TokenKind::AbstractLiteral: {
+        AbstractValue v = abstract_literal_value(text);
+        if (v.is_invalid()) {
+            diag_at_node(a, node, Rule::Range,
+                         fmt::format("`{}` is out of range for a 64-bit integer", text),
+                         std::nullopt, "15.5");
+            return std::nullopt;
+        }
+        if (v.is_integer()) {
+            TypeId t = st.universal_integer;
+            if (expected.type) {
+                TypeId b = base_type(db, *expected.type);
+                TypeKind k = db.types[b].kind();
+                if (k == TypeKind::Integer || k == TypeKind::UniversalInteger ||
+                    generic_type_class(db, b) == GenericTypeClass::Integer)
+                    t = *expected.type;
+            }
+            return db.exprs.add_literal(lit_integer(v.integer), t, span);
+        }
+        TypeId t = st.universal_real;
+        if (expected.type) {
+            TypeId b = base_type(db, *expected.type);
+            TypeKind k = db.types[b].kind();
+            if (k == TypeKind::Floating || k == TypeKind::UniversalReal ||
+                generic_type_class(db, b) == GenericTypeClass::Floating)
+                t = *expected.type;
+        }
+        return db.exprs.add_literal(lit_real(v.real), t, span);
+    }
+    case TokenKind::CharacterLiteral: {
+        Symbol name = intern_identifier(db, text);
+        for (DeclId d : visible_decls(a, name)) {
+            const EnumerationLiteralData* e = db.decls[d].get_if<EnumerationLiteralData>();
+            if (!e) continue;
+            if (expected.type && base_type(db, e->type) != base_type(db, *expected.type)) continue;
+            record_reference(a, node, d);
+            return db.exprs.add_literal(lit_enum(e->position),
+                                        expected.type ? *expected.type : e->type, span);
+        }
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("{} is not a literal of type {}", text, display(db, expected.type)),
+                     std::nullopt, "9.3.2");
+        return std::nullopt;
+    }
+    case TokenKind::StringLiteral:
+    case TokenKind::BitStringLiteral: {
+        if (!expected.type) return std::nullopt;
+        std::string chars;
+        if (kind == TokenKind::StringLiteral) {
+            if (text.size() >= 2) {
+                char delim = text.front();
+                std::string_view inner = text.substr(1, text.size() - 2);
+                for (size_t i = 0; i < inner.size(); ++i) {
+                    chars.push_back(inner[i]);
+                    if (inner[i] == delim && i + 1 < inner.size() && inner[i + 1] == delim) ++i;
+                }
+            }
+        } else {
+            auto expanded = expand_bit_string(text);
+            if (!expanded) {
+                diag_at_node(a, node, Rule::Syntax,
+                             fmt::format("invalid bit string literal: {}", expanded.error()),
+                             std::nullopt, "15.8");
+                return std::nullopt;
+            }
+            chars = std::move(*expanded);
+        }
+        const ArrayDef* arr = db.types[base_type(db, *expected.type)].get_if<ArrayDef>();
+        if (!arr) {
+            diag_at_node(a, node, Rule::TypeMismatch,
+                         fmt::format("a string literal cannot have type {}",
+                                     type_display_name(db, *expected.type)),
+                         std::nullopt, "9.3.2");
+            return std::nullopt;
+        }
+        TypeId element = base_type(db, arr->element);
+        const EnumerationDef* en = db.types[element].get_if<EnumerationDef>();
+        std::vector<uint32_t> positions;
+        positions.reserve(chars.size());
+        std::vector<char> distinct;
+        for (char c : chars) {
+            std::string literal = "'" + std::string(1, c) + "'";
+            std::optional<Symbol> sym = db.symbols.lookup(latin1_text(literal).view());
+            std::optional<uint32_t> pos;
+            if (en && sym)
+                for (uint32_t i = 0; i < en->literals.size(); ++i)
+                    if (en->literals[i] == *sym) {
+                        pos = i;
+                        break;
+                    }
+            if (!pos) {
+                diag_at_node(a, node, Rule::TypeMismatch,
+                             fmt::format("'{}' is not a value of the element type {}",
+                                         latin1_text(std::string_view(&c, 1)).view(),
+                                         type_display_name(db, arr->element)),
+                             std::nullopt, "9.3.2");
+                return std::nullopt;
+            }
+            positions.push_back(*pos);
+            if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
+                distinct.push_back(c);
+        }
+        bool builtin_element = (st.character && element == *st.character) ||
+                               (st.bit && element == *st.bit) ||
+                               (st.std_ulogic && element == *st.std_ulogic);
+        if (!builtin_element)
+            for (char c : distinct) {
+                std::string literal = "'" + std::string(1, c) + "'";
+                Symbol sym = intern_identifier(db, literal);
+                bool visible = false;
+                for (DeclId d : visible_decls(a, sym)) {
+                    auto* e = db.decls[resolve_aliases(db, d)].get_if<EnumerationLiteralData>();
+                    if (e && base_type(db, e->type) == element) visible = true;
+                }
+                if (!visible) {
+                    diag_at_node(a, node, Rule::Undeclared,
+                                 fmt::format("character '{}' of type {} is not visible here",
+                                             latin1_text(std::string_view(&c, 1)).view(),
+                                             type_display_name(db, arr->element)),
+                                 "add a use clause for the package that declares the type",
+                                 "9.3.2");
+                    break;
+                }
+            }
+        // The positions live in the store's word pool through the literal node.
+        return db.exprs.add_literal(lit_string(positions), *expected.type, span);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Symbol symbol,
+                                            std::span<const DeclId> decls, Expectation expected) {
+    Db& db = a.db;
+    if (decls.empty()) {
+        diag_at_node(a, name, Rule::Undeclared,
+                     fmt::format("`{}` is not declared", db.text(symbol)),
+                     "check the spelling, or add the use clause that makes it visible", "12.3");
+        return std::nullopt;
+    }
+    if (report_use_conflict(a, name, symbol, decls)) return std::nullopt;
+    bool overloaded = false;
+    if (decls.size() > 1)
+        for (DeclId d : decls) overloaded |= is_overloadable(db, d);
+    std::vector<DeclId> list;
+    if (overloaded) {
+        list.assign(decls.begin(), decls.end());
+    } else {
+        DeclId d = decls[0];
+        const Decl& decl = db.decls[d];
+        Span span = expr_span(name);
+        switch (decl.kind()) {
+        case DeclKind::Type:
+        case DeclKind::Subtype:
+            diag_at_node(a, name, Rule::WrongKind,
+                         fmt::format("`{}` is a type, not a value", db.text(symbol)),
+                         fmt::format("to convert a value, write `{}(value)`", db.text(symbol)),
+                         "9.3.6");
+            return std::nullopt;
+        case DeclKind::Unit: {
+            const UnitData& u = decl.as<UnitData>();
+            record_reference(a, name, d);
+            return db.exprs.add_literal(lit_physical(u.value), u.type, span);
+        }
+        case DeclKind::Object:
+            record_reference(a, name, d);
+            return db.exprs.add_name(d, decl.as<ObjectData>().type, span);
+        case DeclKind::ObjectAlias:
+            record_reference(a, name, d);
+            return db.exprs.add_name(d, db.exprs[decl.as<ObjectAliasData>().target].ty, span);
+        case DeclKind::LoopParameter:
+            record_reference(a, name, d);
+            return db.exprs.add_name(d, decl.as<LoopParameterData>().type, span);
+        case DeclKind::Alias: {
+            DeclId target[1] = {decl.as<AliasData>().target};
+            return analyze_named_primary(a, name, symbol, target, expected);
+        }
+        default:
+            list.push_back(d);
+            break;
+        }
+    }
+    for (DeclId& d : list)
+        if (is_overloadable(db, d)) d = resolve_aliases(db, d);
+    std::optional<DeclId> literal;
+    size_t literal_count = 0;
+    bool has_subprogram = false;
+    for (DeclId d : list) {
+        if (db.decls[d].get_if<SubprogramData>()) has_subprogram = true;
+        const EnumerationLiteralData* e = db.decls[d].get_if<EnumerationLiteralData>();
+        if (!e) continue;
+        if (expected.type && base_type(db, e->type) != base_type(db, *expected.type)) continue;
+        ++literal_count;
+        if (!literal) literal = d;
+    }
+    if (!has_subprogram && !literal) {
+        diag_at_node(a, name, Rule::WrongKind, fmt::format("`{}` is not a value", db.text(symbol)),
+                     std::nullopt, "9.1");
+        return std::nullopt;
+    }
+    if (literal && (!has_subprogram || literal_count == 1)) {
+        const EnumerationLiteralData& e = db.decls[*literal].as<EnumerationLiteralData>();
+        record_reference(a, name, *literal);
+        return db.exprs.add_literal(lit_enum(e.position), expected.type ? *expected.type : e.type,
+                                    expr_span(name));
+    }
+    return analyze_operator_call(a, name, symbol, {}, expected);
+}
+
+}  // namespace vexa::sema

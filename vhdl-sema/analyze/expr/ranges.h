@@ -1,0 +1,15 @@
+#pragma once
+// Ranges and discrete ranges: explicit ranges, range attributes and discrete subtypes.
+
+#include <optional>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// The analysed range of a range, range attribute name or discrete subtype indication, typed
+// with `expected` when given; none after a diagnostic.
+std::optional<RangeId> analyze_range(Analyzer& a, const NodeRef& node,
+                                     std::optional<TypeId> expected);
+
+}  // namespace vexa::sema

@@ -1,0 +1,170 @@
+#include "vhdl-sema/analyze/library_units.h"
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declarative_items.h"
+#include "vhdl-sema/analyze/standard_package.h"
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/unit_dependencies.h"
+#include "vhdl-sema/tree_views.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+namespace {
+
+struct UnitName {
+    Symbol name;
+    uint32_t start = 0, end = 0;
+};
+
+std::optional<UnitName> unit_name(Analyzer& a, const NodeRef& unit) {
+    auto token = own_identifier_token(unit);
+    if (!token) return std::nullopt;
+    const syntax::Token& t = unit.tree().tokens[*token];
+    return UnitName{intern_identifier(a.db, unit.token_text(*token)), t.start, t.end};
+}
+
+// The context clause of the primary unit's design unit also holds for its secondary unit.
+void inherit_unit_context(Db& db, RegionId target, RegionId source) {
+    std::optional<RegionId> parent = db.regions[source].parent;
+    if (!parent) return;
+    std::vector<LibraryId> libraries = db.regions[*parent].libraries;
+    std::vector<UseEntry> uses = db.regions[*parent].uses;
+    Region& t = db.regions[target];
+    t.libraries.insert(t.libraries.end(), libraries.begin(), libraries.end());
+    t.uses.insert(t.uses.end(), uses.begin(), uses.end());
+    ++db.change_counter;
+}
+
+// The primary unit a secondary unit names, found in the working library; reported when absent.
+std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol name,
+                                   std::string_view kind_word, std::string_view help) {
+    std::optional<DeclId> found = find_library_unit(a, a.library, name);
+    if (!found) {
+        if (check_unit_dependency(a, name_node, a.library, name)) return std::nullopt;
+        diag_at_node(a, name_node, Rule::Undeclared,
+                     fmt::format("{} `{}` is not in library `{}`", kind_word, a.db.text(name),
+                                 a.db.text(a.db.libraries[a.library].name)),
+                     std::string(help), "13.5");
+        return std::nullopt;
+    }
+    if (!a.quiet()) {
+        auto tokens = name_node.own_significant_tokens();
+        if (!tokens.empty()) {
+            const syntax::Token& t = name_node.tree().tokens[tokens.front()];
+            a.references.push_back(NameReference{t.start, t.end, *found});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
+    auto name = unit_name(a, unit);
+    if (!name) return;
+    RegionId context = a.region;
+    RegionId region = new_region(a.db, RegionKind::Entity, context);
+    DeclId decl = declare_checked(a, kLibraryRegion, name->name,
+                                  Decl{Symbol{}, EntityData{region, {}, {}}, {}, {}, {}},
+                                  name->start, name->end);
+    replace_library_unit(a.db, a.library, name->name, decl);
+    a.region = region;
+    analyze_declarative_part(a, unit);
+}
+
+void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
+    auto name = unit_name(a, unit);
+    if (!name) return;
+    auto entity_node = first_child_of_kind(unit, NodeKind::SimpleName);
+    if (!entity_node) return;
+    auto entity_tokens = entity_node->own_significant_tokens();
+    if (entity_tokens.empty()) return;
+    Symbol entity_name = intern_identifier(a.db, entity_node->token_text(entity_tokens.front()));
+    std::optional<DeclId> entity = find_primary(a, *entity_node, entity_name, "entity",
+                                                "analyze the entity before its architecture");
+    if (!entity) return;
+    const EntityData* ed = a.db.decls[*entity].get_if<EntityData>();
+    if (!ed) {
+        diag_at_node(a, *entity_node, Rule::WrongKind,
+                     fmt::format("`{}` is not an entity", a.db.text(entity_name)), std::nullopt,
+                     "3.3.1");
+        return;
+    }
+    RegionId entity_region = ed->region;
+    RegionId context = a.region;
+    inherit_unit_context(a.db, context, entity_region);
+    RegionId region = new_region(a.db, RegionKind::Architecture, context);
+    set_completes(a.db, region, entity_region);
+    DeclId decl = declare_checked(a, context, name->name,
+                                  Decl{Symbol{}, ArchitectureData{region, *entity}, {}, {}, {}},
+                                  name->start, name->end);
+    set_library_architecture(a.db, a.library, entity_name, name->name, decl);
+    set_latest_architecture(a.db, a.library, entity_name, name->name);
+    a.region = region;
+    analyze_declarative_part(a, unit);
+}
+
+void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
+    auto name = unit_name(a, unit);
+    if (!name) return;
+    RegionId region = new_region(a.db, RegionKind::Package, a.region);
+    DeclId decl = declare_checked(a, kLibraryRegion, name->name,
+                                  Decl{Symbol{}, PackageData{region}, {}, {}, {}}, name->start,
+                                  name->end);
+    replace_library_unit(a.db, a.library, name->name, decl);
+    a.region = region;
+    bool standard = is_standard_package(a.db, a.library, name->name);
+    if (standard) a.db.standard_types.standard_region = region;
+    analyze_declarative_part(a, unit);
+    if (standard) finish_standard_package(a);
+}
+
+void analyze_package_body(Analyzer& a, const NodeRef& unit) {
+    auto name = unit_name(a, unit);
+    if (!name) return;
+    std::optional<DeclId> package;
+    {
+        // The body names its package with its own identifier.
+        package = find_library_unit(a, a.library, name->name);
+        if (!package) {
+            if (check_unit_dependency(a, unit, a.library, name->name)) return;
+            diag_at_span(a, Span{name->start, name->end}, Rule::Undeclared,
+                         fmt::format("package `{}` is not in library `{}`",
+                                     a.db.text(name->name),
+                                     a.db.text(a.db.libraries[a.library].name)),
+                         "analyze the package before its body", "13.5");
+            return;
+        }
+    }
+    const PackageData* pd = a.db.decls[*package].get_if<PackageData>();
+    if (!pd) {
+        diag_at_span(a, Span{name->start, name->end}, Rule::WrongKind,
+                     fmt::format("`{}` is not a package", a.db.text(name->name)), std::nullopt,
+                     "4.8");
+        return;
+    }
+    RegionId package_region = pd->region;
+    RegionId context = a.region;
+    inherit_unit_context(a.db, context, package_region);
+    RegionId region = new_region(a.db, RegionKind::PackageBody, context);
+    set_completes(a.db, region, package_region);
+    DeclId decl = declare_checked(a, context, name->name,
+                                  Decl{Symbol{}, PackageData{region}, {}, {}, {}}, name->start,
+                                  name->end);
+    set_library_package_body(a.db, a.library, name->name, decl);
+    a.region = region;
+    analyze_declarative_part(a, unit);
+}
+
+void analyze_configuration_declaration(Analyzer&, const NodeRef&) {}
+
+void analyze_verification_unit(Analyzer&, const NodeRef&) {}
+
+void analyze_package_instantiation_unit(Analyzer&, const NodeRef&) {}
+
+}  // namespace vexa::sema

@@ -1,0 +1,537 @@
+#include "vhdl-sema/analyze/subtypes.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+namespace {
+
+std::string source_text(const NodeRef& n) {
+    const syntax::SyntaxTree& tree = n.tree();
+    if (n.first_token() >= n.token_end()) return {};
+    uint32_t start = tree.tokens[n.first_token()].start;
+    uint32_t end = tree.tokens[n.token_end() - 1].end;
+    return std::string(n.text().substr(start, end - start));
+}
+
+std::string attribute_designator(const NodeRef& n) {
+    auto tokens = node_own_tokens(n);
+    return tokens.empty() ? std::string() : ascii_lower(n.token_text(tokens.back()));
+}
+
+bool in_std_or_ieee(const Analyzer& a) {
+    std::string_view lib = a.db.text(a.db.libraries[a.library].name);
+    return lib == "std" || lib == "ieee";
+}
+
+// The type a declaration denotes when it is a type or subtype (through aliases).
+std::optional<TypeId> decl_type_mark(const Db& db, DeclId d) {
+    const Decl& decl = db.decls[resolve_aliases(db, d)];
+    if (auto* t = decl.get_if<TypeDeclData>()) return t->type;
+    if (auto* s = decl.get_if<SubtypeData>()) return s->type;
+    return std::nullopt;
+}
+
+// The prefix of a type attribute: a type mark, an object, or an expression's type.
+std::optional<TypeId> type_attribute_prefix(Analyzer& a, const NodeRef& attr,
+                                            const NodeRef& prefix) {
+    size_t mark = diag_mark(a);
+    std::optional<TypeId> out;
+    if (prefix.kind() == NodeKind::SimpleName || prefix.kind() == NodeKind::SelectedName) {
+        if (auto d = resolve_selected_name(a, prefix)) {
+            DeclId r = resolve_aliases(a.db, *d);
+            if (auto t = decl_type_mark(a.db, r)) out = t;
+            else if (auto* o = a.db.decls[r].get_if<ObjectData>()) out = o->type;
+        }
+    } else if (prefix.kind() == NodeKind::AttributeName) {
+        out = resolve_name_quietly(a, prefix);
+    }
+    diag_cut_back(a, mark);
+    if (!out) {
+        if (auto e = analyze_expr(a, prefix, Expectation{})) out = a.db.exprs[*e].ty;
+        diag_cut_back(a, mark);
+    }
+    if (!out)
+        diag_at_node(a, attr, Rule::WrongKind,
+                     fmt::format("`{}` is not a type or an object, for `'subtype`",
+                                 source_text(prefix)),
+                     std::nullopt, "16.2.2");
+    return out;
+}
+
+std::optional<TypeId> index_subtype_of(Analyzer& a, const NodeRef& at, TypeId type, uint64_t n) {
+    const ArrayDef* arr = a.db.types[base_type(a.db, type)].get_if<ArrayDef>();
+    if (!arr || n == 0 || n > arr->indexes.size()) {
+        diag_at_node(a, at, Rule::WrongKind,
+                     fmt::format("`{}` has no index {}", type_display_name(a.db, type), n),
+                     "`'index(n)` is of an array type with at least n dimensions", "16.2.3");
+        return std::nullopt;
+    }
+    TypeId index = arr->indexes[n - 1];
+    for (TypeId t = type;;) {
+        const SubtypeDef* s = a.db.types[t].get_if<SubtypeDef>();
+        if (!s) break;
+        if (s->constraint.kind == ConstraintKind::Index) {
+            if (n - 1 < s->constraint.indexes.size() && s->constraint.indexes[n - 1])
+                return add_type(a.db, TypeDef{SubtypeDef{index,
+                                                         Constraint::of_range(
+                                                             *s->constraint.indexes[n - 1]),
+                                                         std::nullopt},
+                                              empty_symbol(a.db)});
+            break;
+        }
+        t = s->parent;
+    }
+    return index;
+}
+
+// The static dimension of `t'index(n)`: a static integer from 1 up.
+std::optional<uint64_t> index_dimension(Analyzer& a, const NodeRef& call) {
+    auto list = first_child_of_kind(call, NodeKind::AssociationList);
+    if (!list) return 1;
+    std::vector<NodeRef> args = call_argument_nodes(call);
+    if (args.size() != 1) {
+        diag_at_node(a, *list, Rule::WrongKind, "`'index` takes one dimension number",
+                     std::nullopt, "16.2.3");
+        return std::nullopt;
+    }
+    auto e = analyze_expr(a, args[0], Expectation{});
+    if (!e) return std::nullopt;
+    StaticValue v = eval_static(a.db, *e);
+    TypeKind k = base_kind(a.db, a.db.exprs[*e].ty);
+    if (!v.is_int() || (k != TypeKind::Integer && k != TypeKind::UniversalInteger)) {
+        diag_at_node(a, args[0], Rule::WrongKind,
+                     "the dimension of `'index` is a static integer expression", std::nullopt,
+                     "16.2.3");
+        return std::nullopt;
+    }
+    if (v.as_int() < 1) {
+        diag_at_node(a, args[0], Rule::Range,
+                     fmt::format("the dimension of `'index` counts from 1, not {}", v.as_int()),
+                     std::nullopt, "16.2.3");
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(v.as_int());
+}
+
+std::optional<TypeId> attribute_type_mark(Analyzer& a, const NodeRef& node) {
+    auto prefix = nth_child(node, 0);
+    if (!prefix) return std::nullopt;
+    std::string designator = attribute_designator(node);
+    Db& db = a.db;
+    if (designator == "base") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        return t ? std::optional(base_type(db, *t)) : std::nullopt;
+    }
+    if (designator == "subtype") return type_attribute_prefix(a, node, *prefix);
+    if (designator == "index") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        return t ? index_subtype_of(a, node, *t, 1) : std::nullopt;
+    }
+    if (designator == "element") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        if (!t) return std::nullopt;
+        const ArrayDef* arr = db.types[base_type(db, *t)].get_if<ArrayDef>();
+        if (!arr) {
+            diag_at_node(a, node, Rule::WrongKind,
+                         fmt::format("`{}` is not an array type, so it has no `'element`",
+                                     type_display_name(db, *t)),
+                         "`'element` is of an array type or object", "16.2.3");
+            return std::nullopt;
+        }
+        for (TypeId s = *t;;) {
+            const SubtypeDef* sd = db.types[s].get_if<SubtypeDef>();
+            if (!sd) break;
+            if (sd->constraint.kind == ConstraintKind::Index && sd->constraint.element)
+                return add_type(db, TypeDef{SubtypeDef{arr->element, *sd->constraint.element,
+                                                       std::nullopt},
+                                            empty_symbol(db)});
+            s = sd->parent;
+        }
+        return arr->element;
+    }
+    if (designator == "designated_subtype") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        if (!t) return std::nullopt;
+        const TypeDef& b = db.types[base_type(db, *t)];
+        if (auto* ac = b.get_if<AccessDef>()) return ac->designated;
+        if (auto* f = b.get_if<FileDef>()) return f->designated;
+        diag_at_node(a, node, Rule::WrongKind,
+                     fmt::format("`{}` is not an access or file type", source_text(*prefix)),
+                     "`'designated_subtype` is of an access or file type", "16.2.3");
+        return std::nullopt;
+    }
+    diag_at_node(a, node, Rule::WrongKind,
+                 fmt::format("`'{}` does not denote a type", designator), std::nullopt, "16.2");
+    return std::nullopt;
+}
+
+bool is_index_attribute_name(const NodeRef& node) {
+    if (node.kind() != NodeKind::CallOrIndexName) return false;
+    auto prefix = nth_child(node, 0);
+    return prefix && prefix->kind() == NodeKind::AttributeName &&
+           attribute_designator(*prefix) == "index";
+}
+
+std::optional<DeclId> resolve_resolution_function(Analyzer& a, const NodeRef& name) {
+    if (name.kind() == NodeKind::SimpleName) {
+        auto tok = own_identifier_token(name);
+        if (tok)
+            for (DeclId d : visible_decls(a, intern_identifier(a.db, name.token_text(*tok)))) {
+                DeclId r = resolve_aliases(a.db, d);
+                const SubprogramData* s = a.db.decls[r].get_if<SubprogramData>();
+                if (s && s->is_function() && s->params.size() == 1) return r;
+            }
+        diag_at_node(a, name, Rule::WrongKind,
+                     fmt::format("`{}` is not a resolution function", source_text(name)),
+                     "a resolution function takes one array parameter and returns its element "
+                     "type",
+                     "4.6");
+        return std::nullopt;
+    }
+    return resolve_selected_name(a, name);
+}
+
+}  // namespace
+
+std::optional<TypeId> resolve_type_mark(Analyzer& a, const NodeRef& node) {
+    if (node.kind() == NodeKind::AttributeName) return attribute_type_mark(a, node);
+    if (is_index_attribute_name(node)) {
+        NodeRef attr = *nth_child(node, 0);
+        auto prefix = nth_child(attr, 0);
+        if (!prefix) return std::nullopt;
+        auto t = type_attribute_prefix(a, attr, *prefix);
+        if (!t) return std::nullopt;
+        auto n = index_dimension(a, node);
+        if (!n) return std::nullopt;
+        return index_subtype_of(a, node, *t, *n);
+    }
+    if (node.kind() == NodeKind::ParenExpr)
+        if (auto inner = nth_child(node, 0)) return resolve_type_mark(a, *inner);
+    auto d = resolve_selected_name(a, node);
+    if (!d) return std::nullopt;
+    const Decl& decl = a.db.decls[resolve_aliases(a.db, *d)];
+    if (auto* t = decl.get_if<TypeDeclData>()) {
+        if (a.db.types[t->type].kind() == TypeKind::Incomplete && !a.designated_subtype &&
+            !in_std_or_ieee(a)) {
+            diag_at_node(a, node, Rule::WrongKind,
+                         fmt::format("`{}` is an incomplete type: before its full declaration "
+                                     "only an access type can name it",
+                                     source_text(node)),
+                         std::nullopt, "5.4.2");
+            return std::nullopt;
+        }
+        return t->type;
+    }
+    if (auto* s = decl.get_if<SubtypeData>()) return s->type;
+    diag_at_node(a, node, Rule::WrongKind,
+                 fmt::format("`{}` is not a type or subtype", source_text(node)), std::nullopt,
+                 "6.3");
+    return std::nullopt;
+}
+
+std::optional<TypeId> resolve_name_quietly(Analyzer& a, const NodeRef& node) {
+    NodeKind k = node.kind();
+    if (k != NodeKind::SimpleName && k != NodeKind::SelectedName && k != NodeKind::AttributeName)
+        return std::nullopt;
+    size_t mark = diag_mark(a);
+    std::optional<TypeId> out;
+    if (k == NodeKind::AttributeName) {
+        out = resolve_type_mark(a, node);
+    } else if (auto d = resolve_selected_name(a, node)) {
+        out = decl_type_mark(a.db, *d);
+    }
+    diag_cut_back(a, mark);
+    return out;
+}
+
+bool is_fully_constrained(const Db& db, TypeId type) {
+    TypeId b = base_type(db, type);
+    const TypeDef& def = db.types[b];
+    if (auto* arr = def.get_if<ArrayDef>()) {
+        // The nearest index constraint decides the indexes; the element is looked at through
+        // element constraints on the way.
+        bool indexes = false;
+        for (TypeId t = type;;) {
+            const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+            if (!s) break;
+            if (s->constraint.kind == ConstraintKind::Index) {
+                indexes = true;
+                for (auto& r : s->constraint.indexes)
+                    if (!r) return false;
+                if (s->constraint.element) return true;
+                break;
+            }
+            t = s->parent;
+        }
+        return indexes && is_fully_constrained(db, arr->element);
+    }
+    if (auto* rec = def.get_if<RecordDef>()) {
+        for (const RecordElement& e : rec->elements)
+            if (!is_fully_constrained(db, e.type)) {
+                // A record constraint on the way may constrain it.
+                bool constrained = false;
+                for (TypeId t = type;;) {
+                    const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+                    if (!s) break;
+                    if (s->constraint.kind == ConstraintKind::Record) constrained = true;
+                    t = s->parent;
+                }
+                if (!constrained) return false;
+            }
+        return true;
+    }
+    return true;
+}
+
+std::optional<Constraint> analyze_index_constraint(Analyzer& a, const NodeRef& at, TypeId type,
+                                                   std::span<const NodeRef> suffixes) {
+    if (suffixes.empty()) return Constraint::none();
+    Db& db = a.db;
+    TypeId z = type;
+    for (int guard = 0; guard < 64; ++guard) {
+        const AccessDef* ac = db.types[base_type(db, z)].get_if<AccessDef>();
+        if (!ac) break;
+        z = ac->designated;
+    }
+    TypeId b = base_type(db, z);
+    std::vector<NodeRef> elements = collect_children_of_kind(suffixes[0], NodeKind::AssociationElement);
+    auto is_open = [](const NodeRef& e) { return node_text(e) == "open"; };
+
+    if (auto* rec = db.types[b].get_if<RecordDef>()) {
+        std::vector<RecordElementConstraint> out;
+        for (const NodeRef& e : elements) {
+            NodeRef inner = nth_child(e, 0).value_or(e);
+            std::vector<NodeRef> lists;
+            while (inner.kind() == NodeKind::CallOrIndexName) {
+                for (NodeRef l : collect_children_of_kind(inner, NodeKind::AssociationList))
+                    lists.insert(lists.begin(), l);
+                auto p = nth_child(inner, 0);
+                if (!p) break;
+                inner = *p;
+            }
+            auto tok = own_identifier_token(inner);
+            Symbol name = tok ? intern_identifier(db, inner.token_text(*tok)) : empty_symbol(db);
+            uint32_t position = 0;
+            bool found = false;
+            for (uint32_t i = 0; i < rec->elements.size(); ++i)
+                if (rec->elements[i].name == name) {
+                    position = i;
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                diag_at_node(a, inner, Rule::Undeclared,
+                             fmt::format("the record has no element `{}`", db.text(name)),
+                             std::nullopt, "5.3.3");
+                return std::nullopt;
+            }
+            auto c = analyze_index_constraint(a, inner, rec->elements[position].type, lists);
+            if (!c) return std::nullopt;
+            out.push_back(RecordElementConstraint{position, Box<Constraint>(std::move(*c))});
+        }
+        return Constraint::of_record(std::move(out));
+    }
+    const ArrayDef* arr = db.types[b].get_if<ArrayDef>();
+    if (!arr) {
+        diag_at_node(a, at, Rule::WrongKind,
+                     fmt::format("`{}` is not an array type, so it cannot have an index constraint",
+                                 type_display_name(db, z)),
+                     std::nullopt, "5.3.2.2");
+        return std::nullopt;
+    }
+    for (TypeId t = z;;) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) break;
+        if (s->constraint.kind == ConstraintKind::Index) {
+            bool open = false;
+            for (auto& r : s->constraint.indexes) open |= !r.has_value();
+            if (!open)
+                for (const NodeRef& e : elements)
+                    if (!is_open(e)) {
+                        diag_at_node(a, at, Rule::WrongKind,
+                                     fmt::format("`{}` is constrained already: it takes no index "
+                                                 "constraint",
+                                                 type_display_name(db, z)),
+                                     std::nullopt, "5.3.2.2");
+                        return std::nullopt;
+                    }
+            break;
+        }
+        t = s->parent;
+    }
+    size_t d = arr->indexes.size();
+    bool single_open = elements.size() == 1 && is_open(elements[0]);
+    if (elements.size() != d && !single_open) {
+        diag_at_node(a, at, Rule::WrongKind,
+                     fmt::format("`{}` has {} index range{}, and the index constraint gives {}",
+                                 type_display_name(db, z), d, d == 1 ? "" : "s", elements.size()),
+                     "give one discrete range per dimension", "5.3.2.2");
+        return std::nullopt;
+    }
+    std::vector<std::optional<RangeId>> ranges;
+    if (single_open) {
+        ranges.assign(d, std::nullopt);
+    } else {
+        for (size_t p = 0; p < elements.size(); ++p) {
+            if (is_open(elements[p])) {
+                ranges.push_back(std::nullopt);
+                continue;
+            }
+            NodeRef inner = nth_child(elements[p], 0).value_or(elements[p]);
+            std::optional<TypeId> expected;
+            if (p < d) expected = arr->indexes[p];
+            auto r = analyze_range(a, inner, expected);
+            if (!r) return std::nullopt;
+            if (p < d) check_range_within_type(a, inner, *r, arr->indexes[p]);
+            ranges.push_back(*r);
+        }
+    }
+    std::optional<Constraint> element;
+    if (suffixes.size() > 1) {
+        auto c = analyze_index_constraint(a, at, arr->element, suffixes.subspan(1));
+        if (!c) return std::nullopt;
+        if (c->kind != ConstraintKind::None) element = std::move(*c);
+    }
+    return Constraint::of_index(std::move(ranges), std::move(element));
+}
+
+std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId range) {
+    const AnalyzedRange& r = db.exprs[range];
+    switch (r.kind) {
+    case RangeKind::TypeRange: {
+        if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
+        auto tr = sema_type_range(db, r.type_mark());
+        if (!tr) return std::nullopt;
+        return std::pair{tr->first.to_real(), tr->second.to_real()};
+    }
+    case RangeKind::Explicit: {
+        StaticValue l = eval_static(db, r.left()), h = eval_static(db, r.right());
+        if (!l.is_static() || !h.is_static()) return std::nullopt;
+        if (r.descending()) std::swap(l, h);
+        return std::pair{l.to_real(), h.to_real()};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void check_range_within_type(Analyzer& a, const NodeRef& at, RangeId range, TypeId type) {
+    auto r = eval_static_range(a.db, range);
+    if (!r) return;
+    auto t = sema_type_range(a.db, type);
+    if (!t) return;
+    double tl = t->first.to_real(), th = t->second.to_real();
+    if (r->first > r->second || tl > th) return;
+    if (r->first < tl || r->second > th)
+        diag_at_node(a, at, Rule::Range,
+                     fmt::format("the range is not within {}'s range", type_display_name(a.db, type)),
+                     std::nullopt, "5.2.1");
+}
+
+std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& node) {
+    Db& db = a.db;
+    if (node.kind() == NodeKind::AnonymousType) {
+        ExprMemos& memos = expr_memos(a);
+        auto key = expr_node_key(a, node);
+        if (auto it = memos.anonymous_types.find(key); it != memos.anonymous_types.end())
+            return it->second;
+        diag_at_node(a, node, Rule::Unsupported,
+                     "anonymous type indications (`type is ...`) are not supported yet",
+                     std::nullopt, "5.8.8");
+        return std::nullopt;
+    }
+    if (node.kind() != NodeKind::SubtypeIndication) return resolve_type_mark(a, node);
+
+    std::vector<NodeRef> parts;
+    std::optional<NodeRef> resolution_node, range_constraint;
+    for (NodeRef c : node.children()) {
+        if (c.kind() == NodeKind::ResolutionIndication) resolution_node = c;
+        else if (c.kind() == NodeKind::RangeConstraint) range_constraint = c;
+        else parts.push_back(c);
+    }
+    if (parts.empty()) return std::nullopt;
+
+    std::optional<SubtypeResolution> resolution;
+    if (parts.size() == 2)
+        if (auto f = resolve_resolution_function(a, parts[0])) resolution = SubtypeResolution{0, *f};
+    if (resolution_node) {
+        std::string inner = ascii_lower(source_text(*resolution_node));
+        uint32_t depth = 0;
+        while (depth < inner.size() && inner[depth] == '(') ++depth;
+        size_t start = inner.find_first_not_of("( ");
+        size_t end = inner.find_first_of(" )", start);
+        if (start != std::string::npos) {
+            Symbol name = intern(db, inner.substr(start, end - start));
+            for (DeclId d : visible_decls(a, name)) {
+                DeclId r = resolve_aliases(db, d);
+                const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
+                if (s && s->is_function() && s->params.size() == 1) {
+                    resolution = SubtypeResolution{depth, r};
+                    break;
+                }
+            }
+        }
+    }
+
+    NodeRef mark = parts.back();
+    std::optional<TypeId> type;
+    Constraint constraint;
+    if (mark.kind() == NodeKind::CallOrIndexName && !is_index_attribute_name(mark)) {
+        std::vector<NodeRef> lists;
+        NodeRef inner = mark;
+        while (inner.kind() == NodeKind::CallOrIndexName && !is_index_attribute_name(inner)) {
+            auto ls = collect_children_of_kind(inner, NodeKind::AssociationList);
+            lists.insert(lists.begin(), ls.begin(), ls.end());
+            auto p = nth_child(inner, 0);
+            if (!p) return std::nullopt;
+            inner = *p;
+        }
+        type = resolve_type_mark(a, inner);
+        if (!type) return std::nullopt;
+        auto c = analyze_index_constraint(a, mark, *type, lists);
+        if (!c) return std::nullopt;
+        constraint = std::move(*c);
+    } else {
+        type = resolve_type_mark(a, mark);
+        if (!type) return std::nullopt;
+    }
+    if (resolution) {
+        TypeKind k = base_kind(db, *type);
+        if (k == TypeKind::Access || k == TypeKind::File || k == TypeKind::Protected) {
+            diag_at_node(a, node, Rule::WrongKind,
+                         fmt::format("`{}` is an access, file or protected type: it takes no "
+                                     "resolution function",
+                                     type_display_name(db, *type)),
+                         std::nullopt, "6.3");
+            return std::nullopt;
+        }
+    }
+    if (range_constraint) {
+        auto r = nth_child(*range_constraint, 0);
+        if (!r) return std::nullopt;
+        auto range = analyze_range(a, *r, *type);
+        if (!range) return std::nullopt;
+        check_range_within_type(a, *r, *range, *type);
+        constraint = Constraint::of_range(*range);
+    }
+    if (!resolution && constraint.kind == ConstraintKind::None) return type;
+    return add_type(db, TypeDef{SubtypeDef{*type, std::move(constraint), resolution},
+                                empty_symbol(db)});
+}
+
+}  // namespace vexa::sema

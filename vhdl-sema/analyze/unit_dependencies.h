@@ -1,0 +1,45 @@
+#pragma once
+// Replacing library units, and units that name a unit whose analysis failed.
+
+#include <optional>
+#include <vector>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// Makes `unit` the library's unit of that name; the units that depended on a replaced one are
+// marked obsolete.
+void replace_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit);
+
+// True when the named unit is recorded as failed; reported once per design unit, at `node`.
+bool check_unit_dependency(Analyzer& a, const NodeRef& node, LibraryId library, Symbol name);
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// The changes of one library's unit tables made while a design unit was analysed, so that a unit
+// that fails can be taken out again without copying the tables.
+struct UnitUndoLog {
+    enum class Table : uint8_t { Units, Architectures, PackageBodies, LatestArchitecture };
+    struct Entry {
+        Table table;
+        Symbol key;
+        Symbol key2;                     // Architectures: the architecture name
+        std::optional<uint32_t> before;  // the former value (DeclId or Symbol)
+    };
+    LibraryId library;
+    std::vector<Entry> entries;
+};
+
+// Writers of the library unit tables; every change to them goes through these.
+void set_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit);
+void set_library_architecture(Db& db, LibraryId library, Symbol entity, Symbol architecture,
+                              DeclId decl);
+void set_library_package_body(Db& db, LibraryId library, Symbol package, DeclId body);
+void set_latest_architecture(Db& db, LibraryId library, Symbol entity, Symbol architecture);
+// Takes back every logged change, newest first; bumps the change counter.
+void undo_unit_tables(Db& db, const UnitUndoLog& log);
+
+}  // namespace vexa::sema

@@ -1,0 +1,22 @@
+#pragma once
+// Visibility of simple names (LRM 12.1-12.4, and `work`, LRM 13.2).
+
+#include <vector>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// The declarations that a simple name denotes at the current region, in visibility order:
+// directly visible overloads innermost first, then use-visible ones. One non-overloadable
+// declaration hides the rest; several non-overloadable use-visible ones are a use conflict for
+// the caller. Cached until the change counter moves.
+std::vector<DeclId> visible_decls(Analyzer& a, Symbol name);
+
+// The same, for any region, without the cache and without the rule for `work`.
+std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId region, Symbol name);
+
+// How many lookups `visible_decls` has answered on this thread (the analysis benchmark reads it).
+uint64_t visible_decls_calls();
+
+}  // namespace vexa::sema

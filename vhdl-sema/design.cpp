@@ -1,0 +1,262 @@
+#include "vhdl-sema/design.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/analyze/design_unit.h"
+#include "vhdl-sema/analyze/unit_dependencies.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+using syntax::DiagLevel;
+using syntax::NodeKind;
+using syntax::Rule;
+
+// ---------------------------------------------------------------------------------------------
+// File table
+
+FileId FileTable::add(std::string path, std::string text, bool psl_comments) {
+    Slot slot;
+    slot.file.path = std::move(path);
+    slot.file.text = std::make_shared<const std::string>(std::move(text));
+    slot.file.psl_comments = psl_comments;
+    files_.push_back(std::move(slot));
+    return FileId(static_cast<uint32_t>(files_.size() - 1));
+}
+
+SourceFile FileTable::entry(FileId file) const {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    return files_[file.value].file;
+}
+
+std::string FileTable::path(FileId file) const {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    return files_[file.value].file.path;
+}
+
+std::shared_ptr<const std::string> FileTable::text(FileId file) const {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    return files_[file.value].file.text;
+}
+
+std::shared_ptr<const std::vector<uint32_t>> FileTable::line_starts(FileId file) const {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    const Slot& s = files_[file.value];
+    if (!s.starts)
+        s.starts = std::make_shared<const std::vector<uint32_t>>(syntax::line_starts(*s.file.text));
+    return s.starts;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design
+
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool is_verilog_path(std::string_view path) {
+    std::string p = lower_ascii(path);
+    for (std::string_view ext : {".v", ".vh", ".sv", ".svh"})
+        if (p.size() >= ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
+            return true;
+    return false;
+}
+
+bool is_error_after(const RuleOverrides& overrides, const Diagnostic& d) {
+    auto kept = syntax::apply_rule_overrides(overrides, d);
+    return kept && kept->level == DiagLevel::Error;
+}
+
+// Errors of these rules leave the unit in its library.
+bool keepable_rule(Rule r) {
+    auto n = static_cast<uint8_t>(r);
+    return r == Rule::MissingSeparator || (n >= static_cast<uint8_t>(Rule::UnprotectedSharedVariable) &&
+                                           n <= static_cast<uint8_t>(Rule::PortSubtype));
+}
+
+}  // namespace
+
+Design new_design(VhdlVersion default_version) {
+    Design design;
+    design.db = new_db();
+    design.default_version = default_version;
+    design.files.add("<builtin>", std::string(), false);
+    design.db.file_paths.push_back("<builtin>");
+    LibraryId std_lib = library_id(design.db, intern(design.db, "std"));
+    Symbol standard = intern(design.db, "standard");
+    DiagList diags = load_builtin_unit(design, default_version, std_lib, standard);
+    record_diagnostics(design, std::move(diags));
+    return design;
+}
+
+FileId register_file(Design& design, std::string path, std::string text, bool psl_comments) {
+    design.db.file_paths.push_back(path);
+    return design.files.add(std::move(path), std::move(text), psl_comments);
+}
+
+bool add_source_file(Design& design, std::string_view library_name, std::string_view path,
+                     std::string text, bool is_protected, VhdlVersion version) {
+    LibraryId library = library_id(design.db, intern(design.db, lower_ascii(library_name)));
+    FileId file = register_file(design, std::string(path), std::move(text), design.db.psl_comments);
+    if (is_protected) design.db.protected_files.push_back(file);
+    design.file_order.emplace_back(file, library);
+    if (version != design.default_version) design.file_versions[file] = version;
+
+    if (is_verilog_path(path)) {
+        DiagList one;
+        one.emplace_back(file, syntax::make_diagnostic(std::string(kVerilogMessage), Span{0, 0},
+                                                       std::string(kVerilogHelp), nullptr,
+                                                       DiagLevel::Error, Rule::Unsupported));
+        return !record_diagnostics(design, std::move(one));
+    }
+    DiagList diags =
+        analyze_file(design, version, design.default_version, library, file, design.overrides);
+    return !record_diagnostics(design, std::move(diags));
+}
+
+DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_version,
+                      LibraryId library, FileId file, const RuleOverrides& overrides) {
+    Db& db = design.db;
+    SourceFile entry = design.files.entry(file);
+    syntax::ParsedFile parsed =
+        syntax::parse_design_file(*entry.text, version, db.defines, entry.psl_comments);
+
+    DiagList result;
+    result.reserve(parsed.diagnostics.size());
+    bool stop = false;
+    for (Diagnostic& d : parsed.diagnostics) {
+        // A missing separator is kept like the other keepable rules: the file is analysed.
+        if (d.rule != Rule::MissingSeparator && is_error_after(overrides, d)) stop = true;
+        result.emplace_back(file, std::move(d));
+    }
+
+    auto record = std::make_shared<SourceRecord>();
+    record->text = entry.text;
+    record->defines = db.defines;
+    record->tree = std::move(parsed.tree);
+    record->file = file;
+    record->psl_comments = entry.psl_comments;
+    record->version = version;
+    const syntax::SyntaxTree& tree = record->tree;
+
+    std::vector<uint32_t> units;
+    if (!tree.nodes.empty())
+        for (NodeRef child : record->node(0).children())
+            if (child.kind() == NodeKind::DesignUnit) units.push_back(child.index());
+
+    if (stop) {
+        if (!db.loading_builtins) {
+            for (uint32_t u : units) {
+                NodeRef unit = record->node(u);
+                for (NodeRef child : unit.children()) {
+                    auto word = unit_kind_word(child.kind());
+                    if (!word) continue;
+                    auto name = own_identifier_token(child);
+                    if (!name) continue;
+                    Symbol sym = intern_identifier(db, child.token_text(*name));
+                    db.failed_units[{library, sym}] = FailedUnit{file, std::string(*word)};
+                }
+            }
+        }
+        return result;
+    }
+
+    std::shared_ptr<const SourceRecord> shared = record;
+    std::vector<NameReference> references;
+    for (uint32_t u : units) {
+        UnitUndoLog log{library, {}};
+        UnitUndoLog* saved_log = db.unit_undo;
+        db.unit_undo = db.loading_builtins ? nullptr : &log;
+
+        Analyzer a(db,
+                   [&design, default_version](Db&, LibraryId lib, Symbol name) {
+                       return load_builtin_unit(design, default_version, lib, name);
+                   },
+                   file, library, version);
+        a.file_tree = shared;
+        analyze_design_unit(a, shared->node(u));
+        db.unit_undo = saved_log;
+
+        bool survives = true;
+        for (const auto& [f, d] : a.diagnostics)
+            if (is_error_after(overrides, d) && !keepable_rule(d.rule)) survives = false;
+
+        if (a.primary_unit) {
+            std::pair<LibraryId, Symbol> key{library, a.primary_unit->name};
+            if (survives || db.loading_builtins)
+                db.failed_units.erase(key);
+            else
+                db.failed_units[key] = FailedUnit{file, std::string(a.primary_unit->kind_word)};
+        }
+        if (!survives && !db.loading_builtins) undo_unit_tables(db, log);
+
+        for (auto& d : a.diagnostics) result.push_back(std::move(d));
+        for (const NameReference& r : a.references) references.push_back(r);
+    }
+    record_name_references(db, file, std::move(references));
+    return result;
+}
+
+bool record_diagnostics(Design& design, DiagList diagnostics) {
+    bool error = false;
+    const auto& prot = design.db.protected_files;
+    for (auto& [file, d] : diagnostics) {
+        if (std::find(prot.begin(), prot.end(), file) != prot.end()) {
+            d.message = "an error in protected source";
+            d.help.reset();
+            d.span = Span{0, 0};
+        }
+        auto kept = syntax::apply_rule_overrides(design.overrides, std::move(d));
+        if (!kept) continue;
+        if (kept->level == DiagLevel::Error) error = true;
+        design.diagnostics.push_back(RecordedDiagnostic{std::move(*kept), file});
+    }
+    return error;
+}
+
+std::string format_diagnostic(const Design& design, const RecordedDiagnostic& r) {
+    const auto& prot = design.db.protected_files;
+    std::string path = design.files.path(r.file);
+    if (std::find(prot.begin(), prot.end(), r.file) != prot.end())
+        return fmt::format("{}[{}]: {}\n  --> {} (protected)\n",
+                           syntax::level_name(r.diagnostic.level),
+                           syntax::rule_info(r.diagnostic.rule).name, r.diagnostic.message, path);
+    auto text = design.files.text(r.file);
+    auto starts = design.files.line_starts(r.file);
+    return syntax::render_diagnostic(r.diagnostic, path, *text, *starts);
+}
+
+syntax::LineColumn line_col(const Design& design, FileId file, uint32_t offset) {
+    auto starts = design.files.line_starts(file);
+    return syntax::line_column(*starts, offset);
+}
+
+std::vector<std::pair<std::string, std::string>> file_table_snapshot(const Design& design) {
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(design.files.size());
+    for (uint32_t i = 0; i < design.files.size(); ++i) {
+        SourceFile f = design.files.entry(FileId(i));
+        out.emplace_back(f.path, *f.text);
+    }
+    return out;
+}
+
+syntax::SourceLines source_lines(const Design& design) {
+    syntax::SourceLines out;
+    out.files.reserve(design.files.size());
+    for (uint32_t i = 0; i < design.files.size(); ++i)
+        out.files.push_back({design.files.path(FileId(i)), *design.files.line_starts(FileId(i))});
+    for (FileId f : design.db.protected_files) out.protected_files.push_back(f.value);
+    return out;
+}
+
+}  // namespace vexa::sema

@@ -1,0 +1,193 @@
+// The design and its files: registration, the Verilog refusal, per-unit roll-back, failed
+// units, protected files and positions.
+
+#include <gtest/gtest.h>
+
+#include "vhdl-sema/design.h"
+#include "vhdl-sema/tests/analysis_harness.h"
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(Design, NewDesignHasTheBuiltinPseudoFile) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    ASSERT_GE(d.files.size(), 1u);
+    EXPECT_EQ(d.files.path(kBuiltinFile), "<builtin>");
+    EXPECT_EQ(*d.files.text(kBuiltinFile), "");
+    EXPECT_EQ(d.db.file_paths.size(), d.files.size());
+    EXPECT_TRUE(d.file_order.empty());
+}
+
+TEST(Design, VerilogFileNamesAreRefusedWithOneDiagnostic) {
+    struct Case {
+        const char* path;
+        bool refused;
+    };
+    const Case cases[] = {{"x.SV", true},     {"a.v", true},     {".v", true},
+                          {"top.svh", true},  {"inc.VH", true},  {"x.svhd", false},
+                          {"x.vhd", false},   {"x.vhdl", false}, {"v", false}};
+    for (const Case& c : cases) {
+        AnalysisHarness h;
+        // Text that would not parse as VHDL: a refused file is never parsed.
+        bool ok = h.add(c.path, c.refused ? "module m; endmodule" : "entity e is end;");
+        EXPECT_EQ(ok, !c.refused) << c.path;
+        if (c.refused)
+            expect_lines(h.rendered(),
+                         {fmt::format("{}:1:1: error[unsupported] Verilog and SystemVerilog are "
+                                      "not supported yet: this file is not analyzed (help: "
+                                      "Vexara simulates VHDL today; Verilog and SystemVerilog "
+                                      "come next)",
+                                      c.path)});
+        else
+            expect_lines(h.rendered(), {});
+        EXPECT_EQ(h.design().file_order.size(), 1u) << c.path;
+    }
+}
+
+TEST(Design, FileVersionIsKeptOnlyWhenItDiffers) {
+    AnalysisHarness h(VhdlVersion::Vhdl2008);
+    h.add("a.vhd", "entity a is end;");
+    h.add("b.vhd", "entity b is end;", "work", VhdlVersion::Vhdl1993);
+    ASSERT_EQ(h.design().file_versions.size(), 1u);
+    EXPECT_EQ(h.design().file_versions.begin()->second, VhdlVersion::Vhdl1993);
+    EXPECT_EQ(h.design().file_order[1].first, h.design().file_versions.begin()->first);
+}
+
+TEST(Design, UnitWithAnErrorLeavesItsLibraryAndIsReportedOncePerReferringUnit) {
+    AnalysisHarness h;
+    EXPECT_FALSE(h.add("ent.vhd", "entity e is\n  use work.nosuch.all;\nend;"));
+    EXPECT_FALSE(h.unit("work", "e"));
+    EXPECT_TRUE(h.failed("work", "e"));
+    h.clear_diagnostics();
+
+    EXPECT_FALSE(h.add("arch.vhd",
+                       "architecture a of e is begin end;\n"
+                       "architecture b of E is begin end;\n"
+                       "package p is\n  use work.e.all;\n  use work.e.x;\nend;\n"));
+    const char* failed =
+        "error[undeclared] entity `e` is not in library `work`: its analysis failed (help: fix "
+        "the errors reported for `e` in ent.vhd; this unit needs it) [LRM 13.5]";
+    expect_lines(h.rendered(), {fmt::format("arch.vhd:1:19: {}", failed),
+                                fmt::format("arch.vhd:2:19: {}", failed),
+                                fmt::format("arch.vhd:4:7: {}", failed)});
+
+    // Fixed: the unit is back and no longer failed; a missing unit is an ordinary error again.
+    h.clear_diagnostics();
+    EXPECT_TRUE(h.add("ent.vhd", "entity e is\nend;"));
+    EXPECT_FALSE(h.failed("work", "e"));
+    EXPECT_TRUE(h.unit("work", "e"));
+    EXPECT_TRUE(h.add("arch2.vhd", "architecture a of e is begin end;"));
+    EXPECT_FALSE(h.add("arch3.vhd", "architecture a of f is begin end;"));
+    expect_lines(h.rendered(),
+                 {"arch3.vhd:1:19: error[undeclared] entity `f` is not in library `work` (help: "
+                  "analyze the entity before its architecture) [LRM 13.5]"});
+}
+
+TEST(Design, RollBackRestoresTheUnitThatWasReplaced) {
+    AnalysisHarness h;
+    EXPECT_FALSE(h.add("two.vhd",
+                       "entity e is end;\n"
+                       "entity e is use work.nosuch.all; end;\n"));
+    auto e = h.unit("work", "e");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(h.db().decls[*e].span.start, 7u);  // the first e, not the failed second one
+    EXPECT_TRUE(h.failed("work", "e"));
+}
+
+TEST(Design, SyntaxErrorEntersOnlyPrimaryUnitsInFailedUnits) {
+    AnalysisHarness h;
+    EXPECT_FALSE(h.add("bad.vhd",
+                       "entity e is end;\n"
+                       "architecture a of e is begin x <= ; end;\n"));
+    EXPECT_FALSE(h.unit("work", "e"));
+    EXPECT_TRUE(h.failed("work", "e"));
+    EXPECT_EQ(h.db().failed_units.size(), 1u);
+}
+
+TEST(Design, MissingSeparatorKeepsTheFileAnalysed) {
+    AnalysisHarness h;
+    EXPECT_FALSE(h.add("sep.vhd",
+                       "entity e is end;\n"
+                       "architecture a of e is begin assert 1ns > 0; end;\n"
+                       "package p is use work.nosuch.all; end;\n"));
+    EXPECT_TRUE(h.unit("work", "e"));
+    EXPECT_FALSE(h.failed("work", "e"));
+    // The file's later units are analysed: their errors are found.
+    auto lines = h.rendered();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("error[missing-separator]"), std::string::npos);
+    EXPECT_NE(lines[1].find("`nosuch` is not declared in `work`"), std::string::npos);
+    EXPECT_TRUE(h.failed("work", "p"));
+}
+
+TEST(Design, AllowedErrorsLetTheUnitSurviveAndAreNotRecorded) {
+    AnalysisHarness h;
+    ASSERT_FALSE(syntax::set_rule_override(h.design().overrides,
+                                           syntax::Rule::MissingSeparator,
+                                           syntax::RuleAction::Allow));
+    EXPECT_TRUE(h.add("ent.vhd", "entity e is end;\narchitecture a of e is begin\n"
+                                 "  assert 1ns > 0;\nend;"));
+    EXPECT_TRUE(h.unit("work", "e"));
+    expect_lines(h.rendered(), {});
+}
+
+TEST(Design, ReanalysedEntityMarksItsDependantsObsolete) {
+    AnalysisHarness h;
+    h.add("e.vhd", "entity e is end;");
+    h.add("a.vhd", "architecture rtl of e is begin end;");
+    auto lib = h.library("work");
+    auto arch = h.db().libraries[*lib].architectures.at(
+        {intern(h.db(), "e"), intern(h.db(), "rtl")});
+    EXPECT_TRUE(h.db().obsolete_units.empty());
+    h.add("e.vhd", "entity e is end;");
+    ASSERT_EQ(h.db().obsolete_units.count(arch), 1u);
+    EXPECT_EQ(h.db().obsolete_units.at(arch), "e");
+}
+
+TEST(Design, ProtectedFileDiagnosticsHideTheirText) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    size_t before = d.diagnostics.size();
+    EXPECT_FALSE(add_source_file(d, "work", "secret.vhd",
+                                 "entity e is end;\narchitecture a of e is begin assert 1ns > 0; end;",
+                                 true, VhdlVersion::Vhdl2008));
+    ASSERT_EQ(d.diagnostics.size(), before + 1);
+    const RecordedDiagnostic& r = d.diagnostics.back();
+    EXPECT_EQ(r.diagnostic.message, "an error in protected source");
+    EXPECT_TRUE(!r.diagnostic.help || r.diagnostic.help->find("1ns") == std::string::npos);
+    EXPECT_EQ(r.diagnostic.span, (Span{0, 0}));
+    EXPECT_EQ(r.diagnostic.rule, syntax::Rule::MissingSeparator);
+    EXPECT_EQ(format_diagnostic(d, r),
+              "error[missing-separator]: an error in protected source\n  --> secret.vhd "
+              "(protected)\n");
+    syntax::SourceLines lines = source_lines(d);
+    EXPECT_EQ(lines.protected_files, std::vector<uint32_t>{r.file.value});
+}
+
+TEST(Design, LineAndColumnOfOffsets) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    FileId f = register_file(d, "t.vhd", "ab\ncd\r\nef\rg", false);
+    struct Case {
+        uint32_t offset, line, column;
+    };
+    for (Case c : {Case{0, 1, 1}, Case{1, 1, 2}, Case{3, 2, 1}, Case{6, 2, 4}, Case{7, 3, 1},
+                   Case{10, 4, 1}}) {
+        syntax::LineColumn lc = line_col(d, f, c.offset);
+        EXPECT_EQ(lc.line, c.line) << c.offset;
+        EXPECT_EQ(lc.column, c.column) << c.offset;
+    }
+    auto snap = file_table_snapshot(d);
+    ASSERT_EQ(snap.size(), d.files.size());
+    EXPECT_EQ(snap.back(), (std::pair<std::string, std::string>{"t.vhd", "ab\ncd\r\nef\rg"}));
+}
+
+TEST(Design, TextHandlesStayValidWhileTheTableGrows) {
+    Design d = new_design(VhdlVersion::Vhdl2008);
+    FileId f = register_file(d, "a.vhd", "first", false);
+    auto text = d.files.text(f);
+    for (int i = 0; i < 1000; ++i) register_file(d, fmt::format("f{}.vhd", i), "x", false);
+    EXPECT_EQ(*text, "first");
+    EXPECT_EQ(d.files.path(f), "a.vhd");
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing

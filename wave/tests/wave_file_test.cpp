@@ -1,0 +1,174 @@
+// Lazy opening of a database: summaries at open, pages on demand, a capped page cache.
+#include "wave/wave_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "wave/delta.h"
+#include "wave/reader.h"
+#include "wave/tests/model_compare.h"
+#include "wave/writer.h"
+
+namespace vexa::wave {
+namespace {
+
+using testing::expect_same_model;
+
+struct Sink final : WaveSink {
+    ByteBuf* out;
+    explicit Sink(ByteBuf* o) : out(o) {}
+    std::expected<size_t, WaveError> write_some(ByteSpan data) override {
+        put_raw(*out, data);
+        return data.size();
+    }
+    std::expected<void, WaveError> truncate(uint64_t size) override {
+        out->resize(size);
+        return {};
+    }
+};
+
+WaveModel declared() {
+    WaveModel m = new_wave_model();
+    const uint32_t top = add_scope(m, 0, "top", "entity");
+    add_var(m, top, "fast", "std_logic", add_trace(m, TraceKind::Logic, 1));
+    add_var(m, top, "bus", "std_logic_vector", add_trace(m, TraceKind::Logic, 12));
+    add_var(m, top, "r", "real", add_trace(m, TraceKind::Real, 0));
+    add_var(m, top, "state", "state_t", add_trace(m, TraceKind::Text, 0));
+    enable_delta_recording(m);
+    return m;
+}
+
+// Many pages per trace, sync points, delta blocks.
+ByteBuf recording(uint64_t steps) {
+    WaveModel m = declared();
+    ByteBuf bytes;
+    auto w = create_wave_writer(std::make_unique<Sink>(&bytes), m);
+    EXPECT_TRUE(w.has_value());
+    std::vector<uint8_t> scratch;
+    for (uint64_t t = 0; t < steps; ++t) {
+        if (t % 3000 == 1) flush_all_pages(*w, m, t);
+        begin_delta_cycle(*m.deltas, t, 0);
+        const uint8_t v = t % 2 ? 0x30 : 0x20;
+        push_change(m.traces[0], t, {&v, 1});
+        if (t % 3 == 0) {
+            std::vector<uint8_t> codes(12);
+            for (size_t i = 0; i < codes.size(); ++i) codes[i] = ((t >> i) & 1) ? 3 : 2;
+            push_logic_change(m.traces[1], t, codes, scratch);
+        }
+        if (t % 7 == 0) {
+            const double r = static_cast<double>(t) / 8;
+            push_change(m.traces[2], t, std::span(reinterpret_cast<const uint8_t*>(&r), 8));
+        }
+        if (t % 11 == 0) push_text_change(m.traces[3], t, "s" + std::to_string(t % 5));
+        for (uint32_t i = 0; i < 4; ++i) flush_trace_pages(*w, m, i, t);
+    }
+    EXPECT_TRUE(finish_wave_writer(*w, m, steps).has_value());
+    return bytes;
+}
+
+std::shared_ptr<PageSource> memory_source(const ByteBuf& bytes) {
+    auto source = std::make_shared<PageSource>();
+    source->label = "mem.zvw";
+    source->file = memory_page_file(bytes);
+    source->load = &load_page;
+    return source;
+}
+
+TEST(WaveFile, OpensWithSummariesOnlyAndReadsPagesOnDemand) {
+    const ByteBuf bytes = recording(20000);
+    auto whole = parse_wave_db(bytes);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message;
+    auto source = memory_source(bytes);
+    auto db = open_wave_file(source, bytes.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_TRUE(db->complete);
+    EXPECT_EQ(db->model.end_time, whole->model.end_time);
+    EXPECT_EQ(source->decoded_size.load(), 0u);  // nothing decoded by the open
+    ASSERT_GT(db->model.traces[0].paged->slots.size(), 3u);
+
+    expect_same_model(whole->model, db->model);
+    EXPECT_EQ(db->model.delta_index.blocks.size(), whole->model.delta_index.blocks.size());
+    EXPECT_FALSE(source->first_error.has_value());
+    EXPECT_GT(source->decoded_size.load(), 0u);
+
+    // Everything can be dropped and read again.
+    trim_page_cache(db->model, 0);
+    EXPECT_EQ(source->decoded_size.load(), 0u);
+    for (const Trace& t : db->model.traces) EXPECT_EQ(t.paged->loaded_pages.load(), 0u);
+    expect_same_model(whole->model, db->model);
+}
+
+TEST(WaveFile, TrimmingUnloadsTheLeastRecentlyUsedPagesFirst) {
+    const ByteBuf bytes = recording(20000);
+    auto source = memory_source(bytes);
+    auto db = open_wave_file(source, bytes.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    const PagedTrace& fast = *db->model.traces[0].paged;
+    ASSERT_GE(fast.slots.size(), 4u);
+    // Pages 1, 3 and 2 are used at clocks 1, 2 and 3.
+    const size_t order[] = {1, 3, 2};
+    uint64_t sizes[3];
+    for (size_t k = 0; k < 3; ++k) {
+        trim_page_cache(db->model, UINT64_MAX);
+        sizes[k] = decoded_page_size(touch_page(fast, order[k]));
+    }
+    const uint64_t total = sizes[0] + sizes[1] + sizes[2];
+    ASSERT_EQ(source->decoded_size.load(), total);
+    // Over the budget by one byte: oldest first until three quarters of it remain.
+    const uint64_t budget = total - 1;
+    trim_page_cache(db->model, budget);
+    uint64_t left = total;
+    for (size_t k = 0; k < 3; ++k) {
+        const bool unloaded = left > budget / 4 * 3;
+        if (unloaded) left -= sizes[k];
+        EXPECT_EQ(fast.slots[order[k]] == nullptr, unloaded) << "page " << order[k];
+    }
+    EXPECT_TRUE(fast.slots[order[2]]);  // the newest stays
+    EXPECT_EQ(source->decoded_size.load(), left);
+    // An unloaded page is read again on its next use.
+    EXPECT_EQ(trace_time_at(db->model.traces[0], fast.starts[order[0]] + 5),
+              fast.first_times[order[0]] + 5);
+}
+
+TEST(WaveFile, AnUnfinishedFileIsScannedAndEndsAtItsLastSyncPoint) {
+    const ByteBuf bytes = recording(20000);
+    for (size_t n : {bytes.size() - 21, bytes.size() * 3 / 4, bytes.size() / 2, size_t{200}}) {
+        ByteBuf prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        auto whole = parse_wave_db(prefix);
+        ASSERT_TRUE(whole.has_value()) << n;
+        auto db = open_wave_file(memory_source(prefix), prefix.size());
+        ASSERT_TRUE(db.has_value()) << n << ": " << db.error().message;
+        EXPECT_FALSE(db->complete);
+        EXPECT_EQ(db->synced_until, whole->synced_until);
+        EXPECT_EQ(db->model.end_time, whole->model.end_time);
+        // Before the sync point the two readers agree change by change.
+        for (size_t i = 0; i < whole->model.traces.size(); ++i) {
+            const Trace& want = whole->model.traces[i];
+            const Trace& got = db->model.traces[i];
+            ASSERT_GE(trace_len(got), trace_len(want));
+            for (uint64_t j = 0; j < trace_len(want); ++j) {
+                ASSERT_EQ(trace_time_at(got, j), trace_time_at(want, j));
+                ASSERT_TRUE(trace_value_at(got, j) == trace_value_at(want, j));
+            }
+        }
+    }
+}
+
+TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
+    const ByteBuf bytes = recording(9000);
+    const uint64_t index_at = load_u64(bytes.data() + bytes.size() - 8);
+    // The first page entry's offset field points past the file.
+    ByteBuf damaged = bytes;
+    const size_t entry = index_at + 5 + 1;  // after the page count varint
+    const size_t prefix = damaged[entry];
+    store_u64(damaged.data() + entry + 1 + prefix, bytes.size());
+    auto db = open_wave_file(memory_source(damaged), damaged.size());
+    ASSERT_FALSE(db.has_value());
+    EXPECT_EQ(db.error().kind, WaveErrorKind::InvalidData);
+}
+
+}  // namespace
+}  // namespace vexa::wave

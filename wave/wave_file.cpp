@@ -1,0 +1,388 @@
+#include "wave/wave_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/file.h"
+#include "wave/delta.h"
+#include "wave/reader.h"
+#include "wave/structure.h"
+#include "wave/zvw_format.h"
+
+namespace vexa::wave {
+
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 20;
+// No page prefix in an Index entry is longer than this (text values may be long).
+constexpr uint64_t kMaxPrefix = uint64_t{1} << 24;
+
+std::unexpected<WaveError> bad() {
+    return std::unexpected(invalid_database());
+}
+
+std::unexpected<WaveError> read_error(const std::string& message) {
+    return std::unexpected(WaveError{WaveErrorKind::Io, message});
+}
+
+// Sequential reads through a buffer, from a start offset up to a limit.
+class ChunkReader {
+public:
+    ChunkReader(const PageFile& file, uint64_t offset, uint64_t limit)
+        : file_(file), offset_(offset), limit_(limit) {}
+
+    uint64_t offset() const { return offset_ - (buf_.size() - pos_); }
+
+    // The next n bytes; they stay valid until the next call.
+    std::expected<ByteSpan, WaveError> take(uint64_t n) {
+        if (n > limit_ - offset()) return bad();
+        if (buf_.size() - pos_ < n) {
+            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
+            pos_ = 0;
+            const uint64_t want = std::max<uint64_t>(n - buf_.size(),
+                                                     std::min<uint64_t>(kChunk, limit_ - offset_));
+            const size_t have = buf_.size();
+            buf_.resize(have + want);
+            if (auto err = file_.read_at(offset_, std::span(buf_.data() + have, want)))
+                return read_error(*err);
+            offset_ += want;
+        }
+        ByteSpan out(buf_.data() + pos_, n);
+        pos_ += n;
+        return out;
+    }
+
+    std::expected<uint64_t, WaveError> varint() {
+        // A varint takes at most 10 bytes; fewer when the limit is near.
+        const uint64_t n = std::min<uint64_t>(kMaxVarintBytes, limit_ - offset());
+        auto bytes = take(n);
+        if (!bytes) return std::unexpected(bytes.error());
+        auto v = decode_varint(*bytes);
+        if (!v) return std::unexpected(v.error());
+        pos_ -= n - v->second;
+        return v->first;
+    }
+
+private:
+    const PageFile& file_;
+    uint64_t offset_;  // where the buffer's end lies in the file
+    uint64_t limit_;
+    ByteBuf buf_;
+    size_t pos_ = 0;
+};
+
+std::expected<ByteBuf, WaveError> read_bytes(const PageFile& file, uint64_t offset, uint64_t n) {
+    ByteBuf out;
+    uint64_t done = 0;
+    while (done < n) {
+        const uint64_t piece = std::min<uint64_t>(kChunk, n - done);
+        out.resize(done + piece);
+        if (auto err = file.read_at(offset + done, std::span(out.data() + done, piece)))
+            return read_error(*err);
+        done += piece;
+    }
+    return out;
+}
+
+// The payload of the record at `offset`, which must be of `kind` and end within `size`.
+std::expected<ByteBuf, WaveError> read_record_at(const PageFile& file, uint64_t size,
+                                                 uint64_t offset, WaveRecordKind kind) {
+    if (offset > size || size - offset < kRecordFrameSize) return bad();
+    uint8_t head[kRecordFrameSize];
+    if (auto err = file.read_at(offset, head)) return read_error(*err);
+    const uint32_t len = load_u32(head + 1);
+    if (head[0] != static_cast<uint8_t>(kind) || len > size - offset - kRecordFrameSize)
+        return bad();
+    return read_bytes(file, offset + kRecordFrameSize, len);
+}
+
+struct Opening {
+    WaveReadState st;
+    WaveFileDb db;
+    std::vector<uint64_t> last_page_time;  // per trace, while pages are added
+    std::vector<bool> has_page;
+};
+
+std::expected<void, WaveError> start_traces(Opening& o) {
+    WaveModel& model = o.db.model;
+    for (Trace& t : model.traces) t.paged = make_paged_trace(t.kind, t.width, o.db.source);
+    o.last_page_time.assign(model.traces.size(), 0);
+    o.has_page.assign(model.traces.size(), false);
+    return {};
+}
+
+std::expected<void, WaveError> read_design(Opening& o, ByteSpan payload) {
+    ByteReader in(payload);
+    if (auto r = read_design_record(o.st, in); !r) return r;
+    o.db.model = std::move(o.st.db.model);
+    return start_traces(o);
+}
+
+// A page that stays in the file: the header parsed from `prefix`, its block at `block_offset`.
+std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpan prefix,
+                                        uint64_t block_offset, uint64_t block_length) {
+    if (block_length > std::numeric_limits<uint32_t>::max() ||
+        h.raw_length > std::numeric_limits<uint32_t>::max())
+        return bad();
+    WaveModel& model = o.db.model;
+    if (o.has_page[h.trace] && h.first_time <= o.last_page_time[h.trace])
+        return std::unexpected(trace_order_error(model, h.trace));
+    o.has_page[h.trace] = true;
+    o.last_page_time[h.trace] = h.last_time;
+    model.end_time = std::max(model.end_time, h.last_time);
+    const TraceShape& shape = o.st.shapes[h.trace];
+    const TraceValue last =
+        header_value(shape, prefix.subspan(h.last_value_begin, h.last_value_end - h.last_value_begin));
+    PageLocation at{block_offset, static_cast<uint32_t>(block_length),
+                    static_cast<uint32_t>(h.raw_length), h.codec};
+    add_paged_page(*model.traces[h.trace].paged, at, h.first_time, h.last_time, h.count, last);
+    return {};
+}
+
+std::expected<void, WaveError> add_deltas(Opening& o, const DeltasHeader& h, uint64_t block_offset,
+                                          uint64_t block_length) {
+    // Delta blocks are decoded at once; their size is bounded by the file's.
+    if (!spend_decode_budget(o.st.decode_budget, h.raw_length)) return bad();
+    auto coded = read_bytes(*o.db.source->file, block_offset, block_length);
+    if (!coded) return std::unexpected(coded.error());
+    ByteBuf raw;
+    if (auto r = unpack_checked_block(o.st.decompressor, h.codec, *coded, h.raw_length, raw); !r)
+        return r;
+    WaveModel& model = o.db.model;
+    model.end_time = std::max(model.end_time, h.last_time);
+    append_delta_block(model.delta_index, std::move(raw), h.first_time, h.last_time);
+    return {};
+}
+
+// Through the End record's Index. False when the file has no usable End record.
+std::expected<bool, WaveError> open_by_index(Opening& o, uint64_t size) {
+    const PageFile& file = *o.db.source->file;
+    if (size < kWaveHeaderSize + 2 * kRecordFrameSize + kEndPayloadSize + 1) return false;
+    uint8_t end[kRecordFrameSize + kEndPayloadSize];
+    const uint64_t end_at = size - sizeof end;
+    if (auto err = file.read_at(end_at, end)) return read_error(*err);
+    const uint64_t index_at = load_u64(end + kRecordFrameSize + 8);
+    if (end[0] != static_cast<uint8_t>(WaveRecordKind::End) ||
+        load_u32(end + 1) != kEndPayloadSize || index_at < kWaveHeaderSize || index_at >= end_at)
+        return false;
+
+    auto design = read_record_at(file, size, kWaveHeaderSize, WaveRecordKind::Design);
+    if (!design) return std::unexpected(design.error());
+    if (auto r = read_design(o, *design); !r) return std::unexpected(r.error());
+    const uint64_t after_design = kWaveHeaderSize + kRecordFrameSize + design->size();
+    if (o.st.version >= 5 && after_design + kRecordFrameSize <= size) {
+        uint8_t kind = 0;
+        if (auto err = file.read_at(after_design, std::span(&kind, 1))) return read_error(*err);
+        if (kind == static_cast<uint8_t>(WaveRecordKind::Structure)) {
+            auto structure =
+                read_record_at(file, size, after_design, WaveRecordKind::Structure);
+            if (!structure) return std::unexpected(structure.error());
+            (void)read_structure_record(o.db.model, *structure);
+        }
+    }
+
+    uint8_t head[kRecordFrameSize];
+    if (auto err = file.read_at(index_at, head)) return read_error(*err);
+    const uint32_t index_len = load_u32(head + 1);
+    if (head[0] != static_cast<uint8_t>(WaveRecordKind::Index) ||
+        index_len > end_at - index_at - kRecordFrameSize)
+        return bad();
+    ChunkReader in(file, index_at + kRecordFrameSize, index_at + kRecordFrameSize + index_len);
+    for (int part = 0; part < (o.st.version >= 5 ? 2 : 1); ++part) {
+        auto count = in.varint();
+        if (!count) return std::unexpected(count.error());
+        for (uint64_t i = 0; i < *count; ++i) {
+            auto p = in.varint();
+            if (!p) return std::unexpected(p.error());
+            if (*p > kMaxPrefix) return bad();
+            auto entry = in.take(*p + 12);
+            if (!entry) return std::unexpected(entry.error());
+            ByteSpan prefix = entry->first(*p);
+            const uint64_t at = load_u64(entry->data() + *p);
+            const uint32_t n = load_u32(entry->data() + *p + 8);
+            if (n < *p || at > size || size - at < uint64_t{n} + kRecordFrameSize) return bad();
+            ByteReader pin(prefix);
+            if (part == 0) {
+                auto h = read_page_header(pin, o.st.version, o.st.shapes);
+                if (!h) return std::unexpected(h.error());
+                if (auto r = add_page(o, *h, prefix, at + kRecordFrameSize + *p, n - *p); !r)
+                    return std::unexpected(r.error());
+            } else {
+                auto h = read_deltas_header(pin);
+                if (!h) return std::unexpected(h.error());
+                if (auto r = add_deltas(o, *h, at + kRecordFrameSize + *p, n - *p); !r)
+                    return std::unexpected(r.error());
+            }
+        }
+    }
+    o.db.model.end_time =
+        std::max(o.db.model.end_time, load_u64(end + kRecordFrameSize));
+    o.db.complete = true;
+    return true;
+}
+
+// A page read while scanning, added once the last sync point is known.
+struct ScannedPage {
+    PageHeader header;
+    ByteBuf prefix;
+    uint64_t block_offset = 0;
+    uint64_t block_length = 0;
+};
+
+// Record by record from the header on, up to the End record or the last whole record.
+std::expected<void, WaveError> scan(Opening& o, uint64_t size) {
+    const PageFile& file = *o.db.source->file;
+    ChunkReader in(file, kWaveHeaderSize, size);
+    std::vector<ScannedPage> pages;
+    bool have_design = false;
+    for (;;) {
+        const uint64_t at = in.offset();
+        if (size - at < kRecordFrameSize) break;
+        auto head = in.take(kRecordFrameSize);
+        if (!head) return std::unexpected(head.error());
+        const uint8_t kind = (*head)[0];
+        const uint32_t len = load_u32(head->data() + 1);
+        if (len > size - at - kRecordFrameSize) break;  // cut off at the end
+        auto payload = in.take(len);
+        if (!payload) return std::unexpected(payload.error());
+        ByteReader pin(*payload);
+        switch (kind) {
+            case static_cast<uint8_t>(WaveRecordKind::Design):
+                if (have_design) return bad();
+                if (auto r = read_design(o, *payload); !r) return r;
+                have_design = true;
+                break;
+            case static_cast<uint8_t>(WaveRecordKind::Structure):
+                (void)read_structure_record(o.db.model, *payload);
+                break;
+            case static_cast<uint8_t>(WaveRecordKind::Page): {
+                auto h = read_page_header(pin, o.st.version, o.st.shapes);
+                if (!h) return std::unexpected(h.error());
+                pages.push_back({*h, ByteBuf(payload->begin(), payload->begin() + pin.pos()),
+                                 at + kRecordFrameSize + pin.pos(), len - pin.pos()});
+                break;
+            }
+            case static_cast<uint8_t>(WaveRecordKind::Deltas): {
+                auto h = read_deltas_header(pin);
+                if (!h) return std::unexpected(h.error());
+                if (auto r = add_deltas(o, *h, at + kRecordFrameSize + pin.pos(), len - pin.pos());
+                    !r)
+                    return r;
+                break;
+            }
+            case static_cast<uint8_t>(WaveRecordKind::Index):
+                if (len == kSyncPayloadSize &&
+                    std::equal(kSyncMagic.begin(), kSyncMagic.end(), payload->begin())) {
+                    const uint64_t t = load_u64(payload->data() + kSyncMagic.size());
+                    if (o.db.synced_until && t < *o.db.synced_until) return bad();
+                    o.db.synced_until = t;
+                }
+                break;
+            case static_cast<uint8_t>(WaveRecordKind::End): {
+                if (len < 8) return bad();
+                o.db.model.end_time = std::max(o.db.model.end_time, load_u64(payload->data()));
+                o.db.complete = true;
+                break;
+            }
+            default:
+                return bad();
+        }
+        if (o.db.complete) break;
+    }
+    const bool capped = !o.db.complete && o.db.synced_until;
+    for (const ScannedPage& p : pages) {
+        if (capped && p.header.first_time >= *o.db.synced_until) continue;
+        if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
+    }
+    if (capped) o.db.model.end_time = *o.db.synced_until;
+    return {};
+}
+
+// The summaries stay for the database's life: no spare capacity.
+void shrink(WaveModel& model) {
+    for (Trace& t : model.traces) {
+        if (!t.paged) continue;
+        PagedTrace& p = *t.paged;
+        p.starts.shrink_to_fit();
+        p.first_times.shrink_to_fit();
+        p.last_times.shrink_to_fit();
+        p.page_infos.shrink_to_fit();
+        p.last_values.shrink_to_fit();
+        p.gap_offsets.shrink_to_fit();
+        p.slots.shrink_to_fit();
+    }
+}
+
+std::expected<WaveFileDb, WaveError> open_whole(std::shared_ptr<PageSource> source, uint64_t size) {
+    auto bytes = read_bytes(*source->file, 0, size);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto whole = parse_wave_db(*bytes);
+    if (!whole) return std::unexpected(whole.error());
+    WaveFileDb db;
+    db.model = std::move(whole->model);
+    db.complete = whole->complete;
+    db.synced_until = whole->synced_until;
+    return db;
+}
+
+}  // namespace
+
+std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> source,
+                                                    uint64_t size) {
+    try {
+        uint8_t header_bytes[kWaveHeaderSize];
+        if (size < kWaveHeaderSize || source->file->read_at(0, header_bytes)) return bad();
+        auto header = parse_wave_header(header_bytes);
+        if (!header) return std::unexpected(header.error());
+        if (header->version < 4) {
+            auto db = open_whole(std::move(source), size);
+            if (db) db->version = header->version;
+            return db;
+        }
+        Opening o;
+        o.st.version = header->version;
+        o.st.db.model = std::move(header->model);
+        o.st.decode_budget = kDecodedFloor + kDecodedPerFileByte * size;
+        o.db.version = header->version;
+        o.db.source = std::move(source);
+        auto by_index = open_by_index(o, size);
+        if (!by_index) return std::unexpected(by_index.error());
+        if (!*by_index) {
+            // Start over: nothing of a refused End record's file is kept.
+            Opening fresh;
+            fresh.st.version = o.st.version;
+            fresh.st.db.model = new_wave_model();
+            fresh.st.db.model.time_unit = o.st.db.model.time_unit;
+            fresh.st.decode_budget = o.st.decode_budget;
+            fresh.db.version = o.db.version;
+            fresh.db.source = std::move(o.db.source);
+            if (auto r = scan(fresh, size); !r) return std::unexpected(r.error());
+            if (!fresh.st.have_design) fresh.db.model = std::move(fresh.st.db.model);
+            shrink(fresh.db.model);
+            return std::move(fresh.db);
+        }
+        shrink(o.db.model);
+        return std::move(o.db);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    } catch (const std::length_error&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    }
+}
+
+std::expected<WaveFileDb, WaveError> open_wave_file(const std::string& path) {
+    auto source = open_page_source(path, path);
+    if (!source) return std::unexpected(source.error());
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::unexpected(io_error_from_errno(ec.value()));
+    return open_wave_file(std::move(*source), size);
+}
+
+}  // namespace vexa::wave
