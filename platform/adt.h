@@ -450,7 +450,9 @@ public:
 
 private:
     uint32_t home(K key) const {
-        return static_cast<uint32_t>(hash_word(key.value)) & (cap_ - 1);
+        // Multiplicative (Fibonacci) hashing spreads runs of consecutive ids, such as the
+        // Symbols of one region, evenly: fewer probes than a mixing hash at this load.
+        return static_cast<uint32_t>(fixed_hash_u32(key.value) >> 32) & (cap_ - 1);
     }
     V* values() const { return reinterpret_cast<V*>(vals_); }
 

@@ -623,7 +623,8 @@ struct Db {
 
     // Trial analysis: analyse one way, keep it or cut back to the mark. A declaration added
     // since the mark leaves its region's lists (it must be the last there); use entries, library
-    // clauses and side tables are not undone, so a trial must not add them. Interned texts stay.
+    // clauses, hidden declarations and side tables are not undone, so a trial must not change
+    // them. Interned texts stay.
     TrialMark trial_mark() const;
     void cut_back(const TrialMark& mark);
 };
