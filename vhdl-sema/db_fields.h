@@ -53,7 +53,6 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_type_classes", &Db::generic_type_classes, true},
     DbField{"library_records", &Db::library_records, false},
     DbField{"exprs", &Db::exprs, true},
-    DbField{"unit_undo", &Db::unit_undo, false},
 };
 
 // Calls f(name, value, stored) for each field, in order.
