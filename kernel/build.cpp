@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
+#include "platform/hash_map.h"
 
 namespace vexa::kernel {
 
@@ -23,9 +24,10 @@ void TransactionQueue::grow() {
 // Implicit-signal keys
 
 size_t ImplicitKeyHash::operator()(const ImplicitKey& key) const {
-    uint64_t h = hash_parts(key.prefix);
-    h ^= (static_cast<uint64_t>(key.kind) + 1) * 0x9E3779B97F4A7C15ULL;
-    if (key.kind != ImplicitKind::Transaction) h ^= key.param * 0xBF58476D1CE4E5B9ULL;
+    uint64_t h = platform::hash_combine(hash_parts(key.prefix),
+                                        platform::hash_word(static_cast<uint64_t>(key.kind)));
+    if (key.kind != ImplicitKind::Transaction)
+        h = platform::hash_combine(h, platform::hash_word(key.param));
     return h;
 }
 

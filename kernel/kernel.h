@@ -263,7 +263,7 @@ private:
     std::vector<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
     std::vector<uint32_t> free_;
-    std::unordered_map<uint64_t, uint32_t> index_;  // due -> bucket
+    platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket
     std::vector<TimerEntry> due_;
     size_t size_ = 0;
     uint64_t last_due_ = kNever;
@@ -435,7 +435,7 @@ struct KernelState {
     std::vector<ProcessId> trigger_checks;
     std::vector<ImplicitRecord> implicits;
     std::unordered_map<ImplicitKey, SignalId, ImplicitKeyHash, ImplicitKeyEq> implicit_index;
-    std::unordered_map<SignalId, RecordingLayout> record_shapes;
+    platform::HashMap<SignalId, RecordingLayout> record_shapes;
     TimerQueue timers;
     std::vector<uint32_t> active_drivers;
     std::vector<DeltaWakeup> next_delta_wakeups;

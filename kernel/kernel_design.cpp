@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/check.h"
+#include "platform/hash_map.h"
 
 namespace vexa::kernel {
 
@@ -129,21 +130,18 @@ bool same_parts(std::span<const SignalPart> a, std::span<const SignalPart> b) {
 
 namespace {
 
+// Folds one word into a running hash with the shared hash function.
 inline uint64_t mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    return h * 0xBF58476D1CE4E5B9ULL;
+    return platform::hash_combine(h, platform::hash_word(v));
 }
 
 }  // namespace
 
 uint64_t hash_parts(std::span<const SignalPart> parts) {
-    uint64_t h = parts.size();
+    uint64_t h = platform::hash_word(parts.size());
     for (const SignalPart& p : parts) {
         h = mix(h, idx(p.signal));
-        if (p.is_range())
-            h = mix(h, (uint64_t{p.lo} << 32 | p.hi) ^ 0x5555);
-        else
-            h = mix(h, 0xAAAA);
+        h = mix(h, p.is_range() ? (uint64_t{p.lo} << 32 | p.hi) : ~0ull);
     }
     return h;
 }

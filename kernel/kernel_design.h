@@ -12,11 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kernel/recording_layout.h"
 #include "platform/check.h"
+#include "platform/hash_map.h"
 
 namespace vexa::kernel {
 
@@ -342,19 +342,19 @@ struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
     std::vector<DesignProcess> processes;                 // index = ProcessId
     std::vector<DesignDriver> drivers;                    // index = driver index
-    std::unordered_map<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
+    platform::HashMap<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
     std::vector<std::vector<SignalPart>> sens_sets;
     std::vector<StaticSensitivity> static_sensitivity;
     std::vector<Trigger> triggers;  // append only through intern_trigger
     std::vector<ProcessTrigger> process_triggers;
     std::vector<DesignImplicit> implicits;
-    std::unordered_map<SignalId, std::shared_ptr<Resolver>> resolvers;
+    platform::HashMap<SignalId, std::shared_ptr<Resolver>> resolvers;
     std::vector<PortBinding> port_bindings;
     std::vector<PortAlias> port_aliases;
 
     // Lookups kept beside the vectors: (process << 32 | signal) -> driver index, and
     // trigger hash -> trigger indices.
-    std::unordered_map<uint64_t, uint32_t> driver_index;
+    platform::HashMap<uint64_t, uint32_t> driver_index;
     std::unordered_multimap<uint64_t, uint32_t> trigger_index;
 };
 

@@ -1,7 +1,6 @@
 #include "kernel/recording.h"
 
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -158,7 +157,7 @@ private:
     }
 
     wave::WaveModel& model_;
-    std::unordered_map<std::string, uint32_t> scopes_;  // scope path -> row
+    platform::HashMap<std::string, uint32_t> scopes_;  // scope path -> row
     std::string prefix_;
     bool stopped_ = false;
 };

@@ -621,7 +621,7 @@ TEST(Cycle, ResolutionFailureEndsTheCall) {
     KernelDesign d = new_kernel_design();
     SignalId s = add_int(d, "s");
     add_idle(d, "p", [&](ProcessDrivers& h) { h.add_driver_part(s, 0, 8); });
-    d.resolvers.emplace(s, std::make_shared<Failing>());
+    d.resolvers.try_emplace(s, std::make_shared<Failing>());
     Kernel k = build(std::move(d));
     auto r = run_until(k, UINT64_MAX, 0);  // the initial driving value already fails
     ASSERT_FALSE(r.has_value());
@@ -640,7 +640,7 @@ TEST(Cycle, ResolverReportsAreFlushedInTheCycle) {
     SignalId s = add_int(d, "s");
     add_stimulus(d, "p1", s, {{kNs, int_value(2)}});
     add_stimulus(d, "p2", s, {{kNs, int_value(3)}});
-    d.resolvers.emplace(s, std::make_shared<Summing>());
+    d.resolvers.try_emplace(s, std::make_shared<Summing>());
     Kernel k = build(std::move(d));
     int flushes = 0;
     k.report_sink = [&] {
