@@ -56,7 +56,7 @@ TypeId base_of(const Db& db, TypeId t) {
 // The declarations of STANDARD that belong to a version: the named ones, and for a type the
 // declarations whose types have it as base type (literals and operations).
 void mark_version_names(Db& db, RegionId standard, std::initializer_list<std::string_view> names,
-                        FixedSet<DeclId>& into) {
+                        HashSet<DeclId>& into) {
     const Region& region = db.regions[standard];
     for (std::string_view name : names) {
         auto sym = db.symbols.lookup(name);

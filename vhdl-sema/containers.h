@@ -9,7 +9,6 @@
 namespace vexa::sema {
 
 using platform::Box;
-using platform::FixedHash;
 using platform::hash_bytes;
 using platform::hash_value;
 using platform::HashMap;
@@ -17,14 +16,9 @@ using platform::HashSet;
 using platform::Id32;
 using platform::IdMap;
 using platform::IsId32;
-using platform::mix64;
 using platform::pack_optional;
 using platform::SmallVec;
 using platform::StableVector;
 using platform::unpack_optional;
-
-// Sets of ids (the version sets of built-in declarations).
-template <class K>
-using FixedSet = HashSet<K>;
 
 }  // namespace vexa::sema

@@ -585,8 +585,8 @@ struct Db {
     std::vector<std::string> file_paths;  // by FileId
     std::vector<FileId> native_package_files;
     std::vector<FileId> builtin_files;
-    FixedSet<DeclId> since_2008_decls;
-    FixedSet<DeclId> since_2019_decls;
+    HashSet<DeclId> since_2008_decls;
+    HashSet<DeclId> since_2019_decls;
     // universal_integer, universal_real, the predefined type slots, standard_region
     StandardTypes standard_types;
     HashMap<DeclId, RegionId> label_regions;  // statement label to the region it opens

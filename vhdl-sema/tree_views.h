@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,13 +41,6 @@ struct NodeKey {
 inline NodeKey node_key(const NodeRef& n) {
     return {n.tree().id, n.index()};
 }
-
-struct NodeKeyHash {
-    size_t operator()(const NodeKey& k) const {
-        return static_cast<size_t>(mix64(k.tree ^ (uint64_t(k.node) << 32 | k.node),
-                                         0x9E3779B97F4A7C15ull));
-    }
-};
 
 // A memo per node: for each tree a dense vector indexed by node.
 template <class V>

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,7 +30,7 @@ struct PrimaryUnit {
 // Results of `visible_decls` per (region, name), valid while the change counter keeps `counter`.
 struct VisibleCache {
     uint64_t counter = UINT64_MAX;
-    std::unordered_map<uint64_t, std::vector<DeclId>> entries;  // key: region << 32 | symbol
+    HashMap<uint64_t, std::vector<DeclId>> entries;  // key: region << 32 | symbol
 
     void clear() {
         entries.clear();

@@ -117,7 +117,7 @@ std::vector<DeclId> visible_decls(Analyzer& a, Symbol name) {
         });
         if (!user_decl) out = {a.db.libraries[a.library].decl};
     }
-    cache.entries.emplace(key, out);
+    cache.entries.try_emplace(key, out);
     return out;
 }
 
