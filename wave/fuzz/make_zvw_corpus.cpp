@@ -14,18 +14,6 @@ namespace {
 using namespace vexa::wave;
 using namespace vexa::wave::testing;
 
-struct MemorySink final : WaveSink {
-    ByteBuf* out;
-    explicit MemorySink(ByteBuf* o) : out(o) {}
-    std::expected<size_t, WaveError> write_some(ByteSpan data) override {
-        put_raw(*out, data);
-        return data.size();
-    }
-    std::expected<void, WaveError> truncate(uint64_t size) override {
-        out->resize(size);
-        return {};
-    }
-};
 
 // A recording of every trace kind with delta cycles, flushed now and then.
 ByteBuf recording() {
@@ -41,7 +29,7 @@ ByteBuf recording() {
     add_var(m, top, "tick", "event", ev);
     enable_delta_recording(m);
     ByteBuf bytes;
-    auto w = create_wave_writer(std::make_unique<MemorySink>(&bytes), m);
+    auto w = create_wave_writer(std::make_unique<testing::ByteSink>(&bytes), m);
     if (!w) std::abort();
     std::vector<uint8_t> scratch;
     for (uint64_t t = 0; t < 40; ++t) {

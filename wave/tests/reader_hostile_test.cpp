@@ -132,20 +132,8 @@ ByteBuf small_recording(WaveModel& twin) {
     };
     twin = build();
     WaveModel m = build();
-    struct Sink final : WaveSink {
-        ByteBuf* out;
-        explicit Sink(ByteBuf* o) : out(o) {}
-        std::expected<size_t, WaveError> write_some(ByteSpan data) override {
-            put_raw(*out, data);
-            return data.size();
-        }
-        std::expected<void, WaveError> truncate(uint64_t size) override {
-            out->resize(size);
-            return {};
-        }
-    };
     ByteBuf bytes;
-    auto w = create_wave_writer(std::make_unique<Sink>(&bytes), m, false);
+    auto w = create_wave_writer(std::make_unique<testing::ByteSink>(&bytes), m, false);
     EXPECT_TRUE(w.has_value());
     for (uint64_t t = 0; t < 600; ++t) {
         if (t % 100 == 0 && t > 0) flush_all_pages(*w, m, t);

@@ -10,6 +10,7 @@
 #include "wave/delta.h"
 #include "wave/reader.h"
 #include "wave/tests/model_compare.h"
+#include "wave/tests/zvw_builder.h"
 #include "wave/writer.h"
 
 namespace vexa::wave {
@@ -17,18 +18,6 @@ namespace {
 
 using testing::expect_same_model;
 
-struct Sink final : WaveSink {
-    ByteBuf* out;
-    explicit Sink(ByteBuf* o) : out(o) {}
-    std::expected<size_t, WaveError> write_some(ByteSpan data) override {
-        put_raw(*out, data);
-        return data.size();
-    }
-    std::expected<void, WaveError> truncate(uint64_t size) override {
-        out->resize(size);
-        return {};
-    }
-};
 
 WaveModel declared() {
     WaveModel m = new_wave_model();
@@ -45,7 +34,7 @@ WaveModel declared() {
 ByteBuf recording(uint64_t steps) {
     WaveModel m = declared();
     ByteBuf bytes;
-    auto w = create_wave_writer(std::make_unique<Sink>(&bytes), m);
+    auto w = create_wave_writer(std::make_unique<testing::ByteSink>(&bytes), m);
     EXPECT_TRUE(w.has_value());
     std::vector<uint8_t> scratch;
     for (uint64_t t = 0; t < steps; ++t) {

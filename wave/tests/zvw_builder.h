@@ -10,6 +10,7 @@
 #include "wave/bytes.h"
 #include "wave/codec.h"
 #include "wave/wave_model.h"
+#include "wave/writer.h"
 #include "wave/zvw_format.h"
 
 namespace vexa::wave::testing {
@@ -217,6 +218,20 @@ struct FileBuilder {
         put_u32(bytes, static_cast<uint32_t>(payload.size()));
         put_raw(bytes, payload);
         return at;
+    }
+};
+
+// A writer sink that appends to a byte buffer.
+struct ByteSink final : WaveSink {
+    ByteBuf* out;
+    explicit ByteSink(ByteBuf* o) : out(o) {}
+    std::expected<size_t, WaveError> write_some(ByteSpan data) override {
+        put_raw(*out, data);
+        return data.size();
+    }
+    std::expected<void, WaveError> truncate(uint64_t size) override {
+        out->resize(size);
+        return {};
     }
 };
 
