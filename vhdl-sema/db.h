@@ -35,6 +35,9 @@ enum class InterfaceKind : uint8_t { None = 0, Generic = 1, Port = 2, Parameter 
 
 enum class Mode : uint8_t { In = 0, Out = 1, Inout = 2, Buffer = 3, Linkage = 4 };
 
+// The signal kind of a guarded signal.
+enum class SignalKind : uint8_t { Bus = 0, Register = 1 };
+
 enum class RegionKind : uint8_t {
     Root = 0,
     Library = 1,
@@ -609,6 +612,10 @@ struct Db {
     HashMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
     HashMap<TypeId, GenericTypeClass> generic_type_classes;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
+    HashMap<DeclId, SignalKind> guarded_signals;  // signals declared `bus` or `register`
+    HashSet<DeclId> implicit_guard_signals;       // the GUARD signals of guarded blocks
+    HashSet<DeclId> deferred_constants;  // constants of a package declared without a value
+    HashMap<DeclId, DeclId> method_alias_objects;  // alias of a protected method to its object
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -52,6 +52,10 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"failed_units", &Db::failed_units, false},
     DbField{"generic_type_classes", &Db::generic_type_classes, true},
     DbField{"library_records", &Db::library_records, false},
+    DbField{"guarded_signals", &Db::guarded_signals, true},
+    DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
+    DbField{"deferred_constants", &Db::deferred_constants, true},
+    DbField{"method_alias_objects", &Db::method_alias_objects, true},
     DbField{"exprs", &Db::exprs, true},
 };
 

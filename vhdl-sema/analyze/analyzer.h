@@ -40,6 +40,12 @@ struct VisibleCache {
 
 struct ExprMemos;  // defined by the expression analysis
 
+// A loop whose body is being analysed: its label and the number next and exit name it by.
+struct LoopEntry {
+    std::optional<Symbol> label;
+    uint32_t loop_id = 0;
+};
+
 struct Analyzer {
     Db& db;
     UnitLoader loader;
@@ -75,6 +81,16 @@ struct Analyzer {
     bool designated_subtype = false;
     // While set, the default of an interface declaration is being analysed.
     bool interface_default = false;
+
+    // Sequential statements. The return type of each subprogram body being analysed, none for a
+    // procedure, innermost last (the subprogram body analysis pushes and pops it).
+    std::vector<std::optional<TypeId>> subprogram_stack;
+    // The depth of `subprogram_stack` at which the statements of a process with a sensitivity
+    // list are analysed; none elsewhere (the process analysis sets and restores it).
+    std::optional<uint32_t> sensitivity_process_depth;
+    // The loops whose bodies are being analysed, innermost last, and the next loop number.
+    std::vector<LoopEntry> loop_stack;
+    uint32_t loop_counter = 0;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();
