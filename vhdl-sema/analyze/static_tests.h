@@ -15,8 +15,9 @@ namespace vexa::sema {
 bool expr_not_static(const Analyzer& a, ExprId expr, bool locally);
 // The object a name denotes, object aliases looked through.
 std::optional<DeclId> expr_alias_decl(const Analyzer& a, ExprId expr);
-// Whether a subtype is fully constrained.
-bool is_fully_constrained(const Analyzer& a, TypeId t);
+// Whether a subtype is fully constrained: scalars and other non-composite types are; an array
+// needs every index constrained and a fully constrained element; a record every element.
+bool is_fully_constrained(const Db& db, TypeId t);
 // True when `t` leaves array bounds open and `expr` is an aggregate with `others` at a depth
 // that needs them.
 bool expr_aggregate_has_others(const Db& db, ExprId expr, TypeId t);
