@@ -17,20 +17,13 @@ namespace vexa::sema {
 struct StmtBody;         // analyze/stmt_body.h
 struct InstanceBinding;  // the binding a configuration specification gives an instance
 
-// One subelement of a formal associated in parts (`p(0) => a`, `r.x => b`): the formal part
-// resolved against the formal's type, and its actual.
-struct MapElement {
-    ExprId formal;
-    std::optional<ExprId> actual;
-};
-
 // One associated formal of a generic or port map.
 struct MapAssociation {
     DeclId formal;
-    std::optional<ExprId> actual;             // none for `open`
+    std::optional<ExprId> actual;             // none for `open`; the combined parts' aggregate
     std::optional<ExprId> formal_conversion;  // f(p) => a
     std::optional<ExprId> actual_conversion;  // inout port converted on both sides
-    std::vector<MapElement> elements;         // a formal associated in parts
+    std::vector<AggregateElement> elements;   // a formal associated in parts, one by one
     std::vector<bool> element_inertial;       // per grouped element
     bool inertial = false;
 };

@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -346,7 +347,7 @@ bool instantiation_names_procedure(Analyzer& a, const NodeRef& stmt) {
         return false;
     if (called.kind() == NodeKind::SelectedName)
         if (auto prefix = syntax::SelectedNameView(called).prefix())
-            if (false) return true;  // PENDING-MERGE protected method
+            if (names_protected_object(a, *prefix)) return true;
     size_t mark = diag_mark(a);
     a.quiet_depth++;
     std::optional<DeclId> d = resolve_selected_name(a, called);

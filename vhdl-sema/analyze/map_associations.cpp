@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vhdl-sema/analyze/association_elements.h"
+#include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
@@ -84,28 +84,35 @@ struct MapAnalysis {
 
     void no_such_formal(const NodeRef& element, const AssociationRecord& r) {
         diag_at_node(a, element, Rule::Association,
-                     fmt::format("there is no generic or port named `{}`",
-                                 r.formal_name ? a.db.text(*r.formal_name) : std::string_view()),
+                     fmt::format("there is no generic or port named `{}`", a.db.text(r.formal)),
                      std::nullopt, "6.5.7");
     }
 
     bool simple(const NodeRef& element, const AssociationRecord& r, DeclId formal) {
         Db& db = a.db;
-        if (!r.formal_part && has_record(formal)) {
+        if (!r.partial && has_record(formal)) {
             diag_at_node(a, element, Rule::Association,
                          fmt::format("`{}` is associated more than once",
                                      db.text(db.decls[formal].name)),
                          std::nullopt, "6.5.7.1");
             return false;
         }
-        if (r.formal_part) {
+        if (r.partial) {
             if (has_record(formal)) return true;
-            // PENDING-MERGE subelement associations
             MapAssociation m;
             m.formal = formal;
+            std::vector<AssociationRecord> group;
             for (const AssociationRecord& g : records)
-                if (g.named && g.formal_name == r.formal_name && g.formal_part && g.actual)
+                if (g.named && g.formal == r.formal && g.partial && g.actual) {
+                    group.push_back(g);
                     m.element_inertial.push_back(g.inertial);
+                }
+            if (group.empty()) return true;
+            auto parts = collect_association_elements(a, *group.front().actual, formal,
+                                                      formal_type_or_universal(db, formal), group);
+            if (!parts) return false;
+            m.actual = parts->first;
+            m.elements = std::move(parts->second);
             out.push_back(std::move(m));
             return true;
         }
@@ -140,9 +147,8 @@ struct MapAnalysis {
     bool conversion(const NodeRef& element, const AssociationRecord& r) {
         Db& db = a.db;
         std::optional<DeclId> formal;
-        if (r.conversion_argument && r.formal_part &&
-            r.formal_part->kind() == NodeKind::CallOrIndexName)
-            formal = formal_named(*r.conversion_argument);
+        if (r.inner && r.partial && r.partial->kind() == NodeKind::CallOrIndexName)
+            formal = formal_named(*r.inner);
         if (!formal) {
             no_such_formal(element, r);
             return false;
@@ -150,7 +156,7 @@ struct MapAnalysis {
         std::string_view name = db.text(db.decls[*formal].name);
         const ObjectData* port = signal_port(db, *formal);
         if (port && port->mode == Mode::In) {
-            diag_at_node(a, *r.formal_part, Rule::Association,
+            diag_at_node(a, *r.partial, Rule::Association,
                          fmt::format("`{}` is a port of mode in: a conversion in the formal part "
                                      "is only for a port of mode out, inout, buffer or linkage",
                                      name),
@@ -185,11 +191,11 @@ struct MapAnalysis {
             if (c.kind == CandidateKind::Types && c.types.size() == 1) conversion_type = c.types[0];
         }
         RegionId region = new_region(db, RegionKind::Block, a.region);
-        Span fspan = node_span(r.formal_part->tree(), r.formal_part->index());
+        Span fspan = node_span(r.partial->tree(), r.partial->index());
         std::optional<ExprId> conv = with_region(a, region, [&] {
             declare_checked(a, region, db.decls[*formal].name,
                             Decl{Symbol{}, AliasData{*formal}, {}, {}, {}}, fspan.start, fspan.end);
-            return analyze_expr(a, *r.formal_part, Expectation{conversion_type});
+            return analyze_expr(a, *r.partial, Expectation{conversion_type});
         });
         if (!conv) return false;
         m.formal_conversion = *conv;
@@ -212,7 +218,7 @@ struct MapAnalysis {
                         ok = fully_indexed(db, p->type);
             }
             if (!ok) {
-                diag_at_node(a, *r.formal_part, Rule::Association,
+                diag_at_node(a, *r.partial, Rule::Association,
                              "the conversion of an unconstrained port must take a constrained "
                              "array subtype",
                              "give the function's parameter (or the type conversion) a constrained "
@@ -234,7 +240,7 @@ struct MapAnalysis {
                 if (next >= formals.size()) return false;
                 formal = formals[next++];
             } else {
-                formal = r.formal_name ? formal_named(*r.formal_name) : std::nullopt;
+                formal = formal_named(r.formal);
                 if (!formal) {
                     if (!conversion(elements[i], r)) return false;
                     continue;
@@ -298,12 +304,9 @@ std::optional<std::vector<MapAssociation>> analyze_map_associations(
     auto list = first_child_of_kind(node, NodeKind::AssociationList);
     if (!list) return std::nullopt;
     std::vector<NodeRef> elements = collect_children_of_kind(*list, NodeKind::AssociationElement);
-    MapAnalysis m{a, formals, excluded, {}, {}};
-    m.records.reserve(elements.size());
-    for (const NodeRef& e : elements) m.records.push_back(association_element_of(a, e));
-    for (const AssociationRecord& r : m.records)
-        if (r.named && r.formal_name && r.formal_root)
-            if (auto f = m.formal_named(*r.formal_name)) record_reference(a, *r.formal_root, *f);
+    MapAnalysis m{a, formals, excluded, association_records(a, *list), {}};
+    if (m.records.size() != elements.size()) return std::nullopt;
+    record_formal_references(a, formals, m.records);
     if (!m.run(elements)) return std::nullopt;
     return std::move(m.out);
 }
