@@ -57,6 +57,10 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"deferred_constants", &Db::deferred_constants, true},
     DbField{"method_alias_objects", &Db::method_alias_objects, true},
     DbField{"exprs", &Db::exprs, true},
+    DbField{"statement_parts", &Db::statement_parts, true},
+    DbField{"read_out_ports", &Db::read_out_ports, true},
+    DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
+    DbField{"generic_entities", &Db::generic_entities, true},
 };
 
 // Calls f(name, value, stored) for each field, in order.
