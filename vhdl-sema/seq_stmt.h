@@ -176,10 +176,4 @@ struct SeqStmt {
     friend bool operator==(const SeqStmt&, const SeqStmt&) = default;
 };
 
-// The analysed body of a subprogram: what its declarative part declared and its statements.
-struct StmtBody {
-    std::vector<DeclId> declarations;
-    std::vector<SeqStmt> statements;
-};
-
 }  // namespace vexa::sema
