@@ -132,6 +132,15 @@ public:
     };
 
     Result analyze(std::string_view expr, Options opt) {
+        return run(expr, opt, [](Analyzer& a, const syntax::NodeRef& node, Expectation e) {
+            return analyze_expr(a, node, e);
+        });
+    }
+
+    // Runs `f` on the expression node of `constant c : T := expr;` with the Analyzer set up as
+    // `analyze` does.
+    template <class F>
+    Result run(std::string_view expr, Options opt, F&& f) {
         std::string decl = fmt::format("constant c : {} := {};",
                                        opt.type.empty() ? "integer" : opt.type, expr);
         std::string text = opt.wrapper.empty()
@@ -174,7 +183,7 @@ public:
         if (children.size() < 2) return out;
         Expectation expected;
         if (!opt.type.empty()) expected.type = analyze_subtype_indication(a, children[0]);
-        out.expr = analyze_expr(a, children.back(), expected);
+        out.expr = f(a, children.back(), expected);
         for (const auto& [f, d] : a.diagnostics) {
             std::string line = fmt::format("{}: {}", syntax::rule_info(d.rule).name, d.message);
             if (d.help) line += fmt::format(" ({})", *d.help);
