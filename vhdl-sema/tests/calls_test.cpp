@@ -156,3 +156,32 @@ TEST(ClosedRelation, VersionRulesOfArraysAndRecords) {
 
 }  // namespace
 }  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+// A chain of 100,000 operands analyses on the test thread's ordinary stack.
+TEST(OperatorChains, HundredThousandOperandsAnalyseWithoutDeepRecursion) {
+    CallProbe p(VhdlVersion::Vhdl2008, "");
+    p.object("b", "boolean");
+    p.object("s", "string");
+    std::string ors = "b";
+    std::string cat = "s";
+    for (int i = 1; i < 100000; ++i) {
+        ors += " or b";
+        cat += " & s";
+    }
+    auto r = p.analyze(ors, "boolean");
+    EXPECT_EQ(r.messages, std::vector<std::string>{});
+    ASSERT_TRUE(r.expr);
+    EXPECT_EQ(p.db().exprs[*r.expr].kind, AnalyzedExprKind::Call);
+    auto c = p.analyze(cat, "string");
+    EXPECT_EQ(c.messages, std::vector<std::string>{});
+    ASSERT_TRUE(c.expr);
+    // Without an expected type the candidates of the chain are computed bottom-up as well.
+    auto eq = p.analyze("(" + ors + ") = b", "boolean");
+    EXPECT_EQ(eq.messages, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
