@@ -52,6 +52,8 @@ struct ExprNodeKey {
 struct ExprMemos {
     platform::HashMap<ExprNodeKey, TypeCandidates> candidates;
     platform::HashMap<ExprNodeKey, TypeId> anonymous_types;
+    // The functions that fit an operator node's operands.
+    platform::HashMap<ExprNodeKey, std::vector<DeclId>> operator_candidates;
 };
 ExprMemos& expr_memos(Analyzer& a);
 // The key of a node of the file under analysis; none for a node of another tree (such as a
@@ -67,8 +69,9 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t);
 // The candidates of any expression node (nothing is reported).
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node);
 
-// The visible functions of an operator designator whose parameters can take the operands.
-std::vector<DeclId> operator_candidates(Analyzer& a, Symbol designator,
+// The visible subprograms of an operator designator that can take the operands of the
+// operator node, memoised per node.
+std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol designator,
                                         std::span<const NodeRef> operands);
 
 }  // namespace vexa::sema
