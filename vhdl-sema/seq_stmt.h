@@ -177,3 +177,6 @@ struct SeqStmt {
 };
 
 }  // namespace vexa::sema
+
+// The analysed body of a subprogram or process (one definition, shared with the processes).
+#include "vhdl-sema/analyze/stmt_body.h"

@@ -189,6 +189,7 @@ bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector
                 continue;
             }
             data.cls = ObjectClass::Constant;
+            data.interface = InterfaceKind::None;  // the actual's value, folded like a constant
             a.region = instance_region;
             declare_checked(a, instance_region, name, Decl{name, data, instance_region, a.file, span},
                             span.start, span.end);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/analyze/stmt_body.h"
 
 namespace vexa::sema {
 
