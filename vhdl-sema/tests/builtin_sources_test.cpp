@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "vhdl-sema/design.h"
 #include "vhdl-syntax/design_file.h"
@@ -80,6 +81,62 @@ TEST(StandardText, ParsesWithoutDiagnosticsAtEveryVersion) {
     }
 }
 
+TEST(ChooseBuiltinRow, LegacyRowsAndTheirVersions) {
+    struct Case {
+        VhdlVersion design;
+        const char* unit;
+        const char* path;
+        VhdlVersion analysed;
+        bool keep_all;
+    } cases[] = {
+        {VhdlVersion::Vhdl1993, "std_logic_arith", "legacy/std_logic_arith.vhdl", VhdlVersion::Vhdl1993, true},
+        {VhdlVersion::Vhdl2002, "std_logic_arith", "legacy/std_logic_arith.vhdl", VhdlVersion::Vhdl2002, true},
+        {VhdlVersion::Vhdl2008, "std_logic_arith", "legacy/std_logic_arith.vhdl", VhdlVersion::Vhdl2008, false},
+        {VhdlVersion::Vhdl2019, "std_logic_arith", "legacy/std_logic_arith.vhdl", VhdlVersion::Vhdl2019, false},
+        {VhdlVersion::Vhdl1993, "std_logic_unsigned", "legacy/std_logic_unsigned.vhdl", VhdlVersion::Vhdl1993, true},
+        {VhdlVersion::Vhdl2008, "std_logic_signed", "legacy/std_logic_signed.vhdl", VhdlVersion::Vhdl2008, false},
+        {VhdlVersion::Vhdl2002, "std_logic_misc", "legacy/std_logic_misc.vhdl", VhdlVersion::Vhdl2002, true},
+        {VhdlVersion::Vhdl2008, "std_logic_misc", "legacy/std_logic_misc.vhdl", VhdlVersion::Vhdl2008, false},
+        {VhdlVersion::Vhdl1993, "std_logic_textio", "legacy/std_logic_textio.vhdl", VhdlVersion::Vhdl1993, true},
+        {VhdlVersion::Vhdl2002, "std_logic_textio", "legacy/std_logic_textio.vhdl", VhdlVersion::Vhdl2002, true},
+        {VhdlVersion::Vhdl2008, "std_logic_textio", "ieee/std_logic_textio.vhdl", VhdlVersion::Vhdl2008, false},
+        {VhdlVersion::Vhdl2019, "std_logic_textio", "ieee/std_logic_textio.vhdl", VhdlVersion::Vhdl2019, false},
+        {VhdlVersion::Vhdl1993, "fixed_float_types", "ieee/fixed_float_types.vhdl", VhdlVersion::Vhdl2008, false},
+        {VhdlVersion::Vhdl1993, "numeric_std", "ieee93/numeric_std.vhdl", VhdlVersion::Vhdl1993, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " at " + std::string(syntax::version_display_name(c.design)));
+        auto choice = choose_builtin_row(c.design, "ieee", c.unit);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->row->decl_path, c.path);
+        EXPECT_EQ(choice->version, c.analysed);
+        EXPECT_EQ(choice->keep_all_lines, c.keep_all);
+    }
+}
+
+TEST(PrepareBuiltinText, StdLogicMiscLosesItsMarkedLinesFrom2008On) {
+    for (const char* unit : {"std_logic_misc"}) {
+        auto old = choose_builtin_row(VhdlVersion::Vhdl2002, "ieee", unit);
+        auto now = choose_builtin_row(VhdlVersion::Vhdl2008, "ieee", unit);
+        ASSERT_TRUE(old && now);
+        for (std::string_view stored : {now->row->decl_text, now->row->body_text}) {
+            ASSERT_NE(stored.find("!V08"), std::string_view::npos);
+            std::string kept = prepare_builtin_text(old->keep_all_lines, stored);
+            std::string masked = prepare_builtin_text(now->keep_all_lines, stored);
+            EXPECT_EQ(kept, stored);
+            EXPECT_EQ(std::count(masked.begin(), masked.end(), '\n'),
+                      std::count(stored.begin(), stored.end(), '\n'));
+            EXPECT_EQ(masked.find("!V08"), std::string::npos);
+            for (const char* gone : {"Drive (V : STD_LOGIC_VECTOR", "Sense (V : STD_LOGIC_VECTOR",
+                                     "REDUCE (ARG : STD_LOGIC_VECTOR",
+                                     "vDC : STD_ULOGIC) return STD_LOGIC_VECTOR"})
+                EXPECT_EQ(masked.find(gone), std::string::npos) << gone;
+            for (const char* kept : {"Sense (V : STD_ULOGIC_VECTOR", "REDUCE (ARG : STD_ULOGIC_VECTOR"})
+                EXPECT_NE(masked.find(kept), std::string::npos) << kept;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sema
 
@@ -93,6 +150,34 @@ TEST(LoadBuiltinUnit, StandardIsTheFirstFileOfEveryDesign) {
               d.db.builtin_files.end());
     EXPECT_FALSE(d.db.since_2019_decls.empty());
     EXPECT_FALSE(d.db.since_2008_decls.empty());
+}
+
+TEST(LoadBuiltinUnit, LegacyTextsAreRegisteredAsTheDesignVersionWants) {
+    struct Case {
+        VhdlVersion design;
+        const char* unit;
+        const char* path;
+        bool has_markers;  // the registered text still holds the lines marked before 2008
+    } cases[] = {
+        {VhdlVersion::Vhdl2002, "std_logic_textio", "legacy/std_logic_textio.vhdl", false},
+        {VhdlVersion::Vhdl2008, "std_logic_textio", "ieee/std_logic_textio.vhdl", false},
+        {VhdlVersion::Vhdl2002, "std_logic_misc", "legacy/std_logic_misc.vhdl", true},
+        {VhdlVersion::Vhdl2008, "std_logic_misc", "legacy/std_logic_misc.vhdl", false},
+        {VhdlVersion::Vhdl1993, "std_logic_arith", "legacy/std_logic_arith.vhdl", false},
+        {VhdlVersion::Vhdl2019, "std_logic_arith", "legacy/std_logic_arith.vhdl", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " at " + std::string(syntax::version_display_name(c.design)));
+        Design d = new_design(c.design);
+        LibraryId ieee = library_id(d.db, intern(d.db, "ieee"));
+        load_builtin_unit(d, c.design, ieee, intern(d.db, c.unit));
+        std::optional<FileId> found;
+        for (uint32_t f = 1; f < d.files.size(); ++f)
+            if (d.files.path(FileId{f}) == c.path) found = FileId{f};
+        ASSERT_TRUE(found.has_value());
+        std::string_view text = *d.files.text(*found);
+        EXPECT_EQ(text.find("--!V08") != std::string_view::npos, c.has_markers);
+    }
 }
 
 TEST(LoadBuiltinUnit, UnknownUnitsGiveNothing) {
