@@ -27,6 +27,28 @@ TEST(PrepareBuiltinText, MarkedLinesLoseTheirTextButKeepTheirBreaks) {
     EXPECT_EQ(prepare_builtin_text(false, text), "a\n  \r\n\n\n\n");
 }
 
+TEST(PrepareBuiltinText, LinesFor2019GoOnlyWhenAsked) {
+    const std::string text =
+        "a\n"
+        "b --V19\n"
+        "--START-V19\n"
+        "c --!V08\n"
+        "--END-V19\n"
+        "d --!V08\n";
+    struct Case {
+        bool keep_all, keep_2019;
+        const char* expected;
+    } cases[] = {
+        {true, true, "a\nb --V19\n--START-V19\nc --!V08\n--END-V19\nd --!V08\n"},
+        {false, true, "a\nb --V19\n--START-V19\n\n--END-V19\n\n"},
+        {false, false, "a\n\n\n\n\n\n"},
+        {true, false, "a\n\n\n\n\nd --!V08\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(prepare_builtin_text(c.keep_all, text, c.keep_2019), c.expected)
+            << c.keep_all << c.keep_2019;
+}
+
 TEST(PrepareBuiltinText, AnUnclosedBlockRunsToTheEnd) {
     EXPECT_EQ(prepare_builtin_text(false, "--START-!V08\nx\ny"), "\n\n");
 }
@@ -53,6 +75,21 @@ TEST(ChooseBuiltinRow, StandardIsAnalysedAt2008OrLater) {
         EXPECT_EQ(choice->row->decl_path, "std/standard.vhdl");
         EXPECT_EQ(choice->version, c.analysed);
         EXPECT_FALSE(choice->keep_all_lines);
+    }
+}
+
+TEST(ChooseBuiltinRow, Only2019KeepsThe2019Lines) {
+    struct Case {
+        VhdlVersion design, analysed;
+        bool keep_2019;
+    } cases[] = {{VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2008, false},
+                 {VhdlVersion::Vhdl2008, VhdlVersion::Vhdl2008, false},
+                 {VhdlVersion::Vhdl2019, VhdlVersion::Vhdl2019, true}};
+    for (const Case& c : cases) {
+        auto choice = choose_builtin_row(c.design, "std", "env");
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->version, c.analysed);
+        EXPECT_EQ(choice->keep_2019_lines, c.keep_2019);
     }
 }
 
@@ -177,6 +214,29 @@ TEST(LoadBuiltinUnit, LegacyTextsAreRegisteredAsTheDesignVersionWants) {
         ASSERT_TRUE(found.has_value());
         std::string_view text = *d.files.text(*found);
         EXPECT_EQ(text.find("--!V08") != std::string_view::npos, c.has_markers);
+    }
+}
+
+TEST(LoadBuiltinUnit, EnvOfA2008DesignIsThe2008Package) {
+    struct Case {
+        VhdlVersion design;
+        bool has_2019_names;
+    } cases[] = {{VhdlVersion::Vhdl2008, false}, {VhdlVersion::Vhdl2019, true}};
+    for (const Case& c : cases) {
+        Design d = new_design(c.design);
+        LibraryId std_lib = library_id(d.db, intern(d.db, "std"));
+        load_builtin_unit(d, c.design, std_lib, intern(d.db, "env"));
+        std::optional<FileId> found;
+        for (uint32_t f = 1; f < d.files.size(); ++f)
+            if (d.files.path(FileId{f}) == "std/env.vhdl") found = FileId{f};
+        ASSERT_TRUE(found.has_value());
+        std::string_view text = *d.files.text(*found);
+        auto stored = choose_builtin_row(c.design, "std", "env")->row->decl_text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                  std::count(stored.begin(), stored.end(), '\n'));
+        EXPECT_NE(text.find("procedure FINISH;"), std::string_view::npos);
+        EXPECT_EQ(text.find("DIR_OPEN") != std::string_view::npos, c.has_2019_names);
+        EXPECT_EQ(text.find("GETENV") != std::string_view::npos, c.has_2019_names);
     }
 }
 

@@ -1,7 +1,7 @@
 // Every built-in library text parses without a diagnostic at each version it is loaded at:
 // ieee93/ texts and the legacy text I/O at VHDL-1993, the other legacy texts at VHDL-1993
 // as stored and at VHDL-2008 and VHDL-2019 with their marked lines removed, all others at
-// VHDL-2008 and VHDL-2019.
+// VHDL-2008 (without the lines marked for VHDL-2019) and VHDL-2019.
 
 #include <algorithm>
 #include <filesystem>
@@ -58,7 +58,8 @@ TEST(BuiltinTexts, EveryTextParsesCleanly) {
         EXPECT_FALSE(stored.empty()) << path;
         for (VhdlVersion v : versions_for(path)) {
             const bool keep_all = v == VhdlVersion::Vhdl1993 || v == VhdlVersion::Vhdl2002;
-            const std::string text = prepare_builtin_text(keep_all, stored);
+            const std::string text =
+                prepare_builtin_text(keep_all, stored, v == VhdlVersion::Vhdl2019);
             auto parsed = syntax::parse_design_file(text, v, {}, false);
             std::string messages;
             for (const auto& d : parsed.diagnostics) {
