@@ -99,13 +99,22 @@ TEST(ChooseBuiltinRow, UnknownUnitsAndAbsentTextsHaveNoRow) {
     EXPECT_FALSE(choose_builtin_row(VhdlVersion::Vhdl2008, "work", "standard").has_value());
 }
 
-TEST(BuiltinLibrarySources, SortedOnceEachWithStandard) {
+TEST(BuiltinLibrarySources, EveryTableTextSortedOnce) {
     auto sources = builtin_library_sources();
-    ASSERT_FALSE(sources.empty());
+    ASSERT_EQ(sources.size(), 40u);
+    EXPECT_EQ(sources.front().first, "ieee/fixed_float_types.vhdl");
+    EXPECT_EQ(sources.back().first, "std/textio.vhdl");
     for (size_t i = 1; i < sources.size(); ++i) EXPECT_LT(sources[i - 1].first, sources[i].first);
-    bool has_standard = false;
-    for (auto& [path, text] : sources) has_standard |= path == "std/standard.vhdl";
-    EXPECT_TRUE(has_standard);
+    for (auto& [path, text] : sources) EXPECT_FALSE(text.empty()) << path;
+}
+
+TEST(BuiltinTables, EveryRowHasItsTexts) {
+    for (auto table : {BuiltinTable::Main, BuiltinTable::Vhdl93, BuiltinTable::Legacy,
+                       BuiltinTable::LegacyTextio})
+        for (const BuiltinPackage& row : builtin_table(table)) {
+            EXPECT_FALSE(row.decl_text.empty()) << row.decl_path;
+            EXPECT_EQ(row.body_path.empty(), row.body_text.empty()) << row.body_path;
+        }
 }
 
 TEST(StandardText, ParsesWithoutDiagnosticsAtEveryVersion) {
