@@ -3939,7 +3939,7 @@ package body FIXED_GENERIC_PKG is
   -- be zero (for a signed value, copies of the sign), those below LOW zero.
   procedure read_fixed (L : inout LINE; high, low : INTEGER; B : POSITIVE; signed : BOOLEAN;
                         value : out STD_ULOGIC_VECTOR; good : out BOOLEAN) is
-    constant ni : NATURAL := (maximum(high, -1) + B) / B;
+    constant ni : NATURAL := (maximum(high, 0) + B) / B;
     constant nf : NATURAL := (maximum(-low, 0) + B - 1) / B;
     variable wide : STD_ULOGIC_VECTOR((ni + nf) * B - 1 downto 0);
     variable result : STD_ULOGIC_VECTOR(value'length - 1 downto 0);
