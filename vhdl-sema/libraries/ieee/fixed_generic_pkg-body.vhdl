@@ -3937,7 +3937,7 @@ package body FIXED_GENERIC_PKG is
   -- HIGH downto LOW into VALUE (bit k is index LOW + k). '_' may separate digits, and '.'
   -- may stand between the integer and the fraction digits. The bits read above HIGH must
   -- be zero (for a signed value, copies of the sign), those below LOW zero.
-  procedure read_fixed (L : inout LINE; high, low : INTEGER; B : POSITIVE; signed : BOOLEAN;
+  procedure read_fixed (L : inout LINE; high, low : INTEGER; B : POSITIVE; is_signed : BOOLEAN;
                         value : out STD_ULOGIC_VECTOR; good : out BOOLEAN) is
     constant ni : NATURAL := (maximum(high, 0) + B) / B;
     constant nf : NATURAL := (maximum(-low, 0) + B - 1) / B;
@@ -4006,7 +4006,7 @@ package body FIXED_GENERIC_PKG is
     end loop;
     -- wide(k) is index k - nf * B.
     sign := '0';
-    if signed and high + nf * B <= wide'high and high + nf * B >= 0 then
+    if is_signed and high + nf * B <= wide'high and high + nf * B >= 0 then
       sign := wide(high + nf * B);
     end if;
     for k in wide'range loop
