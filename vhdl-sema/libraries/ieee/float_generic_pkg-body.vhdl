@@ -2779,4 +2779,85 @@ package body FLOAT_GENERIC_PKG is
     return from_hstring(hstring, size_res'high, -size_res'low);
   end function from_hstring;
 
+  --============================================================================
+  -- Normalization
+  --============================================================================
+
+  function normalize (fract                   : UNRESOLVED_UNSIGNED;
+                      expon                   : UNRESOLVED_SIGNED;
+                      sign                    : STD_ULOGIC;
+                      sticky                  : STD_ULOGIC := '0';
+                      constant exponent_width : NATURAL    := float_exponent_width;
+                      constant fraction_width : NATURAL    := float_fraction_width;
+                      constant round_style    : round_type := float_round_style;
+                      constant denormalize    : BOOLEAN    := float_denormalize;
+                      constant nguard         : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float is
+  begin
+    if exponent_width < 1 or fraction_width < 1 then
+      return NAFP;
+    elsif Is_X(STD_ULOGIC_VECTOR(fract)) or Is_X(STD_ULOGIC_VECTOR(expon)) or Is_X(sign) then
+      return make_x(exponent_width, fraction_width);
+    elsif expon'length < 1 then
+      return pack(To_X01(sign), -(fract'length - 1), To_01(fract), To_X01(sticky) = '1',
+                  exponent_width, fraction_width, round_style, denormalize);
+    end if;
+    return pack(To_X01(sign), to_integer(expon) - (fract'length - 1), To_01(fract),
+                To_X01(sticky) = '1', exponent_width, fraction_width, round_style, denormalize);
+  end function normalize;
+
+  function normalize (fract                   : UNRESOLVED_ufixed;
+                      expon                   : UNRESOLVED_SIGNED;
+                      sign                    : STD_ULOGIC;
+                      sticky                  : STD_ULOGIC := '0';
+                      constant exponent_width : NATURAL    := float_exponent_width;
+                      constant fraction_width : NATURAL    := float_fraction_width;
+                      constant round_style    : round_type := float_round_style;
+                      constant denormalize    : BOOLEAN    := float_denormalize;
+                      constant nguard         : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float is
+    variable e : INTEGER := 0;
+  begin
+    if exponent_width < 1 or fraction_width < 1 then
+      return NAFP;
+    elsif fract'length < 1 then
+      return make_zero(To_X01(sign), exponent_width, fraction_width);
+    elsif Is_X(fract) or Is_X(STD_ULOGIC_VECTOR(expon)) or Is_X(sign) then
+      return make_x(exponent_width, fraction_width);
+    end if;
+    if expon'length > 0 then
+      e := to_integer(expon);
+    end if;
+    return pack(To_X01(sign), e + fract'low, UNRESOLVED_UNSIGNED(to_sulv(to_01(fract))),
+                To_X01(sticky) = '1', exponent_width, fraction_width, round_style, denormalize);
+  end function normalize;
+
+  function normalize (fract                : UNRESOLVED_UNSIGNED;
+                      expon                : UNRESOLVED_SIGNED;
+                      sign                 : STD_ULOGIC;
+                      sticky               : STD_ULOGIC := '0';
+                      size_res             : UNRESOLVED_float;
+                      constant round_style : round_type := float_round_style;
+                      constant denormalize : BOOLEAN    := float_denormalize;
+                      constant nguard      : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float is
+  begin
+    return normalize(fract, expon, sign, sticky, size_res'high, -size_res'low, round_style,
+                     denormalize, nguard);
+  end function normalize;
+
+  function normalize (fract                : UNRESOLVED_ufixed;
+                      expon                : UNRESOLVED_SIGNED;
+                      sign                 : STD_ULOGIC;
+                      sticky               : STD_ULOGIC := '0';
+                      size_res             : UNRESOLVED_float;
+                      constant round_style : round_type := float_round_style;
+                      constant denormalize : BOOLEAN    := float_denormalize;
+                      constant nguard      : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float is
+  begin
+    return normalize(fract, expon, sign, sticky, size_res'high, -size_res'low, round_style,
+                     denormalize, nguard);
+  end function normalize;
+
 end package body FLOAT_GENERIC_PKG;

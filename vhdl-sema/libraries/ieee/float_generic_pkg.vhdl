@@ -369,6 +369,48 @@ package FLOAT_GENERIC_PKG is
                           expon       : out UNRESOLVED_SIGNED;
                           sign        : out STD_ULOGIC);
 
+  -- The rounded value of SIGN, FRACT and EXPON (the reverse of break_number): the highest
+  -- bit of an UNSIGNED FRACT, and bit 0 of a ufixed FRACT, is worth 2 ** EXPON. STICKY = '1'
+  -- tells that the exact value lies a little above.
+  function normalize (fract                   : UNRESOLVED_UNSIGNED;
+                      expon                   : UNRESOLVED_SIGNED;
+                      sign                    : STD_ULOGIC;
+                      sticky                  : STD_ULOGIC := '0';
+                      constant exponent_width : NATURAL    := float_exponent_width;
+                      constant fraction_width : NATURAL    := float_fraction_width;
+                      constant round_style    : round_type := float_round_style;
+                      constant denormalize    : BOOLEAN    := float_denormalize;
+                      constant nguard         : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float;
+  function normalize (fract                   : UNRESOLVED_ufixed;
+                      expon                   : UNRESOLVED_SIGNED;
+                      sign                    : STD_ULOGIC;
+                      sticky                  : STD_ULOGIC := '0';
+                      constant exponent_width : NATURAL    := float_exponent_width;
+                      constant fraction_width : NATURAL    := float_fraction_width;
+                      constant round_style    : round_type := float_round_style;
+                      constant denormalize    : BOOLEAN    := float_denormalize;
+                      constant nguard         : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float;
+  function normalize (fract                : UNRESOLVED_UNSIGNED;
+                      expon                : UNRESOLVED_SIGNED;
+                      sign                 : STD_ULOGIC;
+                      sticky               : STD_ULOGIC := '0';
+                      size_res             : UNRESOLVED_float;
+                      constant round_style : round_type := float_round_style;
+                      constant denormalize : BOOLEAN    := float_denormalize;
+                      constant nguard      : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float;
+  function normalize (fract                : UNRESOLVED_ufixed;
+                      expon                : UNRESOLVED_SIGNED;
+                      sign                 : STD_ULOGIC;
+                      sticky               : STD_ULOGIC := '0';
+                      size_res             : UNRESOLVED_float;
+                      constant round_style : round_type := float_round_style;
+                      constant denormalize : BOOLEAN    := float_denormalize;
+                      constant nguard      : NATURAL    := float_guard_bits)
+    return UNRESOLVED_float;
+
   -- Metavalue handling
   function to_01 (arg : UNRESOLVED_float; XMAP : STD_LOGIC := '0') return UNRESOLVED_float;
   function Is_X (arg : UNRESOLVED_float) return BOOLEAN;
