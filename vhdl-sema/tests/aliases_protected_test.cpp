@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "type"}},
         // A protected type completes an incomplete type (as the reflection package does).
         DeclCase{"package p is\n  type t;\n  type a is access t;\n  type t is protected\n    "
-                 "impure function next return a;\n  end protected;\nend package;",
+                 "impure function get return a;\n  end protected;\nend package;",
                  VhdlVersion::Vhdl2019, {}},
         // A generic protected type, instantiated twice, then with an actual that breaks it.
         DeclCase{"package p is\n  type cnt is protected\n    generic (n : integer := 1);\n    "
