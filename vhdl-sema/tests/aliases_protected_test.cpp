@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "bounds",
                   "7:3: wrong-kind: `bit` is not an object: an alias of it has no subtype "
                   "indication (help: remove the `: subtype` part)"}},
+        DeclCase{"entity g is end entity;\narchitecture a of g is\nbegin\n  gen: for i in 0 "
+                 "to 3 generate\n    alias ai is i;\n  begin\n  end generate;\nend "
+                 "architecture;",
+                 VhdlVersion::Vhdl2008,
+                 {"5:17: wrong-kind: an alias cannot denote a label, a loop parameter or a "
+                  "generate parameter"}},
         DeclCase{"package p is\n  function f(x : integer) return integer;\n  alias g is f "
                  "[bit return integer];\nend package;",
                  VhdlVersion::Vhdl2008,
