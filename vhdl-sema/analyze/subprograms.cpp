@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/seq_stmt.h"
@@ -131,7 +132,7 @@ void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scop
     a.region = scope;
     a.subprogram_stack.push_back(return_type);
     std::vector<DeclId> items = analyze_declarative_part(a, node);
-    // The statement part is analysed by the sequential-statement analysis once it exists.
+    std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
     if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
     a.region = enclosing;
     if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>()) {
@@ -139,6 +140,7 @@ void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scop
         body->region = scope;
         body->file = a.file;
         body->declarations = std::move(items);
+        body->statements = std::move(statements);
         s->body = SubprogramImpl::with_body(std::move(body));
     }
 }
