@@ -30,6 +30,48 @@ std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node)
     return ExprNodeKey{a.file_tree->file.value, node.index()};
 }
 
+const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
+                                                        std::optional<RegionId> region) {
+    Db& db = a.db;
+    ExprMemos& memos = expr_memos(a);
+    uint64_t key = region ? (uint64_t(1) << 63) | uint64_t(region->value) << 32 | name.value
+                          : uint64_t(a.region.value) << 32 | name.value;
+    DigestList& list = memos.digests[key];
+    if (list.counter == db.change_counter) return list.entries;
+    list.counter = db.change_counter;
+    list.entries.clear();
+    std::vector<DeclId> decls;
+    if (region) {
+        auto l = db.regions[*region].lookup(name);
+        decls.assign(l.begin(), l.end());
+    } else {
+        decls = visible_decls(a, name);
+    }
+    for (DeclId d : decls) {
+        DeclId r = resolve_aliases(db, d);
+        const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
+        if (!s) continue;
+        SubprogramDigest g;
+        g.decl = r;
+        g.params = static_cast<uint16_t>(s->params.size());
+        g.required = g.params;
+        while (g.required > 0) {
+            const ObjectData* o = db.decls[s->params[g.required - 1]].get_if<ObjectData>();
+            if (!o || !o->default_value) break;
+            --g.required;
+        }
+        for (uint32_t k = 0; k < SubprogramDigest::kTypes; ++k) {
+            g.base[k] = TypeId::none();
+            if (k >= s->params.size()) continue;
+            const ObjectData* o = db.decls[s->params[k]].get_if<ObjectData>();
+            if (!o) g.objects = false;
+            else g.base[k] = base_type(db, o->type);
+        }
+        list.entries.push_back(g);
+    }
+    return list.entries;
+}
+
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types) {
     if (types.empty()) return TypeCandidates::any();
     for (TypeId& t : types) t = base_type(db, t);
@@ -417,12 +459,12 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
 std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol designator,
                                         std::span<const NodeRef> operands) {
     ExprMemos& memos = expr_memos(a);
-    std::optional<ExprNodeKey> key = expr_node_key(a, node);
-    if (key)
-        if (const std::vector<DeclId>* hit = memos.operator_candidates.get(*key)) return *hit;
+    bool memo = expr_node_key(a, node).has_value();
+    if (memo)
+        if (const std::vector<DeclId>* hit = memos.operator_candidates.find(node)) return *hit;
     std::vector<AssociationRecord> elements = operand_records(operands);
     std::vector<DeclId> out = subprogram_candidates(a, designator, elements);
-    if (key) memos.operator_candidates.insert_or_assign(*key, out);
+    if (memo) memos.operator_candidates[node] = out;
     return out;
 }
 
@@ -437,8 +479,7 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
     for (;;) {
         auto left = nth_child(n, 0);
         if (!left || left->kind() != NodeKind::BinaryExpr) break;
-        auto key = expr_node_key(a, *left);
-        if (!key || memos.candidates.get(*key)) break;
+        if (!expr_node_key(a, *left) || memos.candidates.find(*left)) break;
         spine.push_back(*left);
         n = *left;
     }
@@ -449,9 +490,9 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
 
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     ExprMemos& memos = expr_memos(a);
-    std::optional<ExprNodeKey> key = expr_node_key(a, node);
-    if (key)
-        if (const TypeCandidates* hit = memos.candidates.get(*key)) return *hit;
+    bool memo = expr_node_key(a, node).has_value();
+    if (memo)
+        if (const TypeCandidates* hit = memos.candidates.find(node)) return *hit;
 
     TypeCandidates out = TypeCandidates::any();
     switch (node.kind()) {
@@ -524,7 +565,7 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     default:
         break;
     }
-    if (key) memos.candidates.insert_or_assign(*key, out);
+    if (memo) memos.candidates[node] = out;
     return out;
 }
 
