@@ -427,19 +427,25 @@ TypeCandidates decl_type_candidates(Analyzer& a, std::span<const DeclId> decls) 
 
 bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
     TypeId b = base_type(db, t);
-    TypeKind bk = db.types[b].kind();
-    GenericTypeClass gc = generic_type_class(db, b);
+    const TypeDef& bd = db.types[b];
+    TypeKind bk = bd.kind();
+    GenericTypeClass gc =
+        bk == TypeKind::Generic ? generic_type_class(db, b) : GenericTypeClass::None;
+    // Only anonymous types can mention a formal generic type.
+    bool maybe_generic = db.text(bd.name).empty() && !db.generic_type_classes.empty();
     switch (c.kind) {
     case CandidateKind::IntegerLiteral:
         if (bk == TypeKind::Integer || bk == TypeKind::UniversalInteger ||
             gc == GenericTypeClass::Integer)
             return true;
-        return db.standard_types.integer && types_match_generic(db, b, *db.standard_types.integer);
+        return maybe_generic && db.standard_types.integer &&
+               types_match_generic(db, b, *db.standard_types.integer);
     case CandidateKind::RealLiteral:
         if (bk == TypeKind::Floating || bk == TypeKind::UniversalReal ||
             gc == GenericTypeClass::Floating)
             return true;
-        return db.standard_types.real && types_match_generic(db, b, *db.standard_types.real);
+        return maybe_generic && db.standard_types.real &&
+               types_match_generic(db, b, *db.standard_types.real);
     case CandidateKind::StringLiteral:
         return is_character_array(db, b);
     case CandidateKind::Aggregate:
@@ -448,10 +454,16 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
         return bk == TypeKind::Access;
     case CandidateKind::Any:
         return true;
-    case CandidateKind::Types:
-        for (TypeId e : c.types)
-            if (e == b || types_match_generic(db, b, e) || is_universal_match(db, e, b)) return true;
+    case CandidateKind::Types: {
+        const StandardTypes& st = db.standard_types;
+        for (TypeId e : c.types) {
+            if (e == b) return true;
+            if ((e == st.universal_integer || e == st.universal_real) && is_universal_match(db, e, b))
+                return true;
+            if (maybe_generic && types_match_generic(db, b, e)) return true;
+        }
         return false;
+    }
     }
     return false;
 }
