@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -28,6 +29,16 @@ ExprMemos& expr_memos(Analyzer& a) {
 std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node) {
     if (!a.file_tree || &a.file_tree->tree != &node.tree()) return std::nullopt;
     return ExprNodeKey{a.file_tree->file.value, node.index()};
+}
+
+std::optional<Symbol> operator_symbol(Analyzer& a, TokenKind kind) {
+    uint32_t& slot = expr_memos(a).operator_symbols[static_cast<uint8_t>(kind)];
+    if (slot == UINT32_MAX) {
+        auto designator = operator_designator(kind);
+        if (!designator) return std::nullopt;
+        slot = intern(a.db, *designator).value;
+    }
+    return Symbol(slot);
 }
 
 const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
@@ -474,7 +485,16 @@ std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol
     bool memo = expr_node_key(a, node).has_value();
     if (memo)
         if (const std::vector<DeclId>* hit = memos.operator_candidates.find(node)) return *hit;
-    std::vector<AssociationRecord> elements = operand_records(operands);
+    AssociationRecord records[2];
+    std::vector<AssociationRecord> more;
+    std::span<const AssociationRecord> elements;
+    if (operands.size() <= 2) {
+        for (size_t i = 0; i < operands.size(); ++i) records[i].actual = operands[i];
+        elements = {records, operands.size()};
+    } else {
+        more = operand_records(operands);
+        elements = more;
+    }
     std::vector<DeclId> out = subprogram_candidates(a, designator, elements);
     if (memo) memos.operator_candidates[node] = out;
     return out;
@@ -525,12 +545,12 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     case NodeKind::UnaryExpr: {
         auto op = operator_token(node);
         if (!op) break;
-        auto designator = operator_designator(node.tree().tokens[*op].kind);
+        auto designator = operator_symbol(a, node.tree().tokens[*op].kind);
         if (!designator) break;
         if (node.kind() == NodeKind::BinaryExpr) prime_operator_chain(a, node);
         std::vector<NodeRef> operands = collect_children(node);
         std::vector<TypeId> types;
-        for (DeclId d : operator_candidates(a, node, intern(a.db, *designator), operands))
+        for (DeclId d : operator_candidates(a, node, *designator, operands))
             types.push_back(*a.db.decls[d].as<SubprogramData>().return_type);
         out = distinct_base_types(a.db, std::move(types));
         break;

@@ -3,6 +3,7 @@
 // without analysing it and without reporting, memoised per syntax node; and the test whether a
 // type is among them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -76,7 +77,19 @@ struct ExprMemos {
     platform::HashMap<ExprNodeKey, TypeId> anonymous_types;
     // The functions that fit an operator node's operands.
     NodeMemo<std::vector<DeclId>> operator_candidates;
+    // The designator Symbol of each operator token kind (UINT32_MAX: not interned yet).
+    std::array<uint32_t, 256> operator_symbols = filled_symbols();
+
+    static std::array<uint32_t, 256> filled_symbols() {
+        std::array<uint32_t, 256> a;
+        a.fill(UINT32_MAX);
+        return a;
+    }
 };
+
+// The designator of an operator token as a Symbol (`"+"`), or none for a token that is no
+// operator.
+std::optional<Symbol> operator_symbol(Analyzer& a, TokenKind kind);
 ExprMemos& expr_memos(Analyzer& a);
 // The key of a node of the file under analysis; none for a node of another tree (such as a
 // substituted actual), which is not memoised.
