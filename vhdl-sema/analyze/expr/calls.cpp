@@ -590,8 +590,9 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
     for (const SubprogramDigest& g : digests) {
         DeclId r = g.decl;
         const SubprogramData* s = subprogram_of(db, r);
-        if (!s || s->params.size() < n) continue;
+        if (!s) continue;
         if (all_positional) {
+            if (s->params.size() < n) continue;
             bool fits = true;
             for (size_t k = 0; k < s->params.size() && fits; ++k) {
                 const ObjectData* o = db.decls[s->params[k]].get_if<ObjectData>();
