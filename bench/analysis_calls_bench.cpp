@@ -1,7 +1,7 @@
-// Analysis of operator calls on nine-valued logic vectors: the shape of std_logic_1164 and
-// numeric_std (a logic type, its vectors, unsigned and signed, and their overloaded logical,
-// arithmetic and relational operators) declared in one package, and constant expressions of
-// such operators analysed where it is used. Reports operator calls analysed per second.
+// Analysis of operator calls on logic vectors with ieee.std_logic_1164 and ieee.numeric_std
+// used: constant expressions of their overloaded logical, arithmetic and relational operators
+// (and of the predefined ones), each analysed against its declared type. Reports operator calls
+// analysed per second.
 
 #include <string>
 #include <vector>
@@ -19,111 +19,45 @@ namespace {
 
 using namespace vexa::sema;
 
-constexpr std::string_view kLogicPackage =
-    "package logic is\n"
-    "  type std_ulogic is ('U', 'X', '0', '1', 'Z', 'W', 'L', 'H', '-');\n"
-    "  type std_ulogic_vector is array (natural range <>) of std_ulogic;\n"
-    "  subtype std_logic_vector is std_ulogic_vector;\n"
-    "  type unsigned is array (natural range <>) of std_ulogic;\n"
-    "  type signed is array (natural range <>) of std_ulogic;\n"
+constexpr std::string_view kObjects =
+    "library ieee;\n"
+    "use ieee.std_logic_1164.all;\n"
+    "use ieee.numeric_std.all;\n"
+    "package objects is\n"
+    "  signal a, b2, c, d : std_logic_vector(7 downto 0);\n"
+    "  signal x, y : unsigned(7 downto 0);\n"
+    "  signal k : signed(7 downto 0);\n"
     "end package;\n";
 
+// The package of objects, with ieee.std_logic_1164 and ieee.numeric_std loaded for it.
 struct Fixture {
     Design design = new_design(VhdlVersion::Vhdl2008);
-    RegionId region;
-
-    TypeId type(std::string_view name) {
-        Db& db = design.db;
-        Symbol s = intern(db, name);
-        for (RegionId r : {region, *db.standard_types.standard_region})
-            for (DeclId d : db.regions[r].lookup(s)) {
-                if (auto* t = db.decls[d].get_if<TypeDeclData>()) return t->type;
-                if (auto* t = db.decls[d].get_if<SubtypeData>()) return t->type;
-            }
-        return db.standard_types.universal_integer;
-    }
-
-    void function(std::string_view name, std::vector<std::string_view> params,
-                  std::string_view result) {
-        Db& db = design.db;
-        RegionId scope = new_region(db, RegionKind::Subprogram, region);
-        SubprogramData sub;
-        sub.return_type = type(result);
-        sub.body = SubprogramImpl::with_body(nullptr);
-        sub.scope = scope;
-        const char* names[] = {"l", "r"};
-        for (size_t i = 0; i < params.size(); ++i) {
-            ObjectData o;
-            o.type = type(params[i]);
-            o.interface = InterfaceKind::Parameter;
-            sub.params.push_back(
-                declare(db, scope, Decl{intern(db, names[i]), std::move(o), scope, FileId(0), {}}));
-        }
-        Symbol s = intern(db, name);
-        declare(db, region, Decl{s, std::move(sub), region, FileId(0), {}});
-    }
-
-    void object(std::string_view name, std::string_view type_name) {
-        Db& db = design.db;
-        ObjectData o;
-        o.cls = ObjectClass::Signal;
-        o.type = type(type_name);
-        declare(db, region, Decl{intern(db, name), std::move(o), region, FileId(0), {}});
-    }
+    std::vector<RegionId> used;  // STANDARD, the two ieee packages, the objects
+    bool ok = false;
 
     Fixture() {
-        add_source_file(design, "work", "logic.vhd", std::string(kLogicPackage), false,
-                        VhdlVersion::Vhdl2008);
+        ok = add_source_file(design, "work", "objects.vhd", std::string(kObjects), false,
+                             VhdlVersion::Vhdl2008);
         Db& db = design.db;
-        LibraryId work = *find_library(db, intern(db, "work"));
-        region = db.decls[db.libraries[work].units.at(intern(db, "logic"))].as<PackageData>().region;
-        const std::string_view ul = "std_ulogic", ulv = "std_ulogic_vector", u = "unsigned",
-                               s = "signed", nat = "natural", in = "integer", b = "boolean";
-        for (std::string_view op : {"\"and\"", "\"or\"", "\"nand\"", "\"nor\"", "\"xor\"",
-                                    "\"xnor\""}) {
-            function(op, {ul, ul}, ul);
-            function(op, {ulv, ulv}, ulv);
-            function(op, {ul, ulv}, ulv);
-            function(op, {ulv, ul}, ulv);
-            function(op, {u, u}, u);
-            function(op, {s, s}, s);
-            function(op, {ul, u}, u);
-            function(op, {u, ul}, u);
-        }
-        function("\"not\"", {ul}, ul);
-        function("\"not\"", {ulv}, ulv);
-        function("\"not\"", {u}, u);
-        function("\"not\"", {s}, s);
-        for (std::string_view op : {"\"+\"", "\"-\"", "\"*\"", "\"/\"", "\"mod\"", "\"rem\""}) {
-            function(op, {u, u}, u);
-            function(op, {s, s}, s);
-            function(op, {u, nat}, u);
-            function(op, {nat, u}, u);
-            function(op, {s, in}, s);
-            function(op, {in, s}, s);
-            function(op, {u, ul}, u);
-            function(op, {ul, u}, u);
-            function(op, {s, ul}, s);
-            function(op, {ul, s}, s);
-        }
-        for (std::string_view op : {"\"=\"", "\"/=\"", "\"<\"", "\"<=\"", "\">\"", "\">=\""}) {
-            function(op, {u, u}, b);
-            function(op, {s, s}, b);
-            function(op, {u, nat}, b);
-            function(op, {nat, u}, b);
-            function(op, {s, in}, b);
-            function(op, {in, s}, b);
-        }
-        for (std::string_view n : {"a", "b2", "c", "d"}) object(n, "std_logic_vector");
-        for (std::string_view n : {"x", "y"}) object(n, "unsigned");
-        object("k", "signed");
+        used.push_back(*db.standard_types.standard_region);
+        auto package_region = [&](std::string_view lib, std::string_view unit) {
+            auto l = find_library(db, intern(db, lib));
+            if (!l) return;
+            const auto& units = db.libraries[*l].units;
+            auto it = units.find(intern(db, unit));
+            if (it != units.end()) used.push_back(db.decls[it->second].as<PackageData>().region);
+        };
+        package_region("ieee", "std_logic_1164");
+        package_region("ieee", "numeric_std");
+        package_region("work", "objects");
+        ok &= used.size() == 4;
     }
 };
 
 // `constants` constant declarations, each with a logical, an arithmetic or a relational
 // expression of several operator calls.
 std::string expressions_text(int constants) {
-    std::string s = "use work.logic.all;\npackage uses is\n";
+    std::string s = "package uses is\n";
     for (int i = 0; i < constants; ++i) {
         switch (i % 3) {
         case 0:
@@ -148,6 +82,10 @@ std::string expressions_text(int constants) {
 void BM_OperatorCalls(benchmark::State& state) {
     Fixture f;
     Db& db = f.design.db;
+    if (!f.ok) {
+        state.SkipWithError("the ieee packages or the objects did not analyse");
+        return;
+    }
     std::string text = expressions_text(static_cast<int>(state.range(0)));
     FileId file = register_file(f.design, "uses.vhd", text, false);
     auto record = std::make_shared<SourceRecord>();
@@ -169,8 +107,7 @@ void BM_OperatorCalls(benchmark::State& state) {
     }
     LibraryId work = *find_library(db, intern(db, "work"));
     RegionId scope = new_region(db, RegionKind::Root, kRootRegion);
-    add_use_entry(db, scope, UseEntry::of_region(*db.standard_types.standard_region));
-    add_use_entry(db, scope, UseEntry::of_region(f.region));
+    for (RegionId r : f.used) add_use_entry(db, scope, UseEntry::of_region(r));
     for (auto _ : state) {
         TrialMark mark = db.trial_mark();
         Analyzer a(db, {}, file, work, VhdlVersion::Vhdl2008);
