@@ -27,6 +27,8 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct ConcurrentPart;             // the analysed statement part of a design unit
+struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericProtectedType;       // what instantiating a generic protected type needs
 
 // ---------------------------------------------------------------------------------------------
@@ -657,6 +659,11 @@ struct Db {
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
+    // Entities and architectures to their analysed statement parts.
+    HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
+    HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
+    HashSet<DeclId> implicit_guard_signals;  // the GUARD signals of guarded blocks
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
 
     Db() = default;
     Db(Db&&) noexcept = default;

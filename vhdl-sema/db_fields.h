@@ -67,6 +67,10 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"unconstrained_generic_arrays", &Db::unconstrained_generic_arrays, true},
     DbField{"protected_method_aliases", &Db::protected_method_aliases, true},
     DbField{"exprs", &Db::exprs, true},
+    DbField{"statement_parts", &Db::statement_parts, true},
+    DbField{"read_out_ports", &Db::read_out_ports, true},
+    DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
+    DbField{"generic_entities", &Db::generic_entities, true},
 };
 
 // Calls f(name, value, stored) for each field, in order.
