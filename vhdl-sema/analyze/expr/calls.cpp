@@ -294,12 +294,13 @@ std::optional<DeclId> root_object(const Db& db, ExprId e) {
 }
 
 // Checks an actual against the class and mode of its formal; false after a diagnostic.
-bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual) {
+bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual,
+                        bool whole = true) {
     Db& db = a.db;
     const ObjectData& f = db.decls[formal].as<ObjectData>();
     std::string_view fname = db.text(db.decls[formal].name);
     TypeKind tk = base_kind(db, f.type);
-    if (tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
+    if (whole && tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
         aggregate_has_others(db, actual)) {
         diag_at_node(a, node, Rule::Association,
                      fmt::format("`others` needs the index range from the context, and formal "
@@ -752,6 +753,10 @@ std::optional<std::vector<ExprId>> associate_parameters(
             } else if (e.named && e.partial) {
                 auto combined = collect_association_elements(a, node, formal, t, elements);
                 if (!combined) return std::nullopt;
+                // Each part is an actual of a subelement of the formal: the class rules apply
+                // to it as to a whole actual.
+                for (const AggregateElement& part : combined->second)
+                    if (!check_actual_class(a, node, formal, part.value, false)) return std::nullopt;
                 entry = combined->first;
             } else if (e.actual) {
                 Expectation ex;
