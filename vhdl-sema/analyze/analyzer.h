@@ -40,6 +40,15 @@ struct VisibleCache {
 
 struct ExprMemos;  // defined by the expression analysis
 
+// The default of a formal generic subprogram: none, `<>`, or a subprogram name (its node in the
+// tree of the generic list).
+enum class FormalDefaultKind : uint8_t { None = 0, Box = 1, Named = 2 };
+struct FormalSubprogramDefault {
+    FormalDefaultKind kind = FormalDefaultKind::None;
+    uint32_t node = 0;
+};
+using FormalSubprogramDefaults = HashMap<DeclId, FormalSubprogramDefault>;
+
 struct Analyzer {
     Db& db;
     UnitLoader loader;
@@ -75,6 +84,16 @@ struct Analyzer {
     bool designated_subtype = false;
     // While set, the default of an interface declaration is being analysed.
     bool interface_default = false;
+
+    // Declarations, subprograms and interface lists.
+    std::optional<Symbol> instance_name;  // the name of the next subprogram analysed as an instance
+    FormalSubprogramDefaults formal_subprogram_defaults;
+    std::vector<std::optional<TypeId>> return_stack;  // per subprogram body being analysed
+    bool objects_only = false;            // generic lists declare objects only
+    bool unconstrained_array_flag = false;
+    bool in_configuration_spec = false;
+    bool instantiating_protected = false;  // the next protected declaration is an instance's
+    uint32_t instantiation_depth = 0;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/tree_views.h"
@@ -31,9 +32,7 @@ Span stmt_span(const NodeRef& stmt) { return node_span(stmt.tree(), stmt.index()
 std::vector<DeclId> clause_interfaces(Analyzer& a, const NodeRef& clause, InterfaceKind kind) {
     auto list = first_child_of_kind(clause, NodeKind::InterfaceList);
     if (!list) return {};
-    (void)a;
-    (void)kind;
-    return {};  // PENDING-MERGE interface lists
+    return analyze_interface_list(a, *list, kind);
 }
 
 bool is_discrete_type(const Db& db, TypeId t) {

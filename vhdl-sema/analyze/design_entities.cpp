@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/library_units.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
@@ -29,9 +30,7 @@ std::vector<DeclId> entity_interfaces(Analyzer& a, const NodeRef& entity, NodeKi
     if (!clause) return {};
     auto list = first_child_of_kind(*clause, NodeKind::InterfaceList);
     if (!list) return {};
-    (void)a;
-    (void)kind;
-    return {};  // PENDING-MERGE interface lists
+    return analyze_interface_list(a, *list, kind);
 }
 
 bool misplaced_in_entity(Analyzer& a, const NodeRef& stmt) {
