@@ -32,9 +32,10 @@ const DiagCase kDiagCases[] = {
     {"ArchitectureOfAPackage",
      "package p is end;\narchitecture rtl of p is begin end;\n",
      {"t.vhd:2:21: error[wrong-kind] `p` is not an entity [LRM 3.3.1]"}},
-    {"InstanceOfAType",
-     "entity e is end;\narchitecture a of e is\nbegin\n  u4 : bit;\nend;\n",
-     {"t.vhd:4:8: error[wrong-kind] `bit` is not an entity or component [LRM 11.7]"}},
+    {"InstanceOfASignal",
+     "entity e is end;\narchitecture a of e is\n  signal some_signal : bit;\nbegin\n"
+     "  u4 : some_signal;\nend;\n",
+     {"t.vhd:5:8: error[wrong-kind] `some_signal` is not an entity or component [LRM 11.7]"}},
     {"ForGenerateOverReals",
      "entity e is end;\narchitecture a of e is\nbegin\n  g : for i in 0.0 to 1.0 generate\n"
      "  end generate;\nend;\n",
