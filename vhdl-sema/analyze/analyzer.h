@@ -49,6 +49,12 @@ struct FormalSubprogramDefault {
 };
 using FormalSubprogramDefaults = HashMap<DeclId, FormalSubprogramDefault>;
 
+// A loop whose body is being analysed: its label and the number next and exit name it by.
+struct LoopEntry {
+    std::optional<Symbol> label;
+    uint32_t loop_id = 0;
+};
+
 struct Analyzer {
     Db& db;
     UnitLoader loader;
@@ -94,6 +100,16 @@ struct Analyzer {
     bool in_configuration_spec = false;
     bool instantiating_protected = false;  // the next protected declaration is an instance's
     uint32_t instantiation_depth = 0;
+
+    // Sequential statements. The return type of each subprogram body being analysed, none for a
+    // procedure, innermost last (the subprogram body analysis pushes and pops it).
+    std::vector<std::optional<TypeId>> subprogram_stack;
+    // The depth of `subprogram_stack` at which the statements of a process with a sensitivity
+    // list are analysed; none elsewhere (the process analysis sets and restores it).
+    std::optional<uint32_t> sensitivity_process_depth;
+    // The loops whose bodies are being analysed, innermost last, and the next loop number.
+    std::vector<LoopEntry> loop_stack;
+    uint32_t loop_counter = 0;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

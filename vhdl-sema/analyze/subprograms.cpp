@@ -131,12 +131,12 @@ void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scop
     a.return_stack.push_back(return_type);
     std::vector<DeclId> items = analyze_declarative_part(a, node);
     // The statement part is analysed by the sequential-statement analysis once it exists.
-    std::shared_ptr<AnalyzedStatements> statements;
+    std::vector<SeqStmt> statements;
     if (!a.return_stack.empty()) a.return_stack.pop_back();
     a.region = enclosing;
     if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>())
         s->body = SubprogramImpl::with_body(std::make_shared<StmtBody>(
-            StmtBody{std::move(items), std::move(statements), a.file, scope}));
+            StmtBody{scope, a.file, {}, std::move(items), std::move(statements)}));
 }
 
 std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const NodeRef& spec,

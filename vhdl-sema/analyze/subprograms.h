@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sema {
-
-struct AnalyzedStatements;  // the statement part, as the sequential-statement analysis gives it
-
-// The analysed body of a subprogram.
-struct StmtBody {
-    std::vector<DeclId> items;
-    std::shared_ptr<AnalyzedStatements> statements;
-    FileId file;
-    RegionId region;
-};
 
 // A generic subprogram: its generics, their formal-subprogram defaults, the declaration's tree
 // and node (kept so that instances declared before the body can be analysed), and the body once
