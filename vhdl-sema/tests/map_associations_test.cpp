@@ -85,6 +85,10 @@ const MapCase kMapCases[] = {
     {"PartsOfAFormal", k08, "  u : v port map (ov(7 downto 4) => w(3 downto 0), ov(3 downto 0) "
                            "=> w(7 downto 4), iv => w);\n",
      {}},
+    {"NonStaticActualBefore2008", k02, "  u : c port map (i => w(n));\n",
+     {"t.vhd:20:9: error[association] before VHDL-2008 the actual of port `i` is a static signal "
+      "name or a globally static expression [LRM 6.5.6.3]"}},
+    {"NonStaticActualIn2008", k08, "  u : c port map (i => w(n));\n", {}},
     {"OpenActual", k08, "  u : c port map (i => s, o => OPEN);\n", {}},
 };
 
