@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/analyze/static_tests.h"
