@@ -661,12 +661,13 @@ struct Db {
     HashMap<DeclId, FormalPackage> formal_packages;
     HashSet<TypeId> unconstrained_generic_arrays;
 
-    // The nodes of every analysed expression and range held by the fields above.
-    ExprStore exprs;
     // Entities and architectures to their analysed statement parts.
     HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
+
+    // The nodes of every analysed expression and range held by the fields above.
+    ExprStore exprs;
 
     Db() = default;
     Db(Db&&) noexcept = default;

@@ -67,10 +67,10 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"port_views", &Db::port_views, true},
     DbField{"formal_packages", &Db::formal_packages, true},
     DbField{"unconstrained_generic_arrays", &Db::unconstrained_generic_arrays, true},
-    DbField{"exprs", &Db::exprs, true},
     DbField{"statement_parts", &Db::statement_parts, true},
     DbField{"read_out_ports", &Db::read_out_ports, true},
     DbField{"generic_entities", &Db::generic_entities, true},
+    DbField{"exprs", &Db::exprs, true},
 };
 
 // Calls f(name, value, stored) for each field, in order.

@@ -9,8 +9,10 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 #include "vhdl-syntax/node_views.h"
@@ -182,7 +184,8 @@ std::optional<ConcStmt> analyze_for_generate(Analyzer& a, const NodeRef& stmt) {
         return std::nullopt;
     }
     const AnalyzedRange& r = db.exprs[*range];
-    if (r.kind == RangeKind::Explicit && false)  // PENDING-MERGE static test
+    if (r.kind == RangeKind::Explicit &&
+        (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
         diag_at_node(a, *range_node, Rule::WrongKind,
                      "a generate range must be globally static: no signals, variables or impure "
                      "functions",
@@ -238,7 +241,7 @@ std::optional<ConcStmt> analyze_if_generate(Analyzer& a, const NodeRef& stmt) {
             continue;
         }
         pending = analyze_condition(a, c);
-        if (pending && false)  // PENDING-MERGE static test
+        if (pending && expr_not_static(a, *pending, false))
             diag_at_node(a, c, Rule::WrongKind,
                          "a generate condition must be globally static: no signals, variables or "
                          "impure functions",

@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/static_eval.h"

@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "bounds",
                   "7:3: wrong-kind: `bit` is not an object: an alias of it has no subtype "
                   "indication (help: remove the `: subtype` part)"}},
+        DeclCase{"entity g is end entity;\narchitecture a of g is\nbegin\n  gen: for i in 0 "
+                 "to 3 generate\n    alias ai is i;\n  begin\n  end generate;\nend "
+                 "architecture;",
+                 VhdlVersion::Vhdl2008,
+                 {"5:17: wrong-kind: an alias cannot denote a label, a loop parameter or a "
+                  "generate parameter"}},
         DeclCase{"package p is\n  function f(x : integer) return integer;\n  alias g is f "
                  "[bit return integer];\nend package;",
                  VhdlVersion::Vhdl2008,
@@ -125,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"8:5: wrong-kind: a protected type body cannot declare a variable of its own "
                   "type"}},
+        // A protected type completes an incomplete type (as the reflection package does).
+        DeclCase{"package p is\n  type t;\n  type a is access t;\n  type t is protected\n    "
+                 "impure function get return a;\n  end protected;\nend package;",
+                 VhdlVersion::Vhdl2019, {}},
         // A generic protected type, instantiated twice, then with an actual that breaks it.
         DeclCase{"package p is\n  type cnt is protected\n    generic (n : integer := 1);\n    "
                  "constant c : natural := n;\n  end protected;\nend package;\npackage body p "

@@ -183,6 +183,7 @@ TEST_F(NameFixture, PartialFormalsCombineIntoOneAggregate) {
 TEST_F(NameFixture, ClassRulesOfActuals) {
     p.subprogram("fs", {{"s", "bit", ObjectClass::Signal}}, "integer");
     p.subprogram("fv", {{"s", "bit", ObjectClass::Variable}}, "integer");
+    p.subprogram("fr", {{"r", "rec", ObjectClass::Variable}}, "integer");
     p.object("sig", "bv8", ObjectClass::Signal);
     p.object("var", "bv8", ObjectClass::Variable);
     p.object("k", "integer", ObjectClass::Variable);
@@ -198,6 +199,9 @@ TEST_F(NameFixture, ClassRulesOfActuals) {
         {"fs(var(1))", {"association: the actual of parameter `s` must be a signal"}},
         {"fv(var(k))", {}},
         {"fv('1')", {"association: the actual of parameter `s` must be a variable"}},
+        // Parts of a formal follow the rules of its class.
+        {"fr(r.a => var, r.b => k)", {}},
+        {"fr(r.a => var, r.b => 3)", {"association: the actual of parameter `r` must be a variable"}},
     };
     for (const Case& c : cases) {
         auto r = p.analyze(c.expr, "integer");

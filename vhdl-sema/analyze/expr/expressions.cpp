@@ -157,6 +157,7 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
         if (!op) return std::nullopt;
         TokenKind kind = n.tree().tokens[*op].kind;
         std::vector<NodeRef> operands = collect_children(n);
+        if (operands.empty() || operands.size() > 2) return std::nullopt;
         if (n.kind() == NodeKind::BinaryExpr) {
             for (const NodeRef& operand : operands) {
                 if (operand.kind() != NodeKind::BinaryExpr) continue;
@@ -168,10 +169,12 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
                 }
             }
         }
-        auto designator = operator_designator(kind);
-        if (!designator) return std::nullopt;
-        Symbol name = intern(db, *designator);
-        std::vector<AssociationRecord> elements = operand_records(operands);
+        auto symbol = operator_symbol(a, kind);
+        if (!symbol) return std::nullopt;
+        Symbol name = *symbol;
+        AssociationRecord records[2];
+        for (size_t k = 0; k < operands.size() && k < 2; ++k) records[k].actual = operands[k];
+        std::span<const AssociationRecord> elements(records, std::min<size_t>(operands.size(), 2));
         std::vector<DeclId> candidates = operator_candidates(a, n, name, operands);
         if (i > 0 && !e.type) e.type = unique_expr_type(a, n);
         auto callee = choose_function(a, n, name, std::move(candidates), elements, e);
