@@ -68,12 +68,22 @@ void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
 
 namespace {
 
+// `init` has the signal's size; a driver of a signal with a resolution function keeps the whole
+// value, which the function receives.
 Driver make_driver(std::vector<ByteRange> parts, const ValueBuf& init, SignalId signal,
-                   uint32_t owner) {
+                   uint32_t owner, bool whole) {
     Driver d;
     d.parts = std::move(parts);
-    d.value = init;
-    d.next = init;
+    const auto size = static_cast<uint32_t>(init.size());
+    if (whole || d.parts.empty()) {
+        d.window = ByteRange{0, size};
+    } else {
+        const uint32_t hi = std::min(d.parts.back().hi, size);
+        d.window = ByteRange{std::min(d.parts.front().lo, hi), hi};
+    }
+    d.windowed = !driver_window_whole(d, size);
+    d.value.assign(driver_window(d, init.bytes()));
+    d.next = d.value;
     d.signal = signal;
     d.owner = owner;
     return d;
@@ -90,7 +100,8 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         KernelSignal& s = *state.signals[idx(signal)];
         auto size = static_cast<uint32_t>(s.repr.byte_size());
         driver = static_cast<uint32_t>(state.drivers.size());
-        state.drivers.push_back(make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner));
+        state.drivers.push_back(
+            make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner, true));
         s.drivers.push_back(*driver);
     }
     for (const SignalPart& p : prefix) {
@@ -249,7 +260,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         auto found = design.driver_inits.find(i);
         if (found != design.driver_inits.end() && found->second.size() == s.value.size())
             init = &found->second;
-        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process)));
+        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process),
+                                         s.resolver != nullptr));
     }
 
     // Sole drivers and the multiple-driver check, signal by signal.

@@ -75,11 +75,13 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         if (!t.part || t.null) {
             d.value.swap(t.value);
         } else {
-            const uint32_t lo = t.part->lo, hi = t.part->hi;
+            // The part in window positions, clipped to the window.
+            const uint32_t base = d.window.lo;
+            const uint32_t lo = std::max(t.part->lo, base) - base;
+            const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
             if (d.value.size() >= hi) {
-                VEXA_CHECK(lo <= hi && t.value.size() >= hi,
-                           "a part transaction lies outside its value");
-                d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
+                VEXA_CHECK(t.value.size() >= hi, "a part transaction lies outside its value");
+                if (lo < hi) d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
             } else {
                 d.value.swap(t.value);
             }

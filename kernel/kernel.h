@@ -29,7 +29,7 @@ namespace vexa::kernel {
 // Drivers and their projected waveforms
 
 struct Transaction {
-    ValueBuf value;  // always the driver's full size; only the bytes of `part` matter
+    ValueBuf value;  // the driver's window; only the bytes of `part` matter
     uint64_t time = 0;
     std::optional<ByteRange> part;  // absent: the whole value
     bool null = false;              // disconnects the driver when applied
@@ -106,8 +106,12 @@ private:
     size_t count_ = 0;
 };
 
+// A driver keeps the bytes of its window only: the span of the signal's value from its first
+// driven byte to its last. Every value it holds (value, next, transactions) has the window's
+// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
 struct Driver {
     std::vector<ByteRange> parts;  // driven byte ranges, sorted and merged
+    ByteRange window;
     TransactionQueue queue;
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
@@ -121,7 +125,19 @@ struct Driver {
     bool next_whole = true;
     bool listed = false;
     bool sole = false;
+    bool windowed = false;  // the window is less than the signal's value
 };
+
+// The window's bytes of a value of the signal's size.
+inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
+    VEXA_CHECK(d.window.lo <= d.window.hi && d.window.hi <= full.size(),
+               "a driver's window lies outside the value");
+    return full.subspan(d.window.lo, d.window.hi - d.window.lo);
+}
+// Whether the window is the signal's whole value.
+inline bool driver_window_whole(const Driver& d, size_t size) {
+    return d.window.lo == 0 && d.window.hi == size;
+}
 
 enum class DelayKind : uint8_t { Inertial = 0, Reject = 1, Transport = 2 };
 
@@ -601,8 +617,9 @@ void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
 // Zero-delay assignment of a whole value.
 void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes);
-// The value the driver has after everything already scheduled on it.
-const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver);
+// The value the driver has after everything already scheduled on it, at the signal's size (the
+// signal's current bytes outside the window).
+ValueBuf driver_projected_value(const KernelState& state, uint32_t driver);
 // Whether the driven parts cover [lo, hi) without a gap.
 bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi);
 

@@ -53,15 +53,17 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     marks.assign(width, 0);
     for (uint32_t di : s.drivers) {
         const Driver& d = state.drivers[di];
+        const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
             uint32_t hi = std::min(p.hi, width);
             if (p.lo >= hi) continue;
-            VEXA_CHECK(d.value.size() >= hi, "a driver value is shorter than its part");
+            VEXA_CHECK(p.lo >= base && d.value.size() >= hi - base,
+                       "a driver value is shorter than its part");
             const uint8_t* v = d.value.data();
             for (uint32_t i = p.lo; i < hi; ++i) {
                 auto m = static_cast<uint8_t>(marks[i] | 4);
                 if (!d.disconnected) {
-                    uint8_t b = v[i];
+                    uint8_t b = v[i - base];
                     switch (m & 3) {
                         case 0:  // the first driver's element is taken as it is
                             r[i] = b;
@@ -97,10 +99,12 @@ ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     out.assign(s.value);
     for (uint32_t di : s.drivers) {
         const Driver& d = state.drivers[di];
+        const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
-            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && d.value.size() >= p.hi,
+            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
+                           d.value.size() >= p.hi - base,
                        "a driver part lies outside the value");
-            out.write(p.lo, d.value.bytes().subspan(p.lo, p.hi - p.lo));
+            out.write(p.lo, d.value.bytes().subspan(p.lo - base, p.hi - p.lo));
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kernel/kernel.h"
+#include "kernel/tests/cycle_helpers.h"
 #include "kernel/tests/scripted.h"
 
 namespace vexa::kernel {
@@ -482,6 +483,64 @@ TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
     EXPECT_TRUE(k.state.drivers[driver].has_next);
     EXPECT_EQ(letters(k.state.drivers[driver].next), "0101");
     EXPECT_EQ(k.state.active_drivers, (std::vector<uint32_t>{driver}));
+}
+
+// Drivers of parts of a wide signal keep the bytes of their windows only; every kind of
+// assignment lands on the signal's right elements, resolved or composed.
+TEST(PartDrivers, KeepTheirWindowOnly) {
+    for (bool resolved : {false, true}) {
+        KernelDesign d = new_kernel_design();
+        SignalId s =
+            add_signal(d, "bus", SignalRepr::logic(12, resolved), logic("UUUUUUUUUUUU"));
+        auto da = std::make_shared<uint32_t>();
+        auto db = std::make_shared<uint32_t>();
+        test::add_scripted(
+            d, "a",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) {
+                    auto w = test::waveform(
+                        {{logic("XX101XXXXXXX"), 0}, {logic("XX010XXXXXXX"), 5 * kNs}});
+                    schedule_waveform(st, *da, w, T, ByteRange{2, 5});
+                }
+                return ProcessOutcome::forever();
+            },
+            [=](ProcessDrivers& h) { *da = h.add_driver_part(s, 2, 5); });
+        test::add_scripted(
+            d, "b",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) {
+                    drive_slice(st, *db, 8, logic("10").bytes());
+                    drive_slice(st, *db, 11, logic("1").bytes());
+                    auto w = test::waveform({{logic("0000000011X0"), 7 * kNs}});
+                    schedule_waveform(st, *db, w, T, std::nullopt);
+                }
+                return ProcessOutcome::forever();
+            },
+            [=](ProcessDrivers& h) {
+                *db = h.add_driver_part(s, 8, 10);
+                h.add_driver_part(s, 11, 12);
+            });
+        Kernel k = test::build(std::move(d));
+        EXPECT_EQ(k.state.drivers[*da].value.size(), 3u);
+        EXPECT_EQ(k.state.drivers[*db].value.size(), 4u);
+        EXPECT_EQ(test::run_all(k, 1 * kNs), RunOutcome::StopTime);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU101UUU10U1") << resolved;
+        EXPECT_EQ(test::run_all(k, 5 * kNs), RunOutcome::StopTime);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU10U1") << resolved;
+        EXPECT_EQ(test::run_all(k), RunOutcome::Finished);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU11U0") << resolved;
+        EXPECT_EQ(k.state.drivers[*db].value.size(), 4u);
+        // The projected value is the signal's, with the driver's window over it.
+        EXPECT_EQ(letters(driver_projected_value(k.state, *db)), "UU010UUU11X0");
+        // A slice beyond the signal is refused; one outside the driven parts is not the
+        // driver's and leaves no trace.
+        test::as_process(k.state, ProcessId{1}, [&] {
+            EXPECT_THROW(drive_slice(k.state, *db, 11, logic("11").bytes()), InternalError);
+            drive_slice(k.state, *db, 0, logic("1").bytes());
+        });
+        EXPECT_EQ(test::run_all(k), RunOutcome::Finished);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU11U0") << resolved;
+    }
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ TEST(Resolution, ElementsOfPartDrivers) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{1, 3}}};
     Net net(std::move(spec));
-    net.drv(0).value = logic("10UU");
-    net.drv(1).value = logic("U1ZU");
+    // Drivers keep the bytes of their windows: [0, 2) and [1, 3).
+    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10UU").bytes()));
+    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("U1ZU").bytes()));
     auto v = compute_driving_value(net.st(), SignalId{0});
     ASSERT_TRUE(v.has_value() && v->has_value());
     EXPECT_EQ(letters(**v), "1XZU");  // element 3 has no driver: the current element
@@ -119,13 +120,14 @@ TEST(Resolution, PartCompositionWithoutResolution) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{2, 3}}};
     Net net(std::move(spec));
-    net.drv(0).value = logic("10XX");
-    net.drv(1).value = logic("XX1X");
+    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10XX").bytes()));
+    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("XX1X").bytes()));
     net.drv(1).disconnected = true;  // not consulted by composition
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "101U");
     // Where parts overlap, the later driver wins.
     net.drv(0).parts = {{0, 4}};
+    net.drv(0).window = {0, 4};
     net.drv(0).value = logic("0000");
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0010");
