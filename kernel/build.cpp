@@ -23,15 +23,14 @@ void TransactionQueue::grow() {
 // ---------------------------------------------------------------------------------------------
 // Implicit-signal keys
 
-size_t ImplicitKeyHash::operator()(const ImplicitKey& key) const {
-    uint64_t h = platform::hash_combine(hash_parts(key.prefix),
-                                        platform::hash_word(static_cast<uint64_t>(key.kind)));
-    if (key.kind != ImplicitKind::Transaction)
-        h = platform::hash_combine(h, platform::hash_word(key.param));
+uint64_t ImplicitKey::hash() const {
+    uint64_t h = platform::hash_combine(hash_parts(prefix),
+                                        platform::hash_word(static_cast<uint64_t>(kind)));
+    if (kind != ImplicitKind::Transaction) h = platform::hash_combine(h, platform::hash_word(param));
     return h;
 }
 
-bool ImplicitKeyEq::operator()(const ImplicitKey& a, const ImplicitKey& b) const {
+bool operator==(const ImplicitKey& a, const ImplicitKey& b) {
     if (a.kind != b.kind) return false;
     if (a.kind != ImplicitKind::Transaction && a.param != b.param) return false;
     return same_parts(a.prefix, b.prefix);

@@ -119,7 +119,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         from_queue = true;
     }
     KernelSignal& s = *st.signals[idx(d.signal)];
-    if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
+    if (s.force || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
     d.listed = false;

@@ -107,8 +107,8 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
 SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t param,
                                 std::vector<SignalPart> prefix) {
     {
-        auto found = state.implicit_index.find(ImplicitKey{kind, param, prefix});
-        if (found != state.implicit_index.end()) return found->second;
+        if (const SignalId* found = state.implicit_index.get(ImplicitKey{kind, param, prefix}))
+            return *found;
     }
     VEXA_CHECK(!prefix.empty(), "an implicit signal needs a prefix");
     const SignalPart first = prefix.front();

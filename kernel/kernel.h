@@ -110,22 +110,23 @@ private:
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
 // size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
 struct Driver {
-    std::vector<ByteRange> parts;  // driven byte ranges, sorted and merged
-    ByteRange window;
-    TransactionQueue queue;
-    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
-    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
-    ValueBuf value;                                      // driving value
-    ValueBuf next;                                       // pending zero-delay value
+    // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
     SignalId signal{};
     uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
+    ByteRange window;
     bool disconnected = false;
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
     bool sole = false;
     bool windowed = false;  // the window is less than the signal's value
+    TransactionQueue queue;
+    ValueBuf value;  // driving value
+    ValueBuf next;   // pending zero-delay value
+    std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
 // The window's bytes of a value of the signal's size.
@@ -170,31 +171,37 @@ struct ElementHistory {
     std::vector<uint8_t> previous;  // per value byte: the byte before its last change
 };
 
-struct KernelSignal {
-    std::string name;
-    SignalRepr repr;
+// What is forced on a signal; a signal has one only while something is forced.
+struct SignalForce {
     ValueBuf value;
-    ValueBuf previous;
-    ValueBuf undriven_value;
-    std::optional<uint64_t> last_event_time;
-    std::optional<uint64_t> last_active_time;
+    std::optional<std::vector<ByteRange>> parts;  // absent: the whole signal
+    std::optional<ValueBuf> driving;              // the driving value under the force
+};
+
+// The fields the cycle touches on every event come first; the rest after them.
+struct KernelSignal {
     uint64_t last_event_cycle = kNever;
     uint64_t last_active_cycle = kNever;
-    uint64_t change_count = 0;
-    std::vector<uint32_t> drivers;  // driver indices in design order
-    std::vector<WatchEntry> watchers;
-    std::vector<WatchEntry> wait_watchers;
-    std::vector<uint32_t> implicit_deps;
-    std::optional<ValueBuf> forced_value;
-    std::optional<std::vector<ByteRange>> forced_parts;  // absent: the whole signal
-    std::optional<ValueBuf> forced_driving;
-    std::shared_ptr<Resolver> resolver;
-    std::unique_ptr<ElementHistory> element_history;
+    // The cycle whose active_signals list holds the signal (the cycle's own mark).
+    uint64_t listed_cycle = kNever;
+    std::unique_ptr<SignalForce> force;  // absent: nothing forced
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
-    // The cycle whose active_signals list holds the signal (the cycle's own mark).
-    uint64_t listed_cycle = kNever;
+    ValueBuf value;
+    std::vector<WatchEntry> watchers;
+    ValueBuf previous;
+    std::vector<WatchEntry> wait_watchers;
+    std::vector<uint32_t> implicit_deps;
+    std::vector<uint32_t> drivers;  // driver indices in design order
+    std::optional<uint64_t> last_event_time;
+    std::optional<uint64_t> last_active_time;
+    uint64_t change_count = 0;
+    SignalRepr repr;
+    ValueBuf undriven_value;
+    std::string name;
+    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<ElementHistory> element_history;
 };
 
 struct ProcessRecord {
@@ -300,12 +307,9 @@ struct ImplicitKey {
     ImplicitKind kind = ImplicitKind::Transaction;
     uint64_t param = 0;
     std::vector<SignalPart> prefix;
-};
-struct ImplicitKeyHash {
-    size_t operator()(const ImplicitKey& key) const;
-};
-struct ImplicitKeyEq {
-    bool operator()(const ImplicitKey& a, const ImplicitKey& b) const;
+
+    uint64_t hash() const;
+    friend bool operator==(const ImplicitKey& a, const ImplicitKey& b);
 };
 
 enum class ForceKind : uint32_t { Force = 0, Release = 1 };
@@ -444,13 +448,12 @@ struct KernelState {
     std::vector<ProcessRecord> processes;                // index = ProcessId
     std::vector<ProcessWait> waits;                      // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
-    std::unordered_map<std::vector<SignalPart>, uint32_t, SignalPartListHash, SignalPartListEq>
-        sens_set_index;
+    platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
     std::vector<TriggerRange> trigger_ranges;  // per trigger index
     std::vector<ProcessId> trigger_checks;
     std::vector<ImplicitRecord> implicits;
-    std::unordered_map<ImplicitKey, SignalId, ImplicitKeyHash, ImplicitKeyEq> implicit_index;
+    platform::HashMap<ImplicitKey, SignalId> implicit_index;
     platform::HashMap<SignalId, RecordingLayout> record_shapes;
     TimerQueue timers;
     std::vector<uint32_t> active_drivers;

@@ -210,12 +210,13 @@ bool part_less(const SignalPart& a, const SignalPart& b);
 bool same_parts(std::span<const SignalPart> a, std::span<const SignalPart> b);
 uint64_t hash_parts(std::span<const SignalPart> parts);
 
-struct SignalPartListHash {
-    size_t operator()(const std::vector<SignalPart>& parts) const { return hash_parts(parts); }
-};
-struct SignalPartListEq {
-    bool operator()(const std::vector<SignalPart>& a, const std::vector<SignalPart>& b) const {
-        return same_parts(a, b);
+// A sorted part list as a hash key.
+struct PartSetKey {
+    std::vector<SignalPart> parts;
+
+    uint64_t hash() const { return hash_parts(parts); }
+    friend bool operator==(const PartSetKey& a, const PartSetKey& b) {
+        return same_parts(a.parts, b.parts);
     }
 };
 

@@ -204,7 +204,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
                     woken.push_back(e.process);
     }
 
-    if (!s->forced_value) {
+    if (!s->force) {
         const uint32_t size = s->repr.byte_size();
         if (s->drivers.size() == 1) {
             const Driver& d = state.drivers[s->drivers[0]];
@@ -246,8 +246,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         s = state.signals[idx(signal)].get();
     }
     ValueBuf effective;
-    if (!s->forced_parts) {
-        effective = *s->forced_value;
+    if (!s->force->parts) {
+        effective = s->force->value;
     } else {
         if (driving)
             effective = *driving;
@@ -255,15 +255,15 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             effective = s->value;
         else
             effective = s->undriven_value;
-        const ValueBuf& f = *s->forced_value;
-        for (const ByteRange& p : *s->forced_parts) {
+        const ValueBuf& f = s->force->value;
+        for (const ByteRange& p : *s->force->parts) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= effective.size() && p.hi <= f.size(),
                        "a forced part lies outside the value");
             effective.write(p.lo, f.bytes().subspan(p.lo, p.hi - p.lo));
         }
     }
-    std::optional<ValueBuf> old_driving = std::move(s->forced_driving);
-    s->forced_driving = driving;
+    std::optional<ValueBuf> old_driving = std::move(s->force->driving);
+    s->force->driving = driving;
     bool same = effective == s->value;
     if (driving && old_driving && !(*driving == *old_driving) && same)
         signal_mark_event(state, signal, cycle, woken);

@@ -324,11 +324,11 @@ TEST(SignalUpdate, ForcedSignals) {
     Net net(std::move(spec));
     test::ListRecorder* recorder = net.listen();
 
-    net.sig().forced_value = logic("1");
+    net.sig().force = std::make_unique<SignalForce>(SignalForce{logic("1"), {}, {}});
     net.drv(0).value = logic("0");
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "1");
-    EXPECT_EQ(letters(*net.sig().forced_driving), "0");
+    EXPECT_EQ(letters(*net.sig().force->driving), "0");
     EXPECT_EQ(net.st().events, 1u);
 
     // The driving value changes under the force: an event mark without a value change.
@@ -356,18 +356,17 @@ TEST(SignalUpdate, PartForceOverAnUndrivenSignal) {
     spec.repr = SignalRepr::logic(4);
     spec.init = logic("0000");
     Net net(std::move(spec));
-    net.sig().forced_value = logic("1111");
-    net.sig().forced_parts = std::vector<ByteRange>{{1, 2}, {3, 4}};
+    net.sig().force = std::make_unique<SignalForce>(
+        SignalForce{logic("1111"), std::vector<ByteRange>{{1, 2}, {3, 4}}, {}});
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0101");
-    EXPECT_FALSE(net.sig().forced_driving.has_value());
-    net.sig().forced_value.reset();
-    net.sig().forced_parts.reset();
+    EXPECT_FALSE(net.sig().force->driving.has_value());
+    net.sig().force.reset();
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0000");
 
-    net.sig().forced_value = logic("11111");
-    net.sig().forced_parts = std::vector<ByteRange>{{3, 5}};
+    net.sig().force = std::make_unique<SignalForce>(
+        SignalForce{logic("11111"), std::vector<ByteRange>{{3, 5}}, {}});
     EXPECT_THROW((void)net.update(), InternalError);
 }
 
