@@ -250,7 +250,9 @@ struct TimerEntry {
 
 // The queue of future work by (due, seq): one bucket per distinct due time, the buckets in a
 // binary heap of their times. Entries due together stay in push order (seq ascends with pushes),
-// so pushing costs no comparison when the bucket of its time is the one used last.
+// so pushing costs no comparison when the bucket of its time is the one used last. The bucket of
+// another time is found by a scan of the heap while it is short, through an index once it grew
+// long (kept until the queue runs empty).
 class TimerQueue {
 public:
     bool empty() const { return size_ == 0; }
@@ -286,7 +288,9 @@ private:
     std::vector<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
     std::vector<uint32_t> free_;
-    platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket
+    static constexpr size_t kScanTimes = 16;
+    platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
+    bool indexed_ = false;
     std::vector<TimerEntry> due_;
     size_t size_ = 0;
     uint64_t last_due_ = kNever;

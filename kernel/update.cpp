@@ -295,27 +295,27 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    const uint8_t* cur = s.value.data();
-    const uint8_t* prev = s.previous.data();
-    ProcessWait* waits = state.waits.data();
-    auto walk = [&](const std::vector<WatchEntry>& list) {
-        for (const WatchEntry& e : list) {
+    const ProcessWait* waits = state.waits.data();
+    const std::vector<WatchEntry>* list = &s.watchers;
+    for (;;) {
+        for (const WatchEntry& e : *list) {
             const ProcessWait& w = waits[idx(e.process)];
             if (!w.waiting) continue;
             if (e.range_flag == 1) [[unlikely]] {
                 size_t end = std::min<size_t>(e.hi, s.value.size());
                 VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
                            "a watched part lies outside the value");
-                if (std::memcmp(prev + e.lo, cur + e.lo, end - e.lo) == 0) continue;
+                if (std::memcmp(s.previous.data() + e.lo, s.value.data() + e.lo, end - e.lo) == 0)
+                    continue;
             }
             if (w.trigger)
                 state.trigger_checks.push_back(e.process);
             else
                 woken.push_back(e.process);
         }
-    };
-    walk(s.watchers);
-    if (!s.wait_watchers.empty()) walk(s.wait_watchers);
+        if (list == &s.wait_watchers || s.wait_watchers.empty()) break;
+        list = &s.wait_watchers;
+    }
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
