@@ -163,7 +163,7 @@ struct TopTwo {
 
 // Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
 // of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
-bool find_conflicts(const std::vector<Driver>& drivers, const std::vector<uint32_t>& list,
+bool find_conflicts(const std::vector<Driver>& drivers, std::span<const uint32_t> list,
                     std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
     parts.clear();
     for (uint32_t k = 0; k < list.size(); ++k)

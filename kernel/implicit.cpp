@@ -128,9 +128,9 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
             std::optional<uint64_t> latest;
             for (const SignalPart& part : prefix) {
                 const KernelSignal& s = checked_signal(state, part.signal);
-                const auto& t =
+                const uint64_t t =
                     kind == ImplicitKind::Stable ? s.last_event_time : s.last_active_time;
-                if (t && (!latest || *t > *latest)) latest = *t;
+                if (t != kNever && (!latest || t > *latest)) latest = t;
             }
             init = kTrue;
             if (latest) {
@@ -144,8 +144,8 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
         }
         case ImplicitKind::Delayed:
             init = layout.init;
-            if (p.last_event_time) {
-                due = saturating_add(*p.last_event_time, param);
+            if (p.last_event_time != kNever) {
+                due = saturating_add(p.last_event_time, param);
                 if (due >= now) {
                     init = value_part(p.previous, first);
                     scheduled = std::move(layout.init);

@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "platform/adt.h"
 #include "platform/check.h"
 #include "wave/structure.h"
 
@@ -193,9 +193,9 @@ struct KernelSignal {
     ValueBuf previous;
     std::vector<WatchEntry> wait_watchers;
     std::vector<uint32_t> implicit_deps;
-    std::vector<uint32_t> drivers;  // driver indices in design order
-    std::optional<uint64_t> last_event_time;
-    std::optional<uint64_t> last_active_time;
+    platform::SmallVec<uint32_t, 2> drivers;  // driver indices in design order
+    uint64_t last_event_time = kNever;   // kNever: no event yet
+    uint64_t last_active_time = kNever;  // kNever: never active yet
     uint64_t change_count = 0;
     SignalRepr repr;
     ValueBuf undriven_value;

@@ -259,7 +259,7 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     ASSERT_TRUE(net.update().has_value());
     EXPECT_TRUE(net.woken.empty());  // the watched element did not change
     EXPECT_EQ(net.sig().last_event_cycle, 1u);
-    EXPECT_EQ(net.sig().last_event_time, std::optional<uint64_t>(5));
+    EXPECT_EQ(net.sig().last_event_time, 5u);
 
     net.drv(0).value = logic("11");  // second event of the cycle
     ASSERT_TRUE(net.update().has_value());
