@@ -94,11 +94,11 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
                       std::vector<SignalPart> prefix, SignalId signal) {
     VEXA_CHECK(idx(signal) < state.signals.size(), "an implicit signal exists");
     auto record_index = static_cast<uint32_t>(state.implicits.size());
-    std::optional<uint32_t> driver;
+    std::optional<DriverId> driver;
     if (kind != ImplicitKind::Transaction) {
         KernelSignal& s = *state.signals[idx(signal)];
         auto size = static_cast<uint32_t>(s.repr.byte_size());
-        driver = static_cast<uint32_t>(state.drivers.size());
+        driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         state.drivers.push_back(
             make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner, true));
         s.drivers.push_back(*driver);
@@ -163,11 +163,11 @@ struct TopTwo {
 
 // Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
 // of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
-bool find_conflicts(const std::vector<Driver>& drivers, std::span<const uint32_t> list,
+bool find_conflicts(const std::vector<Driver>& drivers, std::span<const DriverId> list,
                     std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
     parts.clear();
     for (uint32_t k = 0; k < list.size(); ++k)
-        for (const ByteRange& r : drivers[list[k]].parts) parts.push_back({r.lo, r.hi, k});
+        for (const ByteRange& r : drivers[idx(list[k])].parts) parts.push_back({r.lo, r.hi, k});
     std::sort(parts.begin(), parts.end(), [](const SpanPart& a, const SpanPart& b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
     });
@@ -254,7 +254,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         VEXA_CHECK(idx(dd.signal) < st.signals.size(),
                    "a driver names a signal that does not exist");
         KernelSignal& s = *st.signals[idx(dd.signal)];
-        s.drivers.push_back(static_cast<uint32_t>(i));
+        s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
         const ValueBuf* init = &s.value;
         auto found = design.driver_inits.find(i);
         if (found != design.driver_inits.end() && found->second.size() == s.value.size())
@@ -271,7 +271,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         uint32_t size = s.repr.byte_size();
         if (s.drivers.size() == 1 && !s.resolver && !s.element_history && !s.hidden &&
             s.guard_kind == 0) {
-            Driver& d = st.drivers[s.drivers[0]];
+            Driver& d = st.drivers[idx(s.drivers[0])];
             if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
         }
         if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || s.resolver) continue;
@@ -280,7 +280,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         error.signal = s.name;
         for (size_t k = 0; k < s.drivers.size(); ++k) {
             if (!marked[k]) continue;
-            uint32_t owner = st.drivers[s.drivers[k]].owner;
+            uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
             error.processes.push_back(design.processes[owner].name);

@@ -13,14 +13,14 @@ constexpr const char* kOwnDrivers = "a process may only assign through its own d
 constexpr const char* kWrongSize = "value has the wrong size for the signal";
 constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
 
-Driver& checked_driver(KernelState& state, uint32_t driver) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    Driver& d = state.drivers[driver];
+Driver& checked_driver(KernelState& state, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    Driver& d = state.drivers[idx(driver)];
     VEXA_CHECK(d.owner == idx(state.current_process), kOwnDrivers);
     return d;
 }
 
-inline void list_driver(KernelState& state, Driver& d, uint32_t driver) {
+inline void list_driver(KernelState& state, Driver& d, DriverId driver) {
     if (!d.listed) {
         d.listed = true;
         state.active_drivers.push_back(driver);
@@ -125,7 +125,7 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     return true;
 }
 
-void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
               std::span<const bool> null_flags, DelayMechanism mechanism,
               std::optional<ByteRange> part, bool direct_path) {
     Driver& d = checked_driver(state, driver);
@@ -259,21 +259,21 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 
 }  // namespace
 
-void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
+void mark_driver_due(KernelState& state, DriverId driver, uint64_t due) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     if (due == state.now) {
-        list_driver(state, state.drivers[driver], driver);
+        list_driver(state, state.drivers[idx(driver)], driver);
         return;
     }
     mark_driver_later(state, driver, due);
 }
 
-void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
     // One delayed whole value onto an empty projected waveform: appended as it is.
     if (elements.size() == 1 && !part && elements[0].delay != 0) {
-        VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-        Driver& d = state.drivers[driver];
+        VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+        Driver& d = state.drivers[idx(driver)];
         if (d.queue.empty() && !d.has_next && !d.windowed &&
             d.owner == idx(state.current_process)) {
             VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
@@ -293,14 +293,14 @@ void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformEl
     schedule(state, driver, elements, {}, mechanism, part, true);
 }
 
-void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part) {
     schedule(state, driver, elements, null_flags, mechanism, part, false);
 }
 
-void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
@@ -328,7 +328,7 @@ void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
     list_driver(state, d, driver);
 }
 
-void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes) {
+void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     d.queue.clear();
     if (d.windowed) {
@@ -343,9 +343,9 @@ void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8
     list_driver(state, d, driver);
 }
 
-ValueBuf driver_projected_value(const KernelState& state, uint32_t driver) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    const Driver& d = state.drivers[driver];
+ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
     const ValueBuf& v = d.has_next ? d.next : !d.queue.empty() ? d.queue.back().value : d.value;
     if (!d.windowed) return v;
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
@@ -356,9 +356,9 @@ ValueBuf driver_projected_value(const KernelState& state, uint32_t driver) {
     return full;
 }
 
-bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    const Driver& d = state.drivers[driver];
+bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
     if (d.parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };
     uint32_t a = lo;

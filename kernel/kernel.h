@@ -193,7 +193,7 @@ struct KernelSignal {
     ValueBuf previous;
     std::vector<WatchEntry> wait_watchers;
     std::vector<uint32_t> implicit_deps;
-    platform::SmallVec<uint32_t, 2> drivers;  // driver indices in design order
+    platform::SmallVec<DriverId, 2> drivers;  // in design order
     uint64_t last_event_time = kNever;   // kNever: no event yet
     uint64_t last_active_time = kNever;  // kNever: never active yet
     uint64_t change_count = 0;
@@ -301,7 +301,7 @@ struct ImplicitRecord {
     ImplicitKind kind = ImplicitKind::Transaction;
     uint64_t param = 0;
     std::vector<SignalPart> prefix;
-    std::optional<uint32_t> driver;  // absent for Transaction
+    std::optional<DriverId> driver;  // absent for Transaction
     uint64_t last_cycle = kNever;
     SignalId signal{};
 };
@@ -460,7 +460,7 @@ struct KernelState {
     platform::HashMap<ImplicitKey, SignalId> implicit_index;
     platform::HashMap<SignalId, RecordingLayout> record_shapes;
     TimerQueue timers;
-    std::vector<uint32_t> active_drivers;
+    std::vector<DriverId> active_drivers;
     std::vector<DeltaWakeup> next_delta_wakeups;
     std::vector<ProcessId> postponed_ready;
     std::vector<ForceRequest> pending_forces;
@@ -488,6 +488,7 @@ struct KernelState {
 
     // For the cycle's own use; empty and zero at construction.
     std::vector<uint32_t> cycle_scratch;
+    std::vector<DriverId> driver_scratch;
     uint32_t cycle_word = 0;
     uint64_t cycle_count = 0;
 
@@ -542,7 +543,7 @@ struct Kernel {
     std::vector<uint32_t> process_rank;
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
     std::vector<std::optional<uint32_t>> unit_keys;
-    std::vector<uint32_t> cycle_drivers;
+    std::vector<DriverId> cycle_drivers;
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal
     // order together with those of active_signals.
@@ -584,11 +585,11 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
                       std::vector<SignalPart> prefix, SignalId signal);
 
 // A transaction due at `due` was queued on the driver: list it now or put it on the timers.
-void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due);
+void mark_driver_due(KernelState& state, DriverId driver, uint64_t due);
 // mark_driver_due for a later time.
-inline void mark_driver_later(KernelState& state, uint32_t driver, uint64_t due) {
+inline void mark_driver_later(KernelState& state, DriverId driver, uint64_t due) {
     state.timer_seq += 1;
-    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+    state.timers.push(TimerEntry{due, state.timer_seq, 0, idx(driver), 0});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -612,33 +613,33 @@ void process_order(Kernel& kernel);
 // A signal assignment: waveform elements with ascending delays, a delay mechanism and an
 // optional part of the driver's value. The element values are taken; each element is left with
 // storage of an earlier transaction (any length), to reuse or drop.
-void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
 // The same with null elements: null flag k says whether element k is null.
-void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part);
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
-void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
 // Zero-delay assignment of a whole value.
-void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes);
+void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
 // The value the driver has after everything already scheduled on it, at the signal's size (the
 // signal's current bytes outside the window).
-ValueBuf driver_projected_value(const KernelState& state, uint32_t driver);
+ValueBuf driver_projected_value(const KernelState& state, DriverId driver);
 // Whether the driven parts cover [lo, hi) without a gap.
-bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi);
+bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
 
 // Drives a signal with the current value of another whenever the set wakes it.
 class CopyProcess final : public KernelProcess {
 public:
-    CopyProcess(SignalId source, uint32_t driver, uint32_t set, bool skip_once)
+    CopyProcess(SignalId source, DriverId driver, uint32_t set, bool skip_once)
         : source(source), driver(driver), set(set), skip_once(skip_once) {}
     ProcessOutcome run(KernelState& state) override;
 
     SignalId source;
-    uint32_t driver;
+    DriverId driver;
     uint32_t set;
     bool skip_once;
 };
@@ -703,8 +704,8 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp);
 ValueBuf value_part(const ValueBuf& value, const SignalPart& part);
-void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uint64_t due);
-void false_until(KernelState& state, SignalId signal, std::optional<uint32_t> driver,
+void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due);
+void false_until(KernelState& state, SignalId signal, std::optional<DriverId> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken);
 
 struct ImplicitLayout {

@@ -30,6 +30,13 @@ inline constexpr uint32_t idx(ProcessId id) {
     return id.value;
 }
 
+// A driver: its index in the design's and the kernel's driver tables.
+struct DriverTag;
+using DriverId = platform::Id32<DriverTag>;
+inline constexpr uint32_t idx(DriverId id) {
+    return id.value;
+}
+
 // A stamp or time that never comes.
 inline constexpr uint64_t kNever = UINT64_MAX;
 // The owner of a driver that the kernel itself owns; also "no process".
@@ -375,7 +382,7 @@ public:
 
     ProcessId process() const { return process_; }
 
-    uint32_t add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
+    DriverId add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
     void set_driver_init(SignalId signal, ValueBuf value);
     uint32_t intern_trigger(Trigger trigger);
     uint32_t add_sensitivity_set(std::span<const SignalPart> parts);

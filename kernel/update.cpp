@@ -51,8 +51,8 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
     auto& marks = state.element_marks;
     marks.assign(width, 0);
-    for (uint32_t di : s.drivers) {
-        const Driver& d = state.drivers[di];
+    for (DriverId di : s.drivers) {
+        const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
             uint32_t hi = std::min(p.hi, width);
@@ -97,8 +97,8 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     ValueBuf out = scratch_value(state, s.value.size());
     out.assign(s.value);
-    for (uint32_t di : s.drivers) {
-        const Driver& d = state.drivers[di];
+    for (DriverId di : s.drivers) {
+        const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
@@ -165,8 +165,8 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         // the function reaches cannot disturb it.
         std::vector<ValueBuf> args = std::move(state.resolve_scratch);
         args.clear();
-        for (uint32_t di : s.drivers) {
-            const Driver& d = state.drivers[di];
+        for (DriverId di : s.drivers) {
+            const Driver& d = state.drivers[idx(di)];
             if (!d.disconnected) args.push_back(d.value);
         }
         if (args.empty() && s.guard_kind == 2) {
@@ -185,7 +185,7 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
     }
     const uint32_t size = s.repr.byte_size();
     if (s.drivers.size() == 1) {
-        const Driver& d = state.drivers[s.drivers[0]];
+        const Driver& d = state.drivers[idx(s.drivers[0])];
         if (!d.disconnected && whole_parts(d, size)) return std::optional<ValueBuf>(d.value);
     }
     if (s.drivers.empty()) return std::nullopt;
@@ -207,7 +207,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
     if (!s->force) {
         const uint32_t size = s->repr.byte_size();
         if (s->drivers.size() == 1) {
-            const Driver& d = state.drivers[s->drivers[0]];
+            const Driver& d = state.drivers[idx(s->drivers[0])];
             if (!s->resolver && whole_parts(d, size)) {
                 if (!d.disconnected) {
                     if (d.value == s->value) return {};

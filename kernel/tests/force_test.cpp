@@ -14,7 +14,7 @@ using namespace test;
 struct ForceFixture {
     SignalId s;
     ProcessId driver_process{0};
-    uint32_t driver = 0;
+    DriverId driver{};
     std::shared_ptr<int> wakes = std::make_shared<int>(0);
     Kernel k;  // last: make() fills the members above
 

@@ -159,7 +159,7 @@ KernelDesign counter_design(uint64_t periods) {
     bind.parts = {{bus, 4, 8}, {clk, 0, 1}};
     d.port_bindings.push_back(bind);
 
-    auto clk_drv = std::make_shared<uint32_t>();
+    auto clk_drv = std::make_shared<DriverId>();
     const uint64_t end = periods * 10 * kNs;
     add_scripted(
         d, "clock",
@@ -210,7 +210,7 @@ KernelDesign counter_design(uint64_t periods) {
         });
 
     // Rises one delta after every fourth count and falls one delta later.
-    auto pulse_drv = std::make_shared<uint32_t>();
+    auto pulse_drv = std::make_shared<DriverId>();
     auto pulse_set = std::make_shared<uint32_t>();
     auto pulsed = std::make_shared<int64_t>(0);
     add_scripted(
