@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    std::vector<uint32_t> drivers_;
+    std::vector<DriverId> drivers_;
 };
 
 Kernel toggle_kernel() {
