@@ -34,7 +34,7 @@ constexpr uint64_t kPeriod = 10'000'000;  // 10 ns
 // Drives every signal with its inverse every period.
 class ToggleAll final : public KernelProcess {
 public:
-    ToggleAll(std::shared_ptr<std::vector<uint32_t>> drivers, uint64_t steps)
+    ToggleAll(std::shared_ptr<std::vector<DriverId>> drivers, uint64_t steps)
         : drivers_(std::move(drivers)), steps_(steps) {}
 
     ProcessOutcome run(KernelState& state) override {
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    std::shared_ptr<std::vector<uint32_t>> drivers_;
+    std::shared_ptr<std::vector<DriverId>> drivers_;
     uint64_t steps_;
     WaveformElement element_;
 };
@@ -60,7 +60,7 @@ Kernel toggle_kernel(Shape shape) {
     for (uint32_t i = 0; i < shape.signals; ++i)
         add_signal(d, fmt::format("/top/blk{}/s{}", i / 100, i), SignalRepr::logic(1),
                    ValueBuf::from_bytes({std_logic::L0}));
-    auto drivers = std::make_shared<std::vector<uint32_t>>();
+    auto drivers = std::make_shared<std::vector<DriverId>>();
     ProcessDrivers h = next_process_drivers(d);
     for (uint32_t i = 0; i < shape.signals; ++i)
         drivers->push_back(h.add_driver_part(SignalId{i}, 0, 1));
