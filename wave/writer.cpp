@@ -116,11 +116,11 @@ struct RecordMark {
     uint64_t delta_count = 0;
 };
 
-// One gap between consecutive changes of a page; ranked by size, then by index.
+// One gap between consecutive changes of a page; ranked by size, then by index (the later
+// of two equal gaps ranks first).
 struct Gap {
     uint64_t size = 0;
     uint32_t index = 0;
-    bool outranks(const Gap& o) const { return size != o.size ? size > o.size : index > o.index; }
 };
 
 // 0 for '0' and 'L', 1 for '1' and 'H', 2 for every other code.
@@ -147,6 +147,14 @@ struct WriterCore {
     std::expected<void, WaveError> result;  // the thread's result
 
     std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
+    // Change buffers the thread is done with, for the simulation thread to fill again.
+    std::mutex spare_mutex;
+    std::vector<ByteBuf> spare;  // guarded by spare_mutex
+
+    void give_back(ByteBuf bytes) {
+        std::lock_guard lock(spare_mutex);
+        if (spare.size() < 4) spare.push_back(std::move(bytes));
+    }
 
     BlockCompressor compressor;
     bool compress = true;
@@ -194,11 +202,24 @@ namespace {
 
 enum class Handled { More, Done };
 
-void put_value_of(ByteBuf& out, const TracePage& page, TraceKind kind, const uint8_t* value,
-                  uint32_t size) {
-    if (kind == TraceKind::Text) {
+// The changes a Page record is made of: at least one.
+struct PageView {
+    std::span<const uint64_t> times;
+    ByteSpan values;                       // value_size bytes each
+    const StringTable* strings = nullptr;  // Text: the table the values index
+    TraceKind kind = TraceKind::Logic;
+    uint32_t width = 0;
+    uint32_t trace = 0;
+};
+
+PageView view_of(const WriterPageMsg& m) {
+    return PageView{m.page.times, m.page.values, &m.page.strings, m.kind, m.width, m.trace};
+}
+
+void put_value_of(ByteBuf& out, const PageView& page, const uint8_t* value, uint32_t size) {
+    if (page.kind == TraceKind::Text) {
         uint32_t index = load_u32(value);
-        put_bytes(out, index < page.strings.size() ? page.strings[index] : std::string_view());
+        put_bytes(out, index < page.strings->size() ? (*page.strings)[index] : std::string_view());
         return;
     }
     out.insert(out.end(), value, value + size);
@@ -212,10 +233,10 @@ struct PageSummary {
     double rmin = 0, rmax = 0;
 };
 
-PageSummary summarize(const WriterPageMsg& m, uint32_t s) {
+PageSummary summarize(const PageView& m, uint32_t s) {
     PageSummary out;
-    const size_t n = m.page.times.size();
-    const uint8_t* values = m.page.values.data();
+    const size_t n = m.times.size();
+    const uint8_t* values = m.values.data();
     if (m.kind == TraceKind::Real) {
         bool any = false;
         for (size_t i = 0; i < n; ++i) {
@@ -272,10 +293,9 @@ PageSummary summarize(const WriterPageMsg& m, uint32_t s) {
     return out;
 }
 
-std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
-    TracePage& page = m.page;
+std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
     const size_t n = page.times.size();
-    const uint32_t s = value_size(m.kind, m.width);
+    const uint32_t s = value_size(page.kind, page.width);
     VEXA_CHECK(n >= 1, "the writer got an empty page");
     VEXA_CHECK(page.values.size() == n * s, "page values do not match its change count");
     const uint64_t* t = page.times.data();
@@ -283,13 +303,13 @@ std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
 
     ByteBuf& p = c.payload;
     p.clear();
-    put_u32(p, m.trace);
+    put_u32(p, page.trace);
     put_u32(p, static_cast<uint32_t>(n));
     put_u64(p, t[0]);
     put_u64(p, t[n - 1]);
-    PageSummary sum = summarize(m, s);
+    PageSummary sum = summarize(page, s);
     put_u8(p, sum.flags);
-    put_value_of(p, page, m.kind, values + (n - 1) * s, s);
+    put_value_of(p, page, values + (n - 1) * s, s);
     if (sum.flags & kPageFlagIntSummary) {
         put_u64(p, sum.umin);
         put_u64(p, sum.umax);
@@ -300,17 +320,19 @@ std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
         put_f64(p, sum.rmax);
     }
 
-    // The largest gaps: keep the best eight; the eighth is the largest unlisted one.
+    // The largest gaps: keep the best eight; the eighth is the largest unlisted one. Scanned
+    // from the last gap down, a gap outranks a kept one only by being larger, so that a run of
+    // equal gaps costs one comparison each.
     Gap best[kMaxListedGaps + 1];
     size_t kept = 0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        Gap g{t[i + 1] - t[i], static_cast<uint32_t>(i)};
+    for (size_t i = n - 1; i-- > 0;) {
+        const Gap g{t[i + 1] - t[i], static_cast<uint32_t>(i)};
         if (kept == kMaxListedGaps + 1) {
-            if (!g.outranks(best[kept - 1])) continue;
+            if (g.size <= best[kept - 1].size) continue;
             --kept;
         }
         size_t at = kept++;
-        while (at > 0 && g.outranks(best[at - 1])) {
+        while (at > 0 && g.size > best[at - 1].size) {
             best[at] = best[at - 1];
             --at;
         }
@@ -325,33 +347,50 @@ std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
         put_varint(p, i);
         put_varint(p, t[i] - t[0]);
         put_varint(p, best[k].size);
-        put_value_of(p, page, m.kind, values + size_t{i} * s, s);
+        put_value_of(p, page, values + size_t{i} * s, s);
     }
     put_varint(p, unlisted);
 
     // Block content: time deltas, then the values each XORed with the one before.
     ByteBuf& b = c.block;
-    b.clear();
+    // Sized for the longest coding; kept at its largest size between pages.
+    if (b.size() < n * kMaxVarintBytes + page.values.size())
+        b.resize(n * kMaxVarintBytes + page.values.size());
+    uint8_t* out = b.data();
     uint64_t prev = t[0];
     for (size_t i = 0; i < n; ++i) {
-        put_varint(b, t[i] - prev);
+        uint64_t d = t[i] - prev;
         prev = t[i];
+        while (d >= 0x80) {
+            *out++ = static_cast<uint8_t>(d | 0x80);
+            d >>= 7;
+        }
+        *out++ = static_cast<uint8_t>(d);
     }
-    const size_t base = b.size();
-    put_raw(b, page.values);
-    uint8_t* v = b.data() + base;
-    for (size_t j = page.values.size(); j-- > s;) v[j] ^= v[j - s];
-    if (m.kind == TraceKind::Text) {
-        put_varint(b, page.strings.size());
-        for (size_t i = 0; i < page.strings.size(); ++i) put_bytes(b, page.strings[i]);
+    if (s != 0) {
+        std::memcpy(out, values, s);
+        for (size_t j = s; j < page.values.size(); ++j)
+            out[j] = static_cast<uint8_t>(values[j] ^ values[j - s]);
+        out += page.values.size();
     }
-    put_varint(p, b.size());
-    const size_t prefix = c.put_block(b, p);
+    size_t len = static_cast<size_t>(out - b.data());
+    if (page.kind == TraceKind::Text) {
+        b.resize(len);
+        put_varint(b, page.strings->size());
+        for (size_t i = 0; i < page.strings->size(); ++i) put_bytes(b, (*page.strings)[i]);
+        len = b.size();
+    }
+    put_varint(p, len);
+    const size_t prefix = c.put_block(ByteSpan(b.data(), len), p);
 
     if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(p)}); !r)
         return std::unexpected(std::move(r.error()));
     c.note_record(c.page_entries, c.page_count, prefix);
     return Handled::More;
+}
+
+std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
+    return write_page(c, view_of(m));
 }
 
 std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
@@ -427,38 +466,110 @@ public:
 
     void trace_recorded(uint32_t trace, uint64_t) override {
         Trace& t = c_.stream->model.traces[trace];
-        const size_t open = t.times.size();
-        if (open < kPageCutChanges || !result) [[likely]]
+        if (t.times.size() < kPageCutChanges || !result) [[likely]]
             return;
-        if (auto page = take_page(t, open - 1)) result = write_cut_page(c_, trace, std::move(*page));
+        cut(trace);
+    }
+
+    void cut(uint32_t trace) {
+        Trace& t = c_.stream->model.traces[trace];
+        if (auto page = take_page(t, t.times.size() - 1))
+            result = write_cut_page(c_, trace, std::move(*page));
     }
 
 private:
     WriterCore& c_;
 };
 
-std::expected<Handled, WaveError> handle_changes(WriterCore& c, const WriterChangesMsg& m) {
+// Which signals take the direct lane: a whole value recorded as logic codes into a trace of the
+// value's width, at most 16 elements, feeding no composite.
+void build_lanes(StreamState& st) {
+    const RecordTables& tables = st.tables;
+    st.lanes.assign(tables.signals.size(), kSlowLane);
+    for (uint32_t i = 0; i < tables.signals.size(); ++i) {
+        const RecordedSignal& e = tables.signals[i];
+        if (e.kind != SignalRecordKind::Whole || e.encoding != WholeEncoding::Logic) continue;
+        if (e.trace >= st.model.traces.size()) continue;
+        const Trace& t = st.model.traces[e.trace];
+        if (t.kind != TraceKind::Logic || t.width == 0 || t.width > 16) continue;
+        if (tables.composite_index.contains(i)) continue;
+        st.lanes[i] = e.trace;
+    }
+}
+
+// Pushes a plain logic value of `len` std_logic bytes into a trace of that width; false when the
+// value needs the general path (a byte that is no std_logic position, a size mismatch, or a
+// change the trace's tail copy cannot answer).
+inline bool push_direct(Trace& t, uint64_t time, const uint8_t* bytes, uint32_t len) {
+    if (len != t.width) return false;
+    uint64_t v = 0;
+    uint8_t any_high = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+        const uint8_t code = bytes[i];
+        any_high |= static_cast<uint8_t>(code > 8);
+        // Element i goes to byte i / 2, the first of a pair in the high nibble.
+        v |= uint64_t{code} << (8 * (i / 2) + ((i & 1) ? 0 : 4));
+    }
+    if (any_high) return false;
+    const size_t n = t.times.size();
+    if (n == 0 || n != t.tail_count || t.tail_time == time) return false;
+    if (v == t.tail_value) return true;
+    const uint32_t s = (len + 1) / 2;
+    t.times.push_back(time);
+    if (s == 1) {
+        t.values.push_back(static_cast<uint8_t>(v));
+    } else {
+        uint8_t packed[8];
+        store_u64(packed, v);
+        t.values.insert(t.values.end(), packed, packed + s);
+    }
+    t.tail_time = time;
+    t.tail_value = v;
+    t.tail_count = n + 1;
+    return true;
+}
+
+std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg& m) {
     VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
     StreamState& st = *c.stream;
     StreamFlush flush(c);
     const uint8_t* p = m.bytes.data();
-    const uint8_t* end = p + m.bytes.size();
-    uint64_t time = 0;
+    const uint8_t* end = p + m.size;
+    const uint32_t* lanes = st.lanes.data();
+    const size_t lane_count = st.lanes.size();
+    Trace* traces = st.model.traces.data();
     while (p < end) {
-        VEXA_CHECK(end - p >= 8, "a streamed change cut short");
-        const uint32_t signal = load_u32(p);
-        if (signal == kStreamTimeMark) {
-            time = load_u64(p + 4);
-            p += 12;
-            continue;
+        VEXA_CHECK(static_cast<size_t>(end - p) >= kStreamBatchHeader, "a streamed batch cut short");
+        const uint64_t time = load_u64(p);
+        const size_t count = load_u32(p + 8);
+        const size_t value_bytes = load_u32(p + 12);
+        p += kStreamBatchHeader;
+        VEXA_CHECK(static_cast<size_t>(end - p) >= count * kStreamedChangeSize + value_bytes,
+                   "a streamed batch cut short");
+        const uint8_t* values = p + count * kStreamedChangeSize;
+        for (size_t k = 0; k < count; ++k, p += kStreamedChangeSize) {
+            uint32_t change[3];
+            std::memcpy(change, p, sizeof change);
+            const uint32_t signal = change[0];
+            const uint32_t len = change[2];
+            VEXA_CHECK(change[1] <= value_bytes && value_bytes - change[1] >= len,
+                       "a streamed value past its batch");
+            const uint8_t* value = values + change[1];
+            const uint32_t lane = signal < lane_count ? lanes[signal] : kSlowLane;
+            if (lane != kSlowLane && push_direct(traces[lane], time, value, len)) [[likely]] {
+                if (traces[lane].times.size() >= kPageCutChanges) [[unlikely]] {
+                    flush.cut(lane);
+                    if (!flush.result) return std::unexpected(std::move(flush.result.error()));
+                }
+                continue;
+            }
+            record_signal_change(st.model, st.tables, st.scratch, time, signal,
+                                 ByteSpan(value, len), &flush);
+            if (!flush.result) return std::unexpected(std::move(flush.result.error()));
         }
-        const uint32_t len = load_u32(p + 4);
-        VEXA_CHECK(static_cast<size_t>(end - p - 8) >= len, "a streamed value cut short");
-        record_signal_change(st.model, st.tables, st.scratch, time, signal, ByteSpan(p + 8, len),
-                             &flush);
-        if (!flush.result) return std::unexpected(std::move(flush.result.error()));
-        p += 8 + len;
+        p = values + value_bytes;
     }
+    c.give_back(std::move(m.bytes));
     return Handled::More;
 }
 
@@ -482,6 +593,7 @@ std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
     if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
         c.stream = std::move(stream->state);
+        build_lanes(*c.stream);
         return Handled::More;
     }
     if (c.stream) {
@@ -633,7 +745,6 @@ WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
         streaming = other.streaming;
         stream = std::move(other.stream);
         stream_len = other.stream_len;
-        stream_time = other.stream_time;
         core = std::move(other.core);
     }
     return *this;
@@ -753,12 +864,21 @@ void start_change_stream(WaveWriter& w, WaveModel& model, RecordTables& tables) 
 
 void send_stream(WaveWriter& w) {
     if (w.stream_len == 0) return;
-    ByteBuf chunk = std::move(w.stream);
-    chunk.resize(w.stream_len);
+    WriterChangesMsg msg{std::move(w.stream), w.stream_len};
     w.stream = ByteBuf();
     w.stream_len = 0;
-    w.stream_time = UINT64_MAX;
-    send(w, WriterChangesMsg{std::move(chunk)});
+    send(w, std::move(msg));
+}
+
+void grow_stream(WaveWriter& w, size_t need) {
+    if (w.stream_len == 0 && w.core) {
+        std::lock_guard lock(w.core->spare_mutex);
+        if (!w.core->spare.empty()) {
+            w.stream = std::move(w.core->spare.back());
+            w.core->spare.pop_back();
+        }
+    }
+    if (need > w.stream.size()) w.stream.resize(std::max(need, kStreamChunk + 4096));
 }
 
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
