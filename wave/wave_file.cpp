@@ -300,7 +300,12 @@ std::expected<void, WaveError> scan(Opening& o, uint64_t size) {
         if (capped && p.header.first_time >= *o.db.synced_until) continue;
         if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
     }
-    if (capped) o.db.model.end_time = *o.db.synced_until;
+    if (capped) {
+        // A trace's last page may run past the sync point: it keeps what lies before it.
+        for (Trace& t : o.db.model.traces)
+            if (t.paged) cut_last_paged_page(*t.paged, *o.db.synced_until);
+        o.db.model.end_time = *o.db.synced_until;
+    }
     return {};
 }
 

@@ -137,13 +137,78 @@ TEST(WaveFile, AnUnfinishedFileIsScannedAndEndsAtItsLastSyncPoint) {
         for (size_t i = 0; i < whole->model.traces.size(); ++i) {
             const Trace& want = whole->model.traces[i];
             const Trace& got = db->model.traces[i];
-            ASSERT_GE(trace_len(got), trace_len(want));
+            ASSERT_EQ(trace_len(got), trace_len(want));
             for (uint64_t j = 0; j < trace_len(want); ++j) {
                 ASSERT_EQ(trace_time_at(got, j), trace_time_at(want, j));
                 ASSERT_TRUE(trace_value_at(got, j) == trace_value_at(want, j));
             }
         }
     }
+}
+
+ByteBuf sync_record(uint64_t time) {
+    ByteBuf p(kSyncMagic.begin(), kSyncMagic.end());
+    put_u64(p, time);
+    return p;
+}
+
+// A killed recording: the last pages of two traces run past the last sync point, one page
+// starts after it, and the file ends inside a record.
+TEST(WaveFile, APageRunningPastTheLastSyncPointIsCutThere) {
+    using namespace testing;
+    DesignSpec d;
+    d.scopes = {{0, "top", "entity"}};
+    d.traces = {{static_cast<uint8_t>(TraceKind::Logic), 2},
+                {static_cast<uint8_t>(TraceKind::Text), 0}};
+    d.vars = {{1, 0, "bus", "std_logic_vector"}, {1, 1, "state", "state_t"}};
+    FileBuilder f;
+    f.record(WaveRecordKind::Design, design_payload(d));
+    f.record(WaveRecordKind::Index, sync_record(0));
+    PageSpec bus;
+    bus.width = 2;
+    bus.times = {0, 10, 20, 30, 40};
+    bus.values = {0x22, 0x23, 0x32, 0x33, 0x22};
+    f.record(WaveRecordKind::Page, page_payload(bus));
+    PageSpec state;
+    state.trace = 1;
+    state.kind = TraceKind::Text;
+    state.times = {5, 28};
+    state.values = {0, 0, 0, 0, 1, 0, 0, 0};
+    state.strings = {"idle", "busy"};
+    f.record(WaveRecordKind::Page, page_payload(state));
+    f.record(WaveRecordKind::Index, sync_record(25));
+    PageSpec later;
+    later.width = 2;
+    later.times = {50, 60};
+    later.values = {0x33, 0x22};
+    f.record(WaveRecordKind::Page, page_payload(later));
+    f.bytes.resize(f.bytes.size() - 3);
+
+    auto whole = parse_wave_db(f.bytes);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message;
+    auto source = memory_source(f.bytes);
+    auto db = open_wave_file(source, f.bytes.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_FALSE(db->complete);
+    EXPECT_EQ(db->synced_until, std::optional<uint64_t>(25));
+    EXPECT_EQ(db->model.end_time, 25u);
+    const PagedTrace& paged = *db->model.traces[0].paged;
+    ASSERT_EQ(paged.first_times.size(), 1u);
+    EXPECT_EQ(paged.last_times[0], 20u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const Trace& b = db->model.traces[0];
+        ASSERT_EQ(trace_len(b), 3u);
+        EXPECT_EQ(trace_time_at(b, 2), 20u);
+        const uint8_t last[] = {0x32};
+        EXPECT_TRUE(trace_value_at(b, 2) == TraceValue::of_bytes(last, 2));
+        const Trace& t = db->model.traces[1];
+        ASSERT_EQ(trace_len(t), 1u);
+        EXPECT_EQ(trace_value_at(t, 0).text, "idle");
+        expect_same_model(whole->model, db->model);
+        trim_page_cache(db->model, 0);  // the cut holds when the pages are read again
+    }
+    EXPECT_FALSE(source->first_error.has_value());
 }
 
 TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
