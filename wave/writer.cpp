@@ -123,6 +123,13 @@ struct Gap {
     uint32_t index = 0;
 };
 
+// A direct-lane change waiting to be pushed: its trace, its batch and its packed value.
+struct LaneChange {
+    uint32_t trace = 0;
+    uint32_t batch = 0;
+    uint64_t value = 0;
+};
+
 // 0 for '0' and 'L', 1 for '1' and 'H', 2 for every other code.
 constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 
@@ -147,6 +154,13 @@ struct WriterCore {
     std::expected<void, WaveError> result;  // the thread's result
 
     std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
+    // Direct-lane changes of the change buffer at hand, grouped by trace before they are pushed.
+    std::vector<LaneChange> waiting;
+    std::vector<LaneChange> sorted;
+    std::vector<uint64_t> batch_times;  // time of each batch of the buffer
+    std::vector<uint32_t> lane_fill;    // per trace: count, then place while grouping
+    std::vector<uint32_t> touched;      // traces with waiting changes, in order of first one
+
     // Change buffers the thread is done with, for the simulation thread to fill again.
     std::mutex spare_mutex;
     std::vector<ByteBuf> spare;  // guarded by spare_mutex
@@ -482,39 +496,58 @@ private:
 };
 
 // Which signals take the direct lane: a whole value recorded as logic codes into a trace of the
-// value's width, at most 16 elements, feeding no composite.
-void build_lanes(StreamState& st) {
+// value's width, at most 16 elements, feeding no composite, into a trace of its own.
+void build_lanes(WriterCore& c) {
+    StreamState& st = *c.stream;
     const RecordTables& tables = st.tables;
+    std::vector<uint32_t> users(st.model.traces.size(), 0);
+    auto use = [&](uint32_t trace) {
+        if (trace < users.size()) ++users[trace];
+    };
+    for (const RecordedSignal& e : tables.signals) {
+        if (e.kind == SignalRecordKind::Whole) use(e.trace);
+        if (e.kind == SignalRecordKind::Parts)
+            for (const RecordedElement& el : e.elements) use(el.trace);
+    }
+    for (const CompositeView& view : tables.composites)
+        for (const RecordedElement& el : view.elements) use(el.trace);
     st.lanes.assign(tables.signals.size(), kSlowLane);
     for (uint32_t i = 0; i < tables.signals.size(); ++i) {
         const RecordedSignal& e = tables.signals[i];
         if (e.kind != SignalRecordKind::Whole || e.encoding != WholeEncoding::Logic) continue;
-        if (e.trace >= st.model.traces.size()) continue;
+        if (e.trace >= st.model.traces.size() || users[e.trace] != 1) continue;
         const Trace& t = st.model.traces[e.trace];
         if (t.kind != TraceKind::Logic || t.width == 0 || t.width > 16) continue;
         if (tables.composite_index.contains(i)) continue;
         st.lanes[i] = e.trace;
     }
+    c.lane_fill.assign(st.model.traces.size(), 0);
 }
 
-// Pushes a plain logic value of `len` std_logic bytes into a trace of that width; false when the
-// value needs the general path (a byte that is no std_logic position, a size mismatch, or a
-// change the trace's tail copy cannot answer).
-inline bool push_direct(Trace& t, uint64_t time, const uint8_t* bytes, uint32_t len) {
-    if (len != t.width) return false;
-    uint64_t v = 0;
+// Packs `len` std_logic bytes, 4 bits each, the first of a pair in the high nibble, as the
+// little-endian number of the packed bytes; false for a byte that is no std_logic position.
+inline bool pack_logic(const uint8_t* bytes, uint32_t len, uint64_t& v) {
+    v = 0;
     uint8_t any_high = 0;
     for (uint32_t i = 0; i < len; ++i) {
         const uint8_t code = bytes[i];
         any_high |= static_cast<uint8_t>(code > 8);
-        // Element i goes to byte i / 2, the first of a pair in the high nibble.
         v |= uint64_t{code} << (8 * (i / 2) + ((i & 1) ? 0 : 4));
     }
-    if (any_high) return false;
+    return any_high == 0;
+}
+
+// Pushes a packed logic value into a trace of at most 16 elements.
+inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
     const size_t n = t.times.size();
-    if (n == 0 || n != t.tail_count || t.tail_time == time) return false;
-    if (v == t.tail_value) return true;
-    const uint32_t s = (len + 1) / 2;
+    const uint32_t s = (t.width + 1) / 2;
+    if (n == 0 || n != t.tail_count || t.tail_time == time) [[unlikely]] {
+        uint8_t packed[8];
+        store_u64(packed, v);
+        (void)push_change(t, time, ByteSpan(packed, s));
+        return;
+    }
+    if (v == t.tail_value) return;
     t.times.push_back(time);
     if (s == 1) {
         t.values.push_back(static_cast<uint8_t>(v));
@@ -526,7 +559,57 @@ inline bool push_direct(Trace& t, uint64_t time, const uint8_t* bytes, uint32_t 
     t.tail_time = time;
     t.tail_value = v;
     t.tail_count = n + 1;
-    return true;
+}
+
+// Pushes the waiting direct-lane changes trace by trace, so that each trace's storage is
+// visited once per run of its changes rather than once per change.
+std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
+    std::vector<LaneChange>& waiting = c.waiting;
+    if (waiting.empty()) return {};
+    std::vector<uint32_t>& fill = c.lane_fill;
+    std::vector<uint32_t>& touched = c.touched;
+    for (const LaneChange& e : waiting)
+        if (fill[e.trace]++ == 0) touched.push_back(e.trace);
+    uint32_t at = 0;
+    for (uint32_t t : touched) {
+        const uint32_t n = fill[t];
+        fill[t] = at;
+        at += n;
+    }
+    c.sorted.resize(waiting.size());
+    for (const LaneChange& e : waiting) c.sorted[fill[e.trace]++] = e;
+    Trace* traces = c.stream->model.traces.data();
+    const uint64_t* times = c.batch_times.data();
+    size_t i = 0;
+    std::expected<void, WaveError> result;
+    for (size_t j = 0; j < touched.size(); ++j) {
+        // The storage of the traces a few steps ahead is fetched while this one is pushed.
+        if (j + 8 < touched.size()) __builtin_prefetch(&traces[touched[j + 8]], 1);
+        if (j + 4 < touched.size()) {
+            const Trace& ahead = traces[touched[j + 4]];
+            __builtin_prefetch(ahead.times.data() + ahead.times.size(), 1);
+            __builtin_prefetch(ahead.values.data() + ahead.values.size(), 1);
+        }
+        const uint32_t t = touched[j];
+        const size_t end = fill[t];
+        fill[t] = 0;
+        if (!result) continue;
+        Trace& trace = traces[t];
+        for (; i < end; ++i) {
+            push_packed(trace, times[c.sorted[i].batch], c.sorted[i].value);
+            if (trace.times.size() >= kPageCutChanges) [[unlikely]] {
+                flush.cut(t);
+                if (!flush.result) {
+                    result = std::unexpected(flush.result.error());
+                    break;
+                }
+            }
+        }
+        i = end;
+    }
+    touched.clear();
+    waiting.clear();
+    return result;
 }
 
 std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg& m) {
@@ -537,7 +620,7 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
     const uint8_t* end = p + m.size;
     const uint32_t* lanes = st.lanes.data();
     const size_t lane_count = st.lanes.size();
-    Trace* traces = st.model.traces.data();
+    c.batch_times.clear();
     while (p < end) {
         VEXA_CHECK(static_cast<size_t>(end - p) >= kStreamBatchHeader, "a streamed batch cut short");
         const uint64_t time = load_u64(p);
@@ -546,6 +629,8 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
         p += kStreamBatchHeader;
         VEXA_CHECK(static_cast<size_t>(end - p) >= count * kStreamedChangeSize + value_bytes,
                    "a streamed batch cut short");
+        const auto batch = static_cast<uint32_t>(c.batch_times.size());
+        c.batch_times.push_back(time);
         const uint8_t* values = p + count * kStreamedChangeSize;
         for (size_t k = 0; k < count; ++k, p += kStreamedChangeSize) {
             uint32_t change[3];
@@ -556,19 +641,22 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
                        "a streamed value past its batch");
             const uint8_t* value = values + change[1];
             const uint32_t lane = signal < lane_count ? lanes[signal] : kSlowLane;
-            if (lane != kSlowLane && push_direct(traces[lane], time, value, len)) [[likely]] {
-                if (traces[lane].times.size() >= kPageCutChanges) [[unlikely]] {
-                    flush.cut(lane);
-                    if (!flush.result) return std::unexpected(std::move(flush.result.error()));
-                }
+            uint64_t v = 0;
+            if (lane != kSlowLane && len == st.model.traces[lane].width &&
+                pack_logic(value, len, v)) [[likely]] {
+                c.waiting.push_back(LaneChange{lane, batch, v});
                 continue;
             }
+            // A lane's own trace takes its waiting changes first.
+            if (lane != kSlowLane)
+                if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
             record_signal_change(st.model, st.tables, st.scratch, time, signal,
                                  ByteSpan(value, len), &flush);
             if (!flush.result) return std::unexpected(std::move(flush.result.error()));
         }
         p = values + value_bytes;
     }
+    if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
     c.give_back(std::move(m.bytes));
     return Handled::More;
 }
@@ -593,7 +681,7 @@ std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
     if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
         c.stream = std::move(stream->state);
-        build_lanes(*c.stream);
+        build_lanes(c);
         return Handled::More;
     }
     if (c.stream) {

@@ -24,7 +24,7 @@
 namespace vexa::wave {
 
 // Queued changes go to the writer thread in pieces of about this size.
-inline constexpr size_t kStreamChunk = size_t{256} << 10;
+inline constexpr size_t kStreamChunk = size_t{2} << 20;
 
 // Messages to the writer thread.
 struct WriterPageMsg {
