@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr size_t kWriterStackSize = size_t{2} << 20;
 constexpr const char* kWriterThreadName = "vexa-wave-writer";
+constexpr const char* kCoderThreadName = "vexa-wave-coder";
+// Pages cut at once from this many on are coded on two threads.
+constexpr size_t kParallelCodingPages = 256;
 
 class FileSink final : public WaveSink {
 public:
@@ -135,6 +139,21 @@ constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2,
 
 }  // namespace
 
+// What coding a page needs of its own: a compressor and scratch room.
+struct PageEncoder {
+    BlockCompressor compressor;
+    bool compress = true;
+    ByteBuf block;
+
+    // Appends codec byte and coded bytes; the payload length just after the codec byte.
+    size_t put_block(ByteSpan raw, ByteBuf& out) {
+        if (compress) return compressor.put_block(raw, out);
+        out.push_back(static_cast<uint8_t>(BlockCodec::Stored));
+        put_raw(out, raw);
+        return out.size() - raw.size();
+    }
+};
+
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
     // The thread's first failure, published the moment it stops on it.
@@ -170,8 +189,7 @@ struct WriterCore {
         if (spare.size() < 4) spare.push_back(std::move(bytes));
     }
 
-    BlockCompressor compressor;
-    bool compress = true;
+    PageEncoder encoder;
     ByteBuf payload;
     ByteBuf block;
     ByteBuf page_entries;
@@ -180,13 +198,7 @@ struct WriterCore {
     uint64_t delta_count = 0;
     std::vector<RecordMark> marks;  // one per whole record from the first page on
 
-    // Appends codec byte and coded bytes; the payload length just after the codec byte.
-    size_t put_block(ByteSpan raw, ByteBuf& out) {
-        if (compress) return compressor.put_block(raw, out);
-        out.push_back(static_cast<uint8_t>(BlockCodec::Stored));
-        put_raw(out, raw);
-        return out.size() - raw.size();
-    }
+    size_t put_block(ByteSpan raw, ByteBuf& out) { return encoder.put_block(raw, out); }
 
     ~WriterCore() {
         // One last attempt to write out the buffer; the outcome does not matter.
@@ -201,12 +213,13 @@ struct WriterCore {
             {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
     }
 
-    void note_record(ByteBuf& entries, uint64_t& count, size_t prefix) {
+    // Notes the record just appended, of `record` (its payload), in the Index entries.
+    void note_record(ByteBuf& entries, uint64_t& count, ByteSpan record, size_t prefix) {
         put_varint(entries, prefix);
-        put_raw(entries, ByteSpan(payload).first(prefix));
+        put_raw(entries, record.first(prefix));
         put_u64(entries, offset);
-        put_u32(entries, static_cast<uint32_t>(payload.size()));
-        offset += payload.size() + kRecordFrameSize;
+        put_u32(entries, static_cast<uint32_t>(record.size()));
+        offset += record.size() + kRecordFrameSize;
         ++count;
         mark_record();
     }
@@ -307,7 +320,9 @@ PageSummary summarize(const PageView& m, uint32_t s) {
     return out;
 }
 
-std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
+// The payload of a Page record into `p` (replacing its content); the length of the part an Index
+// entry repeats.
+size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const size_t n = page.times.size();
     const uint32_t s = value_size(page.kind, page.width);
     VEXA_CHECK(n >= 1, "the writer got an empty page");
@@ -315,7 +330,6 @@ std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page
     const uint64_t* t = page.times.data();
     const uint8_t* values = page.values.data();
 
-    ByteBuf& p = c.payload;
     p.clear();
     put_u32(p, page.trace);
     put_u32(p, static_cast<uint32_t>(n));
@@ -366,7 +380,7 @@ std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page
     put_varint(p, unlisted);
 
     // Block content: time deltas, then the values each XORed with the one before.
-    ByteBuf& b = c.block;
+    ByteBuf& b = e.block;
     // Sized for the longest coding; kept at its largest size between pages.
     if (b.size() < n * kMaxVarintBytes + page.values.size())
         b.resize(n * kMaxVarintBytes + page.values.size());
@@ -395,12 +409,20 @@ std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page
         len = b.size();
     }
     put_varint(p, len);
-    const size_t prefix = c.put_block(ByteSpan(b.data(), len), p);
+    return e.put_block(ByteSpan(b.data(), len), p);
+}
 
-    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(p)}); !r)
+std::expected<Handled, WaveError> append_page(WriterCore& c, const ByteBuf& payload,
+                                              size_t prefix) {
+    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(payload)}); !r)
         return std::unexpected(std::move(r.error()));
-    c.note_record(c.page_entries, c.page_count, prefix);
+    c.note_record(c.page_entries, c.page_count, payload, prefix);
     return Handled::More;
+}
+
+std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
+    const size_t prefix = encode_page(c.encoder, page, c.payload);
+    return append_page(c, c.payload, prefix);
 }
 
 std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
@@ -420,7 +442,7 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     const size_t prefix = c.put_block(b, p);
     if (auto r = c.file.write_record(WaveRecordKind::Deltas, {ByteSpan(p)}); !r)
         return std::unexpected(std::move(r.error()));
-    c.note_record(c.delta_entries, c.delta_count, prefix);
+    c.note_record(c.delta_entries, c.delta_count, p, prefix);
     return Handled::More;
 }
 
@@ -661,14 +683,66 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
     return Handled::More;
 }
 
+// A page cut off a streamed trace.
+struct CutPage {
+    uint32_t trace = 0;
+    TracePage page;
+};
+
+PageView view_of(const WaveModel& model, const CutPage& cut) {
+    const Trace& t = model.traces[cut.trace];
+    return PageView{cut.page.times, cut.page.values, &cut.page.strings, t.kind, t.width, cut.trace};
+}
+
+// Writes pages cut at one time, in order. Many pages are coded on two threads: a helper codes
+// the second half while this thread codes and writes the first.
+std::expected<void, WaveError> write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
+    const WaveModel& model = c.stream->model;
+    size_t own = pages.size();
+    std::vector<ByteBuf> coded;
+    std::vector<size_t> prefixes;
+    std::exception_ptr helper_fault;
+    platform::Thread helper;
+    if (pages.size() >= kParallelCodingPages) {
+        own = pages.size() / 2;
+        coded.resize(pages.size() - own);
+        prefixes.resize(pages.size() - own);
+        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&] {
+            try {
+                PageEncoder e;
+                e.compress = c.encoder.compress;
+                for (size_t i = 0; i < coded.size(); ++i)
+                    prefixes[i] = encode_page(e, view_of(model, pages[own + i]), coded[i]);
+            } catch (...) {
+                helper_fault = std::current_exception();
+            }
+        });
+        if (spawned)
+            helper = std::move(*spawned);
+        else
+            own = pages.size();  // no helper: all on this thread
+    }
+    std::expected<void, WaveError> result;
+    for (size_t i = 0; i < own && result; ++i) {
+        const size_t prefix = encode_page(c.encoder, view_of(model, pages[i]), c.payload);
+        if (auto r = append_page(c, c.payload, prefix); !r) result = std::unexpected(r.error());
+    }
+    if (!helper.joinable()) return result;
+    auto joined = helper.join();
+    if (helper_fault) std::rethrow_exception(helper_fault);
+    VEXA_CHECK(joined.has_value(), "the page coder thread failed");
+    for (size_t i = 0; i < coded.size() && result; ++i)
+        if (auto r = append_page(c, coded[i], prefixes[i]); !r) result = std::unexpected(r.error());
+    return result;
+}
+
 std::expected<Handled, WaveError> handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
-        for (uint32_t i = 0; i < traces.size(); ++i) {
-            if (auto page = cut_page_before(traces[i], now))
-                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
-                    return std::unexpected(std::move(r.error()));
-        }
+        std::vector<CutPage> pages;
+        for (uint32_t i = 0; i < traces.size(); ++i)
+            if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
+        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
     }
     return handle_sync(c, WriterSyncMsg{now});
 }
@@ -687,12 +761,13 @@ std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (c.stream) {
         // The last changes of every streamed trace.
         std::vector<Trace>& traces = c.stream->model.traces;
+        std::vector<CutPage> pages;
         for (uint32_t i = 0; i < traces.size(); ++i) {
             if (traces[i].times.empty()) continue;
             if (auto page = take_page(traces[i], traces[i].times.size()))
-                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
-                    return std::unexpected(std::move(r.error()));
+                pages.push_back({i, std::move(*page)});
         }
+        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
     }
     auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
     if (!r) return std::unexpected(std::move(r.error()));
@@ -853,7 +928,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(const std::string& path,
 std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink> sink,
                                                         const WaveModel& model, bool compress) {
     auto core = std::make_unique<WriterCore>();
-    core->compress = compress;
+    core->encoder.compress = compress;
     BufferedFile& file = core->file;
     file.sink = std::move(sink);
     file.buf.reserve(kWriterBufferSize);
