@@ -358,6 +358,7 @@ void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
     std::string last_text;
     {
         const TracePage& page = touch_page(paged, p);
+        if (page.times.empty()) return;
         keep = static_cast<std::size_t>(
             std::lower_bound(page.times.begin(), page.times.end(), time) - page.times.begin());
         // A damaged page decodes to a placeholder: it keeps at least its first change.
