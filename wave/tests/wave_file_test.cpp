@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ ByteBuf recording(uint64_t steps) {
         if (t % 3000 == 1) flush_all_pages(*w, m, t);
         begin_delta_cycle(*m.deltas, t, 0);
         const uint8_t v = t % 2 ? 0x30 : 0x20;
-        push_change(m.traces[0], t, {&v, 1});
+        if (push_change(m.traces[0], t, {&v, 1})) note_change(*m.deltas, 0, false);
         if (t % 3 == 0) {
             std::vector<uint8_t> codes(12);
             for (size_t i = 0; i < codes.size(); ++i) codes[i] = ((t >> i) & 1) ? 3 : 2;
@@ -79,7 +80,19 @@ TEST(WaveFile, OpensWithSummariesOnlyAndReadsPagesOnDemand) {
     ASSERT_GT(db->model.traces[0].paged->slots.size(), 3u);
 
     expect_same_model(whole->model, db->model);
-    EXPECT_EQ(db->model.delta_index.blocks.size(), whole->model.delta_index.blocks.size());
+    // Delta blocks too stay in the file until they are asked for.
+    const DeltaIndex& deltas = db->model.delta_index;
+    ASSERT_EQ(deltas.blocks.size(), whole->model.delta_index.blocks.size());
+    ASSERT_GT(deltas.blocks.size(), 1u);
+    for (size_t i = 0; i < deltas.blocks.size(); ++i) {
+        EXPECT_TRUE(deltas.blocks[i].bytes.empty());
+        EXPECT_EQ(deltas.blocks[i].first_time, whole->model.delta_index.blocks[i].first_time);
+        EXPECT_EQ(deltas.blocks[i].last_time, whole->model.delta_index.blocks[i].last_time);
+    }
+    for (size_t i = deltas.blocks.size(); i-- > 0;) {
+        const auto got = delta_block_bytes(deltas, i);
+        EXPECT_EQ(ByteBuf(got.begin(), got.end()), whole->model.delta_index.blocks[i].bytes);
+    }
     EXPECT_FALSE(source->first_error.has_value());
     EXPECT_GT(source->decoded_size.load(), 0u);
 
@@ -209,6 +222,29 @@ TEST(WaveFile, APageRunningPastTheLastSyncPointIsCutThere) {
         trim_page_cache(db->model, 0);  // the cut holds when the pages are read again
     }
     EXPECT_FALSE(source->first_error.has_value());
+}
+
+TEST(WaveFile, ADamagedDeltaBlockIsReportedWhenItIsRead) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = parse_wave_db(bytes);
+    ASSERT_TRUE(whole.has_value());
+    auto probe = open_wave_file(memory_source(bytes), bytes.size());
+    ASSERT_TRUE(probe.has_value());
+    ASSERT_GE(probe->model.delta_index.blocks.size(), 2u);
+    // The first block's coded bytes are overwritten; the open does not read them.
+    ByteBuf damaged = bytes;
+    const DeltaBlockPlace at = *probe->model.delta_index.blocks[0].place;
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(at.offset), at.stored_length, 0xEE);
+    auto source = memory_source(damaged);
+    auto db = open_wave_file(source, damaged.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_FALSE(source->first_error.has_value());
+    const DeltaIndex& deltas = db->model.delta_index;
+    EXPECT_TRUE(delta_block_bytes(deltas, 0).empty());
+    ASSERT_TRUE(source->first_error.has_value());
+    EXPECT_EQ(*source->first_error, "mem.zvw: not a valid waveform database");
+    const auto second = delta_block_bytes(deltas, 1);
+    EXPECT_EQ(ByteBuf(second.begin(), second.end()), whole->model.delta_index.blocks[1].bytes);
 }
 
 TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
