@@ -102,6 +102,18 @@ ByteBuf past_sync() {
     return std::move(f.bytes);
 }
 
+// A delta-recorded file with one delta block and no End record.
+ByteBuf deltas() {
+    DesignSpec d = one_logic(1);
+    d.delta_flags = 1;
+    FileBuilder f;
+    f.record(WaveRecordKind::Design, design_payload(d));
+    f.record(WaveRecordKind::Page, page_payload(page({40, 60})));
+    const ByteBuf raw = {0, 1, 0, 1, 0, 0};
+    f.record(WaveRecordKind::Deltas, deltas_payload(40, 60, 1, raw));
+    return std::move(f.bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
         {"wrapping-delta.zvw", pages({wraps})},
         {"version2.zvw", pages({page({0, 3, 9}), page({12})}, 2)},
         {"page-past-sync.zvw", past_sync()},
+        {"deltas.zvw", deltas()},
     };
     for (const auto& [name, bytes] : files) {
         const std::string path = std::string(argv[1]) + "/" + name;
