@@ -130,6 +130,16 @@ std::optional<TracePage> take_page(Trace& trace, std::size_t n) {
     }
 
     TracePage page;
+    if (skip + n == open) {
+        // Everything goes: the lists move into the page.
+        page.times = std::move(trace.times);
+        page.values = std::move(trace.values);
+        trace.times.clear();
+        trace.values.clear();
+        page.times.erase(page.times.begin(), page.times.begin() + skip);
+        page.values.erase(page.values.begin(), page.values.begin() + skip * s);
+        return page;
+    }
     page.times.assign(trace.times.begin() + skip, trace.times.begin() + skip + n);
     auto vbegin = trace.values.begin() + skip * s;
     page.values.assign(vbegin, vbegin + n * s);
