@@ -1,5 +1,6 @@
 #include "vhdl-sema/analyze/decl_support.h"
 
+#include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -32,6 +33,16 @@ std::optional<TypeId> protected_base(const Db& db, TypeId t) {
     TypeId b = base_type(db, t);
     if (db.types[b].kind() == TypeKind::Protected) return b;
     return std::nullopt;
+}
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+std::string source_text(const NodeRef& node) {
+    Span s = node_span(node.tree(), node.index());
+    if (s.end <= s.start || s.end > node.text().size()) return {};
+    return std::string(node.text().substr(s.start, s.end - s.start));
 }
 
 }  // namespace vexa::sema

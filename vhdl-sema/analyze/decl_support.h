@@ -2,6 +2,7 @@
 // Small helpers shared by the analyses of object, subprogram, interface and alias declarations.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "vhdl-sema/analyze/analyzer.h"
@@ -19,5 +20,12 @@ std::optional<uint32_t> own_token(const NodeRef& node, syntax::TokenKind kind);
 std::optional<NodeRef> first_name_child(const NodeRef& node);
 // The base type when it is a protected type.
 std::optional<TypeId> protected_base(const Db& db, TypeId t);
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// The source text of a node, from its first token to the end of its last.
+std::string source_text(const NodeRef& node);
 
 }  // namespace vexa::sema

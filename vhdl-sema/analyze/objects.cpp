@@ -11,6 +11,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"

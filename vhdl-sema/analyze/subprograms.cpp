@@ -9,6 +9,8 @@
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/sequential.h"
+#include "vhdl-sema/analyze/stmt_body.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -130,8 +132,7 @@ void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scop
     a.region = scope;
     a.return_stack.push_back(return_type);
     std::vector<DeclId> items = analyze_declarative_part(a, node);
-    // The statement part is analysed by the sequential-statement analysis once it exists.
-    std::vector<SeqStmt> statements;
+    std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
     if (!a.return_stack.empty()) a.return_stack.pop_back();
     a.region = enclosing;
     if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>())
