@@ -10,6 +10,7 @@ packages=(
   libmimalloc-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  time
 )
 
 missing=()

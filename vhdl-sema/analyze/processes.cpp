@@ -10,7 +10,7 @@
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
-#include "vhdl-sema/analyze/stmt_body.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -99,7 +99,7 @@ const SignalAssignStmt* first_signal_assignment(const SeqStmt& s) {
     return nullptr;
 }
 
-bool is_guarded_signal(const Db& db, DeclId d) { return db.signal_kinds.count(d) > 0; }
+bool is_guarded_signal(const Db& db, DeclId d) { return db.guarded_signals.count(d) > 0; }
 
 // The declaration a target names, through index, slice and field prefixes.
 std::optional<DeclId> target_decl(const Db& db, ExprId e) {
@@ -245,7 +245,7 @@ std::optional<ConcStmt> analyze_process_statement(Analyzer& a, const NodeRef& st
         body->declarations = analyze_declarative_part(a, stmt);
         std::optional<uint32_t> saved = a.sensitivity_process_depth;
         a.sensitivity_process_depth =
-            list ? std::optional<uint32_t>(static_cast<uint32_t>(a.return_stack.size()))
+            list ? std::optional<uint32_t>(static_cast<uint32_t>(a.subprogram_stack.size()))
                  : std::nullopt;
         body->statements = analyze_sequential_statements(a, stmt);
         a.sensitivity_process_depth = saved;

@@ -2,7 +2,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
-#include "vhdl-sema/analyze/stmt_body.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sema {

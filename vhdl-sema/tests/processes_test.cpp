@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/analyze/concurrent.h"
-#include "vhdl-sema/analyze/stmt_body.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 

@@ -117,7 +117,7 @@ bool check_form(Analyzer& a, const std::vector<Element>& elements) {
 std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, TypeId type,
                                               const ArrayDef& arr_in) {
     Db& db = a.db;
-    ArrayDef arr = arr_in;
+    const ArrayDef& arr = arr_in;  // type entries never move
     TypeId choice_type = arr.indexes[0];
     TypeId element_type = arr.element;
     bool multi = arr.indexes.size() > 1;

@@ -6,6 +6,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -295,12 +296,13 @@ std::optional<DeclId> root_object(const Db& db, ExprId e) {
 }
 
 // Checks an actual against the class and mode of its formal; false after a diagnostic.
-bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual) {
+bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual,
+                        bool whole = true) {
     Db& db = a.db;
     const ObjectData& f = db.decls[formal].as<ObjectData>();
     std::string_view fname = db.text(db.decls[formal].name);
     TypeKind tk = base_kind(db, f.type);
-    if (tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
+    if (whole && tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
         aggregate_has_others(db, actual)) {
         diag_at_node(a, node, Rule::Association,
                      fmt::format("`others` needs the index range from the context, and formal "
@@ -556,29 +558,62 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
                                           std::span<const AssociationRecord> elements,
                                           std::optional<RegionId> region) {
     Db& db = a.db;
-    std::vector<DeclId> decls;
-    if (region) {
-        auto l = db.regions[*region].lookup(name);
-        decls.assign(l.begin(), l.end());
-    } else {
-        decls = visible_decls(a, name);
-    }
-    // The candidates of each actual, computed once for all subprograms.
-    std::vector<std::optional<TypeCandidates>> actual(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i) {
+    // What each actual can be, computed once for all subprograms.
+    const size_t n = elements.size();
+    TypeCandidates inline_actual[4];
+    std::vector<TypeCandidates> heap_actual;
+    if (n > 4) heap_actual.resize(n);
+    TypeCandidates* actual = n > 4 ? heap_actual.data() : inline_actual;
+    SmallVec<uint8_t, 4> has_candidates, range_attribute;
+    bool all_positional = true;
+    for (size_t i = 0; i < n; ++i) {
         const AssociationRecord& e = elements[i];
-        if (e.actual && !is_range_attribute_actual(*e.actual))
-            actual[i] = expr_type_candidates(a, *e.actual);
+        all_positional &= !e.named;
+        bool range_attr = e.actual && is_range_attribute_actual(*e.actual);
+        range_attribute.push_back(range_attr);
+        has_candidates.push_back(e.actual && !range_attr);
+        if (has_candidates.back()) actual[i] = expr_type_candidates(a, *e.actual);
     }
     std::vector<DeclId> out;
-    for (DeclId d : decls) {
-        DeclId r = resolve_aliases(db, d);
+    const std::vector<SubprogramDigest>& digests = subprogram_digests(a, name, region);
+    if (all_positional && n <= SubprogramDigest::kTypes) {
+        // Positional elements take the first formals in order; the rest need defaults.
+        for (const SubprogramDigest& g : digests) {
+            if (n > g.params || n < g.required) continue;
+            bool fits = true;
+            for (size_t k = 0; k < n && fits; ++k) {
+                if (!elements[k].actual) continue;
+                if (range_attribute[k]) fits = false;
+                else if (g.base[k].valid()) fits = candidates_admit_type(db, actual[k], g.base[k]);
+            }
+            if (fits && std::find(out.begin(), out.end(), g.decl) == out.end())
+                out.push_back(g.decl);
+        }
+        return out;
+    }
+    for (const SubprogramDigest& g : digests) {
+        DeclId r = g.decl;
         const SubprogramData* s = subprogram_of(db, r);
         if (!s) continue;
+        if (all_positional) {
+            if (s->params.size() < n) continue;
+            bool fits = true;
+            for (size_t k = 0; k < s->params.size() && fits; ++k) {
+                const ObjectData* o = db.decls[s->params[k]].get_if<ObjectData>();
+                if (k >= n) {
+                    fits = o && o->default_value.has_value();
+                } else if (elements[k].actual) {
+                    if (range_attribute[k]) fits = false;
+                    else if (o) fits = candidates_admit_type(db, actual[k], o->type);
+                }
+            }
+            if (fits && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+            continue;
+        }
         auto slots = match_formals(db, s->params, elements);
         if (!slots) continue;
         bool fits = true;
-        for (size_t i = 0; i < elements.size() && fits; ++i) {
+        for (size_t i = 0; i < n && fits; ++i) {
             const AssociationRecord& e = elements[i];
             if (!e.named || !e.partial || !e.actual) continue;
             for (DeclId p : s->params) {
@@ -586,7 +621,7 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
                 const ObjectData* o = db.decls[p].get_if<ObjectData>();
                 if (!o) break;
                 auto t = formal_designator_type(a, *e.partial, o->type);
-                fits = t && (!actual[i] || candidates_admit_type(db, *actual[i], *t));
+                fits = t && (!has_candidates[i] || candidates_admit_type(db, actual[i], *t));
                 break;
             }
         }
@@ -595,12 +630,12 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
             uint32_t i = *(*slots)[k];
             const AssociationRecord& e = elements[i];
             if (!e.actual || e.partial) continue;
-            if (is_range_attribute_actual(*e.actual)) {
+            if (range_attribute[i]) {
                 fits = false;
                 break;
             }
             const ObjectData* o = db.decls[s->params[k]].get_if<ObjectData>();
-            if (o && actual[i]) fits = candidates_admit_type(db, *actual[i], o->type);
+            if (o && has_candidates[i]) fits = candidates_admit_type(db, actual[i], o->type);
         }
         if (fits && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
     }
@@ -720,6 +755,10 @@ std::optional<std::vector<ExprId>> associate_parameters(
             } else if (e.named && e.partial) {
                 auto combined = collect_association_elements(a, node, formal, t, elements);
                 if (!combined) return std::nullopt;
+                // Each part is an actual of a subelement of the formal: the class rules apply
+                // to it as to a whole actual.
+                for (const AggregateElement& part : combined->second)
+                    if (!check_actual_class(a, node, formal, part.value, false)) return std::nullopt;
                 entry = combined->first;
             } else if (e.actual) {
                 Expectation ex;
@@ -799,7 +838,8 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
 }
 
 std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId callee,
-                                  std::span<const ExprId> args, Expectation expected) {
+                                  std::span<const ExprId> args, Expectation expected,
+                                  std::optional<ExprId> object) {
     Db& db = a.db;
     const SubprogramData& s = db.decls[callee].as<SubprogramData>();
     if (!s.return_type) return std::nullopt;
@@ -826,7 +866,7 @@ std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId calle
         type_compatible(db, result, *expected.type))
         result = *expected.type;
     record_reference(a, node, callee);
-    return db.exprs.add_call(callee, args, std::nullopt, result, expr_span(node));
+    return db.exprs.add_call(callee, args, object, result, expr_span(node));
 }
 
 std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name,
@@ -838,7 +878,22 @@ std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name
     if (!callee) return std::nullopt;
     auto args = associate_parameters(a, node, *callee, elements);
     if (!args) return std::nullopt;
-    return finish_call(a, node, *callee, *args, expected);
+    // A method called through an alias of it (`alias get is obj.get;`): the object the alias
+    // names.
+    std::optional<ExprId> object;
+    if (!region && !a.db.method_alias_objects.empty()) {
+        Db& db = a.db;
+        for (DeclId d : visible_decls(a, name)) {
+            auto it = db.method_alias_objects.find(d);
+            if (it == db.method_alias_objects.end() || resolve_aliases(db, d) != *callee)
+                continue;
+            const ObjectData* o = db.decls[it->second].get_if<ObjectData>();
+            if (!o) continue;
+            object = db.exprs.add_name(it->second, o->type, expr_span(node));
+            break;
+        }
+    }
+    return finish_call(a, node, *callee, *args, expected, object);
 }
 
 std::optional<std::pair<std::vector<Choice>, TypeId>> resolve_formal_subelement(

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -28,6 +29,58 @@ ExprMemos& expr_memos(Analyzer& a) {
 std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node) {
     if (!a.file_tree || &a.file_tree->tree != &node.tree()) return std::nullopt;
     return ExprNodeKey{a.file_tree->file.value, node.index()};
+}
+
+std::optional<Symbol> operator_symbol(Analyzer& a, TokenKind kind) {
+    uint32_t& slot = expr_memos(a).operator_symbols[static_cast<uint8_t>(kind)];
+    if (slot == UINT32_MAX) {
+        auto designator = operator_designator(kind);
+        if (!designator) return std::nullopt;
+        slot = intern(a.db, *designator).value;
+    }
+    return Symbol(slot);
+}
+
+const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
+                                                        std::optional<RegionId> region) {
+    Db& db = a.db;
+    ExprMemos& memos = expr_memos(a);
+    uint64_t key = region ? (uint64_t(1) << 63) | uint64_t(region->value) << 32 | name.value
+                          : uint64_t(a.region.value) << 32 | name.value;
+    DigestList& list = memos.digests[key];
+    if (list.counter == db.change_counter) return list.entries;
+    list.counter = db.change_counter;
+    list.entries.clear();
+    std::vector<DeclId> decls;
+    if (region) {
+        auto l = db.regions[*region].lookup(name);
+        decls.assign(l.begin(), l.end());
+    } else {
+        decls = visible_decls(a, name);
+    }
+    for (DeclId d : decls) {
+        DeclId r = resolve_aliases(db, d);
+        const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
+        if (!s) continue;
+        SubprogramDigest g;
+        g.decl = r;
+        g.params = static_cast<uint16_t>(s->params.size());
+        g.required = g.params;
+        while (g.required > 0) {
+            const ObjectData* o = db.decls[s->params[g.required - 1]].get_if<ObjectData>();
+            if (!o || !o->default_value) break;
+            --g.required;
+        }
+        for (uint32_t k = 0; k < SubprogramDigest::kTypes; ++k) {
+            g.base[k] = TypeId::none();
+            if (k >= s->params.size()) continue;
+            const ObjectData* o = db.decls[s->params[k]].get_if<ObjectData>();
+            if (!o) g.objects = false;
+            else g.base[k] = base_type(db, o->type);
+        }
+        list.entries.push_back(g);
+    }
+    return list.entries;
 }
 
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types) {
@@ -385,19 +438,25 @@ TypeCandidates decl_type_candidates(Analyzer& a, std::span<const DeclId> decls) 
 
 bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
     TypeId b = base_type(db, t);
-    TypeKind bk = db.types[b].kind();
-    GenericTypeClass gc = generic_type_class(db, b);
+    const TypeDef& bd = db.types[b];
+    TypeKind bk = bd.kind();
+    GenericTypeClass gc =
+        bk == TypeKind::Generic ? generic_type_class(db, b) : GenericTypeClass::None;
+    // Only anonymous types can mention a formal generic type.
+    bool maybe_generic = db.text(bd.name).empty() && !db.generic_type_classes.empty();
     switch (c.kind) {
     case CandidateKind::IntegerLiteral:
         if (bk == TypeKind::Integer || bk == TypeKind::UniversalInteger ||
             gc == GenericTypeClass::Integer)
             return true;
-        return db.standard_types.integer && types_match_generic(db, b, *db.standard_types.integer);
+        return maybe_generic && db.standard_types.integer &&
+               types_match_generic(db, b, *db.standard_types.integer);
     case CandidateKind::RealLiteral:
         if (bk == TypeKind::Floating || bk == TypeKind::UniversalReal ||
             gc == GenericTypeClass::Floating)
             return true;
-        return db.standard_types.real && types_match_generic(db, b, *db.standard_types.real);
+        return maybe_generic && db.standard_types.real &&
+               types_match_generic(db, b, *db.standard_types.real);
     case CandidateKind::StringLiteral:
         return is_character_array(db, b);
     case CandidateKind::Aggregate:
@@ -406,10 +465,16 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
         return bk == TypeKind::Access;
     case CandidateKind::Any:
         return true;
-    case CandidateKind::Types:
-        for (TypeId e : c.types)
-            if (e == b || types_match_generic(db, b, e) || is_universal_match(db, e, b)) return true;
+    case CandidateKind::Types: {
+        const StandardTypes& st = db.standard_types;
+        for (TypeId e : c.types) {
+            if (e == b) return true;
+            if ((e == st.universal_integer || e == st.universal_real) && is_universal_match(db, e, b))
+                return true;
+            if (maybe_generic && types_match_generic(db, b, e)) return true;
+        }
         return false;
+    }
     }
     return false;
 }
@@ -417,12 +482,21 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
 std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol designator,
                                         std::span<const NodeRef> operands) {
     ExprMemos& memos = expr_memos(a);
-    std::optional<ExprNodeKey> key = expr_node_key(a, node);
-    if (key)
-        if (const std::vector<DeclId>* hit = memos.operator_candidates.get(*key)) return *hit;
-    std::vector<AssociationRecord> elements = operand_records(operands);
+    bool memo = expr_node_key(a, node).has_value();
+    if (memo)
+        if (const std::vector<DeclId>* hit = memos.operator_candidates.find(node)) return *hit;
+    AssociationRecord records[2];
+    std::vector<AssociationRecord> more;
+    std::span<const AssociationRecord> elements;
+    if (operands.size() <= 2) {
+        for (size_t i = 0; i < operands.size(); ++i) records[i].actual = operands[i];
+        elements = {records, operands.size()};
+    } else {
+        more = operand_records(operands);
+        elements = more;
+    }
     std::vector<DeclId> out = subprogram_candidates(a, designator, elements);
-    if (key) memos.operator_candidates.insert_or_assign(*key, out);
+    if (memo) memos.operator_candidates[node] = out;
     return out;
 }
 
@@ -437,8 +511,7 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
     for (;;) {
         auto left = nth_child(n, 0);
         if (!left || left->kind() != NodeKind::BinaryExpr) break;
-        auto key = expr_node_key(a, *left);
-        if (!key || memos.candidates.get(*key)) break;
+        if (!expr_node_key(a, *left) || memos.candidates.find(*left)) break;
         spine.push_back(*left);
         n = *left;
     }
@@ -449,9 +522,9 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
 
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     ExprMemos& memos = expr_memos(a);
-    std::optional<ExprNodeKey> key = expr_node_key(a, node);
-    if (key)
-        if (const TypeCandidates* hit = memos.candidates.get(*key)) return *hit;
+    bool memo = expr_node_key(a, node).has_value();
+    if (memo)
+        if (const TypeCandidates* hit = memos.candidates.find(node)) return *hit;
 
     TypeCandidates out = TypeCandidates::any();
     switch (node.kind()) {
@@ -472,12 +545,12 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     case NodeKind::UnaryExpr: {
         auto op = operator_token(node);
         if (!op) break;
-        auto designator = operator_designator(node.tree().tokens[*op].kind);
+        auto designator = operator_symbol(a, node.tree().tokens[*op].kind);
         if (!designator) break;
         if (node.kind() == NodeKind::BinaryExpr) prime_operator_chain(a, node);
         std::vector<NodeRef> operands = collect_children(node);
         std::vector<TypeId> types;
-        for (DeclId d : operator_candidates(a, node, intern(a.db, *designator), operands))
+        for (DeclId d : operator_candidates(a, node, *designator, operands))
             types.push_back(*a.db.decls[d].as<SubprogramData>().return_type);
         out = distinct_base_types(a.db, std::move(types));
         break;
@@ -524,7 +597,7 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     default:
         break;
     }
-    if (key) memos.candidates.insert_or_assign(*key, out);
+    if (memo) memos.candidates[node] = out;
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/aggregates.h"
+#include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
@@ -157,6 +158,7 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
         if (!op) return std::nullopt;
         TokenKind kind = n.tree().tokens[*op].kind;
         std::vector<NodeRef> operands = collect_children(n);
+        if (operands.empty() || operands.size() > 2) return std::nullopt;
         if (n.kind() == NodeKind::BinaryExpr) {
             for (const NodeRef& operand : operands) {
                 if (operand.kind() != NodeKind::BinaryExpr) continue;
@@ -168,10 +170,12 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
                 }
             }
         }
-        auto designator = operator_designator(kind);
-        if (!designator) return std::nullopt;
-        Symbol name = intern(db, *designator);
-        std::vector<AssociationRecord> elements = operand_records(operands);
+        auto symbol = operator_symbol(a, kind);
+        if (!symbol) return std::nullopt;
+        Symbol name = *symbol;
+        AssociationRecord records[2];
+        for (size_t k = 0; k < operands.size() && k < 2; ++k) records[k].actual = operands[k];
+        std::span<const AssociationRecord> elements(records, std::min<size_t>(operands.size(), 2));
         std::vector<DeclId> candidates = operator_candidates(a, n, name, operands);
         if (i > 0 && !e.type) e.type = unique_expr_type(a, n);
         auto callee = choose_function(a, n, name, std::move(candidates), elements, e);
@@ -360,13 +364,10 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
         return analyze_qualified(a, node);
     case NodeKind::Aggregate:
         return analyze_aggregate(a, node, expected);
-    case NodeKind::ExternalName:
     case NodeKind::Allocator:
-        diag_at_node(a, node, Rule::Unsupported,
-                     fmt::format("{} are not analysed here yet",
-                                 node.kind() == NodeKind::Aggregate      ? "aggregates"
-                                 : node.kind() == NodeKind::ExternalName ? "external names"
-                                                                         : "allocators"),
+        return analyze_allocator(a, node, expected);
+    case NodeKind::ExternalName:
+        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
                      std::nullopt, "9.3");
         return std::nullopt;
     case NodeKind::Range:
