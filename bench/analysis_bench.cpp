@@ -144,8 +144,36 @@ void BM_NewDesign(benchmark::State& state) {
     state.SetLabel(std::string(vexa::syntax::version_display_name(version)));
 }
 
+// Built-in ieee packages loaded into a fresh design at VHDL-2008, with everything they load in
+// turn: numeric_std for scale, fixed_pkg and float_pkg (instances of the generic packages,
+// whose declarations and bodies come with them), and the generic packages alone. The label
+// counts the files analysed.
+void BM_LoadBuiltinPackages(benchmark::State& state) {
+    static const std::vector<std::vector<const char*>> sets = {
+        {"numeric_std"}, {"fixed_pkg"}, {"float_pkg"}, {"fixed_pkg", "float_pkg"},
+        {"fixed_generic_pkg", "float_generic_pkg"}};
+    const auto& units = sets[static_cast<size_t>(state.range(0))];
+    uint32_t files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        LibraryId ieee = library_id(d.db, intern(d.db, "ieee"));
+        std::vector<Symbol> symbols;
+        for (const char* u : units) symbols.push_back(intern(d.db, u));
+        uint32_t before = d.files.size();
+        state.ResumeTiming();
+        for (Symbol s : symbols) load_builtin_unit(d, VhdlVersion::Vhdl2008, ieee, s);
+        files = d.files.size() - before;
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    std::string label;
+    for (const char* u : units) label += fmt::format("{}{}", label.empty() ? "" : "+", u);
+    state.SetLabel(fmt::format("{} ({} files)", label, files));
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadBuiltinPackages)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewDesign)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzePackages)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeConcurrentStatements)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

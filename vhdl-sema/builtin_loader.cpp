@@ -18,9 +18,9 @@ namespace {
 // Registers one built-in text and analyses it with the loading flag set.
 void analyze_builtin_text(Design& design, VhdlVersion version, LibraryId library,
                           std::string_view path, std::string_view text, bool keep_all,
-                          DiagList& out) {
-    FileId file = register_file(design, std::string(path), prepare_builtin_text(keep_all, text),
-                                false);
+                          bool keep_2019, DiagList& out) {
+    FileId file = register_file(design, std::string(path),
+                                prepare_builtin_text(keep_all, text, keep_2019), false);
     bool saved = design.db.loading_builtins;
     design.db.loading_builtins = true;
     DiagList diags = analyze_file(design, version, version, library, file, RuleOverrides{});
@@ -170,10 +170,10 @@ DiagList load_builtin_unit(Design& design, VhdlVersion version, LibraryId librar
     uint32_t first_new = design.files.size();
     DiagList out;
     analyze_builtin_text(design, choice->version, library, row.decl_path, row.decl_text,
-                         choice->keep_all_lines, out);
+                         choice->keep_all_lines, choice->keep_2019_lines, out);
     if (!row.body_path.empty() && !row.body_text.empty())
         analyze_builtin_text(design, choice->version, library, row.body_path, row.body_text,
-                             choice->keep_all_lines, out);
+                             choice->keep_all_lines, choice->keep_2019_lines, out);
     for (uint32_t f = first_new; f < design.files.size(); ++f) db.builtin_files.push_back(FileId{f});
 
     if (library_name == "std" && unit_name == "standard" && db.standard_types.standard_region) {

@@ -52,10 +52,12 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"failed_units", &Db::failed_units, false},
     DbField{"generic_type_classes", &Db::generic_type_classes, true},
     DbField{"library_records", &Db::library_records, false},
-    DbField{"spec_tokens", &Db::spec_tokens, true},
+    DbField{"guarded_signals", &Db::guarded_signals, true},
+    DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
     DbField{"deferred_constants", &Db::deferred_constants, true},
+    DbField{"method_alias_objects", &Db::method_alias_objects, true},
+    DbField{"spec_tokens", &Db::spec_tokens, true},
     DbField{"file_open_info", &Db::file_open_info, true},
-    DbField{"signal_kinds", &Db::signal_kinds, true},
     DbField{"object_subtype_sources", &Db::object_subtype_sources, true},
     DbField{"generic_protected_types", &Db::generic_protected_types, true},
     DbField{"pending_protected_instances", &Db::pending_protected_instances, true},
@@ -65,12 +67,10 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"port_views", &Db::port_views, true},
     DbField{"formal_packages", &Db::formal_packages, true},
     DbField{"unconstrained_generic_arrays", &Db::unconstrained_generic_arrays, true},
-    DbField{"protected_method_aliases", &Db::protected_method_aliases, true},
-    DbField{"exprs", &Db::exprs, true},
     DbField{"statement_parts", &Db::statement_parts, true},
     DbField{"read_out_ports", &Db::read_out_ports, true},
-    DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
     DbField{"generic_entities", &Db::generic_entities, true},
+    DbField{"exprs", &Db::exprs, true},
 };
 
 // Calls f(name, value, stored) for each field, in order.

@@ -5,11 +5,14 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 #include "vhdl-syntax/node_views.h"
@@ -31,9 +34,7 @@ Span stmt_span(const NodeRef& stmt) { return node_span(stmt.tree(), stmt.index()
 std::vector<DeclId> clause_interfaces(Analyzer& a, const NodeRef& clause, InterfaceKind kind) {
     auto list = first_child_of_kind(clause, NodeKind::InterfaceList);
     if (!list) return {};
-    (void)a;
-    (void)kind;
-    return {};  // PENDING-MERGE interface lists
+    return analyze_interface_list(a, *list, kind);
 }
 
 bool is_discrete_type(const Db& db, TypeId t) {
@@ -183,7 +184,8 @@ std::optional<ConcStmt> analyze_for_generate(Analyzer& a, const NodeRef& stmt) {
         return std::nullopt;
     }
     const AnalyzedRange& r = db.exprs[*range];
-    if (r.kind == RangeKind::Explicit && false)  // PENDING-MERGE static test
+    if (r.kind == RangeKind::Explicit &&
+        (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
         diag_at_node(a, *range_node, Rule::WrongKind,
                      "a generate range must be globally static: no signals, variables or impure "
                      "functions",
@@ -239,7 +241,7 @@ std::optional<ConcStmt> analyze_if_generate(Analyzer& a, const NodeRef& stmt) {
             continue;
         }
         pending = analyze_condition(a, c);
-        if (pending && false)  // PENDING-MERGE static test
+        if (pending && expr_not_static(a, *pending, false))
             diag_at_node(a, c, Rule::WrongKind,
                          "a generate condition must be globally static: no signals, variables or "
                          "impure functions",

@@ -64,16 +64,6 @@ std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol
     return found;
 }
 
-// The interface list of a unit's generic or port clause, analysed into the current region.
-static std::vector<DeclId> analyze_clause_list(Analyzer& a, const NodeRef& unit,
-                                               NodeKind clause_kind, InterfaceKind kind) {
-    auto clause = first_child_of_kind(unit, clause_kind);
-    if (!clause) return {};
-    auto list = first_child_of_kind(*clause, NodeKind::InterfaceList);
-    if (!list) return {};
-    return analyze_interface_list(a, *list, kind);
-}
-
 void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
@@ -89,7 +79,9 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
         generics && a.version < VhdlVersion::Vhdl2008)
         diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
                      std::nullopt, "4.7");
-    analyze_clause_list(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
+    if (auto clause = first_child_of_kind(unit, NodeKind::GenericClause))
+        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
+            analyze_interface_list(a, *list, InterfaceKind::Generic);
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
 }

@@ -53,7 +53,8 @@ void leave(Analyzer& a, SavedState s) {
 
 }  // namespace
 
-DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name, Span span) {
+DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name, Span span,
+                                          std::optional<std::pair<DeclId, TypeId>> completes) {
     Db& db = a.db;
     bool instantiating = a.instantiating_protected;
     a.instantiating_protected = false;
@@ -69,9 +70,15 @@ DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbo
         defaults = std::move(a.formal_subprogram_defaults);
         a.formal_subprogram_defaults = {};
     }
-    TypeId type = add_type(db, TypeDef{ProtectedDef{region, std::nullopt}, name});
-    DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
-                               span.start, span.end);
+    DeclId d;
+    if (completes) {
+        db.types[completes->second] = TypeDef{ProtectedDef{region, std::nullopt}, name};
+        d = completes->first;
+    } else {
+        TypeId type = add_type(db, TypeDef{ProtectedDef{region, std::nullopt}, name});
+        d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+                            span.start, span.end);
+    }
     with_region(a, region, [&] { analyze_declarative_part(a, def); });
     if (clause && !instantiating && a.file_tree) {
         auto record = std::make_shared<GenericProtectedType>();
@@ -189,6 +196,7 @@ bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector
                 continue;
             }
             data.cls = ObjectClass::Constant;
+            data.interface = InterfaceKind::None;  // the actual's value, folded like a constant
             a.region = instance_region;
             declare_checked(a, instance_region, name, Decl{name, data, instance_region, a.file, span},
                             span.start, span.end);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
@@ -24,9 +25,11 @@ struct GenericProtectedType {
     std::optional<RegionId> body_region;
 };
 
-// Declares the protected type `name` and analyses its declarative items in a new region.
-DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name,
-                                          Span span);
+// Declares the protected type `name` (or completes the incomplete type `completes`, its
+// declaration and type) and analyses its declarative items in a new region.
+DeclId analyze_protected_type_declaration(
+    Analyzer& a, const NodeRef& def, Symbol name, Span span,
+    std::optional<std::pair<DeclId, TypeId>> completes = std::nullopt);
 // Completes the protected type `name` with this body; none after a diagnostic.
 std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, Symbol name);
 // The type of a new instance of the generic protected type that `name` denotes, with the

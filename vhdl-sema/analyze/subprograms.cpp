@@ -10,9 +10,9 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/sequential.h"
-#include "vhdl-sema/analyze/stmt_body.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
@@ -130,14 +130,19 @@ std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbo
 void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scope,
                   std::optional<TypeId> return_type, RegionId enclosing) {
     a.region = scope;
-    a.return_stack.push_back(return_type);
+    a.subprogram_stack.push_back(return_type);
     std::vector<DeclId> items = analyze_declarative_part(a, node);
     std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
-    if (!a.return_stack.empty()) a.return_stack.pop_back();
+    if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
     a.region = enclosing;
-    if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>())
-        s->body = SubprogramImpl::with_body(std::make_shared<StmtBody>(
-            StmtBody{scope, a.file, {}, std::move(items), std::move(statements)}));
+    if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>()) {
+        auto body = std::make_shared<StmtBody>();
+        body->region = scope;
+        body->file = a.file;
+        body->declarations = std::move(items);
+        body->statements = std::move(statements);
+        s->body = SubprogramImpl::with_body(std::move(body));
+    }
 }
 
 std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const NodeRef& spec,

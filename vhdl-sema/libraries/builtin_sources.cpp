@@ -122,7 +122,7 @@ std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string
         row = find_row(BuiltinTable::Legacy, library, unit);
     if (!row || row->decl_text.empty()) return std::nullopt;
 
-    BuiltinChoice choice{row, version, false};
+    BuiltinChoice choice{row, version, false, version == VhdlVersion::Vhdl2019};
     if (before_2008(version)) {
         if (row->decl_path.starts_with("ieee93/") || is_legacy_unit(row->unit))
             choice.keep_all_lines = true;
@@ -132,11 +132,27 @@ std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string
     return choice;
 }
 
-std::string prepare_builtin_text(bool keep_all_lines, std::string_view text) {
-    if (keep_all_lines) return std::string(text);
+namespace {
+
+// One kind of version marker: a line ending in `line_mark`, or a block between lines beginning
+// with `start` and `end`.
+struct Marker {
+    std::string_view line_mark, start, end;
+};
+
+constexpr Marker kBefore2008{"--!V08", "--START-!V08", "--END-!V08"};
+constexpr Marker kFrom2019{"--V19", "--START-V19", "--END-V19"};
+
+}  // namespace
+
+std::string prepare_builtin_text(bool keep_all_lines, std::string_view text, bool keep_2019_lines) {
+    if (keep_all_lines && keep_2019_lines) return std::string(text);
+    std::vector<Marker> markers;
+    if (!keep_all_lines) markers.push_back(kBefore2008);
+    if (!keep_2019_lines) markers.push_back(kFrom2019);
     std::string out;
     out.reserve(text.size());
-    bool in_block = false;
+    const Marker* in_block = nullptr;
     while (!text.empty()) {
         size_t nl = text.find('\n');
         std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl + 1);
@@ -146,14 +162,19 @@ std::string prepare_builtin_text(bool keep_all_lines, std::string_view text) {
                                                                   : line.substr(0, keep + 1);
         std::string_view tail = line.substr(trimmed.size());
         bool drop = false;
-        if (trimmed.starts_with("--START-!V08")) {
-            in_block = true;
+        if (in_block) {
             drop = true;
-        } else if (in_block) {
-            drop = true;
-            if (trimmed.starts_with("--END-!V08")) in_block = false;
-        } else if (trimmed.ends_with("--!V08")) {
-            drop = true;
+            if (trimmed.starts_with(in_block->end)) in_block = nullptr;
+        } else {
+            for (const Marker& m : markers) {
+                if (trimmed.starts_with(m.start)) {
+                    in_block = &m;
+                    drop = true;
+                } else if (trimmed.ends_with(m.line_mark)) {
+                    drop = true;
+                }
+                if (drop) break;
+            }
         }
         out.append(drop ? tail : line);
     }

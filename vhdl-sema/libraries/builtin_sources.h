@@ -30,12 +30,13 @@ enum class BuiltinTable : uint8_t { Main = 0, Vhdl93 = 1, Legacy = 2, LegacyText
 // The rows of one table, in search order.
 std::span<const BuiltinPackage> builtin_table(BuiltinTable table);
 
-// What loading a unit reads: the row, the version its texts are analysed at, and whether lines
-// marked for versions before VHDL-2008 stay.
+// What loading a unit reads: the row, the version its texts are analysed at, whether lines
+// marked for versions before VHDL-2008 stay, and whether lines marked for VHDL-2019 stay.
 struct BuiltinChoice {
     const BuiltinPackage* row = nullptr;
     syntax::VhdlVersion version = syntax::VhdlVersion::Vhdl2008;
     bool keep_all_lines = false;
+    bool keep_2019_lines = false;
 };
 
 // The row for a unit of a built-in library, for a design of `version`; none when no table has
@@ -45,7 +46,11 @@ std::optional<BuiltinChoice> choose_builtin_row(syntax::VhdlVersion version,
 
 // The text to register: unchanged with `keep_all_lines`, else with each line that ends in
 // "--!V08", and each block from "--START-!V08" to "--END-!V08", reduced to its line break.
-std::string prepare_builtin_text(bool keep_all_lines, std::string_view text);
+// Without `keep_2019_lines`, each line that ends in "--V19", and each block from "--START-V19"
+// to "--END-V19", is reduced the same way: std.env declares its VHDL-2019 additions so, and a
+// design before VHDL-2019 sees the VHDL-2008 package.
+std::string prepare_builtin_text(bool keep_all_lines, std::string_view text,
+                                 bool keep_2019_lines = true);
 
 // Every embedded text of the tables as (relative path, text), sorted by path, once each.
 std::vector<std::pair<std::string_view, std::string_view>> builtin_library_sources();

@@ -1,5 +1,7 @@
 // Every built-in library text parses without a diagnostic at each version it is loaded at:
-// ieee93/ texts at VHDL-1993, all others at VHDL-2008 and VHDL-2019.
+// ieee93/ texts and the legacy text I/O at VHDL-1993, the other legacy texts at VHDL-1993
+// as stored and at VHDL-2008 and VHDL-2019 with their marked lines removed, all others at
+// VHDL-2008 (without the lines marked for VHDL-2019) and VHDL-2019.
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "vhdl-sema/libraries/builtin_sources.h"
 #include "vhdl-syntax/design_file.h"
 
 namespace vexa::sema {
@@ -37,7 +40,10 @@ std::vector<std::string> library_files() {
 }
 
 std::vector<VhdlVersion> versions_for(const std::string& path) {
-    if (path.starts_with("ieee93/")) return {VhdlVersion::Vhdl1993};
+    if (path.starts_with("ieee93/") || path == "legacy/std_logic_textio.vhdl")
+        return {VhdlVersion::Vhdl1993};
+    if (path.starts_with("legacy/"))
+        return {VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2008, VhdlVersion::Vhdl2019};
     return {VhdlVersion::Vhdl2008, VhdlVersion::Vhdl2019};
 }
 
@@ -48,9 +54,12 @@ TEST(BuiltinTexts, EveryTextParsesCleanly) {
         std::ifstream in(library_dir() / path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        const std::string text = ss.str();
-        EXPECT_FALSE(text.empty()) << path;
+        const std::string stored = ss.str();
+        EXPECT_FALSE(stored.empty()) << path;
         for (VhdlVersion v : versions_for(path)) {
+            const bool keep_all = v == VhdlVersion::Vhdl1993 || v == VhdlVersion::Vhdl2002;
+            const std::string text =
+                prepare_builtin_text(keep_all, stored, v == VhdlVersion::Vhdl2019);
             auto parsed = syntax::parse_design_file(text, v, {}, false);
             std::string messages;
             for (const auto& d : parsed.diagnostics) {

@@ -1,6 +1,7 @@
--- Vexara built-in library: package STD.ENV (VHDL-2019).
+-- Vexara built-in library: package STD.ENV (VHDL-2008 and VHDL-2019).
 -- Declarations only: the simulator's run-time implements every subprogram.
--- This text is part of the Vexara simulator.
+-- This text is part of the Vexara simulator. The block marked V19 holds the VHDL-2019
+-- additions; the loader removes it when the package is analysed at VHDL-2008.
 
 use STD.TEXTIO.all;
 
@@ -14,6 +15,7 @@ package ENV is
 
   function RESOLUTION_LIMIT return DELAY_LENGTH;
 
+--START-V19
   -- Date and time
   type DAYOFWEEK is (SUNDAY, MONDAY, TUESDAY, WEDNESDAY, THURSDAY, FRIDAY, SATURDAY);
 
@@ -175,5 +177,6 @@ package ENV is
   impure function GetPslCoverAssert return BOOLEAN;
   impure function PslIsAssertCovered return BOOLEAN;
   procedure ClearPslState;
+--END-V19
 
 end package ENV;
