@@ -298,7 +298,7 @@ TEST(MethodAliases, CallThroughAnAliasCarriesTheObject) {
     DeclId get = p.subprogram("get", {{"k", "integer"}}, "integer", true, pt_region);
     DeclId obj = p.object("obj", "counter", ObjectClass::SharedVariable);
     DeclId alias = declare(db, pkg, Decl{intern(db, "tick"), AliasData{get}, pkg, FileId(0), Span{}});
-    db.protected_method_aliases.insert_or_assign(alias, obj);
+    db.method_alias_objects.insert_or_assign(alias, obj);
     auto r = p.analyze("tick(1)", "integer");
     EXPECT_EQ(r.messages, std::vector<std::string>{});
     ASSERT_TRUE(r.expr);

@@ -881,11 +881,11 @@ std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name
     // A method called through an alias of it (`alias get is obj.get;`): the object the alias
     // names.
     std::optional<ExprId> object;
-    if (!region && !a.db.protected_method_aliases.empty()) {
+    if (!region && !a.db.method_alias_objects.empty()) {
         Db& db = a.db;
         for (DeclId d : visible_decls(a, name)) {
-            auto it = db.protected_method_aliases.find(d);
-            if (it == db.protected_method_aliases.end() || resolve_aliases(db, d) != *callee)
+            auto it = db.method_alias_objects.find(d);
+            if (it == db.method_alias_objects.end() || resolve_aliases(db, d) != *callee)
                 continue;
             const ObjectData* o = db.decls[it->second].get_if<ObjectData>();
             if (!o) continue;
