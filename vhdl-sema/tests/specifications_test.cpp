@@ -65,6 +65,26 @@ TEST(AttributeSpecs, SignaturesGiveOneEntryPerSubprogram) {
     EXPECT_EQ(by_name, 1);  // the signature that matches nothing falls back to the name
 }
 
+// A signature naming an operator picks the explicit one, declared in another package, over the
+// predefined one of the same profile.
+TEST(AttributeSpecs, SignaturePrefersExplicitOperator) {
+    testing::AnalysisHarness h;
+    h.add("d.vhd",
+          "package p is\n  type t is range 0 to 9;\nend package;\nuse work.p.all;\npackage p2 "
+          "is\n  function \"+\"(l, r : t) return t;\nend package;\nuse work.p.all, "
+          "work.p2.all;\npackage q is\n  attribute a : integer;\n  attribute a of \"+\" [t, t "
+          "return t] : function is 1;\nend package;");
+    testing::expect_lines(testing::decl_lines(h, "d.vhd"),
+                          {"11:18: misplaced: an attribute specification for `\"+\"` belongs in the "
+                           "declarative part that declares it"});
+    const Db& db = h.db();
+    int explicit_entries = 0;
+    for (const auto& [key, value] : db.attribute_specs)
+        if (key.kind == AttributeEntryKind::ByDecl)
+            explicit_entries += !db.decls[DeclId(key.target)].as<SubprogramData>().is_predefined();
+    EXPECT_EQ(explicit_entries, 1);
+}
+
 class ViewsAndGroups : public ::testing::TestWithParam<DeclCase> {};
 TEST_P(ViewsAndGroups, Lines) { testing::check_decl_case(GetParam()); }
 
