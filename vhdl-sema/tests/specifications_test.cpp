@@ -145,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"3:21: wrong-kind: `f` is not a generic subprogram",
                   "7:1: undeclared: package `p` is not in library `work`: its analysis failed "
                   "(help: fix the errors reported for `p` in d.vhd; this unit needs it)"}},
+        // A header with a generic map is an instance at once.
+        DeclCase{"package p is\n  function id generic (type t) generic map (t => integer) (x : "
+                 "t) return t;\n  constant k : integer := id(3);\n  function bad generic (type "
+                 "t) generic map (t => nosuch) (x : t) return t;\nend package;",
+                 VhdlVersion::Vhdl2008,
+                 {"4:51: undeclared: `nosuch` is not declared (help: check the spelling, or add "
+                  "the library or use clause that declares it)"}},
         DeclCase{"package p is\n  signal s : bit bus;\n  signal t : bit;\n  signal u : integer "
                  "register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
                  "ns;\n  disconnect u : bit after 1 ns;\n  disconnect others : bit after 2 "
