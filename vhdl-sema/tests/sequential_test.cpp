@@ -457,3 +457,157 @@ end;)"));
 
 }  // namespace
 }  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+// A package and body of the shape of the arithmetic packages: loops, variables, case
+// statements, returns and calls of the package's own functions.
+constexpr const char* kArithmeticPackage = R"(package arith is
+  type ulogic is ('U', 'X', '0', '1', 'Z', 'W', 'L', 'H', '-');
+  type uvec is array (natural range <>) of ulogic;
+  type uns is array (natural range <>) of ulogic;
+  function to_x01(b : ulogic) return ulogic;
+  function resize(arg : uns; new_size : natural) return uns;
+  function "+"(l, r : uns) return uns;
+  function to_integer(arg : uns) return natural;
+  function to_uns(arg, size : natural) return uns;
+  function "<"(l, r : uns) return boolean;
+  function is_x(arg : uns) return boolean;
+  procedure clear(variable v : inout uns);
+end;
+package body arith is
+  constant nau : uns(0 downto 1) := (others => '0');
+
+  function to_x01(b : ulogic) return ulogic is
+  begin
+    case b is
+      when '0' | 'L' => return '0';
+      when '1' | 'H' => return '1';
+      when others => return 'X';
+    end case;
+  end function;
+
+  function is_x(arg : uns) return boolean is
+  begin
+    for i in arg'range loop
+      case arg(i) is
+        when 'U' | 'X' | 'Z' | 'W' | '-' => return true;
+        when others => null;
+      end case;
+    end loop;
+    return false;
+  end function;
+
+  function resize(arg : uns; new_size : natural) return uns is
+    constant arg_left : integer := arg'length - 1;
+    alias xarg : uns(arg_left downto 0) is arg;
+    variable result : uns(new_size - 1 downto 0) := (others => '0');
+  begin
+    if new_size < 1 then
+      return nau;
+    end if;
+    if xarg'length = 0 then
+      return result;
+    end if;
+    if result'length < arg'length then
+      result(result'left downto 0) := xarg(result'left downto 0);
+    else
+      result(result'left downto xarg'left + 1) := (others => '0');
+      result(xarg'left downto 0) := xarg;
+    end if;
+    return result;
+  end function;
+
+  function "+"(l, r : uns) return uns is
+    constant size : natural := l'length;
+    alias xl : uns(size - 1 downto 0) is l;
+    alias xr : uns(size - 1 downto 0) is r;
+    variable result : uns(size - 1 downto 0);
+    variable carry : ulogic := '0';
+    variable bl, br : ulogic;
+  begin
+    if l'length < 1 or r'length < 1 then
+      return nau;
+    end if;
+    if is_x(l) or is_x(r) then
+      result := (others => 'X');
+      return result;
+    end if;
+    for i in 0 to size - 1 loop
+      bl := to_x01(xl(i));
+      br := to_x01(xr(i));
+      if (bl = '1' and br = '1') or (bl = '1' and carry = '1') or (br = '1' and carry = '1') then
+        if bl = br and br = carry then result(i) := '1'; else result(i) := '0'; end if;
+        carry := '1';
+      else
+        if bl = '1' or br = '1' or carry = '1' then result(i) := '1'; else result(i) := '0'; end if;
+        carry := '0';
+      end if;
+    end loop;
+    return result;
+  end function;
+
+  function to_integer(arg : uns) return natural is
+    alias xarg : uns(arg'length - 1 downto 0) is arg;
+    variable result : natural := 0;
+  begin
+    if arg'length < 1 then
+      return 0;
+    end if;
+    for i in xarg'range loop
+      result := result + result;
+      if to_x01(xarg(i)) = '1' then
+        result := result + 1;
+      end if;
+    end loop;
+    return result;
+  end function;
+
+  function to_uns(arg, size : natural) return uns is
+    variable result : uns(size - 1 downto 0);
+    variable i_val : natural := arg;
+  begin
+    if size < 1 then return nau; end if;
+    for i in 0 to result'left loop
+      if (i_val mod 2) = 0 then result(i) := '0'; else result(i) := '1'; end if;
+      i_val := i_val / 2;
+    end loop;
+    while i_val > 0 loop
+      i_val := i_val / 2;
+      exit when i_val = 0;
+    end loop;
+    return result;
+  end function;
+
+  function "<"(l, r : uns) return boolean is
+  begin
+    return to_integer(l) < to_integer(r);
+  end function;
+
+  procedure clear(variable v : inout uns) is
+  begin
+    for i in v'range loop
+      v(i) := '0';
+      next when i = v'low;
+    end loop;
+  end procedure;
+end;)";
+
+class ArithmeticShape : public ::testing::TestWithParam<VhdlVersion> {};
+
+TEST_P(ArithmeticShape, AnalysesWithoutDiagnostics) {
+    AnalysisHarness h(GetParam());
+    h.add("arith.vhd", kArithmeticPackage);
+    expect_lines(h.rendered(), {});
+    const auto* add = body_of(h.db(), "\"+\"");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ArithmeticShape,
+                         ::testing::Values(VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2008,
+                                           VhdlVersion::Vhdl2019));
+
+}  // namespace
+}  // namespace vexa::sema::testing
