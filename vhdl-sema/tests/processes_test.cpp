@@ -155,6 +155,28 @@ const DiagCase kProcessDiagCases[] = {
      "      if k = 0 then o <= '1'; end if;\n    end loop;\n    wait;\n  end process;\nend;\n",
      {"t.vhd:2:3: error[misplaced] a process or procedure call in an entity must be passive: it "
       "cannot assign signals [LRM 3.2.4]"}},
+    {"WaitInProcessWithList",
+     "entity e is end;\narchitecture a of e is\n  signal clk : bit;\nbegin\n"
+     "  process (clk) begin wait; end process;\n  process (all) begin wait; end process;\n"
+     "  process begin wait; end process;\nend;\n",
+     {"t.vhd:5:23: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]",
+      "t.vhd:6:23: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]"}},
+    {"ListResolvedBeforeProcessDeclarations",
+     "entity e is end;\narchitecture a of e is\n  signal clk : bit;\nbegin\n"
+     "  process (clk) is\n    variable clk : integer;\n  begin\n  end process;\nend;\n",
+     {}},
+    {"EntityLabelledCallAcceptedComponentMisplaced",
+     "entity e is\n  port (i : in bit);\n"
+     "  procedure watch(signal x : in bit) is begin end;\n"
+     "  procedure drive(signal x : out bit) is begin end;\n"
+     "  component c is end component;\n"
+     "  signal t : bit;\nbegin\n  w : watch(i);\n  u : c;\n  drive(t);\nend;\n",
+     {"t.vhd:9:3: error[misplaced] an entity's statements can only be assertions, procedure "
+      "calls, processes and PSL directives [LRM 3.2.4]",
+      "t.vhd:10:3: error[misplaced] a process or procedure call in an entity must be passive: it "
+      "cannot assign signals [LRM 3.2.4]"}},
     {"UnguardedAssignmentToBus",
      "entity e is end;\narchitecture a of e is\n  function res(v : bit_vector) return bit is "
      "begin return v(v'left); end;\n  subtype rbit is res bit;\n  signal b : rbit bus;\n"
