@@ -268,6 +268,40 @@ TEST(EquivalentProcesses, LabelledProcedureCallIsAProcess) {
     EXPECT_EQ(linked_q, 0u);
 }
 
+TEST(Processes, RecordShapes) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity e is end;\narchitecture a of e is\n  signal a, b, s : bit;\nbegin\n"
+          "  p : process (all) begin s <= a or b; end process;\n"
+          "  q : process (all) begin s <= a or b; end process;\n"
+          "  process begin wait; end process;\n"
+          "  postponed process (a) begin end process;\n"
+          "  s <= b;\nend;\n");
+    expect_lines(h.rendered(), {});
+    const ConcurrentPart* part = last_architecture(h);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->statements.size(), 5u);
+    std::vector<const ConcProcess*> ps;
+    for (const ConcStmt& st : part->statements) ps.push_back(st.get_if<ConcProcess>());
+    for (const ConcProcess* p : ps) ASSERT_NE(p, nullptr);
+    Db& db = h.db();
+    EXPECT_TRUE(ps[0]->has_sensitivity && ps[0]->sensitivity_written);
+    EXPECT_EQ(sensitivity_of(db, *ps[0]), sensitivity_of(db, *ps[1]));
+    EXPECT_EQ(ps[0]->label, "p");
+    EXPECT_FALSE(ps[2]->has_sensitivity || ps[2]->sensitivity_written);
+    EXPECT_TRUE(ps[2]->sensitivity.empty());
+    EXPECT_FALSE(ps[2]->label.has_value());
+    EXPECT_TRUE(ps[3]->postponed);
+    EXPECT_FALSE(ps[0]->postponed);
+    EXPECT_TRUE(ps[4]->has_sensitivity);
+    EXPECT_FALSE(ps[4]->sensitivity_written);
+    ASSERT_EQ(ps[4]->body->statements.size(), 1u);
+    EXPECT_EQ(ps[4]->body->statements[0].kind(), SeqStmtKind::SignalAssign);
+    EXPECT_TRUE(ps[4]->body->declarations.empty());
+    EXPECT_EQ(ps[4]->body->file, ps[0]->body->file);
+    EXPECT_EQ(db.regions[ps[4]->body->region].kind, RegionKind::Process);
+}
+
 TEST(Processes, ReadOutPortsAreRecorded) {
     AnalysisHarness h;
     h.add("t.vhd",
