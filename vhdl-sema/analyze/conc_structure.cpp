@@ -12,6 +12,7 @@
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -280,7 +281,7 @@ std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt) 
         case NodeKind::Choices:
             first_label = false;
             if (auto l = first_child_of_kind(c, NodeKind::Label)) pending_label = label_token_text(*l);
-            choices = std::vector<Choice>{};  // PENDING-MERGE choices
+            choices = analyze_choices(a, c, a.db.exprs[*selector].ty);
             if (!choices) return std::nullopt;
             break;
         case NodeKind::GenerateBody: {

@@ -176,6 +176,27 @@ TEST(Generates, SignalBoundStillGivesAForGenerate) {
     EXPECT_NE(part->statements[0].get_if<ForGenerate>(), nullptr);
 }
 
+TEST(Generates, CaseGenerateAlternatives) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity e is generic (sel : integer := 0); end;\narchitecture a of e is\nbegin\n"
+          "  g : case sel generate\n    when z: 0 => \n    when others =>\n  end generate;\n"
+          "  h : case sel generate\n    when nosuch => \n  end generate;\nend;\n");
+    expect_lines(h.rendered(), {"t.vhd:9:10: error[undeclared] `nosuch` is not declared (help: "
+                                "check the spelling, or add the use clause that makes it "
+                                "visible) [LRM 12.3]"});
+    const ConcurrentPart* part = part_of(h, "e", "a");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->statements.size(), 1u);
+    const CaseGenerate* g = part->statements[0].get_if<CaseGenerate>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->alternatives.size(), 2u);
+    EXPECT_EQ(g->alternatives[0].choices.size(), 1u);
+    EXPECT_EQ(g->alternatives[1].choices.at(0).kind, ChoiceKind::Others);
+    using L = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(g->alternative_labels, (L{"z", std::nullopt}));
+}
+
 TEST(Blocks, GuardSignalIsDeclaredInTheBlock) {
     AnalysisHarness h;
     h.add("t.vhd",

@@ -838,7 +838,8 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
 }
 
 std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId callee,
-                                  std::span<const ExprId> args, Expectation expected) {
+                                  std::span<const ExprId> args, Expectation expected,
+                                  std::optional<ExprId> object) {
     Db& db = a.db;
     const SubprogramData& s = db.decls[callee].as<SubprogramData>();
     if (!s.return_type) return std::nullopt;
@@ -865,7 +866,7 @@ std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId calle
         type_compatible(db, result, *expected.type))
         result = *expected.type;
     record_reference(a, node, callee);
-    return db.exprs.add_call(callee, args, std::nullopt, result, expr_span(node));
+    return db.exprs.add_call(callee, args, object, result, expr_span(node));
 }
 
 std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name,
@@ -877,7 +878,22 @@ std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name
     if (!callee) return std::nullopt;
     auto args = associate_parameters(a, node, *callee, elements);
     if (!args) return std::nullopt;
-    return finish_call(a, node, *callee, *args, expected);
+    // A method called through an alias of it (`alias get is obj.get;`): the object the alias
+    // names.
+    std::optional<ExprId> object;
+    if (!region && !a.db.method_alias_objects.empty()) {
+        Db& db = a.db;
+        for (DeclId d : visible_decls(a, name)) {
+            auto it = db.method_alias_objects.find(d);
+            if (it == db.method_alias_objects.end() || resolve_aliases(db, d) != *callee)
+                continue;
+            const ObjectData* o = db.decls[it->second].get_if<ObjectData>();
+            if (!o) continue;
+            object = db.exprs.add_name(it->second, o->type, expr_span(node));
+            break;
+        }
+    }
+    return finish_call(a, node, *callee, *args, expected, object);
 }
 
 std::optional<std::pair<std::vector<Choice>, TypeId>> resolve_formal_subelement(
