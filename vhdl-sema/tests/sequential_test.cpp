@@ -306,6 +306,67 @@ package body p is
 end;)",
      {"t.vhd:3:54: error[wrong-kind] the signals a wait statement waits on are static signal "
       "names [LRM 10.2]"}},
+    {"ProcessStatementsTargetsAndNull", V08, R"(entity e is end;
+architecture a of e is
+  type pair is record x, y : bit; end record;
+  signal s, t : bit;
+  signal r : pair;
+  signal g : bit bus;
+  signal v2 : bit_vector(0 to 1);
+begin
+  process
+    procedure inner is begin s <= '1'; end;
+    variable i : integer;
+  begin
+    s <= null;
+    g <= null;
+    (s, t) <= r;
+    (s, t) <= "01";
+    (s, t) <= force r;
+    (v2(0), v2(0)) <= pair'(others => '0');
+    (v2(i), t) <= pair'(others => '0');
+    (others => s) <= v2;
+    return;
+    wait;
+  end process;
+  process (s) begin
+    wait for 1 ns;
+  end process;
+  b: block (s = '1') begin
+    process begin GUARD <= true; wait; end process;
+  end block;
+end;)",
+     {"t.vhd:13:5: error[wrong-kind] `null` turns off a driver of a guarded signal, and `s` is not "
+      "one (no `bus` or `register`) [LRM 10.5.2.2]",
+      "t.vhd:16:5: error[type-from-context] the type of an aggregate target must be known from the "
+      "value assigned (help: qualify the value with its type: `t'(...)`) [LRM 10.5.2.1]",
+      "t.vhd:17:5: error[assignment-target] the target of a force or a release is a name, not an "
+      "aggregate (help: force or release each signal on its own) [LRM 10.5.2.1]",
+      "t.vhd:18:5: error[assignment-target] an aggregate target names the same object more than "
+      "once [LRM 10.6.2.1]",
+      "t.vhd:19:5: error[assignment-target] each element of an aggregate target is a locally "
+      "static name [LRM 10.6.2.1]",
+      "t.vhd:20:5: error[assignment-target] an aggregate target has no `others` choice: each "
+      "element names its own target (help: name each element's index, or assign the rest "
+      "separately) [LRM 10.5.2.1]",
+      "t.vhd:21:5: error[misplaced] a return statement is only in a subprogram [LRM 10.13]",
+      "t.vhd:25:5: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]",
+      "t.vhd:28:19: error[wrong-kind] GUARD is the implicit signal of the guarded block: its guard "
+      "expression gives its value, and nothing assigns it [LRM 11.2]"}},
+    {"AggregateTargetSliceBefore2008", V02, R"(entity e is end;
+architecture a of e is
+  signal v : bit_vector(0 to 3);
+  signal w : bit_vector(0 to 1);
+  signal b : bit;
+begin
+  process begin
+    (w, b, v(0)) <= bit_vector'("0101");
+    wait;
+  end process;
+end;)",
+     {"t.vhd:8:5: error[assignment-target] before VHDL-2008 each element of an aggregate target "
+      "is of the element type, not a slice [LRM 10.6.2.1]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
