@@ -367,6 +367,37 @@ begin
 end;)",
      {"t.vhd:8:5: error[assignment-target] before VHDL-2008 each element of an aggregate target "
       "is of the element type, not a slice [LRM 10.6.2.1]"}},
+    {"ProcedureNames", V08, R"(package pk is
+  procedure run(x : integer);
+  function run(x : integer) return integer;
+  function only_f(x : integer) return integer;
+end;
+package body pk is
+  procedure run(x : integer) is begin end;
+  function run(x : integer) return integer is begin return x; end;
+  function only_f(x : integer) return integer is begin return x; end;
+end;
+use work.pk.all;
+entity e is end;
+architecture a of e is
+  type rec is record f : integer; end record;
+begin
+  process
+    variable r : rec;
+  begin
+    work.pk.run(1);
+    run(2);
+    work.pk.only_f(1);
+    r.f;
+    e'path_name;
+    wait;
+  end process;
+end;)",
+     {"t.vhd:21:5: error[no-match] no visible procedure `only_f` matches these arguments "
+      "(universal_integer) (help: check the argument types, and that the package declaring it is "
+      "used) [LRM 12.5]",
+      "t.vhd:22:5: error[wrong-kind] expected a procedure name [LRM 10.7]",
+      "t.vhd:23:5: error[wrong-kind] expected a procedure name [LRM 10.7]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
@@ -514,6 +545,39 @@ end;)"));
         EXPECT_EQ(alt.statements[0].kind(), SeqStmtKind::SignalAssign);
         EXPECT_EQ(alt.statements[0].span, (*body)[2].span);
     }
+}
+
+TEST(SequentialRecords, ProcedureCallsKeepArgumentsAndTheProtectedObject) {
+    AnalysisHarness h;
+    ASSERT_TRUE(h.add("t.vhd", R"(package pk is
+  type counter is protected
+    procedure add(n : integer := 1);
+  end protected;
+  procedure twice(a, b : integer := 0);
+end;
+package body pk is
+  type counter is protected body
+    variable total : integer := 0;
+    procedure add(n : integer := 1) is begin total := total + n; end;
+  end protected body;
+  procedure twice(a, b : integer := 0) is begin end;
+  shared variable c : counter;
+  procedure use_them is begin
+    c.add;
+    twice(b => 2);
+  end;
+end;)"));
+    const auto* body = body_of(h.db(), "use_them");
+    ASSERT_TRUE(body && body->size() == 2);
+    const ProcedureCallStmt& m = *(*body)[0].get_if<ProcedureCallStmt>();
+    EXPECT_EQ(h.db().text(h.db().decls[m.procedure].name), "add");
+    ASSERT_TRUE(m.object.has_value());
+    EXPECT_EQ(m.arguments.size(), 1u);
+    const ProcedureCallStmt& t = *(*body)[1].get_if<ProcedureCallStmt>();
+    ASSERT_EQ(t.arguments.size(), 2u);
+    EXPECT_FALSE(t.arguments[0].has_value());
+    EXPECT_TRUE(t.arguments[1].has_value());
+    EXPECT_FALSE(t.object.has_value());
 }
 
 }  // namespace
