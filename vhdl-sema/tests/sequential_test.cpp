@@ -398,6 +398,39 @@ end;)",
       "used) [LRM 12.5]",
       "t.vhd:22:5: error[wrong-kind] expected a procedure name [LRM 10.7]",
       "t.vhd:23:5: error[wrong-kind] expected a procedure name [LRM 10.7]"}},
+    {"ChoiceFormsAndLoopParameterSelector", V08, R"(package p is procedure q; end;
+package body p is
+  type state_t is (idle, run, stop);
+  subtype small is integer range 0 to 3;
+  constant c_max : integer := 3;
+  procedure q is
+    variable st : state_t;
+    variable x : small;
+  begin
+    for i in 0 to 3 loop
+      case i is when 0 to 3 => null; end case;
+    end loop;
+    case st is when state_t'range => null; end case;
+    case x is when small => null; end case;
+    case x is when c_max => null; when 1 to 2 | 0 => null; end case;
+    case x is when nope => null; when others => null; end case;
+    case st is when idle | run => null; end case;
+  end;
+end;)",
+     {"t.vhd:16:20: error[undeclared] `nope` is not declared (help: check the spelling, or add "
+      "the use clause that makes it visible) [LRM 12.3]",
+      "t.vhd:17:5: error[range] no choice covers value stop of the selector's subtype (help: add "
+      "the missing values, or `when others =>`) [LRM 10.9]"}},
+    {"DuplicateStatementLabel", V08, R"(package p is procedure q; end;
+package body p is
+  procedure q is
+  begin
+    l1: null;
+    l1: loop exit l1; end loop;
+  end;
+end;)",
+     {"t.vhd:6:5: error[redeclaration] `l1` is already declared in this region (help: rename one "
+      "of the two declarations) [LRM 12.3]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
