@@ -431,6 +431,27 @@ package body p is
 end;)",
      {"t.vhd:6:5: error[redeclaration] `l1` is already declared in this region (help: rename one "
       "of the two declarations) [LRM 12.3]"}},
+    {"SelectedAssignmentForms", V08, R"(entity e is end;
+architecture a of e is
+  signal s : bit;
+  signal sel : bit;
+  signal r : real;
+begin
+  process
+    variable v : integer;
+  begin
+    with sel select v := 1 when '0', 2 when others;
+    with sel select s <= force '1' when '0', '0' when others;
+    with r select s <= '1' when 1.0, '0' when others;
+    with sel select? s <= '1' when '0', '0' when others;
+    with sel select v := 1 when '0';
+    wait;
+  end process;
+end;)",
+     {"t.vhd:12:10: error[type-mismatch] a selected assignment's expression is of a discrete type "
+      "or a one-dimensional character array type, not REAL [LRM 10.5.4]",
+      "t.vhd:14:5: error[range] no choice covers value '1' of the selector's subtype (help: add "
+      "the missing values, or `when others =>`) [LRM 10.9]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
