@@ -239,11 +239,16 @@ end;)",
       "path names [LRM 9.4.2]"}},
     {"CaseChoiceLength", V08, R"(package p is procedure q; end;
 package body p is
-  procedure q is variable v : bit_vector(3 downto 0); begin
+  subtype byte_text is string(1 to 8);
+  procedure q is variable v : bit_vector(3 downto 0); variable t : byte_text; begin
     case v is when "000" => null; when others => null; end case;
+    case t is when "abcd" => null; when others => null; end case;
+    case v is when "0000" | "1111" => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:4:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+     {"t.vhd:5:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+      "(help: every choice has the case expression's length) [LRM 10.9]",
+      "t.vhd:6:5: error[type-mismatch] a choice of length 4 for a case expression of length 8 "
       "(help: every choice has the case expression's length) [LRM 10.9]"}},
     {"CaseSelectorsRefused", V08, R"(package p is procedure q; end;
 package body p is
