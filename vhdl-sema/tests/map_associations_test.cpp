@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/map_associations.h"
+#include "vhdl-sema/type_queries.h"
+#include "vhdl-syntax/parser.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 
 namespace vexa::sema::testing {
@@ -120,6 +123,49 @@ TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {
     ASSERT_NE(u, nullptr);
     ASSERT_EQ(u->generic_map.size(), 1u);
     EXPECT_EQ(db.text(db.decls[u->generic_map[0].formal].name), "n");
+}
+
+// The type a generic type's actual gives, analysed from the value of a constant declaration.
+std::optional<TypeId> generic_type_actual(AnalysisHarness& h, std::string_view actual,
+                                          std::vector<std::string>& messages) {
+    Design& design = h.design();
+    std::string text = fmt::format("package q is constant c : integer := {}; end;\n", actual);
+    FileId file = register_file(design, "actual.vhd", text, false);
+    auto record = std::make_shared<SourceRecord>();
+    record->text = design.files.text(file);
+    record->tree = syntax::parse_design_file(*record->text, VhdlVersion::Vhdl2008, {}, false).tree;
+    record->file = file;
+    Analyzer a(h.db(), {}, file, *h.library("work"), VhdlVersion::Vhdl2008);
+    a.file_tree = record;
+    a.region = new_region(h.db(), RegionKind::Root, kRootRegion);
+    add_use_entry(h.db(), a.region, UseEntry::of_region(*h.db().standard_types.standard_region));
+    std::optional<TypeId> out;
+    for (uint32_t i = 0; i < record->tree.nodes.size(); ++i)
+        if (record->tree.nodes[i].kind == syntax::NodeKind::ConstantDecl) {
+            std::optional<syntax::NodeRef> value;
+            for (auto c : record->node(i).children()) value = c;
+            out = analyze_generic_type_actual(a, *value);
+        }
+    for (const auto& [f, d] : a.diagnostics) messages.push_back(d.message);
+    return out;
+}
+
+TEST(GenericTypeActuals, MarksAndConstrainedArrays) {
+    AnalysisHarness h;
+    Db& db = h.db();
+    std::vector<std::string> messages;
+    auto plain = generic_type_actual(h, "integer", messages);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, *db.standard_types.integer);
+    auto constrained = generic_type_actual(h, "integer_vector(0 to 3)", messages);
+    ASSERT_TRUE(constrained);
+    const SubtypeDef* sub = db.types[*constrained].get_if<SubtypeDef>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->constraint.kind, ConstraintKind::Index);
+    EXPECT_TRUE(db.text(db.types[*constrained].name).empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(generic_type_actual(h, "nosuch", messages));
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST(PortMaps, RecordsPerFormal) {
