@@ -60,7 +60,9 @@ const MapCase kMapCases[] = {
      {"t.vhd:20:27: error[association] `i` is associated more than once [LRM 6.5.7.1]"}},
     {"NoSuchFormal", k08, "  u : c port map (q => s);\n",
      {"t.vhd:20:19: error[association] there is no generic or port named `q` [LRM 6.5.7]"}},
-    {"TooManyPositionalIsSilent", k08, "  u : c port map (s, t, s, t, s);\n", {}},
+    {"TooManyPositionalActuals", k08, "  u : c port map (s, t, s, t, s);\n",
+     {"t.vhd:20:31: error[association] this actual has no formal: the unit has 4 formals (help: "
+      "remove the extra actuals, or name the formals they belong to) [LRM 6.5.7]"}},
     {"InFromOutPortBefore2008", k02, "  u : c port map (i => po, o => t, io => pio, b => pb);\n",
      {"t.vhd:20:9: error[association] port `i` of mode in cannot be associated with a port of "
       "mode out [LRM 6.5.6.3]"}},
@@ -174,12 +176,11 @@ TEST(PortMaps, RecordsPerFormal) {
                        "  u1 : v port map (ov(7 downto 4) => w(3 downto 0), ov(3 downto 0) => "
                        "w(7 downto 4), iv => w);\n"
                        "  u2 : c port map (i => s, o => open);\n"
-                       "  u3 : c port map (s, t, s, t, s);\n"
                        "end;\n");
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = arch_part(h);
     ASSERT_NE(part, nullptr);
-    ASSERT_EQ(part->statements.size(), 2u);  // u3 has no port list
+    ASSERT_EQ(part->statements.size(), 2u);
     const ConcInstance* u1 = part->statements[0].get_if<ConcInstance>();
     ASSERT_NE(u1, nullptr);
     ASSERT_EQ(u1->port_map.size(), 2u);
