@@ -105,12 +105,8 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                      std::nullopt, "4.4");
         return std::nullopt;
     }
-    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
-    RegionId instance_region = new_region(db, RegionKind::Package, t->enclosing);
-    if (!associate_generic_actuals(a, decl, t->generics, first_child_of_kind(decl, NodeKind::GenericMap),
-                                   instance_region))
-        return std::nullopt;
-    std::optional<DeclId> instance = analyze_subprogram_instance(a, *generic, instance_region, name);
+    std::optional<DeclId> instance = instantiate_generic_subprogram(
+        a, decl, *generic, first_child_of_kind(decl, NodeKind::GenericMap), name);
     if (!instance) return std::nullopt;
     Span span = token_span_of(*spec, *tok);
     return declare_checked(a, a.region, name, Decl{name, AliasData{*instance}, a.region, a.file, span},

@@ -239,11 +239,16 @@ end;)",
       "path names [LRM 9.4.2]"}},
     {"CaseChoiceLength", V08, R"(package p is procedure q; end;
 package body p is
-  procedure q is variable v : bit_vector(3 downto 0); begin
+  subtype byte_text is string(1 to 8);
+  procedure q is variable v : bit_vector(3 downto 0); variable t : byte_text; begin
     case v is when "000" => null; when others => null; end case;
+    case t is when "abcd" => null; when others => null; end case;
+    case v is when "0000" | "1111" => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:4:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+     {"t.vhd:5:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+      "(help: every choice has the case expression's length) [LRM 10.9]",
+      "t.vhd:6:5: error[type-mismatch] a choice of length 4 for a case expression of length 8 "
       "(help: every choice has the case expression's length) [LRM 10.9]"}},
     {"CaseSelectorsRefused", V08, R"(package p is procedure q; end;
 package body p is
@@ -431,6 +436,27 @@ package body p is
 end;)",
      {"t.vhd:6:5: error[redeclaration] `l1` is already declared in this region (help: rename one "
       "of the two declarations) [LRM 12.3]"}},
+    {"SelectedAssignmentForms", V08, R"(entity e is end;
+architecture a of e is
+  signal s : bit;
+  signal sel : bit;
+  signal r : real;
+begin
+  process
+    variable v : integer;
+  begin
+    with sel select v := 1 when '0', 2 when others;
+    with sel select s <= force '1' when '0', '0' when others;
+    with r select s <= '1' when 1.0, '0' when others;
+    with sel select? s <= '1' when '0', '0' when others;
+    with sel select v := 1 when '0';
+    wait;
+  end process;
+end;)",
+     {"t.vhd:12:10: error[type-mismatch] a selected assignment's expression is of a discrete type "
+      "or a one-dimensional character array type, not REAL [LRM 10.5.4]",
+      "t.vhd:14:5: error[range] no choice covers value '1' of the selector's subtype (help: add "
+      "the missing values, or `when others =>`) [LRM 10.9]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
