@@ -397,7 +397,12 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     }
     syntax::InstantiationStmtView view(stmt);
     if (auto gm = view.generic_map()) {
-        auto m = analyze_map_associations(a, *gm, generics, {});
+        // Generic types, subprograms and packages are associated when the unit is instantiated
+        // for the statement, not as values.
+        std::vector<DeclId> skipped;
+        for (DeclId g : generics)
+            if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
+        auto m = analyze_map_associations(a, *gm, generics, skipped);
         if (!m) return std::nullopt;
         inst.generic_map = std::move(*m);
     }

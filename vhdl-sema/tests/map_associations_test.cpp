@@ -104,6 +104,24 @@ const ConcurrentPart* arch_part(AnalysisHarness& h) {
                                                         : statement_part(db, it->second);
 }
 
+TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity g is generic (type t; n : integer := 1); end;\narchitecture a of g is begin end;\n"
+          "entity top is end;\narchitecture a of top is\nbegin\n"
+          "  u : entity work.g generic map (t => bit, n => 2);\nend;\n");
+    expect_lines(h.rendered(), {});
+    const ConcurrentPart* part = nullptr;
+    Db& db = h.db();
+    for (uint32_t i = db.decls.size(); i-- > 0 && !part;)
+        if (db.decls[DeclId(i)].get_if<ArchitectureData>()) part = statement_part(db, DeclId(i));
+    ASSERT_NE(part, nullptr);
+    const ConcInstance* u = part->statements.at(0).get_if<ConcInstance>();
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->generic_map.size(), 1u);
+    EXPECT_EQ(db.text(db.decls[u->generic_map[0].formal].name), "n");
+}
+
 TEST(PortMaps, RecordsPerFormal) {
     AnalysisHarness h;
     h.add("t.vhd", std::string(kPrelude) +
