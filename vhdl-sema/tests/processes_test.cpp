@@ -76,6 +76,8 @@ TEST_P(Sensitivity, OfTheOneProcess) {
 const SensitivityCase kSensitivityCases[] = {
     {"AssignmentReadsBothOperands", "", "  s <= a and b;", {"a", "b"}},
     {"ConditionalAssignmentInOrder", "", "  s <= a when c = '1' else b;", {"c", "a", "b"}},
+    {"SelectedAssignmentSelectorFirst", "",
+     "  with c select s <= a when '0', b when others;", {"c", "a", "b"}},
     {"ExplicitListKeepsRepeats", "", "  process (clk, clk) begin end process;", {"clk", "clk"}},
     {"AllReadsEachSimpleNameOnce", "",
      "  process (all) begin\n    if clk = '1' and clk'event then s <= a; end if;\n"
