@@ -152,6 +152,23 @@ architecture a of e is
 begin end;)",
      {"t.vhd:3:42: error[wrong-kind] `o` is an out port: its value cannot be read (help: read it "
       "in VHDL-2008 or later, or use mode buffer or inout) [LRM 6.5.2]"}},
+    {"ReadOfOutParameterInUnfoldedAssignments", V08, R"(package p is
+  procedure q(c : boolean; signal o : out bit; signal t : out bit; variable v : out bit);
+end;
+package body p is
+  procedure q(c : boolean; signal o : out bit; signal t : out bit; variable v : out bit) is
+  begin
+    v := '0' when c else o;
+    t <= '0' when c else o;
+    with c select t <= o when true, '1' when false;
+  end;
+end;)",
+     {"t.vhd:7:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]",
+      "t.vhd:8:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]",
+      "t.vhd:9:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]"}},
     {"ReadOfOutPortIn2008", V08, R"(entity e is port (o : out bit); end;
 architecture a of e is
   procedure q is variable v : bit; begin v := o and o; end;
