@@ -283,11 +283,15 @@ end;)",
       "one-dimensional character array type, not TIME [LRM 10.9]",
       "t.vhd:7:10: error[type-mismatch] a case expression is of a discrete type or a "
       "one-dimensional character array type, not M2 [LRM 10.9]"}},
-    {"ValueLengthForConstrainedVariable", V08, R"(package p is procedure q; end;
+    {"ValueLengthForConstrainedVariable", V08, R"(package p is procedure q(c : boolean); end;
 package body p is
-  procedure q is variable v : string(1 to 8); begin v := "abcd"; end;
+  procedure q(c : boolean) is variable v : string(1 to 8); begin
+    v := "abcd";
+    v := "abcdefgh" when c else "ab";
+  end;
 end;)",
-     {"t.vhd:3:58: error[type-mismatch] a value of 4 elements for a subtype of 8 [LRM 10.6.2.1]"}},
+     {"t.vhd:4:10: error[type-mismatch] a value of 4 elements for a subtype of 8 [LRM 10.6.2.1]",
+      "t.vhd:5:33: error[type-mismatch] a value of 2 elements for a subtype of 8 [LRM 10.6.2.1]"}},
     {"AssignmentTargetsRefused", V08, R"(package p is
   constant k : integer := 1;
   procedure q(variable x : in integer; signal s : out bit);
