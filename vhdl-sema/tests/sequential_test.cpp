@@ -660,6 +660,31 @@ end;)"));
     EXPECT_FALSE(t.object.has_value());
 }
 
+TEST(SequentialRecords, SequentialBlockDeclaresInItsOwnRegion) {
+    AnalysisHarness h(VhdlVersion::Vhdl2019);
+    ASSERT_TRUE(h.add("t.vhd", R"(package p is procedure q; end;
+package body p is
+  procedure q is begin
+    blk: block is
+      variable t : integer;
+    begin
+      t := 1;
+      report "x" severity note;
+      assert t = 1;
+    end block;
+  end;
+end;)"));
+    const auto* body = body_of(h.db(), "q");
+    ASSERT_TRUE(body && body->size() == 1);
+    const BlockStmt& b = *(*body)[0].get_if<BlockStmt>();
+    ASSERT_EQ(b.declarations.size(), 1u);
+    EXPECT_EQ(h.db().regions[h.db().decls[b.declarations[0]].region].kind, RegionKind::Block);
+    ASSERT_EQ(b.statements.size(), 3u);
+    EXPECT_EQ(b.statements[0].kind(), SeqStmtKind::VariableAssign);
+    EXPECT_TRUE(b.statements[1].get_if<ReportStmt>()->severity.has_value());
+    EXPECT_FALSE(b.statements[2].get_if<AssertStmt>()->report.has_value());
+}
+
 }  // namespace
 }  // namespace vexa::sema::testing
 
