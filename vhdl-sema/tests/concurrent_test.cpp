@@ -69,7 +69,7 @@ const DiagCase kDiagCases[] = {
      "  b : block begin end block;\n  b : block begin end block;\nend;\n",
      {"t.vhd:5:3: error[redeclaration] `b` is already declared in this region (help: "
       "rename one of the two declarations) [LRM 12.3]"}},
-    {"GuardNeedsACondition",
+    {"GuardMustBeBoolean",
      "entity e is end;\narchitecture a of e is\nbegin\n"
      "  b : block (1) begin end block;\nend;\n",
      {"t.vhd:4:14: error[type-mismatch] expected a value of type BOOLEAN, found "
@@ -112,6 +112,24 @@ TEST(Architectures, BothRecordedAndTheSecondIsLatest) {
     EXPECT_NE(part_of(h, "e", "one"), nullptr);
     EXPECT_NE(part_of(h, "e", "two"), nullptr);
     EXPECT_EQ(db.text(db.libraries[lib].latest_architecture.at(intern_identifier(db, "e"))), "two");
+}
+
+TEST(Architectures, GenericEntitiesKeepTheirArchitecturesOnce) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity g is generic (type t); end;\narchitecture a of g is begin end;\n"
+          "entity c is generic (n : integer := 1); end;\n");
+    h.add("u.vhd", "architecture a of g is begin end;\narchitecture b of g is begin end;\n");
+    expect_lines(h.rendered(), {});
+    Db& db = h.db();
+    auto g = h.unit("work", "g");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(db.generic_entities.count(*g));
+    std::vector<std::string> names;
+    for (const ArchitectureSource& s : db.generic_entities.at(*g)->architectures)
+        names.push_back(std::string(db.text(s.name)));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(db.generic_entities.count(*h.unit("work", "c")));
 }
 
 TEST(Architectures, SecondUnitDoesNotSeeTheFirstUnitsContext) {
