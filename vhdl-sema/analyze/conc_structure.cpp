@@ -131,10 +131,14 @@ std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt
             });
             has_header = true;
             break;
-        case NodeKind::GenericMap:
-            if (auto m = analyze_map_associations(a, c, header.generics, {}))
+        case NodeKind::GenericMap: {
+            std::vector<DeclId> skipped;
+            for (DeclId g : header.generics)
+                if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
+            if (auto m = analyze_map_associations(a, c, header.generics, skipped))
                 header.generic_map = std::move(*m);
             break;
+        }
         case NodeKind::PortMap:
             if (auto m = check_port_actual(a, c, header.ports)) header.port_map = std::move(*m);
             break;
