@@ -666,6 +666,13 @@ struct Db {
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
 
+    // Signal attributes: whether `'last_value` or `'last_event` is used anywhere (signals keep
+    // their history then); whether some port or signal parameter is named through an element,
+    // index or slice by such an attribute; the other signals named that way.
+    bool signal_history_used = false;
+    bool interface_signal_subelement = false;
+    HashSet<DeclId> subelement_signals;
+
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
 
