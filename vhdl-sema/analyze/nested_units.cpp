@@ -161,12 +161,9 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     }
 }
 
-void analyze_configuration_specification(Analyzer& a, const NodeRef&) {
-    // The binding of a configuration specification is recorded by the design-unit analysis's
-    // component binding; here only the flag that it reads is kept.
-    bool saved = a.in_configuration_spec;
-    a.in_configuration_spec = true;
-    a.in_configuration_spec = saved;
+void analyze_configuration_specification(Analyzer&, const NodeRef&) {
+    // The component binding analysis records configuration specifications (with the Analyzer's
+    // `in_configuration_spec` set around it) once it exists; until then they are passed over.
 }
 
 bool subst_type_matches(const HashMap<TypeId, TypeId>& subst, const Db& db, TypeId formal,

@@ -231,7 +231,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             db.spec_tokens.insert_or_assign(result, std::move(tokens));
         } else if (completed) {
             const auto* written = db.spec_tokens.get(*completed);
-            if (written && *written != tokens && !in_builtin_library(a))
+            if (written && without_return_name(*written) != without_return_name(tokens) &&
+                !in_builtin_library(a))
                 diag_at_node(a, *spec, Rule::TypeMismatch,
                              fmt::format("the body of `{}` does not repeat its declaration's "
                                          "specification",

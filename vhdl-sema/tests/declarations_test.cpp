@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"package p is\n  impure function f(x : out integer) return integer;\nend "
                  "package;",
                  VhdlVersion::Vhdl2019, {}},
+        // A body may name its return subtype where the declaration does not.
+        DeclCase{"package p is\n  function f(n : natural) return bit_vector;\nend package;\n"
+                 "package body p is\n  function f(n : natural) return r of bit_vector is\n  "
+                 "begin\n    return (1 to n => '0');\n  end function;\nend package body;",
+                 VhdlVersion::Vhdl2019, {}},
         DeclCase{"package p is\n  procedure q;\n  procedure r;\nend package;\npackage body p "
                  "is\n  procedure q is\n  begin\n  end procedure;\n  procedure s;\nend package "
                  "body;",
