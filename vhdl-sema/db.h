@@ -27,6 +27,9 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct ConcurrentPart;             // the analysed statement part of a design unit
+struct GenericEntityRecord;        // what instantiating an entity with generic types needs
+struct GenericProtectedType;       // what instantiating a generic protected type needs
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -501,6 +504,34 @@ struct DisconnectAll {
     ExprId time;
 };
 
+// A file object's open information: the open kind (optional) and the logical name.
+struct FileOpenInfo {
+    std::optional<ExprId> open_kind;
+    ExprId logical_name;
+};
+
+// An instance of a generic subprogram declared before the generic body.
+struct PendingInstance {
+    DeclId generic;
+    RegionId region;
+    Symbol name;
+};
+
+// A formal generic package: the uninstantiated package and its actuals (absent, or the
+// generics named with their analysed values).
+struct FormalPackage {
+    DeclId package;
+    std::optional<std::vector<std::pair<Symbol, ExprId>>> actuals;
+};
+
+// A subprogram body analysed again for each actual of the formal generic types it mentions.
+struct DeferredBody {
+    std::shared_ptr<const SourceRecord> tree;
+    uint32_t node = 0;
+    RegionId enclosing;
+    LibraryId library;
+};
+
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
@@ -610,8 +641,29 @@ struct Db {
     HashMap<TypeId, GenericTypeClass> generic_type_classes;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
 
+    // Declarations, subprograms and interface lists.
+    HashMap<DeclId, std::vector<std::string>> spec_tokens;  // conformance lexemes
+    HashSet<DeclId> deferred_constants;
+    HashMap<DeclId, FileOpenInfo> file_open_info;
+    HashMap<DeclId, bool> signal_kinds;  // false `bus`, true `register`
+    HashMap<DeclId, ExprId> object_subtype_sources;
+    HashMap<DeclId, std::shared_ptr<GenericProtectedType>> generic_protected_types;
+    HashMap<DeclId, std::vector<RegionId>> pending_protected_instances;
+    HashMap<TypeId, DeclId> return_subtypes;  // named return subtype to its function
+    std::vector<PendingInstance> pending_instances;
+    HashMap<DeclId, DeferredBody> deferred_bodies;
+    HashMap<DeclId, std::pair<DeclId, bool>> port_views;  // port to (view, converse)
+    HashMap<DeclId, FormalPackage> formal_packages;
+    HashSet<TypeId> unconstrained_generic_arrays;
+    HashMap<DeclId, DeclId> protected_method_aliases;  // alias to the protected object
+
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
+    // Entities and architectures to their analysed statement parts.
+    HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
+    HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
+    HashSet<DeclId> implicit_guard_signals;  // the GUARD signals of guarded blocks
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
 
     Db() = default;
     Db(Db&&) noexcept = default;
