@@ -1,0 +1,3 @@
+#include "vhdl-sema/analyze/generics.h"
+
+namespace vexa::sema {}  // namespace vexa::sema
