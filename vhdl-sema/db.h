@@ -29,6 +29,7 @@ struct BlockConfiguration;         // the block configuration of a configuration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
+struct GenericPackageTemplate;     // what instantiating a generic package needs
 struct GenericProtectedType;       // what instantiating a generic protected type needs
 
 // ---------------------------------------------------------------------------------------------
@@ -664,6 +665,9 @@ struct Db {
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashSet<DeclId> implicit_guard_signals;  // the GUARD signals of guarded blocks
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
+    // Generic packages to their templates, and package instance regions to the generic package.
+    HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
+    HashMap<RegionId, DeclId> package_instances;
 
     Db() = default;
     Db(Db&&) noexcept = default;

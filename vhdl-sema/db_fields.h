@@ -71,6 +71,8 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"read_out_ports", &Db::read_out_ports, true},
     DbField{"implicit_guard_signals", &Db::implicit_guard_signals, true},
     DbField{"generic_entities", &Db::generic_entities, true},
+    DbField{"generic_packages", &Db::generic_packages, true},
+    DbField{"package_instances", &Db::package_instances, true},
 };
 
 // Calls f(name, value, stored) for each field, in order.

@@ -48,6 +48,27 @@ struct GenericEntityRecord {
     LibraryId library;
 };
 
+// The Analyzer state that the analysis of a generic unit's syntax for an instance replaces.
+struct InstanceContext {
+    FileId file;
+    LibraryId library;
+    std::shared_ptr<const SourceRecord> tree;
+    RegionId region;
+    std::unique_ptr<ExprMemos> memos;
+    VisibleCache visible;
+    FormalSubprogramDefaults defaults;
+    VhdlVersion version = VhdlVersion::Vhdl2008;
+    size_t diag_mark = 0;  // the diagnostics before the instance's analysis
+};
+inline constexpr uint32_t kMaxInstantiationDepth = 32;
+// Switches to `tree` (its file and version), `library` and `region` with fresh memos and
+// references suppressed; `leave_instance` restores everything.
+InstanceContext enter_instance(Analyzer& a, std::shared_ptr<const SourceRecord> tree,
+                               LibraryId library, RegionId region);
+void leave_instance(Analyzer& a, InstanceContext& saved);
+// The first error added since `mark`; every diagnostic since `mark` is dropped.
+std::optional<std::string> take_instance_error(Analyzer& a, size_t mark);
+
 // Binds `formals` to the actuals of `records` by declaring each formal's name in `instance`
 // (constants only when `constants`). False only when a formal package's actual was
 // instantiated with other values than the formal requires; other failures are reported and
