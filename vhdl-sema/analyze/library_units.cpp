@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/standard_package.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -64,6 +65,16 @@ std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol
     return found;
 }
 
+// The interface list of a unit's generic or port clause, analysed into the current region.
+static std::vector<DeclId> analyze_clause_list(Analyzer& a, const NodeRef& unit,
+                                               NodeKind clause_kind, InterfaceKind kind) {
+    auto clause = first_child_of_kind(unit, clause_kind);
+    if (!clause) return {};
+    auto list = first_child_of_kind(*clause, NodeKind::InterfaceList);
+    if (!list) return {};
+    return analyze_interface_list(a, *list, kind);
+}
+
 void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
@@ -79,11 +90,13 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
         generics && a.version < VhdlVersion::Vhdl2008)
         diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
                      std::nullopt, "4.7");
-    if (auto clause = first_child_of_kind(unit, NodeKind::GenericClause))
-        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
-            analyze_interface_list(a, *list, InterfaceKind::Generic);
+    RegionId enclosing = a.db.regions[region].parent.value_or(kRootRegion);
+    bool generic = first_child_of_kind(unit, NodeKind::GenericClause).has_value();
+    if (generic) a.formal_subprogram_defaults = {};
+    std::vector<DeclId> formals = analyze_clause_list(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
+    if (generic) register_generic_package_template(a, decl, unit.index(), enclosing, std::move(formals));
 }
 
 void analyze_package_body(Analyzer& a, const NodeRef& unit) {
@@ -121,12 +134,15 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
     set_library_package_body(a.db, a.library, name->name, decl);
     a.region = region;
     analyze_declarative_part(a, unit);
+    instantiate_package_body(a, *package, unit.index(), context);
 }
 
 void analyze_configuration_declaration(Analyzer&, const NodeRef&) {}
 
 void analyze_verification_unit(Analyzer&, const NodeRef&) {}
 
-void analyze_package_instantiation_unit(Analyzer&, const NodeRef&) {}
+void analyze_package_instantiation_unit(Analyzer& a, const NodeRef& unit) {
+    analyze_package_instantiation(a, unit, true);
+}
 
 }  // namespace vexa::sema
