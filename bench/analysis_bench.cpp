@@ -78,6 +78,62 @@ void BM_AnalyzeLibraryUnits(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One architecture with many concurrent statements: assignments, processes with lists and
+// `process (all)`, blocks and generates.
+std::string architecture_text(int statements) {
+    std::string s = "entity big is end;\narchitecture rtl of big is\n";
+    const int signals = statements / 4 + 8;
+    for (int i = 0; i < signals; ++i) s += fmt::format("  signal s_{} : bit;\n", i);
+    s += "  signal v : bit_vector(0 to 7);\n  signal i : integer range 0 to 7;\n";
+    s += "  procedure check(signal x : in bit) is begin assert x = '0'; end;\n";
+    s += "begin\n";
+    for (int k = 0; k < statements; ++k) {
+        int x = k % signals, y = (k * 7 + 3) % signals;
+        switch (k % 8) {
+        case 0:
+        case 1:
+        case 2:
+            s += fmt::format("  s_{} <= s_{} and s_{};\n", x, y, (x + 1) % signals);
+            break;
+        case 3:
+            s += fmt::format("  p_{} : process (all) begin\n    if s_{} = '1' then s_{} <= v(i); "
+                             "end if;\n  end process;\n",
+                             k, y, x);
+            break;
+        case 4:
+            s += fmt::format("  s_{} <= s_{} when s_{} = '1' else '0';\n", x, y, x);
+            break;
+        case 5:
+            s += fmt::format("  q_{} : process (s_{}) begin s_{} <= not s_{}; end process;\n", k,
+                             y, x, y);
+            break;
+        case 6:
+            s += fmt::format("  c_{} : check(s_{});\n", k, y);
+            break;
+        case 7:
+            s += fmt::format("  g_{} : for j in 0 to 1 generate\n    s_{} <= s_{};\n  end "
+                             "generate;\n",
+                             k, x, y);
+            break;
+        }
+    }
+    s += "end architecture;\n";
+    return s;
+}
+
+void BM_AnalyzeConcurrentStatements(benchmark::State& state) {
+    std::string text = architecture_text(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        state.ResumeTiming();
+        add_source_file(d, "work", "big.vhd", text, false, VhdlVersion::Vhdl2008);
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    state.counters["statements/s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // A new design: package STANDARD analysed from its built-in text, at each version.
 void BM_NewDesign(benchmark::State& state) {
     auto version = static_cast<VhdlVersion>(state.range(0));
@@ -120,4 +176,5 @@ void BM_LoadBuiltinPackages(benchmark::State& state) {
 BENCHMARK(BM_LoadBuiltinPackages)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewDesign)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzePackages)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeConcurrentStatements)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeLibraryUnits)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);

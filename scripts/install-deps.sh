@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   time
   valgrind
+  linux-perf
 )
 
 missing=()

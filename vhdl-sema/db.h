@@ -27,6 +27,9 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct GenericProtectedType;       // what instantiating a generic protected type needs
+struct ConcurrentPart;             // the analysed statement part of a design unit
+struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -34,6 +37,9 @@ struct GenericSubprogramTemplate;  // what instantiating a generic subprogram ne
 enum class InterfaceKind : uint8_t { None = 0, Generic = 1, Port = 2, Parameter = 3 };
 
 enum class Mode : uint8_t { In = 0, Out = 1, Inout = 2, Buffer = 3, Linkage = 4 };
+
+// The signal kind of a guarded signal.
+enum class SignalKind : uint8_t { Bus = 0, Register = 1 };
 
 enum class RegionKind : uint8_t {
     Root = 0,
@@ -501,6 +507,34 @@ struct DisconnectAll {
     ExprId time;
 };
 
+// A file object's open information: the open kind (optional) and the logical name.
+struct FileOpenInfo {
+    std::optional<ExprId> open_kind;
+    ExprId logical_name;
+};
+
+// An instance of a generic subprogram declared before the generic body.
+struct PendingInstance {
+    DeclId generic;
+    RegionId region;
+    Symbol name;
+};
+
+// A formal generic package: the uninstantiated package and its actuals (absent, or the
+// generics named with their analysed values).
+struct FormalPackage {
+    DeclId package;
+    std::optional<std::vector<std::pair<Symbol, ExprId>>> actuals;
+};
+
+// A subprogram body analysed again for each actual of the formal generic types it mentions.
+struct DeferredBody {
+    std::shared_ptr<const SourceRecord> tree;
+    uint32_t node = 0;
+    RegionId enclosing;
+    LibraryId library;
+};
+
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
@@ -609,6 +643,28 @@ struct Db {
     HashMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
     HashMap<TypeId, GenericTypeClass> generic_type_classes;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
+    HashMap<DeclId, SignalKind> guarded_signals;  // signals declared `bus` or `register`
+    HashSet<DeclId> implicit_guard_signals;       // the GUARD signals of guarded blocks
+    HashSet<DeclId> deferred_constants;  // constants of a package declared without a value
+    HashMap<DeclId, DeclId> method_alias_objects;  // alias of a protected method to its object
+
+    // Declarations, subprograms and interface lists.
+    HashMap<DeclId, std::vector<std::string>> spec_tokens;  // conformance lexemes
+    HashMap<DeclId, FileOpenInfo> file_open_info;
+    HashMap<DeclId, ExprId> object_subtype_sources;
+    HashMap<DeclId, std::shared_ptr<GenericProtectedType>> generic_protected_types;
+    HashMap<DeclId, std::vector<RegionId>> pending_protected_instances;
+    HashMap<TypeId, DeclId> return_subtypes;  // named return subtype to its function
+    std::vector<PendingInstance> pending_instances;
+    HashMap<DeclId, DeferredBody> deferred_bodies;
+    HashMap<DeclId, std::pair<DeclId, bool>> port_views;  // port to (view, converse)
+    HashMap<DeclId, FormalPackage> formal_packages;
+    HashSet<TypeId> unconstrained_generic_arrays;
+
+    // Entities and architectures to their analysed statement parts.
+    HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
+    HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -297,6 +297,17 @@ private:
         list(d.members);
     }
     void fields(const LoopParameterData& d) { value(d.type); }
+    void value(const FileOpenInfo& f) {
+        value(std::pair{f.open_kind, f.logical_name});
+    }
+    void value(const PendingInstance& p) {
+        value(std::pair{p.generic, std::pair{p.region, p.name}});
+    }
+    void value(const FormalPackage& f) { value(std::pair{f.package, f.actuals}); }
+    void value(const DeferredBody& b) {
+        out += b.tree ? "<set> " : "<null> ";
+        value(std::pair{b.node, std::pair{b.enclosing, b.library}});
+    }
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}

@@ -121,9 +121,14 @@ std::optional<DeclId> root_decl(const Db& db, ExprId id, bool through_calls) {
     return std::nullopt;
 }
 
-// `d`, or the target when `d` is an alias, with its subprogram data (null when not a subprogram).
+// `d`, or the end of the alias chain that starts at `d`, with its subprogram data (null when not a
+// subprogram).
 std::pair<DeclId, const SubprogramData*> subprogram_through_alias(const Db& db, DeclId d) {
-    if (const AliasData* a = db.decls[d].get_if<AliasData>()) d = a->target;
+    for (uint32_t steps = 0; steps <= db.decls.size(); ++steps) {
+        const AliasData* a = db.decls[d].get_if<AliasData>();
+        if (!a) break;
+        d = a->target;
+    }
     return {d, db.decls[d].get_if<SubprogramData>()};
 }
 

@@ -459,4 +459,19 @@ std::optional<StaticRange> static_range_values(const Db& db, RangeId range) {
     return range_values(db, range, budget);
 }
 
+std::optional<bool> static_direction(const Db& db, RangeId range) {
+    DepthBudget budget;
+    Direction d = range_direction(db, range, budget);
+    if (d == Direction::Unknown) return std::nullopt;
+    return d == Direction::Downto;
+}
+
+std::optional<bool> static_type_direction(const Db& db, TypeId t) {
+    if (base_kind(db, t) == TypeKind::Array) return std::nullopt;
+    DepthBudget budget;
+    Direction d = type_direction(db, t, budget);
+    if (d == Direction::Unknown) return std::nullopt;
+    return d == Direction::Downto;
+}
+
 }  // namespace vexa::sema

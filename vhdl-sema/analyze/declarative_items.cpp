@@ -2,8 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
+#include "vhdl-sema/analyze/attribute_specs.h"
+#include "vhdl-sema/analyze/components.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/nested_units.h"
+#include "vhdl-sema/analyze/objects.h"
+#include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/use_clauses.h"
@@ -66,6 +72,20 @@ std::optional<DeclId> analyze_attribute_declaration(Analyzer& a, const NodeRef& 
     const syntax::Token& t = item.tree().tokens[*name];
     return declare_checked(a, a.region, intern_identifier(a.db, item.token_text(*name)),
                            Decl{Symbol{}, AttributeData{*type}, {}, {}, {}}, t.start, t.end);
+}
+
+ObjectClass object_class_of(const NodeRef& item) {
+    switch (item.kind()) {
+    case NodeKind::ConstantDecl:
+        return ObjectClass::Constant;
+    case NodeKind::SignalDecl:
+        return ObjectClass::Signal;
+    case NodeKind::FileDecl:
+        return ObjectClass::File;
+    default:
+        return has_own_token(item, TokenKind::KwShared) ? ObjectClass::SharedVariable
+                                                        : ObjectClass::Variable;
+    }
 }
 
 bool lacks_body(const Db& db, DeclId d, std::optional<Symbol> foreign) {
@@ -137,6 +157,51 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             break;
         case NodeKind::AttributeDecl:
             if (auto d = analyze_attribute_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::ConstantDecl:
+        case NodeKind::SignalDecl:
+        case NodeKind::VariableDecl:
+        case NodeKind::FileDecl: {
+            auto ds = analyze_object_declaration(a, item, object_class_of(item));
+            declared.insert(declared.end(), ds.begin(), ds.end());
+            break;
+        }
+        case NodeKind::AliasDecl: {
+            auto ds = analyze_alias_declaration(a, item);
+            declared.insert(declared.end(), ds.begin(), ds.end());
+            break;
+        }
+        case NodeKind::AttributeSpec:
+            analyze_attribute_specification(a, item);
+            break;
+        case NodeKind::SubprogramDecl:
+        case NodeKind::SubprogramBody:
+            if (auto d = analyze_subprogram(a, item, item.kind() == NodeKind::SubprogramBody))
+                declared.push_back(*d);
+            break;
+        case NodeKind::SubprogramInstantiation:
+            if (auto d = analyze_subprogram_instantiation(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::PackageDecl:
+            if (auto d = analyze_nested_package(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::PackageBody:
+            analyze_nested_package_body(a, item);
+            break;
+        case NodeKind::GroupDecl:
+            if (auto d = analyze_group_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::ModeViewDecl:
+            if (auto d = analyze_mode_view_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::DisconnectionSpec:
+            analyze_disconnection_specification(a, item);
+            break;
+        case NodeKind::ConfigurationSpec:
+            analyze_configuration_specification(a, item);
+            break;
+        case NodeKind::ComponentDecl:
+            if (auto d = analyze_component_declaration(a, item)) declared.push_back(*d);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

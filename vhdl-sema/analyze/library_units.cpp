@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/standard_package.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
@@ -29,7 +30,8 @@ std::optional<UnitName> unit_name(Analyzer& a, const NodeRef& unit) {
     return UnitName{intern_identifier(a.db, unit.token_text(*token)), t.start, t.end};
 }
 
-// The context clause of the primary unit's design unit also holds for its secondary unit.
+}  // namespace
+
 void inherit_unit_context(Db& db, RegionId target, RegionId source) {
     std::optional<RegionId> parent = db.regions[source].parent;
     if (!parent) return;
@@ -41,7 +43,6 @@ void inherit_unit_context(Db& db, RegionId target, RegionId source) {
     ++db.change_counter;
 }
 
-// The primary unit a secondary unit names, found in the working library; reported when absent.
 std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol name,
                                    std::string_view kind_word, std::string_view help) {
     std::optional<DeclId> found = find_library_unit(a, a.library, name);
@@ -63,53 +64,6 @@ std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol
     return found;
 }
 
-}  // namespace
-
-void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
-    auto name = unit_name(a, unit);
-    if (!name) return;
-    RegionId context = a.region;
-    RegionId region = new_region(a.db, RegionKind::Entity, context);
-    DeclId decl = declare_checked(a, kLibraryRegion, name->name,
-                                  Decl{Symbol{}, EntityData{region, {}, {}}, {}, {}, {}},
-                                  name->start, name->end);
-    replace_library_unit(a.db, a.library, name->name, decl);
-    a.region = region;
-    analyze_declarative_part(a, unit);
-}
-
-void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
-    auto name = unit_name(a, unit);
-    if (!name) return;
-    auto entity_node = syntax::ArchitectureBodyView(unit).entity_name();
-    if (!entity_node || entity_node->kind() != NodeKind::SimpleName) return;
-    auto entity_token = syntax::SimpleNameView(*entity_node).token();
-    if (!entity_token) return;
-    Symbol entity_name = intern_identifier(a.db, entity_node->token_text(*entity_token));
-    std::optional<DeclId> entity = find_primary(a, *entity_node, entity_name, "entity",
-                                                "analyze the entity before its architecture");
-    if (!entity) return;
-    const EntityData* ed = a.db.decls[*entity].get_if<EntityData>();
-    if (!ed) {
-        diag_at_node(a, *entity_node, Rule::WrongKind,
-                     fmt::format("`{}` is not an entity", a.db.text(entity_name)), std::nullopt,
-                     "3.3.1");
-        return;
-    }
-    RegionId entity_region = ed->region;
-    RegionId context = a.region;
-    inherit_unit_context(a.db, context, entity_region);
-    RegionId region = new_region(a.db, RegionKind::Architecture, context);
-    set_completes(a.db, region, entity_region);
-    DeclId decl = declare_checked(a, context, name->name,
-                                  Decl{Symbol{}, ArchitectureData{region, *entity}, {}, {}, {}},
-                                  name->start, name->end);
-    set_library_architecture(a.db, a.library, entity_name, name->name, decl);
-    set_latest_architecture(a.db, a.library, entity_name, name->name);
-    a.region = region;
-    analyze_declarative_part(a, unit);
-}
-
 void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
@@ -125,6 +79,9 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
         generics && a.version < VhdlVersion::Vhdl2008)
         diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
                      std::nullopt, "4.7");
+    if (auto clause = first_child_of_kind(unit, NodeKind::GenericClause))
+        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
+            analyze_interface_list(a, *list, InterfaceKind::Generic);
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
 }

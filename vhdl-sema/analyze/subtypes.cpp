@@ -259,45 +259,6 @@ std::optional<TypeId> resolve_name_quietly(Analyzer& a, const NodeRef& node) {
     return out;
 }
 
-bool is_fully_constrained(const Db& db, TypeId type) {
-    TypeId b = base_type(db, type);
-    const TypeDef& def = db.types[b];
-    if (auto* arr = def.get_if<ArrayDef>()) {
-        // The nearest index constraint decides the indexes; the element is looked at through
-        // element constraints on the way.
-        bool indexes = false;
-        for (TypeId t = type;;) {
-            const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-            if (!s) break;
-            if (s->constraint.kind == ConstraintKind::Index) {
-                indexes = true;
-                for (auto& r : s->constraint.indexes)
-                    if (!r) return false;
-                if (s->constraint.element) return true;
-                break;
-            }
-            t = s->parent;
-        }
-        return indexes && is_fully_constrained(db, arr->element);
-    }
-    if (auto* rec = def.get_if<RecordDef>()) {
-        for (const RecordElement& e : rec->elements)
-            if (!is_fully_constrained(db, e.type)) {
-                // A record constraint on the way may constrain it.
-                bool constrained = false;
-                for (TypeId t = type;;) {
-                    const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-                    if (!s) break;
-                    if (s->constraint.kind == ConstraintKind::Record) constrained = true;
-                    t = s->parent;
-                }
-                if (!constrained) return false;
-            }
-        return true;
-    }
-    return true;
-}
-
 std::optional<Constraint> analyze_index_constraint(Analyzer& a, const NodeRef& at, TypeId type,
                                                    std::span<const NodeRef> suffixes) {
     if (suffixes.empty()) return Constraint::none();
@@ -485,6 +446,12 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
                     break;
                 }
             }
+            if (!resolution)
+                diag_at_node(a, *resolution_node, Rule::WrongKind,
+                             fmt::format("`{}` is not a resolution function", db.text(name)),
+                             "a resolution function takes one array parameter and returns its "
+                             "element type",
+                             "4.6");
         }
     }
 

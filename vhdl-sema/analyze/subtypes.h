@@ -31,8 +31,4 @@ std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId
 // Reports a static, non-null range that leaves the static range of `type`.
 void check_range_within_type(Analyzer& a, const NodeRef& at, RangeId range, TypeId type);
 
-// Scalars are; arrays need every index constrained and a fully constrained element; records
-// need every element fully constrained.
-bool is_fully_constrained(const Db& db, TypeId type);
-
 }  // namespace vexa::sema

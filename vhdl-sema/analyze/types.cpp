@@ -8,9 +8,11 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -649,9 +651,15 @@ std::optional<DeclId> analyze_type_definition(Analyzer& a, const NodeRef& decl) 
         return access_type(a, cx, *def);
     case NodeKind::FileTypeDef:
         return file_type(a, cx, *def);
+    case NodeKind::ProtectedTypeDecl:
+        return analyze_protected_type_declaration(
+            a, *def, cx.name, cx.span,
+            cx.completes ? std::optional(std::pair{*cx.completes, cx.incomplete}) : std::nullopt);
+    case NodeKind::ProtectedTypeBody:
+        return analyze_protected_body(a, *def, cx.name);
     default:
-        diag_at_node(a, *def, Rule::Unsupported, "protected types are not analysed here yet",
-                     std::nullopt, "5.6");
+        diag_at_node(a, *def, Rule::Unsupported, "type instantiations are not analysed here yet",
+                     std::nullopt, "5.6.4");
         return std::nullopt;
     }
 }

@@ -162,6 +162,10 @@ TEST_F(ExprQueries, FindByProfile) {
     EXPECT_EQ(find_by_profile(db, all, bools, true, boolean), std::nullopt);
     EXPECT_EQ(find_by_profile(db, all, {}, true, integer), std::nullopt);
     EXPECT_EQ(find_by_profile(db, none, ints, true, integer), std::nullopt);
+    // An alias of an alias is followed to the end of the chain.
+    DeclId alias2 = declare(db, pkg, Decl{intern(db, "al2"), AliasData{alias}, pkg, {}, sp});
+    DeclId chained[] = {cst, alias2};
+    EXPECT_EQ(find_by_profile(db, chained, bools, true, integer), f_bool);
 }
 
 TEST_F(ExprQueries, UserRelationalOperators) {

@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2:17: syntax: index subtype definitions (`t range <>`) and index constraints "
                   "are not mixed in one index list"}},
         TypeCase{"type a is array (1.0 to 2.0) of bit;", VhdlVersion::Vhdl2008,
-                 {"2:17: wrong-kind: an array's index is of a discrete type, and UNIVERSAL_REAL is "
-                  "not one"}},
+                 {"2:17: wrong-kind: an array's index is of a discrete type, and REAL is not one"}},
         TypeCase{"type a is array (0 to 3) of bit_vector;", VhdlVersion::Vhdl2002,
                  {"2:11: wrong-kind: before VHDL-2008 an array's element subtype is constrained, "
                   "and BIT_VECTOR is not"}},

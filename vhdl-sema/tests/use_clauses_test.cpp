@@ -213,7 +213,7 @@ TEST(UseClauses, NamingATypeMakesItsLiteralsVisibleFrom2008) {
             expect_lines(h.rendered(), {});
         } else {
             auto lines = h.rendered();
-            ASSERT_EQ(lines.size(), 2u);
+            ASSERT_EQ(lines.size(), 1u);  // the right bound is not analysed after the left fails
             EXPECT_NE(lines[0].find("`idle` is not declared"), std::string::npos);
         }
     }

@@ -3,6 +3,7 @@
 // without analysing it and without reporting, memoised per syntax node; and the test whether a
 // type is among them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 
 #include "platform/hash_map.h"
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/tree_views.h"
 
 namespace vexa::sema {
 
@@ -48,15 +50,55 @@ struct ExprNodeKey {
     uint64_t hash() const { return platform::hash_value(uint64_t(file) << 32 | node); }
 };
 
+// A subprogram a designator denotes, digested for matching positional actuals: how many
+// formals it has, how many lead the formals with defaults, and the base types of the first ones.
+struct SubprogramDigest {
+    static constexpr uint32_t kTypes = 3;
+    DeclId decl;              // aliases followed
+    uint16_t params = 0;      // formal count
+    uint16_t required = 0;    // formals before the trailing run of formals with defaults
+    bool objects = true;      // the first kTypes formals are all objects
+    TypeId base[kTypes];      // base types of the first formals
+};
+// The digests of the subprograms a designator denotes in one region (aliases followed, in the
+// order found), valid while the change counter keeps `counter`.
+struct DigestList {
+    uint64_t counter = UINT64_MAX;
+    std::vector<SubprogramDigest> entries;
+};
+
 // The expression analysis' memos in the Analyzer.
 struct ExprMemos {
-    platform::HashMap<ExprNodeKey, TypeCandidates> candidates;
+    // Per (region << 32 | designator): see DigestList; a region of a lookup names its own
+    // declarations only (high bit set in the key).
+    platform::HashMap<uint64_t, DigestList> digests;
+    // Dense per node of the file's tree (nodes of other trees are not memoised).
+    NodeMemo<TypeCandidates> candidates;
     platform::HashMap<ExprNodeKey, TypeId> anonymous_types;
+    // The functions that fit an operator node's operands.
+    NodeMemo<std::vector<DeclId>> operator_candidates;
+    // The designator Symbol of each operator token kind (UINT32_MAX: not interned yet).
+    std::array<uint32_t, 256> operator_symbols = filled_symbols();
+
+    static std::array<uint32_t, 256> filled_symbols() {
+        std::array<uint32_t, 256> a;
+        a.fill(UINT32_MAX);
+        return a;
+    }
 };
+
+// The designator of an operator token as a Symbol (`"+"`), or none for a token that is no
+// operator.
+std::optional<Symbol> operator_symbol(Analyzer& a, TokenKind kind);
 ExprMemos& expr_memos(Analyzer& a);
 // The key of a node of the file under analysis; none for a node of another tree (such as a
 // substituted actual), which is not memoised.
 std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node);
+
+// The digests of the subprograms `name` denotes: visible from the current region, or declared
+// in `region`.
+const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
+                                                        std::optional<RegionId> region);
 
 // The normal form of a list of types: their base types, sorted, once each; Any when empty.
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types);
@@ -67,8 +109,9 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t);
 // The candidates of any expression node (nothing is reported).
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node);
 
-// The visible functions of an operator designator whose parameters can take the operands.
-std::vector<DeclId> operator_candidates(Analyzer& a, Symbol designator,
+// The visible subprograms of an operator designator that can take the operands of the
+// operator node, memoised per node.
+std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol designator,
                                         std::span<const NodeRef> operands);
 
 }  // namespace vexa::sema

@@ -6,7 +6,11 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/aggregates.h"
+#include "vhdl-sema/analyze/expr/allocators.h"
+#include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -79,24 +83,6 @@ std::string display(const Db& db, std::optional<TypeId> t) {
     return t ? type_display_name(db, *t) : std::string();
 }
 
-// The one type an expression can have when its context gives none.
-std::optional<TypeId> unique_expr_type(Analyzer& a, const NodeRef& node) {
-    TypeCandidates c = expr_type_candidates(a, node);
-    const StandardTypes& st = a.db.standard_types;
-    if (c.kind == CandidateKind::IntegerLiteral) return st.universal_integer;
-    if (c.kind == CandidateKind::RealLiteral) return st.universal_real;
-    if (c.kind != CandidateKind::Types) return std::nullopt;
-    std::optional<TypeId> found;
-    for (TypeId t : c.types) {
-        if (t == st.universal_integer || t == st.universal_real) continue;
-        if (found) return std::nullopt;
-        found = t;
-    }
-    if (found) return found;
-    if (c.types.size() == 1) return c.types[0];
-    return std::nullopt;
-}
-
 bool is_relational(TokenKind k) {
     switch (k) {
     case TokenKind::Eq:
@@ -138,104 +124,108 @@ std::optional<const char*> chaining_error(TokenKind outer, TokenKind inner) {
     return std::nullopt;
 }
 
-// Resolves a call of a function among visible declarations by the candidates of its operands
-// and the expected result, then analyses the operands against the chosen profile.
-std::optional<ExprId> analyze_operator_call(Analyzer& a, const NodeRef& node, Symbol designator,
-                                            std::span<const NodeRef> operands,
-                                            Expectation expected) {
-    Db& db = a.db;
-    std::vector<DeclId> found = operator_candidates(a, designator, operands);
-    if (expected.type) {
-        std::erase_if(found, [&](DeclId d) {
-            return !type_compatible(db, *db.decls[d].as<SubprogramData>().return_type,
-                                    *expected.type);
-        });
-    }
-    if (found.size() > 1) {
-        auto preferred = preferred_candidates(db, found);
-        if (!preferred.empty()) found = std::move(preferred);
-    }
-    if (found.size() > 1) {
-        // Operands that are all universal prefer the universal operation.
-        std::vector<DeclId> universal;
-        for (DeclId d : found) {
-            bool all = true;
-            for (DeclId p : db.decls[d].as<SubprogramData>().params) {
-                TypeKind k = base_kind(db, db.decls[p].as<ObjectData>().type);
-                all &= k == TypeKind::UniversalInteger || k == TypeKind::UniversalReal;
-            }
-            if (all) universal.push_back(d);
-        }
-        if (universal.size() == 1) found = std::move(universal);
-    }
-    if (found.empty()) {
-        diag_at_node(a, node, Rule::NoMatch,
-                     fmt::format("no visible function {} takes these operands{}",
-                                 db.text(designator),
-                                 expected.type ? fmt::format(" and returns {}",
-                                                             display(db, expected.type))
-                                               : std::string()),
-                     std::nullopt, "12.5");
-        return std::nullopt;
-    }
-    if (found.size() > 1) {
-        diag_at_node(a, node, Rule::Ambiguous,
-                     fmt::format("the call of {} is ambiguous: {} functions fit",
-                                 db.text(designator), found.size()),
-                     "qualify an operand with its type, as in `integer'(x)`", "12.5");
-        return std::nullopt;
-    }
-    DeclId callee = found[0];
-    const SubprogramData& s = db.decls[callee].as<SubprogramData>();
-    SmallVec<ExprId, 3> args;
-    for (size_t i = 0; i < operands.size(); ++i) {
-        TypeId param = db.decls[s.params[i]].as<ObjectData>().type;
-        auto e = analyze_expr(a, operands[i], Expectation{param});
-        if (!e) return std::nullopt;
-        args.push_back(*e);
-    }
-    record_reference(a, node, callee);
-    TypeId result = *s.return_type;
-    return db.exprs.add_call(callee, {args.data(), args.size()}, std::nullopt, result,
-                             expr_span(node));
+// One operator of a chain: its node, operands, designator and chosen function.
+struct OperatorLevel {
+    NodeRef node;
+    TokenKind kind;
+    std::vector<NodeRef> operands;
+    DeclId callee;
+    Expectation expected;
+};
+
+bool is_division(TokenKind k) {
+    return k == TokenKind::Slash || k == TokenKind::KwMod || k == TokenKind::KwRem;
 }
 
+// Operator expressions. A chain `a & b & c ...` nests to the left; its operators are chosen
+// top-down along that left spine (each choice gives the expected type of the one below) and
+// the calls are built bottom-up, so a chain of any length takes no stack per operand.
 std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expectation expected) {
     Db& db = a.db;
-    auto op = operator_token(node);
-    if (!op) return std::nullopt;
-    TokenKind kind = node.tree().tokens[*op].kind;
-    std::vector<NodeRef> operands = collect_children(node);
-    if (node.kind() == NodeKind::BinaryExpr) {
-        for (const NodeRef& operand : operands) {
-            if (operand.kind() != NodeKind::BinaryExpr) continue;
-            auto inner = operator_token(operand);
-            if (!inner) continue;
-            if (auto msg = chaining_error(kind, operand.tree().tokens[*inner].kind)) {
-                diag_at_node(a, node, Rule::Syntax, *msg, "add parentheses", "9.1");
-                return std::nullopt;
+    std::vector<NodeRef> spine{node};
+    if (node.kind() == NodeKind::BinaryExpr)
+        for (;;) {
+            auto left = nth_child(spine.back(), 0);
+            if (!left || left->kind() != NodeKind::BinaryExpr) break;
+            spine.push_back(*left);
+        }
+    std::vector<OperatorLevel> levels;
+    levels.reserve(spine.size());
+    Expectation e = expected;
+    for (size_t i = 0; i < spine.size(); ++i) {
+        const NodeRef& n = spine[i];
+        auto op = operator_token(n);
+        if (!op) return std::nullopt;
+        TokenKind kind = n.tree().tokens[*op].kind;
+        std::vector<NodeRef> operands = collect_children(n);
+        if (operands.empty() || operands.size() > 2) return std::nullopt;
+        if (n.kind() == NodeKind::BinaryExpr) {
+            for (const NodeRef& operand : operands) {
+                if (operand.kind() != NodeKind::BinaryExpr) continue;
+                auto inner = operator_token(operand);
+                if (!inner) continue;
+                if (auto msg = chaining_error(kind, operand.tree().tokens[*inner].kind)) {
+                    diag_at_node(a, n, Rule::Syntax, *msg, "add parentheses", "9.1");
+                    return std::nullopt;
+                }
             }
         }
+        auto symbol = operator_symbol(a, kind);
+        if (!symbol) return std::nullopt;
+        Symbol name = *symbol;
+        AssociationRecord records[2];
+        for (size_t k = 0; k < operands.size() && k < 2; ++k) records[k].actual = operands[k];
+        std::span<const AssociationRecord> elements(records, std::min<size_t>(operands.size(), 2));
+        std::vector<DeclId> candidates = operator_candidates(a, n, name, operands);
+        if (i > 0 && !e.type) e.type = unique_expr_type(a, n);
+        auto callee = choose_function(a, n, name, std::move(candidates), elements, e);
+        if (!callee) return std::nullopt;
+        levels.push_back(OperatorLevel{n, kind, std::move(operands), *callee, e});
+        const SubprogramData& s = db.decls[*callee].as<SubprogramData>();
+        if (s.params.empty()) break;
+        e = Expectation{db.decls[s.params[0]].as<ObjectData>().type};
     }
-    auto designator = operator_designator(kind);
-    if (!designator) return std::nullopt;
-    auto call = analyze_operator_call(a, node, intern(db, *designator), operands, expected);
-    if (!call) return std::nullopt;
-    const AnalyzedExpr& e = db.exprs[*call];
-    bool division = kind == TokenKind::Slash || kind == TokenKind::KwMod || kind == TokenKind::KwRem;
-    if (division && !a.interface_default && e.kind == AnalyzedExprKind::Call &&
-        is_predefined_operation(db, e.callee())) {
-        auto args = db.exprs.args(*call);
-        if (args.size() >= 2) {
+    std::optional<ExprId> below;
+    for (size_t i = levels.size(); i-- > 0;) {
+        OperatorLevel& level = levels[i];
+        const SubprogramData& s = db.decls[level.callee].as<SubprogramData>();
+        if (s.params.size() != level.operands.size()) return std::nullopt;
+        SmallVec<ExprId, 2> args;
+        for (size_t k = 0; k < level.operands.size(); ++k) {
+            TypeId t = db.decls[s.params[k]].as<ObjectData>().type;
+            if (k == 0 && below) {
+                if (!type_compatible(db, db.exprs[*below].ty, t)) {
+                    diag_at_node(a, level.operands[0], Rule::TypeMismatch,
+                                 fmt::format("expected a value of type {}, found {}",
+                                             type_display_name(db, t),
+                                             type_display_name(db, db.exprs[*below].ty)),
+                                 std::nullopt, "9.1");
+                    return std::nullopt;
+                }
+                args.push_back(*below);
+                continue;
+            }
+            Expectation ex;
+            if (!type_mentions_generic(db, t)) ex.type = t;
+            auto arg = analyze_expr(a, level.operands[k], ex);
+            if (!arg) return std::nullopt;
+            args.push_back(*arg);
+        }
+        auto call = finish_call(a, level.node, level.callee, {args.data(), args.size()},
+                                level.expected);
+        if (!call) return std::nullopt;
+        if (is_division(level.kind) && !a.interface_default &&
+            is_predefined_operation(db, level.callee) && args.size() >= 2) {
             StaticValue v = eval_static(db, args[1]);
             if ((v.is_int() && v.as_int() == 0) || (v.is_real() && v.as_real() == 0.0)) {
-                diag_at_node(a, node, Rule::Range, "a static division by zero", std::nullopt,
-                             "9.2.7");
+                diag_at_node(a, level.node, Rule::Range, "a static division by zero",
+                             std::nullopt, "9.2.7");
                 return std::nullopt;
             }
         }
+        below = call;
     }
-    return call;
+    return below;
 }
 
 // The value of a physical literal in primary units, or none when it does not fit.
@@ -349,79 +339,13 @@ std::optional<ExprId> analyze_conditional(Analyzer& a, const NodeRef& node, Expe
     return db.exprs.add_conditional(arms, *otherwise, db.exprs[*otherwise].ty, expr_span(node));
 }
 
-std::optional<AttrKind> scalar_type_attribute(std::string_view name) {
-    if (name == "left") return AttrKind::Left;
-    if (name == "right") return AttrKind::Right;
-    if (name == "high") return AttrKind::High;
-    if (name == "low") return AttrKind::Low;
-    return std::nullopt;
-}
-
-// Names: the forms that the declarations and types need so far.
-std::optional<ExprId> analyze_name(Analyzer& a, const NodeRef& node, Expectation expected) {
-    Db& db = a.db;
-    switch (node.kind()) {
-    case NodeKind::SimpleName: {
-        auto tok = own_identifier_token(node);
-        if (!tok) tok = first_significant_token(node);
-        if (!tok) return std::nullopt;
-        Symbol name = intern_identifier(db, node.token_text(*tok));
-        std::vector<DeclId> decls = visible_decls(a, name);
-        return analyze_named_primary(a, node, name, decls, expected);
-    }
-    case NodeKind::SelectedName: {
-        auto d = resolve_selected_name(a, node);
-        if (!d) return std::nullopt;
-        DeclId one[1] = {*d};
-        return analyze_named_primary(a, node, db.decls[*d].name, one, expected);
-    }
-    case NodeKind::AttributeName: {
-        auto tokens = node_own_tokens(node);
-        auto prefix = nth_child(node, 0);
-        if (tokens.empty() || !prefix) return std::nullopt;
-        std::string attr = ascii_lower(node.token_text(tokens.back()));
-        auto kind = scalar_type_attribute(attr);
-        if (kind)
-            if (auto t = resolve_name_quietly(a, *prefix)) {
-                TypeKind bk = base_kind(db, *t);
-                if (bk != TypeKind::Array && bk != TypeKind::Record && bk != TypeKind::Access &&
-                    bk != TypeKind::File && bk != TypeKind::Protected)
-                    return db.exprs.add_attr(AttrPrefix::of_type(*t), *kind, std::nullopt, *t,
-                                             expr_span(node));
-            }
-        diag_at_node(a, node, Rule::Unsupported,
-                     fmt::format("the attribute `'{}` is not analysed here yet", attr),
-                     std::nullopt, "16.2");
-        return std::nullopt;
-    }
-    case NodeKind::CallOrIndexName: {
-        auto prefix = nth_child(node, 0);
-        if (prefix && prefix->kind() == NodeKind::SimpleName)
-            if (auto tok = own_identifier_token(*prefix)) {
-                Symbol name = intern_identifier(db, prefix->token_text(*tok));
-                std::vector<NodeRef> args = call_argument_nodes(node);
-                auto call = analyze_operator_call(a, *prefix, name, args, expected);
-                if (call) return db.exprs.add_retyped(*call, db.exprs[*call].ty, expr_span(node));
-                return std::nullopt;
-            }
-        diag_at_node(a, node, Rule::Unsupported, "this form of name is not analysed here yet",
-                     std::nullopt, "8.1");
-        return std::nullopt;
-    }
-    default:
-        diag_at_node(a, node, Rule::Unsupported, "this form of name is not analysed here yet",
-                     std::nullopt, "8.1");
-        return std::nullopt;
-    }
-}
-
 std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation expected) {
     switch (node.kind()) {
     case NodeKind::SimpleName:
     case NodeKind::SelectedName:
     case NodeKind::AttributeName:
     case NodeKind::CallOrIndexName:
-        return analyze_name(a, node, expected);
+        return analyze_name_expr(a, node, expected);
     case NodeKind::BinaryExpr:
     case NodeKind::UnaryExpr:
         return analyze_operator(a, node, expected);
@@ -439,13 +363,11 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
     case NodeKind::QualifiedExpr:
         return analyze_qualified(a, node);
     case NodeKind::Aggregate:
-    case NodeKind::ExternalName:
+        return analyze_aggregate(a, node, expected);
     case NodeKind::Allocator:
-        diag_at_node(a, node, Rule::Unsupported,
-                     fmt::format("{} are not analysed here yet",
-                                 node.kind() == NodeKind::Aggregate      ? "aggregates"
-                                 : node.kind() == NodeKind::ExternalName ? "external names"
-                                                                         : "allocators"),
+        return analyze_allocator(a, node, expected);
+    case NodeKind::ExternalName:
+        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
                      std::nullopt, "9.3");
         return std::nullopt;
     case NodeKind::Range:
@@ -497,8 +419,9 @@ std::optional<ExprId> analyze_condition(Analyzer& a, const NodeRef& node) {
     if (a.version >= VhdlVersion::Vhdl2008) {
         Symbol cond = intern(db, "\"??\"");
         NodeRef operand[1] = {node};
-        if (operator_candidates(a, cond, operand).size() == 1)
-            return analyze_operator_call(a, node, cond, operand, Expectation{boolean});
+        std::vector<AssociationRecord> elements = operand_records(operand);
+        if (subprogram_candidates(a, cond, elements).size() == 1)
+            return analyze_call(a, node, cond, std::nullopt, elements, Expectation{boolean});
     }
     return analyze_expr(a, node, Expectation{boolean});
 }
@@ -659,7 +582,8 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
 }
 
 std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Symbol symbol,
-                                            std::span<const DeclId> decls, Expectation expected) {
+                                            std::span<const DeclId> decls, Expectation expected,
+                                            std::optional<RegionId> region) {
     Db& db = a.db;
     if (decls.empty()) {
         diag_at_node(a, name, Rule::Undeclared,
@@ -702,7 +626,7 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
             return db.exprs.add_name(d, decl.as<LoopParameterData>().type, span);
         case DeclKind::Alias: {
             DeclId target[1] = {decl.as<AliasData>().target};
-            return analyze_named_primary(a, name, symbol, target, expected);
+            return analyze_named_primary(a, name, symbol, target, expected, region);
         }
         default:
             list.push_back(d);
@@ -733,7 +657,7 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
         return db.exprs.add_literal(lit_enum(e.position), expected.type ? *expected.type : e.type,
                                     expr_span(name));
     }
-    return analyze_operator_call(a, name, symbol, {}, expected);
+    return analyze_call(a, name, symbol, region, {}, expected);
 }
 
 }  // namespace vexa::sema

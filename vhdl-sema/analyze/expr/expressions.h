@@ -25,7 +25,8 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
 // A name that denotes these declarations, as a value: an object, an enumeration literal, a unit,
 // or a call of a parameterless function.
 std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Symbol symbol,
-                                            std::span<const DeclId> decls, Expectation expected);
+                                            std::span<const DeclId> decls, Expectation expected,
+                                            std::optional<RegionId> region = std::nullopt);
 
 // Whether a value of type `actual` is acceptable where `expected` is.
 bool type_compatible(const Db& db, TypeId actual, TypeId expected);

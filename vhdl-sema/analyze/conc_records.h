@@ -1,0 +1,147 @@
+#pragma once
+// Analysed concurrent statements: the statement parts of architectures, entities, blocks and
+// generate bodies, as elaboration and the analysis cache read them. The order of the variants
+// and of the fields is the cache's encoding order.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "vhdl-sema/analyzed_expr.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+
+struct StmtBody;         // seq_stmt.h
+struct InstanceBinding;  // the binding a configuration specification gives an instance
+
+// One associated formal of a generic or port map.
+struct MapAssociation {
+    DeclId formal;
+    std::optional<ExprId> actual;             // none for `open`; the combined parts' aggregate
+    std::optional<ExprId> formal_conversion;  // f(p) => a
+    std::optional<ExprId> actual_conversion;  // inout port converted on both sides
+    std::vector<AggregateElement> elements;   // a formal associated in parts, one by one
+    std::vector<bool> element_inertial;       // per grouped element
+    bool inertial = false;
+};
+
+struct ConcStmt;
+
+// The declarations and statements of one statement part, in elaboration order.
+struct ConcurrentPart {
+    std::vector<DeclId> declarations;
+    std::vector<ConcStmt> statements;
+};
+
+struct ConcProcess {
+    std::optional<std::string> label;
+    Span span;
+    bool postponed = false;
+    std::vector<ExprId> sensitivity;
+    bool has_sensitivity = false;      // resumes on `sensitivity`
+    bool sensitivity_written = false;  // a list in the source
+    std::shared_ptr<StmtBody> body;
+};
+
+enum class InstantiatedUnitKind : uint8_t { Entity = 0, Component = 1, Configuration = 2 };
+
+struct InstantiatedUnit {
+    InstantiatedUnitKind kind = InstantiatedUnitKind::Entity;
+    DeclId decl;                              // the entity, component or configuration
+    std::optional<std::string> architecture;  // Entity: `entity e(arch)`, lower case
+};
+
+struct ConcInstance {
+    std::string label;
+    Span span;
+    InstantiatedUnit unit;
+    std::vector<MapAssociation> generic_map;
+    std::vector<MapAssociation> port_map;
+    std::shared_ptr<const InstanceBinding> binding;  // generic components only
+};
+
+struct BlockHeader {
+    std::vector<DeclId> generics;
+    std::vector<MapAssociation> generic_map;
+    std::vector<DeclId> ports;
+    std::vector<MapAssociation> port_map;
+};
+
+struct BlockGuard {
+    DeclId signal;     // the implicit signal GUARD of the block
+    ExprId condition;  // the guard expression
+};
+
+struct ConcBlock {
+    std::string label;  // empty without a label
+    Span span;
+    ConcurrentPart part;
+    Box<BlockHeader> header;  // present with a generic or port clause
+    std::optional<BlockGuard> guard;
+};
+
+struct ForGenerate {
+    std::string label;
+    Span span;
+    DeclId parameter;
+    RangeId range;
+    ConcurrentPart part;
+};
+
+struct IfGenerateAlternative {
+    ExprId condition;
+    ConcurrentPart part;
+};
+
+struct IfGenerate {
+    std::string label;
+    Span span;
+    std::vector<IfGenerateAlternative> alternatives;
+    std::optional<ConcurrentPart> otherwise;
+    std::vector<std::optional<std::string>> alternative_labels;  // one per body
+};
+
+struct CaseGenerateAlternative {
+    std::vector<Choice> choices;
+    ConcurrentPart part;
+};
+
+struct CaseGenerate {
+    std::string label;
+    Span span;
+    ExprId selector;
+    std::vector<CaseGenerateAlternative> alternatives;
+    std::vector<std::optional<std::string>> alternative_labels;
+};
+
+enum class ConcStmtKind : uint8_t {
+    Process = 0,
+    Instance = 1,
+    Block = 2,
+    ForGenerate = 3,
+    IfGenerate = 4,
+    CaseGenerate = 5,
+};
+
+// Alternatives in `ConcStmtKind` order.
+struct ConcStmt {
+    std::variant<ConcProcess, ConcInstance, ConcBlock, ForGenerate, IfGenerate, CaseGenerate> data;
+
+    ConcStmtKind kind() const { return static_cast<ConcStmtKind>(data.index()); }
+    template <class T>
+    const T* get_if() const {
+        return std::get_if<T>(&data);
+    }
+    template <class T>
+    T* get_if() {
+        return std::get_if<T>(&data);
+    }
+    Span span() const {
+        return std::visit([](const auto& s) { return s.span; }, data);
+    }
+};
+
+}  // namespace vexa::sema

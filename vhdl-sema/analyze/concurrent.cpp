@@ -1,0 +1,158 @@
+#include "vhdl-sema/analyze/concurrent.h"
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/concurrent_internal.h"
+#include "vhdl-sema/analyze/declarative_items.h"
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/sensitivity.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+bool is_statement_like(NodeKind kind) {
+    switch (kind) {
+    case NodeKind::ProcessStmt:
+    case NodeKind::BlockStmt:
+    case NodeKind::InstantiationStmt:
+    case NodeKind::ForGenerateStmt:
+    case NodeKind::IfGenerateStmt:
+    case NodeKind::CaseGenerateStmt:
+    case NodeKind::ProcedureCallStmt:
+    case NodeKind::AssertionStmt:
+    case NodeKind::SignalAssignmentStmt:
+    case NodeKind::SelectedAssignmentStmt:
+    case NodeKind::PslDirective:
+    case NodeKind::PslDefaultClock:
+    case NodeKind::PslDecl:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<StatementLabel> statement_label_of(Analyzer& a, const NodeRef& stmt) {
+    auto label = first_child_of_kind(stmt, NodeKind::Label);
+    if (!label) return std::nullopt;
+    auto token = own_identifier_token(*label);
+    if (!token) return std::nullopt;
+    Symbol s = intern_identifier(a.db, label->token_text(*token));
+    return StatementLabel{s, std::string(a.db.text(s)), *label};
+}
+
+RegionId open_statement_region(Analyzer& a, RegionKind kind) {
+    return new_region(a.db, kind, a.region);
+}
+
+void link_label_region(Analyzer& a, const std::optional<StatementLabel>& label, RegionId region) {
+    if (!label) return;
+    for (DeclId d : a.db.regions[a.region].lookup(label->symbol))
+        if (a.db.decls[d].kind() == DeclKind::Label) {
+            a.db.label_regions.insert_or_assign(d, region);
+            return;
+        }
+}
+
+namespace {
+
+// Declares the labels of the statements among the body's children.
+void declare_statement_labels(Analyzer& a, const NodeRef& body) {
+    for (NodeRef child : body.children()) {
+        if (!is_statement_like(child.kind())) continue;
+        auto label = statement_label_of(a, child);
+        if (!label) continue;
+        Span span = node_span(label->node.tree(), label->node.index());
+        declare_checked(a, a.region, label->symbol, Decl{Symbol{}, LabelData{}, {}, {}, {}},
+                        span.start, span.end);
+    }
+}
+
+// The simple name at the root of an index, slice or field chain.
+std::optional<DeclId> root_name_decl(const Db& db, ExprId e) {
+    for (;;) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Name:
+            return x.decl();
+        default:
+            return std::nullopt;
+        }
+    }
+}
+
+// Out and buffer ports that the statements read.
+void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
+    SignalSet read;
+    for (const ConcStmt& s : part.statements) {
+        if (const ConcProcess* p = s.get_if<ConcProcess>()) {
+            if (p->body) collect_body_signals(a, *p->body, read);
+        } else if (const ConcInstance* inst = s.get_if<ConcInstance>()) {
+            for (const MapAssociation& m : inst->port_map) {
+                if (!m.actual) continue;
+                const ObjectData* o = a.db.decls[m.formal].get_if<ObjectData>();
+                if (o && (o->mode == Mode::In || o->mode == Mode::Inout))
+                    collect_expr_signals(a, *m.actual, read);
+            }
+        }
+    }
+    for (ExprId name : read.names) {
+        auto d = root_name_decl(a.db, name);
+        if (!d) continue;
+        const ObjectData* o = a.db.decls[*d].get_if<ObjectData>();
+        if (o && o->interface == InterfaceKind::Port &&
+            (o->mode == Mode::Out || o->mode == Mode::Buffer))
+            a.db.read_out_ports.insert(*d);
+    }
+}
+
+}  // namespace
+
+ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
+    ConcurrentPart part;
+    part.declarations = analyze_declarative_part(a, body);
+    declare_statement_labels(a, body);
+    for (NodeRef child : body.children()) {
+        if (!is_statement_like(child.kind())) continue;
+        if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
+    }
+    record_read_out_ports(a, part);
+    return part;
+}
+
+std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef& stmt) {
+    DepthGuard guard(a.depth_budget);
+    if (!guard) return std::nullopt;
+    switch (stmt.kind()) {
+    case NodeKind::ProcessStmt:
+        return analyze_process_statement(a, stmt);
+    case NodeKind::BlockStmt:
+        return analyze_block_statement(a, stmt);
+    case NodeKind::InstantiationStmt:
+        if (instantiation_names_procedure(a, stmt)) return analyze_labelled_procedure_call(a, stmt);
+        return analyze_instantiation(a, stmt);
+    case NodeKind::ProcedureCallStmt:
+    case NodeKind::AssertionStmt:
+    case NodeKind::SignalAssignmentStmt:
+    case NodeKind::SelectedAssignmentStmt:
+        return analyze_equivalent_process(a, stmt);
+    case NodeKind::ForGenerateStmt:
+        return analyze_for_generate(a, stmt);
+    case NodeKind::IfGenerateStmt:
+        return analyze_if_generate(a, stmt);
+    case NodeKind::CaseGenerateStmt:
+        return analyze_case_generate(a, stmt);
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace vexa::sema

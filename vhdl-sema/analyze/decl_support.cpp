@@ -1,0 +1,48 @@
+#include "vhdl-sema/analyze/decl_support.h"
+
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+Span token_span_of(const NodeRef& node, uint32_t token) {
+    const syntax::Token& t = node.tree().tokens[token];
+    return Span{t.start, t.end};
+}
+
+bool in_library_named(const Analyzer& a, std::string_view name) {
+    return a.db.text(a.db.libraries[a.library].name) == name;
+}
+
+bool in_builtin_library(const Analyzer& a) {
+    return in_library_named(a, "std") || in_library_named(a, "ieee");
+}
+
+std::optional<uint32_t> own_token(const NodeRef& node, syntax::TokenKind kind) {
+    return syntax::own_token_of_kind(node, kind);
+}
+
+std::optional<NodeRef> first_name_child(const NodeRef& node) {
+    for (NodeRef c : node.children())
+        if (c.kind() == NodeKind::SimpleName || c.kind() == NodeKind::SelectedName) return c;
+    return std::nullopt;
+}
+
+std::optional<TypeId> protected_base(const Db& db, TypeId t) {
+    TypeId b = base_type(db, t);
+    if (db.types[b].kind() == TypeKind::Protected) return b;
+    return std::nullopt;
+}
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+std::string source_text(const NodeRef& node) {
+    Span s = node_span(node.tree(), node.index());
+    if (s.end <= s.start || s.end > node.text().size()) return {};
+    return std::string(node.text().substr(s.start, s.end - s.start));
+}
+
+}  // namespace vexa::sema

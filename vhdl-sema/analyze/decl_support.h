@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the analyses of object, subprogram, interface and alias declarations.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// The span of one token of a node's tree.
+Span token_span_of(const NodeRef& node, uint32_t token);
+// Whether the working library is `std` or `ieee` (the built-in texts).
+bool in_builtin_library(const Analyzer& a);
+bool in_library_named(const Analyzer& a, std::string_view name);
+// The own token `kind` of the node, if any.
+std::optional<uint32_t> own_token(const NodeRef& node, syntax::TokenKind kind);
+// The first child of either kind.
+std::optional<NodeRef> first_name_child(const NodeRef& node);
+// The base type when it is a protected type.
+std::optional<TypeId> protected_base(const Db& db, TypeId t);
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// The source text of a node, from its first token to the end of its last.
+std::string source_text(const NodeRef& node);
+
+}  // namespace vexa::sema

@@ -1,0 +1,392 @@
+#include "vhdl-sema/analyze/expr/attributes.h"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/types.h"
+#include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+namespace {
+
+enum class ResultClass : uint8_t {
+    Bounds,
+    UniversalInteger,
+    Boolean,
+    String,
+    Time,
+    Bit,
+    PrefixType,
+    Mirror
+};
+
+struct AttributeRow {
+    std::string_view name;
+    ResultClass result;
+};
+
+using RC = ResultClass;
+constexpr std::array<AttributeRow, 29> kAttributes{{
+    {"left", RC::Bounds},           {"right", RC::Bounds},
+    {"high", RC::Bounds},           {"low", RC::Bounds},
+    {"length", RC::UniversalInteger}, {"ascending", RC::Boolean},
+    {"image", RC::String},          {"value", RC::PrefixType},
+    {"pos", RC::UniversalInteger},  {"val", RC::PrefixType},
+    {"succ", RC::PrefixType},       {"pred", RC::PrefixType},
+    {"leftof", RC::PrefixType},     {"rightof", RC::PrefixType},
+    {"event", RC::Boolean},         {"active", RC::Boolean},
+    {"last_value", RC::PrefixType}, {"last_event", RC::Time},
+    {"last_active", RC::Time},      {"stable", RC::Boolean},
+    {"quiet", RC::Boolean},         {"transaction", RC::Bit},
+    {"delayed", RC::PrefixType},    {"driving", RC::Boolean},
+    {"driving_value", RC::PrefixType}, {"instance_name", RC::String},
+    {"path_name", RC::String},      {"simple_name", RC::String},
+    {"reflect", RC::Mirror},
+}};
+
+constexpr std::array<std::string_view, 8> kOtherAttributeNames{
+    "range", "reverse_range", "base", "subtype", "element", "index", "designated_subtype",
+    "converse"};
+
+// Levenshtein distance counted in code points.
+size_t edit_distance(std::string_view x, std::string_view y) {
+    auto code_points = [](std::string_view s) {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < s.size();) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            uint32_t v = c;
+            for (size_t k = 1; k < n && i + k < s.size(); ++k) v = v << 8 | uint8_t(s[i + k]);
+            out.push_back(v);
+            i += n;
+        }
+        return out;
+    };
+    std::vector<uint32_t> a = code_points(x), b = code_points(y);
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::string unknown_attribute_help(std::string_view d) {
+    std::optional<std::string_view> best;
+    size_t best_distance = SIZE_MAX;
+    auto consider = [&](std::string_view name) {
+        size_t dist = edit_distance(d, name);
+        if (dist < 3 && dist < d.size() && dist < best_distance) {
+            best = name;
+            best_distance = dist;
+        }
+    };
+    for (const AttributeRow& row : kAttributes) consider(row.name);
+    for (std::string_view name : kOtherAttributeNames) consider(name);
+    if (best) return fmt::format("did you mean `'{}`?", *best);
+    return fmt::format(
+        "check the spelling, or declare it (`attribute {} : TYPE;`) and give it a value with an "
+        "attribute specification",
+        d);
+}
+
+bool scalar_or_open_generic(const Db& db, TypeId base) {
+    switch (db.types[base].kind()) {
+    case TypeKind::Enumeration:
+    case TypeKind::Integer:
+    case TypeKind::Floating:
+    case TypeKind::Physical:
+    case TypeKind::UniversalInteger:
+    case TypeKind::UniversalReal:
+        return true;
+    case TypeKind::Generic:
+        return generic_type_class(db, base) != GenericTypeClass::Private;
+    default:
+        return false;
+    }
+}
+
+// Whether attribute `k` of a signal interface object of this mode and role is refused.
+bool signal_read_refused(AttrKind k, Mode mode, bool port, VhdlVersion version) {
+    uint8_t n = static_cast<uint8_t>(k);
+    auto among = [&](std::initializer_list<AttrKind> ks) {
+        return std::find(ks.begin(), ks.end(), k) != ks.end();
+    };
+    using A = AttrKind;
+    switch (mode) {
+    case Mode::In:
+        return !port && among({A::Stable, A::Quiet, A::Transaction, A::Delayed, A::Driving,
+                               A::DrivingValue});
+    case Mode::Out:
+        if (port && version >= VhdlVersion::Vhdl2008) return false;
+        return among({A::Event, A::Active, A::LastValue, A::LastEvent, A::LastActive, A::Stable,
+                      A::Quiet, A::Transaction, A::Delayed});
+    case Mode::Inout:
+    case Mode::Buffer:
+        return !port && among({A::Stable, A::Quiet, A::Transaction, A::Delayed});
+    case Mode::Linkage:
+        return n >= 14 && n <= 24;
+    }
+    return false;
+}
+
+std::string_view mode_word(Mode m) {
+    switch (m) {
+    case Mode::In:
+        return "In";
+    case Mode::Out:
+        return "Out";
+    case Mode::Inout:
+        return "Inout";
+    case Mode::Buffer:
+        return "Buffer";
+    case Mode::Linkage:
+        return "Linkage";
+    }
+    return "In";
+}
+
+std::optional<TypeId> mirror_type(Analyzer& a, bool type_prefix) {
+    Db& db = a.db;
+    if (a.version < VhdlVersion::Vhdl2019) return std::nullopt;
+    auto std_lib = find_library(db, intern(db, "std"));
+    if (!std_lib) return std::nullopt;
+    auto unit = find_library_unit(a, *std_lib, intern(db, "reflection"));
+    if (!unit) return std::nullopt;
+    const PackageData* p = db.decls[*unit].get_if<PackageData>();
+    if (!p) return std::nullopt;
+    Symbol name = intern(db, type_prefix ? "subtype_mirror" : "value_mirror");
+    for (DeclId d : db.regions[p->region].lookup(name))
+        if (auto* t = db.decls[d].get_if<TypeDeclData>()) return t->type;
+    return std::nullopt;
+}
+
+ExprId implicit_dereference(Db& db, ExprId e, Span span) {
+    TypeId b = base_type(db, db.exprs[e].ty);
+    if (const AccessDef* acc = db.types[b].get_if<AccessDef>())
+        return db.exprs.add_deref(e, acc->designated, span);
+    return e;
+}
+
+// `r'value` of a range attribute name `r` (VHDL-2019): an aggregate of the range record type
+// of the range's type with its left bound, right bound and direction; none, silently, when
+// the range or its record type is not available.
+std::optional<ExprId> range_value(Analyzer& a, const NodeRef& range_name, Span span) {
+    Db& db = a.db;
+    const StandardTypes& st = db.standard_types;
+    if (!st.boolean) return std::nullopt;
+    auto range = analyze_range(a, range_name, std::nullopt);
+    if (!range) return std::nullopt;
+    AnalyzedRange r = db.exprs[*range];
+    auto record = range_record_type(a, r.ty);
+    if (!record) return std::nullopt;
+    TypeId direction = db.types[*record].as<RecordDef>().elements[2].type;
+    ExprId left, right, dir;
+    if (r.kind == RangeKind::Explicit) {
+        left = r.left();
+        right = r.right();
+        dir = db.exprs.add_literal(lit_enum(r.descending() ? 1 : 0), direction, span);
+    } else if (r.kind == RangeKind::ArrayAttribute || r.kind == RangeKind::TypeRange) {
+        AttrPrefix prefix = r.kind == RangeKind::ArrayAttribute ? AttrPrefix::of_value(r.array_prefix())
+                                                                : AttrPrefix::of_type(r.type_mark());
+        std::optional<ExprId> dim;
+        if (r.dimension() > 0)
+            dim = db.exprs.add_literal(lit_integer(r.dimension() + 1), st.universal_integer, span);
+        // `reverse_range` swaps the bounds and the direction.
+        AttrKind first = r.reverse() ? AttrKind::Right : AttrKind::Left;
+        AttrKind second = r.reverse() ? AttrKind::Left : AttrKind::Right;
+        left = db.exprs.add_attr(prefix, first, dim, r.ty, span);
+        right = db.exprs.add_attr(prefix, second, dim, r.ty, span);
+        ExprId ascending = db.exprs.add_attr(prefix, AttrKind::Ascending, dim, *st.boolean, span);
+        ExprId up = db.exprs.add_literal(lit_enum(r.reverse() ? 1 : 0), direction, span);
+        ExprId down = db.exprs.add_literal(lit_enum(r.reverse() ? 0 : 1), direction, span);
+        ConditionalArm arm{ascending, up};
+        dir = db.exprs.add_conditional({&arm, 1}, down, direction, span);
+    } else {
+        return std::nullopt;
+    }
+    AggregateElement elements[3];
+    ExprId values[3] = {left, right, dir};
+    for (uint32_t k = 0; k < 3; ++k) {
+        Choice c = Choice::of_element(k);
+        elements[k] = AggregateElement{db.exprs.add_choices({&c, 1}), values[k]};
+    }
+    return db.exprs.add_aggregate(elements, *record, span);
+}
+
+}  // namespace
+
+std::optional<AttrKind> predefined_attribute(std::string_view designator) {
+    for (size_t i = 0; i < kAttributes.size(); ++i)
+        if (kAttributes[i].name == designator) return static_cast<AttrKind>(i);
+    return std::nullopt;
+}
+
+std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, Expectation) {
+    Db& db = a.db;
+    syntax::AttributeNameView view(node);
+    auto prefix = view.prefix_name();
+    auto tok = view.designator_token();
+    if (!prefix || !tok) return std::nullopt;
+    std::string d = ascii_lower(node.token_text(*tok));
+    Span span = expr_span(node);
+    const StandardTypes& st = db.standard_types;
+
+    if (d == "value" && is_range_attribute_name(*prefix)) return range_value(a, *prefix, span);
+    if (auto kind = predefined_attribute(d)) {
+        AttrKind k = *kind;
+        uint8_t kn = static_cast<uint8_t>(k);
+        const AttributeRow& row = kAttributes[kn];
+        if (k == AttrKind::InstanceName || k == AttrKind::PathName || k == AttrKind::SimpleName) {
+            size_t mark = diag_mark(a);
+            auto decl = resolve_selected_name(a, *prefix);
+            diag_cut_back(a, mark);
+            if (decl) {
+                if (!st.string) return std::nullopt;
+                return db.exprs.add_attr(AttrPrefix::of_entity(*decl), k, std::nullopt,
+                                         *st.string, span);
+            }
+        }
+        AttrPrefix ap;
+        TypeId prefix_type;
+        std::optional<ExprId> value;
+        if (auto t = resolve_name_quietly(a, *prefix)) {
+            ap = AttrPrefix::of_type(*t);
+            prefix_type = *t;
+        } else {
+            auto e = analyze_expr(a, *prefix, Expectation{});
+            if (!e) return std::nullopt;
+            if (kn <= 5) e = implicit_dereference(db, *e, expr_span(*prefix));
+            value = e;
+            ap = AttrPrefix::of_value(*e);
+            prefix_type = db.exprs[*e].ty;
+        }
+        std::optional<TypeId> ty;
+        switch (row.result) {
+        case RC::Bounds: {
+            TypeId b = base_type(db, prefix_type);
+            if (scalar_or_open_generic(db, b)) {
+                ty = prefix_type;
+            } else if (const ArrayDef* arr = db.types[b].get_if<ArrayDef>()) {
+                ty = arr->indexes[0];
+            } else {
+                diag_at_node(a, node, Rule::TypeMismatch,
+                             fmt::format("`'{}` needs a scalar or array prefix, not {}", d,
+                                         type_display_name(db, prefix_type)),
+                             std::nullopt, "16.2");
+                return std::nullopt;
+            }
+            break;
+        }
+        case RC::UniversalInteger:
+            ty = st.universal_integer;
+            break;
+        case RC::Boolean:
+            ty = st.boolean;
+            break;
+        case RC::String:
+            ty = st.string;
+            break;
+        case RC::Time:
+            ty = st.time;
+            break;
+        case RC::Bit:
+            ty = st.bit;
+            break;
+        case RC::PrefixType:
+            ty = prefix_type;
+            break;
+        case RC::Mirror:
+            ty = mirror_type(a, ap.kind == AttrPrefixKind::Type);
+            if (!ty) {
+                diag_at_node(a, node, Rule::Unsupported,
+                             "`'reflect` needs VHDL-2019 and package std.reflection", std::nullopt,
+                             "16.2.2");
+                return std::nullopt;
+            }
+            break;
+        }
+        if (!ty) return std::nullopt;
+        if (value) {
+            ExprId e = *value;
+            for (int guard = 0; guard < 4096; ++guard) {
+                const AnalyzedExpr& x = db.exprs[e];
+                if (x.kind == AnalyzedExprKind::Index || x.kind == AnalyzedExprKind::Slice ||
+                    x.kind == AnalyzedExprKind::Field) {
+                    e = x.prefix();
+                    continue;
+                }
+                break;
+            }
+            const AnalyzedExpr& root = db.exprs[e];
+            if (root.kind == AnalyzedExprKind::Name)
+                if (const ObjectData* o = db.decls[root.decl()].get_if<ObjectData>())
+                    if (o->cls == ObjectClass::Signal &&
+                        (o->interface == InterfaceKind::Port ||
+                         o->interface == InterfaceKind::Parameter)) {
+                        bool port = o->interface == InterfaceKind::Port;
+                        if (signal_read_refused(k, o->mode, port, a.version)) {
+                            diag_at_node(a, node, Rule::WrongKind,
+                                         fmt::format("`'{}` of {} {} `{}` cannot be read", d,
+                                                     mode_word(o->mode),
+                                                     port ? "port" : "formal signal parameter",
+                                                     db.text(db.decls[root.decl()].name)),
+                                         std::nullopt, "6.5.2");
+                            return std::nullopt;
+                        }
+                    }
+        }
+        return db.exprs.add_attr(ap, k, std::nullopt, *ty, span);
+    }
+
+    if (d == "range" || d == "reverse_range") {
+        diag_at_node(a, node, Rule::WrongKind, fmt::format("`'{}` is a range, not a value", d),
+                     "use it in a loop, slice or constraint", "16.2");
+        return std::nullopt;
+    }
+    Symbol attr = intern_identifier(db, d);
+    size_t mark = diag_mark(a);
+    size_t refs = a.references.size();
+    auto decl = resolve_selected_name(a, *prefix);
+    diag_cut_back(a, mark);
+    if (decl)
+        if (auto value = find_attribute_value(db, attr, *decl))
+            return db.exprs.add_retyped(*value, db.exprs[*value].ty, span);
+    a.references.resize(refs);
+    std::vector<DeclId> visible = visible_decls(a, attr);
+    if (std::any_of(visible.begin(), visible.end(),
+                    [&](DeclId x) { return db.decls[x].kind() == DeclKind::Attribute; })) {
+        std::string target;
+        if (decl) {
+            target = std::string(db.text(db.decls[*decl].name));
+        } else {
+            Span s = expr_span(*prefix);
+            target = std::string(prefix->text().substr(s.start, s.end - s.start));
+        }
+        diag_at_node(a, node, Rule::Undeclared,
+                     fmt::format("no value of attribute `{}` is specified for `{}`", d, target),
+                     "give it one with `attribute ... of ... is ...;`", "7.2");
+        return std::nullopt;
+    }
+    diag_at_node(a, node, Rule::Undeclared,
+                 fmt::format("`'{}` is not an attribute: no predefined attribute has this name, "
+                             "and no attribute declaration of it is visible",
+                             d),
+                 unknown_attribute_help(d), "16.2");
+    return std::nullopt;
+}
+
+}  // namespace vexa::sema

@@ -1,0 +1,346 @@
+#include "vhdl-sema/analyze/interface_lists.h"
+
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/decl_support.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/implicit_ops.h"
+#include "vhdl-sema/analyze/nested_units.h"
+#include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subprograms.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+namespace {
+
+bool is_element(NodeKind k) {
+    return k == NodeKind::InterfaceObjectDecl || k == NodeKind::InterfaceTypeDecl ||
+           k == NodeKind::InterfaceSubprogramDecl || k == NodeKind::InterfacePackageDecl;
+}
+
+std::optional<ObjectClass> written_class(const NodeRef& decl) {
+    for (uint32_t t : decl.own_significant_tokens()) {
+        switch (decl.tree().tokens[t].kind) {
+        case TokenKind::KwConstant:
+            return ObjectClass::Constant;
+        case TokenKind::KwSignal:
+            return ObjectClass::Signal;
+        case TokenKind::KwVariable:
+            return ObjectClass::Variable;
+        case TokenKind::KwFile:
+            return ObjectClass::File;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+Mode written_mode(const NodeRef& decl) {
+    for (uint32_t t : decl.own_significant_tokens()) {
+        switch (decl.tree().tokens[t].kind) {
+        case TokenKind::KwIn:
+            return Mode::In;
+        case TokenKind::KwOut:
+            return Mode::Out;
+        case TokenKind::KwInout:
+            return Mode::Inout;
+        case TokenKind::KwBuffer:
+            return Mode::Buffer;
+        case TokenKind::KwLinkage:
+            return Mode::Linkage;
+        default:
+            break;
+        }
+    }
+    return Mode::In;
+}
+
+void class_error(Analyzer& a, const NodeRef& decl, const char* message, const char* lrm) {
+    diag_at_node(a, decl, Rule::WrongKind, message, std::nullopt, lrm);
+}
+
+// The class the list gives the object, after its rules are checked.
+ObjectClass object_class(Analyzer& a, const NodeRef& decl, InterfaceKind kind,
+                         std::optional<ObjectClass> written, Mode mode) {
+    switch (kind) {
+    case InterfaceKind::Generic:
+        if (written && *written != ObjectClass::Constant)
+            class_error(a, decl, "a generic is a constant", "6.5.2");
+        if (mode != Mode::In) class_error(a, decl, "a generic is of mode in", "6.5.6.2");
+        return written.value_or(ObjectClass::Constant);
+    case InterfaceKind::Port:
+        if (!written || *written == ObjectClass::Signal) return ObjectClass::Signal;
+        if (*written == ObjectClass::Variable && a.version >= VhdlVersion::Vhdl2019)
+            return ObjectClass::Variable;
+        class_error(a, decl, "a port is a signal (or, in VHDL-2019, a variable)", "6.5.2");
+        return *written;
+    default:
+        if (!written) return mode == Mode::In ? ObjectClass::Constant : ObjectClass::Variable;
+        if (*written == ObjectClass::Constant && mode != Mode::In)
+            class_error(a, decl, "a constant parameter is of mode in", "6.5.2");
+        return *written;
+    }
+}
+
+void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, ObjectClass cls,
+                     Mode mode, TypeId type, std::optional<ExprId> value,
+                     std::vector<DeclId>& out, std::optional<std::pair<DeclId, bool>> view) {
+    Db& db = a.db;
+    std::optional<SignalKind> signal_kind;
+    if (cls == ObjectClass::Signal) {
+        if (own_token(decl, TokenKind::KwBus))
+            signal_kind = SignalKind::Bus;
+        else if (own_token(decl, TokenKind::KwRegister))
+            signal_kind = SignalKind::Register;
+    }
+    for (uint32_t tok : identifier_tokens(decl)) {
+        Symbol name = intern_identifier(db, decl.token_text(tok));
+        Span span = token_span_of(decl, tok);
+        ObjectData data;
+        data.cls = cls;
+        data.type = type;
+        data.default_value = value;
+        data.interface = kind;
+        data.mode = mode;
+        DeclId d = declare_checked(a, a.region, name,
+                                   Decl{name, std::move(data), a.region, a.file, span}, span.start,
+                                   span.end);
+        if (signal_kind) db.guarded_signals.insert_or_assign(d, *signal_kind);
+        if (view) db.port_views.insert_or_assign(d, *view);
+        out.push_back(d);
+    }
+}
+
+void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::vector<DeclId>& out) {
+    Db& db = a.db;
+    Mode mode = written_mode(decl);
+    ObjectClass cls = object_class(a, decl, kind, written_class(decl), mode);
+    if (auto vi = first_child_of_kind(decl, NodeKind::ModeViewIndication)) {
+        auto view = resolve_mode_view_indication(a, *vi);
+        if (!view) return;
+        declare_objects(a, decl, kind, ObjectClass::Signal, Mode::Inout, view->subtype,
+                        std::nullopt, out, std::pair{view->view, view->converse});
+        return;
+    }
+    auto ind = first_child_of_kind(decl, NodeKind::SubtypeIndication);
+    if (!ind) ind = first_child_of_kind(decl, NodeKind::AnonymousType);
+    if (!ind) return;
+    std::optional<TypeId> type = analyze_subtype_indication(a, *ind);
+    if (!type) return;
+    std::optional<NodeRef> value_node;
+    for (NodeRef c : decl.children())
+        if (c.kind() != NodeKind::SubtypeIndication && c.kind() != NodeKind::AnonymousType)
+            value_node = c;
+    std::optional<ExprId> value;
+    if (value_node) {
+        bool saved = a.interface_default;
+        a.interface_default = true;
+        value = analyze_expr(a, *value_node, Expectation{*type});
+        a.interface_default = saved;
+    }
+    if ((cls == ObjectClass::Constant || cls == ObjectClass::Signal) && !in_library_named(a, "std"))
+        if (auto word = forbidden_type_class(db, *type))
+            diag_at_node(a, decl, Rule::WrongKind,
+                         fmt::format("an interface {} cannot be of {} type, nor have a subelement "
+                                     "of one ({})",
+                                     cls == ObjectClass::Constant ? "constant" : "signal", *word,
+                                     type_display_name(db, *type)),
+                         "make it a variable parameter", "6.5.2");
+    declare_objects(a, decl, kind, cls, mode, *type, value, out, std::nullopt);
+}
+
+std::vector<OwnLexeme> own_lexemes(const NodeRef& decl) {
+    std::vector<OwnLexeme> out;
+    OwnTokenCursor cursor(decl);
+    while (auto l = next_own_lexeme(cursor)) out.push_back(std::move(*l));
+    return out;
+}
+
+void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& out) {
+    Db& db = a.db;
+    auto tok = own_identifier_token(decl);
+    if (!tok) return;
+    Symbol name = intern_identifier(db, decl.token_text(*tok));
+    std::vector<OwnLexeme> lexemes = own_lexemes(decl);
+    size_t start = lexemes.size();
+    for (size_t i = 0; i < lexemes.size(); ++i)
+        if (lexemes[i].first == TokenKind::KwIs) {
+            start = i + 1;
+            break;
+        }
+    GenericTypeClass cls = generic_type_class_of(lexemes, start);
+    TypeId type = add_type(db, TypeDef{GenericDef{}, name});
+    if (cls != GenericTypeClass::None) db.generic_type_classes.insert_or_assign(type, cls);
+    Span span = token_span_of(decl, *tok);
+    DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+                               span.start, span.end);
+    out.push_back(d);
+    register_new_type(a, type, span);
+}
+
+void analyze_formal_subprogram(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& out) {
+    std::optional<DeclId> d = analyze_subprogram(a, decl, false);
+    if (!d) return;
+    FormalSubprogramDefault def;
+    if (own_token(decl, TokenKind::Box)) {
+        def.kind = FormalDefaultKind::Box;
+    } else {
+        for (NodeRef c : decl.children())
+            if (c.kind() != NodeKind::SubprogramSpec) {
+                def = FormalSubprogramDefault{FormalDefaultKind::Named, c.index()};
+                break;
+            }
+    }
+    a.formal_subprogram_defaults.insert_or_assign(*d, def);
+    a.db.formal_subprograms.insert(*d);
+    out.push_back(*d);
+}
+
+void analyze_formal_package(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& out) {
+    Db& db = a.db;
+    auto tok = own_identifier_token(decl);
+    if (!tok) return;
+    auto name_node = first_name_child(decl);
+    if (!name_node) return;
+    std::optional<DeclId> package = resolve_selected_name(a, *name_node);
+    if (!package) return;
+    const PackageData* pd = db.decls[*package].get_if<PackageData>();
+    if (!pd) return;
+    // The generics of the uninstantiated package: its region's interface constants.
+    std::vector<DeclId> generics;
+    for (DeclId g : db.regions[pd->region].decls) {
+        const Decl& gd = db.decls[g];
+        if (const ObjectData* o = gd.get_if<ObjectData>(); o && o->interface == InterfaceKind::Generic)
+            generics.push_back(g);
+        else if (gd.kind() == DeclKind::Type && db.types[gd.as<TypeDeclData>().type].kind() == TypeKind::Generic)
+            generics.push_back(g);
+        else if (db.formal_subprograms.count(g))
+            generics.push_back(g);
+    }
+    if (generics.empty())
+        diag_at_node(a, decl, Rule::WrongKind,
+                     "a formal generic package names a generic package (an uninstantiated one)",
+                     std::nullopt, "6.5.5");
+    std::optional<std::vector<std::pair<Symbol, ExprId>>> actuals;
+    auto map = first_child_of_kind(decl, NodeKind::GenericMap);
+    if (map && own_token(*map, TokenKind::KwDefault)) {
+        actuals.emplace();
+        for (DeclId g : generics) {
+            const ObjectData* o = db.decls[g].get_if<ObjectData>();
+            if (!o) continue;
+            if (o->default_value)
+                actuals->push_back({db.decls[g].name, *o->default_value});
+            else
+                diag_at_node(a, decl, Rule::Association,
+                             fmt::format("`generic map (default)` needs a default for every "
+                                         "generic; `{}` has none",
+                                         db.text(db.decls[g].name)),
+                             std::nullopt, "6.5.5");
+        }
+    } else if (map && !own_token(*map, TokenKind::Box) && !generics.empty()) {
+        actuals.emplace();
+        auto list = first_child_of_kind(*map, NodeKind::AssociationList);
+        uint32_t position = 0;
+        if (list)
+            for (NodeRef element : list->children()) {
+                if (element.kind() != NodeKind::AssociationElement) continue;
+                syntax::AssociationElementView view(element);
+                std::optional<DeclId> generic;
+                if (auto formal = view.formal()) {
+                    if (formal->kind() != NodeKind::SimpleName) break;
+                    auto ft = own_identifier_token(*formal);
+                    if (!ft) break;
+                    Symbol fname = intern_identifier(db, formal->token_text(*ft));
+                    for (DeclId g : generics)
+                        if (db.decls[g].name == fname) generic = g;
+                } else if (position < generics.size()) {
+                    generic = generics[position];
+                }
+                ++position;
+                auto actual = view.actual();
+                if (!generic || !actual) continue;
+                const ObjectData* o = db.decls[*generic].get_if<ObjectData>();
+                if (!o) continue;
+                if (auto v = analyze_expr(a, *actual, Expectation{o->type}))
+                    actuals->push_back({db.decls[*generic].name, *v});
+            }
+    }
+    Symbol name = intern_identifier(db, decl.token_text(*tok));
+    Span span = token_span_of(decl, *tok);
+    DeclId d = declare_checked(a, a.region, name,
+                               Decl{name, PackageData{pd->region}, a.region, a.file, span},
+                               span.start, span.end);
+    db.formal_packages.insert_or_assign(d, FormalPackage{*package, std::move(actuals)});
+    out.push_back(d);
+}
+
+}  // namespace
+
+GenericTypeClass generic_type_class_of(std::span<const OwnLexeme> lexemes, size_t start) {
+    if (start >= lexemes.size()) return GenericTypeClass::None;
+    const OwnLexeme& first = lexemes[start];
+    switch (first.first) {
+    case TokenKind::Box:
+        return GenericTypeClass::Scalar;
+    case TokenKind::LParen:
+        return start + 1 < lexemes.size() && lexemes[start + 1].first == TokenKind::Box
+                   ? GenericTypeClass::Discrete
+                   : GenericTypeClass::None;
+    case TokenKind::KwPrivate:
+        return GenericTypeClass::Private;
+    case TokenKind::KwRange:
+        return start + 2 < lexemes.size() && lexemes[start + 2].first == TokenKind::Dot
+                   ? GenericTypeClass::Floating
+                   : GenericTypeClass::Integer;
+    case TokenKind::KwUnits:
+        return GenericTypeClass::Physical;
+    default:
+        return GenericTypeClass::None;
+    }
+}
+
+std::vector<DeclId> analyze_interface_list(Analyzer& a, const NodeRef& list, InterfaceKind kind) {
+    std::vector<DeclId> out;
+    bool any = false;
+    for (NodeRef c : list.children()) any = any || is_element(c.kind());
+    if (!any) {
+        if (own_token(list, TokenKind::LParen))
+            diag_at_node(a, list, Rule::Syntax, "an interface list cannot be empty",
+                         "leave the clause out", "6.5.1");
+        return out;
+    }
+    for (NodeRef c : list.children()) {
+        NodeKind k = c.kind();
+        if (k == NodeKind::InterfaceObjectDecl) {
+            analyze_object(a, c, kind, out);
+            continue;
+        }
+        if (!is_element(k)) continue;
+        if (kind == InterfaceKind::Generic) {
+            if (a.objects_only) continue;
+            if (k == NodeKind::InterfaceTypeDecl)
+                analyze_formal_type(a, c, out);
+            else if (k == NodeKind::InterfaceSubprogramDecl)
+                analyze_formal_subprogram(a, c, out);
+            else
+                analyze_formal_package(a, c, out);
+            continue;
+        }
+        bool port = kind == InterfaceKind::Port;
+        diag_at_node(a, c, Rule::WrongKind,
+                     fmt::format("{}, not a type, a subprogram or a package",
+                                 port ? "a port list declares signals"
+                                      : "a parameter list declares constants, variables, signals "
+                                        "and files"),
+                     "declare it as a generic: `generic (type t)`", port ? "6.5.6.3" : "4.2.2.1");
+    }
+    return out;
+}
+
+}  // namespace vexa::sema

@@ -1,0 +1,430 @@
+#include "vhdl-sema/analyze/map_associations.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+#include "vhdl-syntax/node_views.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+namespace {
+
+constexpr std::string_view kModeNames[] = {"in", "out", "inout", "buffer", "linkage"};
+
+std::string_view mode_name(Mode m) { return kModeNames[static_cast<int>(m)]; }
+
+const ObjectData* signal_port(const Db& db, DeclId d) {
+    const ObjectData* o = db.decls[d].get_if<ObjectData>();
+    if (!o || o->interface != InterfaceKind::Port || o->cls != ObjectClass::Signal) return nullptr;
+    return o;
+}
+
+// The type actuals of a formal are analysed against; none for an unnamed formal generic type.
+std::optional<TypeId> formal_type(const Db& db, DeclId formal) {
+    const ObjectData* o = db.decls[formal].get_if<ObjectData>();
+    TypeId t = o ? o->type : db.standard_types.universal_integer;
+    TypeId base = base_type(db, t);
+    if (db.types[base].kind() == TypeKind::Generic && db.text(db.types[base].name).empty())
+        return std::nullopt;
+    return t;
+}
+
+TypeId formal_type_or_universal(const Db& db, DeclId formal) {
+    const ObjectData* o = db.decls[formal].get_if<ObjectData>();
+    return o ? o->type : db.standard_types.universal_integer;
+}
+
+bool is_open_text(const NodeRef& node) { return ascii_lower(node_text(node)) == "open"; }
+
+// An array subtype with every index constrained (no `open`).
+bool fully_indexed(const Db& db, TypeId t) {
+    for (uint32_t steps = 0; steps < 64; ++steps) {
+        const TypeDef& def = db.types[t];
+        const SubtypeDef* s = def.get_if<SubtypeDef>();
+        if (!s) return false;
+        if (s->constraint.kind == ConstraintKind::Index) {
+            for (const auto& r : s->constraint.indexes)
+                if (!r) return false;
+            return true;
+        }
+        t = s->parent;
+    }
+    return false;
+}
+
+struct MapAnalysis {
+    Analyzer& a;
+    std::span<const DeclId> formals;
+    std::span<const DeclId> excluded;
+    std::vector<AssociationRecord> records;
+    std::vector<MapAssociation> out;
+
+    std::optional<DeclId> formal_named(Symbol name) const {
+        for (DeclId f : formals)
+            if (a.db.decls[f].name == name) return f;
+        return std::nullopt;
+    }
+    bool has_record(DeclId f) const {
+        return std::any_of(out.begin(), out.end(), [&](const auto& m) { return m.formal == f; });
+    }
+    bool is_excluded(DeclId f) const {
+        return std::find(excluded.begin(), excluded.end(), f) != excluded.end();
+    }
+
+    void no_such_formal(const NodeRef& element, const AssociationRecord& r) {
+        diag_at_node(a, element, Rule::Association,
+                     fmt::format("there is no generic or port named `{}`", a.db.text(r.formal)),
+                     std::nullopt, "6.5.7");
+    }
+
+    bool simple(const NodeRef& element, const AssociationRecord& r, DeclId formal) {
+        Db& db = a.db;
+        if (!r.partial && has_record(formal)) {
+            diag_at_node(a, element, Rule::Association,
+                         fmt::format("`{}` is associated more than once",
+                                     db.text(db.decls[formal].name)),
+                         std::nullopt, "6.5.7.1");
+            return false;
+        }
+        if (r.partial) {
+            if (has_record(formal)) return true;
+            MapAssociation m;
+            m.formal = formal;
+            std::vector<AssociationRecord> group;
+            for (const AssociationRecord& g : records)
+                if (g.named && g.formal == r.formal && g.partial && g.actual) {
+                    group.push_back(g);
+                    m.element_inertial.push_back(g.inertial);
+                }
+            if (group.empty()) return true;
+            auto parts = collect_association_elements(a, *group.front().actual, formal,
+                                                      formal_type_or_universal(db, formal), group);
+            if (!parts) return false;
+            m.actual = parts->first;
+            m.elements = std::move(parts->second);
+            out.push_back(std::move(m));
+            return true;
+        }
+        MapAssociation m;
+        m.formal = formal;
+        m.inertial = r.inertial;
+        if (r.actual && !is_open_text(*r.actual)) {
+            const ObjectData* port = signal_port(db, formal);
+            if (port && port->mode != Mode::In && port->mode != Mode::Linkage &&
+                r.actual->kind() == NodeKind::Aggregate) {
+                std::string_view name = db.text(db.decls[formal].name);
+                diag_at_node(a, *r.actual, Rule::Association,
+                             fmt::format("the actual of output port `{}` is a signal name, not an "
+                                         "aggregate",
+                                         name),
+                             fmt::format("associate its elements one by one, such as `{}(1) => a, "
+                                         "{}(0) => b`, or give it a signal of its type",
+                                         name, name),
+                             "6.5.7.1");
+                return false;
+            }
+            std::optional<ExprId> actual =
+                analyze_expr(a, *r.actual, Expectation{formal_type(db, formal)});
+            if (!actual) return false;
+            m.actual = *actual;
+        }
+        out.push_back(std::move(m));
+        return true;
+    }
+
+    // `f(x) => actual`: a conversion applied to the formal x.
+    bool conversion(const NodeRef& element, const AssociationRecord& r) {
+        Db& db = a.db;
+        std::optional<DeclId> formal;
+        if (r.inner && r.partial && r.partial->kind() == NodeKind::CallOrIndexName)
+            formal = formal_named(*r.inner);
+        if (!formal) {
+            no_such_formal(element, r);
+            return false;
+        }
+        std::string_view name = db.text(db.decls[*formal].name);
+        const ObjectData* port = signal_port(db, *formal);
+        if (port && port->mode == Mode::In) {
+            diag_at_node(a, *r.partial, Rule::Association,
+                         fmt::format("`{}` is a port of mode in: a conversion in the formal part "
+                                     "is only for a port of mode out, inout, buffer or linkage",
+                                     name),
+                         fmt::format("convert the actual instead: `{} => conversion(actual)`", name),
+                         "6.5.7.1");
+            return false;
+        }
+        TypeId ftype = formal_type_or_universal(db, *formal);
+        MapAssociation m;
+        m.formal = *formal;
+        std::optional<TypeId> conversion_type;
+        if (port && port->mode == Mode::Inout && r.actual &&
+            r.actual->kind() == NodeKind::CallOrIndexName &&
+            candidates_admit_type(db, expr_type_candidates(a, *r.actual), ftype)) {
+            std::optional<ExprId> act = analyze_expr(a, *r.actual, Expectation{ftype});
+            if (!act) return false;
+            const AnalyzedExpr& e = db.exprs[*act];
+            if (e.kind == AnalyzedExprKind::Call && db.exprs.args(*act).size() == 1 &&
+                db.exprs.args(*act)[0].valid()) {
+                m.actual_conversion = *act;
+                m.actual = db.exprs.args(*act)[0];
+            } else if (e.kind == AnalyzedExprKind::Convert) {
+                m.actual_conversion = *act;
+                m.actual = e.operand();
+            } else {
+                m.actual = *act;
+            }
+            if (m.actual_conversion) conversion_type = db.exprs[*m.actual].ty;
+        }
+        if (!conversion_type && r.actual) {
+            TypeCandidates c = expr_type_candidates(a, *r.actual);
+            if (c.kind == CandidateKind::Types && c.types.size() == 1) conversion_type = c.types[0];
+        }
+        RegionId region = new_region(db, RegionKind::Block, a.region);
+        Span fspan = node_span(r.partial->tree(), r.partial->index());
+        std::optional<ExprId> conv = with_region(a, region, [&] {
+            declare_checked(a, region, db.decls[*formal].name,
+                            Decl{Symbol{}, AliasData{*formal}, {}, {}, {}}, fspan.start, fspan.end);
+            return analyze_expr(a, *r.partial, Expectation{conversion_type});
+        });
+        if (!conv) return false;
+        m.formal_conversion = *conv;
+        if (!m.actual_conversion && r.actual && !is_open_text(*r.actual)) {
+            std::optional<ExprId> act = analyze_expr(a, *r.actual, Expectation{db.exprs[*conv].ty});
+            if (!act) return false;
+            m.actual = *act;
+        }
+        const ObjectData* obj = db.decls[*formal].get_if<ObjectData>();
+        if (obj && obj->mode != Mode::In && base_kind(db, obj->type) == TypeKind::Array &&
+            !fully_indexed(db, obj->type)) {
+            const AnalyzedExpr& c = db.exprs[*conv];
+            bool ok = false;
+            if (c.kind == AnalyzedExprKind::Convert) {
+                ok = fully_indexed(db, c.ty);
+            } else if (c.kind == AnalyzedExprKind::Call) {
+                const SubprogramData* f = db.decls[c.callee()].get_if<SubprogramData>();
+                if (f && !f->params.empty())
+                    if (const ObjectData* p = db.decls[f->params[0]].get_if<ObjectData>())
+                        ok = fully_indexed(db, p->type);
+            }
+            if (!ok) {
+                diag_at_node(a, *r.partial, Rule::Association,
+                             "the conversion of an unconstrained port must take a constrained "
+                             "array subtype",
+                             "give the function's parameter (or the type conversion) a constrained "
+                             "subtype; the port takes its index range from it",
+                             "5.3.2.2");
+                return false;
+            }
+        }
+        out.push_back(std::move(m));
+        return true;
+    }
+
+    bool run(const std::vector<NodeRef>& elements) {
+        size_t next = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const AssociationRecord& r = records[i];
+            std::optional<DeclId> formal;
+            if (!r.named) {
+                if (next >= formals.size()) return false;
+                formal = formals[next++];
+            } else {
+                formal = formal_named(r.formal);
+                if (!formal) {
+                    if (!conversion(elements[i], r)) return false;
+                    continue;
+                }
+            }
+            if (is_excluded(*formal)) continue;
+            if (!simple(elements[i], r, *formal)) return false;
+        }
+        return true;
+    }
+};
+
+// A port or signal named by the actual, through index, slice and field prefixes.
+std::optional<DeclId> actual_root_decl(const Db& db, ExprId e) {
+    for (uint32_t steps = 0; steps < 1024; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Name:
+            return x.decl();
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// A static signal name: its index expressions and explicit slice bounds globally static.
+bool static_signal_name(const Analyzer& a, ExprId e) {
+    const Db& db = a.db;
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+            for (ExprId i : db.exprs.indexes(e))
+                if (expr_not_static(a, i, false)) return false;
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Slice: {
+            const AnalyzedRange& r = db.exprs[x.range()];
+            if (r.kind == RangeKind::Explicit &&
+                (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
+                return false;
+            e = x.prefix();
+            continue;
+        }
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        default:
+            return true;
+        }
+    }
+    return true;
+}
+
+// Before VHDL-2008 a port's actual is a static signal name, a conversion of one, or a globally
+// static expression; an aggregate's element values are tested one by one.
+bool static_actual_form(const Analyzer& a, ExprId e) {
+    const Db& db = a.db;
+    const AnalyzedExpr& x = db.exprs[e];
+    switch (x.kind) {
+    case AnalyzedExprKind::Aggregate:
+        for (const AggregateElement& el : db.exprs.elements(e))
+            if (!static_actual_form(a, el.value)) return false;
+        return true;
+    case AnalyzedExprKind::Call:
+    case AnalyzedExprKind::Convert:
+        return true;
+    default:
+        break;
+    }
+    if (auto root = actual_root_decl(db, e)) {
+        const ObjectData* o = db.decls[*root].get_if<ObjectData>();
+        if (o && o->cls == ObjectClass::Signal) return static_signal_name(a, e);
+    }
+    return !expr_not_static(a, e, false);
+}
+
+// Whether an actual port of mode `actual` may be associated with a formal of mode `formal`.
+bool mode_allowed(VhdlVersion v, Mode formal, Mode actual) {
+    using M = Mode;
+    auto in = [&](std::initializer_list<M> modes) {
+        return std::find(modes.begin(), modes.end(), actual) != modes.end();
+    };
+    bool v08 = v >= VhdlVersion::Vhdl2008;
+    bool v02 = v >= VhdlVersion::Vhdl2002;
+    switch (formal) {
+    case M::In:
+        return v08 ? in({M::In, M::Out, M::Inout, M::Buffer}) : in({M::In, M::Inout, M::Buffer});
+    case M::Out:
+        return v02 ? in({M::Out, M::Inout, M::Buffer}) : in({M::Out, M::Inout});
+    case M::Inout:
+        return v08 ? in({M::Out, M::Inout, M::Buffer}) : v02 ? in({M::Inout, M::Buffer})
+                                                             : in({M::Inout});
+    case M::Buffer:
+        return v02 ? in({M::Out, M::Inout, M::Buffer}) : in({M::Buffer});
+    case M::Linkage:
+        return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<MapAssociation>> analyze_map_associations(
+    Analyzer& a, const NodeRef& node, std::span<const DeclId> formals,
+    std::span<const DeclId> excluded) {
+    auto list = first_child_of_kind(node, NodeKind::AssociationList);
+    if (!list) return std::nullopt;
+    std::vector<NodeRef> elements = collect_children_of_kind(*list, NodeKind::AssociationElement);
+    MapAnalysis m{a, formals, excluded, association_records(a, *list), {}};
+    if (m.records.size() != elements.size()) return std::nullopt;
+    record_formal_references(a, formals, m.records);
+    if (!m.run(elements)) return std::nullopt;
+    return std::move(m.out);
+}
+
+std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const NodeRef& node,
+                                                             std::span<const DeclId> ports) {
+    auto list = analyze_map_associations(a, node, ports, {});
+    if (!list) return std::nullopt;
+    Db& db = a.db;
+    for (const MapAssociation& m : *list) {
+        const ObjectData* formal = signal_port(db, m.formal);
+        if (!formal || !m.actual) continue;
+        auto root = actual_root_decl(db, *m.actual);
+        const ObjectData* actual = root ? signal_port(db, *root) : nullptr;
+        if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
+            diag_at_node(a, node, Rule::Association,
+                         fmt::format("port `{}` of mode {} cannot be associated with a port of "
+                                     "mode {}",
+                                     db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                                     mode_name(actual->mode)),
+                         std::nullopt, "6.5.6.3");
+    }
+    if (a.version < VhdlVersion::Vhdl2008) {
+        for (const MapAssociation& m : *list) {
+            if (!signal_port(db, m.formal) || !m.actual) continue;
+            std::string_view name = db.text(db.decls[m.formal].name);
+            const AnalyzedExpr& e = db.exprs[*m.actual];
+            if (e.kind == AnalyzedExprKind::Name)
+                if (const ObjectData* o = db.decls[e.decl()].get_if<ObjectData>();
+                    o && (o->cls == ObjectClass::Variable || o->cls == ObjectClass::SharedVariable))
+                    diag_at_node(a, node, Rule::Association,
+                                 fmt::format("the actual of signal port `{}` must be a signal, "
+                                             "not a variable",
+                                             name),
+                                 std::nullopt, "6.5.6.3");
+            if (!static_actual_form(a, *m.actual))
+                diag_at_node(a, node, Rule::Association,
+                             fmt::format("before VHDL-2008 the actual of port `{}` is a static "
+                                         "signal name or a globally static expression",
+                                         name),
+                             std::nullopt, "6.5.6.3");
+        }
+    }
+    return list;
+}
+
+std::optional<TypeId> analyze_generic_type_actual(Analyzer& a, const NodeRef& actual) {
+    if (actual.kind() == NodeKind::SubtypeIndication) return analyze_subtype_indication(a, actual);
+    if (actual.kind() != NodeKind::CallOrIndexName) return resolve_type_mark(a, actual);
+    // t(...)(...): the type mark with its index constraints, as a new anonymous subtype.
+    std::vector<NodeRef> suffixes;
+    NodeRef mark = actual;
+    while (mark.kind() == NodeKind::CallOrIndexName) {
+        if (auto list = first_child_of_kind(mark, NodeKind::AssociationList))
+            suffixes.insert(suffixes.begin(), *list);
+        auto prefix = syntax::first_child(mark);
+        if (!prefix) return std::nullopt;
+        mark = *prefix;
+    }
+    std::optional<TypeId> type = resolve_type_mark(a, mark);
+    if (!type) return std::nullopt;
+    std::optional<Constraint> c = analyze_index_constraint(a, actual, *type, suffixes);
+    if (!c) return std::nullopt;
+    return add_type(a.db, TypeDef{SubtypeDef{*type, std::move(*c), std::nullopt},
+                                  empty_symbol(a.db)});
+}
+
+}  // namespace vexa::sema

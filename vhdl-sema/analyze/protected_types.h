@@ -1,0 +1,51 @@
+#pragma once
+// Protected type declarations and bodies, and instances of generic protected types (LRM 5.6).
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "vhdl-sema/analyze/analyzer.h"
+
+namespace vexa::sema {
+
+// A generic protected type: the trees and nodes of its declaration and body, kept to analyse
+// them again for each instance.
+struct GenericProtectedType {
+    std::shared_ptr<const SourceRecord> decl_tree;
+    uint32_t decl_node = 0;  // the ProtectedTypeDecl node
+    RegionId region;         // where the type was declared
+    FileId file;
+    LibraryId library;
+    std::vector<DeclId> generics;
+    FormalSubprogramDefaults defaults;
+    std::shared_ptr<const SourceRecord> body_tree;  // none until the body is analysed
+    uint32_t body_node = 0;
+    std::optional<RegionId> body_region;
+};
+
+// Declares the protected type `name` (or completes the incomplete type `completes`, its
+// declaration and type) and analyses its declarative items in a new region.
+DeclId analyze_protected_type_declaration(
+    Analyzer& a, const NodeRef& def, Symbol name, Span span,
+    std::optional<std::pair<DeclId, TypeId>> completes = std::nullopt);
+// Completes the protected type `name` with this body; none after a diagnostic.
+std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, Symbol name);
+// The type of a new instance of the generic protected type that `name` denotes, with the
+// actuals of `generic_map` (none: the defaults); none after a diagnostic at `at`.
+std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at,
+                                                 const NodeRef& name,
+                                                 std::optional<NodeRef> generic_map, Span span);
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// Declares the actuals of a generic map (or the formals' defaults) for `generics` in the new
+// instance region, so that a re-analysis of the generic unit there sees them. False after a
+// diagnostic at `at`.
+bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& generics,
+                               std::optional<NodeRef> generic_map, RegionId instance_region);
+
+}  // namespace vexa::sema

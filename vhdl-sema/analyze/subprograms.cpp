@@ -1,0 +1,373 @@
+#include "vhdl-sema/analyze/subprograms.h"
+
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+
+#include "vhdl-sema/analyze/declarative_items.h"
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/decl_support.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/sequential.h"
+#include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/seq_stmt.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sema {
+
+namespace {
+
+bool is_identifier_kind(TokenKind k) {
+    return k == TokenKind::Identifier || k == TokenKind::ExtendedIdentifier;
+}
+
+std::optional<uint32_t> designator_of(const NodeRef& spec) {
+    for (uint32_t t : spec.own_significant_tokens()) {
+        TokenKind k = spec.tree().tokens[t].kind;
+        if (is_identifier_kind(k) || k == TokenKind::StringLiteral) return t;
+    }
+    return std::nullopt;
+}
+
+std::optional<NodeRef> return_mark(const NodeRef& spec) {
+    std::optional<NodeRef> out;
+    for (NodeRef c : spec.children())
+        if (c.kind() == NodeKind::SimpleName || c.kind() == NodeKind::SelectedName ||
+            c.kind() == NodeKind::AttributeName)
+            out = c;
+    return out;
+}
+
+// Allowed operand counts of an operator symbol: bit 1 one operand, bit 2 two; 0 when the text
+// is no operator.
+unsigned operator_operands(std::string_view op, VhdlVersion version) {
+    static constexpr std::array<std::string_view, 2> kUnaryBinary = {"+", "-"};
+    static constexpr std::array<std::string_view, 3> kUnary = {"abs", "not", "??"};
+    static constexpr std::array<std::string_view, 6> kLogical = {"and", "or",  "nand",
+                                                                 "nor", "xor", "xnor"};
+    static constexpr std::array<std::string_view, 26> kBinary = {
+        "=",  "/=",  "<",   "<=",  ">",   ">=",  "?=",  "?/=", "?<",  "?<=", "?>",  "?>=", "*",
+        "/",  "**",  "&",   "mod", "rem", "sll", "srl", "sla", "sra", "rol", "ror", "",    ""};
+    auto in = [&](const auto& table) {
+        return !op.empty() && std::find(table.begin(), table.end(), op) != table.end();
+    };
+    if (in(kUnaryBinary)) return 3;
+    if (in(kUnary)) return 1;
+    if (in(kLogical)) return version >= VhdlVersion::Vhdl2008 ? 3 : 2;
+    if (in(kBinary)) return 2;
+    return 0;
+}
+
+void check_operator_symbol(Analyzer& a, const NodeRef& spec, std::string_view text,
+                           size_t params, RegionId enclosing) {
+    std::string lowered = ascii_lower(text);
+    std::string_view op = lowered;
+    while (!op.empty() && op.front() == '"') op.remove_prefix(1);
+    while (!op.empty() && op.back() == '"') op.remove_suffix(1);
+    unsigned allowed = operator_operands(op, a.version);
+    if (allowed == 0) {
+        diag_at_node(a, spec, Rule::WrongKind,
+                     fmt::format("{} is not an operator, so it cannot name a function", lowered),
+                     std::nullopt, "4.5.2");
+        return;
+    }
+    bool method = a.db.regions[enclosing].kind == RegionKind::Protected;
+    size_t count = params + (method ? 1 : 0);
+    if ((count == 1 && (allowed & 1)) || (count == 2 && (allowed & 2))) return;
+    const char* takes = allowed == 3 ? "one or two operands" : allowed == 1 ? "one operand" : "two operands";
+    diag_at_node(a, spec, Rule::WrongKind, fmt::format("operator {} takes {}", lowered, takes),
+                 method ? std::optional<std::string>(
+                              "a method of a protected type has one parameter less: the object "
+                              "is the first operand")
+                        : std::nullopt,
+                 "4.5.2");
+}
+
+void check_parameter_modes(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& params,
+                           bool is_function, bool impure) {
+    const Db& db = a.db;
+    bool rule = is_function && (!impure || (a.version < VhdlVersion::Vhdl2019 && !in_builtin_library(a)));
+    for (DeclId p : params) {
+        const ObjectData* o = db.decls[p].get_if<ObjectData>();
+        if (!o) continue;
+        std::string_view name = db.text(db.decls[p].name);
+        if (rule && o->mode == Mode::In && o->cls == ObjectClass::Variable)
+            diag_at_node(a, at, Rule::WrongKind,
+                         fmt::format("parameter `{}` of a function cannot be a variable", name),
+                         std::nullopt, "4.2.2.1");
+        if (o->mode == Mode::Buffer || o->mode == Mode::Linkage)
+            diag_at_node(a, at, Rule::WrongKind,
+                         fmt::format("parameter `{}` of a subprogram cannot be of mode {}", name,
+                                     o->mode == Mode::Buffer ? "buffer" : "linkage"),
+                         std::nullopt, "4.2.2.1");
+        else if (rule && (o->mode == Mode::Out || o->mode == Mode::Inout))
+            diag_at_node(a, at, Rule::WrongKind,
+                         fmt::format("parameter `{}` of a {}function must be of mode in", name,
+                                     impure ? "VHDL-2008 or earlier " : ""),
+                         std::nullopt, "4.2.2.1");
+    }
+}
+
+// The declaration of this region (or the region it completes) that a body completes.
+std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbol name,
+                                            const SubprogramData& sub) {
+    std::optional<RegionId> regions[2] = {region, db.regions[region].completes};
+    for (auto r : regions) {
+        if (!r) continue;
+        for (DeclId d : db.regions[*r].lookup(name)) {
+            const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
+            if (!s || s->body.kind != SubprogramImplKind::None) continue;
+            if (db.generic_subprograms.count(d)) continue;
+            if (same_profile(db, *s, sub)) return d;
+        }
+    }
+    return std::nullopt;
+}
+
+// Analyses the body's items and statements in its region and attaches them.
+void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scope,
+                  std::optional<TypeId> return_type, RegionId enclosing) {
+    a.region = scope;
+    a.subprogram_stack.push_back(return_type);
+    std::vector<DeclId> items = analyze_declarative_part(a, node);
+    std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
+    if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
+    a.region = enclosing;
+    if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>()) {
+        auto body = std::make_shared<StmtBody>();
+        body->region = scope;
+        body->file = a.file;
+        body->declarations = std::move(items);
+        body->statements = std::move(statements);
+        s->body = SubprogramImpl::with_body(std::move(body));
+    }
+}
+
+std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const NodeRef& spec,
+                                      bool is_body, Symbol name, bool is_function, bool impure);
+
+}  // namespace
+
+std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool is_body) {
+    Db& db = a.db;
+    auto spec = first_child_of_kind(node, NodeKind::SubprogramSpec);
+    if (!spec) return std::nullopt;
+    auto designator = designator_of(*spec);
+    if (!designator) return std::nullopt;
+    bool instance = a.instance_name.has_value();
+    Symbol name = instance ? *a.instance_name : intern_identifier(db, spec->token_text(*designator));
+    a.instance_name.reset();
+    bool is_function = own_token(*spec, TokenKind::KwFunction).has_value();
+    bool impure = own_token(*spec, TokenKind::KwImpure).has_value();
+    if (!instance && first_child_of_kind(*spec, NodeKind::GenericClause))
+        return analyze_generic(a, node, *spec, is_body, name, is_function, impure);
+
+    // The region and the parameters.
+    RegionId enclosing = a.region;
+    RegionId scope = new_region(db, RegionKind::Subprogram, enclosing);
+    a.region = scope;
+    std::vector<DeclId> params;
+    auto list = first_child_of_kind(*spec, NodeKind::InterfaceList);
+    if (list) params = analyze_interface_list(a, *list, InterfaceKind::Parameter);
+    check_parameter_modes(a, list ? *list : *spec, params, is_function, impure);
+
+    // The return type.
+    std::optional<TypeId> return_type;
+    std::optional<TypeId> named_return;
+    if (is_function) {
+        auto mark = return_mark(*spec);
+        if (mark) return_type = resolve_type_mark(a, *mark);
+        if (!return_type) {
+            a.region = enclosing;
+            return std::nullopt;
+        }
+        if (auto rn = syntax::SubprogramSpecView(*spec).return_name_token()) {
+            Symbol rname = intern_identifier(db, spec->token_text(*rn));
+            named_return = add_type(db, TypeDef{SubtypeDef{*return_type, Constraint::none(), std::nullopt}, rname});
+            Span span = token_span_of(*spec, *rn);
+            declare_checked(a, scope, rname, Decl{rname, SubtypeData{*named_return}, scope, a.file, span},
+                            span.start, span.end);
+        }
+    }
+    a.region = enclosing;
+
+    // The designator.
+    const syntax::Token& dt = spec->tree().tokens[*designator];
+    if (dt.kind == TokenKind::StringLiteral) {
+        if (!is_function)
+            diag_at_node(a, *spec, Rule::Syntax,
+                         "a procedure's designator is an identifier, not an operator symbol",
+                         std::nullopt, "4.2.1");
+        else
+            check_operator_symbol(a, *spec, spec->token_text(*designator), params.size(), enclosing);
+    }
+
+    // Declaration or completion.
+    SubprogramData data;
+    data.purity = !is_function ? Purity::Procedure : impure ? Purity::Impure : Purity::Pure;
+    data.params = SmallVec<DeclId, 3>(std::span<const DeclId>(params));
+    data.return_type = return_type;
+    data.scope = scope;
+    std::optional<DeclId> completed;
+    if (is_body && !instance) completed = completed_declaration(db, enclosing, name, data);
+    DeclId result;
+    if (completed) {
+        result = *completed;
+    } else {
+        if (db.standard_types.standard_region && *db.standard_types.standard_region == enclosing &&
+            db.text(name) == "now")
+            data.body = SubprogramImpl::predefined(PredefOp::Now);
+        Span span{dt.start, dt.end};
+        result = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, a.file, span},
+                                 span.start, span.end);
+    }
+    if (named_return) db.return_subtypes.insert_or_assign(*named_return, result);
+    if (!instance) {
+        std::vector<std::string> tokens = scan_decl_tokens(*spec);
+        if (!is_body && !completed) {
+            db.spec_tokens.insert_or_assign(result, std::move(tokens));
+        } else if (completed) {
+            const auto* written = db.spec_tokens.get(*completed);
+            if (written && *written != tokens && !in_builtin_library(a))
+                diag_at_node(a, *spec, Rule::TypeMismatch,
+                             fmt::format("the body of `{}` does not repeat its declaration's "
+                                         "specification",
+                                         db.text(name)),
+                             "write the parameter list as the declaration does (the same names, "
+                             "modes, groupings and defaults)",
+                             "4.10");
+        }
+    }
+    if (!is_body) return result;
+
+    // The body.
+    if (instance) {
+        Symbol own = intern_identifier(db, spec->token_text(*designator));
+        if (own != name) {
+            Span span{dt.start, dt.end};
+            declare_checked(a, scope, own, Decl{own, AliasData{result}, scope, a.file, span},
+                            span.start, span.end);
+        }
+    } else if (a.file_tree) {
+        for (DeclId p : params) {
+            const ObjectData* o = db.decls[p].get_if<ObjectData>();
+            if (o && type_mentions_generic(db, o->type)) {
+                db.deferred_bodies.try_emplace(result, DeferredBody{a.file_tree, node.index(), enclosing, a.library});
+                break;
+            }
+        }
+    }
+    analyze_body(a, node, result, scope, return_type, enclosing);
+    return result;
+}
+
+namespace {
+
+std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const NodeRef& spec,
+                                      bool is_body, Symbol name, bool is_function, bool impure) {
+    Db& db = a.db;
+    if (!a.file_tree) return std::nullopt;
+    RegionId enclosing = a.region;
+    if (is_body) {
+        std::optional<RegionId> regions[2] = {enclosing, db.regions[enclosing].completes};
+        for (auto r : regions) {
+            if (!r) continue;
+            for (DeclId d : db.regions[*r].lookup(name)) {
+                auto* slot = db.generic_subprograms.get(d);
+                if (!slot || !*slot || (*slot)->body_tree) continue;
+                GenericSubprogramTemplate& t = **slot;
+                t.body_tree = a.file_tree;
+                t.body_node = node.index();
+                t.body_region = enclosing;
+                std::vector<PendingInstance> taken, kept;
+                for (PendingInstance& p : db.pending_instances)
+                    (p.generic == d ? taken : kept).push_back(p);
+                db.pending_instances = std::move(kept);
+                for (const PendingInstance& p : taken) {
+                    ++db.change_counter;
+                    set_completes(db, p.region, enclosing);
+                    RegionId saved = a.region;
+                    VisibleCache cache = std::move(a.visible_cache);
+                    a.visible_cache.clear();
+                    a.region = p.region;
+                    a.instance_name = p.name;
+                    ++a.quiet_depth;
+                    analyze_subprogram(a, node, true);
+                    --a.quiet_depth;
+                    a.region = saved;
+                    a.visible_cache = std::move(cache);
+                }
+                return d;
+            }
+        }
+    }
+    RegionId scope = new_region(db, RegionKind::Subprogram, enclosing);
+    a.region = scope;
+    std::vector<DeclId> generics;
+    FormalSubprogramDefaults saved_defaults = std::move(a.formal_subprogram_defaults);
+    a.formal_subprogram_defaults = {};
+    if (auto clause = first_child_of_kind(spec, NodeKind::GenericClause))
+        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
+            generics = analyze_interface_list(a, *list, InterfaceKind::Generic);
+    FormalSubprogramDefaults defaults = std::move(a.formal_subprogram_defaults);
+    a.formal_subprogram_defaults = std::move(saved_defaults);
+    std::vector<DeclId> params;
+    if (auto list = first_child_of_kind(spec, NodeKind::InterfaceList))
+        params = analyze_interface_list(a, *list, InterfaceKind::Parameter);
+    std::optional<TypeId> return_type;
+    if (is_function)
+        if (auto mark = return_mark(spec)) return_type = resolve_type_mark(a, *mark);
+    a.region = enclosing;
+    auto tok = own_identifier_token(spec);
+    if (!tok) return std::nullopt;
+    SubprogramData data;
+    data.purity = !is_function ? Purity::Procedure : impure ? Purity::Impure : Purity::Pure;
+    data.params = SmallVec<DeclId, 3>(std::span<const DeclId>(params));
+    data.return_type = return_type;
+    data.scope = scope;
+    Span span = token_span_of(spec, *tok);
+    DeclId d = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, a.file, span},
+                               span.start, span.end);
+    auto t = std::make_shared<GenericSubprogramTemplate>();
+    t->generics = std::move(generics);
+    t->defaults = std::move(defaults);
+    t->decl_tree = a.file_tree;
+    t->decl_node = node.index();
+    t->enclosing = enclosing;
+    if (is_body) {
+        t->body_tree = a.file_tree;
+        t->body_node = node.index();
+        t->body_region = enclosing;
+    }
+    db.generic_subprograms.insert_or_assign(d, std::move(t));
+    return d;
+}
+
+}  // namespace
+
+std::optional<DeclId> analyze_subprogram_instance(Analyzer& a, DeclId generic,
+                                                  RegionId instance_region, Symbol instance_name) {
+    Db& db = a.db;
+    auto* slot = db.generic_subprograms.get(generic);
+    if (!slot || !*slot) return std::nullopt;
+    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
+    bool has_body = t->body_tree != nullptr;
+    const SourceRecord& record = has_body ? *t->body_tree : *t->decl_tree;
+    uint32_t index = has_body ? t->body_node : t->decl_node;
+    VEXA_CHECK(index < record.tree.nodes.size(), "node index out of range");
+    NodeRef node = record.node(index);
+    if (!has_body) db.pending_instances.push_back(PendingInstance{generic, instance_region, instance_name});
+    RegionId saved = a.region;
+    a.region = instance_region;
+    if (has_body && t->body_region) set_completes(db, instance_region, *t->body_region);
+    a.instance_name = instance_name;
+    ++a.quiet_depth;
+    std::optional<DeclId> d = analyze_subprogram(a, node, has_body);
+    --a.quiet_depth;
+    a.region = saved;
+    return d;
+}
+
+}  // namespace vexa::sema
