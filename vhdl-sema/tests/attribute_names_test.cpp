@@ -27,12 +27,18 @@ class AttributeNames : public ::testing::TestWithParam<AttrCase> {};
 
 TEST_P(AttributeNames, Analyse) {
     const AttrCase& c = GetParam();
-    CallProbe p(c.version, kTypes);
+    // Arrays of unconstrained elements from VHDL-2008.
+    bool v08 = c.version >= VhdlVersion::Vhdl2008;
+    CallProbe p(c.version, std::string(kTypes) +
+                               (v08 ? "type bv_array is array (natural range <>) of bit_vector;\n"
+                                      "subtype bv_pair is bv_array(0 to 1);\n"
+                                    : ""));
     ASSERT_EQ(p.declaration_lines(), std::vector<std::string>{});
     p.object("x", "integer");
     p.object("v", "bit_vector");
     p.object("m", "matrix");
     p.object("r", "rec");
+    if (v08) p.object("va", "bv_pair");
     p.object("ptr", "int_ptr");
     p.object("po", "bit", ObjectClass::Signal, InterfaceKind::Port, Mode::Out);
     p.object("sp", "bit", ObjectClass::Signal, InterfaceKind::Parameter, Mode::In);
@@ -102,7 +108,34 @@ INSTANTIATE_TEST_SUITE_P(
         AttrCase{"x'reflect", "integer", v08, {kNoRefl}},
         AttrCase{"x'simple_name", "string", v08, {}, "STRING"},
         AttrCase{"integer'range'value.left", "integer", v19, {}, "INTEGER"},
+        // The element's bounds come from the value when its subtype leaves them open.
+        AttrCase{"va'element'length", "integer", v08, {}, "UNIVERSAL_INTEGER"},
+        AttrCase{"va'element'left", "integer", v08, {}, "NATURAL"},
         AttrCase{"v'range'value.direction", "direction", v19, {}, "DIRECTION"}));
+
+}  // namespace
+}  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(ElementPrefix, BoundsOfAnOpenElementComeFromTheValue) {
+    CallProbe p(VhdlVersion::Vhdl2008,
+                "type bv_array is array (natural range <>) of bit_vector;\n"
+                "subtype bv_pair is bv_array(0 to 1);\n"
+                "subtype bv_pair4 is bv_array(0 to 1)(3 downto 0);\n");
+    ASSERT_EQ(p.declaration_lines(), std::vector<std::string>{});
+    p.object("open_elements", "bv_pair");
+    p.object("fixed_elements", "bv_pair4");
+    Db& db = p.db();
+    auto open = p.analyze("open_elements'element'length", "integer");
+    ASSERT_TRUE(open.expr);
+    EXPECT_EQ(db.exprs[*open.expr].attr_prefix().kind, AttrPrefixKind::Value);
+    EXPECT_EQ(db.exprs[db.exprs[*open.expr].attr_prefix().value()].kind, AnalyzedExprKind::Index);
+    auto fixed = p.analyze("fixed_elements'element'length", "integer");
+    ASSERT_TRUE(fixed.expr);
+    EXPECT_EQ(db.exprs[*fixed.expr].attr_prefix().kind, AttrPrefixKind::Type);
+}
 
 }  // namespace
 }  // namespace vexa::sema::testing

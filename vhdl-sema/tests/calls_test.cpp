@@ -185,3 +185,34 @@ TEST(OperatorChains, HundredThousandOperandsAnalyseWithoutDeepRecursion) {
 
 }  // namespace
 }  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+// The same syntax analysed again in another region (as instances are) does not reuse what
+// was worked out for the first region.
+TEST(CandidateMemo, ANodeAnalysedInTwoRegionsIsTypedInEach) {
+    CallProbe p(VhdlVersion::Vhdl2008, "");
+    Db& db = p.db();
+    RegionId r1 = new_region(db, RegionKind::Package, p.package_region());
+    RegionId r2 = new_region(db, RegionKind::Package, p.package_region());
+    p.object("x", "integer", ObjectClass::Constant, InterfaceKind::None, Mode::In, r1);
+    p.object("x", "boolean", ObjectClass::Constant, InterfaceKind::None, Mode::In, r2);
+    std::vector<std::string> types;
+    auto r = p.run("x = x", CallProbe::Options::expecting("").at(r1),
+                   [&](Analyzer& a, const syntax::NodeRef& node, Expectation) {
+                       for (RegionId region : {r1, r2, r1}) {
+                           a.region = region;
+                           auto e = analyze_expr(a, node, Expectation{db.standard_types.boolean});
+                           if (!e) return e;
+                           ExprId left = db.exprs.args(*e)[0];
+                           types.push_back(p.type_name(db.exprs[left].ty));
+                       }
+                       return std::optional<ExprId>();
+                   });
+    EXPECT_EQ(r.messages, std::vector<std::string>{});
+    EXPECT_EQ(types, (std::vector<std::string>{"INTEGER", "BOOLEAN", "INTEGER"}));
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing

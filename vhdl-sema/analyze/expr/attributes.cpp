@@ -229,6 +229,53 @@ std::optional<ExprId> range_value(Analyzer& a, const NodeRef& range_name, Span s
 
 }  // namespace
 
+std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix) {
+    Db& db = a.db;
+    if (prefix.kind() != NodeKind::AttributeName) return std::nullopt;
+    syntax::AttributeNameView view(prefix);
+    auto tok = view.designator_token();
+    auto y = view.prefix_name();
+    if (!tok || !y || ascii_lower(prefix.token_text(*tok)) != "element") return std::nullopt;
+    if (resolve_name_quietly(a, *y)) return std::nullopt;
+    size_t mark = diag_mark(a);
+    auto value = analyze_expr(a, *y, Expectation{});
+    diag_cut_back(a, mark);
+    if (!value) return std::nullopt;
+    const ArrayDef* arr = db.types[base_type(db, db.exprs[*value].ty)].get_if<ArrayDef>();
+    if (!arr || arr->indexes.size() != 1) return std::nullopt;
+    TypeId element = arr->element;
+    // An element constraint on the prefix's subtype chain fixes the element's bounds.
+    for (TypeId t = db.exprs[*value].ty;;) {
+        const SubtypeDef* sub = db.types[t].get_if<SubtypeDef>();
+        if (!sub) break;
+        if (sub->constraint.kind == ConstraintKind::Index && sub->constraint.element) {
+            const Constraint& ec = *sub->constraint.element;
+            if (ec.kind == ConstraintKind::Index &&
+                std::all_of(ec.indexes.begin(), ec.indexes.end(),
+                            [](const std::optional<RangeId>& r) { return r.has_value(); }))
+                return std::nullopt;
+            break;
+        }
+        t = sub->parent;
+    }
+    for (TypeId t = element;;) {
+        const SubtypeDef* sub = db.types[t].get_if<SubtypeDef>();
+        if (!sub) break;
+        if (sub->constraint.kind == ConstraintKind::Index) {
+            bool all = std::all_of(sub->constraint.indexes.begin(), sub->constraint.indexes.end(),
+                                   [](const std::optional<RangeId>& r) { return r.has_value(); });
+            if (all) return std::nullopt;  // the element subtype itself is fully constrained
+            break;
+        }
+        t = sub->parent;
+    }
+    if (base_kind(db, element) != TypeKind::Array) return std::nullopt;
+    Span span = expr_span(prefix);
+    ExprId left = db.exprs.add_attr(AttrPrefix::of_value(*value), AttrKind::Left, std::nullopt,
+                                    arr->indexes[0], span);
+    return db.exprs.add_index(*value, {&left, 1}, element, span);
+}
+
 std::optional<AttrKind> predefined_attribute(std::string_view designator) {
     for (size_t i = 0; i < kAttributes.size(); ++i)
         if (kAttributes[i].name == designator) return static_cast<AttrKind>(i);
@@ -263,7 +310,12 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
         AttrPrefix ap;
         TypeId prefix_type;
         std::optional<ExprId> value;
-        if (auto t = resolve_name_quietly(a, *prefix)) {
+        std::optional<ExprId> element = kn <= 5 ? element_prefix_value(a, *prefix) : std::nullopt;
+        if (element) {
+            value = element;
+            ap = AttrPrefix::of_value(*element);
+            prefix_type = db.exprs[*element].ty;
+        } else if (auto t = resolve_name_quietly(a, *prefix)) {
             ap = AttrPrefix::of_type(*t);
             prefix_type = *t;
         } else {

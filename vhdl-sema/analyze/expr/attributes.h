@@ -13,6 +13,10 @@ namespace vexa::sema {
 std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node,
                                              Expectation expected);
 
+// For a prefix `Y'element` whose element subtype is not fully constrained, the value
+// `Y(Y'left)`, whose bounds are those of the elements; none otherwise.
+std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix);
+
 // The index of a predefined attribute designator (lower case), or none.
 std::optional<AttrKind> predefined_attribute(std::string_view designator);
 

@@ -14,6 +14,7 @@
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -472,15 +473,6 @@ std::optional<ExprId> conversion_actual(Analyzer& a, DeclId formal, const Associ
     return db.exprs.add_param_conversion(value, target, *back, f.type, expr_span(fp));
 }
 
-bool all_universal_predefined_without_physical(const Db& db, DeclId d) {
-    const SubprogramData* s = subprogram_of(db, d);
-    if (!s || !s->is_predefined() || !s->return_type || !is_universal(db, *s->return_type))
-        return false;
-    for (DeclId p : s->params)
-        if (base_kind(db, param_type(db, p)) == TypeKind::Physical) return false;
-    return true;
-}
-
 }  // namespace
 
 std::vector<AssociationRecord> association_records(Analyzer& a, const NodeRef& list) {
@@ -816,9 +808,7 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
         return expected.type && !type_compatible(db, *s.return_type, *expected.type);
     });
     if (expected.type && !is_universal(db, *expected.type)) {
-        std::vector<DeclId> kept;
-        for (DeclId d : found)
-            if (!all_universal_predefined_without_physical(db, d)) kept.push_back(d);
+        std::vector<DeclId> kept = preferred_candidates(db, found);
         if (!kept.empty()) found = std::move(kept);
     }
     auto chosen = resolve_overload(a, node, name, std::move(found), elements, "subprogram");

@@ -496,9 +496,8 @@ bool candidates_admit_type(const Db& db, const TypeCandidates& c, TypeId t) {
 std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol designator,
                                         std::span<const NodeRef> operands) {
     ExprMemos& memos = expr_memos(a);
-    bool memo = expr_node_key(a, node).has_value();
-    if (memo)
-        if (const std::vector<DeclId>* hit = memos.operator_candidates.find(node)) return *hit;
+    if (const auto* hit = memos.operator_candidates.find(node); hit && hit->region == a.region)
+        return hit->value;
     AssociationRecord records[2];
     std::vector<AssociationRecord> more;
     std::span<const AssociationRecord> elements;
@@ -510,7 +509,7 @@ std::vector<DeclId> operator_candidates(Analyzer& a, const NodeRef& node, Symbol
         elements = more;
     }
     std::vector<DeclId> out = subprogram_candidates(a, designator, elements);
-    if (memo) memos.operator_candidates[node] = out;
+    memos.operator_candidates[node] = RegionMemo<std::vector<DeclId>>{a.region, out};
     return out;
 }
 
@@ -525,7 +524,7 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
     for (;;) {
         auto left = nth_child(n, 0);
         if (!left || left->kind() != NodeKind::BinaryExpr) break;
-        if (!expr_node_key(a, *left) || memos.candidates.find(*left)) break;
+        if (const auto* hit = memos.candidates.find(*left); hit && hit->region == a.region) break;
         spine.push_back(*left);
         n = *left;
     }
@@ -536,9 +535,8 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
 
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     ExprMemos& memos = expr_memos(a);
-    bool memo = expr_node_key(a, node).has_value();
-    if (memo)
-        if (const TypeCandidates* hit = memos.candidates.find(node)) return *hit;
+    if (const auto* hit = memos.candidates.find(node); hit && hit->region == a.region)
+        return hit->value;
 
     TypeCandidates out = TypeCandidates::any();
     switch (node.kind()) {
@@ -611,7 +609,7 @@ TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
     default:
         break;
     }
-    if (memo) memos.candidates[node] = out;
+    memos.candidates[node] = RegionMemo<TypeCandidates>{a.region, out};
     return out;
 }
 

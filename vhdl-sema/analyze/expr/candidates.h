@@ -67,16 +67,24 @@ struct DigestList {
     std::vector<SubprogramDigest> entries;
 };
 
+// A memo entry with the region it was computed in: a node analysed again in another region (an
+// instance re-analysed from the same syntax) computes it again.
+template <class V>
+struct RegionMemo {
+    RegionId region = RegionId::none();
+    V value{};
+};
+
 // The expression analysis' memos in the Analyzer.
 struct ExprMemos {
     // Per (region << 32 | designator): see DigestList; a region of a lookup names its own
     // declarations only (high bit set in the key).
     platform::HashMap<uint64_t, DigestList> digests;
-    // Dense per node of the file's tree (nodes of other trees are not memoised).
-    NodeMemo<TypeCandidates> candidates;
+    // Dense per node of each tree (trees are told apart by their ids, never reused).
+    NodeMemo<RegionMemo<TypeCandidates>> candidates;
     platform::HashMap<ExprNodeKey, TypeId> anonymous_types;
     // The functions that fit an operator node's operands.
-    NodeMemo<std::vector<DeclId>> operator_candidates;
+    NodeMemo<RegionMemo<std::vector<DeclId>>> operator_candidates;
     // The designator Symbol of each operator token kind (UINT32_MAX: not interned yet).
     std::array<uint32_t, 256> operator_symbols = filled_symbols();
 

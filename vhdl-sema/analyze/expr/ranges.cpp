@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/attributes.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
@@ -117,6 +118,11 @@ std::optional<RangeId> range_attribute(Analyzer& a, const NodeRef& node) {
         return std::nullopt;
     }
     bool reverse = d == "reverse_range";
+    if (auto element = element_prefix_value(a, *prefix)) {
+        const ArrayDef* arr = db.types[base_type(db, db.exprs[*element].ty)].get_if<ArrayDef>();
+        if (!arr) return std::nullopt;
+        return db.exprs.add_array_attribute_range(*element, 0, reverse, arr->indexes[0]);
+    }
     if (auto t = resolve_name_quietly(a, *prefix)) {
         TypeId ty = *t;
         if (auto* arr = db.types[base_type(db, *t)].get_if<ArrayDef>()) ty = arr->indexes[0];
