@@ -232,11 +232,13 @@ void analyze_attribute_specification(Analyzer& a, const NodeRef& spec) {
                 else
                     sig.params.push_back(*t);
             }
+            // The first match, an explicit operation before a predefined one.
             if (complete && j < colon)
                 for (DeclId d : visible_decls(a, name))
                     if (signature_matches(db, d, sig)) {
-                        by_signature = d;
-                        break;
+                        bool predefined = is_predefined_operation(db, resolve_aliases(db, d));
+                        if (!by_signature || !predefined) by_signature = d;
+                        if (!predefined) break;
                     }
             if (by_signature)
                 db.attribute_specs.insert_or_assign(AttributeSpecKey::by_decl(attribute, *by_signature),

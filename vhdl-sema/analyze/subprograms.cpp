@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
@@ -341,7 +342,18 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
         t->body_node = node.index();
         t->body_region = enclosing;
     }
+    std::vector<DeclId> formals = t->generics;
     db.generic_subprograms.insert_or_assign(d, std::move(t));
+    // A header with a generic map makes the subprogram an instance at once.
+    std::optional<NodeRef> map = first_child_of_kind(spec, NodeKind::GenericMap);
+    if (!map) map = first_child_of_kind(node, NodeKind::GenericMap);
+    if (map) {
+        RegionId instance_region = new_region(db, RegionKind::Package, enclosing);
+        if (associate_generic_actuals(a, node, formals, map, instance_region))
+            if (auto instance = analyze_subprogram_instance(a, d, instance_region, name))
+                declare_checked(a, enclosing, name, Decl{name, AliasData{*instance}, enclosing, a.file, span},
+                                span.start, span.end);
+    }
     return d;
 }
 

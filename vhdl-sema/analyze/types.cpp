@@ -657,10 +657,21 @@ std::optional<DeclId> analyze_type_definition(Analyzer& a, const NodeRef& decl) 
             cx.completes ? std::optional(std::pair{*cx.completes, cx.incomplete}) : std::nullopt);
     case NodeKind::ProtectedTypeBody:
         return analyze_protected_body(a, *def, cx.name);
-    default:
-        diag_at_node(a, *def, Rule::Unsupported, "type instantiations are not analysed here yet",
-                     std::nullopt, "5.6.4");
-        return std::nullopt;
+    default: {
+        // `type t is new g generic map (...)`: an instance of a generic protected type.
+        std::optional<NodeRef> name;
+        for (NodeRef c : def->children())
+            if (c.kind() == NodeKind::SimpleName || c.kind() == NodeKind::SelectedName) {
+                name = c;
+                break;
+            }
+        if (!name) return std::nullopt;
+        auto type = instantiate_protected_type(a, decl, *name,
+                                               first_child_of_kind(*def, NodeKind::GenericMap),
+                                               cx.span);
+        if (!type) return std::nullopt;
+        return declare_type(a, cx.name, *type, cx.span);
+    }
     }
 }
 

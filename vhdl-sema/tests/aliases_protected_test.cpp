@@ -168,5 +168,18 @@ TEST(ProtectedTypes, TwoInstancesAreDistinctTypes) {
     EXPECT_TRUE(db.pending_protected_instances.empty());
 }
 
+// A type declaration can name an instance; a type that is not generic cannot be instantiated.
+TEST(ProtectedTypes, TypeInstantiation) {
+    testing::AnalysisHarness h(VhdlVersion::Vhdl2019);
+    h.add("d.vhd",
+          "package p is\n  type cnt is protected\n    generic (n : integer := 1);\n  end "
+          "protected;\n  type plain is protected\n  end protected;\n  type c4 is new cnt generic "
+          "map (n => 4);\n  type c5 is new plain;\nend package;",
+          "work", VhdlVersion::Vhdl2019);
+    testing::expect_lines(testing::decl_lines(h, "d.vhd"),
+                          {"8:18: wrong-kind: `plain` is not a generic protected type"});
+    EXPECT_EQ(h.db().protected_instance_origins.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexa::sema

@@ -65,6 +65,26 @@ TEST(AttributeSpecs, SignaturesGiveOneEntryPerSubprogram) {
     EXPECT_EQ(by_name, 1);  // the signature that matches nothing falls back to the name
 }
 
+// A signature naming an operator picks the explicit one, declared in another package, over the
+// predefined one of the same profile.
+TEST(AttributeSpecs, SignaturePrefersExplicitOperator) {
+    testing::AnalysisHarness h;
+    h.add("d.vhd",
+          "package p is\n  type t is range 0 to 9;\nend package;\nuse work.p.all;\npackage p2 "
+          "is\n  function \"+\"(l, r : t) return t;\nend package;\nuse work.p.all, "
+          "work.p2.all;\npackage q is\n  attribute a : integer;\n  attribute a of \"+\" [t, t "
+          "return t] : function is 1;\nend package;");
+    testing::expect_lines(testing::decl_lines(h, "d.vhd"),
+                          {"11:18: misplaced: an attribute specification for `\"+\"` belongs in the "
+                           "declarative part that declares it"});
+    const Db& db = h.db();
+    int explicit_entries = 0;
+    for (const auto& [key, value] : db.attribute_specs)
+        if (key.kind == AttributeEntryKind::ByDecl)
+            explicit_entries += !db.decls[DeclId(key.target)].as<SubprogramData>().is_predefined();
+    EXPECT_EQ(explicit_entries, 1);
+}
+
 class ViewsAndGroups : public ::testing::TestWithParam<DeclCase> {};
 TEST_P(ViewsAndGroups, Lines) { testing::check_decl_case(GetParam()); }
 
@@ -125,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"3:21: wrong-kind: `f` is not a generic subprogram",
                   "7:1: undeclared: package `p` is not in library `work`: its analysis failed "
                   "(help: fix the errors reported for `p` in d.vhd; this unit needs it)"}},
+        // A header with a generic map is an instance at once.
+        DeclCase{"package p is\n  function id generic (type t) generic map (t => integer) (x : "
+                 "t) return t;\n  constant k : integer := id(3);\n  function bad generic (type "
+                 "t) generic map (t => nosuch) (x : t) return t;\nend package;",
+                 VhdlVersion::Vhdl2008,
+                 {"4:51: undeclared: `nosuch` is not declared (help: check the spelling, or add "
+                  "the library or use clause that declares it)"}},
         DeclCase{"package p is\n  signal s : bit bus;\n  signal t : bit;\n  signal u : integer "
                  "register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
                  "ns;\n  disconnect u : bit after 1 ns;\n  disconnect others : bit after 2 "
