@@ -214,9 +214,7 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
         if (!c || c->indexes.empty() || !c->indexes[0]) return;
         auto bounds = range_interval(db, *c->indexes[0]);
         if (!bounds) return;
-        uint64_t n = bounds->high < bounds->low
-                         ? 0
-                         : static_cast<uint64_t>(bounds->high) - static_cast<uint64_t>(bounds->low) + 1;
+        uint64_t n = static_range_length(bounds->low, bounds->high);
         for (const CaseAlternative& alt : alternatives)
             for (const Choice& ch : alt.choices) {
                 if (ch.kind != ChoiceKind::Expr) continue;

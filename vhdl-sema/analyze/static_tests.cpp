@@ -259,12 +259,6 @@ std::optional<std::pair<int64_t, int64_t>> static_int_bounds(const Db& db, Range
     return std::nullopt;
 }
 
-uint64_t length_of(int64_t low, int64_t high) {
-    if (high < low) return 0;
-    uint64_t diff = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-    return diff == std::numeric_limits<uint64_t>::max() ? diff : diff + 1;
-}
-
 // The first index constraint on the subtype chain of `t`, nearest first.
 const Constraint* first_index_constraint(const Db& db, TypeId t) {
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
@@ -281,10 +275,16 @@ std::optional<uint64_t> subtype_length(const Db& db, TypeId t) {
     if (!c || c->indexes.empty() || !c->indexes[0]) return std::nullopt;
     auto b = static_int_bounds(db, *c->indexes[0]);
     if (!b) return std::nullopt;
-    return length_of(b->first, b->second);
+    return static_range_length(b->first, b->second);
 }
 
 }  // namespace
+
+uint64_t static_range_length(int64_t low, int64_t high) {
+    if (high < low) return 0;
+    uint64_t diff = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    return diff == std::numeric_limits<uint64_t>::max() ? diff : diff + 1;
+}
 
 std::optional<uint64_t> static_array_length(const Analyzer& a, ExprId expr) {
     const Db& db = a.db;

@@ -22,6 +22,8 @@ bool is_fully_constrained(const Db& db, TypeId t);
 // that needs them.
 bool expr_aggregate_has_others(const Db& db, ExprId expr, TypeId t);
 bool aggregate_has_others(const Db& db, ExprId expr, uint32_t depth);
+// The element count of the range low to high (0 when null), saturating at the largest count.
+uint64_t static_range_length(int64_t low, int64_t high);
 // The element count of a one-dimensional array value, when analysis knows it.
 std::optional<uint64_t> static_array_length(const Analyzer& a, ExprId expr);
 

@@ -324,7 +324,7 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
     if (!bounds || !bounds->first.is_int() || !bounds->second.is_int()) return;
     int64_t low = bounds->first.as_int(), high = bounds->second.as_int();
     if (static_direction(db, *c->indexes[0]).value_or(false)) std::swap(low, high);
-    uint64_t n = high < low ? 0 : static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1;
+    uint64_t n = static_range_length(low, high);
     auto len = static_array_length(a, value);
     if (!len || *len == n) return;
     diag_at_node(a, at, Rule::TypeMismatch,

@@ -306,6 +306,152 @@ package body p is
 end;)",
      {"t.vhd:3:54: error[wrong-kind] the signals a wait statement waits on are static signal "
       "names [LRM 10.2]"}},
+    {"ProcessStatementsTargetsAndNull", V08, R"(entity e is end;
+architecture a of e is
+  type pair is record x, y : bit; end record;
+  signal s, t : bit;
+  signal r : pair;
+  signal g : bit bus;
+  signal v2 : bit_vector(0 to 1);
+begin
+  process
+    procedure inner is begin s <= '1'; end;
+    variable i : integer;
+  begin
+    s <= null;
+    g <= null;
+    (s, t) <= r;
+    (s, t) <= "01";
+    (s, t) <= force r;
+    (v2(0), v2(0)) <= pair'(others => '0');
+    (v2(i), t) <= pair'(others => '0');
+    (others => s) <= v2;
+    return;
+    wait;
+  end process;
+  process (s) begin
+    wait for 1 ns;
+  end process;
+  b: block (s = '1') begin
+    process begin GUARD <= true; wait; end process;
+  end block;
+end;)",
+     {"t.vhd:13:5: error[wrong-kind] `null` turns off a driver of a guarded signal, and `s` is not "
+      "one (no `bus` or `register`) [LRM 10.5.2.2]",
+      "t.vhd:16:5: error[type-from-context] the type of an aggregate target must be known from the "
+      "value assigned (help: qualify the value with its type: `t'(...)`) [LRM 10.5.2.1]",
+      "t.vhd:17:5: error[assignment-target] the target of a force or a release is a name, not an "
+      "aggregate (help: force or release each signal on its own) [LRM 10.5.2.1]",
+      "t.vhd:18:5: error[assignment-target] an aggregate target names the same object more than "
+      "once [LRM 10.6.2.1]",
+      "t.vhd:19:5: error[assignment-target] each element of an aggregate target is a locally "
+      "static name [LRM 10.6.2.1]",
+      "t.vhd:20:5: error[assignment-target] an aggregate target has no `others` choice: each "
+      "element names its own target (help: name each element's index, or assign the rest "
+      "separately) [LRM 10.5.2.1]",
+      "t.vhd:21:5: error[misplaced] a return statement is only in a subprogram [LRM 10.13]",
+      "t.vhd:25:5: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]",
+      "t.vhd:28:19: error[wrong-kind] GUARD is the implicit signal of the guarded block: its guard "
+      "expression gives its value, and nothing assigns it [LRM 11.2]"}},
+    {"AggregateTargetSliceBefore2008", V02, R"(entity e is end;
+architecture a of e is
+  signal v : bit_vector(0 to 3);
+  signal w : bit_vector(0 to 1);
+  signal b : bit;
+begin
+  process begin
+    (w, b, v(0)) <= bit_vector'("0101");
+    wait;
+  end process;
+end;)",
+     {"t.vhd:8:5: error[assignment-target] before VHDL-2008 each element of an aggregate target "
+      "is of the element type, not a slice [LRM 10.6.2.1]"}},
+    {"ProcedureNames", V08, R"(package pk is
+  procedure run(x : integer);
+  function run(x : integer) return integer;
+  function only_f(x : integer) return integer;
+end;
+package body pk is
+  procedure run(x : integer) is begin end;
+  function run(x : integer) return integer is begin return x; end;
+  function only_f(x : integer) return integer is begin return x; end;
+end;
+use work.pk.all;
+entity e is end;
+architecture a of e is
+  type rec is record f : integer; end record;
+begin
+  process
+    variable r : rec;
+  begin
+    work.pk.run(1);
+    run(2);
+    work.pk.only_f(1);
+    r.f;
+    e'path_name;
+    wait;
+  end process;
+end;)",
+     {"t.vhd:21:5: error[no-match] no visible procedure `only_f` matches these arguments "
+      "(universal_integer) (help: check the argument types, and that the package declaring it is "
+      "used) [LRM 12.5]",
+      "t.vhd:22:5: error[wrong-kind] expected a procedure name [LRM 10.7]",
+      "t.vhd:23:5: error[wrong-kind] expected a procedure name [LRM 10.7]"}},
+    {"ChoiceFormsAndLoopParameterSelector", V08, R"(package p is procedure q; end;
+package body p is
+  type state_t is (idle, run, stop);
+  subtype small is integer range 0 to 3;
+  constant c_max : integer := 3;
+  procedure q is
+    variable st : state_t;
+    variable x : small;
+  begin
+    for i in 0 to 3 loop
+      case i is when 0 to 3 => null; end case;
+    end loop;
+    case st is when state_t'range => null; end case;
+    case x is when small => null; end case;
+    case x is when c_max => null; when 1 to 2 | 0 => null; end case;
+    case x is when nope => null; when others => null; end case;
+    case st is when idle | run => null; end case;
+  end;
+end;)",
+     {"t.vhd:16:20: error[undeclared] `nope` is not declared (help: check the spelling, or add "
+      "the use clause that makes it visible) [LRM 12.3]",
+      "t.vhd:17:5: error[range] no choice covers value stop of the selector's subtype (help: add "
+      "the missing values, or `when others =>`) [LRM 10.9]"}},
+    {"DuplicateStatementLabel", V08, R"(package p is procedure q; end;
+package body p is
+  procedure q is
+  begin
+    l1: null;
+    l1: loop exit l1; end loop;
+  end;
+end;)",
+     {"t.vhd:6:5: error[redeclaration] `l1` is already declared in this region (help: rename one "
+      "of the two declarations) [LRM 12.3]"}},
+    {"SelectedAssignmentForms", V08, R"(entity e is end;
+architecture a of e is
+  signal s : bit;
+  signal sel : bit;
+  signal r : real;
+begin
+  process
+    variable v : integer;
+  begin
+    with sel select v := 1 when '0', 2 when others;
+    with sel select s <= force '1' when '0', '0' when others;
+    with r select s <= '1' when 1.0, '0' when others;
+    with sel select? s <= '1' when '0', '0' when others;
+    with sel select v := 1 when '0';
+    wait;
+  end process;
+end;)",
+     {"t.vhd:12:10: error[type-mismatch] a selected assignment's expression is of a discrete type "
+      "or a one-dimensional character array type, not REAL [LRM 10.5.4]",
+      "t.vhd:14:5: error[range] no choice covers value '1' of the selector's subtype (help: add "
+      "the missing values, or `when others =>`) [LRM 10.9]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
@@ -453,6 +599,39 @@ end;)"));
         EXPECT_EQ(alt.statements[0].kind(), SeqStmtKind::SignalAssign);
         EXPECT_EQ(alt.statements[0].span, (*body)[2].span);
     }
+}
+
+TEST(SequentialRecords, ProcedureCallsKeepArgumentsAndTheProtectedObject) {
+    AnalysisHarness h;
+    ASSERT_TRUE(h.add("t.vhd", R"(package pk is
+  type counter is protected
+    procedure add(n : integer := 1);
+  end protected;
+  procedure twice(a, b : integer := 0);
+end;
+package body pk is
+  type counter is protected body
+    variable total : integer := 0;
+    procedure add(n : integer := 1) is begin total := total + n; end;
+  end protected body;
+  procedure twice(a, b : integer := 0) is begin end;
+  shared variable c : counter;
+  procedure use_them is begin
+    c.add;
+    twice(b => 2);
+  end;
+end;)"));
+    const auto* body = body_of(h.db(), "use_them");
+    ASSERT_TRUE(body && body->size() == 2);
+    const ProcedureCallStmt& m = *(*body)[0].get_if<ProcedureCallStmt>();
+    EXPECT_EQ(h.db().text(h.db().decls[m.procedure].name), "add");
+    ASSERT_TRUE(m.object.has_value());
+    EXPECT_EQ(m.arguments.size(), 1u);
+    const ProcedureCallStmt& t = *(*body)[1].get_if<ProcedureCallStmt>();
+    ASSERT_EQ(t.arguments.size(), 2u);
+    EXPECT_FALSE(t.arguments[0].has_value());
+    EXPECT_TRUE(t.arguments[1].has_value());
+    EXPECT_FALSE(t.object.has_value());
 }
 
 }  // namespace

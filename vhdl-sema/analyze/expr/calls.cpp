@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/analyze/targets.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -214,63 +215,6 @@ std::optional<ObjectClass> actual_root_class(const Db& db, ExprId e) {
     return std::nullopt;
 }
 
-// Whether an index or bound is not globally static: names of signals and variables, and any
-// call or operand that reads one.
-bool not_globally_static(const Db& db, ExprId e, int depth = 0) {
-    if (depth > 256) return true;
-    const AnalyzedExpr& x = db.exprs[e];
-    if (x.kind == AnalyzedExprKind::Name) {
-        const Decl& d = db.decls[x.decl()];
-        if (auto* o = d.get_if<ObjectData>())
-            return o->cls == ObjectClass::Signal || o->cls == ObjectClass::Variable ||
-                   o->cls == ObjectClass::SharedVariable || o->cls == ObjectClass::File;
-        if (auto* al = d.get_if<ObjectAliasData>()) return not_globally_static(db, al->target, depth + 1);
-        return false;
-    }
-    if (x.kind == AnalyzedExprKind::Deref || x.kind == AnalyzedExprKind::Allocator) return true;
-    bool out = false;
-    for_each_operand(db.exprs, e, [&](const Operand& op) {
-        if (out || !op.present()) return;
-        if (op.is_range()) {
-            for_each_operand(db.exprs, op.range(), [&](const Operand& r) {
-                if (!out && r.present()) out = not_globally_static(db, r.expr(), depth + 1);
-            });
-        } else {
-            out = not_globally_static(db, op.expr(), depth + 1);
-        }
-    });
-    return out;
-}
-
-// Whether the expression is an aggregate with an `others` choice at its top level.
-bool aggregate_has_others(const Db& db, ExprId e) {
-    const AnalyzedExpr& x = db.exprs[e];
-    if (x.kind == AnalyzedExprKind::Qualified) return false;
-    if (x.kind != AnalyzedExprKind::Aggregate) return false;
-    for (const AggregateElement& el : db.exprs.elements(e))
-        for (const Choice& c : db.exprs.choices(el.choices))
-            if (c.kind == ChoiceKind::Others) return true;
-    return false;
-}
-
-// Walks from the current region outward: a process first gives false; without a subprogram
-// region false; else whether `decl` is a parameter of one of the subprograms met.
-bool is_param_of_enclosing_subprogram(const Analyzer& a, DeclId decl) {
-    const Db& db = a.db;
-    std::vector<RegionId> subprograms;
-    for (std::optional<RegionId> r = a.region; r; r = db.regions[*r].parent) {
-        RegionKind k = db.regions[*r].kind;
-        if (k == RegionKind::Process) return false;
-        if (k == RegionKind::Subprogram) subprograms.push_back(*r);
-    }
-    if (subprograms.empty()) return false;
-    const Decl& d = db.decls[decl];
-    const ObjectData* o = d.get_if<ObjectData>();
-    if (o && o->interface == InterfaceKind::Parameter &&
-        std::find(subprograms.begin(), subprograms.end(), d.region) != subprograms.end())
-        return false;
-    return true;
-}
 
 std::optional<DeclId> root_object(const Db& db, ExprId e) {
     for (int guard = 0; guard < 4096; ++guard) {
@@ -303,8 +247,7 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
     const ObjectData& f = db.decls[formal].as<ObjectData>();
     std::string_view fname = db.text(db.decls[formal].name);
     TypeKind tk = base_kind(db, f.type);
-    if (whole && tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
-        aggregate_has_others(db, actual)) {
+    if (whole && tk == TypeKind::Array && expr_aggregate_has_others(db, actual, f.type)) {
         diag_at_node(a, node, Rule::Association,
                      fmt::format("`others` needs the index range from the context, and formal "
                                  "`{}` is unconstrained",
@@ -341,12 +284,12 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
             } else if (y.kind == AnalyzedExprKind::Slice) {
                 const AnalyzedRange& r = db.exprs[y.range()];
                 if (r.kind == RangeKind::Explicit &&
-                    (not_globally_static(db, r.left()) || not_globally_static(db, r.right())))
+                    (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
                     return not_static_name();
                 e = y.prefix();
             } else if (y.kind == AnalyzedExprKind::Index) {
                 for (ExprId i : db.exprs.indexes(e))
-                    if (not_globally_static(db, i)) return not_static_name();
+                    if (expr_not_static(a, i, false)) return not_static_name();
                 e = y.prefix();
             } else {
                 break;
@@ -355,7 +298,7 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
         if (f.mode == Mode::Out || f.mode == Mode::Inout) {
             if (auto root = root_object(db, actual))
                 if (db.decls[*root].get_if<ObjectData>() &&
-                    is_param_of_enclosing_subprogram(a, *root)) {
+                    is_foreign_to_subprogram(a, *root)) {
                     std::string rname(db.text(db.decls[*root].name));
                     diag_at_node(a, node, Rule::AssignmentTarget,
                                  fmt::format("`{}` is not a signal parameter of this procedure, "
