@@ -114,6 +114,24 @@ TEST(Architectures, BothRecordedAndTheSecondIsLatest) {
     EXPECT_EQ(db.text(db.libraries[lib].latest_architecture.at(intern_identifier(db, "e"))), "two");
 }
 
+TEST(Architectures, GenericEntitiesKeepTheirArchitecturesOnce) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity g is generic (type t); end;\narchitecture a of g is begin end;\n"
+          "entity c is generic (n : integer := 1); end;\n");
+    h.add("u.vhd", "architecture a of g is begin end;\narchitecture b of g is begin end;\n");
+    expect_lines(h.rendered(), {});
+    Db& db = h.db();
+    auto g = h.unit("work", "g");
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(db.generic_entities.count(*g));
+    std::vector<std::string> names;
+    for (const ArchitectureSource& s : db.generic_entities.at(*g)->architectures)
+        names.push_back(std::string(db.text(s.name)));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(db.generic_entities.count(*h.unit("work", "c")));
+}
+
 TEST(Architectures, SecondUnitDoesNotSeeTheFirstUnitsContext) {
     AnalysisHarness h;
     h.add("p.vhd", "package p is type t is range 0 to 3; end;\n");

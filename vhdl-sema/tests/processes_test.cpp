@@ -155,6 +155,28 @@ const DiagCase kProcessDiagCases[] = {
      "      if k = 0 then o <= '1'; end if;\n    end loop;\n    wait;\n  end process;\nend;\n",
      {"t.vhd:2:3: error[misplaced] a process or procedure call in an entity must be passive: it "
       "cannot assign signals [LRM 3.2.4]"}},
+    {"WaitInProcessWithList",
+     "entity e is end;\narchitecture a of e is\n  signal clk : bit;\nbegin\n"
+     "  process (clk) begin wait; end process;\n  process (all) begin wait; end process;\n"
+     "  process begin wait; end process;\nend;\n",
+     {"t.vhd:5:23: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]",
+      "t.vhd:6:23: error[misplaced] a process with a sensitivity list cannot contain a wait "
+      "statement [LRM 11.3]"}},
+    {"ListResolvedBeforeProcessDeclarations",
+     "entity e is end;\narchitecture a of e is\n  signal clk : bit;\nbegin\n"
+     "  process (clk) is\n    variable clk : integer;\n  begin\n  end process;\nend;\n",
+     {}},
+    {"EntityLabelledCallAcceptedComponentMisplaced",
+     "entity e is\n  port (i : in bit);\n"
+     "  procedure watch(signal x : in bit) is begin end;\n"
+     "  procedure drive(signal x : out bit) is begin end;\n"
+     "  component c is end component;\n"
+     "  signal t : bit;\nbegin\n  w : watch(i);\n  u : c;\n  drive(t);\nend;\n",
+     {"t.vhd:9:3: error[misplaced] an entity's statements can only be assertions, procedure "
+      "calls, processes and PSL directives [LRM 3.2.4]",
+      "t.vhd:10:3: error[misplaced] a process or procedure call in an entity must be passive: it "
+      "cannot assign signals [LRM 3.2.4]"}},
     {"UnguardedAssignmentToBus",
      "entity e is end;\narchitecture a of e is\n  function res(v : bit_vector) return bit is "
      "begin return v(v'left); end;\n  subtype rbit is res bit;\n  signal b : rbit bus;\n"
@@ -244,6 +266,40 @@ TEST(EquivalentProcesses, LabelledProcedureCallIsAProcess) {
     }
     EXPECT_EQ(linked_p, 1u);
     EXPECT_EQ(linked_q, 0u);
+}
+
+TEST(Processes, RecordShapes) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity e is end;\narchitecture a of e is\n  signal a, b, s : bit;\nbegin\n"
+          "  p : process (all) begin s <= a or b; end process;\n"
+          "  q : process (all) begin s <= a or b; end process;\n"
+          "  process begin wait; end process;\n"
+          "  postponed process (a) begin end process;\n"
+          "  s <= b;\nend;\n");
+    expect_lines(h.rendered(), {});
+    const ConcurrentPart* part = last_architecture(h);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->statements.size(), 5u);
+    std::vector<const ConcProcess*> ps;
+    for (const ConcStmt& st : part->statements) ps.push_back(st.get_if<ConcProcess>());
+    for (const ConcProcess* p : ps) ASSERT_NE(p, nullptr);
+    Db& db = h.db();
+    EXPECT_TRUE(ps[0]->has_sensitivity && ps[0]->sensitivity_written);
+    EXPECT_EQ(sensitivity_of(db, *ps[0]), sensitivity_of(db, *ps[1]));
+    EXPECT_EQ(ps[0]->label, "p");
+    EXPECT_FALSE(ps[2]->has_sensitivity || ps[2]->sensitivity_written);
+    EXPECT_TRUE(ps[2]->sensitivity.empty());
+    EXPECT_FALSE(ps[2]->label.has_value());
+    EXPECT_TRUE(ps[3]->postponed);
+    EXPECT_FALSE(ps[0]->postponed);
+    EXPECT_TRUE(ps[4]->has_sensitivity);
+    EXPECT_FALSE(ps[4]->sensitivity_written);
+    ASSERT_EQ(ps[4]->body->statements.size(), 1u);
+    EXPECT_EQ(ps[4]->body->statements[0].kind(), SeqStmtKind::SignalAssign);
+    EXPECT_TRUE(ps[4]->body->declarations.empty());
+    EXPECT_EQ(ps[4]->body->file, ps[0]->body->file);
+    EXPECT_EQ(db.regions[ps[4]->body->region].kind, RegionKind::Process);
 }
 
 TEST(Processes, ReadOutPortsAreRecorded) {
