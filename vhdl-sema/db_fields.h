@@ -70,6 +70,8 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"statement_parts", &Db::statement_parts, true},
     DbField{"read_out_ports", &Db::read_out_ports, true},
     DbField{"generic_entities", &Db::generic_entities, true},
+    DbField{"generic_packages", &Db::generic_packages, true},
+    DbField{"package_instances", &Db::package_instances, true},
     DbField{"exprs", &Db::exprs, true},
 };
 
