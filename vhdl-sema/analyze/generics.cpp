@@ -15,7 +15,6 @@
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
-#include "vhdl-sema/analyze/stmt_body.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"

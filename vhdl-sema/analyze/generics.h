@@ -32,22 +32,6 @@ struct GenericPackageTemplate {
     LibraryId library;
 };
 
-// An entity whose generic clause has types, subprograms or packages, with its architectures.
-struct GenericEntityArchitecture {
-    std::shared_ptr<const SourceRecord> tree;
-    Symbol name;
-    uint32_t node = 0;
-    RegionId enclosing;
-};
-struct GenericEntityRecord {
-    std::vector<GenericEntityArchitecture> architectures;  // in order of analysis
-    std::shared_ptr<const SourceRecord> tree;
-    FormalSubprogramDefaults defaults;
-    uint32_t node = 0;
-    RegionId enclosing;
-    LibraryId library;
-};
-
 // The Analyzer state that the analysis of a generic unit's syntax for an instance replaces.
 struct InstanceContext {
     FileId file;
