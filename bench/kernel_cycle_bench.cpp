@@ -21,7 +21,7 @@ constexpr uint64_t kSlice = 1000;
 // s_i <= s_{i-1} after 1 fs: sensitive to its input, one driver.
 class Stage final : public KernelProcess {
 public:
-    Stage(SignalId input, uint32_t driver, uint32_t set)
+    Stage(SignalId input, DriverId driver, uint32_t set)
         : input_(input), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
         WaveformElement e{st.signals[idx(input_)]->value, 1};
@@ -32,7 +32,7 @@ public:
 
 private:
     SignalId input_;
-    uint32_t driver_;
+    DriverId driver_;
     uint32_t set_;
 };
 
@@ -49,7 +49,7 @@ Kernel make_ring(uint32_t n, bool every_stage) {
     for (uint32_t i = 0; i < n; ++i) {
         ProcessDrivers h = next_process_drivers(d);
         SignalId input = s[(i + n - 1) % n];
-        uint32_t driver = h.add_driver_part(s[i], 0, 8);
+        DriverId driver = h.add_driver_part(s[i], 0, 8);
         uint32_t set = h.add_sensitivity_set(std::vector{SignalPart::whole(input)});
         h.set_static_sensitivity(set);
         DesignProcess p;
@@ -83,7 +83,7 @@ BENCHMARK(BM_RingEvents)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kM
 // clk <= not clk after 5 ns.
 class Clock final : public KernelProcess {
 public:
-    Clock(SignalId clk, uint32_t driver, uint32_t set) : clk_(clk), driver_(driver), set_(set) {}
+    Clock(SignalId clk, DriverId driver, uint32_t set) : clk_(clk), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
         uint8_t v =
             st.signals[idx(clk_)]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
@@ -95,7 +95,7 @@ public:
 
 private:
     SignalId clk_;
-    uint32_t driver_;
+    DriverId driver_;
     uint32_t set_;
 };
 
@@ -103,7 +103,7 @@ private:
 // only on rising edges; without, it runs on both edges and tests the edge itself.
 class FlipFlop final : public KernelProcess {
 public:
-    FlipFlop(SignalId clk, SignalId d, uint32_t driver, uint32_t set, bool invert)
+    FlipFlop(SignalId clk, SignalId d, DriverId driver, uint32_t set, bool invert)
         : clk_(clk), d_(d), driver_(driver), set_(set), invert_(invert) {}
     ProcessOutcome run(KernelState& st) override {
         if (signal_edge(st, clk_, true) == EdgeAnswer::True) {
@@ -116,7 +116,8 @@ public:
 
 private:
     SignalId clk_, d_;
-    uint32_t driver_, set_;
+    DriverId driver_;
+    uint32_t set_;
     bool invert_;
 };
 
@@ -131,7 +132,7 @@ Kernel make_register(uint32_t n, bool triggers) {
                                ValueBuf::from_bytes({std_logic::L0})));
     {
         ProcessDrivers h = next_process_drivers(d);
-        uint32_t driver = h.add_driver_part(clk, 0, 1);
+        DriverId driver = h.add_driver_part(clk, 0, 1);
         uint32_t set = h.add_sensitivity_set(std::vector{SignalPart::whole(clk)});
         h.set_static_sensitivity(set);
         DesignProcess p;
@@ -142,7 +143,7 @@ Kernel make_register(uint32_t n, bool triggers) {
     uint32_t clk_set = 0;
     for (uint32_t i = 0; i < n; ++i) {
         ProcessDrivers h = next_process_drivers(d);
-        uint32_t driver = h.add_driver_part(q[i], 0, 1);
+        DriverId driver = h.add_driver_part(q[i], 0, 1);
         if (i == 0) clk_set = h.add_sensitivity_set(std::vector{SignalPart::whole(clk)});
         h.set_static_sensitivity(clk_set);
         if (triggers) h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));

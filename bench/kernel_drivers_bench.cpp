@@ -71,7 +71,8 @@ std::unique_ptr<Kernel> driver_kernel(Shape shape, uint32_t width = kWidth) {
     auto fn = [shape, step, bytes, w, width](KernelState& st) {
         uint8_t bit = static_cast<uint8_t>(2 + (++*step & 1));  // '0' and '1' in turn
         std::fill(bytes->begin(), bytes->end(), bit);
-        for (uint32_t driver = 0; driver < kSignals; ++driver) {
+        for (uint32_t i = 0; i < kSignals; ++i) {
+            const DriverId driver{i};
             switch (shape) {
                 case Shape::WholeZero:
                     drive_zero_delay(st, driver, *bytes);
@@ -159,7 +160,7 @@ void BM_Schedule(benchmark::State& state, bool part) {
         w[0].delay = 5 * kNs;
         std::optional<ByteRange> range;
         if (part) range = ByteRange{2, 4};
-        schedule_waveform(st, 0, w, DelayMechanism::inertial(), range);
+        schedule_waveform(st, DriverId{0}, w, DelayMechanism::inertial(), range);
         if (st.timers.size() > 4096) st.timers.clear();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ constexpr uint64_t kPeriod = 10'000'000;  // 10 ns
 // Drives every signal with its inverse every period.
 class ToggleAll final : public KernelProcess {
 public:
-    ToggleAll(std::shared_ptr<std::vector<uint32_t>> drivers, uint64_t steps)
+    ToggleAll(std::shared_ptr<std::vector<DriverId>> drivers, uint64_t steps)
         : drivers_(std::move(drivers)), steps_(steps) {}
 
     ProcessOutcome run(KernelState& state) override {
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    std::shared_ptr<std::vector<uint32_t>> drivers_;
+    std::shared_ptr<std::vector<DriverId>> drivers_;
     uint64_t steps_;
     WaveformElement element_;
 };
@@ -60,7 +61,7 @@ Kernel toggle_kernel(Shape shape) {
     for (uint32_t i = 0; i < shape.signals; ++i)
         add_signal(d, fmt::format("/top/blk{}/s{}", i / 100, i), SignalRepr::logic(1),
                    ValueBuf::from_bytes({std_logic::L0}));
-    auto drivers = std::make_shared<std::vector<uint32_t>>();
+    auto drivers = std::make_shared<std::vector<DriverId>>();
     ProcessDrivers h = next_process_drivers(d);
     for (uint32_t i = 0; i < shape.signals; ++i)
         drivers->push_back(h.add_driver_part(SignalId{i}, 0, 1));
@@ -96,14 +97,25 @@ public:
 
 enum class Mode { None, NullRecorder, Memory, File };
 
+double cpu_seconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void BM_Record(benchmark::State& state, Shape shape, Mode mode, bool deltas) {
     const std::string path = vexa::bench::temp_path("wave_record.zvw");
     uint64_t changes = 0;
     uint64_t file_bytes = 0;
+    // CPU seconds of the simulation thread and of the other threads (the writer's).
+    double sim_cpu = 0;
+    double other_cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Kernel k = toggle_kernel(shape);
         k.wave_deltas = deltas;
+        const double thread0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         state.ResumeTiming();
         if (mode == Mode::NullRecorder) add_recorder(k, std::make_unique<NullRecorder>());
         if (mode == Mode::Memory) record_to_memory(k, {});
@@ -112,11 +124,17 @@ void BM_Record(benchmark::State& state, Shape shape, Mode mode, bool deltas) {
         if (mode == Mode::Memory) benchmark::DoNotOptimize(take_memory_recording(k));
         if (mode == Mode::File && !finish_recording(k)) std::abort();
         state.PauseTiming();
+        const double thread = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        sim_cpu += thread;
+        other_cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - thread;
         changes += k.state.events;
         if (mode == Mode::File) file_bytes = std::filesystem::file_size(path);
         k = Kernel{};
         state.ResumeTiming();
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["sim_cpu_ms"] = sim_cpu * 1e3 / runs;
+    state.counters["writer_cpu_ms"] = other_cpu * 1e3 / runs;
     state.counters["changes/s"] =
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
     if (mode == Mode::File) {

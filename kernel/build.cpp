@@ -23,15 +23,14 @@ void TransactionQueue::grow() {
 // ---------------------------------------------------------------------------------------------
 // Implicit-signal keys
 
-size_t ImplicitKeyHash::operator()(const ImplicitKey& key) const {
-    uint64_t h = platform::hash_combine(hash_parts(key.prefix),
-                                        platform::hash_word(static_cast<uint64_t>(key.kind)));
-    if (key.kind != ImplicitKind::Transaction)
-        h = platform::hash_combine(h, platform::hash_word(key.param));
+uint64_t ImplicitKey::hash() const {
+    uint64_t h = platform::hash_combine(hash_parts(prefix),
+                                        platform::hash_word(static_cast<uint64_t>(kind)));
+    if (kind != ImplicitKind::Transaction) h = platform::hash_combine(h, platform::hash_word(param));
     return h;
 }
 
-bool ImplicitKeyEq::operator()(const ImplicitKey& a, const ImplicitKey& b) const {
+bool operator==(const ImplicitKey& a, const ImplicitKey& b) {
     if (a.kind != b.kind) return false;
     if (a.kind != ImplicitKind::Transaction && a.param != b.param) return false;
     return same_parts(a.prefix, b.prefix);
@@ -68,12 +67,22 @@ void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
 
 namespace {
 
+// `init` has the signal's size; a driver of a signal with a resolution function keeps the whole
+// value, which the function receives.
 Driver make_driver(std::vector<ByteRange> parts, const ValueBuf& init, SignalId signal,
-                   uint32_t owner) {
+                   uint32_t owner, bool whole) {
     Driver d;
     d.parts = std::move(parts);
-    d.value = init;
-    d.next = init;
+    const auto size = static_cast<uint32_t>(init.size());
+    if (whole || d.parts.empty()) {
+        d.window = ByteRange{0, size};
+    } else {
+        const uint32_t hi = std::min(d.parts.back().hi, size);
+        d.window = ByteRange{std::min(d.parts.front().lo, hi), hi};
+    }
+    d.windowed = !driver_window_whole(d, size);
+    d.value.assign(driver_window(d, init.bytes()));
+    d.next = d.value;
     d.signal = signal;
     d.owner = owner;
     return d;
@@ -85,12 +94,13 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
                       std::vector<SignalPart> prefix, SignalId signal) {
     VEXA_CHECK(idx(signal) < state.signals.size(), "an implicit signal exists");
     auto record_index = static_cast<uint32_t>(state.implicits.size());
-    std::optional<uint32_t> driver;
+    std::optional<DriverId> driver;
     if (kind != ImplicitKind::Transaction) {
         KernelSignal& s = *state.signals[idx(signal)];
         auto size = static_cast<uint32_t>(s.repr.byte_size());
-        driver = static_cast<uint32_t>(state.drivers.size());
-        state.drivers.push_back(make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner));
+        driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
+        state.drivers.push_back(
+            make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner, true));
         s.drivers.push_back(*driver);
     }
     for (const SignalPart& p : prefix) {
@@ -153,11 +163,11 @@ struct TopTwo {
 
 // Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
 // of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
-bool find_conflicts(const std::vector<Driver>& drivers, const std::vector<uint32_t>& list,
+bool find_conflicts(const std::vector<Driver>& drivers, std::span<const DriverId> list,
                     std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
     parts.clear();
     for (uint32_t k = 0; k < list.size(); ++k)
-        for (const ByteRange& r : drivers[list[k]].parts) parts.push_back({r.lo, r.hi, k});
+        for (const ByteRange& r : drivers[idx(list[k])].parts) parts.push_back({r.lo, r.hi, k});
     std::sort(parts.begin(), parts.end(), [](const SpanPart& a, const SpanPart& b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
     });
@@ -244,12 +254,13 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         VEXA_CHECK(idx(dd.signal) < st.signals.size(),
                    "a driver names a signal that does not exist");
         KernelSignal& s = *st.signals[idx(dd.signal)];
-        s.drivers.push_back(static_cast<uint32_t>(i));
+        s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
         const ValueBuf* init = &s.value;
         auto found = design.driver_inits.find(i);
         if (found != design.driver_inits.end() && found->second.size() == s.value.size())
             init = &found->second;
-        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process)));
+        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process),
+                                         s.resolver != nullptr));
     }
 
     // Sole drivers and the multiple-driver check, signal by signal.
@@ -260,7 +271,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         uint32_t size = s.repr.byte_size();
         if (s.drivers.size() == 1 && !s.resolver && !s.element_history && !s.hidden &&
             s.guard_kind == 0) {
-            Driver& d = st.drivers[s.drivers[0]];
+            Driver& d = st.drivers[idx(s.drivers[0])];
             if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
         }
         if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || s.resolver) continue;
@@ -269,7 +280,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         error.signal = s.name;
         for (size_t k = 0; k < s.drivers.size(); ++k) {
             if (!marked[k]) continue;
-            uint32_t owner = st.drivers[s.drivers[k]].owner;
+            uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
             error.processes.push_back(design.processes[owner].name);

@@ -75,11 +75,13 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         if (!t.part || t.null) {
             d.value.swap(t.value);
         } else {
-            const uint32_t lo = t.part->lo, hi = t.part->hi;
+            // The part in window positions, clipped to the window.
+            const uint32_t base = d.window.lo;
+            const uint32_t lo = std::max(t.part->lo, base) - base;
+            const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
             if (d.value.size() >= hi) {
-                VEXA_CHECK(lo <= hi && t.value.size() >= hi,
-                           "a part transaction lies outside its value");
-                d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
+                VEXA_CHECK(t.value.size() >= hi, "a part transaction lies outside its value");
+                if (lo < hi) d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
             } else {
                 d.value.swap(t.value);
             }
@@ -117,7 +119,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         from_queue = true;
     }
     KernelSignal& s = *st.signals[idx(d.signal)];
-    if (s.forced_value || !s.implicit_deps.empty() || s.immediate_reader ||
+    if (s.force || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
     d.listed = false;
@@ -148,13 +150,14 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
 }
 
 // Updates the drivers of `list` (each once: listed flags keep them from repeating) as the
-// immediate loop and the initialisation do, without the last_update test, and rewrites the list
-// in place into the signals that took something, each once. The signals get the activity stamp
-// of cycle c the first time. Gives the number of signals.
-size_t collect_driver_signals(KernelState& st, std::vector<uint32_t>& list, uint64_t c) {
-    size_t count = 0;
+// immediate loop and the initialisation do, without the last_update test, and empties it; the
+// signals that took something go to `signals`, each once. The signals get the activity stamp
+// of cycle c the first time.
+void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
+                            std::vector<uint32_t>& signals, uint64_t c) {
+    signals.clear();
     for (size_t i = 0; i < list.size(); ++i) {
-        Driver& d = st.drivers[list[i]];
+        Driver& d = st.drivers[idx(list[i])];
         d.listed = false;
         if (!apply_driver(st, d, c)) continue;
         const SignalId id = d.signal;
@@ -165,13 +168,12 @@ size_t collect_driver_signals(KernelState& st, std::vector<uint32_t>& list, uint
         } else if (s.drivers.size() > 1) {
             // Only a signal with several drivers can come twice.
             bool seen = false;
-            for (size_t j = 0; j < count && !seen; ++j) seen = list[j] == idx(id);
+            for (size_t j = 0; j < signals.size() && !seen; ++j) seen = signals[j] == idx(id);
             if (seen) continue;
         }
-        list[count++] = idx(id);
+        signals.push_back(idx(id));
     }
-    list.resize(count);
-    return count;
+    list.clear();
 }
 
 // A driving value stored without an event (initialisation).
@@ -226,10 +228,11 @@ std::expected<void, KernelError> initialise(Kernel& k) {
     if (st.record_deltas) recorders_ran(st, list);
     for (ProcessId p : list) {
         run_process(st, k.bodies, p);
+        std::vector<DriverId>& listed = st.driver_scratch;
+        listed.clear();
+        std::swap(listed, st.active_drivers);
         std::vector<uint32_t>& taken = st.cycle_scratch;
-        taken.clear();
-        std::swap(taken, st.active_drivers);
-        collect_driver_signals(st, taken, 0);
+        collect_driver_signals(st, listed, taken, 0);
         for (uint32_t s : taken) {
             // Recorders already hold the value at time 0; they hear what this process changed.
             const bool report = !st.recorders.empty() && !st.signals[s]->hidden;
@@ -300,9 +303,9 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
             return std::unexpected(delta_limit_error(k));
         }
 
-        std::vector<uint32_t>& filled = st.cycle_scratch;
-        filled.clear();
-        std::swap(filled, st.active_drivers);  // the drivers listed so far wait aside
+        std::vector<DriverId>& listed = st.driver_scratch;
+        listed.clear();
+        std::swap(listed, st.active_drivers);  // the drivers listed so far wait aside
         if (st.record_deltas) recorders_ran(st, taken);
         for (size_t i = 0; i < taken.size(); ++i) {
             const ProcessId p = taken[i];
@@ -312,9 +315,10 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
             ProcessOutcome outcome = run_body(st, k.bodies, p);
             register_wait(st, p, outcome);
         }
-        std::swap(filled, st.active_drivers);
+        std::swap(listed, st.active_drivers);
 
-        collect_driver_signals(st, filled, c);
+        std::vector<uint32_t>& filled = st.cycle_scratch;
+        collect_driver_signals(st, listed, filled, c);
         for (size_t i = 0; i < filled.size(); ++i) {
             const SignalId id{filled[i]};
             auto r = update_signal(st, id, c, k.woken);
@@ -461,7 +465,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         // and woken processes are ordered by rank.
         for (const TimerEntry& e : st.timers.pop_due(st.now)) {
             if (e.kind == 0)
-                k.cycle_drivers.push_back(e.index);
+                k.cycle_drivers.push_back(DriverId{e.index});
             else if (st.processes[e.index].token == e.token)
                 k.resumed.push_back(ProcessId{e.index});
         }
@@ -470,7 +474,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        const uint32_t di = k.cycle_drivers[i];
+        const uint32_t di = idx(k.cycle_drivers[i]);
         VEXA_DCHECK_INDEX(di, st.drivers.size(), "driver");
         Driver& d = st.drivers[di];
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;

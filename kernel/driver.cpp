@@ -13,14 +13,14 @@ constexpr const char* kOwnDrivers = "a process may only assign through its own d
 constexpr const char* kWrongSize = "value has the wrong size for the signal";
 constexpr const char* kAscending = "waveform delays must ascend (LRM 10.5.2.2)";
 
-Driver& checked_driver(KernelState& state, uint32_t driver) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    Driver& d = state.drivers[driver];
+Driver& checked_driver(KernelState& state, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    Driver& d = state.drivers[idx(driver)];
     VEXA_CHECK(d.owner == idx(state.current_process), kOwnDrivers);
     return d;
 }
 
-inline void list_driver(KernelState& state, Driver& d, uint32_t driver) {
+inline void list_driver(KernelState& state, Driver& d, DriverId driver) {
     if (!d.listed) {
         d.listed = true;
         state.active_drivers.push_back(driver);
@@ -44,11 +44,34 @@ void cut_part(const Transaction& t, ByteRange cut, uint32_t size, std::vector<Tr
     if (right.lo < right.hi) out.push_back(Transaction{t.value, t.time, right, t.null});
 }
 
-// The bytes of a transaction that rejection compares: [lo, hi) clipped to the value.
-std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w) {
-    size_t lo = std::min<size_t>(w.lo, v.size());
-    size_t hi = std::clamp<size_t>(w.hi, lo, v.size());
+// The bytes of a transaction that rejection compares: [lo, hi) of the signal, clipped to the
+// driver's window and the value.
+std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w, uint32_t base) {
+    size_t lo = std::min<size_t>(std::max(w.lo, base) - base, v.size());
+    size_t hi = std::clamp<size_t>(std::max(w.hi, base) - base, lo, v.size());
     return v.bytes().subspan(lo, hi - lo);
+}
+
+// Writes `bytes`, which belong at signal position `lo`, into a value of the driver's window; what
+// lies outside the window is not the driver's and is dropped.
+void write_at(const Driver& d, ValueBuf& into, uint32_t lo, std::span<const uint8_t> bytes) {
+    if (!d.windowed) {
+        into.write(lo, bytes);
+        return;
+    }
+    const uint64_t end = uint64_t{lo} + bytes.size();
+    const uint32_t a = std::max(lo, d.window.lo);
+    const auto b = static_cast<uint32_t>(std::min<uint64_t>(end, d.window.hi));
+    if (a >= b) return;
+    into.write(a - d.window.lo, bytes.subspan(a - lo, b - a));
+}
+
+// The window of a value of the signal's size; taken whole when the window is the whole value.
+void take_window(const Driver& d, ValueBuf& into, ValueBuf& full) {
+    if (!d.windowed)
+        into.swap(full);
+    else
+        into.assign(driver_window(d, full.bytes()));
 }
 
 // Pulse rejection of inertial delay over the old transactions [0, first_new).
@@ -58,7 +81,8 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     enum class Ref { Bytes, Null, Gap };
     const Transaction& first = d.queue[first_new];
     Ref ref = first.null ? Ref::Null : Ref::Bytes;
-    std::span<const uint8_t> ref_bytes = window_bytes(first.value, w);
+    const uint32_t base = d.window.lo;
+    std::span<const uint8_t> ref_bytes = window_bytes(first.value, w, base);
     auto& keep = state.element_marks;  // reused as one keep flag per transaction
     keep.assign(d.queue.size(), 1);
     bool rejected = false;
@@ -66,7 +90,7 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
         const Transaction& t = d.queue[k - 1];
         if (!overlaps(part_of(t, size), w)) continue;
         bool v_null = t.null;
-        std::span<const uint8_t> v = v_null ? std::span<const uint8_t>{} : window_bytes(t.value, w);
+        std::span<const uint8_t> v = v_null ? std::span<const uint8_t>{} : window_bytes(t.value, w, base);
         bool survives;
         if (t.time < bound)
             survives = true;
@@ -101,7 +125,7 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     return true;
 }
 
-void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
               std::span<const bool> null_flags, DelayMechanism mechanism,
               std::optional<ByteRange> part, bool direct_path) {
     Driver& d = checked_driver(state, driver);
@@ -128,7 +152,7 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
                 d.next_parts.clear();
             }
             d.has_next = true;
-            d.next.write(part->lo, v.bytes().subspan(part->lo, part->hi - part->lo));
+            write_at(d, d.next, part->lo, v.bytes().subspan(part->lo, part->hi - part->lo));
             if (!d.next_whole) d.next_parts.push_back(*part);
             list_driver(state, d, driver);
             return;
@@ -137,7 +161,7 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
             // Zero delay, the whole value: it supersedes everything queued.
             VEXA_CHECK(v.size() == size, kWrongSize);
             d.queue.clear();
-            d.next.assign(v);
+            d.next.assign(driver_window(d, v.bytes()));
             d.has_next = true;
             d.next_whole = true;
             list_driver(state, d, driver);
@@ -146,7 +170,11 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
     }
     if (direct_path && elements.size() == 1 && !part && d1 != 0 && d.queue.empty() && !d.has_next) {
         VEXA_CHECK(elements[0].value.size() == size, kWrongSize);
-        d.queue.push_back(Transaction{std::move(elements[0].value), t1, std::nullopt, false});
+        Transaction& t = d.queue.push_slot();
+        take_window(d, t.value, elements[0].value);
+        t.time = t1;
+        t.part.reset();
+        t.null = false;
         mark_driver_due(state, driver, t1);
         return;
     }
@@ -203,7 +231,7 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
     for (size_t k = 0; k < elements.size(); ++k) {
         VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
         Transaction& t = d.queue.push_slot();
-        t.value.swap(elements[k].value);  // the element takes the slot's old storage
+        take_window(d, t.value, elements[k].value);  // may leave the slot's old storage
         t.time = saturating_add(now, elements[k].delay);
         t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
         t.null = is_null(k);
@@ -231,22 +259,23 @@ void schedule(KernelState& state, uint32_t driver, std::span<WaveformElement> el
 
 }  // namespace
 
-void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
+void mark_driver_due(KernelState& state, DriverId driver, uint64_t due) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     if (due == state.now) {
-        list_driver(state, state.drivers[driver], driver);
+        list_driver(state, state.drivers[idx(driver)], driver);
         return;
     }
     mark_driver_later(state, driver, due);
 }
 
-void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
     // One delayed whole value onto an empty projected waveform: appended as it is.
     if (elements.size() == 1 && !part && elements[0].delay != 0) {
-        VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-        Driver& d = state.drivers[driver];
-        if (d.queue.empty() && !d.has_next && d.owner == idx(state.current_process)) {
+        VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+        Driver& d = state.drivers[idx(driver)];
+        if (d.queue.empty() && !d.has_next && !d.windowed &&
+            d.owner == idx(state.current_process)) {
             VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
             const uint64_t due = saturating_add(state.now, elements[0].delay);
             Transaction& t = d.queue.push_slot();
@@ -264,18 +293,23 @@ void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformEl
     schedule(state, driver, elements, {}, mechanism, part, true);
 }
 
-void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part) {
     schedule(state, driver, elements, null_flags, mechanism, part, false);
 }
 
-void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
     auto end = static_cast<uint32_t>(offset + bytes.size());
+    if (d.windowed) {
+        VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
+        VEXA_CHECK(end <= state.signals[idx(d.signal)]->value.size(),
+                   "a part lies within the value");
+    }
     if (!d.queue.empty()) {
         WaveformElement element{driver_projected_value(state, driver), 0};
         element.value.write(offset, bytes);
@@ -289,14 +323,19 @@ void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
         d.next_parts.clear();
     }
     d.has_next = true;
-    d.next.write(offset, bytes);
+    write_at(d, d.next, offset, bytes);
     if (!d.next_whole) d.next_parts.push_back(ByteRange{offset, end});
     list_driver(state, d, driver);
 }
 
-void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes) {
+void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     d.queue.clear();
+    if (d.windowed) {
+        VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
+        VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)]->value.size(), kWrongSize);
+        bytes = driver_window(d, bytes);
+    }
     VEXA_CHECK(bytes.size() == d.next.size(), kWrongSize);
     d.next.write(0, bytes);
     d.has_next = true;
@@ -304,17 +343,22 @@ void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8
     list_driver(state, d, driver);
 }
 
-const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    const Driver& d = state.drivers[driver];
-    if (d.has_next) return d.next;
-    if (!d.queue.empty()) return d.queue.back().value;
-    return d.value;
+ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
+    const ValueBuf& v = d.has_next ? d.next : !d.queue.empty() ? d.queue.back().value : d.value;
+    if (!d.windowed) return v;
+    VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
+    ValueBuf full = state.signals[idx(d.signal)]->value;
+    VEXA_CHECK(v.size() == d.window.hi - d.window.lo && d.window.hi <= full.size(),
+               "a driver value has the wrong size for its window");
+    full.write(d.window.lo, v.bytes());
+    return full;
 }
 
-bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    const Driver& d = state.drivers[driver];
+bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
     if (d.parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };
     uint32_t a = lo;

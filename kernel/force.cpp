@@ -14,9 +14,7 @@ KernelSignal& checked_signal(KernelState& state, SignalId signal) {
 }
 
 void end_force(KernelSignal& s) {
-    s.forced_parts.reset();
-    s.forced_value.reset();
-    s.forced_driving.reset();
+    s.force.reset();
 }
 
 }  // namespace
@@ -39,23 +37,25 @@ SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t 
     KernelSignal& s = checked_signal(state, id);
     if (request.kind == ForceKind::Force) {
         if (!request.part) {
-            s.forced_parts.reset();
-            s.forced_value = request.value;
+            if (!s.force) s.force = std::make_unique<SignalForce>();
+            s.force->parts.reset();
+            s.force->value = request.value;
             // The whole force takes effect at once.
             set_signal_value(state, id, std::move(request.value), cycle, woken);
             return id;
         }
         const ByteRange p = *request.part;
-        if (!s.forced_value) {
-            s.forced_value = std::move(request.value);
-            s.forced_parts = std::vector<ByteRange>{p};
+        if (!s.force) {
+            s.force = std::make_unique<SignalForce>();
+            s.force->value = std::move(request.value);
+            s.force->parts = std::vector<ByteRange>{p};
             return id;
         }
-        ValueBuf& f = *s.forced_value;
+        ValueBuf& f = s.force->value;
         VEXA_CHECK(p.lo <= p.hi && p.hi <= f.size() && p.hi <= request.value.size(),
                    "a forced part lies outside the value");
         f.write(p.lo, request.value.bytes().subspan(p.lo, p.hi - p.lo));
-        if (s.forced_parts) insert_range(*s.forced_parts, p.lo, p.hi);
+        if (s.force->parts) insert_range(*s.force->parts, p.lo, p.hi);
         return id;
     }
 
@@ -65,8 +65,8 @@ SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t 
     }
     const ByteRange cut = *request.part;
     std::vector<ByteRange> ranges;
-    if (s.forced_parts)
-        ranges = std::move(*s.forced_parts);
+    if (s.force && s.force->parts)
+        ranges = std::move(*s.force->parts);
     else
         ranges.push_back(ByteRange{0, static_cast<uint32_t>(s.value.size())});
     std::vector<ByteRange> pieces;
@@ -76,10 +76,10 @@ SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t 
         if (left.lo < left.hi) pieces.push_back(left);
         if (right.lo < right.hi) pieces.push_back(right);
     }
-    if (pieces.empty())
+    if (pieces.empty() || !s.force)
         end_force(s);
     else
-        s.forced_parts = std::move(pieces);
+        s.force->parts = std::move(pieces);
     return id;
 }
 

@@ -107,8 +107,8 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
 SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t param,
                                 std::vector<SignalPart> prefix) {
     {
-        auto found = state.implicit_index.find(ImplicitKey{kind, param, prefix});
-        if (found != state.implicit_index.end()) return found->second;
+        if (const SignalId* found = state.implicit_index.get(ImplicitKey{kind, param, prefix}))
+            return *found;
     }
     VEXA_CHECK(!prefix.empty(), "an implicit signal needs a prefix");
     const SignalPart first = prefix.front();
@@ -128,9 +128,9 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
             std::optional<uint64_t> latest;
             for (const SignalPart& part : prefix) {
                 const KernelSignal& s = checked_signal(state, part.signal);
-                const auto& t =
+                const uint64_t t =
                     kind == ImplicitKind::Stable ? s.last_event_time : s.last_active_time;
-                if (t && (!latest || *t > *latest)) latest = *t;
+                if (t != kNever && (!latest || t > *latest)) latest = t;
             }
             init = kTrue;
             if (latest) {
@@ -144,8 +144,8 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
         }
         case ImplicitKind::Delayed:
             init = layout.init;
-            if (p.last_event_time) {
-                due = saturating_add(*p.last_event_time, param);
+            if (p.last_event_time != kNever) {
+                due = saturating_add(p.last_event_time, param);
                 if (due >= now) {
                     init = value_part(p.previous, first);
                     scheduled = std::move(layout.init);
@@ -159,7 +159,7 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
     const SignalId id{static_cast<uint32_t>(state.signals.size())};
     state.signals.push_back(make_kernel_signal(name, layout.repr, init, true));
     install_implicit(state, kind, param, std::move(prefix), id);
-    const std::optional<uint32_t> driver = state.implicits.back().driver;
+    const std::optional<DriverId> driver = state.implicits.back().driver;
     if (scheduled && driver)
         schedule_transport(state, *driver, std::move(*scheduled), std::max(due, now));
     return id;
@@ -172,8 +172,8 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
     if (s.last_active_cycle != stamp) return false;
     if (range_flag != 1 || s.drivers.empty()) return true;
     bool driver_active = false;
-    for (uint32_t di : s.drivers) {
-        const Driver& d = state.drivers[di];
+    for (DriverId di : s.drivers) {
+        const Driver& d = state.drivers[idx(di)];
         if (d.last_update != stamp) continue;
         driver_active = true;
         const std::vector<ByteRange>& ranges = d.active_parts ? *d.active_parts : d.parts;
@@ -184,9 +184,9 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
     return !driver_active;
 }
 
-void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uint64_t due) {
-    VEXA_CHECK_INDEX(driver, state.drivers.size(), "driver");
-    TransactionQueue& queue = state.drivers[driver].queue;
+void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    TransactionQueue& queue = state.drivers[idx(driver)].queue;
     if (!queue.empty() && queue.back().time >= due) {
         auto& kept = state.queue_scratch;
         kept.clear();
@@ -199,11 +199,11 @@ void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uin
     mark_driver_due(state, driver, due);
 }
 
-void false_until(KernelState& state, SignalId signal, std::optional<uint32_t> driver,
+void false_until(KernelState& state, SignalId signal, std::optional<DriverId> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken) {
     if (!driver) return;
-    VEXA_CHECK_INDEX(*driver, state.drivers.size(), "driver");
-    Driver& d = state.drivers[*driver];
+    VEXA_CHECK_INDEX(idx(*driver), state.drivers.size(), "driver");
+    Driver& d = state.drivers[idx(*driver)];
     d.queue.clear();
     d.value.assign(kFalse);
     KernelSignal& s = checked_signal(state, signal);
@@ -234,7 +234,7 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
             }
             const ImplicitKind kind = rec.kind;
             const SignalId target = rec.signal;
-            const std::optional<uint32_t> driver = rec.driver;
+            const std::optional<DriverId> driver = rec.driver;
             const uint64_t due = saturating_add(now, rec.param);
             switch (kind) {
                 case ImplicitKind::Transaction: {
@@ -273,7 +273,7 @@ void init_delayed_signals(KernelState& state) {
         if (rec.kind != ImplicitKind::Delayed || !rec.driver || rec.prefix.empty()) continue;
         const SignalPart first = rec.prefix.front();
         ValueBuf v = value_part(checked_signal(state, first.signal).value, first);
-        state.drivers[*rec.driver].value = v;
+        state.drivers[idx(*rec.driver)].value = v;
         KernelSignal& s = checked_signal(state, rec.signal);
         s.value = v;
         s.previous = std::move(v);

@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "platform/adt.h"
 #include "platform/check.h"
 #include "wave/structure.h"
 
@@ -29,7 +29,7 @@ namespace vexa::kernel {
 // Drivers and their projected waveforms
 
 struct Transaction {
-    ValueBuf value;  // always the driver's full size; only the bytes of `part` matter
+    ValueBuf value;  // the driver's window; only the bytes of `part` matter
     uint64_t time = 0;
     std::optional<ByteRange> part;  // absent: the whole value
     bool null = false;              // disconnects the driver when applied
@@ -106,22 +106,39 @@ private:
     size_t count_ = 0;
 };
 
+// A driver keeps the bytes of its window only: the span of the signal's value from its first
+// driven byte to its last. Every value it holds (value, next, transactions) has the window's
+// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
 struct Driver {
-    std::vector<ByteRange> parts;  // driven byte ranges, sorted and merged
-    TransactionQueue queue;
-    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
-    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
-    ValueBuf value;                                      // driving value
-    ValueBuf next;                                       // pending zero-delay value
+    // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
     SignalId signal{};
     uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
+    ByteRange window;
     bool disconnected = false;
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
     bool sole = false;
+    bool windowed = false;  // the window is less than the signal's value
+    TransactionQueue queue;
+    ValueBuf value;  // driving value
+    ValueBuf next;   // pending zero-delay value
+    std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
+
+// The window's bytes of a value of the signal's size.
+inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
+    VEXA_CHECK(d.window.lo <= d.window.hi && d.window.hi <= full.size(),
+               "a driver's window lies outside the value");
+    return full.subspan(d.window.lo, d.window.hi - d.window.lo);
+}
+// Whether the window is the signal's whole value.
+inline bool driver_window_whole(const Driver& d, size_t size) {
+    return d.window.lo == 0 && d.window.hi == size;
+}
 
 enum class DelayKind : uint8_t { Inertial = 0, Reject = 1, Transport = 2 };
 
@@ -154,31 +171,37 @@ struct ElementHistory {
     std::vector<uint8_t> previous;  // per value byte: the byte before its last change
 };
 
-struct KernelSignal {
-    std::string name;
-    SignalRepr repr;
+// What is forced on a signal; a signal has one only while something is forced.
+struct SignalForce {
     ValueBuf value;
-    ValueBuf previous;
-    ValueBuf undriven_value;
-    std::optional<uint64_t> last_event_time;
-    std::optional<uint64_t> last_active_time;
+    std::optional<std::vector<ByteRange>> parts;  // absent: the whole signal
+    std::optional<ValueBuf> driving;              // the driving value under the force
+};
+
+// The fields the cycle touches on every event come first; the rest after them.
+struct KernelSignal {
     uint64_t last_event_cycle = kNever;
     uint64_t last_active_cycle = kNever;
-    uint64_t change_count = 0;
-    std::vector<uint32_t> drivers;  // driver indices in design order
-    std::vector<WatchEntry> watchers;
-    std::vector<WatchEntry> wait_watchers;
-    std::vector<uint32_t> implicit_deps;
-    std::optional<ValueBuf> forced_value;
-    std::optional<std::vector<ByteRange>> forced_parts;  // absent: the whole signal
-    std::optional<ValueBuf> forced_driving;
-    std::shared_ptr<Resolver> resolver;
-    std::unique_ptr<ElementHistory> element_history;
+    // The cycle whose active_signals list holds the signal (the cycle's own mark).
+    uint64_t listed_cycle = kNever;
+    std::unique_ptr<SignalForce> force;  // absent: nothing forced
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
-    // The cycle whose active_signals list holds the signal (the cycle's own mark).
-    uint64_t listed_cycle = kNever;
+    ValueBuf value;
+    std::vector<WatchEntry> watchers;
+    ValueBuf previous;
+    std::vector<WatchEntry> wait_watchers;
+    std::vector<uint32_t> implicit_deps;
+    platform::SmallVec<DriverId, 2> drivers;  // in design order
+    uint64_t last_event_time = kNever;   // kNever: no event yet
+    uint64_t last_active_time = kNever;  // kNever: never active yet
+    uint64_t change_count = 0;
+    SignalRepr repr;
+    ValueBuf undriven_value;
+    std::string name;
+    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<ElementHistory> element_history;
 };
 
 struct ProcessRecord {
@@ -227,7 +250,9 @@ struct TimerEntry {
 
 // The queue of future work by (due, seq): one bucket per distinct due time, the buckets in a
 // binary heap of their times. Entries due together stay in push order (seq ascends with pushes),
-// so pushing costs no comparison when the bucket of its time is the one used last.
+// so pushing costs no comparison when the bucket of its time is the one used last. The bucket of
+// another time is found by a scan of the heap while it is short, through an index once it grew
+// long (kept until the queue runs empty).
 class TimerQueue {
 public:
     bool empty() const { return size_ == 0; }
@@ -263,7 +288,9 @@ private:
     std::vector<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
     std::vector<uint32_t> free_;
-    platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket
+    static constexpr size_t kScanTimes = 16;
+    platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
+    bool indexed_ = false;
     std::vector<TimerEntry> due_;
     size_t size_ = 0;
     uint64_t last_due_ = kNever;
@@ -274,7 +301,7 @@ struct ImplicitRecord {
     ImplicitKind kind = ImplicitKind::Transaction;
     uint64_t param = 0;
     std::vector<SignalPart> prefix;
-    std::optional<uint32_t> driver;  // absent for Transaction
+    std::optional<DriverId> driver;  // absent for Transaction
     uint64_t last_cycle = kNever;
     SignalId signal{};
 };
@@ -284,12 +311,9 @@ struct ImplicitKey {
     ImplicitKind kind = ImplicitKind::Transaction;
     uint64_t param = 0;
     std::vector<SignalPart> prefix;
-};
-struct ImplicitKeyHash {
-    size_t operator()(const ImplicitKey& key) const;
-};
-struct ImplicitKeyEq {
-    bool operator()(const ImplicitKey& a, const ImplicitKey& b) const;
+
+    uint64_t hash() const;
+    friend bool operator==(const ImplicitKey& a, const ImplicitKey& b);
 };
 
 enum class ForceKind : uint32_t { Force = 0, Release = 1 };
@@ -428,16 +452,15 @@ struct KernelState {
     std::vector<ProcessRecord> processes;                // index = ProcessId
     std::vector<ProcessWait> waits;                      // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
-    std::unordered_map<std::vector<SignalPart>, uint32_t, SignalPartListHash, SignalPartListEq>
-        sens_set_index;
+    platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
     std::vector<TriggerRange> trigger_ranges;  // per trigger index
     std::vector<ProcessId> trigger_checks;
     std::vector<ImplicitRecord> implicits;
-    std::unordered_map<ImplicitKey, SignalId, ImplicitKeyHash, ImplicitKeyEq> implicit_index;
+    platform::HashMap<ImplicitKey, SignalId> implicit_index;
     platform::HashMap<SignalId, RecordingLayout> record_shapes;
     TimerQueue timers;
-    std::vector<uint32_t> active_drivers;
+    std::vector<DriverId> active_drivers;
     std::vector<DeltaWakeup> next_delta_wakeups;
     std::vector<ProcessId> postponed_ready;
     std::vector<ForceRequest> pending_forces;
@@ -465,6 +488,7 @@ struct KernelState {
 
     // For the cycle's own use; empty and zero at construction.
     std::vector<uint32_t> cycle_scratch;
+    std::vector<DriverId> driver_scratch;
     uint32_t cycle_word = 0;
     uint64_t cycle_count = 0;
 
@@ -519,7 +543,7 @@ struct Kernel {
     std::vector<uint32_t> process_rank;
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
     std::vector<std::optional<uint32_t>> unit_keys;
-    std::vector<uint32_t> cycle_drivers;
+    std::vector<DriverId> cycle_drivers;
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal
     // order together with those of active_signals.
@@ -561,11 +585,11 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
                       std::vector<SignalPart> prefix, SignalId signal);
 
 // A transaction due at `due` was queued on the driver: list it now or put it on the timers.
-void mark_driver_due(KernelState& state, uint32_t driver, uint64_t due);
+void mark_driver_due(KernelState& state, DriverId driver, uint64_t due);
 // mark_driver_due for a later time.
-inline void mark_driver_later(KernelState& state, uint32_t driver, uint64_t due) {
+inline void mark_driver_later(KernelState& state, DriverId driver, uint64_t due) {
     state.timer_seq += 1;
-    state.timers.push(TimerEntry{due, state.timer_seq, 0, driver, 0});
+    state.timers.push(TimerEntry{due, state.timer_seq, 0, idx(driver), 0});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,32 +613,33 @@ void process_order(Kernel& kernel);
 // A signal assignment: waveform elements with ascending delays, a delay mechanism and an
 // optional part of the driver's value. The element values are taken; each element is left with
 // storage of an earlier transaction (any length), to reuse or drop.
-void schedule_waveform(KernelState& state, uint32_t driver, std::span<WaveformElement> elements,
+void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
 // The same with null elements: null flag k says whether element k is null.
-void schedule_waveform_with_nulls(KernelState& state, uint32_t driver,
+void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part);
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
-void drive_slice(KernelState& state, uint32_t driver, uint32_t offset,
+void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
 // Zero-delay assignment of a whole value.
-void drive_zero_delay(KernelState& state, uint32_t driver, std::span<const uint8_t> bytes);
-// The value the driver has after everything already scheduled on it.
-const ValueBuf& driver_projected_value(const KernelState& state, uint32_t driver);
+void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// The value the driver has after everything already scheduled on it, at the signal's size (the
+// signal's current bytes outside the window).
+ValueBuf driver_projected_value(const KernelState& state, DriverId driver);
 // Whether the driven parts cover [lo, hi) without a gap.
-bool driver_covers_range(const KernelState& state, uint32_t driver, uint32_t lo, uint32_t hi);
+bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
 
 // Drives a signal with the current value of another whenever the set wakes it.
 class CopyProcess final : public KernelProcess {
 public:
-    CopyProcess(SignalId source, uint32_t driver, uint32_t set, bool skip_once)
+    CopyProcess(SignalId source, DriverId driver, uint32_t set, bool skip_once)
         : source(source), driver(driver), set(set), skip_once(skip_once) {}
     ProcessOutcome run(KernelState& state) override;
 
     SignalId source;
-    uint32_t driver;
+    DriverId driver;
     uint32_t set;
     bool skip_once;
 };
@@ -679,8 +704,8 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp);
 ValueBuf value_part(const ValueBuf& value, const SignalPart& part);
-void schedule_transport(KernelState& state, uint32_t driver, ValueBuf value, uint64_t due);
-void false_until(KernelState& state, SignalId signal, std::optional<uint32_t> driver,
+void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due);
+void false_until(KernelState& state, SignalId signal, std::optional<DriverId> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken);
 
 struct ImplicitLayout {

@@ -258,12 +258,12 @@ uint64_t driver_key(ProcessId p, SignalId s) {
 
 }  // namespace
 
-uint32_t ProcessDrivers::add_driver_part(SignalId signal, uint32_t lo, uint32_t hi) {
+DriverId ProcessDrivers::add_driver_part(SignalId signal, uint32_t lo, uint32_t hi) {
     auto [it, fresh] = design_.driver_index.try_emplace(
         driver_key(process_, signal), static_cast<uint32_t>(design_.drivers.size()));
     if (!fresh) {
         insert_range(design_.drivers[it->second].parts, lo, hi);
-        return it->second;
+        return DriverId{it->second};
     }
     VEXA_CHECK(design_.drivers.size() < UINT32_MAX, "too many drivers");
     DesignDriver d;
@@ -271,7 +271,7 @@ uint32_t ProcessDrivers::add_driver_part(SignalId signal, uint32_t lo, uint32_t 
     d.signal = signal;
     d.parts.push_back(ByteRange{lo, hi});
     design_.drivers.push_back(std::move(d));
-    return it->second;
+    return DriverId{it->second};
 }
 
 void ProcessDrivers::set_driver_init(SignalId signal, ValueBuf value) {

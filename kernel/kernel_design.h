@@ -30,6 +30,13 @@ inline constexpr uint32_t idx(ProcessId id) {
     return id.value;
 }
 
+// A driver: its index in the design's and the kernel's driver tables.
+struct DriverTag;
+using DriverId = platform::Id32<DriverTag>;
+inline constexpr uint32_t idx(DriverId id) {
+    return id.value;
+}
+
 // A stamp or time that never comes.
 inline constexpr uint64_t kNever = UINT64_MAX;
 // The owner of a driver that the kernel itself owns; also "no process".
@@ -210,12 +217,13 @@ bool part_less(const SignalPart& a, const SignalPart& b);
 bool same_parts(std::span<const SignalPart> a, std::span<const SignalPart> b);
 uint64_t hash_parts(std::span<const SignalPart> parts);
 
-struct SignalPartListHash {
-    size_t operator()(const std::vector<SignalPart>& parts) const { return hash_parts(parts); }
-};
-struct SignalPartListEq {
-    bool operator()(const std::vector<SignalPart>& a, const std::vector<SignalPart>& b) const {
-        return same_parts(a, b);
+// A sorted part list as a hash key.
+struct PartSetKey {
+    std::vector<SignalPart> parts;
+
+    uint64_t hash() const { return hash_parts(parts); }
+    friend bool operator==(const PartSetKey& a, const PartSetKey& b) {
+        return same_parts(a.parts, b.parts);
     }
 };
 
@@ -374,7 +382,7 @@ public:
 
     ProcessId process() const { return process_; }
 
-    uint32_t add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
+    DriverId add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
     void set_driver_init(SignalId signal, ValueBuf value);
     uint32_t intern_trigger(Trigger trigger);
     uint32_t add_sensitivity_set(std::span<const SignalPart> parts);

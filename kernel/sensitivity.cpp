@@ -25,12 +25,12 @@ uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entr
 uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
     std::stable_sort(parts.begin(), parts.end(), part_less);
     parts.erase(std::unique(parts.begin(), parts.end(), same_part), parts.end());
-    auto found = state.sens_set_index.find(parts);
-    if (found != state.sens_set_index.end()) return found->second;
+    PartSetKey key{std::move(parts)};
+    if (const uint32_t* found = state.sens_set_index.get(key)) return *found;
     VEXA_CHECK(state.sens_sets.size() < UINT32_MAX, "too many sensitivity sets");
     const auto id = static_cast<uint32_t>(state.sens_sets.size());
-    state.sens_sets.push_back(parts);
-    state.sens_set_index.emplace(std::move(parts), id);
+    state.sens_sets.push_back(key.parts);
+    state.sens_set_index.try_emplace(std::move(key), id);
     return id;
 }
 

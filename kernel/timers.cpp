@@ -20,21 +20,35 @@ const TimerEntry& TimerQueue::top() const {
 
 uint32_t TimerQueue::bucket_for(uint64_t due) {
     if (due == last_due_ && last_bucket_ != UINT32_MAX) return last_bucket_;
-    auto [it, added] = index_.try_emplace(due, 0);
-    if (added) {
+    uint32_t bucket = UINT32_MAX;
+    if (!indexed_ && times_.size() >= kScanTimes) {
+        for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
+        indexed_ = true;
+    }
+    if (indexed_) {
+        if (const uint32_t* found = index_.get(due)) bucket = *found;
+    } else {
+        for (const Slot& slot : times_)
+            if (slot.due == due) {
+                bucket = slot.bucket;
+                break;
+            }
+    }
+    if (bucket == UINT32_MAX) {
         if (free_.empty()) {
-            it->second = static_cast<uint32_t>(buckets_.size());
+            bucket = static_cast<uint32_t>(buckets_.size());
             buckets_.emplace_back();
         } else {
-            it->second = free_.back();
+            bucket = free_.back();
             free_.pop_back();
         }
-        times_.push_back(Slot{due, it->second});
+        times_.push_back(Slot{due, bucket});
         std::push_heap(times_.begin(), times_.end(), kLater);
+        if (indexed_) index_.try_emplace(due, bucket);
     }
     last_due_ = due;
-    last_bucket_ = it->second;
-    return it->second;
+    last_bucket_ = bucket;
+    return bucket;
 }
 
 void TimerQueue::push_new_time(const TimerEntry& entry) {
@@ -51,7 +65,13 @@ void TimerQueue::drop_top() {
     b.entries.clear();
     b.head = 0;
     free_.push_back(slot.bucket);
-    index_.erase(slot.due);
+    if (indexed_) {
+        index_.erase(slot.due);
+        if (times_.empty()) {
+            index_.clear();
+            indexed_ = false;
+        }
+    }
     if (last_due_ == slot.due) {
         last_due_ = kNever;
         last_bucket_ = UINT32_MAX;

@@ -51,17 +51,19 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
     auto& marks = state.element_marks;
     marks.assign(width, 0);
-    for (uint32_t di : s.drivers) {
-        const Driver& d = state.drivers[di];
+    for (DriverId di : s.drivers) {
+        const Driver& d = state.drivers[idx(di)];
+        const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
             uint32_t hi = std::min(p.hi, width);
             if (p.lo >= hi) continue;
-            VEXA_CHECK(d.value.size() >= hi, "a driver value is shorter than its part");
+            VEXA_CHECK(p.lo >= base && d.value.size() >= hi - base,
+                       "a driver value is shorter than its part");
             const uint8_t* v = d.value.data();
             for (uint32_t i = p.lo; i < hi; ++i) {
                 auto m = static_cast<uint8_t>(marks[i] | 4);
                 if (!d.disconnected) {
-                    uint8_t b = v[i];
+                    uint8_t b = v[i - base];
                     switch (m & 3) {
                         case 0:  // the first driver's element is taken as it is
                             r[i] = b;
@@ -95,12 +97,14 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     ValueBuf out = scratch_value(state, s.value.size());
     out.assign(s.value);
-    for (uint32_t di : s.drivers) {
-        const Driver& d = state.drivers[di];
+    for (DriverId di : s.drivers) {
+        const Driver& d = state.drivers[idx(di)];
+        const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
-            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && d.value.size() >= p.hi,
+            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
+                           d.value.size() >= p.hi - base,
                        "a driver part lies outside the value");
-            out.write(p.lo, d.value.bytes().subspan(p.lo, p.hi - p.lo));
+            out.write(p.lo, d.value.bytes().subspan(p.lo - base, p.hi - p.lo));
         }
     }
     return out;
@@ -161,8 +165,8 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         // the function reaches cannot disturb it.
         std::vector<ValueBuf> args = std::move(state.resolve_scratch);
         args.clear();
-        for (uint32_t di : s.drivers) {
-            const Driver& d = state.drivers[di];
+        for (DriverId di : s.drivers) {
+            const Driver& d = state.drivers[idx(di)];
             if (!d.disconnected) args.push_back(d.value);
         }
         if (args.empty() && s.guard_kind == 2) {
@@ -181,7 +185,7 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
     }
     const uint32_t size = s.repr.byte_size();
     if (s.drivers.size() == 1) {
-        const Driver& d = state.drivers[s.drivers[0]];
+        const Driver& d = state.drivers[idx(s.drivers[0])];
         if (!d.disconnected && whole_parts(d, size)) return std::optional<ValueBuf>(d.value);
     }
     if (s.drivers.empty()) return std::nullopt;
@@ -200,10 +204,10 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
                     woken.push_back(e.process);
     }
 
-    if (!s->forced_value) {
+    if (!s->force) {
         const uint32_t size = s->repr.byte_size();
         if (s->drivers.size() == 1) {
-            const Driver& d = state.drivers[s->drivers[0]];
+            const Driver& d = state.drivers[idx(s->drivers[0])];
             if (!s->resolver && whole_parts(d, size)) {
                 if (!d.disconnected) {
                     if (d.value == s->value) return {};
@@ -242,8 +246,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         s = state.signals[idx(signal)].get();
     }
     ValueBuf effective;
-    if (!s->forced_parts) {
-        effective = *s->forced_value;
+    if (!s->force->parts) {
+        effective = s->force->value;
     } else {
         if (driving)
             effective = *driving;
@@ -251,15 +255,15 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             effective = s->value;
         else
             effective = s->undriven_value;
-        const ValueBuf& f = *s->forced_value;
-        for (const ByteRange& p : *s->forced_parts) {
+        const ValueBuf& f = s->force->value;
+        for (const ByteRange& p : *s->force->parts) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= effective.size() && p.hi <= f.size(),
                        "a forced part lies outside the value");
             effective.write(p.lo, f.bytes().subspan(p.lo, p.hi - p.lo));
         }
     }
-    std::optional<ValueBuf> old_driving = std::move(s->forced_driving);
-    s->forced_driving = driving;
+    std::optional<ValueBuf> old_driving = std::move(s->force->driving);
+    s->force->driving = driving;
     bool same = effective == s->value;
     if (driving && old_driving && !(*driving == *old_driving) && same)
         signal_mark_event(state, signal, cycle, woken);
@@ -291,27 +295,27 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    const uint8_t* cur = s.value.data();
-    const uint8_t* prev = s.previous.data();
-    ProcessWait* waits = state.waits.data();
-    auto walk = [&](const std::vector<WatchEntry>& list) {
-        for (const WatchEntry& e : list) {
+    const ProcessWait* waits = state.waits.data();
+    const std::vector<WatchEntry>* list = &s.watchers;
+    for (;;) {
+        for (const WatchEntry& e : *list) {
             const ProcessWait& w = waits[idx(e.process)];
             if (!w.waiting) continue;
             if (e.range_flag == 1) [[unlikely]] {
                 size_t end = std::min<size_t>(e.hi, s.value.size());
                 VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
                            "a watched part lies outside the value");
-                if (std::memcmp(prev + e.lo, cur + e.lo, end - e.lo) == 0) continue;
+                if (std::memcmp(s.previous.data() + e.lo, s.value.data() + e.lo, end - e.lo) == 0)
+                    continue;
             }
             if (w.trigger)
                 state.trigger_checks.push_back(e.process);
             else
                 woken.push_back(e.process);
         }
-    };
-    walk(s.watchers);
-    if (!s.wait_watchers.empty()) walk(s.wait_watchers);
+        if (list == &s.wait_watchers || s.wait_watchers.empty()) break;
+        list = &s.wait_watchers;
+    }
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,

@@ -1,12 +1,19 @@
 #include "kernel/wave_recorder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 #include <cstdio>
 #include <exception>
 
 #include "wave/delta.h"
 
 namespace vexa::kernel {
+
+// The writer takes a batch's changes as they lie in memory.
+static_assert(std::is_trivially_copyable_v<SignalChange> &&
+              sizeof(SignalChange) == wave::kStreamedChangeSize &&
+              offsetof(SignalChange, offset) == 4 && offsetof(SignalChange, size) == 8);
 
 std::pair<uint64_t, uint64_t> record_kind_extent(const LeafRecord& leaf) {
     return wave::element_extent(leaf);
@@ -75,8 +82,10 @@ void WaveRecorder::record_changes(const ChangeBatch& batch) {
         if (!writer->streaming) wave::start_change_stream(*writer, model, tables);
         time_step(batch.time);
         last_time = std::max(last_time, batch.time);
-        for (const SignalChange& change : batch.changes)
-            wave::stream_change(*writer, batch.time, idx(change.signal), batch.value(change));
+        wave::stream_batch(*writer, batch.time,
+                           wave::ByteSpan(reinterpret_cast<const uint8_t*>(batch.changes.data()),
+                                          batch.changes.size_bytes()),
+                           batch.bytes);
         return;
     }
     for (const SignalChange& change : batch.changes)

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   time
+  valgrind
+  linux-perf
 )
 
 missing=()

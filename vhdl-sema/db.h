@@ -27,10 +27,10 @@ struct SourceRecord;               // one parsed file, shared by everything that
 struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
+struct GenericProtectedType;       // what instantiating a generic protected type needs
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
-struct GenericProtectedType;       // what instantiating a generic protected type needs
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -38,6 +38,9 @@ struct GenericProtectedType;       // what instantiating a generic protected typ
 enum class InterfaceKind : uint8_t { None = 0, Generic = 1, Port = 2, Parameter = 3 };
 
 enum class Mode : uint8_t { In = 0, Out = 1, Inout = 2, Buffer = 3, Linkage = 4 };
+
+// The signal kind of a guarded signal.
+enum class SignalKind : uint8_t { Bus = 0, Register = 1 };
 
 enum class RegionKind : uint8_t {
     Root = 0,
@@ -641,12 +644,14 @@ struct Db {
     HashMap<std::pair<LibraryId, Symbol>, FailedUnit> failed_units;  // not stored
     HashMap<TypeId, GenericTypeClass> generic_type_classes;
     std::shared_ptr<const std::vector<LibraryRecordRow>> library_records;  // not stored
+    HashMap<DeclId, SignalKind> guarded_signals;  // signals declared `bus` or `register`
+    HashSet<DeclId> implicit_guard_signals;       // the GUARD signals of guarded blocks
+    HashSet<DeclId> deferred_constants;  // constants of a package declared without a value
+    HashMap<DeclId, DeclId> method_alias_objects;  // alias of a protected method to its object
 
     // Declarations, subprograms and interface lists.
     HashMap<DeclId, std::vector<std::string>> spec_tokens;  // conformance lexemes
-    HashSet<DeclId> deferred_constants;
     HashMap<DeclId, FileOpenInfo> file_open_info;
-    HashMap<DeclId, bool> signal_kinds;  // false `bus`, true `register`
     HashMap<DeclId, ExprId> object_subtype_sources;
     HashMap<DeclId, std::shared_ptr<GenericProtectedType>> generic_protected_types;
     HashMap<DeclId, std::vector<RegionId>> pending_protected_instances;
@@ -656,18 +661,18 @@ struct Db {
     HashMap<DeclId, std::pair<DeclId, bool>> port_views;  // port to (view, converse)
     HashMap<DeclId, FormalPackage> formal_packages;
     HashSet<TypeId> unconstrained_generic_arrays;
-    HashMap<DeclId, DeclId> protected_method_aliases;  // alias to the protected object
 
-    // The nodes of every analysed expression and range held by the fields above.
-    ExprStore exprs;
     // Entities and architectures to their analysed statement parts.
     HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
-    HashSet<DeclId> implicit_guard_signals;  // the GUARD signals of guarded blocks
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
     // Generic packages to their templates, and package instance regions to the generic package.
     HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
     HashMap<RegionId, DeclId> package_instances;
+    HashMap<DeclId, DeclId> instance_architectures;  // entity copy to its architecture copy
+
+    // The nodes of every analysed expression and range held by the fields above.
+    ExprStore exprs;
 
     Db() = default;
     Db(Db&&) noexcept = default;

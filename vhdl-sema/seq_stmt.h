@@ -176,4 +176,15 @@ struct SeqStmt {
     friend bool operator==(const SeqStmt&, const SeqStmt&) = default;
 };
 
+// The analysed body of a process or subprogram: the region of its declarations, the file it was
+// analysed from (always set for processes), the generics of a generic subprogram (empty for
+// processes), its declarations and its statements.
+struct StmtBody {
+    RegionId region;
+    std::optional<FileId> file;
+    std::vector<DeclId> generics;
+    std::vector<DeclId> declarations;
+    std::vector<SeqStmt> statements;
+};
+
 }  // namespace vexa::sema

@@ -17,26 +17,6 @@ WaveError io_error_from_errno(int err) {
     return WaveError{WaveErrorKind::Io, std::strerror(err)};
 }
 
-void store_u32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void store_u64(uint8_t* at, uint64_t v) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t load_u32(const uint8_t* at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return v;
-}
-
-uint64_t load_u64(const uint8_t* at) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
-    return v;
-}
-
 void put_u32(ByteBuf& buf, uint32_t v) {
     size_t at = buf.size();
     buf.resize(at + 4);

@@ -83,11 +83,23 @@ inline void put_raw(ByteBuf& buf, ByteSpan bytes) {
 // Number of bytes put_varint writes for v.
 size_t varint_size(uint64_t v);
 
-// Fixed-width stores into a byte array (no bounds check; the caller has the room).
-void store_u32(uint8_t* at, uint32_t v);
-void store_u64(uint8_t* at, uint64_t v);
-uint32_t load_u32(const uint8_t* at);
-uint64_t load_u64(const uint8_t* at);
+// Fixed-width little-endian stores and loads (no bounds check; the caller has the room).
+inline void store_u32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void store_u64(uint8_t* at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline uint32_t load_u32(const uint8_t* at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return v;
+}
+inline uint64_t load_u64(const uint8_t* at) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
+    return v;
+}
 
 // UTF-8 text of the bytes with every invalid sequence replaced by U+FFFD (one replacement per
 // maximal invalid subpart). Never fails.

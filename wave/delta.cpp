@@ -53,7 +53,7 @@ void make_room(DeltaRecorder& r, std::uint64_t value_bytes, std::uint64_t items)
     if (std::optional<DeltaBlock> block = cut_delta_block(r, 0)) {
         EncodedDeltaBlock encoded = encode_delta_block(*block);
         r.spilled.push_back(
-            DeltaIndexEntry{std::move(encoded.bytes), encoded.first_time, encoded.last_time});
+            DeltaIndexEntry{std::move(encoded.bytes), encoded.first_time, encoded.last_time, {}});
     }
 }
 
@@ -231,7 +231,7 @@ void flush_delta_block(WaveModel& model) {
 
 void append_delta_block(DeltaIndex& index, std::vector<std::uint8_t> bytes,
                         std::uint64_t first_time, std::uint64_t last_time) {
-    index.blocks.push_back(DeltaIndexEntry{std::move(bytes), first_time, last_time});
+    index.blocks.push_back(DeltaIndexEntry{std::move(bytes), first_time, last_time, {}});
 }
 
 }  // namespace vexa::wave

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace vexa::wave {
 
 struct WaveModel;
+struct PageSource;  // wave/trace_pages.h
 
 // Value offset of a change that stores no value (the trace holds it).
 inline constexpr std::uint32_t kNoDeltaValue = 0xFFFFFFFFu;
@@ -52,16 +54,27 @@ struct DeltaBlock {
     std::vector<std::uint32_t> processes;
 };
 
-// One encoded block of the model's delta index.
+// Where a Deltas block's coded content lies in a database file.
+struct DeltaBlockPlace {
+    std::uint64_t offset = 0;
+    std::uint32_t stored_length = 0;
+    std::uint32_t raw_length = 0;
+    std::uint8_t codec = 0;  // BlockCodec
+};
+
+// One encoded block of the model's delta index. A database opened lazily leaves the block in
+// the file (`place` set, `bytes` empty) until delta_block_bytes reads it.
 struct DeltaIndexEntry {
-    std::vector<std::uint8_t> bytes;  // the uncoded Deltas block content
+    mutable std::vector<std::uint8_t> bytes;  // the uncoded Deltas block content
     std::uint64_t first_time = 0;
     std::uint64_t last_time = 0;
+    mutable std::optional<DeltaBlockPlace> place;
 };
 
 struct DeltaIndex {
     bool recorded = false;
     std::vector<DeltaIndexEntry> blocks;  // in time order
+    std::shared_ptr<PageSource> source;   // reads the blocks left in the file
 };
 
 // The per-time-step collector; owned by its model, used on the simulation thread only.

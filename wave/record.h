@@ -7,9 +7,10 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/hash_map.h"
 
 namespace vexa::wave {
 
@@ -80,7 +81,7 @@ struct RecordTables {
     std::vector<RecordedSignal> signals;  // by signal number
     std::vector<CompositeView> composites;
     // Signal -> the composites that take bytes from it, in order.
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> composite_index;
+    platform::HashMap<std::uint32_t, std::vector<std::uint32_t>> composite_index;
 };
 
 // Buffers reused by every recording call.

@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/hash_map.h"
 #include "wave/bytes.h"
 
 namespace vexa::wave {
@@ -80,7 +80,7 @@ struct DesignStructure {
     // Derived by index_design_structure:
     std::vector<std::vector<std::uint32_t>> drivers;  // per signal, ascending process indexes
     std::vector<std::vector<std::uint32_t>> readers;  // per signal, ascending process indexes
-    std::unordered_map<std::uint32_t, std::uint32_t> trace_signal;  // trace -> first signal
+    platform::HashMap<std::uint32_t, std::uint32_t> trace_signal;  // trace -> first signal
 };
 
 // Takes the three lists as they are and builds the derived tables.

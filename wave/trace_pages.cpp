@@ -130,6 +130,16 @@ std::optional<TracePage> take_page(Trace& trace, std::size_t n) {
     }
 
     TracePage page;
+    if (skip + n == open) {
+        // Everything goes: the lists move into the page.
+        page.times = std::move(trace.times);
+        page.values = std::move(trace.values);
+        trace.times.clear();
+        trace.values.clear();
+        page.times.erase(page.times.begin(), page.times.begin() + skip);
+        page.values.erase(page.values.begin(), page.values.begin() + skip * s);
+        return page;
+    }
     page.times.assign(trace.times.begin() + skip, trace.times.begin() + skip + n);
     auto vbegin = trace.values.begin() + skip * s;
     page.values.assign(vbegin, vbegin + n * s);
@@ -204,6 +214,7 @@ void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64
                     std::uint64_t last_time, std::uint32_t count, const TraceValue& last_value) {
     VEXA_CHECK(count >= 1, "a page holds at least one change");
     VEXA_CHECK(!paged.starts.empty() && !paged.gap_offsets.empty(), "paged trace not prepared");
+    VEXA_CHECK(!paged.last_page_trim, "no page follows a cut page");
     paged.starts.push_back(paged.starts.back() + count);
     paged.first_times.push_back(first_time);
     paged.last_times.push_back(last_time);
@@ -326,12 +337,74 @@ void load_page_once(const PagedTrace& paged, std::size_t page) {
     PageSource& source = *paged.source;
     std::uint64_t count = paged.starts[page + 1] - paged.starts[page];
     auto slot = std::make_unique<PageSlot>();
-    slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
-                             paged.first_times[page], paged.last_times[page],
-                             static_cast<std::uint32_t>(count));
+    if (paged.last_page_trim && page + 1 == paged.page_infos.size()) {
+        // The block holds more changes than the page keeps.
+        const PagedTrace::BlockTrim& trim = *paged.last_page_trim;
+        slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                                 paged.first_times[page], trim.block_last_time, trim.block_count);
+        const std::size_t keep = std::min<std::size_t>(count, slot->page.times.size());
+        slot->page.times.resize(keep);
+        slot->page.values.resize(std::min(slot->page.values.size(), keep * paged.value_size));
+    } else {
+        slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                                 paged.first_times[page], paged.last_times[page],
+                                 static_cast<std::uint32_t>(count));
+    }
     source.decoded_size.fetch_add(decoded_page_size(slot->page), std::memory_order_relaxed);
     paged.loaded_pages.fetch_add(1, std::memory_order_relaxed);
     paged.slots[page] = std::move(slot);
+}
+
+void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
+    if (paged.page_infos.empty()) return;
+    const std::size_t p = paged.page_infos.size() - 1;
+    if (paged.last_times[p] < time) return;
+    VEXA_CHECK(paged.first_times[p] < time, "a cut page starts before the cut");
+    VEXA_CHECK(!paged.last_page_trim, "a page is cut once");
+    const std::uint64_t count = paged.starts[p + 1] - paged.starts[p];
+    std::size_t keep = 0;
+    std::uint64_t last_time = 0;
+    std::vector<std::uint8_t> last_value;
+    std::string last_text;
+    {
+        const TracePage& page = touch_page(paged, p);
+        if (page.times.empty()) return;
+        keep = static_cast<std::size_t>(
+            std::lower_bound(page.times.begin(), page.times.end(), time) - page.times.begin());
+        // A damaged page decodes to a placeholder: it keeps at least its first change.
+        keep = std::clamp<std::size_t>(keep, 1, page.times.size());
+        if (keep >= count) return;
+        last_time = page.times[keep - 1];
+        const TraceValue v = page_value(paged.kind, paged.width, paged.value_size, page, keep - 1);
+        if (paged.kind == TraceKind::Text)
+            last_text.assign(v.text);
+        else
+            append_fixed_value(v, paged.value_size, last_value);
+    }
+    unload_page(paged, p);  // loaded again with the cut
+    paged.last_page_trim =
+        PagedTrace::BlockTrim{static_cast<std::uint32_t>(count), paged.last_times[p]};
+    paged.starts[p + 1] = paged.starts[p] + keep;
+    paged.last_times[p] = last_time;
+    if (paged.kind == TraceKind::Text) {
+        paged.last_texts.pop_back();
+        paged.last_texts.push_back(last_text);
+    } else {
+        std::copy(last_value.begin(), last_value.end(),
+                  paged.last_values.end() - static_cast<std::ptrdiff_t>(paged.value_size));
+    }
+    // Gap entries whose next change is gone go too.
+    std::size_t gaps_kept = paged.gap_offsets[p];
+    while (gaps_kept < paged.gap_offsets[p + 1] && paged.gaps[gaps_kept].index + 1 < keep)
+        ++gaps_kept;
+    while (paged.gaps.size() > gaps_kept) {
+        paged.gaps.pop_back();
+        if (paged.kind == TraceKind::Text)
+            paged.gap_texts.pop_back();
+        else
+            paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
+    }
+    paged.gap_offsets[p + 1] = static_cast<std::uint32_t>(gaps_kept);
 }
 
 bool unload_page(PagedTrace& paged, std::size_t page) {

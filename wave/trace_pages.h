@@ -77,6 +77,7 @@ struct PageSource {
     std::optional<std::string> first_error;      // guarded by error_mutex
     std::atomic<std::uint64_t> decoded_size{0};  // estimated bytes of decoded pages
     std::atomic<std::uint32_t> use_clock{0};     // advanced by the owner
+    std::mutex delta_mutex;                      // taken while a delta block is read
 };
 
 // A decoded page, kept until the cache is trimmed.
@@ -107,6 +108,13 @@ struct PagedTrace {
     mutable std::mutex load_mutex;
     std::shared_ptr<PageSource> source;
     mutable std::atomic<std::uint32_t> loaded_pages{0};
+    // Set when the last page keeps only the first changes of its block (a page cut at the end
+    // of an unfinished file): the block's own change count and last time, for decoding it.
+    struct BlockTrim {
+        std::uint32_t block_count = 0;
+        std::uint64_t block_last_time = 0;
+    };
+    std::optional<BlockTrim> last_page_trim;
 };
 
 std::unique_ptr<PagedTrace> make_paged_trace(TraceKind kind, std::uint32_t width,
@@ -116,6 +124,11 @@ void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64
                     std::uint64_t last_time, std::uint32_t count, const TraceValue& last_value);
 // Appends a gap entry to the last page added; entries of a page come by ascending index.
 void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& value);
+
+// Cuts the last page to its changes before `time` (the page must start before it): decodes the
+// page once to find them and keeps its block for later loads. Nothing changes when the page ends
+// before `time`. No page may be added after a cut one.
+void cut_last_paged_page(PagedTrace& paged, std::uint64_t time);
 
 inline std::uint64_t paged_len(const PagedTrace& paged) {
     return paged.starts.empty() ? 0 : paged.starts.back();

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/check.h"
 #include "platform/file.h"
+#include "wave/codec.h"
 #include "wave/delta.h"
 #include "wave/reader.h"
 #include "wave/structure.h"
@@ -145,18 +148,19 @@ std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpa
     return {};
 }
 
+// A Deltas block stays in the file until it is asked for.
 std::expected<void, WaveError> add_deltas(Opening& o, const DeltasHeader& h, uint64_t block_offset,
                                           uint64_t block_length) {
-    // Delta blocks are decoded at once; their size is bounded by the file's.
-    if (!spend_decode_budget(o.st.decode_budget, h.raw_length)) return bad();
-    auto coded = read_bytes(*o.db.source->file, block_offset, block_length);
-    if (!coded) return std::unexpected(coded.error());
-    ByteBuf raw;
-    if (auto r = unpack_checked_block(o.st.decompressor, h.codec, *coded, h.raw_length, raw); !r)
-        return r;
+    if (block_length > std::numeric_limits<uint32_t>::max() ||
+        h.raw_length > std::numeric_limits<uint32_t>::max())
+        return bad();
     WaveModel& model = o.db.model;
     model.end_time = std::max(model.end_time, h.last_time);
-    append_delta_block(model.delta_index, std::move(raw), h.first_time, h.last_time);
+    append_delta_block(model.delta_index, {}, h.first_time, h.last_time);
+    model.delta_index.blocks.back().place =
+        DeltaBlockPlace{block_offset, static_cast<uint32_t>(block_length),
+                        static_cast<uint32_t>(h.raw_length), h.codec};
+    model.delta_index.source = o.db.source;
     return {};
 }
 
@@ -300,7 +304,12 @@ std::expected<void, WaveError> scan(Opening& o, uint64_t size) {
         if (capped && p.header.first_time >= *o.db.synced_until) continue;
         if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
     }
-    if (capped) o.db.model.end_time = *o.db.synced_until;
+    if (capped) {
+        // A trace's last page may run past the sync point: it keeps what lies before it.
+        for (Trace& t : o.db.model.traces)
+            if (t.paged) cut_last_paged_page(*t.paged, *o.db.synced_until);
+        o.db.model.end_time = *o.db.synced_until;
+    }
     return {};
 }
 
@@ -331,7 +340,43 @@ std::expected<WaveFileDb, WaveError> open_whole(std::shared_ptr<PageSource> sour
     return db;
 }
 
+// The content of a block left in the file, or the reason it cannot be had.
+std::expected<ByteBuf, WaveError> read_delta_block(const PageFile& file, const DeltaBlockPlace& at) {
+    // A block may not decode to far more than its stored bytes could hold.
+    if (at.raw_length > kDecodedFloor + kDecodedPerFileByte * uint64_t{at.stored_length})
+        return bad();
+    auto coded = read_bytes(file, at.offset, at.stored_length);
+    if (!coded) return std::unexpected(coded.error());
+    thread_local BlockDecompressor decompressor;
+    ByteBuf raw;
+    if (auto r = unpack_checked_block(decompressor, at.codec, *coded, at.raw_length, raw); !r)
+        return std::unexpected(r.error());
+    return raw;
+}
+
 }  // namespace
+
+std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i) {
+    VEXA_CHECK(i < index.blocks.size(), "delta block index past the blocks");
+    const DeltaIndexEntry& entry = index.blocks[i];
+    if (!index.source) return entry.bytes;
+    std::lock_guard lock(index.source->delta_mutex);
+    if (entry.place && index.source->file) {
+        std::string message;
+        try {
+            auto raw = read_delta_block(*index.source->file, *entry.place);
+            if (raw)
+                entry.bytes = std::move(*raw);
+            else
+                message = raw.error().message;
+        } catch (const std::bad_alloc&) {
+            message = std::string(kWaveOutOfMemory);
+        }
+        if (!message.empty()) record_first_error(*index.source, message);
+        entry.place.reset();
+    }
+    return entry.bytes;
+}
 
 std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> source,
                                                     uint64_t size) {

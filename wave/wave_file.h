@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "wave/bytes.h"
@@ -30,6 +31,11 @@ std::expected<WaveFileDb, WaveError> open_wave_file(const std::string& path);
 // The same over a source whose file holds `size` bytes.
 std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> source,
                                                     std::uint64_t size);
+
+// The uncoded content of delta block `i` of the index, read from the file on first use (and
+// kept). A block that cannot be read gives no bytes; the error is kept in the index's source.
+// Safe to call from several threads at once.
+std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i);
 
 // Decoded pages of the database take at most this much after each trim.
 inline constexpr std::uint64_t kDefaultPageBudget = std::uint64_t{512} << 20;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr size_t kWriterStackSize = size_t{2} << 20;
 constexpr const char* kWriterThreadName = "vexa-wave-writer";
+constexpr const char* kCoderThreadName = "vexa-wave-coder";
+// Pages cut at once from this many on are coded on two threads.
+constexpr size_t kParallelCodingPages = 256;
 
 class FileSink final : public WaveSink {
 public:
@@ -116,17 +120,39 @@ struct RecordMark {
     uint64_t delta_count = 0;
 };
 
-// One gap between consecutive changes of a page; ranked by size, then by index.
+// One gap between consecutive changes of a page; ranked by size, then by index (the later
+// of two equal gaps ranks first).
 struct Gap {
     uint64_t size = 0;
     uint32_t index = 0;
-    bool outranks(const Gap& o) const { return size != o.size ? size > o.size : index > o.index; }
+};
+
+// A direct-lane change waiting to be pushed: its trace, its batch and its packed value.
+struct LaneChange {
+    uint32_t trace = 0;
+    uint32_t batch = 0;
+    uint64_t value = 0;
 };
 
 // 0 for '0' and 'L', 1 for '1' and 'H', 2 for every other code.
 constexpr uint8_t kBinaryBit[16] = {2, 2, 0, 1, 2, 2, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 
 }  // namespace
+
+// What coding a page needs of its own: a compressor and scratch room.
+struct PageEncoder {
+    BlockCompressor compressor;
+    bool compress = true;
+    ByteBuf block;
+
+    // Appends codec byte and coded bytes; the payload length just after the codec byte.
+    size_t put_block(ByteSpan raw, ByteBuf& out) {
+        if (compress) return compressor.put_block(raw, out);
+        out.push_back(static_cast<uint8_t>(BlockCodec::Stored));
+        put_raw(out, raw);
+        return out.size() - raw.size();
+    }
+};
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
@@ -147,9 +173,23 @@ struct WriterCore {
     std::expected<void, WaveError> result;  // the thread's result
 
     std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
+    // Direct-lane changes of the change buffer at hand, grouped by trace before they are pushed.
+    std::vector<LaneChange> waiting;
+    std::vector<LaneChange> sorted;
+    std::vector<uint64_t> batch_times;  // time of each batch of the buffer
+    std::vector<uint32_t> lane_fill;    // per trace: count, then place while grouping
+    std::vector<uint32_t> touched;      // traces with waiting changes, in order of first one
 
-    BlockCompressor compressor;
-    bool compress = true;
+    // Change buffers the thread is done with, for the simulation thread to fill again.
+    std::mutex spare_mutex;
+    std::vector<ByteBuf> spare;  // guarded by spare_mutex
+
+    void give_back(ByteBuf bytes) {
+        std::lock_guard lock(spare_mutex);
+        if (spare.size() < 4) spare.push_back(std::move(bytes));
+    }
+
+    PageEncoder encoder;
     ByteBuf payload;
     ByteBuf block;
     ByteBuf page_entries;
@@ -158,13 +198,7 @@ struct WriterCore {
     uint64_t delta_count = 0;
     std::vector<RecordMark> marks;  // one per whole record from the first page on
 
-    // Appends codec byte and coded bytes; the payload length just after the codec byte.
-    size_t put_block(ByteSpan raw, ByteBuf& out) {
-        if (compress) return compressor.put_block(raw, out);
-        out.push_back(static_cast<uint8_t>(BlockCodec::Stored));
-        put_raw(out, raw);
-        return out.size() - raw.size();
-    }
+    size_t put_block(ByteSpan raw, ByteBuf& out) { return encoder.put_block(raw, out); }
 
     ~WriterCore() {
         // One last attempt to write out the buffer; the outcome does not matter.
@@ -179,12 +213,13 @@ struct WriterCore {
             {offset, page_entries.size(), page_count, delta_entries.size(), delta_count});
     }
 
-    void note_record(ByteBuf& entries, uint64_t& count, size_t prefix) {
+    // Notes the record just appended, of `record` (its payload), in the Index entries.
+    void note_record(ByteBuf& entries, uint64_t& count, ByteSpan record, size_t prefix) {
         put_varint(entries, prefix);
-        put_raw(entries, ByteSpan(payload).first(prefix));
+        put_raw(entries, record.first(prefix));
         put_u64(entries, offset);
-        put_u32(entries, static_cast<uint32_t>(payload.size()));
-        offset += payload.size() + kRecordFrameSize;
+        put_u32(entries, static_cast<uint32_t>(record.size()));
+        offset += record.size() + kRecordFrameSize;
         ++count;
         mark_record();
     }
@@ -194,11 +229,24 @@ namespace {
 
 enum class Handled { More, Done };
 
-void put_value_of(ByteBuf& out, const TracePage& page, TraceKind kind, const uint8_t* value,
-                  uint32_t size) {
-    if (kind == TraceKind::Text) {
+// The changes a Page record is made of: at least one.
+struct PageView {
+    std::span<const uint64_t> times;
+    ByteSpan values;                       // value_size bytes each
+    const StringTable* strings = nullptr;  // Text: the table the values index
+    TraceKind kind = TraceKind::Logic;
+    uint32_t width = 0;
+    uint32_t trace = 0;
+};
+
+PageView view_of(const WriterPageMsg& m) {
+    return PageView{m.page.times, m.page.values, &m.page.strings, m.kind, m.width, m.trace};
+}
+
+void put_value_of(ByteBuf& out, const PageView& page, const uint8_t* value, uint32_t size) {
+    if (page.kind == TraceKind::Text) {
         uint32_t index = load_u32(value);
-        put_bytes(out, index < page.strings.size() ? page.strings[index] : std::string_view());
+        put_bytes(out, index < page.strings->size() ? (*page.strings)[index] : std::string_view());
         return;
     }
     out.insert(out.end(), value, value + size);
@@ -212,10 +260,10 @@ struct PageSummary {
     double rmin = 0, rmax = 0;
 };
 
-PageSummary summarize(const WriterPageMsg& m, uint32_t s) {
+PageSummary summarize(const PageView& m, uint32_t s) {
     PageSummary out;
-    const size_t n = m.page.times.size();
-    const uint8_t* values = m.page.values.data();
+    const size_t n = m.times.size();
+    const uint8_t* values = m.values.data();
     if (m.kind == TraceKind::Real) {
         bool any = false;
         for (size_t i = 0; i < n; ++i) {
@@ -272,24 +320,24 @@ PageSummary summarize(const WriterPageMsg& m, uint32_t s) {
     return out;
 }
 
-std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
-    TracePage& page = m.page;
+// The payload of a Page record into `p` (replacing its content); the length of the part an Index
+// entry repeats.
+size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const size_t n = page.times.size();
-    const uint32_t s = value_size(m.kind, m.width);
+    const uint32_t s = value_size(page.kind, page.width);
     VEXA_CHECK(n >= 1, "the writer got an empty page");
     VEXA_CHECK(page.values.size() == n * s, "page values do not match its change count");
     const uint64_t* t = page.times.data();
     const uint8_t* values = page.values.data();
 
-    ByteBuf& p = c.payload;
     p.clear();
-    put_u32(p, m.trace);
+    put_u32(p, page.trace);
     put_u32(p, static_cast<uint32_t>(n));
     put_u64(p, t[0]);
     put_u64(p, t[n - 1]);
-    PageSummary sum = summarize(m, s);
+    PageSummary sum = summarize(page, s);
     put_u8(p, sum.flags);
-    put_value_of(p, page, m.kind, values + (n - 1) * s, s);
+    put_value_of(p, page, values + (n - 1) * s, s);
     if (sum.flags & kPageFlagIntSummary) {
         put_u64(p, sum.umin);
         put_u64(p, sum.umax);
@@ -300,17 +348,19 @@ std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
         put_f64(p, sum.rmax);
     }
 
-    // The largest gaps: keep the best eight; the eighth is the largest unlisted one.
+    // The largest gaps: keep the best eight; the eighth is the largest unlisted one. Scanned
+    // from the last gap down, a gap outranks a kept one only by being larger, so that a run of
+    // equal gaps costs one comparison each.
     Gap best[kMaxListedGaps + 1];
     size_t kept = 0;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        Gap g{t[i + 1] - t[i], static_cast<uint32_t>(i)};
+    for (size_t i = n - 1; i-- > 0;) {
+        const Gap g{t[i + 1] - t[i], static_cast<uint32_t>(i)};
         if (kept == kMaxListedGaps + 1) {
-            if (!g.outranks(best[kept - 1])) continue;
+            if (g.size <= best[kept - 1].size) continue;
             --kept;
         }
         size_t at = kept++;
-        while (at > 0 && g.outranks(best[at - 1])) {
+        while (at > 0 && g.size > best[at - 1].size) {
             best[at] = best[at - 1];
             --at;
         }
@@ -325,33 +375,58 @@ std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
         put_varint(p, i);
         put_varint(p, t[i] - t[0]);
         put_varint(p, best[k].size);
-        put_value_of(p, page, m.kind, values + size_t{i} * s, s);
+        put_value_of(p, page, values + size_t{i} * s, s);
     }
     put_varint(p, unlisted);
 
     // Block content: time deltas, then the values each XORed with the one before.
-    ByteBuf& b = c.block;
-    b.clear();
+    ByteBuf& b = e.block;
+    // Sized for the longest coding; kept at its largest size between pages.
+    if (b.size() < n * kMaxVarintBytes + page.values.size())
+        b.resize(n * kMaxVarintBytes + page.values.size());
+    uint8_t* out = b.data();
     uint64_t prev = t[0];
     for (size_t i = 0; i < n; ++i) {
-        put_varint(b, t[i] - prev);
+        uint64_t d = t[i] - prev;
         prev = t[i];
+        while (d >= 0x80) {
+            *out++ = static_cast<uint8_t>(d | 0x80);
+            d >>= 7;
+        }
+        *out++ = static_cast<uint8_t>(d);
     }
-    const size_t base = b.size();
-    put_raw(b, page.values);
-    uint8_t* v = b.data() + base;
-    for (size_t j = page.values.size(); j-- > s;) v[j] ^= v[j - s];
-    if (m.kind == TraceKind::Text) {
-        put_varint(b, page.strings.size());
-        for (size_t i = 0; i < page.strings.size(); ++i) put_bytes(b, page.strings[i]);
+    if (s != 0) {
+        std::memcpy(out, values, s);
+        for (size_t j = s; j < page.values.size(); ++j)
+            out[j] = static_cast<uint8_t>(values[j] ^ values[j - s]);
+        out += page.values.size();
     }
-    put_varint(p, b.size());
-    const size_t prefix = c.put_block(b, p);
+    size_t len = static_cast<size_t>(out - b.data());
+    if (page.kind == TraceKind::Text) {
+        b.resize(len);
+        put_varint(b, page.strings->size());
+        for (size_t i = 0; i < page.strings->size(); ++i) put_bytes(b, (*page.strings)[i]);
+        len = b.size();
+    }
+    put_varint(p, len);
+    return e.put_block(ByteSpan(b.data(), len), p);
+}
 
-    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(p)}); !r)
+std::expected<Handled, WaveError> append_page(WriterCore& c, const ByteBuf& payload,
+                                              size_t prefix) {
+    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(payload)}); !r)
         return std::unexpected(std::move(r.error()));
-    c.note_record(c.page_entries, c.page_count, prefix);
+    c.note_record(c.page_entries, c.page_count, payload, prefix);
     return Handled::More;
+}
+
+std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
+    const size_t prefix = encode_page(c.encoder, page, c.payload);
+    return append_page(c, c.payload, prefix);
+}
+
+std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
+    return write_page(c, view_of(m));
 }
 
 std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
@@ -367,7 +442,7 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     const size_t prefix = c.put_block(b, p);
     if (auto r = c.file.write_record(WaveRecordKind::Deltas, {ByteSpan(p)}); !r)
         return std::unexpected(std::move(r.error()));
-    c.note_record(c.delta_entries, c.delta_count, prefix);
+    c.note_record(c.delta_entries, c.delta_count, p, prefix);
     return Handled::More;
 }
 
@@ -427,49 +502,247 @@ public:
 
     void trace_recorded(uint32_t trace, uint64_t) override {
         Trace& t = c_.stream->model.traces[trace];
-        const size_t open = t.times.size();
-        if (open < kPageCutChanges || !result) [[likely]]
+        if (t.times.size() < kPageCutChanges || !result) [[likely]]
             return;
-        if (auto page = take_page(t, open - 1)) result = write_cut_page(c_, trace, std::move(*page));
+        cut(trace);
+    }
+
+    void cut(uint32_t trace) {
+        Trace& t = c_.stream->model.traces[trace];
+        if (auto page = take_page(t, t.times.size() - 1))
+            result = write_cut_page(c_, trace, std::move(*page));
     }
 
 private:
     WriterCore& c_;
 };
 
-std::expected<Handled, WaveError> handle_changes(WriterCore& c, const WriterChangesMsg& m) {
+// Which signals take the direct lane: a whole value recorded as logic codes into a trace of the
+// value's width, at most 16 elements, feeding no composite, into a trace of its own.
+void build_lanes(WriterCore& c) {
+    StreamState& st = *c.stream;
+    const RecordTables& tables = st.tables;
+    std::vector<uint32_t> users(st.model.traces.size(), 0);
+    auto use = [&](uint32_t trace) {
+        if (trace < users.size()) ++users[trace];
+    };
+    for (const RecordedSignal& e : tables.signals) {
+        if (e.kind == SignalRecordKind::Whole) use(e.trace);
+        if (e.kind == SignalRecordKind::Parts)
+            for (const RecordedElement& el : e.elements) use(el.trace);
+    }
+    for (const CompositeView& view : tables.composites)
+        for (const RecordedElement& el : view.elements) use(el.trace);
+    st.lanes.assign(tables.signals.size(), kSlowLane);
+    for (uint32_t i = 0; i < tables.signals.size(); ++i) {
+        const RecordedSignal& e = tables.signals[i];
+        if (e.kind != SignalRecordKind::Whole || e.encoding != WholeEncoding::Logic) continue;
+        if (e.trace >= st.model.traces.size() || users[e.trace] != 1) continue;
+        const Trace& t = st.model.traces[e.trace];
+        if (t.kind != TraceKind::Logic || t.width == 0 || t.width > 16) continue;
+        if (tables.composite_index.contains(i)) continue;
+        st.lanes[i] = e.trace;
+    }
+    c.lane_fill.assign(st.model.traces.size(), 0);
+}
+
+// Packs `len` std_logic bytes, 4 bits each, the first of a pair in the high nibble, as the
+// little-endian number of the packed bytes; false for a byte that is no std_logic position.
+inline bool pack_logic(const uint8_t* bytes, uint32_t len, uint64_t& v) {
+    v = 0;
+    uint8_t any_high = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+        const uint8_t code = bytes[i];
+        any_high |= static_cast<uint8_t>(code > 8);
+        v |= uint64_t{code} << (8 * (i / 2) + ((i & 1) ? 0 : 4));
+    }
+    return any_high == 0;
+}
+
+// Pushes a packed logic value into a trace of at most 16 elements.
+inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
+    const size_t n = t.times.size();
+    const uint32_t s = (t.width + 1) / 2;
+    if (n == 0 || n != t.tail_count || t.tail_time == time) [[unlikely]] {
+        uint8_t packed[8];
+        store_u64(packed, v);
+        (void)push_change(t, time, ByteSpan(packed, s));
+        return;
+    }
+    if (v == t.tail_value) return;
+    t.times.push_back(time);
+    if (s == 1) {
+        t.values.push_back(static_cast<uint8_t>(v));
+    } else {
+        uint8_t packed[8];
+        store_u64(packed, v);
+        t.values.insert(t.values.end(), packed, packed + s);
+    }
+    t.tail_time = time;
+    t.tail_value = v;
+    t.tail_count = n + 1;
+}
+
+// Pushes the waiting direct-lane changes trace by trace, so that each trace's storage is
+// visited once per run of its changes rather than once per change.
+std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
+    std::vector<LaneChange>& waiting = c.waiting;
+    if (waiting.empty()) return {};
+    std::vector<uint32_t>& fill = c.lane_fill;
+    std::vector<uint32_t>& touched = c.touched;
+    for (const LaneChange& e : waiting)
+        if (fill[e.trace]++ == 0) touched.push_back(e.trace);
+    uint32_t at = 0;
+    for (uint32_t t : touched) {
+        const uint32_t n = fill[t];
+        fill[t] = at;
+        at += n;
+    }
+    c.sorted.resize(waiting.size());
+    for (const LaneChange& e : waiting) c.sorted[fill[e.trace]++] = e;
+    Trace* traces = c.stream->model.traces.data();
+    const uint64_t* times = c.batch_times.data();
+    size_t i = 0;
+    std::expected<void, WaveError> result;
+    for (size_t j = 0; j < touched.size(); ++j) {
+        // The storage of the traces a few steps ahead is fetched while this one is pushed.
+        if (j + 8 < touched.size()) __builtin_prefetch(&traces[touched[j + 8]], 1);
+        if (j + 4 < touched.size()) {
+            const Trace& ahead = traces[touched[j + 4]];
+            __builtin_prefetch(ahead.times.data() + ahead.times.size(), 1);
+            __builtin_prefetch(ahead.values.data() + ahead.values.size(), 1);
+        }
+        const uint32_t t = touched[j];
+        const size_t end = fill[t];
+        fill[t] = 0;
+        if (!result) continue;
+        Trace& trace = traces[t];
+        for (; i < end; ++i) {
+            push_packed(trace, times[c.sorted[i].batch], c.sorted[i].value);
+            if (trace.times.size() >= kPageCutChanges) [[unlikely]] {
+                flush.cut(t);
+                if (!flush.result) {
+                    result = std::unexpected(flush.result.error());
+                    break;
+                }
+            }
+        }
+        i = end;
+    }
+    touched.clear();
+    waiting.clear();
+    return result;
+}
+
+std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg& m) {
     VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
     StreamState& st = *c.stream;
     StreamFlush flush(c);
     const uint8_t* p = m.bytes.data();
-    const uint8_t* end = p + m.bytes.size();
-    uint64_t time = 0;
+    const uint8_t* end = p + m.size;
+    const uint32_t* lanes = st.lanes.data();
+    const size_t lane_count = st.lanes.size();
+    c.batch_times.clear();
     while (p < end) {
-        VEXA_CHECK(end - p >= 8, "a streamed change cut short");
-        const uint32_t signal = load_u32(p);
-        if (signal == kStreamTimeMark) {
-            time = load_u64(p + 4);
-            p += 12;
-            continue;
+        VEXA_CHECK(static_cast<size_t>(end - p) >= kStreamBatchHeader, "a streamed batch cut short");
+        const uint64_t time = load_u64(p);
+        const size_t count = load_u32(p + 8);
+        const size_t value_bytes = load_u32(p + 12);
+        p += kStreamBatchHeader;
+        VEXA_CHECK(static_cast<size_t>(end - p) >= count * kStreamedChangeSize + value_bytes,
+                   "a streamed batch cut short");
+        const auto batch = static_cast<uint32_t>(c.batch_times.size());
+        c.batch_times.push_back(time);
+        const uint8_t* values = p + count * kStreamedChangeSize;
+        for (size_t k = 0; k < count; ++k, p += kStreamedChangeSize) {
+            uint32_t change[3];
+            std::memcpy(change, p, sizeof change);
+            const uint32_t signal = change[0];
+            const uint32_t len = change[2];
+            VEXA_CHECK(change[1] <= value_bytes && value_bytes - change[1] >= len,
+                       "a streamed value past its batch");
+            const uint8_t* value = values + change[1];
+            const uint32_t lane = signal < lane_count ? lanes[signal] : kSlowLane;
+            uint64_t v = 0;
+            if (lane != kSlowLane && len == st.model.traces[lane].width &&
+                pack_logic(value, len, v)) [[likely]] {
+                c.waiting.push_back(LaneChange{lane, batch, v});
+                continue;
+            }
+            // A lane's own trace takes its waiting changes first.
+            if (lane != kSlowLane)
+                if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+            record_signal_change(st.model, st.tables, st.scratch, time, signal,
+                                 ByteSpan(value, len), &flush);
+            if (!flush.result) return std::unexpected(std::move(flush.result.error()));
         }
-        const uint32_t len = load_u32(p + 4);
-        VEXA_CHECK(static_cast<size_t>(end - p - 8) >= len, "a streamed value cut short");
-        record_signal_change(st.model, st.tables, st.scratch, time, signal, ByteSpan(p + 8, len),
-                             &flush);
-        if (!flush.result) return std::unexpected(std::move(flush.result.error()));
-        p += 8 + len;
+        p = values + value_bytes;
     }
+    if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+    c.give_back(std::move(m.bytes));
     return Handled::More;
+}
+
+// A page cut off a streamed trace.
+struct CutPage {
+    uint32_t trace = 0;
+    TracePage page;
+};
+
+PageView view_of(const WaveModel& model, const CutPage& cut) {
+    const Trace& t = model.traces[cut.trace];
+    return PageView{cut.page.times, cut.page.values, &cut.page.strings, t.kind, t.width, cut.trace};
+}
+
+// Writes pages cut at one time, in order. Many pages are coded on two threads: a helper codes
+// the second half while this thread codes and writes the first.
+std::expected<void, WaveError> write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
+    const WaveModel& model = c.stream->model;
+    size_t own = pages.size();
+    std::vector<ByteBuf> coded;
+    std::vector<size_t> prefixes;
+    std::exception_ptr helper_fault;
+    platform::Thread helper;
+    if (pages.size() >= kParallelCodingPages) {
+        own = pages.size() / 2;
+        coded.resize(pages.size() - own);
+        prefixes.resize(pages.size() - own);
+        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&] {
+            try {
+                PageEncoder e;
+                e.compress = c.encoder.compress;
+                for (size_t i = 0; i < coded.size(); ++i)
+                    prefixes[i] = encode_page(e, view_of(model, pages[own + i]), coded[i]);
+            } catch (...) {
+                helper_fault = std::current_exception();
+            }
+        });
+        if (spawned)
+            helper = std::move(*spawned);
+        else
+            own = pages.size();  // no helper: all on this thread
+    }
+    std::expected<void, WaveError> result;
+    for (size_t i = 0; i < own && result; ++i) {
+        const size_t prefix = encode_page(c.encoder, view_of(model, pages[i]), c.payload);
+        if (auto r = append_page(c, c.payload, prefix); !r) result = std::unexpected(r.error());
+    }
+    if (!helper.joinable()) return result;
+    auto joined = helper.join();
+    if (helper_fault) std::rethrow_exception(helper_fault);
+    VEXA_CHECK(joined.has_value(), "the page coder thread failed");
+    for (size_t i = 0; i < coded.size() && result; ++i)
+        if (auto r = append_page(c, coded[i], prefixes[i]); !r) result = std::unexpected(r.error());
+    return result;
 }
 
 std::expected<Handled, WaveError> handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
-        for (uint32_t i = 0; i < traces.size(); ++i) {
-            if (auto page = cut_page_before(traces[i], now))
-                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
-                    return std::unexpected(std::move(r.error()));
-        }
+        std::vector<CutPage> pages;
+        for (uint32_t i = 0; i < traces.size(); ++i)
+            if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
+        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
     }
     return handle_sync(c, WriterSyncMsg{now});
 }
@@ -482,17 +755,19 @@ std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
     if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
         c.stream = std::move(stream->state);
+        build_lanes(c);
         return Handled::More;
     }
     if (c.stream) {
         // The last changes of every streamed trace.
         std::vector<Trace>& traces = c.stream->model.traces;
+        std::vector<CutPage> pages;
         for (uint32_t i = 0; i < traces.size(); ++i) {
             if (traces[i].times.empty()) continue;
             if (auto page = take_page(traces[i], traces[i].times.size()))
-                if (auto r = write_cut_page(c, i, std::move(*page)); !r)
-                    return std::unexpected(std::move(r.error()));
+                pages.push_back({i, std::move(*page)});
         }
+        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
     }
     auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
     if (!r) return std::unexpected(std::move(r.error()));
@@ -633,7 +908,6 @@ WaveWriter& WaveWriter::operator=(WaveWriter&& other) noexcept {
         streaming = other.streaming;
         stream = std::move(other.stream);
         stream_len = other.stream_len;
-        stream_time = other.stream_time;
         core = std::move(other.core);
     }
     return *this;
@@ -654,7 +928,7 @@ std::expected<WaveWriter, WaveError> create_wave_writer(const std::string& path,
 std::expected<WaveWriter, WaveError> create_wave_writer(std::unique_ptr<WaveSink> sink,
                                                         const WaveModel& model, bool compress) {
     auto core = std::make_unique<WriterCore>();
-    core->compress = compress;
+    core->encoder.compress = compress;
     BufferedFile& file = core->file;
     file.sink = std::move(sink);
     file.buf.reserve(kWriterBufferSize);
@@ -753,12 +1027,21 @@ void start_change_stream(WaveWriter& w, WaveModel& model, RecordTables& tables) 
 
 void send_stream(WaveWriter& w) {
     if (w.stream_len == 0) return;
-    ByteBuf chunk = std::move(w.stream);
-    chunk.resize(w.stream_len);
+    WriterChangesMsg msg{std::move(w.stream), w.stream_len};
     w.stream = ByteBuf();
     w.stream_len = 0;
-    w.stream_time = UINT64_MAX;
-    send(w, WriterChangesMsg{std::move(chunk)});
+    send(w, std::move(msg));
+}
+
+void grow_stream(WaveWriter& w, size_t need) {
+    if (w.stream_len == 0 && w.core) {
+        std::lock_guard lock(w.core->spare_mutex);
+        if (!w.core->spare.empty()) {
+            w.stream = std::move(w.core->spare.back());
+            w.core->spare.pop_back();
+        }
+    }
+    if (need > w.stream.size()) w.stream.resize(std::max(need, kStreamChunk + 4096));
 }
 
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {

@@ -24,7 +24,7 @@
 namespace vexa::wave {
 
 // Queued changes go to the writer thread in pieces of about this size.
-inline constexpr size_t kStreamChunk = size_t{256} << 10;
+inline constexpr size_t kStreamChunk = size_t{2} << 20;
 
 // Messages to the writer thread.
 struct WriterPageMsg {
@@ -48,14 +48,20 @@ struct StreamState {
     WaveModel model;
     RecordTables tables;
     RecordScratch scratch;
+    // Per signal: the trace that a plain logic value of at most 16 elements goes to directly,
+    // or kSlowLane for values recorded through the tables.
+    std::vector<uint32_t> lanes;
 };
+inline constexpr uint32_t kSlowLane = 0xFFFFFFFFu;
 struct WriterStreamMsg {
     std::unique_ptr<StreamState> state;
 };
-// Queued signal changes: per entry u32 signal and u32 length, then the bytes; a signal of
-// kStreamTimeMark is followed by the u64 time of the entries after it.
+// Queued signal changes, one entry per batch: u64 time, u32 change count, u32 value byte
+// count, the changes (u32 signal, u32 offset, u32 size each, native byte order), then the
+// value bytes that the offsets index.
 struct WriterChangesMsg {
-    ByteBuf bytes;
+    ByteBuf bytes;  // the first `size` bytes are in use
+    size_t size = 0;
 };
 // The writer thread sends what can no longer change at `time`, then a sync point.
 struct WriterFlushMsg {
@@ -63,7 +69,8 @@ struct WriterFlushMsg {
 };
 using WriterMsg = std::variant<WriterPageMsg, WriterDeltasMsg, WriterEndMsg, WriterSyncMsg,
                                WriterStreamMsg, WriterChangesMsg, WriterFlushMsg>;
-inline constexpr uint32_t kStreamTimeMark = 0xFFFFFFFFu;
+inline constexpr size_t kStreamBatchHeader = 16;
+inline constexpr size_t kStreamedChangeSize = 12;
 
 // Where the database bytes go. The file sink writes to an open file; tests inject others.
 class WaveSink {
@@ -91,7 +98,6 @@ struct WaveWriter {
     bool streaming = false;                             // changes go to the thread as they are
     ByteBuf stream;                                     // changes not yet sent: stream_len
     size_t stream_len = 0;                              // bytes of `stream` in use
-    uint64_t stream_time = UINT64_MAX;                  // time of the entries in `stream`
     std::unique_ptr<WriterCore> core;
 
     WaveWriter();
@@ -140,33 +146,31 @@ std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 // thread only queues value changes (stream_change), and the thread records them into the
 // traces and cuts the pages. Not for models that record delta cycles.
 void start_change_stream(WaveWriter& writer, WaveModel& model, RecordTables& tables);
-// Queues a signal's new value.
-inline void stream_change(WaveWriter& w, uint64_t time, uint32_t signal, ByteSpan bytes);
+// Queues one batch of changes at `time`: `changes` holds kStreamedChangeSize bytes per change
+// (u32 signal, u32 offset into `values`, u32 size, native byte order).
+inline void stream_batch(WaveWriter& w, uint64_t time, ByteSpan changes, ByteSpan values);
 // Sends the queued changes.
 void send_stream(WaveWriter& writer);
+// Gives the queue room for `need` bytes, with a buffer the writer thread gave back if it can.
+void grow_stream(WaveWriter& writer, size_t need);
 
 // Whether the writer still takes messages (created and not yet finished or released).
 inline bool wave_writer_open(const WaveWriter& writer) {
     return writer.sender.has_value();
 }
 
-inline void stream_change(WaveWriter& w, uint64_t time, uint32_t signal, ByteSpan bytes) {
-    ByteBuf& b = w.stream;
-    const bool new_time = time != w.stream_time;
-    const size_t need = w.stream_len + (new_time ? 12 : 0) + 8 + bytes.size();
-    if (need > b.size()) [[unlikely]]
-        b.resize(std::max(need, kStreamChunk + 4096));
-    uint8_t* p = b.data() + w.stream_len;
+inline void stream_batch(WaveWriter& w, uint64_t time, ByteSpan changes, ByteSpan values) {
+    const size_t need = w.stream_len + kStreamBatchHeader + changes.size() + values.size();
+    if (need > w.stream.size()) [[unlikely]]
+        grow_stream(w, need);
+    uint8_t* p = w.stream.data() + w.stream_len;
+    store_u64(p, time);
+    store_u32(p + 8, static_cast<uint32_t>(changes.size() / kStreamedChangeSize));
+    store_u32(p + 12, static_cast<uint32_t>(values.size()));
+    p += kStreamBatchHeader;
+    if (!changes.empty()) std::memcpy(p, changes.data(), changes.size());
+    if (!values.empty()) std::memcpy(p + changes.size(), values.data(), values.size());
     w.stream_len = need;
-    if (new_time) {
-        store_u32(p, kStreamTimeMark);
-        store_u64(p + 4, time);
-        p += 12;
-        w.stream_time = time;
-    }
-    store_u32(p, signal);
-    store_u32(p + 4, static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) std::memcpy(p + 8, bytes.data(), bytes.size());
     if (w.stream_len >= kStreamChunk) send_stream(w);
 }
 

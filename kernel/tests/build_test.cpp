@@ -211,7 +211,7 @@ TEST(BuildKernel, SoleDrivers) {
     EXPECT_EQ(k.recorded_signal_count, 5u);
     EXPECT_EQ(k.state.signals[idx(history)]->element_history->times,
               std::vector<uint64_t>(4, kNever));
-    EXPECT_EQ(k.state.signals[idx(split)]->drivers, (std::vector<uint32_t>{5, 6}));
+    EXPECT_EQ(k.state.signals[idx(split)]->drivers, (platform::SmallVec<DriverId, 2>{DriverId{5}, DriverId{6}}));
 }
 
 TEST(BuildKernel, DriverInitialValues) {
@@ -303,10 +303,10 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
     EXPECT_EQ(st.drivers[0].parts, (std::vector<ByteRange>{{0, 8}}));
     EXPECT_EQ(st.drivers[0].value.as_int(), 1);
-    EXPECT_EQ(st.signals[idx(stable)]->drivers, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(st.signals[idx(stable)]->drivers, (platform::SmallVec<DriverId, 2>{DriverId{0}}));
     EXPECT_EQ(st.signals[idx(clk)]->implicit_deps, (std::vector<uint32_t>{0, 1}));
     ASSERT_EQ(st.implicits.size(), 2u);
-    EXPECT_EQ(st.implicits[0].driver, std::optional<uint32_t>(0));
+    EXPECT_EQ(st.implicits[0].driver, std::optional<DriverId>(DriverId{0}));
     EXPECT_FALSE(st.implicits[1].driver.has_value());
     EXPECT_EQ(st.implicits[1].last_cycle, kNever);
     // The parameter of a transaction signal does not count in the index.

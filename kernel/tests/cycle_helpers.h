@@ -16,7 +16,7 @@ namespace vexa::kernel::test {
 inline constexpr uint64_t kNs = 1'000'000;
 
 // One assignment of a whole value through a driver, inertial.
-inline void assign(KernelState& st, uint32_t driver, ValueBuf value, uint64_t delay = 0) {
+inline void assign(KernelState& st, DriverId driver, ValueBuf value, uint64_t delay = 0) {
     WaveformElement e{std::move(value), delay};
     schedule_waveform(st, driver, std::span<WaveformElement>(&e, 1), DelayMechanism::inertial(),
                       std::nullopt);
@@ -49,7 +49,7 @@ struct Step {
 };
 inline ProcessId add_stimulus(KernelDesign& d, std::string name, SignalId signal,
                               std::vector<Step> steps) {
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     const auto size = static_cast<uint32_t>(d.signals[idx(signal)].init.size());
     return add_scripted(
         d, std::move(name),

@@ -17,7 +17,7 @@ uint8_t flip(uint8_t b) {
 
 // clk <= not clk after 5 ns, the process of a concurrent assignment (sensitive to clk).
 ProcessId add_clock(KernelDesign& d, SignalId clk) {
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     return add_sensitive(
         d, "clock", {SignalPart::whole(clk)},
         [=](KernelState& st, uint32_t) {
@@ -60,7 +60,7 @@ TEST(Cycle, ZeroBudgetInitialisesEveryProcessOnce) {
     KernelDesign d = new_kernel_design();
     SignalId a = add_logic(d, "a", "0");
     SignalId b = add_logic(d, "b", "U");
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     auto order = std::make_shared<std::vector<std::string>>();
     auto note = [order](std::string name) {
         return [order, name](KernelState&, uint32_t) {
@@ -133,7 +133,7 @@ TEST(Cycle, InitialisationStoresDrivingValuesWithoutEvents) {
 TEST(Cycle, StopTimeZeroRunsEveryDeltaAtZero) {
     KernelDesign d = new_kernel_design();
     SignalId a = add_int(d, "a");
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     add_scripted(
         d, "p",
         [=](KernelState& st, uint32_t run) {
@@ -160,8 +160,8 @@ TEST(Cycle, ZeroDelayOscillatorHitsTheDeltaLimit) {
     SignalId a = add_logic(d, "a", "0");
     SignalId b = add_logic(d, "b", "1");
     SignalId quiet = add_logic(d, "quiet", "0");
-    auto da = std::make_shared<uint32_t>();
-    auto db = std::make_shared<uint32_t>();
+    auto da = std::make_shared<DriverId>();
+    auto db = std::make_shared<DriverId>();
     auto set = std::make_shared<uint32_t>();
     add_idle(d, "bystander", [&](ProcessDrivers& h) { h.add_driver_part(quiet, 0, 1); });
     add_scripted(
@@ -197,7 +197,7 @@ TEST(Cycle, ImmediateFeedbackEndsLikeAZeroDelayLoop) {
     SignalId a = add_int(d, "a");
     add_stimulus(d, "kick", a, {{kNs, int_value(1)}});
     SignalId b = add_int(d, "b");
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     add_sensitive(
         d, "loop", {SignalPart::whole(a), SignalPart::whole(b)},
         [=](KernelState& st, uint32_t) { assign(st, *drv, st.signals[idx(a)]->value); },
@@ -216,7 +216,7 @@ TEST(Cycle, PostponedProcessThatAssignsWithZeroDelayFails) {
     SignalId a = add_logic(d, "a", "0");
     SignalId c = add_logic(d, "c", "0");
     add_stimulus(d, "src", a, {{kNs, logic("1")}});
-    auto dc = std::make_shared<uint32_t>();
+    auto dc = std::make_shared<DriverId>();
     add_sensitive(
         d, "post", {SignalPart::whole(a)},
         [=](KernelState& st, uint32_t run) {
@@ -241,7 +241,7 @@ TEST(Cycle, PostponedProcessThatAssignsWithZeroDelayFails) {
 TEST(Cycle, PostponedProcessRunsOnceAfterTheLastDelta) {
     KernelDesign d = new_kernel_design();
     SignalId a = add_int(d, "a");
-    auto da = std::make_shared<uint32_t>();
+    auto da = std::make_shared<DriverId>();
     // a counts 1..5 in delta cycles 1..5 at 1 ns.
     add_scripted(
         d, "counter",
@@ -487,7 +487,7 @@ TEST(Cycle, ImmediateChainSettlesInOneCycle) {
     // b <= a + 1 and c <= b + 1 as immediate processes, c's first so that rank order alone
     // would not settle them; "reader" is an ordinary process of c.
     auto copy = [&](SignalId from, SignalId to, std::string name) {
-        auto drv = std::make_shared<uint32_t>();
+        auto drv = std::make_shared<DriverId>();
         add_sensitive(
             d, std::move(name), {SignalPart::whole(from)},
             [=](KernelState& st, uint32_t) {
@@ -535,7 +535,7 @@ TEST(Cycle, RecordersHearWhatImmediateProcessesDriveAtTheStart) {
     // b <= a + 1 as an immediate process: b's value at time 0 is 8, not its initial 0.
     KernelDesign d = new_kernel_design();
     SignalId a = add_int(d, "a", 7), b = add_int(d, "b");
-    auto drv = std::make_shared<uint32_t>();
+    auto drv = std::make_shared<DriverId>();
     add_sensitive(
         d, "a2b", {SignalPart::whole(a)},
         [=](KernelState& st, uint32_t) {
@@ -562,13 +562,13 @@ TEST(Cycle, RecordersHearTheChangesOfACycleBySignal) {
     KernelDesign d = new_kernel_design();
     std::vector<SignalId> s;
     for (int i = 0; i < 5; ++i) s.push_back(add_logic(d, fmt::format("s{}", i), "0", i == 2));
-    auto drivers = std::make_shared<std::vector<uint32_t>>();
+    auto drivers = std::make_shared<std::vector<DriverId>>();
     add_scripted(
         d, "drive",
         [=](KernelState& st, uint32_t run) {
             if (run == 0) return ProcessOutcome::after(kNs);
             if (run == 1)
-                for (uint32_t drv : *drivers) assign(st, drv, logic("1"));
+                for (DriverId drv : *drivers) assign(st, drv, logic("1"));
             return ProcessOutcome::forever();
         },
         [=](ProcessDrivers& h) {

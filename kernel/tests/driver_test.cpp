@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kernel/kernel.h"
+#include "kernel/tests/cycle_helpers.h"
 #include "kernel/tests/scripted.h"
 
 namespace vexa::kernel {
@@ -64,7 +65,7 @@ struct Assign {
     bool null = false;
 };
 
-void assign(KernelState& st, uint32_t driver, const Assign& a) {
+void assign(KernelState& st, DriverId driver, const Assign& a) {
     std::vector<WaveformElement> w{{logic(a.value), a.delay_ns * kNs}};
     if (a.null) {
         bool nulls[] = {true};
@@ -177,7 +178,7 @@ TEST_F(DriverFixture, ProjectedWaveformEditing) {
     };
     for (const QueueCase& c : cases) {
         DriverState f;
-        for (const Assign& a : c.steps) assign(f.st(), c.driver, a);
+        for (const Assign& a : c.steps) assign(f.st(), DriverId{c.driver}, a);
         EXPECT_EQ(describe(f.drv(c.driver)), c.queue) << c.what;
     }
 }
@@ -289,7 +290,7 @@ TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
             }
             DelayMechanism m = rng() % 3 == 0 ? T : rng() % 2 == 0 ? I : R((rng() % 4));
             bool bool_flags[2] = {nulls[0] != 0, n > 1 && nulls[1] != 0};
-            schedule_waveform_with_nulls(f.st(), 1, w, std::span<const bool>(bool_flags, n), m,
+            schedule_waveform_with_nulls(f.st(), DriverId{1}, w, std::span<const bool>(bool_flags, n), m,
                                          part);
             model_assign(model, f.st().now, fresh, m, part, 8);
             ASSERT_EQ(describe(f.drv(1)), describe_model(model))
@@ -301,84 +302,84 @@ TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
 TEST_F(DriverFixture, WaveformOfSeveralElements) {
     auto w =
         test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 10 * kNs}, {logic("1"), 15 * kNs}});
-    schedule_waveform(st(), 0, w, I, std::nullopt);
+    schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
     EXPECT_EQ(describe(drv(0)), "5:1 10:0 15:1");
     ASSERT_EQ(st().timers.size(), 3u);
     EXPECT_EQ(st().timers.top().due, 5 * kNs);
 
     // A second waveform deletes from its first time on; pulse rejection looks at what is left.
     auto w2 = test::waveform({{logic("1"), 12 * kNs}, {logic("0"), 20 * kNs}});
-    schedule_waveform(st(), 0, w2, I, std::nullopt);
+    schedule_waveform(st(), DriverId{0}, w2, I, std::nullopt);
     EXPECT_EQ(describe(drv(0)), "12:1 20:0");
     EXPECT_EQ(st().timers.size(), 5u);  // entries are never withdrawn
 
     bool nulls[] = {false, true};
     auto w3 = test::waveform({{logic("1"), 30 * kNs}, {logic("0"), 40 * kNs}});
-    schedule_waveform_with_nulls(st(), 0, w3, nulls, T, std::nullopt);
+    schedule_waveform_with_nulls(st(), DriverId{0}, w3, nulls, T, std::nullopt);
     EXPECT_EQ(describe(drv(0)), "12:1 20:0 30:1 40:0 null");
 }
 
 TEST_F(DriverFixture, DelaysSaturate) {
     st().now = UINT64_MAX - 5;
     auto w = test::waveform({{logic("1"), 10 * kNs}});
-    schedule_waveform(st(), 0, w, T, std::nullopt);
+    schedule_waveform(st(), DriverId{0}, w, T, std::nullopt);
     EXPECT_EQ(describe(drv(0)), "max:1");
     EXPECT_EQ(st().timers.top().due, kNever);
 }
 
 TEST_F(DriverFixture, ZeroDelayAssignments) {
     // Two parts record both, in order; the driver is listed once.
-    drive_slice(st(), 1, 2, logic("11").bytes());
+    drive_slice(st(), DriverId{1}, 2, logic("11").bytes());
     auto w = test::waveform({{logic("UUUUUU00"), 0}});
-    schedule_waveform(st(), 1, w, I, ByteRange{6, 8});
+    schedule_waveform(st(), DriverId{1}, w, I, ByteRange{6, 8});
     EXPECT_TRUE(drv(1).has_next);
     EXPECT_FALSE(drv(1).next_whole);
     EXPECT_EQ(drv(1).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
     EXPECT_EQ(letters(drv(1).next), "UU11UU00");
-    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}}));
     EXPECT_TRUE(drv(1).listed);
     EXPECT_TRUE(drv(1).queue.empty());
-    EXPECT_EQ(letters(driver_projected_value(st(), 1)), "UU11UU00");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{1})), "UU11UU00");
 
     // A whole value, then a part: the pending value stays whole and records no part.
-    drive_zero_delay(st(), 0, logic("1").bytes());
+    drive_zero_delay(st(), DriverId{0}, logic("1").bytes());
     EXPECT_TRUE(drv(0).next_whole);
     auto w8 = test::waveform({{logic("00000000"), 0}});
-    schedule_waveform(st(), 1, w8, I, std::nullopt);
-    drive_slice(st(), 1, 0, logic("1").bytes());
+    schedule_waveform(st(), DriverId{1}, w8, I, std::nullopt);
+    drive_slice(st(), DriverId{1}, 0, logic("1").bytes());
     EXPECT_TRUE(drv(1).next_whole);
     EXPECT_EQ(letters(drv(1).next), "10000000");
-    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}, DriverId{0}}));
     EXPECT_TRUE(st().timers.empty());
 }
 
 TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
     auto w = test::waveform({{logic("1"), 10 * kNs}});
-    schedule_waveform(st(), 0, w, T, std::nullopt);
+    schedule_waveform(st(), DriverId{0}, w, T, std::nullopt);
     EXPECT_EQ(describe(drv(0)), "10:1");
     EXPECT_EQ(st().timers.size(), 1u);  // the direct path for one delayed value
-    EXPECT_EQ(letters(driver_projected_value(st(), 0)), "1");
-    drive_zero_delay(st(), 0, logic("0").bytes());
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "1");
+    drive_zero_delay(st(), DriverId{0}, logic("0").bytes());
     EXPECT_EQ(describe(drv(0)), "");
-    EXPECT_EQ(letters(driver_projected_value(st(), 0)), "0");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "0");
 
     // drive_slice over a queue builds its full value from the projected value.
     DriverState f;
     auto q = test::waveform({{logic("00000000"), 10 * kNs}});
-    schedule_waveform(f.st(), 1, q, T, std::nullopt);
-    drive_slice(f.st(), 1, 6, logic("11").bytes());
+    schedule_waveform(f.st(), DriverId{1}, q, T, std::nullopt);
+    drive_slice(f.st(), DriverId{1}, 6, logic("11").bytes());
     EXPECT_EQ(describe(f.drv(1)), "0[6,8):00000011 10[0,6):00000000");
     EXPECT_FALSE(f.drv(1).has_next);
-    EXPECT_EQ(letters(driver_projected_value(f.st(), 1)), "00000000");
+    EXPECT_EQ(letters(driver_projected_value(f.st(), DriverId{1})), "00000000");
 }
 
 TEST_F(DriverFixture, MarkDriverDue) {
     st().now = 7;
-    mark_driver_due(st(), 0, 7);
-    mark_driver_due(st(), 0, 7);
-    EXPECT_EQ(st().active_drivers, (std::vector<uint32_t>{0}));
-    mark_driver_due(st(), 1, 9);
-    mark_driver_due(st(), 1, 9);
+    mark_driver_due(st(), DriverId{0}, 7);
+    mark_driver_due(st(), DriverId{0}, 7);
+    EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{0}}));
+    mark_driver_due(st(), DriverId{1}, 9);
+    mark_driver_due(st(), DriverId{1}, 9);
     ASSERT_EQ(st().timers.size(), 2u);
     EXPECT_EQ(st().timer_seq, 2u);
     TimerEntry e = st().timers.pop();
@@ -406,7 +407,7 @@ TEST_F(DriverFixture, DriverCoversRange) {
     };
     for (const Case& c : cases) {
         drv(0).parts = c.parts;
-        EXPECT_EQ(driver_covers_range(st(), 0, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
+        EXPECT_EQ(driver_covers_range(st(), DriverId{0}, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
     }
 }
 
@@ -422,41 +423,41 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
     auto one = [](const char* v, uint64_t d) { return test::waveform({{logic(v), d}}); };
     EXPECT_EQ(message([&] {
                   auto w = test::waveform({{test::int_value(1), 0}});
-                  schedule_waveform(st(), 2, w, I, std::nullopt);  // p1's driver
+                  schedule_waveform(st(), DriverId{2}, w, I, std::nullopt);  // p1's driver
               }),
               "a process may only assign through its own drivers");
-    EXPECT_EQ(message([&] { drive_zero_delay(st(), 2, test::int_value(1).bytes()); }),
+    EXPECT_EQ(message([&] { drive_zero_delay(st(), DriverId{2}, test::int_value(1).bytes()); }),
               "a process may only assign through its own drivers");
     EXPECT_EQ(message([&] {
                   auto w = test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 5 * kNs}});
-                  schedule_waveform(st(), 0, w, I, std::nullopt);
+                  schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
               }),
               "waveform delays must ascend (LRM 10.5.2.2)");
     EXPECT_EQ(message([&] {
                   auto w = one("10", 0);
-                  schedule_waveform(st(), 0, w, I, std::nullopt);
+                  schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
               }),
               "value has the wrong size for the signal");
     EXPECT_EQ(message([&] {
                   auto w = one("10", 5 * kNs);
-                  schedule_waveform_with_nulls(st(), 0, w, {}, T, std::nullopt);
+                  schedule_waveform_with_nulls(st(), DriverId{0}, w, {}, T, std::nullopt);
               }),
               "value has the wrong size for the signal");
-    EXPECT_EQ(message([&] { drive_zero_delay(st(), 1, logic("1").bytes()); }),
+    EXPECT_EQ(message([&] { drive_zero_delay(st(), DriverId{1}, logic("1").bytes()); }),
               "value has the wrong size for the signal");
-    EXPECT_THROW(drive_slice(st(), 1, 7, logic("11").bytes()), InternalError);
-    EXPECT_THROW(drive_zero_delay(st(), 9, logic("1").bytes()), InternalError);
+    EXPECT_THROW(drive_slice(st(), DriverId{1}, 7, logic("11").bytes()), InternalError);
+    EXPECT_THROW(drive_zero_delay(st(), DriverId{9}, logic("1").bytes()), InternalError);
     // Index checks name the index and the table.
-    EXPECT_EQ(message([&] { (void)driver_projected_value(st(), 9); }),
+    EXPECT_EQ(message([&] { (void)driver_projected_value(st(), DriverId{9}); }),
               "driver: index 9 out of range (size 3)");
     EXPECT_EQ(message([&] { release_signal(st(), SignalId{7}, std::nullopt); }),
               "signal: index 7 out of range (size 3)");
 
     // An empty waveform changes nothing, after the ownership check.
     std::vector<WaveformElement> none;
-    schedule_waveform(st(), 0, none, I, std::nullopt);
+    schedule_waveform(st(), DriverId{0}, none, I, std::nullopt);
     EXPECT_TRUE(drv(0).queue.empty() && !drv(0).has_next);
-    EXPECT_THROW(schedule_waveform(st(), 2, none, I, std::nullopt), InternalError);
+    EXPECT_THROW(schedule_waveform(st(), DriverId{2}, none, I, std::nullopt), InternalError);
 }
 
 TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
@@ -464,7 +465,7 @@ TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
     SignalId a = test::add_logic(d, "a", "0101");
     SignalId y = test::add_logic(d, "y", "UUUU");
     ProcessDrivers h = next_process_drivers(d);
-    uint32_t driver = h.add_driver_part(y, 0, 4);
+    DriverId driver = h.add_driver_part(y, 0, 4);
     SignalPart src = SignalPart::whole(a);
     uint32_t set = h.add_sensitivity_set(std::span<const SignalPart>(&src, 1));
     h.set_static_sensitivity(set);
@@ -476,12 +477,70 @@ TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
     ProcessOutcome o = k.bodies[0]->run(k.state);
     EXPECT_EQ(o.kind, OutcomeKind::Sensitivity);
     EXPECT_EQ(o.set, set);
-    EXPECT_FALSE(k.state.drivers[driver].has_next);
+    EXPECT_FALSE(k.state.drivers[idx(driver)].has_next);
     EXPECT_EQ(k.bodies[0]->concrete(), nullptr);
     k.bodies[0]->run(k.state);
-    EXPECT_TRUE(k.state.drivers[driver].has_next);
-    EXPECT_EQ(letters(k.state.drivers[driver].next), "0101");
-    EXPECT_EQ(k.state.active_drivers, (std::vector<uint32_t>{driver}));
+    EXPECT_TRUE(k.state.drivers[idx(driver)].has_next);
+    EXPECT_EQ(letters(k.state.drivers[idx(driver)].next), "0101");
+    EXPECT_EQ(k.state.active_drivers, (std::vector<DriverId>{driver}));
+}
+
+// Drivers of parts of a wide signal keep the bytes of their windows only; every kind of
+// assignment lands on the signal's right elements, resolved or composed.
+TEST(PartDrivers, KeepTheirWindowOnly) {
+    for (bool resolved : {false, true}) {
+        KernelDesign d = new_kernel_design();
+        SignalId s =
+            add_signal(d, "bus", SignalRepr::logic(12, resolved), logic("UUUUUUUUUUUU"));
+        auto da = std::make_shared<DriverId>();
+        auto db = std::make_shared<DriverId>();
+        test::add_scripted(
+            d, "a",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) {
+                    auto w = test::waveform(
+                        {{logic("XX101XXXXXXX"), 0}, {logic("XX010XXXXXXX"), 5 * kNs}});
+                    schedule_waveform(st, *da, w, T, ByteRange{2, 5});
+                }
+                return ProcessOutcome::forever();
+            },
+            [=](ProcessDrivers& h) { *da = h.add_driver_part(s, 2, 5); });
+        test::add_scripted(
+            d, "b",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) {
+                    drive_slice(st, *db, 8, logic("10").bytes());
+                    drive_slice(st, *db, 11, logic("1").bytes());
+                    auto w = test::waveform({{logic("0000000011X0"), 7 * kNs}});
+                    schedule_waveform(st, *db, w, T, std::nullopt);
+                }
+                return ProcessOutcome::forever();
+            },
+            [=](ProcessDrivers& h) {
+                *db = h.add_driver_part(s, 8, 10);
+                h.add_driver_part(s, 11, 12);
+            });
+        Kernel k = test::build(std::move(d));
+        EXPECT_EQ(k.state.drivers[idx(*da)].value.size(), 3u);
+        EXPECT_EQ(k.state.drivers[idx(*db)].value.size(), 4u);
+        EXPECT_EQ(test::run_all(k, 1 * kNs), RunOutcome::StopTime);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU101UUU10U1") << resolved;
+        EXPECT_EQ(test::run_all(k, 5 * kNs), RunOutcome::StopTime);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU10U1") << resolved;
+        EXPECT_EQ(test::run_all(k), RunOutcome::Finished);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU11U0") << resolved;
+        EXPECT_EQ(k.state.drivers[idx(*db)].value.size(), 4u);
+        // The projected value is the signal's, with the driver's window over it.
+        EXPECT_EQ(letters(driver_projected_value(k.state, *db)), "UU010UUU11X0");
+        // A slice beyond the signal is refused; one outside the driven parts is not the
+        // driver's and leaves no trace.
+        test::as_process(k.state, ProcessId{1}, [&] {
+            EXPECT_THROW(drive_slice(k.state, *db, 11, logic("11").bytes()), InternalError);
+            drive_slice(k.state, *db, 0, logic("1").bytes());
+        });
+        EXPECT_EQ(test::run_all(k), RunOutcome::Finished);
+        EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU11U0") << resolved;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using namespace test;
 struct ForceFixture {
     SignalId s;
     ProcessId driver_process{0};
-    uint32_t driver = 0;
+    DriverId driver{};
     std::shared_ptr<int> wakes = std::make_shared<int>(0);
     Kernel k;  // last: make() fills the members above
 
@@ -44,7 +44,7 @@ struct ForceFixture {
     std::string value() { return letters(value_of(k, s)); }
     KernelSignal& sig() { return *k.state.signals[idx(s)]; }
     std::vector<ByteRange> parts() {
-        return sig().forced_parts ? *sig().forced_parts : std::vector<ByteRange>{};
+        return sig().force && sig().force->parts ? *sig().force->parts : std::vector<ByteRange>{};
     }
 };
 
@@ -63,8 +63,8 @@ TEST(Force, WholeForceTakesEffectInTheNextDelta) {
     f.drive("00000000");
     f.settle();
     EXPECT_EQ(f.value(), "11110000");
-    ASSERT_TRUE(f.sig().forced_driving);
-    EXPECT_EQ(letters(*f.sig().forced_driving), "00000000");
+    ASSERT_TRUE(f.sig().force && f.sig().force->driving);
+    EXPECT_EQ(letters(*f.sig().force->driving), "00000000");
 
     // Forcing the current value again is no event.
     uint64_t events = f.k.state.events;
@@ -76,7 +76,7 @@ TEST(Force, WholeForceTakesEffectInTheNextDelta) {
     release_signal(f.k.state, f.s, std::nullopt);
     f.settle();
     EXPECT_EQ(f.value(), "00000000");
-    EXPECT_FALSE(f.sig().forced_value || f.sig().forced_parts || f.sig().forced_driving);
+    EXPECT_FALSE(f.sig().force);  // value, parts and driving value all gone
 }
 
 TEST(Force, PartForcesMergeAndPartReleasesCut) {
@@ -96,7 +96,7 @@ TEST(Force, PartForcesMergeAndPartReleasesCut) {
     release_signal(f.k.state, f.s, ByteRange{0, 2});
     release_signal(f.k.state, f.s, ByteRange{6, 8});
     f.settle();
-    EXPECT_FALSE(f.sig().forced_value || f.sig().forced_parts || f.sig().forced_driving);
+    EXPECT_FALSE(f.sig().force);  // value, parts and driving value all gone
     EXPECT_EQ(f.value(), "01010101");
 }
 
@@ -110,11 +110,11 @@ TEST(Force, PartReleaseOfAWholeForceLeavesTheComplement) {
     // A part force on a whole force only changes bytes; a whole force discards the parts.
     force_signal(f.k.state, f.s, logic("HHHHHHHH"), std::nullopt);
     f.settle();
-    EXPECT_FALSE(f.sig().forced_parts);
+    EXPECT_FALSE(f.sig().force && f.sig().force->parts);
     EXPECT_EQ(f.value(), "HHHHHHHH");
     force_signal(f.k.state, f.s, logic("LLLLLLLL"), ByteRange{0, 1});
     f.settle();
-    EXPECT_FALSE(f.sig().forced_parts);
+    EXPECT_FALSE(f.sig().force && f.sig().force->parts);
     EXPECT_EQ(f.value(), "LHHHHHHH");
 }
 
@@ -136,7 +136,7 @@ TEST(Force, RequestsApplyInOrder) {
     EXPECT_EQ(f.value(), "01010101");
     EXPECT_EQ(letters(f.sig().previous), "01010101");
     EXPECT_EQ(f.k.state.events, events + 2);
-    EXPECT_FALSE(f.sig().forced_value);
+    EXPECT_FALSE(f.sig().force);
 }
 
 TEST(Force, UndrivenSignalsReturnToTheirUndrivenValue) {

@@ -102,7 +102,7 @@ TEST(Implicit, QuietOfAPartFollowsTheDriversOfThatPart) {
     SignalId v = add_logic(d, "v", "00");
     // Two drivers of disjoint elements; only the driver of element 1 is active, at 1 ns.
     add_idle(d, "lo", [&](ProcessDrivers& h) { h.add_driver_part(v, 0, 1); });
-    auto hi = std::make_shared<uint32_t>();
+    auto hi = std::make_shared<DriverId>();
     add_scripted(
         d, "hi",
         [=](KernelState& st, uint32_t run) {

@@ -112,9 +112,9 @@ TEST(KernelDesign, DriversOnePerProcessAndSignal) {
     SignalId s = test::add_logic(d, "s", "UUUUUUUU");
     ProcessDrivers p0(d, ProcessId{0});
     ProcessDrivers p1(d, ProcessId{1});
-    EXPECT_EQ(p0.add_driver_part(s, 0, 4), 0u);
-    EXPECT_EQ(p0.add_driver_part(s, 2, 6), 0u);
-    EXPECT_EQ(p1.add_driver_part(s, 6, 8), 1u);
+    EXPECT_EQ(p0.add_driver_part(s, 0, 4), DriverId{0});
+    EXPECT_EQ(p0.add_driver_part(s, 2, 6), DriverId{0});
+    EXPECT_EQ(p1.add_driver_part(s, 6, 8), DriverId{1});
     ASSERT_EQ(d.drivers.size(), 2u);
     EXPECT_EQ(d.drivers[0].parts, (std::vector<ByteRange>{{0, 6}}));
     EXPECT_EQ(d.drivers[1].process, ProcessId{1});

@@ -74,7 +74,7 @@ std::vector<DeltaItem> flatten_deltas(const wave::WaveModel& m) {
 }
 constexpr uint32_t kRecordSize = 32;
 
-void assign(KernelState& st, uint32_t driver, ValueBuf value, uint64_t delay = 0) {
+void assign(KernelState& st, DriverId driver, ValueBuf value, uint64_t delay = 0) {
     WaveformElement e{std::move(value), delay};
     schedule_waveform(st, driver, std::span<WaveformElement>(&e, 1), DelayMechanism::inertial(),
                       std::nullopt);
@@ -159,7 +159,7 @@ KernelDesign counter_design(uint64_t periods) {
     bind.parts = {{bus, 4, 8}, {clk, 0, 1}};
     d.port_bindings.push_back(bind);
 
-    auto clk_drv = std::make_shared<uint32_t>();
+    auto clk_drv = std::make_shared<DriverId>();
     const uint64_t end = periods * 10 * kNs;
     add_scripted(
         d, "clock",
@@ -174,7 +174,7 @@ KernelDesign counter_design(uint64_t periods) {
             whole_set(h, clk);
         });
 
-    auto drv = std::make_shared<std::vector<uint32_t>>(3);
+    auto drv = std::make_shared<std::vector<DriverId>>(3);
     auto count = std::make_shared<int64_t>(0);
     add_scripted(
         d, "counter",
@@ -194,7 +194,7 @@ KernelDesign counter_design(uint64_t periods) {
             whole_set(h, clk);
         });
 
-    auto follow = std::make_shared<std::vector<uint32_t>>(2);
+    auto follow = std::make_shared<std::vector<DriverId>>(2);
     add_scripted(
         d, "follower",
         [=](KernelState& st, uint32_t) {
@@ -210,7 +210,7 @@ KernelDesign counter_design(uint64_t periods) {
         });
 
     // Rises one delta after every fourth count and falls one delta later.
-    auto pulse_drv = std::make_shared<uint32_t>();
+    auto pulse_drv = std::make_shared<DriverId>();
     auto pulse_set = std::make_shared<uint32_t>();
     auto pulsed = std::make_shared<int64_t>(0);
     add_scripted(
@@ -367,7 +367,7 @@ KernelDesign oscillator_design() {
     KernelDesign d = new_kernel_design();
     SignalId a = add_logic(d, "/top/a", "0");
     SignalId b = add_logic(d, "/top/b", "0");
-    auto drv = std::make_shared<std::vector<uint32_t>>(2);
+    auto drv = std::make_shared<std::vector<DriverId>>(2);
     add_scripted(
         d, "osc",
         [=](KernelState& st, uint32_t run) {

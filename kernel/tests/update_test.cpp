@@ -103,8 +103,9 @@ TEST(Resolution, ElementsOfPartDrivers) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{1, 3}}};
     Net net(std::move(spec));
-    net.drv(0).value = logic("10UU");
-    net.drv(1).value = logic("U1ZU");
+    // Drivers keep the bytes of their windows: [0, 2) and [1, 3).
+    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10UU").bytes()));
+    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("U1ZU").bytes()));
     auto v = compute_driving_value(net.st(), SignalId{0});
     ASSERT_TRUE(v.has_value() && v->has_value());
     EXPECT_EQ(letters(**v), "1XZU");  // element 3 has no driver: the current element
@@ -119,13 +120,14 @@ TEST(Resolution, PartCompositionWithoutResolution) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{2, 3}}};
     Net net(std::move(spec));
-    net.drv(0).value = logic("10XX");
-    net.drv(1).value = logic("XX1X");
+    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10XX").bytes()));
+    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("XX1X").bytes()));
     net.drv(1).disconnected = true;  // not consulted by composition
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "101U");
     // Where parts overlap, the later driver wins.
     net.drv(0).parts = {{0, 4}};
+    net.drv(0).window = {0, 4};
     net.drv(0).value = logic("0000");
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0010");
@@ -257,7 +259,7 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     ASSERT_TRUE(net.update().has_value());
     EXPECT_TRUE(net.woken.empty());  // the watched element did not change
     EXPECT_EQ(net.sig().last_event_cycle, 1u);
-    EXPECT_EQ(net.sig().last_event_time, std::optional<uint64_t>(5));
+    EXPECT_EQ(net.sig().last_event_time, 5u);
 
     net.drv(0).value = logic("11");  // second event of the cycle
     ASSERT_TRUE(net.update().has_value());
@@ -322,11 +324,11 @@ TEST(SignalUpdate, ForcedSignals) {
     Net net(std::move(spec));
     test::ListRecorder* recorder = net.listen();
 
-    net.sig().forced_value = logic("1");
+    net.sig().force = std::make_unique<SignalForce>(SignalForce{logic("1"), {}, {}});
     net.drv(0).value = logic("0");
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "1");
-    EXPECT_EQ(letters(*net.sig().forced_driving), "0");
+    EXPECT_EQ(letters(*net.sig().force->driving), "0");
     EXPECT_EQ(net.st().events, 1u);
 
     // The driving value changes under the force: an event mark without a value change.
@@ -354,18 +356,17 @@ TEST(SignalUpdate, PartForceOverAnUndrivenSignal) {
     spec.repr = SignalRepr::logic(4);
     spec.init = logic("0000");
     Net net(std::move(spec));
-    net.sig().forced_value = logic("1111");
-    net.sig().forced_parts = std::vector<ByteRange>{{1, 2}, {3, 4}};
+    net.sig().force = std::make_unique<SignalForce>(
+        SignalForce{logic("1111"), std::vector<ByteRange>{{1, 2}, {3, 4}}, {}});
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0101");
-    EXPECT_FALSE(net.sig().forced_driving.has_value());
-    net.sig().forced_value.reset();
-    net.sig().forced_parts.reset();
+    EXPECT_FALSE(net.sig().force->driving.has_value());
+    net.sig().force.reset();
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.sig().value), "0000");
 
-    net.sig().forced_value = logic("11111");
-    net.sig().forced_parts = std::vector<ByteRange>{{3, 5}};
+    net.sig().force = std::make_unique<SignalForce>(
+        SignalForce{logic("11111"), std::vector<ByteRange>{{3, 5}}, {}});
     EXPECT_THROW((void)net.update(), InternalError);
 }
 

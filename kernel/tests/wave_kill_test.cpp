@@ -36,7 +36,7 @@ uint64_t spacing(uint32_t i) {
 
 class Toggler final : public KernelProcess {
 public:
-    explicit Toggler(std::vector<uint32_t> drivers) : drivers_(std::move(drivers)) {}
+    explicit Toggler(std::vector<DriverId> drivers) : drivers_(std::move(drivers)) {}
 
     ProcessOutcome run(KernelState& state) override {
         for (uint32_t i = 0; i < drivers_.size(); ++i) {
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    std::vector<uint32_t> drivers_;
+    std::vector<DriverId> drivers_;
 };
 
 Kernel toggle_kernel() {
@@ -59,7 +59,7 @@ Kernel toggle_kernel() {
     for (uint32_t i = 0; i < kSignals; ++i)
         add_signal(d, fmt::format("/top/s{}", i), SignalRepr::logic(1),
                    ValueBuf::from_bytes({std_logic::L0}));
-    std::vector<uint32_t> drivers;
+    std::vector<DriverId> drivers;
     ProcessDrivers h = next_process_drivers(d);
     for (uint32_t i = 0; i < kSignals; ++i) drivers.push_back(h.add_driver_part(SignalId{i}, 0, 1));
     DesignProcess p;

@@ -201,7 +201,7 @@ std::vector<DeclId> analyze_alias_declaration(Analyzer& a, const NodeRef& decl) 
                 auto object = resolve_selected_name(a, *prefix);
                 diag_cut_back(a, mark);
                 if (object && object_protected_type(db, *object))
-                    db.protected_method_aliases.insert_or_assign(alias, *object);
+                    db.method_alias_objects.insert_or_assign(alias, *object);
             }
         return {alias};
     }

@@ -40,12 +40,6 @@ struct VisibleCache {
 
 struct ExprMemos;  // defined by the expression analysis
 
-// A loop whose body is being analysed: its label and the number next and exit name it by.
-struct LoopEntry {
-    std::optional<Symbol> label;
-    uint32_t loop_id = 0;
-};
-
 // The default of a formal generic subprogram: none, `<>`, or a subprogram name (its node in the
 // tree of the generic list).
 enum class FormalDefaultKind : uint8_t { None = 0, Box = 1, Named = 2 };
@@ -54,6 +48,11 @@ struct FormalSubprogramDefault {
     uint32_t node = 0;
 };
 using FormalSubprogramDefaults = HashMap<DeclId, FormalSubprogramDefault>;
+// A loop whose body is being analysed: its label and the number next and exit name it by.
+struct LoopEntry {
+    std::optional<Symbol> label;
+    uint32_t loop_id = 0;
+};
 
 struct Analyzer {
     Db& db;
@@ -94,14 +93,15 @@ struct Analyzer {
     // Declarations, subprograms and interface lists.
     std::optional<Symbol> instance_name;  // the name of the next subprogram analysed as an instance
     FormalSubprogramDefaults formal_subprogram_defaults;
-    std::vector<std::optional<TypeId>> return_stack;  // per subprogram body being analysed
     bool objects_only = false;            // generic lists declare objects only
     bool unconstrained_array_flag = false;
     bool in_configuration_spec = false;
     bool instantiating_protected = false;  // the next protected declaration is an instance's
     uint32_t instantiation_depth = 0;
-
-    // Sequential statements. The depth of `return_stack` at which the statements of a process with a sensitivity
+    // Sequential statements. The return type of each subprogram body being analysed, none for a
+    // procedure, innermost last (the subprogram body analysis pushes and pops it).
+    std::vector<std::optional<TypeId>> subprogram_stack;
+    // The depth of `subprogram_stack` at which the statements of a process with a sensitivity
     // list are analysed; none elsewhere (the process analysis sets and restores it).
     std::optional<uint32_t> sensitivity_process_depth;
     // The loops whose bodies are being analysed, innermost last, and the next loop number.

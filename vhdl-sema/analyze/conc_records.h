@@ -14,7 +14,7 @@
 
 namespace vexa::sema {
 
-struct StmtBody;         // analyze/stmt_body.h
+struct StmtBody;         // seq_stmt.h
 struct InstanceBinding;  // the binding a configuration specification gives an instance
 
 // One associated formal of a generic or port map.

@@ -5,11 +5,16 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/sequential.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 #include "vhdl-syntax/node_views.h"
@@ -31,9 +36,7 @@ Span stmt_span(const NodeRef& stmt) { return node_span(stmt.tree(), stmt.index()
 std::vector<DeclId> clause_interfaces(Analyzer& a, const NodeRef& clause, InterfaceKind kind) {
     auto list = first_child_of_kind(clause, NodeKind::InterfaceList);
     if (!list) return {};
-    (void)a;
-    (void)kind;
-    return {};  // PENDING-MERGE interface lists
+    return analyze_interface_list(a, *list, kind);
 }
 
 bool is_discrete_type(const Db& db, TypeId t) {
@@ -183,7 +186,8 @@ std::optional<ConcStmt> analyze_for_generate(Analyzer& a, const NodeRef& stmt) {
         return std::nullopt;
     }
     const AnalyzedRange& r = db.exprs[*range];
-    if (r.kind == RangeKind::Explicit && false)  // PENDING-MERGE static test
+    if (r.kind == RangeKind::Explicit &&
+        (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
         diag_at_node(a, *range_node, Rule::WrongKind,
                      "a generate range must be globally static: no signals, variables or impure "
                      "functions",
@@ -239,7 +243,7 @@ std::optional<ConcStmt> analyze_if_generate(Analyzer& a, const NodeRef& stmt) {
             continue;
         }
         pending = analyze_condition(a, c);
-        if (pending && false)  // PENDING-MERGE static test
+        if (pending && expr_not_static(a, *pending, false))
             diag_at_node(a, c, Rule::WrongKind,
                          "a generate condition must be globally static: no signals, variables or "
                          "impure functions",
@@ -278,7 +282,7 @@ std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt) 
         case NodeKind::Choices:
             first_label = false;
             if (auto l = first_child_of_kind(c, NodeKind::Label)) pending_label = label_token_text(*l);
-            choices = std::vector<Choice>{};  // PENDING-MERGE choices
+            choices = analyze_choices(a, c, a.db.exprs[*selector].ty);
             if (!choices) return std::nullopt;
             break;
         case NodeKind::GenerateBody: {
@@ -326,7 +330,10 @@ std::optional<UnitName> instantiated_name(const NodeRef& stmt) {
     if (it == args.end()) return std::nullopt;
     auto arch = syntax::first_child(*it);
     if (!arch) return std::nullopt;
-    return UnitName{*prefix, ascii_lower(node_text(*arch))};
+    // Basic identifiers fold to lower case; extended identifiers keep their text.
+    std::string text = node_text(*arch);
+    if (text.empty() || text.front() != '\\') text = ascii_lower(text);
+    return UnitName{*prefix, std::move(text)};
 }
 
 }  // namespace
@@ -370,12 +377,31 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     ConcInstance inst;
     inst.label = label->text;
     inst.span = stmt_span(stmt);
-    std::vector<DeclId> generics, ports;
+    std::vector<DeclId> generics, ports, bound_generics;
     const Decl& d = db.decls[decl];
     if (const EntityData* e = d.get_if<EntityData>()) {
         generics = e->generics;
         ports = e->ports;
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, decl, unit_name->architecture};
+        if (db.generic_entities.contains(decl)) {
+            // Generic types, subprograms or packages: a copy of the entity and architecture.
+            for (DeclId g : generics)
+                if (db.decls[g].kind() != DeclKind::Object) bound_generics.push_back(g);
+            size_t before = a.diagnostics.size();
+            auto copy = analyze_instance_generics(a, stmt, decl, unit_name->architecture);
+            if (copy) {
+                ports = db.decls[copy->first].as<EntityData>().ports;
+                inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, copy->first, copy->second};
+            } else if (a.diagnostics.size() != before) {
+                return std::nullopt;
+            } else if (unit_name->architecture) {
+                diag_at_node(a, unit_name->name, Rule::Undeclared,
+                             fmt::format("entity `{}` has no architecture `{}`",
+                                         db.text(db.decls[decl].name), *unit_name->architecture),
+                             "analyze the architecture before the units that instantiate it", "11.7");
+                return std::nullopt;
+            }
+        }
     } else if (const ComponentData* c = d.get_if<ComponentData>()) {
         generics = c->generics;
         ports = c->ports;
@@ -394,7 +420,7 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     }
     syntax::InstantiationStmtView view(stmt);
     if (auto gm = view.generic_map()) {
-        auto m = analyze_map_associations(a, *gm, generics, {});
+        auto m = analyze_map_associations(a, *gm, generics, bound_generics);
         if (!m) return std::nullopt;
         inst.generic_map = std::move(*m);
     }

@@ -167,7 +167,7 @@ std::optional<SeqStmt> analyze_next_exit(Analyzer& a, const NodeRef& node, Span 
 }
 
 std::optional<SeqStmt> analyze_return_statement(Analyzer& a, const NodeRef& node, Span span) {
-    if (a.return_stack.empty()) {
+    if (a.subprogram_stack.empty()) {
         diag_at_node(a, node, Rule::Misplaced, "a return statement is only in a subprogram",
                      std::nullopt, "10.13");
         return std::nullopt;
@@ -183,7 +183,7 @@ std::optional<SeqStmt> analyze_return_statement(Analyzer& a, const NodeRef& node
         result.arms.push_back(IfArm{*cond, std::move(body)});
         return SeqStmt{std::move(result), span};
     }
-    std::optional<TypeId> return_type = a.return_stack.back();
+    std::optional<TypeId> return_type = a.subprogram_stack.back();
     auto value = v.value();
     if (!return_type) {
         if (!value) return SeqStmt{ReturnStmt{}, span};

@@ -4,6 +4,7 @@
 
 #include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/attribute_specs.h"
+#include "vhdl-sema/analyze/components.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/diagnostics.h"
@@ -202,6 +203,9 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             break;
         case NodeKind::ConfigurationSpec:
             analyze_configuration_specification(a, item);
+            break;
+        case NodeKind::ComponentDecl:
+            if (auto d = analyze_component_declaration(a, item)) declared.push_back(*d);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

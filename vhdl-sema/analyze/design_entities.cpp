@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/library_units.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -63,11 +64,15 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
                                     t.start, t.end);
     replace_library_unit(db, a.library, name, entity);
 
+    RegionId enclosing = a.region;
     a.region = region;
     declare_checked(a, region, name, Decl{Symbol{}, AliasData{entity}, {}, {}, {}}, t.start,
                     t.end);
+    a.formal_subprogram_defaults = {};
     std::vector<DeclId> generics =
         entity_interfaces(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
+    record_generic_entity(a, entity, unit, enclosing, generics, std::move(a.formal_subprogram_defaults));
+    a.formal_subprogram_defaults = {};
     std::vector<DeclId> ports = entity_interfaces(a, unit, NodeKind::PortClause, InterfaceKind::Port);
     EntityData& data = db.decls[entity].as<EntityData>();
     data.generics = std::move(generics);
@@ -120,6 +125,7 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
                                   t.start, t.end);
     set_library_architecture(db, a.library, entity_name, name, arch);
     set_latest_architecture(db, a.library, entity_name, name);
+    record_generic_architecture(a, *entity, name, unit, context);
     a.region = region;
     ConcurrentPart part = analyze_block_items(a, unit);
     store_statement_part(db, arch, std::move(part));

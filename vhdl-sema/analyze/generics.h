@@ -108,6 +108,12 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
                                                          const GenericEntityRecord& record,
                                                          std::optional<std::string_view> architecture,
                                                          RegionId instance_region);
+// Keeps the record of an entity whose generics include types, subprograms or packages, and of
+// its architectures (the analyses of entities and architectures call these).
+void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
+                           std::span<const DeclId> generics, FormalSubprogramDefaults defaults);
+void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const NodeRef& node,
+                                 RegionId enclosing);
 // Whether `name` names architecture `arch` (basic identifiers case-folded, extended exactly).
 bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name);
 

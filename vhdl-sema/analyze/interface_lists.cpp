@@ -92,12 +92,12 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
                      Mode mode, TypeId type, std::optional<ExprId> value,
                      std::vector<DeclId>& out, std::optional<std::pair<DeclId, bool>> view) {
     Db& db = a.db;
-    std::optional<bool> signal_kind;
+    std::optional<SignalKind> signal_kind;
     if (cls == ObjectClass::Signal) {
         if (own_token(decl, TokenKind::KwBus))
-            signal_kind = false;
+            signal_kind = SignalKind::Bus;
         else if (own_token(decl, TokenKind::KwRegister))
-            signal_kind = true;
+            signal_kind = SignalKind::Register;
     }
     for (uint32_t tok : identifier_tokens(decl)) {
         Symbol name = intern_identifier(db, decl.token_text(tok));
@@ -111,7 +111,7 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
         DeclId d = declare_checked(a, a.region, name,
                                    Decl{name, std::move(data), a.region, a.file, span}, span.start,
                                    span.end);
-        if (signal_kind) db.signal_kinds.insert_or_assign(d, *signal_kind);
+        if (signal_kind) db.guarded_signals.insert_or_assign(d, *signal_kind);
         if (view) db.port_views.insert_or_assign(d, *view);
         out.push_back(d);
     }

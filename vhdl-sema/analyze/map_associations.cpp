@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -272,6 +273,58 @@ std::optional<DeclId> actual_root_decl(const Db& db, ExprId e) {
     return std::nullopt;
 }
 
+// A static signal name: its index expressions and explicit slice bounds globally static.
+bool static_signal_name(const Analyzer& a, ExprId e) {
+    const Db& db = a.db;
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+            for (ExprId i : db.exprs.indexes(e))
+                if (expr_not_static(a, i, false)) return false;
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Slice: {
+            const AnalyzedRange& r = db.exprs[x.range()];
+            if (r.kind == RangeKind::Explicit &&
+                (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
+                return false;
+            e = x.prefix();
+            continue;
+        }
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        default:
+            return true;
+        }
+    }
+    return true;
+}
+
+// Before VHDL-2008 a port's actual is a static signal name, a conversion of one, or a globally
+// static expression; an aggregate's element values are tested one by one.
+bool static_actual_form(const Analyzer& a, ExprId e) {
+    const Db& db = a.db;
+    const AnalyzedExpr& x = db.exprs[e];
+    switch (x.kind) {
+    case AnalyzedExprKind::Aggregate:
+        for (const AggregateElement& el : db.exprs.elements(e))
+            if (!static_actual_form(a, el.value)) return false;
+        return true;
+    case AnalyzedExprKind::Call:
+    case AnalyzedExprKind::Convert:
+        return true;
+    default:
+        break;
+    }
+    if (auto root = actual_root_decl(db, e)) {
+        const ObjectData* o = db.decls[*root].get_if<ObjectData>();
+        if (o && o->cls == ObjectClass::Signal) return static_signal_name(a, e);
+    }
+    return !expr_not_static(a, e, false);
+}
+
 // Whether an actual port of mode `actual` may be associated with a formal of mode `formal`.
 bool mode_allowed(VhdlVersion v, Mode formal, Mode actual) {
     using M = Mode;
@@ -342,7 +395,12 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
                                              "not a variable",
                                              name),
                                  std::nullopt, "6.5.6.3");
-            // PENDING-MERGE static actual form
+            if (!static_actual_form(a, *m.actual))
+                diag_at_node(a, node, Rule::Association,
+                             fmt::format("before VHDL-2008 the actual of port `{}` is a static "
+                                         "signal name or a globally static expression",
+                                         name),
+                             std::nullopt, "6.5.6.3");
         }
     }
     return list;

@@ -5,10 +5,12 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/static_eval.h"
@@ -283,12 +285,12 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     std::optional<FileOpenInfo> open_info;
     if (cls == ObjectClass::File) open_info = file_open_information(a, decl);
 
-    std::optional<bool> signal_kind;
+    std::optional<SignalKind> signal_kind;
     if (cls == ObjectClass::Signal) {
         if (own_token(decl, TokenKind::KwBus))
-            signal_kind = false;
+            signal_kind = SignalKind::Bus;
         else if (own_token(decl, TokenKind::KwRegister))
-            signal_kind = true;
+            signal_kind = SignalKind::Register;
     }
 
     std::vector<DeclId> out;
@@ -336,7 +338,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
             db.deferred_constants.insert(d);
         }
         if (open_info) db.file_open_info.insert_or_assign(d, *open_info);
-        if (signal_kind) db.signal_kinds.insert_or_assign(d, *signal_kind);
+        if (signal_kind) db.guarded_signals.insert_or_assign(d, *signal_kind);
         if (source) db.object_subtype_sources.insert_or_assign(d, *source);
         out.push_back(d);
     }

@@ -127,8 +127,8 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
     if (!object) {
         // A method called through an alias of it: the object is the one the alias names.
         for (DeclId d : visible_decls(a, symbol)) {
-            auto it = db.protected_method_aliases.find(d);
-            if (it == db.protected_method_aliases.end()) continue;
+            auto it = db.method_alias_objects.find(d);
+            if (it == db.method_alias_objects.end()) continue;
             if (resolve_aliases(db, d) != *procedure) continue;
             const Decl& o = db.decls[it->second];
             const ObjectData* od = o.get_if<ObjectData>();

@@ -6,7 +6,10 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -26,6 +29,8 @@ struct SavedState {
     std::shared_ptr<const SourceRecord> tree;
     FormalSubprogramDefaults defaults;
     bool instantiating;
+    std::unique_ptr<ExprMemos> memos;  // per node of another tree: set aside
+    VisibleCache visible;
 };
 
 SavedState enter(Analyzer& a, RegionId region, FileId file, LibraryId library,
@@ -33,6 +38,9 @@ SavedState enter(Analyzer& a, RegionId region, FileId file, LibraryId library,
     SavedState s{a.region, a.file, a.library, a.file_tree, std::move(a.formal_subprogram_defaults),
                  a.instantiating_protected};
     a.formal_subprogram_defaults = {};
+    s.memos = std::move(a.expr_memos);
+    s.visible = std::move(a.visible_cache);
+    a.visible_cache.clear();
     a.region = region;
     a.file = file;
     a.library = library;
@@ -49,11 +57,14 @@ void leave(Analyzer& a, SavedState s) {
     a.file_tree = std::move(s.tree);
     a.formal_subprogram_defaults = std::move(s.defaults);
     a.instantiating_protected = s.instantiating;
+    a.expr_memos = std::move(s.memos);
+    a.visible_cache = std::move(s.visible);
 }
 
 }  // namespace
 
-DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name, Span span) {
+DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name, Span span,
+                                          std::optional<std::pair<DeclId, TypeId>> completes) {
     Db& db = a.db;
     bool instantiating = a.instantiating_protected;
     a.instantiating_protected = false;
@@ -69,9 +80,15 @@ DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbo
         defaults = std::move(a.formal_subprogram_defaults);
         a.formal_subprogram_defaults = {};
     }
-    TypeId type = add_type(db, TypeDef{ProtectedDef{region, std::nullopt}, name});
-    DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
-                               span.start, span.end);
+    DeclId d;
+    if (completes) {
+        db.types[completes->second] = TypeDef{ProtectedDef{region, std::nullopt}, name};
+        d = completes->first;
+    } else {
+        TypeId type = add_type(db, TypeDef{ProtectedDef{region, std::nullopt}, name});
+        d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+                            span.start, span.end);
+    }
     with_region(a, region, [&] { analyze_declarative_part(a, def); });
     if (clause && !instantiating && a.file_tree) {
         auto record = std::make_shared<GenericProtectedType>();
@@ -131,100 +148,6 @@ std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, S
     return found;
 }
 
-bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& generics,
-                               std::optional<NodeRef> generic_map, RegionId instance_region) {
-    Db& db = a.db;
-    std::vector<std::optional<NodeRef>> actuals(generics.size());
-    if (generic_map)
-        if (auto list = first_child_of_kind(*generic_map, NodeKind::AssociationList)) {
-            size_t position = 0;
-            for (NodeRef element : list->children()) {
-                if (element.kind() != NodeKind::AssociationElement) continue;
-                syntax::AssociationElementView view(element);
-                std::optional<size_t> index;
-                if (auto formal = view.formal()) {
-                    auto tok = own_identifier_token(*formal);
-                    Symbol fname = tok ? intern_identifier(db, formal->token_text(*tok)) : Symbol{};
-                    for (size_t i = 0; i < generics.size(); ++i)
-                        if (tok && db.decls[generics[i]].name == fname) index = i;
-                    if (!index) {
-                        diag_at_node(a, *formal, Rule::Association,
-                                     fmt::format("`{}` is not a generic of this unit",
-                                                 source_text(*formal)),
-                                     std::nullopt, "6.5.7.2");
-                        return false;
-                    }
-                } else {
-                    index = position;
-                }
-                ++position;
-                if (*index >= generics.size()) {
-                    diag_at_node(a, element, Rule::Association,
-                                 "more actuals than the unit has generics", std::nullopt, "6.5.7.2");
-                    return false;
-                }
-                actuals[*index] = view.actual();
-            }
-        }
-    bool ok = true;
-    RegionId saved = a.region;
-    for (size_t i = 0; i < generics.size(); ++i) {
-        const Decl& formal = db.decls[generics[i]];
-        Symbol name = formal.name;
-        Span span = formal.span;
-        if (const ObjectData* o = formal.get_if<ObjectData>()) {
-            ObjectData data = *o;
-            if (actuals[i]) {
-                auto v = analyze_expr(a, *actuals[i], Expectation{o->type});
-                if (!v) {
-                    ok = false;
-                    continue;
-                }
-                data.default_value = v;
-            } else if (!o->default_value) {
-                diag_at_node(a, at, Rule::Association,
-                             fmt::format("generic `{}` has no actual and no default", db.text(name)),
-                             std::nullopt, "6.5.6.2");
-                ok = false;
-                continue;
-            }
-            data.cls = ObjectClass::Constant;
-            a.region = instance_region;
-            declare_checked(a, instance_region, name, Decl{name, data, instance_region, a.file, span},
-                            span.start, span.end);
-            a.region = saved;
-        } else if (formal.kind() == DeclKind::Type) {
-            if (!actuals[i]) {
-                diag_at_node(a, at, Rule::Association,
-                             fmt::format("generic type `{}` has no actual", db.text(name)),
-                             std::nullopt, "6.5.6.2");
-                ok = false;
-                continue;
-            }
-            auto t = resolve_type_mark(a, *actuals[i]);
-            if (!t) {
-                ok = false;
-                continue;
-            }
-            declare_checked(a, instance_region, name,
-                            Decl{name, SubtypeData{*t}, instance_region, a.file, span}, span.start,
-                            span.end);
-        } else if (formal.kind() == DeclKind::Subprogram) {
-            std::optional<DeclId> target;
-            if (actuals[i]) target = resolve_selected_name(a, *actuals[i]);
-            if (!target) {
-                if (!actuals[i]) continue;  // `<>` and named defaults are found at the call
-                ok = false;
-                continue;
-            }
-            declare_checked(a, instance_region, name,
-                            Decl{name, AliasData{*target}, instance_region, a.file, span},
-                            span.start, span.end);
-        }
-    }
-    return ok;
-}
-
 std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at, const NodeRef& name,
                                                  std::optional<NodeRef> generic_map, Span span) {
     Db& db = a.db;
@@ -241,7 +164,9 @@ std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at,
     Symbol type_name = db.decls[*generic].name;
     RegionId parent = record->body_region.value_or(record->region);
     RegionId instance = new_region(db, RegionKind::Package, parent);
-    if (!associate_generic_actuals(a, at, record->generics, generic_map, instance)) return std::nullopt;
+    if (!associate_generics(a, at, record->generics, record->defaults, record->decl_tree, instance,
+                            generic_map_records(a, generic_map), true))
+        return std::nullopt;
 
     size_t mark = diag_mark(a);
     SavedState s = enter(a, instance, record->file, record->library, record->decl_tree);

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
@@ -24,9 +25,11 @@ struct GenericProtectedType {
     std::optional<RegionId> body_region;
 };
 
-// Declares the protected type `name` and analyses its declarative items in a new region.
-DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbol name,
-                                          Span span);
+// Declares the protected type `name` (or completes the incomplete type `completes`, its
+// declaration and type) and analyses its declarative items in a new region.
+DeclId analyze_protected_type_declaration(
+    Analyzer& a, const NodeRef& def, Symbol name, Span span,
+    std::optional<std::pair<DeclId, TypeId>> completes = std::nullopt);
 // Completes the protected type `name` with this body; none after a diagnostic.
 std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, Symbol name);
 // The type of a new instance of the generic protected type that `name` denotes, with the
@@ -34,15 +37,5 @@ std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, S
 std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at,
                                                  const NodeRef& name,
                                                  std::optional<NodeRef> generic_map, Span span);
-
-}  // namespace vexa::sema
-
-namespace vexa::sema {
-
-// Declares the actuals of a generic map (or the formals' defaults) for `generics` in the new
-// instance region, so that a re-analysis of the generic unit there sees them. False after a
-// diagnostic at `at`.
-bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& generics,
-                               std::optional<NodeRef> generic_map, RegionId instance_region);
 
 }  // namespace vexa::sema

@@ -2,6 +2,8 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/seq_stmt.h"
+#include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sema {
 
@@ -230,6 +232,178 @@ void check_sensitivity_element(Analyzer& a, const NodeRef& element, ExprId analy
     }
     diag_at_node(a, element, Rule::WrongKind, "a sensitivity list names signals", std::nullopt,
                  "11.3");
+}
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+namespace {
+
+void collect_list(Analyzer& a, const std::vector<SeqStmt>& list, SignalSet& set, bool any_kind) {
+    for (const SeqStmt& s : list) {
+        if (any_kind)
+            collect_stmt_signals(a, s, set);
+        else
+            collect_equivalent_signals(a, s, set);
+    }
+}
+
+// The statements an equivalent process can hold, and nested ones with `any_kind`.
+void collect_common(Analyzer& a, const SeqStmt& s, SignalSet& set, bool any_kind) {
+    const Db& db = a.db;
+    switch (s.kind()) {
+    case SeqStmtKind::Assert: {
+        const AssertStmt& x = *s.get_if<AssertStmt>();
+        collect_expr_signals(a, x.condition, set);
+        if (x.report) collect_expr_signals(a, *x.report, set);
+        if (x.severity) collect_expr_signals(a, *x.severity, set);
+        break;
+    }
+    case SeqStmtKind::SignalAssign: {
+        const SignalAssignStmt& x = *s.get_if<SignalAssignStmt>();
+        collect_target_signals(a, x.target, set);
+        for (const WaveformElement& w : x.waveform) {
+            if (w.value) collect_expr_signals(a, *w.value, set);
+            if (w.after) collect_expr_signals(a, *w.after, set);
+        }
+        if (x.reject) collect_expr_signals(a, *x.reject, set);
+        break;
+    }
+    case SeqStmtKind::Force: {
+        // A forced value is read like an assigned one.
+        const ForceStmt& x = *s.get_if<ForceStmt>();
+        collect_target_signals(a, x.target, set);
+        if (x.value) collect_expr_signals(a, *x.value, set);
+        break;
+    }
+    case SeqStmtKind::If: {
+        const IfStmt& x = *s.get_if<IfStmt>();
+        for (const IfArm& arm : x.arms) {
+            collect_expr_signals(a, arm.condition, set);
+            collect_list(a, arm.statements, set, any_kind);
+        }
+        collect_list(a, x.otherwise, set, any_kind);
+        break;
+    }
+    case SeqStmtKind::Case: {
+        const CaseStmt& x = *s.get_if<CaseStmt>();
+        collect_expr_signals(a, x.selector, set);
+        for (const CaseAlternative& alt : x.alternatives) collect_list(a, alt.statements, set, any_kind);
+        break;
+    }
+    case SeqStmtKind::ProcedureCall: {
+        const ProcedureCallStmt& x = *s.get_if<ProcedureCallStmt>();
+        const SubprogramData* sub = db.decls[x.procedure].get_if<SubprogramData>();
+        for (size_t i = 0; i < x.arguments.size(); ++i) {
+            if (!x.arguments[i]) continue;
+            if (sub && i < sub->params.size())
+                if (const ObjectData* o = db.decls[sub->params[i]].get_if<ObjectData>();
+                    o && o->mode == Mode::Out)
+                    continue;
+            collect_expr_signals(a, *x.arguments[i], set);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void collect_equivalent_signals(Analyzer& a, const SeqStmt& stmt, SignalSet& set) {
+    DepthGuard guard(a.depth_budget);
+    if (!guard) return;
+    collect_common(a, stmt, set, false);
+}
+
+void collect_stmt_signals(Analyzer& a, const SeqStmt& stmt, SignalSet& set) {
+    DepthGuard guard(a.depth_budget);
+    if (!guard) return;
+    switch (stmt.kind()) {
+    case SeqStmtKind::Wait: {
+        const WaitStmt& x = *stmt.get_if<WaitStmt>();
+        for (ExprId e : x.sensitivity) set.add(e);
+        if (x.condition) collect_expr_signals(a, *x.condition, set);
+        if (x.timeout) collect_expr_signals(a, *x.timeout, set);
+        break;
+    }
+    case SeqStmtKind::Report: {
+        const ReportStmt& x = *stmt.get_if<ReportStmt>();
+        collect_expr_signals(a, x.report, set);
+        if (x.severity) collect_expr_signals(a, *x.severity, set);
+        break;
+    }
+    case SeqStmtKind::VariableAssign: {
+        const VariableAssignStmt& x = *stmt.get_if<VariableAssignStmt>();
+        collect_target_signals(a, x.target, set);
+        collect_expr_signals(a, x.value, set);
+        break;
+    }
+    case SeqStmtKind::Loop: {
+        const LoopStmt& x = *stmt.get_if<LoopStmt>();
+        if (x.scheme.kind == LoopSchemeKind::While) collect_expr_signals(a, x.scheme.condition, set);
+        if (x.scheme.kind == LoopSchemeKind::For) {
+            const AnalyzedRange& r = a.db.exprs[x.scheme.range];
+            if (r.kind == RangeKind::Explicit) {
+                collect_expr_signals(a, r.left(), set);
+                collect_expr_signals(a, r.right(), set);
+            } else if (r.kind == RangeKind::ArrayAttribute) {
+                collect_expr_signals(a, r.array_prefix(), set);
+            }
+        }
+        collect_list(a, x.body, set, true);
+        break;
+    }
+    case SeqStmtKind::Next:
+        if (auto c = stmt.get_if<NextStmt>()->condition) collect_expr_signals(a, *c, set);
+        break;
+    case SeqStmtKind::Exit:
+        if (auto c = stmt.get_if<ExitStmt>()->condition) collect_expr_signals(a, *c, set);
+        break;
+    case SeqStmtKind::Return:
+        if (auto v = stmt.get_if<ReturnStmt>()->value) collect_expr_signals(a, *v, set);
+        break;
+    case SeqStmtKind::Block:
+        collect_list(a, stmt.get_if<BlockStmt>()->statements, set, true);
+        break;
+    default:
+        collect_common(a, stmt, set, true);
+        break;
+    }
+}
+
+void collect_body_signals(Analyzer& a, const StmtBody& body, SignalSet& set) {
+    for (const SeqStmt& s : body.statements) collect_stmt_signals(a, s, set);
+}
+
+void collect_subprogram_signals(Analyzer& a, std::span<const DeclId> decls, SignalSet& set,
+                                uint32_t depth) {
+    if (depth > 16) return;
+    for (DeclId d : decls) {
+        const SubprogramData* sub = a.db.decls[d].get_if<SubprogramData>();
+        if (!sub || sub->body.kind != SubprogramImplKind::Body || !sub->body.body) continue;
+        std::shared_ptr<StmtBody> body = sub->body.body;
+        SignalSet scratch;
+        collect_body_signals(a, *body, scratch);
+        for (ExprId e : scratch.names) {
+            ExprId root = e;
+            while (a.db.exprs[root].kind == K::Index || a.db.exprs[root].kind == K::Slice ||
+                   a.db.exprs[root].kind == K::Field)
+                root = a.db.exprs[root].prefix();
+            const AnalyzedExpr& x = a.db.exprs[root];
+            if (x.kind == K::Name)
+                if (const ObjectData* o = a.db.decls[x.decl()].get_if<ObjectData>();
+                    o && o->interface == InterfaceKind::Parameter)
+                    continue;
+            if (root == e && x.kind == K::Name)
+                set.add_simple(e, x.decl());
+            else
+                set.add(e);
+        }
+        collect_subprogram_signals(a, body->declarations, set, depth + 1);
+    }
 }
 
 }  // namespace vexa::sema

@@ -235,10 +235,10 @@ bool static_signal_name(const Analyzer& a, ExprId name) {
 }
 
 std::optional<SeqStmt> analyze_wait(Analyzer& a, const NodeRef& node, Span span) {
-    if (!a.return_stack.empty() && a.return_stack.back())
+    if (!a.subprogram_stack.empty() && a.subprogram_stack.back())
         diag_at_node(a, node, Rule::Misplaced, "a function cannot contain a wait statement",
                      std::nullopt, "10.2");
-    else if (a.sensitivity_process_depth && *a.sensitivity_process_depth == a.return_stack.size())
+    else if (a.sensitivity_process_depth && *a.sensitivity_process_depth == a.subprogram_stack.size())
         diag_at_node(a, node, Rule::Misplaced,
                      "a process with a sensitivity list cannot contain a wait statement",
                      std::nullopt, "11.3");

@@ -6,13 +6,15 @@
 
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/sequential.h"
-#include "vhdl-sema/analyze/stmt_body.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
@@ -130,14 +132,19 @@ std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbo
 void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scope,
                   std::optional<TypeId> return_type, RegionId enclosing) {
     a.region = scope;
-    a.return_stack.push_back(return_type);
+    a.subprogram_stack.push_back(return_type);
     std::vector<DeclId> items = analyze_declarative_part(a, node);
     std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
-    if (!a.return_stack.empty()) a.return_stack.pop_back();
+    if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
     a.region = enclosing;
-    if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>())
-        s->body = SubprogramImpl::with_body(std::make_shared<StmtBody>(
-            StmtBody{scope, a.file, {}, std::move(items), std::move(statements)}));
+    if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>()) {
+        auto body = std::make_shared<StmtBody>();
+        body->region = scope;
+        body->file = a.file;
+        body->declarations = std::move(items);
+        body->statements = std::move(statements);
+        s->body = SubprogramImpl::with_body(std::move(body));
+    }
 }
 
 std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const NodeRef& spec,
@@ -283,16 +290,12 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
                 for (const PendingInstance& p : taken) {
                     ++db.change_counter;
                     set_completes(db, p.region, enclosing);
-                    RegionId saved = a.region;
-                    VisibleCache cache = std::move(a.visible_cache);
-                    a.visible_cache.clear();
-                    a.region = p.region;
+                    // Fresh memos: the body's nodes are analysed again with other types.
+                    InstanceContext saved = enter_instance(a, a.file_tree, a.library, p.region);
                     a.instance_name = p.name;
-                    ++a.quiet_depth;
                     analyze_subprogram(a, node, true);
-                    --a.quiet_depth;
-                    a.region = saved;
-                    a.visible_cache = std::move(cache);
+                    leave_instance(a, saved);
+                    diag_cut_back(a, saved.diag_mark);
                 }
                 return d;
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sema {
 

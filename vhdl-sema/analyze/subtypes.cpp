@@ -446,6 +446,12 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
                     break;
                 }
             }
+            if (!resolution)
+                diag_at_node(a, *resolution_node, Rule::WrongKind,
+                             fmt::format("`{}` is not a resolution function", db.text(name)),
+                             "a resolution function takes one array parameter and returns its "
+                             "element type",
+                             "4.6");
         }
     }
 

@@ -380,7 +380,7 @@ void analyze_null_waveform(Analyzer& a, const NodeRef& at, ExprId target,
     if (auto aliased = expr_alias_decl(a, target)) d = aliased;
     const ObjectData* o = a.db.decls[*d].get_if<ObjectData>();
     if (o && o->interface == InterfaceKind::Parameter) return;
-    if (a.db.signal_kinds.count(*d)) return;
+    if (a.db.guarded_signals.count(*d)) return;
     diag_at_node(a, at, Rule::WrongKind,
                  fmt::format("`null` turns off a driver of a guarded signal, and `{}` is not one "
                              "(no `bus` or `register`)",

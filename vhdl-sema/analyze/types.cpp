@@ -652,7 +652,9 @@ std::optional<DeclId> analyze_type_definition(Analyzer& a, const NodeRef& decl) 
     case NodeKind::FileTypeDef:
         return file_type(a, cx, *def);
     case NodeKind::ProtectedTypeDecl:
-        return analyze_protected_type_declaration(a, *def, cx.name, cx.span);
+        return analyze_protected_type_declaration(
+            a, *def, cx.name, cx.span,
+            cx.completes ? std::optional(std::pair{*cx.completes, cx.incomplete}) : std::nullopt);
     case NodeKind::ProtectedTypeBody:
         return analyze_protected_body(a, *def, cx.name);
     default:

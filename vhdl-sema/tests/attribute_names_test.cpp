@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"undeclared: no value of attribute `tag` is specified for `x` (give it one "
                   "with `attribute ... of ... is ...;`)"}},
         AttrCase{"x'reflect", "integer", v08, {kNoRefl}},
-        AttrCase{"x'simple_name", "string", v08, {}, "STRING"}));
+        AttrCase{"x'simple_name", "string", v08, {}, "STRING"},
+        AttrCase{"integer'range'value.left", "integer", v19, {}, "INTEGER"},
+        AttrCase{"v'range'value.direction", "direction", v19, {}, "DIRECTION"}));
 
 }  // namespace
 }  // namespace vexa::sema::testing

@@ -32,13 +32,28 @@ const DiagCase kDiagCases[] = {
     {"ArchitectureOfAPackage",
      "package p is end;\narchitecture rtl of p is begin end;\n",
      {"t.vhd:2:21: error[wrong-kind] `p` is not an entity [LRM 3.3.1]"}},
-    {"InstanceOfAType",
-     "entity e is end;\narchitecture a of e is\nbegin\n  u4 : bit;\nend;\n",
-     {"t.vhd:4:8: error[wrong-kind] `bit` is not an entity or component [LRM 11.7]"}},
+    {"InstanceOfASignal",
+     "entity e is end;\narchitecture a of e is\n  signal some_signal : bit;\nbegin\n"
+     "  u4 : some_signal;\nend;\n",
+     {"t.vhd:5:8: error[wrong-kind] `some_signal` is not an entity or component [LRM 11.7]"}},
     {"ForGenerateOverReals",
      "entity e is end;\narchitecture a of e is\nbegin\n  g : for i in 0.0 to 1.0 generate\n"
      "  end generate;\nend;\n",
      {"t.vhd:4:16: error[type-mismatch] a generate parameter's range is discrete [LRM 11.8]"}},
+    {"ForGenerateOverASignalBound",
+     "entity e is end;\narchitecture a of e is\n  signal n : integer;\nbegin\n"
+     "  g : for i in 0 to n - 1 generate\n  end generate;\nend;\n",
+     {"t.vhd:5:16: error[wrong-kind] a generate range must be globally static: no signals, "
+      "variables or impure functions [LRM 11.8]"}},
+    {"ForGenerateOverAGeneric",
+     "entity e is generic (n : integer := 2); end;\narchitecture a of e is\nbegin\n"
+     "  g : for i in 0 to n - 1 generate\n  end generate;\nend;\n",
+     {}},
+    {"IfGenerateOnASignal",
+     "entity e is end;\narchitecture a of e is\n  signal c : boolean;\nbegin\n"
+     "  g : if c generate\n  end generate;\nend;\n",
+     {"t.vhd:5:10: error[wrong-kind] a generate condition must be globally static: no signals, "
+      "variables or impure functions [LRM 11.8]"}},
     {"RepeatedAlternativeLabelsCaseFolded",
      "entity e is end;\narchitecture a of e is\nbegin\n"
      "  g : if a1: true generate\n  elsif A1: false generate\n  end generate;\nend;\n",
@@ -74,9 +89,15 @@ const ConcurrentPart* part_of(AnalysisHarness& h, std::string_view entity,
         auto e = h.unit("work", entity);
         return e ? statement_part(db, *e) : nullptr;
     }
-    const auto& archs = db.libraries[*lib].architectures;
-    auto it = archs.find({intern_identifier(db, entity), intern_identifier(db, *arch)});
-    return it == archs.end() ? nullptr : statement_part(db, it->second);
+    // Also after errors, when the library no longer lists the unit.
+    Symbol name = intern_identifier(db, *arch);
+    for (uint32_t i = db.decls.size(); i-- > 0;) {
+        const Decl& d = db.decls[DeclId(i)];
+        const ArchitectureData* ad = d.get_if<ArchitectureData>();
+        if (ad && d.name == name && db.decls[ad->entity].name == intern_identifier(db, entity))
+            return statement_part(db, DeclId(i));
+    }
+    return nullptr;
 }
 
 TEST(Architectures, BothRecordedAndTheSecondIsLatest) {
@@ -141,6 +162,39 @@ TEST(Generates, ShapesOfIfAndForGenerates) {
     ASSERT_NE(g3, nullptr);
     EXPECT_EQ(g3->alternatives.size(), 1u);
     EXPECT_EQ(g3->alternative_labels, (L{std::nullopt, std::nullopt}));
+}
+
+TEST(Generates, SignalBoundStillGivesAForGenerate) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity e is end;\narchitecture a of e is\n  signal n : integer;\nbegin\n"
+          "  g : for i in 0 to n generate\n  end generate;\nend;\n");
+    EXPECT_EQ(h.rendered().size(), 1u);
+    const ConcurrentPart* part = part_of(h, "e", "a");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->statements.size(), 1u);
+    EXPECT_NE(part->statements[0].get_if<ForGenerate>(), nullptr);
+}
+
+TEST(Generates, CaseGenerateAlternatives) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity e is generic (sel : integer := 0); end;\narchitecture a of e is\nbegin\n"
+          "  g : case sel generate\n    when z: 0 => \n    when others =>\n  end generate;\n"
+          "  h : case sel generate\n    when nosuch => \n  end generate;\nend;\n");
+    expect_lines(h.rendered(), {"t.vhd:9:10: error[undeclared] `nosuch` is not declared (help: "
+                                "check the spelling, or add the use clause that makes it "
+                                "visible) [LRM 12.3]"});
+    const ConcurrentPart* part = part_of(h, "e", "a");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->statements.size(), 1u);
+    const CaseGenerate* g = part->statements[0].get_if<CaseGenerate>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->alternatives.size(), 2u);
+    EXPECT_EQ(g->alternatives[0].choices.size(), 1u);
+    EXPECT_EQ(g->alternatives[1].choices.at(0).kind, ChoiceKind::Others);
+    using L = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(g->alternative_labels, (L{"z", std::nullopt}));
 }
 
 TEST(Blocks, GuardSignalIsDeclaredInTheBlock) {

@@ -427,6 +427,7 @@ TEST(DbFields, ListMatchesTheLayout) {
         kDbFields);
     EXPECT_LT(sizeof(Db) - end, alignof(Db)) << "a field after the last listed one";
     EXPECT_EQ(names.front(), "version");
+    EXPECT_EQ(names.back(), "exprs");
     int not_stored = 0;
     for_each_db_field(db, [&](std::string_view, const auto&, bool stored) { not_stored += !stored; });
     EXPECT_EQ(not_stored, 2);  // failed_units, library_records

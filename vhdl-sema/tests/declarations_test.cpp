@@ -34,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"2:40: range: the value is outside INTEGER's range",
                   "3:41: range: the value is outside REAL's range"}},
+        // Unit values stay exact integers: 2 m is the bound, 2001 k is past it.
+        DeclCase{"package p is\n  type t is range 0 to 2000000 units u; k = 1000 u; m = 1000 k; "
+                 "end units;\n  constant x : t := 2 m;\n  constant y : t := 2001 k;\nend "
+                 "package;",
+                 VhdlVersion::Vhdl2008, {"4:21: range: the value is outside T's range"}},
         DeclCase{"package p is\n  procedure q;\nend package;\npackage body p is\n  procedure q "
                  "is\n    variable v : bit_vector;\n  begin\n  end procedure;\nend package body;",
                  VhdlVersion::Vhdl2008,
@@ -156,6 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"3:15: wrong-kind: an interface constant cannot be of an access type, nor have "
                   "a subelement of one (A) (help: make it a variable parameter)"}}));
+
+// The units of TIME keep their exact values in femtoseconds.
+TEST(PhysicalUnits, TimeUnitsAreExact) {
+    testing::AnalysisHarness h;
+    const Db& db = h.db();
+    std::vector<std::pair<std::string, int64_t>> want = {
+        {"fs", 1}, {"ps", 1000}, {"ns", 1000000}, {"us", 1000000000}, {"ms", 1000000000000},
+        {"sec", 1000000000000000}, {"min", 60000000000000000}, {"hr", 3600000000000000000}};
+    for (const auto& [name, value] : want) {
+        auto region = *db.standard_types.standard_region;
+        auto found = db.regions[region].lookup(intern_identifier(h.db(), name));
+        ASSERT_FALSE(found.empty()) << name;
+        EXPECT_EQ(db.decls[found[0]].as<UnitData>().value, value) << name;
+    }
+}
 
 }  // namespace
 }  // namespace vexa::sema

@@ -108,7 +108,7 @@ TEST(Design, MissingSeparatorKeepsTheFileAnalysed) {
     AnalysisHarness h;
     EXPECT_FALSE(h.add("sep.vhd",
                        "entity e is end;\n"
-                       "architecture a of e is begin assert 1ns > 0; end;\n"
+                       "architecture a of e is begin assert 1ns > 0 ns; end;\n"
                        "package p is use work.nosuch.all; end;\n"));
     EXPECT_TRUE(h.unit("work", "e"));
     EXPECT_FALSE(h.failed("work", "e"));
@@ -126,7 +126,7 @@ TEST(Design, AllowedErrorsLetTheUnitSurviveAndAreNotRecorded) {
                                            syntax::Rule::MissingSeparator,
                                            syntax::RuleAction::Allow));
     EXPECT_TRUE(h.add("ent.vhd", "entity e is end;\narchitecture a of e is begin\n"
-                                 "  assert 1ns > 0;\nend;"));
+                                 "  assert 1ns > 0 ns;\nend;"));
     EXPECT_TRUE(h.unit("work", "e"));
     expect_lines(h.rendered(), {});
 }
@@ -148,7 +148,7 @@ TEST(Design, ProtectedFileDiagnosticsHideTheirText) {
     Design d = new_design(VhdlVersion::Vhdl2008);
     size_t before = d.diagnostics.size();
     EXPECT_FALSE(add_source_file(d, "work", "secret.vhd",
-                                 "entity e is end;\narchitecture a of e is begin assert 1ns > 0; end;",
+                                 "entity e is end;\narchitecture a of e is begin assert 1ns > 0 ns; end;",
                                  true, VhdlVersion::Vhdl2008));
     ASSERT_EQ(d.diagnostics.size(), before + 1);
     const RecordedDiagnostic& r = d.diagnostics.back();

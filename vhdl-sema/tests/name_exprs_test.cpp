@@ -183,6 +183,7 @@ TEST_F(NameFixture, PartialFormalsCombineIntoOneAggregate) {
 TEST_F(NameFixture, ClassRulesOfActuals) {
     p.subprogram("fs", {{"s", "bit", ObjectClass::Signal}}, "integer");
     p.subprogram("fv", {{"s", "bit", ObjectClass::Variable}}, "integer");
+    p.subprogram("fr", {{"r", "rec", ObjectClass::Variable}}, "integer");
     p.object("sig", "bv8", ObjectClass::Signal);
     p.object("var", "bv8", ObjectClass::Variable);
     p.object("k", "integer", ObjectClass::Variable);
@@ -198,6 +199,9 @@ TEST_F(NameFixture, ClassRulesOfActuals) {
         {"fs(var(1))", {"association: the actual of parameter `s` must be a signal"}},
         {"fv(var(k))", {}},
         {"fv('1')", {"association: the actual of parameter `s` must be a variable"}},
+        // Parts of a formal follow the rules of its class.
+        {"fr(r.a => var, r.b => k)", {}},
+        {"fr(r.a => var, r.b => 3)", {"association: the actual of parameter `r` must be a variable"}},
     };
     for (const Case& c : cases) {
         auto r = p.analyze(c.expr, "integer");
@@ -239,6 +243,68 @@ TEST_F(NameFixture, ConversionInTheFormalPart) {
     EXPECT_EQ(two.messages, std::vector<std::string>{
                                 "no-match: `to_bit` is no function converting the formal to the "
                                 "actual's type"});
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(Allocators, FormsAndTheirRules) {
+    CallProbe p(VhdlVersion::Vhdl2008,
+                "type int_ptr is access integer;\n"
+                "type bv_ptr is access bit_vector;\n");
+    ASSERT_EQ(p.declaration_lines(), std::vector<std::string>{});
+    struct Case {
+        const char* expr;
+        const char* type;
+        std::vector<std::string> messages;
+        bool built;
+    };
+    const Case cases[] = {
+        {"new integer'(5)", "int_ptr", {}, true},
+        {"new integer", "int_ptr", {}, true},
+        {"new bit_vector(0 to 3)", "bv_ptr", {}, true},
+        {"new bit_vector", "bv_ptr",
+         {"range: `new BIT_VECTOR` needs a fully constrained subtype, or an initial value (`new "
+          "BIT_VECTOR'(...)`)"},
+         true},
+        {"new integer range 0 to 7", "int_ptr",
+         {"wrong-kind: an allocator's subtype can only have an index or record constraint, no "
+          "range constraint or resolution function"},
+         true},
+        {"new integer", "integer",
+         {"type-mismatch: an allocator gives an access value, and INTEGER is not an access type"},
+         false},
+    };
+    for (const Case& c : cases) {
+        auto r = p.analyze(c.expr, c.type);
+        EXPECT_EQ(r.messages, c.messages) << c.expr;
+        ASSERT_EQ(r.expr.has_value(), c.built) << c.expr;
+        if (r.expr) {
+            EXPECT_EQ(p.db().exprs[*r.expr].kind, AnalyzedExprKind::Allocator) << c.expr;
+        }
+    }
+}
+
+TEST(MethodAliases, CallThroughAnAliasCarriesTheObject) {
+    CallProbe p(VhdlVersion::Vhdl2008, "");
+    Db& db = p.db();
+    RegionId pkg = p.package_region();
+    RegionId pt_region = new_region(db, RegionKind::Protected, pkg);
+    TypeId pt = add_type(db, TypeDef{ProtectedDef{pt_region, std::nullopt}, intern(db, "counter")});
+    declare(db, pkg, Decl{intern(db, "counter"), TypeDeclData{pt}, pkg, FileId(0), Span{}});
+    DeclId get = p.subprogram("get", {{"k", "integer"}}, "integer", true, pt_region);
+    DeclId obj = p.object("obj", "counter", ObjectClass::SharedVariable);
+    DeclId alias = declare(db, pkg, Decl{intern(db, "tick"), AliasData{get}, pkg, FileId(0), Span{}});
+    db.method_alias_objects.insert_or_assign(alias, obj);
+    auto r = p.analyze("tick(1)", "integer");
+    EXPECT_EQ(r.messages, std::vector<std::string>{});
+    ASSERT_TRUE(r.expr);
+    const AnalyzedExpr& call = db.exprs[*r.expr];
+    ASSERT_TRUE(call.object());
+    EXPECT_EQ(db.exprs[*call.object()].decl(), obj);
 }
 
 }  // namespace

@@ -89,6 +89,31 @@ ByteBuf pages(const std::vector<PageSpec>& list, uint32_t version = 5) {
     return std::move(f.bytes);
 }
 
+// An unfinished file whose page runs past its last sync point.
+ByteBuf past_sync() {
+    FileBuilder f;
+    f.record(WaveRecordKind::Design, design_payload(one_logic(1)));
+    f.record(WaveRecordKind::Page, page_payload(page({0, 10, 20, 30})));
+    ByteBuf sync(kSyncMagic.begin(), kSyncMagic.end());
+    put_u64(sync, 25);
+    f.record(WaveRecordKind::Index, sync);
+    f.record(WaveRecordKind::Page, page_payload(page({40, 50})));
+    f.bytes.resize(f.bytes.size() - 2);
+    return std::move(f.bytes);
+}
+
+// A delta-recorded file with one delta block and no End record.
+ByteBuf deltas() {
+    DesignSpec d = one_logic(1);
+    d.delta_flags = 1;
+    FileBuilder f;
+    f.record(WaveRecordKind::Design, design_payload(d));
+    f.record(WaveRecordKind::Page, page_payload(page({40, 60})));
+    const ByteBuf raw = {0, 1, 0, 1, 0, 0};
+    f.record(WaveRecordKind::Deltas, deltas_payload(40, 60, 1, raw));
+    return std::move(f.bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +133,8 @@ int main(int argc, char** argv) {
         {"duplicated-page.zvw", pages({page({0, 10, 20}), page({0, 10, 20})})},
         {"wrapping-delta.zvw", pages({wraps})},
         {"version2.zvw", pages({page({0, 3, 9}), page({12})}, 2)},
+        {"page-past-sync.zvw", past_sync()},
+        {"deltas.zvw", deltas()},
     };
     for (const auto& [name, bytes] : files) {
         const std::string path = std::string(argv[1]) + "/" + name;

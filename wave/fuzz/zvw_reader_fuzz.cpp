@@ -1,4 +1,5 @@
-// Fuzz target of the .zvw reader: the whole read and the lazy open with every page read.
+// Fuzz target of the .zvw reader: the whole read and the lazy open with every page and delta
+// block read.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto db = open_wave_file(source, size)) {
         std::string vcd;
         write_vcd_text(db->model, vcd);
+        for (size_t i = 0; i < db->model.delta_index.blocks.size(); ++i)
+            (void)delta_block_bytes(db->model.delta_index, i);
         trim_page_cache(db->model, 0);
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,7 +42,7 @@ ByteBuf recording(uint64_t steps) {
         if (t % 3000 == 1) flush_all_pages(*w, m, t);
         begin_delta_cycle(*m.deltas, t, 0);
         const uint8_t v = t % 2 ? 0x30 : 0x20;
-        push_change(m.traces[0], t, {&v, 1});
+        if (push_change(m.traces[0], t, {&v, 1})) note_change(*m.deltas, 0, false);
         if (t % 3 == 0) {
             std::vector<uint8_t> codes(12);
             for (size_t i = 0; i < codes.size(); ++i) codes[i] = ((t >> i) & 1) ? 3 : 2;
@@ -79,7 +80,19 @@ TEST(WaveFile, OpensWithSummariesOnlyAndReadsPagesOnDemand) {
     ASSERT_GT(db->model.traces[0].paged->slots.size(), 3u);
 
     expect_same_model(whole->model, db->model);
-    EXPECT_EQ(db->model.delta_index.blocks.size(), whole->model.delta_index.blocks.size());
+    // Delta blocks too stay in the file until they are asked for.
+    const DeltaIndex& deltas = db->model.delta_index;
+    ASSERT_EQ(deltas.blocks.size(), whole->model.delta_index.blocks.size());
+    ASSERT_GT(deltas.blocks.size(), 1u);
+    for (size_t i = 0; i < deltas.blocks.size(); ++i) {
+        EXPECT_TRUE(deltas.blocks[i].bytes.empty());
+        EXPECT_EQ(deltas.blocks[i].first_time, whole->model.delta_index.blocks[i].first_time);
+        EXPECT_EQ(deltas.blocks[i].last_time, whole->model.delta_index.blocks[i].last_time);
+    }
+    for (size_t i = deltas.blocks.size(); i-- > 0;) {
+        const auto got = delta_block_bytes(deltas, i);
+        EXPECT_EQ(ByteBuf(got.begin(), got.end()), whole->model.delta_index.blocks[i].bytes);
+    }
     EXPECT_FALSE(source->first_error.has_value());
     EXPECT_GT(source->decoded_size.load(), 0u);
 
@@ -137,13 +150,101 @@ TEST(WaveFile, AnUnfinishedFileIsScannedAndEndsAtItsLastSyncPoint) {
         for (size_t i = 0; i < whole->model.traces.size(); ++i) {
             const Trace& want = whole->model.traces[i];
             const Trace& got = db->model.traces[i];
-            ASSERT_GE(trace_len(got), trace_len(want));
+            ASSERT_EQ(trace_len(got), trace_len(want));
             for (uint64_t j = 0; j < trace_len(want); ++j) {
                 ASSERT_EQ(trace_time_at(got, j), trace_time_at(want, j));
                 ASSERT_TRUE(trace_value_at(got, j) == trace_value_at(want, j));
             }
         }
     }
+}
+
+ByteBuf sync_record(uint64_t time) {
+    ByteBuf p(kSyncMagic.begin(), kSyncMagic.end());
+    put_u64(p, time);
+    return p;
+}
+
+// A killed recording: the last pages of two traces run past the last sync point, one page
+// starts after it, and the file ends inside a record.
+TEST(WaveFile, APageRunningPastTheLastSyncPointIsCutThere) {
+    using namespace testing;
+    DesignSpec d;
+    d.scopes = {{0, "top", "entity"}};
+    d.traces = {{static_cast<uint8_t>(TraceKind::Logic), 2},
+                {static_cast<uint8_t>(TraceKind::Text), 0}};
+    d.vars = {{1, 0, "bus", "std_logic_vector"}, {1, 1, "state", "state_t"}};
+    FileBuilder f;
+    f.record(WaveRecordKind::Design, design_payload(d));
+    f.record(WaveRecordKind::Index, sync_record(0));
+    PageSpec bus;
+    bus.width = 2;
+    bus.times = {0, 10, 20, 30, 40};
+    bus.values = {0x22, 0x23, 0x32, 0x33, 0x22};
+    f.record(WaveRecordKind::Page, page_payload(bus));
+    PageSpec state;
+    state.trace = 1;
+    state.kind = TraceKind::Text;
+    state.times = {5, 28};
+    state.values = {0, 0, 0, 0, 1, 0, 0, 0};
+    state.strings = {"idle", "busy"};
+    f.record(WaveRecordKind::Page, page_payload(state));
+    f.record(WaveRecordKind::Index, sync_record(25));
+    PageSpec later;
+    later.width = 2;
+    later.times = {50, 60};
+    later.values = {0x33, 0x22};
+    f.record(WaveRecordKind::Page, page_payload(later));
+    f.bytes.resize(f.bytes.size() - 3);
+
+    auto whole = parse_wave_db(f.bytes);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message;
+    auto source = memory_source(f.bytes);
+    auto db = open_wave_file(source, f.bytes.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_FALSE(db->complete);
+    EXPECT_EQ(db->synced_until, std::optional<uint64_t>(25));
+    EXPECT_EQ(db->model.end_time, 25u);
+    const PagedTrace& paged = *db->model.traces[0].paged;
+    ASSERT_EQ(paged.first_times.size(), 1u);
+    EXPECT_EQ(paged.last_times[0], 20u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const Trace& b = db->model.traces[0];
+        ASSERT_EQ(trace_len(b), 3u);
+        EXPECT_EQ(trace_time_at(b, 2), 20u);
+        const uint8_t last[] = {0x32};
+        EXPECT_TRUE(trace_value_at(b, 2) == TraceValue::of_bytes(last, 2));
+        const Trace& t = db->model.traces[1];
+        ASSERT_EQ(trace_len(t), 1u);
+        EXPECT_EQ(trace_value_at(t, 0).text, "idle");
+        expect_same_model(whole->model, db->model);
+        trim_page_cache(db->model, 0);  // the cut holds when the pages are read again
+    }
+    EXPECT_FALSE(source->first_error.has_value());
+}
+
+TEST(WaveFile, ADamagedDeltaBlockIsReportedWhenItIsRead) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = parse_wave_db(bytes);
+    ASSERT_TRUE(whole.has_value());
+    auto probe = open_wave_file(memory_source(bytes), bytes.size());
+    ASSERT_TRUE(probe.has_value());
+    ASSERT_GE(probe->model.delta_index.blocks.size(), 2u);
+    // The first block's coded bytes are overwritten; the open does not read them.
+    ByteBuf damaged = bytes;
+    const DeltaBlockPlace at = *probe->model.delta_index.blocks[0].place;
+    std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(at.offset), at.stored_length, 0xEE);
+    auto source = memory_source(damaged);
+    auto db = open_wave_file(source, damaged.size());
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_FALSE(source->first_error.has_value());
+    const DeltaIndex& deltas = db->model.delta_index;
+    EXPECT_TRUE(delta_block_bytes(deltas, 0).empty());
+    ASSERT_TRUE(source->first_error.has_value());
+    EXPECT_EQ(*source->first_error, "mem.zvw: not a valid waveform database");
+    const auto second = delta_block_bytes(deltas, 1);
+    EXPECT_EQ(ByteBuf(second.begin(), second.end()), whole->model.delta_index.blocks[1].bytes);
 }
 
 TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {

@@ -22,6 +22,7 @@
 #include "platform/file.h"
 #include "wave/codec.h"
 #include "wave/reader.h"
+#include "wave/record.h"
 #include "wave/structure.h"
 #include "wave/tests/byte_list.h"
 #include "wave/zvw_format.h"
@@ -569,6 +570,103 @@ TEST(WaveWriter, PagesAreCutAt4096ChangesAndReadBack) {
     EXPECT_EQ(db->model.end_time, 50000u);
     expect_same_traces(db->model, rec.twin);
 }
+
+// `lanes` one-bit signals, a 20-element vector and an integer, each with a trace of its own.
+struct StreamedDesign {
+    WaveModel model = new_wave_model();
+    RecordTables tables;
+};
+
+StreamedDesign streamed_design(uint32_t lanes) {
+    StreamedDesign d;
+    const uint32_t top = add_scope(d.model, 0, "top", "entity");
+    auto whole = [&](TraceKind kind, uint32_t width, WholeEncoding encoding) {
+        const uint32_t trace = add_trace(d.model, kind, width);
+        add_var(d.model, top, "s" + std::to_string(trace), "t", trace);
+        RecordedSignal e;
+        e.kind = SignalRecordKind::Whole;
+        e.trace = trace;
+        e.encoding = encoding;
+        d.tables.signals.push_back(std::move(e));
+    };
+    for (uint32_t i = 0; i < lanes; ++i) whole(TraceKind::Logic, 1, WholeEncoding::Logic);
+    whole(TraceKind::Logic, 20, WholeEncoding::Logic);
+    whole(TraceKind::Text, 0, WholeEncoding::Integer);
+    return d;
+}
+
+struct StreamCase {
+    const char* name;
+    uint32_t lanes;
+};
+
+class StreamedChanges : public ::testing::TestWithParam<StreamCase> {};
+
+// Changes streamed in batches (grouped by trace on the writer thread, pages of many traces coded
+// on two threads) read back as the same traces as changes recorded in place.
+TEST_P(StreamedChanges, ReadBackAsRecordedInPlace) {
+    const uint32_t lanes = GetParam().lanes;
+    StreamedDesign twin = streamed_design(lanes);
+    StreamedDesign streamed = streamed_design(lanes);
+    RecordScratch scratch;
+    auto mw = memory_writer(streamed.model);
+    mw.writer.last_flush = std::chrono::steady_clock::now() + 1h;  // flushes only when asked
+    start_change_stream(mw.writer, streamed.model, streamed.tables);
+
+    ByteBuf changes, values;
+    auto add = [&](uint32_t signal, ByteBuf value) {
+        for (uint32_t field : {signal, static_cast<uint32_t>(values.size()),
+                               static_cast<uint32_t>(value.size())}) {
+            uint8_t raw[4];
+            std::memcpy(raw, &field, 4);
+            changes.insert(changes.end(), raw, raw + 4);
+        }
+        values.insert(values.end(), value.begin(), value.end());
+    };
+    for (uint64_t step = 0; step < 4600; ++step) {
+        const uint64_t time = step * 10;
+        changes.clear();
+        values.clear();
+        for (uint32_t i = 0; i < lanes; ++i)
+            if (i == 0 || (step + i) % 7 == 0) add(i, {static_cast<uint8_t>(2 + (step + i) % 2)});
+        if (step % 5 == 0) {
+            ByteBuf vector(20);
+            for (size_t k = 0; k < vector.size(); ++k) vector[k] = (step >> (k % 8)) & 1 ? 3 : 2;
+            add(lanes, vector);
+            ByteBuf number(8);
+            store_u64(number.data(), step / 5);
+            add(lanes + 1, number);
+        }
+        // Signal 0 comes again in the same batch and goes back: no change at this time.
+        if (step == 100) add(0, {static_cast<uint8_t>(2 + (step + 1) % 2)});
+        if (step == 2000) flush_all_pages(mw.writer, streamed.model, time);
+        for (size_t k = 0; k < changes.size(); k += kStreamedChangeSize) {
+            const uint32_t signal = load_u32(changes.data() + k);
+            const uint32_t at = load_u32(changes.data() + k + 4);
+            const uint32_t len = load_u32(changes.data() + k + 8);
+            record_signal_change(twin.model, twin.tables, scratch, time, signal,
+                                 ByteSpan(values.data() + at, len), nullptr);
+        }
+        stream_batch(mw.writer, time, changes, values);
+    }
+    ASSERT_TRUE(finish_wave_writer(mw.writer, streamed.model, 46000).has_value());
+
+    auto db = parse_wave_db(mw.state->bytes);
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_TRUE(db->complete);
+    EXPECT_GT(trace_len(twin.model.traces[0]), 4096u);
+    expect_same_traces(db->model, twin.model);
+    // The last pages come by trace, however they were coded.
+    std::vector<uint32_t> last_pages;
+    for (const auto& r : split_records(mw.state->bytes))
+        if (r.kind == 2) last_pages.push_back(load_u32(r.payload.data()));
+    last_pages.erase(last_pages.begin(), last_pages.end() - (lanes + 2));
+    EXPECT_TRUE(std::is_sorted(last_pages.begin(), last_pages.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, StreamedChanges,
+                         ::testing::Values(StreamCase{"few", 3}, StreamCase{"many", 600}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaveWriter, PeriodicFlushesSendOnlyNewChanges) {
     Recording rec;

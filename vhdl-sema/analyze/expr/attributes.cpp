@@ -7,6 +7,8 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -179,6 +181,52 @@ ExprId implicit_dereference(Db& db, ExprId e, Span span) {
     return e;
 }
 
+// `r'value` of a range attribute name `r` (VHDL-2019): an aggregate of the range record type
+// of the range's type with its left bound, right bound and direction; none, silently, when
+// the range or its record type is not available.
+std::optional<ExprId> range_value(Analyzer& a, const NodeRef& range_name, Span span) {
+    Db& db = a.db;
+    const StandardTypes& st = db.standard_types;
+    if (!st.boolean) return std::nullopt;
+    auto range = analyze_range(a, range_name, std::nullopt);
+    if (!range) return std::nullopt;
+    AnalyzedRange r = db.exprs[*range];
+    auto record = range_record_type(a, r.ty);
+    if (!record) return std::nullopt;
+    TypeId direction = db.types[*record].as<RecordDef>().elements[2].type;
+    ExprId left, right, dir;
+    if (r.kind == RangeKind::Explicit) {
+        left = r.left();
+        right = r.right();
+        dir = db.exprs.add_literal(lit_enum(r.descending() ? 1 : 0), direction, span);
+    } else if (r.kind == RangeKind::ArrayAttribute || r.kind == RangeKind::TypeRange) {
+        AttrPrefix prefix = r.kind == RangeKind::ArrayAttribute ? AttrPrefix::of_value(r.array_prefix())
+                                                                : AttrPrefix::of_type(r.type_mark());
+        std::optional<ExprId> dim;
+        if (r.dimension() > 0)
+            dim = db.exprs.add_literal(lit_integer(r.dimension() + 1), st.universal_integer, span);
+        // `reverse_range` swaps the bounds and the direction.
+        AttrKind first = r.reverse() ? AttrKind::Right : AttrKind::Left;
+        AttrKind second = r.reverse() ? AttrKind::Left : AttrKind::Right;
+        left = db.exprs.add_attr(prefix, first, dim, r.ty, span);
+        right = db.exprs.add_attr(prefix, second, dim, r.ty, span);
+        ExprId ascending = db.exprs.add_attr(prefix, AttrKind::Ascending, dim, *st.boolean, span);
+        ExprId up = db.exprs.add_literal(lit_enum(r.reverse() ? 1 : 0), direction, span);
+        ExprId down = db.exprs.add_literal(lit_enum(r.reverse() ? 0 : 1), direction, span);
+        ConditionalArm arm{ascending, up};
+        dir = db.exprs.add_conditional({&arm, 1}, down, direction, span);
+    } else {
+        return std::nullopt;
+    }
+    AggregateElement elements[3];
+    ExprId values[3] = {left, right, dir};
+    for (uint32_t k = 0; k < 3; ++k) {
+        Choice c = Choice::of_element(k);
+        elements[k] = AggregateElement{db.exprs.add_choices({&c, 1}), values[k]};
+    }
+    return db.exprs.add_aggregate(elements, *record, span);
+}
+
 }  // namespace
 
 std::optional<AttrKind> predefined_attribute(std::string_view designator) {
@@ -197,6 +245,7 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
     Span span = expr_span(node);
     const StandardTypes& st = db.standard_types;
 
+    if (d == "value" && is_range_attribute_name(*prefix)) return range_value(a, *prefix, span);
     if (auto kind = predefined_attribute(d)) {
         AttrKind k = *kind;
         uint8_t kn = static_cast<uint8_t>(k);

@@ -6,9 +6,11 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/analyze/static_tests.h"
@@ -294,12 +296,13 @@ std::optional<DeclId> root_object(const Db& db, ExprId e) {
 }
 
 // Checks an actual against the class and mode of its formal; false after a diagnostic.
-bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual) {
+bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId actual,
+                        bool whole = true) {
     Db& db = a.db;
     const ObjectData& f = db.decls[formal].as<ObjectData>();
     std::string_view fname = db.text(db.decls[formal].name);
     TypeKind tk = base_kind(db, f.type);
-    if (tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
+    if (whole && tk == TypeKind::Array && !is_fully_constrained(db, f.type) &&
         aggregate_has_others(db, actual)) {
         diag_at_node(a, node, Rule::Association,
                      fmt::format("`others` needs the index range from the context, and formal "
@@ -752,6 +755,10 @@ std::optional<std::vector<ExprId>> associate_parameters(
             } else if (e.named && e.partial) {
                 auto combined = collect_association_elements(a, node, formal, t, elements);
                 if (!combined) return std::nullopt;
+                // Each part is an actual of a subelement of the formal: the class rules apply
+                // to it as to a whole actual.
+                for (const AggregateElement& part : combined->second)
+                    if (!check_actual_class(a, node, formal, part.value, false)) return std::nullopt;
                 entry = combined->first;
             } else if (e.actual) {
                 Expectation ex;
@@ -831,7 +838,8 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
 }
 
 std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId callee,
-                                  std::span<const ExprId> args, Expectation expected) {
+                                  std::span<const ExprId> args, Expectation expected,
+                                  std::optional<ExprId> object) {
     Db& db = a.db;
     const SubprogramData& s = db.decls[callee].as<SubprogramData>();
     if (!s.return_type) return std::nullopt;
@@ -858,7 +866,7 @@ std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId calle
         type_compatible(db, result, *expected.type))
         result = *expected.type;
     record_reference(a, node, callee);
-    return db.exprs.add_call(callee, args, std::nullopt, result, expr_span(node));
+    return db.exprs.add_call(callee, args, object, result, expr_span(node));
 }
 
 std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name,
@@ -870,7 +878,22 @@ std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name
     if (!callee) return std::nullopt;
     auto args = associate_parameters(a, node, *callee, elements);
     if (!args) return std::nullopt;
-    return finish_call(a, node, *callee, *args, expected);
+    // A method called through an alias of it (`alias get is obj.get;`): the object the alias
+    // names.
+    std::optional<ExprId> object;
+    if (!region && !a.db.method_alias_objects.empty()) {
+        Db& db = a.db;
+        for (DeclId d : visible_decls(a, name)) {
+            auto it = db.method_alias_objects.find(d);
+            if (it == db.method_alias_objects.end() || resolve_aliases(db, d) != *callee)
+                continue;
+            const ObjectData* o = db.decls[it->second].get_if<ObjectData>();
+            if (!o) continue;
+            object = db.exprs.add_name(it->second, o->type, expr_span(node));
+            break;
+        }
+    }
+    return finish_call(a, node, *callee, *args, expected, object);
 }
 
 std::optional<std::pair<std::vector<Choice>, TypeId>> resolve_formal_subelement(

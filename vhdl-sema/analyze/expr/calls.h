@@ -68,7 +68,8 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
                                       std::span<const AssociationRecord> elements,
                                       Expectation expected);
 std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId callee,
-                                  std::span<const ExprId> args, Expectation expected);
+                                  std::span<const ExprId> args, Expectation expected,
+                                  std::optional<ExprId> object = std::nullopt);
 
 // Records references from formal designators to the formals.
 void record_formal_references(Analyzer& a, std::span<const DeclId> formals,

@@ -9,6 +9,8 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -221,6 +223,18 @@ TypeCandidates attribute_candidates(Analyzer& a, const NodeRef& node) {
     if (!prefix || !tok) return TypeCandidates::any();
     std::string d = ascii_lower(node.token_text(*tok));
     const StandardTypes& st = db.standard_types;
+    if (d == "value" && prefix->kind() == NodeKind::AttributeName) {
+        auto ptok = syntax::AttributeNameView(*prefix).designator_token();
+        std::string pd = ptok ? ascii_lower(prefix->token_text(*ptok)) : std::string();
+        if (pd == "range" || pd == "reverse_range") {
+            ExprStoreMark m = db.exprs.mark();
+            auto r = analyze_range(a, *prefix, std::nullopt);
+            std::optional<TypeId> record;
+            if (r) record = range_record_type(a, db.exprs[*r].ty);
+            db.exprs.cut_back(m);
+            return types_of(db, record);
+        }
+    }
     if (auto k = predefined_attribute(d)) {
         switch (*k) {
         case AttrKind::Length:

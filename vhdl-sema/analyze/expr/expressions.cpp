@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/aggregates.h"
+#include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
@@ -363,13 +364,10 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
         return analyze_qualified(a, node);
     case NodeKind::Aggregate:
         return analyze_aggregate(a, node, expected);
-    case NodeKind::ExternalName:
     case NodeKind::Allocator:
-        diag_at_node(a, node, Rule::Unsupported,
-                     fmt::format("{} are not analysed here yet",
-                                 node.kind() == NodeKind::Aggregate      ? "aggregates"
-                                 : node.kind() == NodeKind::ExternalName ? "external names"
-                                                                         : "allocators"),
+        return analyze_allocator(a, node, expected);
+    case NodeKind::ExternalName:
+        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
                      std::nullopt, "9.3");
         return std::nullopt;
     case NodeKind::Range:

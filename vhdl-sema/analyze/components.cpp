@@ -1,0 +1,45 @@
+#include "vhdl-sema/analyze/components.h"
+
+#include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/tree_views.h"
+
+namespace vexa::sema {
+
+using syntax::NodeKind;
+
+namespace {
+
+std::vector<DeclId> clause_list(Analyzer& a, const NodeRef& decl, NodeKind clause_kind,
+                                InterfaceKind kind) {
+    auto clause = first_child_of_kind(decl, clause_kind);
+    if (!clause) return {};
+    auto list = first_child_of_kind(*clause, NodeKind::InterfaceList);
+    if (!list) return {};
+    return analyze_interface_list(a, *list, kind);
+}
+
+}  // namespace
+
+std::optional<DeclId> analyze_component_declaration(Analyzer& a, const NodeRef& decl) {
+    auto token = own_identifier_token(decl);
+    if (!token) return std::nullopt;
+    Db& db = a.db;
+    const syntax::Token& t = decl.tree().tokens[*token];
+    RegionId region = new_region(db, RegionKind::Component, a.region);
+    DeclId component =
+        declare_checked(a, a.region, intern_identifier(db, decl.token_text(*token)),
+                        Decl{Symbol{}, ComponentData{region, {}, {}}, {}, {}, {}}, t.start, t.end);
+    std::vector<DeclId> generics, ports;
+    with_region(a, region, [&] {
+        generics = clause_list(a, decl, NodeKind::GenericClause, InterfaceKind::Generic);
+        ports = clause_list(a, decl, NodeKind::PortClause, InterfaceKind::Port);
+    });
+    if (ComponentData* c = db.decls[component].get_if<ComponentData>()) {
+        c->generics = std::move(generics);
+        c->ports = std::move(ports);
+    }
+    return component;
+}
+
+}  // namespace vexa::sema
