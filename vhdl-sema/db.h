@@ -669,6 +669,7 @@ struct Db {
     // Generic packages to their templates, and package instance regions to the generic package.
     HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
     HashMap<RegionId, DeclId> package_instances;
+    HashMap<DeclId, DeclId> instance_architectures;  // entity copy to its architecture copy
 
     // Signal attributes: whether `'last_value` or `'last_event` is used anywhere (signals keep
     // their history then); whether some port or signal parameter is named through an element,

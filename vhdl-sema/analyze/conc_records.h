@@ -15,7 +15,6 @@
 namespace vexa::sema {
 
 struct StmtBody;         // seq_stmt.h
-struct SourceRecord;     // one parsed file
 struct InstanceBinding;  // the binding a configuration specification gives an instance
 
 // One associated formal of a generic or port map.
@@ -143,24 +142,6 @@ struct ConcStmt {
     Span span() const {
         return std::visit([](const auto& s) { return s.span; }, data);
     }
-};
-
-// One architecture of an entity with generic types, subprograms or packages, kept so that each
-// instance can analyse it again.
-struct ArchitectureSource {
-    std::shared_ptr<const SourceRecord> file;
-    Symbol name;
-    uint32_t node = 0;
-    RegionId context;  // the unit's context region
-};
-
-// What instantiating an entity with generic types, subprograms or packages needs.
-struct GenericEntityRecord {
-    std::shared_ptr<const SourceRecord> file;
-    uint32_t node = 0;
-    RegionId context;
-    LibraryId library;
-    std::vector<ArchitectureSource> architectures;
 };
 
 }  // namespace vexa::sema

@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
@@ -333,7 +334,10 @@ std::optional<UnitName> instantiated_name(const NodeRef& stmt) {
     if (it == args.end()) return std::nullopt;
     auto arch = syntax::first_child(*it);
     if (!arch) return std::nullopt;
-    return UnitName{*prefix, ascii_lower(node_text(*arch))};
+    // Basic identifiers fold to lower case; extended identifiers keep their text.
+    std::string text = node_text(*arch);
+    if (text.empty() || text.front() != '\\') text = ascii_lower(text);
+    return UnitName{*prefix, std::move(text)};
 }
 
 }  // namespace
@@ -377,12 +381,31 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     ConcInstance inst;
     inst.label = label->text;
     inst.span = stmt_span(stmt);
-    std::vector<DeclId> generics, ports;
+    std::vector<DeclId> generics, ports, bound_generics;
     const Decl& d = db.decls[decl];
     if (const EntityData* e = d.get_if<EntityData>()) {
         generics = e->generics;
         ports = e->ports;
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, decl, unit_name->architecture};
+        if (db.generic_entities.contains(decl)) {
+            // Generic types, subprograms or packages: a copy of the entity and architecture.
+            for (DeclId g : generics)
+                if (db.decls[g].kind() != DeclKind::Object) bound_generics.push_back(g);
+            size_t before = a.diagnostics.size();
+            auto copy = analyze_instance_generics(a, stmt, decl, unit_name->architecture);
+            if (copy) {
+                ports = db.decls[copy->first].as<EntityData>().ports;
+                inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, copy->first, copy->second};
+            } else if (a.diagnostics.size() != before) {
+                return std::nullopt;
+            } else if (unit_name->architecture) {
+                diag_at_node(a, unit_name->name, Rule::Undeclared,
+                             fmt::format("entity `{}` has no architecture `{}`",
+                                         db.text(db.decls[decl].name), *unit_name->architecture),
+                             "analyze the architecture before the units that instantiate it", "11.7");
+                return std::nullopt;
+            }
+        }
     } else if (const ComponentData* c = d.get_if<ComponentData>()) {
         generics = c->generics;
         ports = c->ports;
@@ -401,12 +424,7 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     }
     syntax::InstantiationStmtView view(stmt);
     if (auto gm = view.generic_map()) {
-        // Generic types, subprograms and packages are associated when the unit is instantiated
-        // for the statement, not as values.
-        std::vector<DeclId> skipped;
-        for (DeclId g : generics)
-            if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
-        auto m = analyze_map_associations(a, *gm, generics, skipped);
+        auto m = analyze_map_associations(a, *gm, generics, bound_generics);
         if (!m) return std::nullopt;
         inst.generic_map = std::move(*m);
     }

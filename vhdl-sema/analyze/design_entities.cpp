@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/library_units.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -57,18 +58,21 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
     if (!token) return;
     const syntax::Token& t = unit.tree().tokens[*token];
     Symbol name = intern_identifier(db, unit.token_text(*token));
-    RegionId context = a.region;
-    RegionId region = new_region(db, RegionKind::Entity, context);
+    RegionId region = new_region(db, RegionKind::Entity, a.region);
     DeclId entity = declare_checked(a, kLibraryRegion, name,
                                     Decl{Symbol{}, EntityData{region, {}, {}}, {}, {}, {}},
                                     t.start, t.end);
     replace_library_unit(db, a.library, name, entity);
 
+    RegionId enclosing = a.region;
     a.region = region;
     declare_checked(a, region, name, Decl{Symbol{}, AliasData{entity}, {}, {}, {}}, t.start,
                     t.end);
+    a.formal_subprogram_defaults = {};
     std::vector<DeclId> generics =
         entity_interfaces(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
+    record_generic_entity(a, entity, unit, enclosing, generics, std::move(a.formal_subprogram_defaults));
+    a.formal_subprogram_defaults = {};
     std::vector<DeclId> ports = entity_interfaces(a, unit, NodeKind::PortClause, InterfaceKind::Port);
     EntityData& data = db.decls[entity].as<EntityData>();
     data.generics = std::move(generics);
@@ -88,16 +92,6 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
                          "assign signals",
                          std::nullopt, "3.2.4");
     store_statement_part(db, entity, std::move(part));
-
-    bool generic_units = false;
-    for (DeclId g : db.decls[entity].as<EntityData>().generics)
-        generic_units = generic_units || db.decls[g].kind() != DeclKind::Object;
-    if (generic_units && a.file_tree)
-        db.generic_entities.insert_or_assign(
-            entity, std::make_shared<GenericEntityRecord>(GenericEntityRecord{
-                        a.file_tree, unit.index(), context, a.library, {}}));
-    else
-        db.generic_entities.erase(entity);
 }
 
 void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
@@ -131,11 +125,7 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
                                   t.start, t.end);
     set_library_architecture(db, a.library, entity_name, name, arch);
     set_latest_architecture(db, a.library, entity_name, name);
-    if (auto it = db.generic_entities.find(*entity); it != db.generic_entities.end() && a.file_tree) {
-        std::vector<ArchitectureSource>& sources = it->second->architectures;
-        std::erase_if(sources, [&](const ArchitectureSource& s) { return s.name == name; });
-        sources.push_back(ArchitectureSource{a.file_tree, name, unit.index(), context});
-    }
+    record_generic_architecture(a, *entity, name, unit, context);
     a.region = region;
     ConcurrentPart part = analyze_block_items(a, unit);
     store_statement_part(db, arch, std::move(part));

@@ -12,9 +12,12 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -775,6 +778,198 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
     part.declarations = std::move(declared);
     db.statement_parts.insert_or_assign(instance, std::make_shared<const ConcurrentPart>(std::move(part)));
     return instance;
+}
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// ---------------------------------------------------------------------------------------------
+// Generic subprograms
+
+std::optional<std::pair<DeclId, RegionId>> instantiate_generic_subprogram(
+    Analyzer& a, const NodeRef& at, DeclId generic, std::optional<NodeRef> generic_map,
+    Symbol instance_name) {
+    Db& db = a.db;
+    auto* slot = db.generic_subprograms.get(generic);
+    if (!slot || !*slot) return std::nullopt;
+    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
+    RegionId region = new_region(db, RegionKind::Package, t->enclosing);
+    if (!associate_generics(a, at, t->generics, t->defaults, t->decl_tree, region,
+                            generic_map_records(a, generic_map), true))
+        return std::nullopt;
+    if (a.instantiation_depth >= kMaxInstantiationDepth) return std::nullopt;
+    std::shared_ptr<const SourceRecord> tree = t->body_tree ? t->body_tree : t->decl_tree;
+    LibraryId library = library_of_decl(db, generic).value_or(a.library);
+    InstanceContext s = enter_instance(a, tree, library, region);
+    std::optional<DeclId> d = analyze_subprogram_instance(a, generic, region, instance_name);
+    leave_instance(a, s);
+    if (auto error = take_instance_error(a, s.diag_mark)) {
+        diag_at_node(a, at, Rule::Instance,
+                     fmt::format("instantiating `{}` failed: {}", db.text(db.decls[generic].name), *error),
+                     std::nullopt, "4.4");
+        return std::nullopt;
+    }
+    if (!d) return std::nullopt;
+    return std::pair{*d, region};
+}
+
+std::optional<DeclId> find_generic_subprogram(Analyzer& a, const NodeRef& name) {
+    Db& db = a.db;
+    size_t mark = diag_mark(a);
+    std::optional<DeclId> d = resolve_selected_name(a, name);
+    diag_cut_back(a, mark);
+    if (!d) return std::nullopt;
+    DeclId r = resolve_aliases(db, *d);
+    if (db.generic_subprograms.contains(r)) return r;
+    return std::nullopt;
+}
+
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+
+// ---------------------------------------------------------------------------------------------
+// Entities with generic types, subprograms or packages
+
+bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name) {
+    std::string_view text = db.text(arch);
+    if (!name.empty() && name.front() == '\\') return text == name;
+    if (!text.empty() && text.front() == '\\') return false;
+    return ascii_lower(text) == ascii_lower(name);
+}
+
+std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const NodeRef& at, DeclId /*entity*/,
+                                                         const GenericEntityRecord& record,
+                                                         std::optional<std::string_view> architecture,
+                                                         RegionId instance_region) {
+    Db& db = a.db;
+    const GenericEntityArchitecture* chosen = nullptr;
+    if (architecture) {
+        for (const GenericEntityArchitecture& arch : record.architectures)
+            if (architecture_name_matches(db, arch.name, *architecture)) {
+                chosen = &arch;
+                break;
+            }
+    } else if (!record.architectures.empty()) {
+        chosen = &record.architectures.back();
+    }
+    if (a.instantiation_depth >= kMaxInstantiationDepth) return std::nullopt;
+    VEXA_CHECK(record.tree && record.node < record.tree->tree.nodes.size(), "entity node out of range");
+    NodeRef node = record.tree->node(record.node);
+    auto tok = own_identifier_token(node);
+    if (!tok) return std::nullopt;
+    Symbol name = intern_identifier(db, node.token_text(*tok));
+    Span span = token_span_of(node, *tok);
+
+    InstanceContext s = enter_instance(a, record.tree, record.library, instance_region);
+    RegionId region = new_region(db, RegionKind::Entity, instance_region);
+    DeclId copy = declare_checked(a, instance_region, name,
+                                  Decl{name, EntityData{region, {}, {}}, instance_region, a.file, span},
+                                  span.start, span.end);
+    // The bound formals, visible to the architecture copy through the entity copy's region.
+    std::vector<DeclId> bound(db.regions[instance_region].decls.begin(), db.regions[instance_region].decls.end());
+    for (DeclId d : bound) {
+        if (d == copy) continue;
+        Decl c = db.decls[d];
+        c.region = region;
+        Symbol n = c.name;
+        Span sp = c.span;
+        declare_checked(a, region, n, std::move(c), sp.start, sp.end);
+    }
+    a.region = region;
+    declare_checked(a, region, name, Decl{name, AliasData{copy}, region, a.file, span}, span.start, span.end);
+    bool saved_objects = a.objects_only;
+    a.objects_only = true;
+    std::vector<DeclId> generics, ports;
+    if (auto clause = first_child_of_kind(node, NodeKind::GenericClause))
+        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
+            generics = analyze_interface_list(a, *list, InterfaceKind::Generic);
+    a.objects_only = saved_objects;
+    if (auto clause = first_child_of_kind(node, NodeKind::PortClause))
+        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
+            ports = analyze_interface_list(a, *list, InterfaceKind::Port);
+    EntityData& data = db.decls[copy].as<EntityData>();
+    data.generics = std::move(generics);
+    data.ports = std::move(ports);
+    db.statement_parts.insert_or_assign(copy, std::make_shared<const ConcurrentPart>(analyze_block_items(a, node)));
+
+    std::optional<DeclId> arch_copy;
+    if (chosen) {
+        VEXA_CHECK(chosen->node < chosen->tree->tree.nodes.size(), "architecture node out of range");
+        a.file_tree = chosen->tree;
+        a.file = chosen->tree->file;
+        a.expr_memos.reset();
+        NodeRef arch_node = chosen->tree->node(chosen->node);
+        RegionId arch_region = new_region(db, RegionKind::Architecture, chosen->enclosing);
+        ++db.change_counter;
+        set_completes(db, arch_region, region);
+        RegionId holder = new_region(db, RegionKind::Architecture, chosen->enclosing);
+        arch_copy = declare_checked(a, holder, chosen->name,
+                                    Decl{chosen->name, ArchitectureData{arch_region, copy}, holder, a.file,
+                                         chosen->tree->file == record.tree->file ? span : Span{}},
+                                    span.start, span.end);
+        a.region = arch_region;
+        db.statement_parts.insert_or_assign(
+            *arch_copy, std::make_shared<const ConcurrentPart>(analyze_block_items(a, arch_node)));
+    }
+    leave_instance(a, s);
+    if (auto error = take_instance_error(a, s.diag_mark)) {
+        diag_at_node(a, at, Rule::Instance,
+                     fmt::format("instantiating `{}` failed: {}", db.text(name), *error), std::nullopt,
+                     "11.7");
+        return std::nullopt;
+    }
+    if (!chosen || !arch_copy) return std::nullopt;
+    db.instance_architectures.insert_or_assign(copy, *arch_copy);
+    return EntityInstance{copy, std::string(db.text(chosen->name))};
+}
+
+std::optional<EntityInstance> analyze_instance_generics(Analyzer& a, const NodeRef& instance,
+                                                        DeclId entity,
+                                                        std::optional<std::string_view> architecture) {
+    Db& db = a.db;
+    auto* slot = db.generic_entities.get(entity);
+    if (!slot || !*slot || db.decls[entity].kind() != DeclKind::Entity) return std::nullopt;
+    std::shared_ptr<GenericEntityRecord> record = *slot;
+    std::optional<NodeRef> map;
+    for (NodeRef c : instance.children())
+        if (c.kind() == NodeKind::GenericMap) map = c;
+    RegionId region = new_region(db, RegionKind::Entity, record->enclosing);
+    const EntityData& e = db.decls[entity].as<EntityData>();
+    std::vector<DeclId> formals = e.generics;
+    if (!associate_generics(a, instance, formals, record->defaults, record->tree, region,
+                            generic_map_records(a, map), false))
+        return std::nullopt;
+    return instantiate_generic_entity(a, instance, entity, *record, architecture, region);
+}
+
+void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
+                           std::span<const DeclId> generics, FormalSubprogramDefaults defaults) {
+    Db& db = a.db;
+    if (!a.file_tree) return;
+    bool any = false;
+    for (DeclId g : generics) any = any || db.decls[g].kind() != DeclKind::Object;
+    if (!any) {
+        db.generic_entities.erase(entity);
+        return;
+    }
+    auto r = std::make_shared<GenericEntityRecord>();
+    r->tree = a.file_tree;
+    r->defaults = std::move(defaults);
+    r->node = node.index();
+    r->enclosing = enclosing;
+    r->library = a.library;
+    db.generic_entities.insert_or_assign(entity, std::move(r));
+}
+
+void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const NodeRef& node,
+                                 RegionId enclosing) {
+    auto* slot = a.db.generic_entities.get(entity);
+    if (!slot || !*slot || !a.file_tree) return;
+    auto& archs = (*slot)->architectures;
+    std::erase_if(archs, [&](const GenericEntityArchitecture& x) { return x.name == name; });
+    archs.push_back(GenericEntityArchitecture{a.file_tree, name, node.index(), enclosing});
 }
 
 }  // namespace vexa::sema

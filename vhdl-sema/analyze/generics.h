@@ -32,6 +32,22 @@ struct GenericPackageTemplate {
     LibraryId library;
 };
 
+// An entity whose generic clause has types, subprograms or packages, with its architectures.
+struct GenericEntityArchitecture {
+    std::shared_ptr<const SourceRecord> tree;
+    Symbol name;
+    uint32_t node = 0;
+    RegionId enclosing;
+};
+struct GenericEntityRecord {
+    std::vector<GenericEntityArchitecture> architectures;  // in order of analysis
+    std::shared_ptr<const SourceRecord> tree;
+    FormalSubprogramDefaults defaults;
+    uint32_t node = 0;
+    RegionId enclosing;
+    LibraryId library;
+};
+
 // The Analyzer state that the analysis of a generic unit's syntax for an instance replaces.
 struct InstanceContext {
     FileId file;
@@ -92,9 +108,19 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
                                                          const GenericEntityRecord& record,
                                                          std::optional<std::string_view> architecture,
                                                          RegionId instance_region);
+// Keeps the record of an entity whose generics include types, subprograms or packages, and of
+// its architectures (the analyses of entities and architectures call these).
+void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
+                           std::span<const DeclId> generics, FormalSubprogramDefaults defaults);
+void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const NodeRef& node,
+                                 RegionId enclosing);
 // Whether `name` names architecture `arch` (basic identifiers case-folded, extended exactly).
 bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name);
 
-// Generic subprograms are instantiated by instantiate_generic_subprogram (subprograms.h).
+// Generic subprograms.
+std::optional<std::pair<DeclId, RegionId>> instantiate_generic_subprogram(
+    Analyzer& a, const NodeRef& at, DeclId generic, std::optional<NodeRef> generic_map,
+    Symbol instance_name);
+std::optional<DeclId> find_generic_subprogram(Analyzer& a, const NodeRef& name);
 
 }  // namespace vexa::sema

@@ -65,6 +65,16 @@ std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol
     return found;
 }
 
+// The interface list of a unit's generic or port clause, analysed into the current region.
+static std::vector<DeclId> analyze_clause_list(Analyzer& a, const NodeRef& unit,
+                                               NodeKind clause_kind, InterfaceKind kind) {
+    auto clause = first_child_of_kind(unit, clause_kind);
+    if (!clause) return {};
+    auto list = first_child_of_kind(*clause, NodeKind::InterfaceList);
+    if (!list) return {};
+    return analyze_interface_list(a, *list, kind);
+}
+
 void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
@@ -83,10 +93,7 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     RegionId enclosing = a.db.regions[region].parent.value_or(kRootRegion);
     bool generic = first_child_of_kind(unit, NodeKind::GenericClause).has_value();
     if (generic) a.formal_subprogram_defaults = {};
-    std::vector<DeclId> formals;
-    if (auto clause = first_child_of_kind(unit, NodeKind::GenericClause))
-        if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
-            formals = analyze_interface_list(a, *list, InterfaceKind::Generic);
+    std::vector<DeclId> formals = analyze_clause_list(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
     if (generic) register_generic_package_template(a, decl, unit.index(), enclosing, std::move(formals));

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -35,13 +36,16 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl) {
                                      Decl{name, PackageData{region}, enclosing, a.file, span},
                                      span.start, span.end);
     std::vector<DeclId> declared;
+    std::vector<DeclId> formals;
+    auto clause = first_child_of_kind(decl, NodeKind::GenericClause);
     with_region(a, region, [&] {
         a.formal_subprogram_defaults = {};
-        if (auto clause = first_child_of_kind(decl, NodeKind::GenericClause))
+        if (clause)
             if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
-                analyze_interface_list(a, *list, InterfaceKind::Generic);
+                formals = analyze_interface_list(a, *list, InterfaceKind::Generic);
         declared = analyze_declarative_part(a, decl);
     });
+    if (clause) register_generic_package_template(a, package, decl.index(), enclosing, std::move(formals));
     ConcurrentPart part;
     part.declarations = std::move(declared);
     db.statement_parts.insert_or_assign(package, std::make_shared<const ConcurrentPart>(std::move(part)));
@@ -69,6 +73,7 @@ void analyze_nested_package_body(Analyzer& a, const NodeRef& body) {
     RegionId region = new_region(db, RegionKind::PackageBody, a.region);
     set_completes(db, region, db.decls[*package].as<PackageData>().region);
     with_region(a, region, [&] { analyze_declarative_part(a, body); });
+    instantiate_package_body(a, *package, body.index(), a.region);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,11 +110,11 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                      std::nullopt, "4.4");
         return std::nullopt;
     }
-    std::optional<DeclId> instance = instantiate_generic_subprogram(
-        a, decl, *generic, first_child_of_kind(decl, NodeKind::GenericMap), name);
+    auto instance = instantiate_generic_subprogram(a, decl, *generic,
+                                                   first_child_of_kind(decl, NodeKind::GenericMap), name);
     if (!instance) return std::nullopt;
     Span span = token_span_of(*spec, *tok);
-    return declare_checked(a, a.region, name, Decl{name, AliasData{*instance}, a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, AliasData{instance->first}, a.region, a.file, span},
                            span.start, span.end);
 }
 

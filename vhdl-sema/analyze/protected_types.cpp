@@ -6,7 +6,10 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -27,13 +30,18 @@ struct SavedState {
     std::shared_ptr<const SourceRecord> tree;
     FormalSubprogramDefaults defaults;
     bool instantiating;
+    std::unique_ptr<ExprMemos> memos;  // per node of another tree: set aside
+    VisibleCache visible;
 };
 
 SavedState enter(Analyzer& a, RegionId region, FileId file, LibraryId library,
                  std::shared_ptr<const SourceRecord> tree) {
     SavedState s{a.region, a.file, a.library, a.file_tree, std::move(a.formal_subprogram_defaults),
-                 a.instantiating_protected};
+                 a.instantiating_protected, {}, {}};
     a.formal_subprogram_defaults = {};
+    s.memos = std::move(a.expr_memos);
+    s.visible = std::move(a.visible_cache);
+    a.visible_cache.clear();
     a.region = region;
     a.file = file;
     a.library = library;
@@ -50,6 +58,8 @@ void leave(Analyzer& a, SavedState s) {
     a.file_tree = std::move(s.tree);
     a.formal_subprogram_defaults = std::move(s.defaults);
     a.instantiating_protected = s.instantiating;
+    a.expr_memos = std::move(s.memos);
+    a.visible_cache = std::move(s.visible);
 }
 
 }  // namespace
@@ -139,136 +149,6 @@ std::optional<DeclId> analyze_protected_body(Analyzer& a, const NodeRef& body, S
     return found;
 }
 
-bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& generics,
-                               std::optional<NodeRef> generic_map, RegionId instance_region) {
-    Db& db = a.db;
-    std::vector<std::optional<NodeRef>> actuals(generics.size());
-    if (generic_map)
-        if (auto list = first_child_of_kind(*generic_map, NodeKind::AssociationList)) {
-            size_t position = 0;
-            for (NodeRef element : list->children()) {
-                if (element.kind() != NodeKind::AssociationElement) continue;
-                syntax::AssociationElementView view(element);
-                std::optional<size_t> index;
-                if (auto formal = view.formal()) {
-                    std::optional<Symbol> fname = formal_designator(db, *formal);
-                    for (size_t i = 0; i < generics.size(); ++i)
-                        if (fname && db.decls[generics[i]].name == *fname) index = i;
-                    if (!index) {
-                        diag_at_node(a, *formal, Rule::Association,
-                                     fmt::format("`{}` is not a generic of this unit",
-                                                 source_text(*formal)),
-                                     std::nullopt, "6.5.7.2");
-                        return false;
-                    }
-                } else {
-                    index = position;
-                }
-                ++position;
-                if (*index >= generics.size()) {
-                    diag_at_node(a, element, Rule::Association,
-                                 "more actuals than the unit has generics", std::nullopt, "6.5.7.2");
-                    return false;
-                }
-                actuals[*index] = view.actual();
-            }
-        }
-    bool ok = true;
-    RegionId saved = a.region;
-    HashMap<TypeId, TypeId> subst;  // formal generic types to their actuals
-    for (size_t i = 0; i < generics.size(); ++i) {
-        const Decl& formal = db.decls[generics[i]];
-        Symbol name = formal.name;
-        Span span = formal.span;
-        if (const ObjectData* o = formal.get_if<ObjectData>()) {
-            ObjectData data = *o;
-            if (actuals[i]) {
-                auto v = analyze_expr(a, *actuals[i], Expectation{o->type});
-                if (!v) {
-                    ok = false;
-                    continue;
-                }
-                data.default_value = v;
-            } else if (!o->default_value) {
-                diag_at_node(a, at, Rule::Association,
-                             fmt::format("generic `{}` has no actual and no default", db.text(name)),
-                             std::nullopt, "6.5.6.2");
-                ok = false;
-                continue;
-            }
-            data.cls = ObjectClass::Constant;
-            data.interface = InterfaceKind::None;  // the actual's value, folded like a constant
-            a.region = instance_region;
-            declare_checked(a, instance_region, name, Decl{name, data, instance_region, a.file, span},
-                            span.start, span.end);
-            a.region = saved;
-        } else if (formal.kind() == DeclKind::Type) {
-            if (!actuals[i]) {
-                diag_at_node(a, at, Rule::Association,
-                             fmt::format("generic type `{}` has no actual", db.text(name)),
-                             std::nullopt, "6.5.6.2");
-                ok = false;
-                continue;
-            }
-            auto t = resolve_type_mark(a, *actuals[i]);
-            if (!t) {
-                ok = false;
-                continue;
-            }
-            subst.insert_or_assign(formal.as<TypeDeclData>().type, *t);
-            declare_checked(a, instance_region, name,
-                            Decl{name, SubtypeData{*t}, instance_region, a.file, span}, span.start,
-                            span.end);
-        } else if (formal.kind() == DeclKind::Subprogram) {
-            // The actual, or for `<>` a visible subprogram of the formal's name, whose profile
-            // fits the formal's once its formal types are replaced by their actuals.
-            std::vector<DeclId> candidates;
-            std::string wanted = fmt::format("`{}`", db.text(name));
-            if (actuals[i]) {
-                if (actuals[i]->kind() == NodeKind::SelectedName) {
-                    if (auto d = resolve_selected_name(a, *actuals[i])) candidates.push_back(*d);
-                } else if (auto s = formal_designator(db, *actuals[i])) {
-                    candidates = visible_decls(a, *s);
-                    wanted = fmt::format("`{}`", source_text(*actuals[i]));
-                }
-            } else if (db.formal_subprograms.count(generics[i])) {
-                candidates = visible_decls(a, name);
-            }
-            std::optional<DeclId> target;
-            const SubprogramData& f = formal.as<SubprogramData>();
-            for (DeclId c : candidates) {
-                const SubprogramData* s = db.decls[resolve_aliases(db, c)].get_if<SubprogramData>();
-                if (!s || s->params.size() != f.params.size() ||
-                    s->return_type.has_value() != f.return_type.has_value())
-                    continue;
-                bool fits = !f.return_type || subst_type_matches(subst, db, *f.return_type, *s->return_type);
-                for (size_t p = 0; fits && p < f.params.size(); ++p) {
-                    const ObjectData* fp = db.decls[f.params[p]].get_if<ObjectData>();
-                    const ObjectData* sp = db.decls[s->params[p]].get_if<ObjectData>();
-                    fits = fp && sp && subst_type_matches(subst, db, fp->type, sp->type);
-                }
-                if (fits) {
-                    target = resolve_aliases(db, c);
-                    break;
-                }
-            }
-            if (!target) {
-                if (!actuals[i]) continue;  // a named default is found where it is used
-                diag_at_node(a, *actuals[i], Rule::Association,
-                             fmt::format("no subprogram {} fits the formal subprogram `{}`",
-                                         wanted, db.text(name)),
-                             std::nullopt, "6.5.7.2");
-                ok = false;
-                continue;
-            }
-            declare_checked(a, instance_region, name,
-                            Decl{name, AliasData{*target}, instance_region, a.file, span},
-                            span.start, span.end);
-        }
-    }
-    return ok;
-}
-
 std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at, const NodeRef& name,
                                                  std::optional<NodeRef> generic_map, Span span) {
     Db& db = a.db;
@@ -285,7 +165,9 @@ std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at,
     Symbol type_name = db.decls[*generic].name;
     RegionId parent = record->body_region.value_or(record->region);
     RegionId instance = new_region(db, RegionKind::Package, parent);
-    if (!associate_generic_actuals(a, at, record->generics, generic_map, instance)) return std::nullopt;
+    if (!associate_generics(a, at, record->generics, record->defaults, record->decl_tree, instance,
+                            generic_map_records(a, generic_map), true))
+        return std::nullopt;
 
     size_t mark = diag_mark(a);
     SavedState s = enter(a, instance, record->file, record->library, record->decl_tree);

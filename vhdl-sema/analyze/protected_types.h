@@ -39,13 +39,3 @@ std::optional<TypeId> instantiate_protected_type(Analyzer& a, const NodeRef& at,
                                                  std::optional<NodeRef> generic_map, Span span);
 
 }  // namespace vexa::sema
-
-namespace vexa::sema {
-
-// Declares the actuals of a generic map (or the formals' defaults) for `generics` in the new
-// instance region, so that a re-analysis of the generic unit there sees them. False after a
-// diagnostic at `at`.
-bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector<DeclId>& generics,
-                               std::optional<NodeRef> generic_map, RegionId instance_region);
-
-}  // namespace vexa::sema

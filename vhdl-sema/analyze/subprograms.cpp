@@ -6,6 +6,8 @@
 
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
@@ -290,16 +292,12 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
                 for (const PendingInstance& p : taken) {
                     ++db.change_counter;
                     set_completes(db, p.region, enclosing);
-                    RegionId saved = a.region;
-                    VisibleCache cache = std::move(a.visible_cache);
-                    a.visible_cache.clear();
-                    a.region = p.region;
+                    // Fresh memos: the body's nodes are analysed again with other types.
+                    InstanceContext saved = enter_instance(a, a.file_tree, a.library, p.region);
                     a.instance_name = p.name;
-                    ++a.quiet_depth;
                     analyze_subprogram(a, node, true);
-                    --a.quiet_depth;
-                    a.region = saved;
-                    a.visible_cache = std::move(cache);
+                    leave_instance(a, saved);
+                    diag_cut_back(a, saved.diag_mark);
                 }
                 return d;
             }
@@ -349,7 +347,7 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
     if (!map) map = first_child_of_kind(node, NodeKind::GenericMap);
     if (map)
         if (auto instance = instantiate_generic_subprogram(a, node, d, map, name))
-            declare_checked(a, enclosing, name, Decl{name, AliasData{*instance}, enclosing, a.file, span},
+            declare_checked(a, enclosing, name, Decl{name, AliasData{instance->first}, enclosing, a.file, span},
                             span.start, span.end);
     return d;
 }
@@ -377,19 +375,6 @@ std::optional<DeclId> analyze_subprogram_instance(Analyzer& a, DeclId generic,
     --a.quiet_depth;
     a.region = saved;
     return d;
-}
-
-std::optional<DeclId> instantiate_generic_subprogram(Analyzer& a, const NodeRef& at, DeclId generic,
-                                                     std::optional<NodeRef> generic_map,
-                                                     Symbol name) {
-    Db& db = a.db;
-    auto* slot = db.generic_subprograms.get(generic);
-    if (!slot || !*slot) return std::nullopt;
-    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
-    RegionId instance_region = new_region(db, RegionKind::Package, t->enclosing);
-    if (!associate_generic_actuals(a, at, t->generics, generic_map, instance_region))
-        return std::nullopt;
-    return analyze_subprogram_instance(a, generic, instance_region, name);
 }
 
 }  // namespace vexa::sema

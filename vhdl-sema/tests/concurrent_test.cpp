@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 
 namespace vexa::sema::testing {
@@ -126,7 +127,7 @@ TEST(Architectures, GenericEntitiesKeepTheirArchitecturesOnce) {
     ASSERT_TRUE(g);
     ASSERT_TRUE(db.generic_entities.count(*g));
     std::vector<std::string> names;
-    for (const ArchitectureSource& s : db.generic_entities.at(*g)->architectures)
+    for (const GenericEntityArchitecture& s : db.generic_entities.at(*g)->architectures)
         names.push_back(std::string(db.text(s.name)));
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(db.generic_entities.count(*h.unit("work", "c")));

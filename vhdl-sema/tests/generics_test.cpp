@@ -3,6 +3,9 @@
 
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/tests/analysis_harness.h"
+#include "vhdl-sema/type_queries.h"
+
+#include <algorithm>
 
 namespace vexa::sema {
 namespace {
@@ -262,6 +265,71 @@ begin
 end architecture;
 )"));
     testing::expect_lines(h.rendered(), {});
+}
+
+// An entity with a type generic instantiated with two types: two copies with typed ports.
+TEST(GenericEntities, TwoInstancesGetTypedCopies) {
+    AnalysisHarness h;
+    EXPECT_TRUE(h.add("e.vhd", R"(
+entity reg is
+  generic (type t);
+  port (d : in t; q : out t);
+end entity;
+architecture RTL of reg is
+begin
+  q <= d;
+end architecture;
+)"));
+    EXPECT_TRUE(h.add("top.vhd", R"(
+entity top is end entity;
+architecture a of top is
+  signal i1, o1 : integer;
+  signal i2, o2 : bit;
+begin
+  u1 : entity work.reg(rtl) generic map (t => integer) port map (d => i1, q => o1);
+  u2 : entity work.reg(Rtl) generic map (t => bit) port map (d => i2, q => o2);
+end architecture;
+)"));
+    testing::expect_lines(h.rendered(), {});
+    size_t copies = h.db().instance_architectures.size();
+    EXPECT_EQ(copies, 2u);
+    std::vector<std::string> port_types;
+    for (const auto& [copy, arch] : h.db().instance_architectures) {
+        const EntityData& e = h.db().decls[copy].as<EntityData>();
+        ASSERT_EQ(e.ports.size(), 2u);
+        TypeId t = h.db().decls[e.ports[0]].as<ObjectData>().type;
+        port_types.push_back(type_display_name(h.db(), t));
+    }
+    std::sort(port_types.begin(), port_types.end());
+    EXPECT_EQ(port_types, (std::vector<std::string>{"BIT", "INTEGER"}));
+}
+
+TEST(GenericEntities, FailuresAtTheInstance) {
+    const GenericCase cases[] = {
+        {"missing_architecture_reported", R"(
+entity reg is generic (type t); port (d : in t); end entity;
+architecture rtl of reg is begin end architecture;
+entity top is end entity;
+architecture a of top is
+  signal s : bit;
+begin
+  u : entity work.reg(other) generic map (t => bit) port map (d => s);
+end architecture;
+)",
+         {"entity `reg` has no architecture `other`"}},
+        {"error_inside_the_copy_folds_into_one", R"(
+entity adder is generic (type t); port (a : in t; y : out t); end entity;
+architecture rtl of adder is begin y <= a + a; end architecture;
+entity top is end entity;
+architecture a of top is
+  signal x, z : integer;
+begin
+  u : entity work.adder generic map (t => integer) port map (a => x, y => z);
+end architecture;
+)",
+         {"t.vhd:3:"}},
+    };
+    for (const GenericCase& c : cases) check_case(c);
 }
 
 }  // namespace

@@ -118,8 +118,12 @@ TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = nullptr;
     Db& db = h.db();
+    // The architecture of `top`: the only one with a statement (the instance's copy of `g`'s
+    // architecture comes later and has none).
     for (uint32_t i = db.decls.size(); i-- > 0 && !part;)
-        if (db.decls[DeclId(i)].get_if<ArchitectureData>()) part = statement_part(db, DeclId(i));
+        if (db.decls[DeclId(i)].get_if<ArchitectureData>())
+            if (const ConcurrentPart* p = statement_part(db, DeclId(i)); p && !p->statements.empty())
+                part = p;
     ASSERT_NE(part, nullptr);
     const ConcInstance* u = part->statements.at(0).get_if<ConcInstance>();
     ASSERT_NE(u, nullptr);

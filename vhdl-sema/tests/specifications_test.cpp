@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "t) generic map (t => nosuch) (x : t) return t;\nend package;",
                  VhdlVersion::Vhdl2008,
                  {"4:51: undeclared: `nosuch` is not declared (help: check the spelling, or add "
-                  "the library or use clause that declares it)"}},
+                  "the library or use clause that declares it)",
+                  "4:3: instance: instantiating `bad` failed: `t` is not declared"}},
         // Formal subprograms: an operator actual, a `<>` default found by name, and an actual
         // whose profile does not fit.
         DeclCase{"package p is\n  function sort generic (type e; function \"<\"(a, b : e) return "
@@ -159,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "integer);\n  function down is new sort generic map (e => real, \"<\" => \">\");\n  "
                  "function bad is new sort generic map (e => real, \"<\" => \"+\");\nend package;",
                  VhdlVersion::Vhdl2019,
-                 {"5:59: association: no subprogram `\"+\"` fits the formal subprogram `\"<\"`"}},
+                 {"5:3: no-match: no visible subprogram matches the profile of generic "
+                  "subprogram `\"<\"` (help: the actual needs the same parameter and result types "
+                  "as the formal)"}},
         DeclCase{"package p is\n  signal s : bit bus;\n  signal t : bit;\n  signal u : integer "
                  "register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
                  "ns;\n  disconnect u : bit after 1 ns;\n  disconnect others : bit after 2 "

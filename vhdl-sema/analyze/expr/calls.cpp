@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/static_tests.h"
@@ -11,10 +12,8 @@
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
-#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
-#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
@@ -37,6 +36,8 @@ std::optional<Symbol> formal_root(Db& db, NodeRef n) {
         switch (n.kind()) {
         case NodeKind::SimpleName:
             return simple_name_symbol(db, n);
+        case NodeKind::Literal:  // an operator symbol naming a formal subprogram
+            return formal_designator(db, n);
         case NodeKind::SelectedName:
         case NodeKind::CallOrIndexName: {
             auto p = nth_child(n, 0);
@@ -430,7 +431,7 @@ std::vector<AssociationRecord> association_records(Analyzer& a, const NodeRef& l
             r.named = true;
             r.formal_part = formal;
             if (auto root = formal_root(db, *formal)) r.formal = *root;
-            if (formal->kind() != NodeKind::SimpleName) {
+            if (formal->kind() != NodeKind::SimpleName && formal->kind() != NodeKind::Literal) {
                 r.partial = formal;
                 if (formal->kind() == NodeKind::CallOrIndexName) {
                     std::vector<NodeRef> args = call_argument_nodes(*formal);
