@@ -30,6 +30,7 @@ struct GenericSubprogramTemplate;  // what instantiating a generic subprogram ne
 struct GenericProtectedType;       // what instantiating a generic protected type needs
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
+struct GenericPackageTemplate;     // what instantiating a generic package needs
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -665,6 +666,16 @@ struct Db {
     HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
+    // Generic packages to their templates, and package instance regions to the generic package.
+    HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
+    HashMap<RegionId, DeclId> package_instances;
+
+    // Signal attributes: whether `'last_value` or `'last_event` is used anywhere (signals keep
+    // their history then); whether some port or signal parameter is named through an element,
+    // index or slice by such an attribute; the other signals named that way.
+    bool signal_history_used = false;
+    bool interface_signal_subelement = false;
+    HashSet<DeclId> subelement_signals;
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

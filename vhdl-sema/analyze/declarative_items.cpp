@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/attribute_specs.h"
 #include "vhdl-sema/analyze/components.h"
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/objects.h"
@@ -178,6 +179,9 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
         case NodeKind::SubprogramBody:
             if (auto d = analyze_subprogram(a, item, item.kind() == NodeKind::SubprogramBody))
                 declared.push_back(*d);
+            break;
+        case NodeKind::PackageInstantiation:
+            if (auto d = analyze_package_instantiation(a, item, false)) declared.push_back(*d);
             break;
         case NodeKind::SubprogramInstantiation:
             if (auto d = analyze_subprogram_instantiation(a, item)) declared.push_back(*d);

@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/standard_package.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -79,11 +80,16 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
         generics && a.version < VhdlVersion::Vhdl2008)
         diag_at_node(a, *generics, Rule::Unsupported, "a package with generics needs VHDL-2008",
                      std::nullopt, "4.7");
+    RegionId enclosing = a.db.regions[region].parent.value_or(kRootRegion);
+    bool generic = first_child_of_kind(unit, NodeKind::GenericClause).has_value();
+    if (generic) a.formal_subprogram_defaults = {};
+    std::vector<DeclId> formals;
     if (auto clause = first_child_of_kind(unit, NodeKind::GenericClause))
         if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
-            analyze_interface_list(a, *list, InterfaceKind::Generic);
+            formals = analyze_interface_list(a, *list, InterfaceKind::Generic);
     analyze_declarative_part(a, unit);
     if (standard) finish_standard_package(a);
+    if (generic) register_generic_package_template(a, decl, unit.index(), enclosing, std::move(formals));
 }
 
 void analyze_package_body(Analyzer& a, const NodeRef& unit) {
@@ -121,12 +127,15 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
     set_library_package_body(a.db, a.library, name->name, decl);
     a.region = region;
     analyze_declarative_part(a, unit);
+    instantiate_package_body(a, *package, unit.index(), context);
 }
 
 void analyze_configuration_declaration(Analyzer&, const NodeRef&) {}
 
 void analyze_verification_unit(Analyzer&, const NodeRef&) {}
 
-void analyze_package_instantiation_unit(Analyzer&, const NodeRef&) {}
+void analyze_package_instantiation_unit(Analyzer& a, const NodeRef& unit) {
+    analyze_package_instantiation(a, unit, true);
+}
 
 }  // namespace vexa::sema

@@ -115,6 +115,31 @@ TEST_F(NameFixture, CallOrIndexIsDecidedByTheExpectedType) {
     EXPECT_EQ(kind(g), AnalyzedExprKind::Index);
 }
 
+TEST_F(NameFixture, IndexingAResultNeedsActualsOfTheIndexType) {
+    // Beside "&", h(...) could be a string call or a defaulted call indexed to a character;
+    // the indexed reading holds only when the actuals can be of the index type.
+    p.subprogram("h", {}, "string");
+    p.subprogram("h", {{"x", "rec"}}, "string");
+    p.subprogram("k", {{"s", "string", ObjectClass::Constant, Mode::In, true}}, "string");
+    p.object("r", "rec");
+    struct Case {
+        const char* expr;
+        AnalyzedExprKind right;  // of the right operand of "&"
+    };
+    const Case cases[] = {
+        {"\"a\" & h(r)", AnalyzedExprKind::Call},
+        {"\"a\" & k(\"bb\")", AnalyzedExprKind::Call},
+        {"\"a\" & k(s => \"bb\")", AnalyzedExprKind::Call},
+        {"\"a\" & h(1)", AnalyzedExprKind::Index},
+    };
+    for (const Case& c : cases) {
+        auto r = p.analyze(c.expr, "string");
+        EXPECT_EQ(r.messages, std::vector<std::string>{}) << c.expr;
+        ASSERT_TRUE(r.expr) << c.expr;
+        EXPECT_EQ(p.db().exprs[p.db().exprs.args(*r.expr)[1]].kind, c.right) << c.expr;
+    }
+}
+
 TEST_F(NameFixture, ExpandedNameOfAProcessOnlyInsideIt) {
     Db& db = p.db();
     RegionId pkg = p.package_region();

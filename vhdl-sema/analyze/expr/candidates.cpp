@@ -285,6 +285,20 @@ TypeCandidates attribute_candidates(Analyzer& a, const NodeRef& node) {
     return TypeCandidates::any();
 }
 
+// Whether `elements` can index an array of `arr`'s type: positional expressions, one per
+// dimension, each possibly of its index type.
+static bool index_elements_fit(Analyzer& a, const ArrayDef& arr,
+                               std::span<const AssociationRecord> elements) {
+    if (arr.indexes.size() != elements.size()) return false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const AssociationRecord& e = elements[i];
+        if (e.named || !e.actual || e.discrete_range) return false;
+        TypeCandidates c = expr_type_candidates(a, *e.actual);
+        if (!c.is_any() && !candidates_admit_type(a.db, c, arr.indexes[i])) return false;
+    }
+    return true;
+}
+
 TypeCandidates paren_name_candidates(Analyzer& a, const NodeRef& node) {
     Db& db = a.db;
     auto prefix = nth_child(node, 0);
@@ -360,7 +374,7 @@ TypeCandidates paren_name_candidates(Analyzer& a, const NodeRef& node) {
                 });
                 if (!defaults) continue;
                 if (auto* arr = db.types[base_type(db, *s->return_type)].get_if<ArrayDef>())
-                    if (arr->indexes.size() == elements.size()) out.push_back(arr->element);
+                    if (index_elements_fit(a, *arr, elements)) out.push_back(arr->element);
             }
             return distinct_base_types(db, std::move(out));
         }
