@@ -34,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"2:40: range: the value is outside INTEGER's range",
                   "3:41: range: the value is outside REAL's range"}},
+        // An element resolution whose function is not found is reported, not dropped.
+        DeclCase{"package p is\n  signal s : (nosuch) bit_vector(0 to 3);\nend package;",
+                 VhdlVersion::Vhdl2008,
+                 {"2:14: wrong-kind: `nosuch` is not a resolution function (help: a resolution "
+                  "function takes one array parameter and returns its element type)"}},
         // Unit values stay exact integers: 2 m is the bound, 2001 k is past it.
         DeclCase{"package p is\n  type t is range 0 to 2000000 units u; k = 1000 u; m = 1000 k; "
                  "end units;\n  constant x : t := 2 m;\n  constant y : t := 2001 k;\nend "
