@@ -6,7 +6,6 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
-#include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
@@ -82,13 +81,9 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
                      fmt::format("`{}` is not a generic procedure, so it takes no generic map",
                                  db.text(name)),
                      std::nullopt, "4.4");
-    } else {
-        std::vector<DeclId> formals = (*db.generic_subprograms.get(*generic))->generics;
-        RegionId instance_region = new_region(db, RegionKind::Package, a.region);
-        if (associate_generic_actuals(a, call, formals, first_child_of_kind(call, NodeKind::GenericMap),
-                                      instance_region) &&
-            analyze_subprogram_instance(a, *generic, instance_region, name))
-            result = instance_region;
+    } else if (auto instance = instantiate_generic_subprogram(
+                   a, call, *generic, first_child_of_kind(call, NodeKind::GenericMap), name)) {
+        result = db.decls[*instance].region;
     }
     a.call_instances.insert_or_assign(key, result);
     return result;
