@@ -7,7 +7,6 @@
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
-#include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
