@@ -118,7 +118,9 @@ void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const 
 bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name);
 
 // Generic subprograms.
-// Instances of generic subprograms: `instantiate_generic_subprogram` (subprograms.h).
+std::optional<std::pair<DeclId, RegionId>> instantiate_generic_subprogram(
+    Analyzer& a, const NodeRef& at, DeclId generic, std::optional<NodeRef> generic_map,
+    Symbol instance_name);
 std::optional<DeclId> find_generic_subprogram(Analyzer& a, const NodeRef& name);
 
 }  // namespace vexa::sema
