@@ -670,6 +670,13 @@ struct Db {
     HashMap<DeclId, std::shared_ptr<GenericPackageTemplate>> generic_packages;
     HashMap<RegionId, DeclId> package_instances;
 
+    // Signal attributes: whether `'last_value` or `'last_event` is used anywhere (signals keep
+    // their history then); whether some port or signal parameter is named through an element,
+    // index or slice by such an attribute; the other signals named that way.
+    bool signal_history_used = false;
+    bool interface_signal_subelement = false;
+    HashSet<DeclId> subelement_signals;
+
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
 

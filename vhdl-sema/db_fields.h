@@ -72,6 +72,9 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_entities", &Db::generic_entities, true},
     DbField{"generic_packages", &Db::generic_packages, true},
     DbField{"package_instances", &Db::package_instances, true},
+    DbField{"signal_history_used", &Db::signal_history_used, true},
+    DbField{"interface_signal_subelement", &Db::interface_signal_subelement, true},
+    DbField{"subelement_signals", &Db::subelement_signals, true},
     DbField{"exprs", &Db::exprs, true},
 };
 

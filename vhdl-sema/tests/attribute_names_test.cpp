@@ -139,3 +139,27 @@ TEST(ElementPrefix, BoundsOfAnOpenElementComeFromTheValue) {
 
 }  // namespace
 }  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+TEST(SignalHistory, LastValueRecordsHistoryAndSubelementUse) {
+    CallProbe p(VhdlVersion::Vhdl2008, "subtype bv8 is bit_vector(0 to 7);\n");
+    DeclId whole = p.object("whole", "bv8", ObjectClass::Signal);
+    DeclId part = p.object("part", "bv8", ObjectClass::Signal);
+    p.object("port_in", "bv8", ObjectClass::Signal, InterfaceKind::Port, Mode::In);
+    Db& db = p.db();
+    EXPECT_FALSE(db.signal_history_used);
+    EXPECT_TRUE(p.analyze("whole'last_value", "bit_vector").expr);
+    EXPECT_TRUE(db.signal_history_used);
+    EXPECT_TRUE(db.subelement_signals.empty());
+    EXPECT_TRUE(p.analyze("part(1)'last_event", "time").expr);
+    EXPECT_EQ(db.subelement_signals.count(part), 1u);
+    EXPECT_EQ(db.subelement_signals.count(whole), 0u);
+    EXPECT_FALSE(db.interface_signal_subelement);
+    EXPECT_TRUE(p.analyze("port_in(0 to 1)'last_value", "bit_vector").expr);
+    EXPECT_TRUE(db.interface_signal_subelement);
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing

@@ -229,6 +229,39 @@ std::optional<ExprId> range_value(Analyzer& a, const NodeRef& range_name, Span s
 
 }  // namespace
 
+void mark_signal_subelement_use(Db& db, ExprId name) {
+    bool through_part = false;
+    ExprId e = name;
+    for (int guard = 0; guard < 4096; ++guard) {
+        const AnalyzedExpr& x = db.exprs[e];
+        if (x.kind == AnalyzedExprKind::Index || x.kind == AnalyzedExprKind::Slice ||
+            x.kind == AnalyzedExprKind::Field) {
+            through_part = true;
+            e = x.prefix();
+            continue;
+        }
+        if (x.kind == AnalyzedExprKind::Name)
+            if (const ObjectAliasData* alias = db.decls[x.decl()].get_if<ObjectAliasData>()) {
+                e = alias->target;
+                continue;
+            }
+        break;
+    }
+    if (!through_part) return;
+    const AnalyzedExpr& root = db.exprs[e];
+    if (root.kind == AnalyzedExprKind::External) {
+        if (root.external_class() == ObjectClass::Signal) db.interface_signal_subelement = true;
+        return;
+    }
+    if (root.kind != AnalyzedExprKind::Name) return;
+    const ObjectData* o = db.decls[root.decl()].get_if<ObjectData>();
+    if (!o || o->cls != ObjectClass::Signal) return;
+    if (o->interface == InterfaceKind::Port || o->interface == InterfaceKind::Parameter)
+        db.interface_signal_subelement = true;
+    else
+        db.subelement_signals.insert(root.decl());
+}
+
 std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix) {
     Db& db = a.db;
     if (prefix.kind() != NodeKind::AttributeName) return std::nullopt;
@@ -310,6 +343,7 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
         AttrPrefix ap;
         TypeId prefix_type;
         std::optional<ExprId> value;
+        if (k == AttrKind::LastValue || k == AttrKind::LastEvent) db.signal_history_used = true;
         std::optional<ExprId> element = kn <= 5 ? element_prefix_value(a, *prefix) : std::nullopt;
         if (element) {
             value = element;
@@ -373,6 +407,8 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
         }
         if (!ty) return std::nullopt;
         if (value) {
+            if (k == AttrKind::LastValue || k == AttrKind::LastEvent)
+                mark_signal_subelement_use(db, *value);
             ExprId e = *value;
             for (int guard = 0; guard < 4096; ++guard) {
                 const AnalyzedExpr& x = db.exprs[e];

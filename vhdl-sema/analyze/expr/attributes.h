@@ -17,6 +17,10 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node,
 // `Y(Y'left)`, whose bounds are those of the elements; none otherwise.
 std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix);
 
+// Records a signal named through an element, index or slice (object aliases followed): the
+// database's flag for ports, signal parameters and external signals, else the signal itself.
+void mark_signal_subelement_use(Db& db, ExprId name);
+
 // The index of a predefined attribute designator (lower case), or none.
 std::optional<AttrKind> predefined_attribute(std::string_view designator);
 
