@@ -93,8 +93,11 @@ std::optional<std::vector<SeqStmt>> analyze_variable_assignment_value(ExprId tar
                      "use an if statement, or analyze as VHDL-2019", "10.6.2.1");
         return std::nullopt;
     }
-    auto v = analyze_expr(a, value, Expectation{a.db.exprs[target].ty});
+    TypeId type = a.db.exprs[target].ty;
+    auto v = analyze_expr(a, value, Expectation{type});
     if (!v) return std::nullopt;
+    // Each value of a conditional form is checked like a plain value.
+    check_value_length(a, value, type, *v);
     out.push_back(SeqStmt{VariableAssignStmt{target, *v}, span});
     return out;
 }

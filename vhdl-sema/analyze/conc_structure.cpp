@@ -131,10 +131,14 @@ std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt
             });
             has_header = true;
             break;
-        case NodeKind::GenericMap:
-            if (auto m = analyze_map_associations(a, c, header.generics, {}))
+        case NodeKind::GenericMap: {
+            std::vector<DeclId> skipped;
+            for (DeclId g : header.generics)
+                if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
+            if (auto m = analyze_map_associations(a, c, header.generics, skipped))
                 header.generic_map = std::move(*m);
             break;
+        }
         case NodeKind::PortMap:
             if (auto m = check_port_actual(a, c, header.ports)) header.port_map = std::move(*m);
             break;
@@ -397,7 +401,12 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     }
     syntax::InstantiationStmtView view(stmt);
     if (auto gm = view.generic_map()) {
-        auto m = analyze_map_associations(a, *gm, generics, {});
+        // Generic types, subprograms and packages are associated when the unit is instantiated
+        // for the statement, not as values.
+        std::vector<DeclId> skipped;
+        for (DeclId g : generics)
+            if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
+        auto m = analyze_map_associations(a, *gm, generics, skipped);
         if (!m) return std::nullopt;
         inst.generic_map = std::move(*m);
     }

@@ -59,16 +59,20 @@ void link_label_region(Analyzer& a, const std::optional<StatementLabel>& label, 
 
 namespace {
 
-// Declares the labels of the statements among the body's children.
-void declare_statement_labels(Analyzer& a, const NodeRef& body) {
+// Declares the labels of the statements among the body's children; gives how many statements
+// there are.
+size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
+    size_t count = 0;
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
+        ++count;
         auto label = statement_label_of(a, child);
         if (!label) continue;
         Span span = node_span(label->node.tree(), label->node.index());
         declare_checked(a, a.region, label->symbol, Decl{Symbol{}, LabelData{}, {}, {}, {}},
                         span.start, span.end);
     }
+    return count;
 }
 
 // The simple name at the root of an index, slice or field chain.
@@ -119,7 +123,8 @@ void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
 ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     ConcurrentPart part;
     part.declarations = analyze_declarative_part(a, body);
-    declare_statement_labels(a, body);
+    size_t count = declare_statement_labels(a, body);
+    part.statements.reserve(count);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));

@@ -45,4 +45,26 @@ std::string source_text(const NodeRef& node) {
     return std::string(node.text().substr(s.start, s.end - s.start));
 }
 
+std::optional<Symbol> formal_designator(Db& db, const NodeRef& formal) {
+    if (formal.kind() != NodeKind::SimpleName && formal.kind() != NodeKind::Literal)
+        return std::nullopt;
+    for (uint32_t t : formal.own_significant_tokens()) {
+        TokenKind k = formal.tree().tokens[t].kind;
+        if (k == TokenKind::Identifier || k == TokenKind::ExtendedIdentifier ||
+            k == TokenKind::StringLiteral)
+            return intern_identifier(db, formal.token_text(t));
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> without_return_name(std::vector<std::string> lexemes) {
+    for (size_t i = 0; i + 2 < lexemes.size(); ++i)
+        if (lexemes[i] == "return" && lexemes[i + 2] == "of") {
+            lexemes.erase(lexemes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          lexemes.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+            break;
+        }
+    return lexemes;
+}
+
 }  // namespace vexa::sema

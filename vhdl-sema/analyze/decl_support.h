@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
 
@@ -24,6 +25,12 @@ std::optional<TypeId> protected_base(const Db& db, TypeId t);
 }  // namespace vexa::sema
 
 namespace vexa::sema {
+
+// The designator a formal part names: an identifier or an operator symbol; none for other forms.
+std::optional<Symbol> formal_designator(Db& db, const NodeRef& formal);
+// Conformance lexemes without the name of a named return subtype (`return r of t` conforms to
+// `return t`).
+std::vector<std::string> without_return_name(std::vector<std::string> lexemes);
 
 // The source text of a node, from its first token to the end of its last.
 std::string source_text(const NodeRef& node);

@@ -253,12 +253,10 @@ void analyze_formal_package(Analyzer& a, const NodeRef& decl, std::vector<DeclId
                 syntax::AssociationElementView view(element);
                 std::optional<DeclId> generic;
                 if (auto formal = view.formal()) {
-                    if (formal->kind() != NodeKind::SimpleName) break;
-                    auto ft = own_identifier_token(*formal);
-                    if (!ft) break;
-                    Symbol fname = intern_identifier(db, formal->token_text(*ft));
+                    std::optional<Symbol> fname = formal_designator(db, *formal);
+                    if (!fname) break;
                     for (DeclId g : generics)
-                        if (db.decls[g].name == fname) generic = g;
+                        if (db.decls[g].name == *fname) generic = g;
                 } else if (position < generics.size()) {
                     generic = generics[position];
                 }

@@ -238,7 +238,16 @@ struct MapAnalysis {
             const AssociationRecord& r = records[i];
             std::optional<DeclId> formal;
             if (!r.named) {
-                if (next >= formals.size()) return false;
+                if (next >= formals.size()) {
+                    // Dropping the map silently would lose the statement without a word.
+                    diag_at_node(a, elements[i], Rule::Association,
+                                 fmt::format("this actual has no formal: the unit has {} {}",
+                                             formals.size(),
+                                             formals.size() == 1 ? "formal" : "formals"),
+                                 "remove the extra actuals, or name the formals they belong to",
+                                 "6.5.7");
+                    return false;
+                }
                 formal = formals[next++];
             } else {
                 formal = formal_named(r.formal);

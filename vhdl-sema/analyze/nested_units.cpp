@@ -105,12 +105,8 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                      std::nullopt, "4.4");
         return std::nullopt;
     }
-    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
-    RegionId instance_region = new_region(db, RegionKind::Package, t->enclosing);
-    if (!associate_generic_actuals(a, decl, t->generics, first_child_of_kind(decl, NodeKind::GenericMap),
-                                   instance_region))
-        return std::nullopt;
-    std::optional<DeclId> instance = analyze_subprogram_instance(a, *generic, instance_region, name);
+    std::optional<DeclId> instance = instantiate_generic_subprogram(
+        a, decl, *generic, first_child_of_kind(decl, NodeKind::GenericMap), name);
     if (!instance) return std::nullopt;
     Span span = token_span_of(*spec, *tok);
     return declare_checked(a, a.region, name, Decl{name, AliasData{*instance}, a.region, a.file, span},
@@ -165,12 +161,9 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     }
 }
 
-void analyze_configuration_specification(Analyzer& a, const NodeRef&) {
-    // The binding of a configuration specification is recorded by the design-unit analysis's
-    // component binding; here only the flag that it reads is kept.
-    bool saved = a.in_configuration_spec;
-    a.in_configuration_spec = true;
-    a.in_configuration_spec = saved;
+void analyze_configuration_specification(Analyzer&, const NodeRef&) {
+    // The component binding analysis records configuration specifications (with the Analyzer's
+    // `in_configuration_spec` set around it) once it exists; until then they are passed over.
 }
 
 bool subst_type_matches(const HashMap<TypeId, TypeId>& subst, const Db& db, TypeId formal,

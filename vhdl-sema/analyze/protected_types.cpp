@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -150,10 +151,9 @@ bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector
                 syntax::AssociationElementView view(element);
                 std::optional<size_t> index;
                 if (auto formal = view.formal()) {
-                    auto tok = own_identifier_token(*formal);
-                    Symbol fname = tok ? intern_identifier(db, formal->token_text(*tok)) : Symbol{};
+                    std::optional<Symbol> fname = formal_designator(db, *formal);
                     for (size_t i = 0; i < generics.size(); ++i)
-                        if (tok && db.decls[generics[i]].name == fname) index = i;
+                        if (fname && db.decls[generics[i]].name == *fname) index = i;
                     if (!index) {
                         diag_at_node(a, *formal, Rule::Association,
                                      fmt::format("`{}` is not a generic of this unit",
@@ -175,6 +175,7 @@ bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector
         }
     bool ok = true;
     RegionId saved = a.region;
+    HashMap<TypeId, TypeId> subst;  // formal generic types to their actuals
     for (size_t i = 0; i < generics.size(); ++i) {
         const Decl& formal = db.decls[generics[i]];
         Symbol name = formal.name;
@@ -214,14 +215,49 @@ bool associate_generic_actuals(Analyzer& a, const NodeRef& at, const std::vector
                 ok = false;
                 continue;
             }
+            subst.insert_or_assign(formal.as<TypeDeclData>().type, *t);
             declare_checked(a, instance_region, name,
                             Decl{name, SubtypeData{*t}, instance_region, a.file, span}, span.start,
                             span.end);
         } else if (formal.kind() == DeclKind::Subprogram) {
+            // The actual, or for `<>` a visible subprogram of the formal's name, whose profile
+            // fits the formal's once its formal types are replaced by their actuals.
+            std::vector<DeclId> candidates;
+            std::string wanted = fmt::format("`{}`", db.text(name));
+            if (actuals[i]) {
+                if (actuals[i]->kind() == NodeKind::SelectedName) {
+                    if (auto d = resolve_selected_name(a, *actuals[i])) candidates.push_back(*d);
+                } else if (auto s = formal_designator(db, *actuals[i])) {
+                    candidates = visible_decls(a, *s);
+                    wanted = fmt::format("`{}`", source_text(*actuals[i]));
+                }
+            } else if (db.formal_subprograms.count(generics[i])) {
+                candidates = visible_decls(a, name);
+            }
             std::optional<DeclId> target;
-            if (actuals[i]) target = resolve_selected_name(a, *actuals[i]);
+            const SubprogramData& f = formal.as<SubprogramData>();
+            for (DeclId c : candidates) {
+                const SubprogramData* s = db.decls[resolve_aliases(db, c)].get_if<SubprogramData>();
+                if (!s || s->params.size() != f.params.size() ||
+                    s->return_type.has_value() != f.return_type.has_value())
+                    continue;
+                bool fits = !f.return_type || subst_type_matches(subst, db, *f.return_type, *s->return_type);
+                for (size_t p = 0; fits && p < f.params.size(); ++p) {
+                    const ObjectData* fp = db.decls[f.params[p]].get_if<ObjectData>();
+                    const ObjectData* sp = db.decls[s->params[p]].get_if<ObjectData>();
+                    fits = fp && sp && subst_type_matches(subst, db, fp->type, sp->type);
+                }
+                if (fits) {
+                    target = resolve_aliases(db, c);
+                    break;
+                }
+            }
             if (!target) {
-                if (!actuals[i]) continue;  // `<>` and named defaults are found at the call
+                if (!actuals[i]) continue;  // a named default is found where it is used
+                diag_at_node(a, *actuals[i], Rule::Association,
+                             fmt::format("no subprogram {} fits the formal subprogram `{}`",
+                                         wanted, db.text(name)),
+                             std::nullopt, "6.5.7.2");
                 ok = false;
                 continue;
             }

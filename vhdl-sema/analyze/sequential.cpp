@@ -143,7 +143,10 @@ std::optional<Unreadable> find_unreadable_in_target(const Analyzer& a, ExprId ta
     return std::nullopt;
 }
 
-std::optional<Unreadable> statement_reads_unreadable(const Analyzer& a, const SeqStmt& s) {
+// `unfolded`: the statement was made from a conditional or selected assignment or return, whose
+// nested statements have no node of their own and are examined with it.
+std::optional<Unreadable> statement_reads_unreadable(const Analyzer& a, const SeqStmt& s,
+                                                     bool unfolded) {
     auto first = [&](std::initializer_list<std::optional<ExprId>> exprs) -> std::optional<Unreadable> {
         for (const auto& e : exprs)
             if (e)
@@ -171,12 +174,28 @@ std::optional<Unreadable> statement_reads_unreadable(const Analyzer& a, const Se
     }
     case SeqStmtKind::Force:
         return first({s.get_if<ForceStmt>()->value});
-    case SeqStmtKind::If:
-        for (const IfArm& arm : s.get_if<IfStmt>()->arms)
+    case SeqStmtKind::If: {
+        const IfStmt& x = *s.get_if<IfStmt>();
+        for (const IfArm& arm : x.arms) {
             if (auto u = find_unreadable(a, arm.condition)) return u;
+            if (unfolded)
+                for (const SeqStmt& n : arm.statements)
+                    if (auto u = statement_reads_unreadable(a, n, false)) return u;
+        }
+        if (unfolded)
+            for (const SeqStmt& n : x.otherwise)
+                if (auto u = statement_reads_unreadable(a, n, false)) return u;
         return std::nullopt;
-    case SeqStmtKind::Case:
-        return first({s.get_if<CaseStmt>()->selector});
+    }
+    case SeqStmtKind::Case: {
+        const CaseStmt& x = *s.get_if<CaseStmt>();
+        if (auto u = find_unreadable(a, x.selector)) return u;
+        if (unfolded)
+            for (const CaseAlternative& alt : x.alternatives)
+                for (const SeqStmt& n : alt.statements)
+                    if (auto u = statement_reads_unreadable(a, n, false)) return u;
+        return std::nullopt;
+    }
     case SeqStmtKind::Loop: {
         const LoopScheme& scheme = s.get_if<LoopStmt>()->scheme;
         if (scheme.kind == LoopSchemeKind::While) return first({scheme.condition});
@@ -194,7 +213,9 @@ std::optional<Unreadable> statement_reads_unreadable(const Analyzer& a, const Se
 }
 
 void read_check(Analyzer& a, const NodeRef& node, const SeqStmt& s) {
-    auto u = statement_reads_unreadable(a, s);
+    NodeKind k = node.kind();
+    bool unfolded = k != NodeKind::IfStmt && k != NodeKind::CaseStmt;
+    auto u = statement_reads_unreadable(a, s, unfolded);
     if (!u) return;
     diag_at_node(a, node, Rule::WrongKind,
                  fmt::format("`{}` is {}: its value cannot be read", a.db.text(a.db.decls[u->decl].name),

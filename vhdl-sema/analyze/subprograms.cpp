@@ -231,7 +231,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             db.spec_tokens.insert_or_assign(result, std::move(tokens));
         } else if (completed) {
             const auto* written = db.spec_tokens.get(*completed);
-            if (written && *written != tokens && !in_builtin_library(a))
+            if (written && without_return_name(*written) != without_return_name(tokens) &&
+                !in_builtin_library(a))
                 diag_at_node(a, *spec, Rule::TypeMismatch,
                              fmt::format("the body of `{}` does not repeat its declaration's "
                                          "specification",
@@ -342,18 +343,14 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
         t->body_node = node.index();
         t->body_region = enclosing;
     }
-    std::vector<DeclId> formals = t->generics;
     db.generic_subprograms.insert_or_assign(d, std::move(t));
     // A header with a generic map makes the subprogram an instance at once.
     std::optional<NodeRef> map = first_child_of_kind(spec, NodeKind::GenericMap);
     if (!map) map = first_child_of_kind(node, NodeKind::GenericMap);
-    if (map) {
-        RegionId instance_region = new_region(db, RegionKind::Package, enclosing);
-        if (associate_generic_actuals(a, node, formals, map, instance_region))
-            if (auto instance = analyze_subprogram_instance(a, d, instance_region, name))
-                declare_checked(a, enclosing, name, Decl{name, AliasData{*instance}, enclosing, a.file, span},
-                                span.start, span.end);
-    }
+    if (map)
+        if (auto instance = instantiate_generic_subprogram(a, node, d, map, name))
+            declare_checked(a, enclosing, name, Decl{name, AliasData{*instance}, enclosing, a.file, span},
+                            span.start, span.end);
     return d;
 }
 
@@ -380,6 +377,19 @@ std::optional<DeclId> analyze_subprogram_instance(Analyzer& a, DeclId generic,
     --a.quiet_depth;
     a.region = saved;
     return d;
+}
+
+std::optional<DeclId> instantiate_generic_subprogram(Analyzer& a, const NodeRef& at, DeclId generic,
+                                                     std::optional<NodeRef> generic_map,
+                                                     Symbol name) {
+    Db& db = a.db;
+    auto* slot = db.generic_subprograms.get(generic);
+    if (!slot || !*slot) return std::nullopt;
+    std::shared_ptr<GenericSubprogramTemplate> t = *slot;
+    RegionId instance_region = new_region(db, RegionKind::Package, t->enclosing);
+    if (!associate_generic_actuals(a, at, t->generics, generic_map, instance_region))
+        return std::nullopt;
+    return analyze_subprogram_instance(a, generic, instance_region, name);
 }
 
 }  // namespace vexa::sema

@@ -35,4 +35,11 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& decl, bool 
 std::optional<DeclId> analyze_subprogram_instance(Analyzer& a, DeclId generic,
                                                   RegionId instance_region, Symbol instance_name);
 
+// A new instance of generic subprogram `generic` named `name`, its generics associated with the
+// actuals of `generic_map` (none: the defaults) in a region of its own: what a subprogram
+// instantiation declaration and a call with a generic map need. None after a diagnostic at `at`.
+std::optional<DeclId> instantiate_generic_subprogram(Analyzer& a, const NodeRef& at, DeclId generic,
+                                                     std::optional<NodeRef> generic_map,
+                                                     Symbol name);
+
 }  // namespace vexa::sema

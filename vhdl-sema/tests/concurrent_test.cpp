@@ -69,7 +69,7 @@ const DiagCase kDiagCases[] = {
      "  b : block begin end block;\n  b : block begin end block;\nend;\n",
      {"t.vhd:5:3: error[redeclaration] `b` is already declared in this region (help: "
       "rename one of the two declarations) [LRM 12.3]"}},
-    {"GuardNeedsACondition",
+    {"GuardMustBeBoolean",
      "entity e is end;\narchitecture a of e is\nbegin\n"
      "  b : block (1) begin end block;\nend;\n",
      {"t.vhd:4:14: error[type-mismatch] expected a value of type BOOLEAN, found "

@@ -34,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"2:40: range: the value is outside INTEGER's range",
                   "3:41: range: the value is outside REAL's range"}},
+        // An element resolution whose function is not found is reported, not dropped.
+        DeclCase{"package p is\n  signal s : (nosuch) bit_vector(0 to 3);\nend package;",
+                 VhdlVersion::Vhdl2008,
+                 {"2:14: wrong-kind: `nosuch` is not a resolution function (help: a resolution "
+                  "function takes one array parameter and returns its element type)"}},
         // Unit values stay exact integers: 2 m is the bound, 2001 k is past it.
         DeclCase{"package p is\n  type t is range 0 to 2000000 units u; k = 1000 u; m = 1000 k; "
                  "end units;\n  constant x : t := 2 m;\n  constant y : t := 2001 k;\nend "
@@ -118,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"package p is\n  impure function f(x : out integer) return integer;\nend "
                  "package;",
                  VhdlVersion::Vhdl2019, {}},
+        // A body may name its return subtype where the declaration does not.
+        DeclCase{"package p is\n  function f(n : natural) return bit_vector;\nend package;\n"
+                 "package body p is\n  function f(n : natural) return r of bit_vector is\n  "
+                 "begin\n    return (1 to n => '0');\n  end function;\nend package body;",
+                 VhdlVersion::Vhdl2019, {}},
         DeclCase{"package p is\n  procedure q;\n  procedure r;\nend package;\npackage body p "
                  "is\n  procedure q is\n  begin\n  end procedure;\n  procedure s;\nend package "
                  "body;",
@@ -175,6 +185,86 @@ TEST(PhysicalUnits, TimeUnitsAreExact) {
         ASSERT_FALSE(found.empty()) << name;
         EXPECT_EQ(db.decls[found[0]].as<UnitData>().value, value) << name;
     }
+}
+
+}  // namespace
+}  // namespace vexa::sema
+
+namespace vexa::sema {
+namespace {
+
+// The six incomplete type definitions of formal generic types record their classes in order.
+TEST(InterfaceLists, FormalTypeClasses) {
+    testing::AnalysisHarness h(syntax::VhdlVersion::Vhdl2019);
+    h.add("d.vhd",
+          "package p is\n  generic (type a is private; type b is <>; type c is (<>); type d is "
+          "range <>; type e is units <>; type f is range <> . <>; type g);\nend package;",
+          "work", syntax::VhdlVersion::Vhdl2019);
+    testing::expect_lines(testing::decl_lines(h, "d.vhd"), {});
+    const Db& db = h.db();
+    std::vector<GenericTypeClass> got;
+    for (uint32_t i = 0; i < db.types.size(); ++i)
+        if (db.types[TypeId(i)].kind() == TypeKind::Generic) {
+            const GenericTypeClass* c = db.generic_type_classes.get(TypeId(i));
+            got.push_back(c ? *c : GenericTypeClass::None);
+        }
+    EXPECT_EQ(got, (std::vector<GenericTypeClass>{
+                       GenericTypeClass::Private, GenericTypeClass::Scalar,
+                       GenericTypeClass::Discrete, GenericTypeClass::Integer,
+                       GenericTypeClass::Physical, GenericTypeClass::Floating,
+                       GenericTypeClass::None}));
+}
+
+// Formal packages: a package without generics, and `generic map (default)` with a generic that
+// has no default; both are still declared.
+TEST(InterfaceLists, FormalPackages) {
+    testing::AnalysisHarness h;
+    h.add("d.vhd",
+          "package plain is\nend package;\npackage gp is\n  generic (w : natural; d : natural := "
+          "2);\nend package;\npackage user is\n  generic (package a is new work.plain; package b "
+          "is new work.gp generic map (default); package c is new work.gp generic map (w => 3));\n"
+          "end package;");
+    testing::expect_lines(
+        testing::decl_lines(h, "d.vhd"),
+        {"7:12: wrong-kind: a formal generic package names a generic package (an uninstantiated "
+         "one)",
+         "7:41: association: `generic map (default)` needs a default for every generic; `w` has "
+         "none"});
+    const Db& db = h.db();
+    ASSERT_EQ(db.formal_packages.size(), 3u);
+    size_t with_actuals = 0;
+    for (const auto& [decl, formal] : db.formal_packages)
+        if (formal.actuals) with_actuals += formal.actuals->size();
+    EXPECT_EQ(with_actuals, 2u);  // d's default and w => 3
+}
+
+// Side records of objects: open information of files, guarded signal kinds, port views.
+TEST(ObjectDeclarations, SideRecords) {
+    testing::AnalysisHarness h(syntax::VhdlVersion::Vhdl2019);
+    h.add("d.vhd",
+          "use std.textio.all;\npackage p is\n  file f : text open read_mode is \"in.txt\";\n  "
+          "file g : text;\n  signal b : bit bus;\n  signal r : bit register;\n  type rec is record "
+          "x, y : bit; end record;\n  view v of rec is\n    x : in;\n    y : out;\n  end "
+          "view;\nend package;\nuse work.p.all;\nentity e is\n  port (s : view v);\nend entity;",
+          "work", syntax::VhdlVersion::Vhdl2019);
+    testing::expect_lines(testing::decl_lines(h, "d.vhd"), {});
+    const Db& db = h.db();
+    // TEXTIO's own files have entries too; of this file's two, only `f` has open information.
+    std::vector<std::string> opened;
+    for (const auto& [d, info] : db.file_open_info) {
+        std::string_view name = db.text(db.decls[d].name);
+        if (name == "f" || name == "g") opened.emplace_back(name);
+        if (name == "f") EXPECT_TRUE(info.open_kind.has_value());
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"f"});
+    std::vector<SignalKind> kinds;
+    for (const auto& [d, k] : db.guarded_signals) kinds.push_back(k);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<SignalKind>{SignalKind::Bus, SignalKind::Register}));
+    ASSERT_EQ(db.port_views.size(), 1u);
+    const auto& [port, view] = *db.port_views.begin();
+    EXPECT_EQ(db.decls[port].as<ObjectData>().mode, Mode::Inout);
+    EXPECT_FALSE(view.second);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/map_associations.h"
+#include "vhdl-sema/type_queries.h"
+#include "vhdl-syntax/parser.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 
 namespace vexa::sema::testing {
@@ -57,7 +60,9 @@ const MapCase kMapCases[] = {
      {"t.vhd:20:27: error[association] `i` is associated more than once [LRM 6.5.7.1]"}},
     {"NoSuchFormal", k08, "  u : c port map (q => s);\n",
      {"t.vhd:20:19: error[association] there is no generic or port named `q` [LRM 6.5.7]"}},
-    {"TooManyPositionalIsSilent", k08, "  u : c port map (s, t, s, t, s);\n", {}},
+    {"TooManyPositionalActuals", k08, "  u : c port map (s, t, s, t, s);\n",
+     {"t.vhd:20:31: error[association] this actual has no formal: the unit has 4 formals (help: "
+      "remove the extra actuals, or name the formals they belong to) [LRM 6.5.7]"}},
     {"InFromOutPortBefore2008", k02, "  u : c port map (i => po, o => t, io => pio, b => pb);\n",
      {"t.vhd:20:9: error[association] port `i` of mode in cannot be associated with a port of "
       "mode out [LRM 6.5.6.3]"}},
@@ -104,18 +109,78 @@ const ConcurrentPart* arch_part(AnalysisHarness& h) {
                                                         : statement_part(db, it->second);
 }
 
+TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "entity g is generic (type t; n : integer := 1); end;\narchitecture a of g is begin end;\n"
+          "entity top is end;\narchitecture a of top is\nbegin\n"
+          "  u : entity work.g generic map (t => bit, n => 2);\nend;\n");
+    expect_lines(h.rendered(), {});
+    const ConcurrentPart* part = nullptr;
+    Db& db = h.db();
+    for (uint32_t i = db.decls.size(); i-- > 0 && !part;)
+        if (db.decls[DeclId(i)].get_if<ArchitectureData>()) part = statement_part(db, DeclId(i));
+    ASSERT_NE(part, nullptr);
+    const ConcInstance* u = part->statements.at(0).get_if<ConcInstance>();
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->generic_map.size(), 1u);
+    EXPECT_EQ(db.text(db.decls[u->generic_map[0].formal].name), "n");
+}
+
+// The type a generic type's actual gives, analysed from the value of a constant declaration.
+std::optional<TypeId> generic_type_actual(AnalysisHarness& h, std::string_view actual,
+                                          std::vector<std::string>& messages) {
+    Design& design = h.design();
+    std::string text = fmt::format("package q is constant c : integer := {}; end;\n", actual);
+    FileId file = register_file(design, "actual.vhd", text, false);
+    auto record = std::make_shared<SourceRecord>();
+    record->text = design.files.text(file);
+    record->tree = syntax::parse_design_file(*record->text, VhdlVersion::Vhdl2008, {}, false).tree;
+    record->file = file;
+    Analyzer a(h.db(), {}, file, *h.library("work"), VhdlVersion::Vhdl2008);
+    a.file_tree = record;
+    a.region = new_region(h.db(), RegionKind::Root, kRootRegion);
+    add_use_entry(h.db(), a.region, UseEntry::of_region(*h.db().standard_types.standard_region));
+    std::optional<TypeId> out;
+    for (uint32_t i = 0; i < record->tree.nodes.size(); ++i)
+        if (record->tree.nodes[i].kind == syntax::NodeKind::ConstantDecl) {
+            std::optional<syntax::NodeRef> value;
+            for (auto c : record->node(i).children()) value = c;
+            out = analyze_generic_type_actual(a, *value);
+        }
+    for (const auto& [f, d] : a.diagnostics) messages.push_back(d.message);
+    return out;
+}
+
+TEST(GenericTypeActuals, MarksAndConstrainedArrays) {
+    AnalysisHarness h;
+    Db& db = h.db();
+    std::vector<std::string> messages;
+    auto plain = generic_type_actual(h, "integer", messages);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, *db.standard_types.integer);
+    auto constrained = generic_type_actual(h, "integer_vector(0 to 3)", messages);
+    ASSERT_TRUE(constrained);
+    const SubtypeDef* sub = db.types[*constrained].get_if<SubtypeDef>();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->constraint.kind, ConstraintKind::Index);
+    EXPECT_TRUE(db.text(db.types[*constrained].name).empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(generic_type_actual(h, "nosuch", messages));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST(PortMaps, RecordsPerFormal) {
     AnalysisHarness h;
     h.add("t.vhd", std::string(kPrelude) +
                        "  u1 : v port map (ov(7 downto 4) => w(3 downto 0), ov(3 downto 0) => "
                        "w(7 downto 4), iv => w);\n"
                        "  u2 : c port map (i => s, o => open);\n"
-                       "  u3 : c port map (s, t, s, t, s);\n"
                        "end;\n");
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = arch_part(h);
     ASSERT_NE(part, nullptr);
-    ASSERT_EQ(part->statements.size(), 2u);  // u3 has no port list
+    ASSERT_EQ(part->statements.size(), 2u);
     const ConcInstance* u1 = part->statements[0].get_if<ConcInstance>();
     ASSERT_NE(u1, nullptr);
     ASSERT_EQ(u1->port_map.size(), 2u);

@@ -76,6 +76,8 @@ TEST_P(Sensitivity, OfTheOneProcess) {
 const SensitivityCase kSensitivityCases[] = {
     {"AssignmentReadsBothOperands", "", "  s <= a and b;", {"a", "b"}},
     {"ConditionalAssignmentInOrder", "", "  s <= a when c = '1' else b;", {"c", "a", "b"}},
+    {"SelectedAssignmentSelectorFirst", "",
+     "  with c select s <= a when '0', b when others;", {"c", "a", "b"}},
     {"ExplicitListKeepsRepeats", "", "  process (clk, clk) begin end process;", {"clk", "clk"}},
     {"AllReadsEachSimpleNameOnce", "",
      "  process (all) begin\n    if clk = '1' and clk'event then s <= a; end if;\n"
@@ -300,6 +302,31 @@ TEST(Processes, RecordShapes) {
     EXPECT_TRUE(ps[4]->body->declarations.empty());
     EXPECT_EQ(ps[4]->body->file, ps[0]->body->file);
     EXPECT_EQ(db.regions[ps[4]->body->region].kind, RegionKind::Process);
+}
+
+TEST(Processes, WaitUntilWaitsOnTheConditionsSignals) {
+    AnalysisHarness h;
+    h.add("t.vhd",
+          "library ieee;\nuse ieee.std_logic_1164.all;\nentity e is end;\n"
+          "architecture a of e is\n  signal clk, en, b : std_logic;\nbegin\n"
+          "  process begin\n    wait until rising_edge(clk) and en = '1';\n"
+          "    wait on en until b = '1';\n  end process;\nend;\n");
+    expect_lines(h.rendered(), {});
+    const ConcurrentPart* part = last_architecture(h);
+    ASSERT_NE(part, nullptr);
+    const ConcProcess* p = part->statements.at(0).get_if<ConcProcess>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->body->statements.size(), 2u);
+    std::vector<std::vector<std::string>> lists;
+    for (const SeqStmt& st : p->body->statements) {
+        const WaitStmt* w = st.get_if<WaitStmt>();
+        ASSERT_NE(w, nullptr);
+        std::vector<std::string> names;
+        for (ExprId e : w->sensitivity) names.push_back(name_text(h.db(), e));
+        lists.push_back(names);
+    }
+    using V = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(lists, (V{{"clk", "en"}, {"en"}}));
 }
 
 TEST(Processes, ReadOutPortsAreRecorded) {

@@ -152,6 +152,23 @@ architecture a of e is
 begin end;)",
      {"t.vhd:3:42: error[wrong-kind] `o` is an out port: its value cannot be read (help: read it "
       "in VHDL-2008 or later, or use mode buffer or inout) [LRM 6.5.2]"}},
+    {"ReadOfOutParameterInUnfoldedAssignments", V08, R"(package p is
+  procedure q(c : boolean; signal o : out bit; signal t : out bit; variable v : out bit);
+end;
+package body p is
+  procedure q(c : boolean; signal o : out bit; signal t : out bit; variable v : out bit) is
+  begin
+    v := '0' when c else o;
+    t <= '0' when c else o;
+    with c select t <= o when true, '1' when false;
+  end;
+end;)",
+     {"t.vhd:7:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]",
+      "t.vhd:8:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]",
+      "t.vhd:9:5: error[wrong-kind] `o` is an out signal parameter: its value cannot be read "
+      "[LRM 6.5.2]"}},
     {"ReadOfOutPortIn2008", V08, R"(entity e is port (o : out bit); end;
 architecture a of e is
   procedure q is variable v : bit; begin v := o and o; end;
@@ -239,11 +256,16 @@ end;)",
       "path names [LRM 9.4.2]"}},
     {"CaseChoiceLength", V08, R"(package p is procedure q; end;
 package body p is
-  procedure q is variable v : bit_vector(3 downto 0); begin
+  subtype byte_text is string(1 to 8);
+  procedure q is variable v : bit_vector(3 downto 0); variable t : byte_text; begin
     case v is when "000" => null; when others => null; end case;
+    case t is when "abcd" => null; when others => null; end case;
+    case v is when "0000" | "1111" => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:4:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+     {"t.vhd:5:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+      "(help: every choice has the case expression's length) [LRM 10.9]",
+      "t.vhd:6:5: error[type-mismatch] a choice of length 4 for a case expression of length 8 "
       "(help: every choice has the case expression's length) [LRM 10.9]"}},
     {"CaseSelectorsRefused", V08, R"(package p is procedure q; end;
 package body p is
@@ -261,11 +283,15 @@ end;)",
       "one-dimensional character array type, not TIME [LRM 10.9]",
       "t.vhd:7:10: error[type-mismatch] a case expression is of a discrete type or a "
       "one-dimensional character array type, not M2 [LRM 10.9]"}},
-    {"ValueLengthForConstrainedVariable", V08, R"(package p is procedure q; end;
+    {"ValueLengthForConstrainedVariable", V08, R"(package p is procedure q(c : boolean); end;
 package body p is
-  procedure q is variable v : string(1 to 8); begin v := "abcd"; end;
+  procedure q(c : boolean) is variable v : string(1 to 8); begin
+    v := "abcd";
+    v := "abcdefgh" when c else "ab";
+  end;
 end;)",
-     {"t.vhd:3:58: error[type-mismatch] a value of 4 elements for a subtype of 8 [LRM 10.6.2.1]"}},
+     {"t.vhd:4:10: error[type-mismatch] a value of 4 elements for a subtype of 8 [LRM 10.6.2.1]",
+      "t.vhd:5:33: error[type-mismatch] a value of 2 elements for a subtype of 8 [LRM 10.6.2.1]"}},
     {"AssignmentTargetsRefused", V08, R"(package p is
   constant k : integer := 1;
   procedure q(variable x : in integer; signal s : out bit);
@@ -632,6 +658,31 @@ end;)"));
     EXPECT_FALSE(t.arguments[0].has_value());
     EXPECT_TRUE(t.arguments[1].has_value());
     EXPECT_FALSE(t.object.has_value());
+}
+
+TEST(SequentialRecords, SequentialBlockDeclaresInItsOwnRegion) {
+    AnalysisHarness h(VhdlVersion::Vhdl2019);
+    ASSERT_TRUE(h.add("t.vhd", R"(package p is procedure q; end;
+package body p is
+  procedure q is begin
+    blk: block is
+      variable t : integer;
+    begin
+      t := 1;
+      report "x" severity note;
+      assert t = 1;
+    end block;
+  end;
+end;)"));
+    const auto* body = body_of(h.db(), "q");
+    ASSERT_TRUE(body && body->size() == 1);
+    const BlockStmt& b = *(*body)[0].get_if<BlockStmt>();
+    ASSERT_EQ(b.declarations.size(), 1u);
+    EXPECT_EQ(h.db().regions[h.db().decls[b.declarations[0]].region].kind, RegionKind::Block);
+    ASSERT_EQ(b.statements.size(), 3u);
+    EXPECT_EQ(b.statements[0].kind(), SeqStmtKind::VariableAssign);
+    EXPECT_TRUE(b.statements[1].get_if<ReportStmt>()->severity.has_value());
+    EXPECT_FALSE(b.statements[2].get_if<AssertStmt>()->report.has_value());
 }
 
 }  // namespace

@@ -152,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                  VhdlVersion::Vhdl2008,
                  {"4:51: undeclared: `nosuch` is not declared (help: check the spelling, or add "
                   "the library or use clause that declares it)"}},
+        // Formal subprograms: an operator actual, a `<>` default found by name, and an actual
+        // whose profile does not fit.
+        DeclCase{"package p is\n  function sort generic (type e; function \"<\"(a, b : e) return "
+                 "boolean is <>) (x : e) return e;\n  function up is new sort generic map (e => "
+                 "integer);\n  function down is new sort generic map (e => real, \"<\" => \">\");\n  "
+                 "function bad is new sort generic map (e => real, \"<\" => \"+\");\nend package;",
+                 VhdlVersion::Vhdl2019,
+                 {"5:59: association: no subprogram `\"+\"` fits the formal subprogram `\"<\"`"}},
         DeclCase{"package p is\n  signal s : bit bus;\n  signal t : bit;\n  signal u : integer "
                  "register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
                  "ns;\n  disconnect u : bit after 1 ns;\n  disconnect others : bit after 2 "
