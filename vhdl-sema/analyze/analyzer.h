@@ -107,6 +107,9 @@ struct Analyzer {
     // The loops whose bodies are being analysed, innermost last, and the next loop number.
     std::vector<LoopEntry> loop_stack;
     uint32_t loop_counter = 0;
+    // The instance region made for each procedure call with a generic map, by (file, node); none
+    // when the instantiation failed.
+    HashMap<uint64_t, std::optional<RegionId>> call_instances;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -51,6 +52,43 @@ void check_read_form(Analyzer& a, const NodeRef& at, DeclId procedure) {
                      "call READ(F, VALUE), which the file type declares", "5.5.2");
 }
 
+// The region of the instance that a call with a generic map makes of the generic procedure its
+// name denotes; made once per call site.
+std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, Symbol name,
+                                             std::optional<RegionId> region) {
+    Db& db = a.db;
+    uint64_t key = uint64_t(a.file.value) << 32 | call.index();
+    if (auto* memo = a.call_instances.get(key)) return *memo;
+    std::optional<RegionId> result;
+    std::vector<DeclId> decls;
+    if (region) {
+        auto l = db.regions[*region].lookup(name);
+        decls.assign(l.begin(), l.end());
+    } else {
+        decls = visible_decls(a, name);
+    }
+    std::optional<DeclId> generic;
+    for (DeclId d : decls) {
+        DeclId r = resolve_aliases(db, d);
+        const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
+        if (s && s->purity == Purity::Procedure && db.generic_subprograms.count(r)) {
+            generic = r;
+            break;
+        }
+    }
+    if (!generic) {
+        diag_at_node(a, call, Rule::WrongKind,
+                     fmt::format("`{}` is not a generic procedure, so it takes no generic map",
+                                 db.text(name)),
+                     std::nullopt, "4.4");
+    } else if (auto instance = instantiate_generic_subprogram(
+                   a, call, *generic, first_child_of_kind(call, NodeKind::GenericMap), name)) {
+        result = db.decls[*instance].region;
+    }
+    a.call_instances.insert_or_assign(key, result);
+    return result;
+}
+
 }  // namespace
 
 std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) {
@@ -60,19 +98,15 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
     if (!call) return std::nullopt;
     NodeRef name = *call;
     std::vector<AssociationRecord> actuals;
+    bool generic_map = false;
     if (call->kind() == NodeKind::CallOrIndexName) {
         syntax::CallOrIndexNameView view(*call);
         auto prefix = view.prefix();
         auto list = view.association_list();
-        if (!prefix || !list) return std::nullopt;
+        generic_map = first_child_of_kind(*call, NodeKind::GenericMap).has_value();
+        if (!prefix || (!list && !generic_map)) return std::nullopt;
         name = *prefix;
-        actuals = association_records(a, *list);
-        if (first_child_of_kind(*call, NodeKind::GenericMap)) {
-            diag_at_node(a, *call, Rule::Unsupported,
-                         "calling a generic subprogram with a generic map is not analysed here yet",
-                         std::nullopt, "9.3.4");
-            return std::nullopt;
-        }
+        if (list) actuals = association_records(a, *list);
     }
     Symbol symbol;
     std::optional<RegionId> region;
@@ -104,6 +138,10 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
     } else {
         expected_procedure_name(a, name);
         return std::nullopt;
+    }
+    if (generic_map) {
+        region = ensure_instance_body(a, *call, symbol, region);
+        if (!region) return std::nullopt;
     }
     std::vector<DeclId> candidates;
     for (DeclId d : subprogram_candidates(a, symbol, actuals, region)) {

@@ -478,6 +478,38 @@ end;)",
       "or a one-dimensional character array type, not REAL [LRM 10.5.4]",
       "t.vhd:14:5: error[range] no choice covers value '1' of the selector's subtype (help: add "
       "the missing values, or `when others =>`) [LRM 10.9]"}},
+    {"GenericProcedureCalledWithAGenericMap", V08, R"(package g is
+  procedure swap generic (type t) parameter (variable a, b : inout t);
+  procedure plain(x : integer);
+end;
+package body g is
+  procedure swap generic (type t) parameter (variable a, b : inout t) is
+    variable tmp : t;
+  begin
+    tmp := a; a := b; b := tmp;
+  end;
+  procedure plain(x : integer) is begin end;
+end;
+use work.g.all;
+entity e is end;
+architecture a of e is
+begin
+  process
+    variable x, y : integer;
+    variable p, q : bit;
+  begin
+    swap generic map (t => integer) (x, y);
+    swap generic map (t => bit) (p, q);
+    swap generic map (t => bit) (x, y);
+    plain generic map (t => bit) (1);
+    wait;
+  end process;
+end;)",
+     {"t.vhd:23:5: error[no-match] no visible procedure `swap` matches these arguments (INTEGER, "
+      "INTEGER) (help: check the argument types, and that the package declaring it is used) "
+      "[LRM 12.5]",
+      "t.vhd:24:5: error[wrong-kind] `plain` is not a generic procedure, so it takes no generic "
+      "map [LRM 4.4]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SequentialDiagnostics, ::testing::ValuesIn(kDiagCases),
