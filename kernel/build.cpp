@@ -290,11 +290,12 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 
     // Processes.
     st.processes.reserve(design.processes.size());
+    st.process_names.reserve(design.processes.size());
     kernel.bodies.reserve(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
     for (DesignProcess& dp : design.processes) {
         ProcessRecord r;
-        r.name = std::move(dp.name);
+        st.process_names.push_back(std::move(dp.name));
         r.order_key = dp.order_key;
         r.postponed = dp.postponed;
         r.immediate = dp.immediate;

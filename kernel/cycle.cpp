@@ -427,7 +427,7 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
         if (next_time(st) == st.now) {
             list.clear();
             return std::unexpected(
-                KernelError{KernelError::PostponedDelta{st.processes[idx(p)].name}});
+                KernelError{KernelError::PostponedDelta{st.process_names[idx(p)]}});
         }
     }
     list.clear();
@@ -441,8 +441,8 @@ KernelError delta_limit_error(const Kernel& k) {
     e.limit = k.delta_limit;
     for (const auto& s : st.signals)
         if (s->last_event_cycle == st.cycle) e.signals.push_back(s->name);
-    for (const ProcessRecord& p : st.processes)
-        if (p.last_cycle == st.cycle) e.processes.push_back(p.name);
+    for (size_t p = 0; p < st.processes.size(); ++p)
+        if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
     return KernelError{std::move(e)};
 }
 

@@ -184,19 +184,19 @@ struct KernelSignal {
     uint64_t last_active_cycle = kNever;
     // The cycle whose active_signals list holds the signal (the cycle's own mark).
     uint64_t listed_cycle = kNever;
+    uint64_t last_event_time = kNever;   // kNever: no event yet
+    uint64_t last_active_time = kNever;  // kNever: never active yet
     std::unique_ptr<SignalForce> force;  // absent: nothing forced
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
+    uint64_t change_count = 0;
     ValueBuf value;
     std::vector<WatchEntry> watchers;
+    std::vector<uint32_t> implicit_deps;
     ValueBuf previous;
     std::vector<WatchEntry> wait_watchers;
-    std::vector<uint32_t> implicit_deps;
     platform::SmallVec<DriverId, 2> drivers;  // in design order
-    uint64_t last_event_time = kNever;   // kNever: no event yet
-    uint64_t last_active_time = kNever;  // kNever: never active yet
-    uint64_t change_count = 0;
     SignalRepr repr;
     ValueBuf undriven_value;
     std::string name;
@@ -204,12 +204,12 @@ struct KernelSignal {
     std::unique_ptr<ElementHistory> element_history;
 };
 
+// What the cycle reads of a process on every wake-up; its name lives in process_names.
 struct ProcessRecord {
-    std::string name;
-    std::optional<uint32_t> wait_set;
-    std::optional<uint32_t> static_set;
     uint64_t token = 0;
     uint64_t last_cycle = kNever;
+    std::optional<uint32_t> wait_set;
+    std::optional<uint32_t> static_set;
     uint16_t order_key = 0;
     bool postponed = false;
     bool immediate = false;
@@ -450,6 +450,7 @@ struct KernelState {
     std::vector<std::unique_ptr<KernelSignal>> signals;  // index = SignalId
     std::vector<Driver> drivers;                         // index = driver index
     std::vector<ProcessRecord> processes;                // index = ProcessId
+    std::vector<std::string> process_names;              // index = ProcessId
     std::vector<ProcessWait> waits;                      // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <type_traits>
 #include <cstdio>
 #include <exception>
+#include <type_traits>
 
 #include "wave/delta.h"
 

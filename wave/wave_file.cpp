@@ -341,7 +341,8 @@ std::expected<WaveFileDb, WaveError> open_whole(std::shared_ptr<PageSource> sour
 }
 
 // The content of a block left in the file, or the reason it cannot be had.
-std::expected<ByteBuf, WaveError> read_delta_block(const PageFile& file, const DeltaBlockPlace& at) {
+std::expected<ByteBuf, WaveError> read_delta_block(const PageFile& file,
+                                                   const DeltaBlockPlace& at) {
     // A block may not decode to far more than its stored bytes could hold.
     if (at.raw_length > kDecodedFloor + kDecodedPerFileByte * uint64_t{at.stored_length})
         return bad();

@@ -570,6 +570,12 @@ inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
         return;
     }
     if (v == t.tail_value) return;
+    if (n == t.times.capacity()) [[unlikely]] {
+        // Grown to 32 changes at once: fewer moves for the many short traces of a wide design.
+        const size_t room = std::max<size_t>(32, 2 * n);
+        t.times.reserve(room);
+        t.values.reserve(room * s);
+    }
     t.times.push_back(time);
     if (s == 1) {
         t.values.push_back(static_cast<uint8_t>(v));

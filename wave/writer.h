@@ -143,7 +143,7 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel&
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
 // Moves the model and the recording tables to the writer thread: from now on the simulation
-// thread only queues value changes (stream_change), and the thread records them into the
+// thread only queues value changes (stream_batch), and the thread records them into the
 // traces and cuts the pages. Not for models that record delta cycles.
 void start_change_stream(WaveWriter& writer, WaveModel& model, RecordTables& tables);
 // Queues one batch of changes at `time`: `changes` holds kStreamedChangeSize bytes per change

@@ -615,8 +615,8 @@ TEST_P(StreamedChanges, ReadBackAsRecordedInPlace) {
 
     ByteBuf changes, values;
     auto add = [&](uint32_t signal, ByteBuf value) {
-        for (uint32_t field : {signal, static_cast<uint32_t>(values.size()),
-                               static_cast<uint32_t>(value.size())}) {
+        for (uint32_t field :
+             {signal, static_cast<uint32_t>(values.size()), static_cast<uint32_t>(value.size())}) {
             uint8_t raw[4];
             std::memcpy(raw, &field, 4);
             changes.insert(changes.end(), raw, raw + 4);

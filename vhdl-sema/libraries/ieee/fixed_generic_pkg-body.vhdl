@@ -3928,7 +3928,7 @@ package body FIXED_GENERIC_PKG is
     variable ok : BOOLEAN;
   begin
     while L /= null and L'length > 0 loop
-      exit when L(L'left) /= ' ' and L(L'left) /= HT and L(L'left) /= NBSP;
+      exit when L(L'left) /= ' ' and L(L'left) /= HT and L(L'left) /= CHARACTER'val(160);
       read(L, c, ok);
     end loop;
   end procedure skip_white;

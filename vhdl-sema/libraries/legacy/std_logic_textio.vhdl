@@ -58,7 +58,7 @@ package body STD_LOGIC_TEXTIO is
     variable OK : BOOLEAN;
   begin
     while L /= null and L'length > 0 loop
-      exit when L(L'left) /= ' ' and L(L'left) /= HT and L(L'left) /= NBSP;
+      exit when L(L'left) /= ' ' and L(L'left) /= HT and L(L'left) /= CHARACTER'val(160);
       READ(L, C, OK);
     end loop;
   end procedure SKIP_WHITE;
