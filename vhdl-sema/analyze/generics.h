@@ -95,10 +95,4 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
 // Whether `name` names architecture `arch` (basic identifiers case-folded, extended exactly).
 bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name);
 
-// Generic subprograms.
-std::optional<std::pair<DeclId, RegionId>> instantiate_generic_subprogram(
-    Analyzer& a, const NodeRef& at, DeclId generic, std::optional<NodeRef> generic_map,
-    Symbol instance_name);
-std::optional<DeclId> find_generic_subprogram(Analyzer& a, const NodeRef& name);
-
 }  // namespace vexa::sema
