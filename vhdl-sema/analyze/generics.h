@@ -95,4 +95,6 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
 // Whether `name` names architecture `arch` (basic identifiers case-folded, extended exactly).
 bool architecture_name_matches(const Db& db, Symbol arch, std::string_view name);
 
+// Generic subprograms are instantiated by instantiate_generic_subprogram (subprograms.h).
+
 }  // namespace vexa::sema

@@ -254,7 +254,9 @@ TEST(ObjectDeclarations, SideRecords) {
     for (const auto& [d, info] : db.file_open_info) {
         std::string_view name = db.text(db.decls[d].name);
         if (name == "f" || name == "g") opened.emplace_back(name);
-        if (name == "f") EXPECT_TRUE(info.open_kind.has_value());
+        if (name == "f") {
+            EXPECT_TRUE(info.open_kind.has_value());
+        }
     }
     EXPECT_EQ(opened, std::vector<std::string>{"f"});
     std::vector<SignalKind> kinds;
