@@ -8,7 +8,9 @@
 // that is not valid UTF-8 becomes U+FFFD (`latin1_text` reads bytes as ISO 8859-1 instead).
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,14 +44,19 @@ inline NodeKey node_key(const NodeRef& n) {
     return {n.tree().id, n.index()};
 }
 
-// A memo per node: for each tree a dense vector indexed by node.
+// A memo per node: for each tree, chunks of consecutive nodes made when first written (memos of
+// large trees stay small when few of their nodes are asked about).
 template <class V>
 class NodeMemo {
 public:
     V* find(NodeKey key) {
         Slots* s = slots(key.tree);
-        if (!s || key.node >= s->present.size() || !s->present[key.node]) return nullptr;
-        return &s->values[key.node];
+        if (!s) return nullptr;
+        uint32_t c = key.node >> kChunkBits;
+        if (c >= s->chunks.size() || !s->chunks[c]) return nullptr;
+        Chunk& chunk = *s->chunks[c];
+        uint32_t i = key.node & kChunkMask;
+        return chunk.present[i] ? &chunk.values[i] : nullptr;
     }
     const V* find(NodeKey key) const { return const_cast<NodeMemo*>(this)->find(key); }
     V* find(const NodeRef& n) { return find(node_key(n)); }
@@ -73,10 +80,15 @@ public:
     }
 
 private:
+    static constexpr uint32_t kChunkBits = 8;
+    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    struct Chunk {
+        std::array<V, size_t(1) << kChunkBits> values{};
+        std::array<uint8_t, size_t(1) << kChunkBits> present{};
+    };
     struct Slots {
         uint64_t tree = 0;
-        std::vector<V> values;
-        std::vector<uint8_t> present;
+        std::vector<std::unique_ptr<Chunk>> chunks;
     };
     // Trees sorted by id (ids grow, so new trees are appended).
     Slots* slots(uint64_t tree) {
@@ -87,18 +99,22 @@ private:
     V& entry(NodeKey key, uint32_t min_size) {
         auto it = std::lower_bound(trees_.begin(), trees_.end(), key.tree,
                                    [](const Slots& s, uint64_t t) { return s.tree < t; });
-        if (it == trees_.end() || it->tree != key.tree) it = trees_.insert(it, Slots{key.tree, {}, {}});
+        if (it == trees_.end() || it->tree != key.tree) it = trees_.insert(it, Slots{key.tree, {}});
         Slots& s = *it;
-        if (key.node >= s.present.size()) {
-            size_t n = std::max<size_t>({min_size, key.node + size_t(1), s.present.size() * 2});
-            s.values.resize(n);
-            s.present.resize(n, 0);
+        uint32_t c = key.node >> kChunkBits;
+        if (c >= s.chunks.size()) {
+            size_t n = std::max<size_t>({(size_t(min_size) + kChunkMask) >> kChunkBits,
+                                         size_t(c) + 1, s.chunks.size() * 2});
+            s.chunks.resize(n);
         }
-        if (!s.present[key.node]) {
-            s.present[key.node] = 1;
+        if (!s.chunks[c]) s.chunks[c] = std::make_unique<Chunk>();
+        Chunk& chunk = *s.chunks[c];
+        uint32_t i = key.node & kChunkMask;
+        if (!chunk.present[i]) {
+            chunk.present[i] = 1;
             ++size_;
         }
-        return s.values[key.node];
+        return chunk.values[i];
     }
 
     std::vector<Slots> trees_;

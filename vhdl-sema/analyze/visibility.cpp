@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/hash_map.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -16,6 +17,23 @@ void explicit_first(const Db& db, std::vector<DeclId>& list) {
     std::stable_partition(list.begin(), list.end(), [&](DeclId d) {
         return !is_predefined_operation(db, resolve_aliases(db, d));
     });
+}
+
+// Equal for declarations of equal denotation (decl_denotation), without building it.
+uint64_t denotation_key(const Db& db, DeclId d) {
+    d = resolve_aliases(db, d);
+    const Decl& decl = db.decls[d];
+    if (const auto* lit = decl.get_if<EnumerationLiteralData>())
+        return platform::hash_combine(1, base_type(db, lit->type).value);
+    const auto* s = decl.get_if<SubprogramData>();
+    if (!s) return platform::hash_combine(2, d.value);
+    uint64_t h = platform::hash_combine(3, s->purity == Purity::Procedure);
+    h = platform::hash_combine(h, s->return_type ? base_type(db, *s->return_type).value : ~0u);
+    for (DeclId p : s->params) {
+        const auto* obj = db.decls[p].get_if<ObjectData>();
+        h = platform::hash_combine(h, obj ? base_type(db, obj->type).value : ~0u);
+    }
+    return h;
 }
 
 }  // namespace
@@ -33,12 +51,23 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
     };
 
     std::vector<DeclId> result;
-    std::vector<Denotation> taken;
+    std::vector<uint64_t> taken;  // denotation_key of each result entry
+    platform::HashSet<uint64_t> keys;  // of `taken`, once it is long
+    constexpr size_t kScanLimit = 16;
     std::vector<DeclId> candidates;
     auto take = [&](DeclId d) {
-        Denotation den = decl_denotation(db, d);
-        if (std::find(taken.begin(), taken.end(), den) != taken.end()) return;
-        taken.push_back(std::move(den));
+        uint64_t key = denotation_key(db, d);
+        bool seen = true;
+        if (taken.size() >= kScanLimit) {
+            if (keys.empty())
+                for (uint64_t k : taken) keys.insert(k);
+            seen = !keys.insert(key).second;
+        }
+        if (seen)
+            for (size_t i = 0; i < taken.size(); ++i)
+                if (taken[i] == key && decl_denotation(db, result[i]) == decl_denotation(db, d))
+                    return;
+        taken.push_back(key);
         result.push_back(d);
     };
 
