@@ -138,6 +138,24 @@ std::optional<DeclId> expr_object_decl(const Db& db, ExprId id) {
     return root_decl(db, id, true);
 }
 
+std::optional<DeclId> name_prefix_decl(const Db& db, ExprId e) {
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Name:
+            return x.decl();
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Depth-first walk over the operands that `follow` accepts, with an explicit stack; `visit`

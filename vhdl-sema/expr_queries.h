@@ -24,6 +24,10 @@ std::optional<std::string_view> operator_designator(syntax::TokenKind kind);
 // conversions and calls of one argument of subprograms that are not predefined.
 std::optional<DeclId> expr_object_decl(const Db& db, ExprId expr);
 
+// The declaration of the name at the root of an index, slice or field chain; none when the root
+// is not a name.
+std::optional<DeclId> name_prefix_decl(const Db& db, ExprId expr);
+
 // Whether a Name in the expression denotes one of `decls` (call arguments, index prefixes and
 // indexes, aggregate values, and the prefix or operand of slices, selections, dereferences,
 // qualified expressions and conversions).

@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -75,24 +76,6 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     return count;
 }
 
-// The simple name at the root of an index, slice or field chain.
-std::optional<DeclId> root_name_decl(const Db& db, ExprId e) {
-    for (;;) {
-        const AnalyzedExpr& x = db.exprs[e];
-        switch (x.kind) {
-        case AnalyzedExprKind::Index:
-        case AnalyzedExprKind::Slice:
-        case AnalyzedExprKind::Field:
-            e = x.prefix();
-            continue;
-        case AnalyzedExprKind::Name:
-            return x.decl();
-        default:
-            return std::nullopt;
-        }
-    }
-}
-
 // Out and buffer ports that the statements read.
 void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
     SignalSet read;
@@ -109,7 +92,7 @@ void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
         }
     }
     for (ExprId name : read.names) {
-        auto d = root_name_decl(a.db, name);
+        auto d = name_prefix_decl(a.db, name);
         if (!d) continue;
         const ObjectData* o = a.db.decls[*d].get_if<ObjectData>();
         if (o && o->interface == InterfaceKind::Port &&

@@ -13,6 +13,7 @@
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -263,25 +264,6 @@ struct MapAnalysis {
     }
 };
 
-// A port or signal named by the actual, through index, slice and field prefixes.
-std::optional<DeclId> actual_root_decl(const Db& db, ExprId e) {
-    for (uint32_t steps = 0; steps < 1024; ++steps) {
-        const AnalyzedExpr& x = db.exprs[e];
-        switch (x.kind) {
-        case AnalyzedExprKind::Index:
-        case AnalyzedExprKind::Slice:
-        case AnalyzedExprKind::Field:
-            e = x.prefix();
-            continue;
-        case AnalyzedExprKind::Name:
-            return x.decl();
-        default:
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 // A static signal name: its index expressions and explicit slice bounds globally static.
 bool static_signal_name(const Analyzer& a, ExprId e) {
     const Db& db = a.db;
@@ -327,7 +309,7 @@ bool static_actual_form(const Analyzer& a, ExprId e) {
     default:
         break;
     }
-    if (auto root = actual_root_decl(db, e)) {
+    if (auto root = name_prefix_decl(db, e)) {
         const ObjectData* o = db.decls[*root].get_if<ObjectData>();
         if (o && o->cls == ObjectClass::Signal) return static_signal_name(a, e);
     }
@@ -381,7 +363,7 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
     for (const MapAssociation& m : *list) {
         const ObjectData* formal = signal_port(db, m.formal);
         if (!formal || !m.actual) continue;
-        auto root = actual_root_decl(db, *m.actual);
+        auto root = name_prefix_decl(db, *m.actual);
         const ObjectData* actual = root ? signal_port(db, *root) : nullptr;
         if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
             diag_at_node(a, node, Rule::Association,

@@ -14,6 +14,7 @@
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -101,25 +102,6 @@ const SignalAssignStmt* first_signal_assignment(const SeqStmt& s) {
 
 bool is_guarded_signal(const Db& db, DeclId d) { return db.guarded_signals.count(d) > 0; }
 
-// The declaration a target names, through index, slice and field prefixes.
-std::optional<DeclId> target_decl(const Db& db, ExprId e) {
-    for (uint32_t steps = 0; steps < 4096; ++steps) {
-        const AnalyzedExpr& x = db.exprs[e];
-        switch (x.kind) {
-        case AnalyzedExprKind::Index:
-        case AnalyzedExprKind::Slice:
-        case AnalyzedExprKind::Field:
-            e = x.prefix();
-            continue;
-        case AnalyzedExprKind::Name:
-            return x.decl();
-        default:
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 enum class GuardClass : uint8_t { NotGuarded, Guarded, Mixed };
 
 GuardClass classify_target(const Db& db, ExprId target) {
@@ -133,7 +115,7 @@ GuardClass classify_target(const Db& db, ExprId target) {
         }
         return all.value_or(GuardClass::NotGuarded);
     }
-    auto d = target_decl(db, target);
+    auto d = name_prefix_decl(db, target);
     return d && is_guarded_signal(db, *d) ? GuardClass::Guarded : GuardClass::NotGuarded;
 }
 
@@ -145,7 +127,7 @@ void disconnections(const Db& db, ExprId target, Span span, std::vector<SeqStmt>
             disconnections(db, el.value, span, out);
         return;
     }
-    auto d = target_decl(db, target);
+    auto d = name_prefix_decl(db, target);
     if (!d || !is_guarded_signal(db, *d)) return;
     SignalAssignStmt s;
     s.target = target;
