@@ -97,6 +97,24 @@ bool is_integer_class_type(const Db& db, TypeId t) {
            is_generic_of_class(db, b, {GenericTypeClass::Integer});
 }
 
+const Constraint* first_index_constraint(const Db& db, TypeId t) {
+    for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) return nullptr;
+        if (s->constraint.kind == ConstraintKind::Index) return &s->constraint;
+        t = s->parent;
+    }
+    return nullptr;
+}
+
+bool is_discrete_type(const Db& db, TypeId t) {
+    TypeId b = base_type(db, t);
+    TypeKind k = db.types[b].kind();
+    return k == TypeKind::Enumeration || k == TypeKind::Integer ||
+           k == TypeKind::UniversalInteger ||
+           is_generic_of_class(db, b, {GenericTypeClass::Discrete, GenericTypeClass::Integer});
+}
+
 bool is_floating_class_type(const Db& db, TypeId t) {
     TypeId b = base_type(db, t);
     TypeKind k = db.types[b].kind();

@@ -20,10 +20,16 @@ TypeId base_type(const Db& db, TypeId t);
 // The kind of the base type.
 TypeKind base_kind(const Db& db, TypeId t);
 
+// The index constraint nearest to `t` on its subtype chain; null when there is none.
+const Constraint* first_index_constraint(const Db& db, TypeId t);
+
 // Integer type, universal_integer, or a formal generic type of class `range <>`.
 bool is_integer_class_type(const Db& db, TypeId t);
 // Floating type, universal_real, or a formal generic type of class `range <> . <>`.
 bool is_floating_class_type(const Db& db, TypeId t);
+// Enumeration or integer type, universal_integer, or a formal generic type of a discrete or
+// integer class.
+bool is_discrete_type(const Db& db, TypeId t);
 
 // The name of the first named type up the subtype chain, in upper case (empty for an anonymous
 // base type).

@@ -201,16 +201,7 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
     TypeKind kind = db.types[base].kind();
     if (kind == TypeKind::Array) {
         if (db.types[base].as<ArrayDef>().indexes.size() != 1) return;
-        const Constraint* c = nullptr;
-        for (TypeId t = selector_type;;) {
-            const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-            if (!s) break;
-            if (s->constraint.kind == ConstraintKind::Index) {
-                c = &s->constraint;
-                break;
-            }
-            t = s->parent;
-        }
+        const Constraint* c = first_index_constraint(db, selector_type);
         if (!c || c->indexes.empty() || !c->indexes[0]) return;
         auto bounds = range_interval(db, *c->indexes[0]);
         if (!bounds) return;

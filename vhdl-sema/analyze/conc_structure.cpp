@@ -39,20 +39,6 @@ std::vector<DeclId> clause_interfaces(Analyzer& a, const NodeRef& clause, Interf
     return analyze_interface_list(a, *list, kind);
 }
 
-bool is_discrete_type(const Db& db, TypeId t) {
-    switch (base_kind(db, t)) {
-    case TypeKind::Enumeration:
-    case TypeKind::Integer:
-    case TypeKind::UniversalInteger:
-        return true;
-    case TypeKind::Generic: {
-        GenericTypeClass c = generic_type_class(db, t);
-        return c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer;
-    }
-    default:
-        return false;
-    }
-}
 
 // Alternative labels of an if or case generate must differ (case-folded).
 void check_alternative_labels(Analyzer& a, const NodeRef& stmt) {

@@ -20,21 +20,6 @@ std::optional<TokenKind> leading(uint8_t byte) {
     return static_cast<TokenKind>(byte);
 }
 
-bool is_discrete_range_type(const Db& db, TypeId t) {
-    switch (base_kind(db, t)) {
-    case TypeKind::Enumeration:
-    case TypeKind::Integer:
-    case TypeKind::UniversalInteger:
-        return true;
-    case TypeKind::Generic: {
-        GenericTypeClass c = generic_type_class(db, t);
-        return c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer;
-    }
-    default:
-        return false;
-    }
-}
-
 // One value of a conditional return: `unaffected` gives nothing, a value a Return.
 std::optional<std::vector<SeqStmt>> analyze_value_or_unaffected(Expectation expected, Analyzer& a,
                                                                 const NodeRef& value) {
@@ -116,7 +101,7 @@ std::optional<SeqStmt> analyze_loop_statement(Analyzer& a, const NodeRef& node, 
                 auto range = analyze_range(a, *range_node, std::nullopt);
                 if (!range) return std::nullopt;
                 TypeId t = db.exprs[*range].ty;
-                if (!t.valid() || !is_discrete_range_type(db, t)) {
+                if (!t.valid() || !is_discrete_type(db, t)) {
                     diag_at_node(a, *scheme_node, Rule::TypeMismatch,
                                  "a loop parameter's range is discrete", std::nullopt, "10.10");
                     return std::nullopt;

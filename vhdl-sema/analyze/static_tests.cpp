@@ -259,17 +259,6 @@ std::optional<std::pair<int64_t, int64_t>> static_int_bounds(const Db& db, Range
     return std::nullopt;
 }
 
-// The first index constraint on the subtype chain of `t`, nearest first.
-const Constraint* first_index_constraint(const Db& db, TypeId t) {
-    for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
-        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-        if (!s) return nullptr;
-        if (s->constraint.kind == ConstraintKind::Index) return &s->constraint;
-        t = s->parent;
-    }
-    return nullptr;
-}
-
 std::optional<uint64_t> subtype_length(const Db& db, TypeId t) {
     const Constraint* c = first_index_constraint(db, t);
     if (!c || c->indexes.empty() || !c->indexes[0]) return std::nullopt;

@@ -309,16 +309,7 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
     if (!target_type.valid()) return;
     const ArrayDef* arr = db.types[base_type(db, target_type)].get_if<ArrayDef>();
     if (!arr || arr->indexes.size() != 1) return;
-    const Constraint* c = nullptr;
-    for (TypeId t = target_type;;) {
-        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-        if (!s) break;
-        if (s->constraint.kind == ConstraintKind::Index) {
-            c = &s->constraint;
-            break;
-        }
-        t = s->parent;
-    }
+    const Constraint* c = first_index_constraint(db, target_type);
     if (!c || c->indexes.empty() || !c->indexes[0]) return;
     auto bounds = static_range_values(db, *c->indexes[0]);
     if (!bounds || !bounds->first.is_int() || !bounds->second.is_int()) return;

@@ -54,24 +54,6 @@ bool is_range_choice(const NodeRef& c) {
     return false;
 }
 
-bool is_discrete_type(const Db& db, TypeId t) {
-    TypeId b = base_type(db, t);
-    TypeKind k = db.types[b].kind();
-    GenericTypeClass gc = generic_type_class(db, b);
-    return k == TypeKind::Enumeration || k == TypeKind::Integer ||
-           k == TypeKind::UniversalInteger || gc == GenericTypeClass::Discrete ||
-           gc == GenericTypeClass::Integer;
-}
-
-const Constraint* nearest_index_constraint(const Db& db, TypeId t) {
-    for (int guard = 0; guard < 1024; ++guard) {
-        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-        if (!s) return nullptr;
-        if (s->constraint.kind == ConstraintKind::Index) return &s->constraint;
-        t = s->parent;
-    }
-    return nullptr;
-}
 
 // Locally static: literals, constants with static values, and predefined operators of them.
 bool locally_static(const Db& db, ExprId e) {
@@ -168,7 +150,7 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
             directions.emplace_back(db.exprs[e.choices[0].range()].descending() ? 1 : 0, s.node);
         elements.push_back(std::move(e));
     }
-    const Constraint* constraint = nearest_index_constraint(db, type);
+    const Constraint* constraint = first_index_constraint(db, type);
     if (!directions.empty()) {
         std::optional<int> context;
         if (constraint && !constraint->indexes.empty() && constraint->indexes[0]) {

@@ -40,17 +40,6 @@ ExprId deref_if_access(Db& db, ExprId e, const NodeRef& at) {
     return e;
 }
 
-// The nearest index constraint on the subtype chain.
-const Constraint* index_constraint_of(const Db& db, TypeId t) {
-    for (int guard = 0; guard < 1024; ++guard) {
-        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-        if (!s) return nullptr;
-        if (s->constraint.kind == ConstraintKind::Index) return &s->constraint;
-        t = s->parent;
-    }
-    return nullptr;
-}
-
 // 0 `to`, 1 `downto`, 2 not known.
 int range_direction(const Db& db, RangeId r) {
     const AnalyzedRange& x = db.exprs[r];
@@ -121,7 +110,7 @@ std::optional<ExprId> analyze_indexed(Analyzer& a, const NodeRef& node, const No
                      std::nullopt, "8.4");
         return std::nullopt;
     }
-    const Constraint* constraint = index_constraint_of(db, t);
+    const Constraint* constraint = first_index_constraint(db, t);
     if (elements.size() == 1 && elements[0].discrete_range) {
         if (!elements[0].actual) return std::nullopt;
         TypeId index_type = arr->indexes[0];
