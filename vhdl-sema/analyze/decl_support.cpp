@@ -45,6 +45,13 @@ std::string source_text(const NodeRef& node) {
     return std::string(node.text().substr(s.start, s.end - s.start));
 }
 
+std::optional<SignalKind> declared_signal_kind(const NodeRef& decl, ObjectClass cls) {
+    if (cls != ObjectClass::Signal) return std::nullopt;
+    if (own_token(decl, TokenKind::KwBus)) return SignalKind::Bus;
+    if (own_token(decl, TokenKind::KwRegister)) return SignalKind::Register;
+    return std::nullopt;
+}
+
 std::optional<Symbol> formal_designator(Db& db, const NodeRef& formal) {
     if (formal.kind() != NodeKind::SimpleName && formal.kind() != NodeKind::Literal)
         return std::nullopt;

@@ -17,6 +17,8 @@ bool in_builtin_library(const Analyzer& a);
 bool in_library_named(const Analyzer& a, std::string_view name);
 // The own token `kind` of the node, if any.
 std::optional<uint32_t> own_token(const NodeRef& node, syntax::TokenKind kind);
+// `bus` or `register` written in a signal declaration; none for other objects.
+std::optional<SignalKind> declared_signal_kind(const NodeRef& decl, ObjectClass cls);
 // The first child of either kind.
 std::optional<NodeRef> first_name_child(const NodeRef& node);
 // The base type when it is a protected type.

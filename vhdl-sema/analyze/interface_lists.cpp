@@ -92,13 +92,7 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
                      Mode mode, TypeId type, std::optional<ExprId> value,
                      std::vector<DeclId>& out, std::optional<std::pair<DeclId, bool>> view) {
     Db& db = a.db;
-    std::optional<SignalKind> signal_kind;
-    if (cls == ObjectClass::Signal) {
-        if (own_token(decl, TokenKind::KwBus))
-            signal_kind = SignalKind::Bus;
-        else if (own_token(decl, TokenKind::KwRegister))
-            signal_kind = SignalKind::Register;
-    }
+    std::optional<SignalKind> signal_kind = declared_signal_kind(decl, cls);
     for (uint32_t tok : identifier_tokens(decl)) {
         Symbol name = intern_identifier(db, decl.token_text(tok));
         Span span = token_span_of(decl, tok);

@@ -285,13 +285,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     std::optional<FileOpenInfo> open_info;
     if (cls == ObjectClass::File) open_info = file_open_information(a, decl);
 
-    std::optional<SignalKind> signal_kind;
-    if (cls == ObjectClass::Signal) {
-        if (own_token(decl, TokenKind::KwBus))
-            signal_kind = SignalKind::Bus;
-        else if (own_token(decl, TokenKind::KwRegister))
-            signal_kind = SignalKind::Register;
-    }
+    std::optional<SignalKind> signal_kind = declared_signal_kind(decl, cls);
 
     std::vector<DeclId> out;
     for (uint32_t tok : identifier_tokens(decl)) {

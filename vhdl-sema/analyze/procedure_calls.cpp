@@ -61,13 +61,7 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
     uint64_t key = uint64_t(a.file.value) << 32 | call.index();
     if (auto* memo = a.call_instances.get(key)) return *memo;
     std::optional<RegionId> result;
-    std::vector<DeclId> decls;
-    if (region) {
-        auto l = db.regions[*region].lookup(name);
-        decls.assign(l.begin(), l.end());
-    } else {
-        decls = visible_decls(a, name);
-    }
+    std::vector<DeclId> decls = named_decls(a, name, region);
     std::optional<DeclId> generic;
     for (DeclId d : decls) {
         DeclId r = resolve_aliases(db, d);

@@ -129,6 +129,12 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
     return others;
 }
 
+std::vector<DeclId> named_decls(Analyzer& a, Symbol name, std::optional<RegionId> region) {
+    if (!region) return visible_decls(a, name);
+    auto l = a.db.regions[*region].lookup(name);
+    return {l.begin(), l.end()};
+}
+
 std::vector<DeclId> visible_decls(Analyzer& a, Symbol name) {
     ++g_visible_calls;
     VisibleCache& cache = a.visible_cache;

@@ -1,6 +1,7 @@
 #pragma once
 // Visibility of simple names (LRM 12.1-12.4, and `work`, LRM 13.2).
 
+#include <optional>
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
@@ -12,6 +13,10 @@ namespace vexa::sema {
 // declaration hides the rest; several non-overloadable use-visible ones are a use conflict for
 // the caller. Cached until the change counter moves.
 std::vector<DeclId> visible_decls(Analyzer& a, Symbol name);
+
+// The declarations of `name` in `region` (a package or protected object named by a prefix), or
+// the visible ones when there is no region.
+std::vector<DeclId> named_decls(Analyzer& a, Symbol name, std::optional<RegionId> region);
 
 // The same, for any region, without the cache and without the rule for `work`.
 std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId region, Symbol name);

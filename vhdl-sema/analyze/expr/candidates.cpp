@@ -53,13 +53,7 @@ const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name
     if (list.counter == db.change_counter) return list.entries;
     list.counter = db.change_counter;
     list.entries.clear();
-    std::vector<DeclId> decls;
-    if (region) {
-        auto l = db.regions[*region].lookup(name);
-        decls.assign(l.begin(), l.end());
-    } else {
-        decls = visible_decls(a, name);
-    }
+    std::vector<DeclId> decls = named_decls(a, name, region);
     for (DeclId d : decls) {
         DeclId r = resolve_aliases(db, d);
         const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
@@ -354,13 +348,7 @@ TypeCandidates paren_name_candidates(Analyzer& a, const NodeRef& node) {
                 if (s->return_type) out.push_back(*s->return_type);
         // A name that denotes no subprogram is indexed or sliced like a value.
         bool any_subprogram = false;
-        std::vector<DeclId> decls;
-        if (region) {
-            auto l = db.regions[*region].lookup(m.name);
-            decls.assign(l.begin(), l.end());
-        } else {
-            decls = visible_decls(a, m.name);
-        }
+        std::vector<DeclId> decls = named_decls(a, m.name, region);
         for (DeclId d : decls)
             any_subprogram |= db.decls[resolve_aliases(db, d)].kind() == DeclKind::Subprogram;
         if (any_subprogram || !out.empty()) {

@@ -341,13 +341,7 @@ std::optional<ExprId> analyze_paren_name(Analyzer& a, const NodeRef& node, Expec
         return std::nullopt;
     }
     std::vector<DeclId> candidates = subprogram_candidates(a, m.name, elements, region);
-    std::vector<DeclId> decls;
-    if (region) {
-        auto l = db.regions[*region].lookup(m.name);
-        decls.assign(l.begin(), l.end());
-    } else {
-        decls = visible_decls(a, m.name);
-    }
+    std::vector<DeclId> decls = named_decls(a, m.name, region);
     bool no_subprogram = std::none_of(decls.begin(), decls.end(), [&](DeclId d) {
         return db.decls[resolve_aliases(db, d)].kind() == DeclKind::Subprogram;
     });
