@@ -67,6 +67,7 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
 void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
     VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     const uint32_t p = idx(process);
+    note_wait_trigger(state, state.waits[p]);
     const bool sensitive = outcome.sensitive();
     {
         ProcessRecord& rec = state.processes[p];

@@ -29,6 +29,7 @@ inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<Ker
 // list while no other set is registered costs only the waiting flag.
 inline void register_wait(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
     const ProcessRecord& rec = state.processes[idx(process)];
+    note_wait_trigger(state, state.waits[idx(process)]);
     if (outcome.kind == OutcomeKind::Sensitivity && rec.static_set == outcome.set && !rec.wait_set)
         [[likely]] {
         state.waits[idx(process)].waiting = 1;

@@ -65,6 +65,32 @@ void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
     }
 }
 
+void build_trigger_groups(KernelState& state) {
+    constexpr uint32_t kMinGroup = 4;  // shorter runs stay with the per-process checks
+    state.trigger_groups.clear();
+    for (uint32_t si = 0; si < state.signals.size(); ++si) {
+        KernelSignal& s = *state.signals[si];
+        s.first_group = kNoGroup;
+        const auto n = static_cast<uint32_t>(s.watchers.size());
+        auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
+            if (e.range_flag == 1 || state.processes[idx(e.process)].immediate) return std::nullopt;
+            return state.waits[idx(e.process)].default_trigger;
+        };
+        for (uint32_t i = 0; i < n;) {
+            const std::optional<uint32_t> t = trigger_of(s.watchers[i]);
+            uint32_t j = i + 1;
+            if (t)
+                while (j < n && trigger_of(s.watchers[j]) == t) ++j;
+            if (t && j - i >= kMinGroup) {
+                if (s.first_group == kNoGroup)
+                    s.first_group = static_cast<uint32_t>(state.trigger_groups.size());
+                state.trigger_groups.push_back(TriggerGroup{si, *t, i, j, kNever});
+            }
+            i = j;
+        }
+    }
+}
+
 namespace {
 
 // `init` has the signal's size; a driver of a signal with a resolution function keeps the whole
@@ -355,6 +381,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             if (!present) s.watchers.push_back(w);
         }
     }
+
+    build_trigger_groups(st);
 
     // Statistics switch.
     if (options.stats == KernelStats::ProcessTimes) st.process_times.emplace();

@@ -540,6 +540,23 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     if (order_is_stale(k)) process_order(k);
 
     // Wake-up.
+    if (!st.group_checks.empty()) {
+        for (size_t i = 0; i < st.group_checks.size(); ++i) {
+            const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
+            const bool holds = trigger_holds(k, group.trigger, c);
+            if (!holds && st.trigger_deviants == 0) continue;
+            const std::vector<WatchEntry>& list = st.signals[group.signal]->watchers;
+            VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
+            for (uint32_t j = group.start; j < group.end; ++j) {
+                const ProcessId p = list[j].process;
+                const ProcessWait& w = st.waits[idx(p)];
+                if (!w.waiting) continue;
+                if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
+                    k.woken.push_back(p);
+            }
+        }
+        st.group_checks.clear();
+    }
     if (!st.trigger_checks.empty()) {
         for (size_t i = 0; i < st.trigger_checks.size(); ++i) {
             const ProcessId p = st.trigger_checks[i];

@@ -87,6 +87,10 @@ public:
     }
     // Drops every transaction; the storage stays.
     void clear() {
+        if (count_ == 0) {
+            head_ = 0;
+            return;
+        }
         for (size_t i = 0; i < count_; ++i) (*this)[i] = Transaction{};
         head_ = 0;
         count_ = 0;
@@ -178,6 +182,8 @@ struct SignalForce {
     std::optional<ValueBuf> driving;              // the driving value under the force
 };
 
+inline constexpr uint32_t kNoGroup = UINT32_MAX;  // a signal without trigger groups
+
 // The fields the cycle touches on every event come first; the rest after them.
 struct KernelSignal {
     uint64_t last_event_cycle = kNever;
@@ -190,6 +196,7 @@ struct KernelSignal {
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
+    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
     uint64_t change_count = 0;
     ValueBuf value;
     std::vector<WatchEntry> watchers;
@@ -219,6 +226,18 @@ struct ProcessWait {
     std::optional<uint32_t> trigger;
     std::optional<uint32_t> default_trigger;
     uint8_t waiting = 0;
+    uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+};
+
+// A run [start, end) of a signal's static watchers whose processes wait on one trigger by
+// default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
+// evaluates the trigger once and wakes the waiting members together.
+struct TriggerGroup {
+    uint32_t signal = 0;
+    uint32_t trigger = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint64_t listed_cycle = kNever;
 };
 
 // One test of a flattened trigger. kind: 0 falling edge, 1 rising edge, 2 level.
@@ -457,6 +476,9 @@ struct KernelState {
     std::vector<TriggerLeaf> trigger_leaves;
     std::vector<TriggerRange> trigger_ranges;  // per trigger index
     std::vector<ProcessId> trigger_checks;
+    std::vector<TriggerGroup> trigger_groups;  // by signal
+    std::vector<uint32_t> group_checks;        // groups listed in this cycle
+    uint32_t trigger_deviants = 0;             // processes waiting on another than their default
     std::vector<ImplicitRecord> implicits;
     platform::HashMap<ImplicitKey, SignalId> implicit_index;
     platform::HashMap<SignalId, RecordingLayout> record_shapes;
@@ -576,6 +598,21 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 // A new signal record: value, previous and undriven value are copies of `init`.
 std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
                                                  const ValueBuf& init, bool hidden);
+
+// Forms the trigger groups of every signal's static watchers.
+void build_trigger_groups(KernelState& state);
+
+// Keeps trigger_deviants up to date after a process body may have changed its trigger.
+inline void note_wait_trigger(KernelState& state, ProcessWait& w) {
+    const bool off = w.trigger != w.default_trigger;
+    if (off == (w.off_default != 0)) [[likely]]
+        return;
+    w.off_default = off ? 1 : 0;
+    if (off)
+        state.trigger_deviants += 1;
+    else
+        state.trigger_deviants -= 1;
+}
 
 // Appends the terms of a trigger (depth first) to `leaves`.
 void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves);

@@ -1,6 +1,7 @@
 #include "kernel/kernel_design.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -95,10 +96,9 @@ void ValueBuf::assign(std::span<const uint8_t> bytes) {
     *this = std::move(fresh);
 }
 
-void ValueBuf::write(size_t offset, std::span<const uint8_t> bytes) {
-    VEXA_CHECK(offset <= size() && bytes.size() <= size() - offset,
-               "a write beyond the end of a value");
-    if (!bytes.empty()) std::memmove(data() + offset, bytes.data(), bytes.size());
+void ValueBuf::write_outside() {
+    VEXA_CHECK(false, "a write beyond the end of a value");
+    std::abort();
 }
 
 bool bytes_equal(std::span<const uint8_t> a, std::span<const uint8_t> b) {

@@ -132,7 +132,15 @@ public:
     void assign(std::span<const uint8_t> bytes);
     void assign(const ValueBuf& other) { assign(other.bytes()); }
     // Overwrites [offset, offset + bytes.size()); a range beyond the value is a broken invariant.
-    void write(size_t offset, std::span<const uint8_t> bytes);
+    void write(size_t offset, std::span<const uint8_t> bytes) {
+        const size_t n = size();
+        if (offset > n || bytes.size() > n - offset) [[unlikely]]
+            write_outside();
+        if (bytes.size() == 1)
+            data()[offset] = bytes[0];
+        else if (!bytes.empty())
+            std::memmove(data() + offset, bytes.data(), bytes.size());
+    }
 
     friend bool operator==(const ValueBuf& a, const ValueBuf& b) {
         if (!a.heap_ && !b.heap_)
@@ -145,6 +153,7 @@ private:
     void init(const uint8_t* bytes, size_t size);
     void copy_heap(const ValueBuf& other);
     ValueBuf& assign_slow(const ValueBuf& other);
+    [[noreturn]] static void write_outside();
     void release() {
         if (heap_) release_heap();
     }

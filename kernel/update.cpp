@@ -289,33 +289,56 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
     signal_event_notify_unreported(state, signal, cycle, woken);
 }
 
+namespace {
+
+// One watcher entry of an event.
+inline void notify_entry(KernelState& state, const KernelSignal& s, const WatchEntry& e,
+                         std::vector<ProcessId>& woken) {
+    const ProcessWait& w = state.waits[idx(e.process)];
+    if (!w.waiting) return;
+    if (e.range_flag == 1) [[unlikely]] {
+        size_t end = std::min<size_t>(e.hi, s.value.size());
+        VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
+                   "a watched part lies outside the value");
+        if (std::memcmp(s.previous.data() + e.lo, s.value.data() + e.lo, end - e.lo) == 0) return;
+    }
+    if (w.trigger)
+        state.trigger_checks.push_back(e.process);
+    else
+        woken.push_back(e.process);
+}
+
+}  // namespace
+
 void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
                                     std::vector<ProcessId>& woken) {
     KernelSignal& s = checked_signal(state, signal);
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    const ProcessWait* waits = state.waits.data();
-    const std::vector<WatchEntry>* list = &s.watchers;
-    for (;;) {
-        for (const WatchEntry& e : *list) {
-            const ProcessWait& w = waits[idx(e.process)];
-            if (!w.waiting) continue;
-            if (e.range_flag == 1) [[unlikely]] {
-                size_t end = std::min<size_t>(e.hi, s.value.size());
-                VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
-                           "a watched part lies outside the value");
-                if (std::memcmp(s.previous.data() + e.lo, s.value.data() + e.lo, end - e.lo) == 0)
-                    continue;
+    if (s.first_group == kNoGroup) [[likely]] {
+        for (const WatchEntry& e : s.watchers) notify_entry(state, s, e, woken);
+    } else {
+        // Runs of watchers waiting on one trigger are listed as their group.
+        const auto n = static_cast<uint32_t>(s.watchers.size());
+        uint32_t g = s.first_group;
+        for (uint32_t i = 0; i < n;) {
+            if (g < state.trigger_groups.size() && state.trigger_groups[g].signal == idx(signal) &&
+                state.trigger_groups[g].start == i) {
+                TriggerGroup& group = state.trigger_groups[g];
+                if (group.listed_cycle != cycle) {
+                    group.listed_cycle = cycle;
+                    state.group_checks.push_back(g);
+                }
+                i = group.end;
+                g += 1;
+                continue;
             }
-            if (w.trigger)
-                state.trigger_checks.push_back(e.process);
-            else
-                woken.push_back(e.process);
+            notify_entry(state, s, s.watchers[i], woken);
+            i += 1;
         }
-        if (list == &s.wait_watchers || s.wait_watchers.empty()) break;
-        list = &s.wait_watchers;
     }
+    for (const WatchEntry& e : s.wait_watchers) notify_entry(state, s, e, woken);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,

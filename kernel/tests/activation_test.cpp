@@ -215,5 +215,37 @@ TEST(Activation, TriggersWakeOnlyWhenTheyHold) {
     EXPECT_TRUE(none->empty());
 }
 
+TEST(Activation, ProcessesSharingATriggerWakeTogetherAndOneMayChangeItsOwn) {
+    // Six processes wait on clk with a rising-edge trigger; the third sets a falling-edge
+    // trigger in each run and from then on wakes on falling edges only.
+    KernelDesign d = new_kernel_design();
+    SignalId clk = add_logic(d, "clk", "0");
+    add_stimulus(d, "clock", clk,
+                 {{1, logic("1")}, {2, logic("0")}, {3, logic("1")}, {4, logic("0")}});
+    std::vector<std::shared_ptr<std::vector<uint64_t>>> logs;
+    auto falling = std::make_shared<uint32_t>();
+    for (int i = 0; i < 6; ++i) {
+        auto log = std::make_shared<std::vector<uint64_t>>();
+        logs.push_back(log);
+        const bool changes = i == 2;
+        add_sensitive(
+            d, "ff" + std::to_string(i), {SignalPart::whole(clk)},
+            [=](KernelState& st, uint32_t run) {
+                if (run > 0) log->push_back(st.now);
+                if (changes) st.waits[idx(st.current_process)].trigger = *falling;
+            },
+            [=](ProcessDrivers& h) {
+                h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
+                *falling = h.intern_trigger(Trigger::edge(clk, false));
+            });
+    }
+    Kernel k = build(std::move(d));
+    EXPECT_EQ(k.state.trigger_groups.size(), 1u);
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(*logs[i], i == 2 ? (std::vector<uint64_t>{2, 4}) : (std::vector<uint64_t>{1, 3}))
+            << i;
+}
+
 }  // namespace
 }  // namespace vexa::kernel
