@@ -29,6 +29,8 @@ constexpr const char* kWriterThreadName = "vexa-wave-writer";
 constexpr const char* kCoderThreadName = "vexa-wave-coder";
 // Pages cut at once from this many on are coded on two threads.
 constexpr size_t kParallelCodingPages = 256;
+// After write failures the writer keeps up to this many unwritten bytes, then gives up.
+constexpr size_t kMaxUnwritten = size_t{64} << 20;
 
 class FileSink final : public WaveSink {
 public:
@@ -50,32 +52,44 @@ private:
     platform::WriteFile file_;
 };
 
-// The database file behind a 1 MiB buffer. The file and the buffer together always hold whole
-// records, except after a direct write of a large record failed part way.
+// The database file behind a 1 MiB buffer. A record handed to it is never lost to a failed
+// write: the bytes the sink refuses stay in the buffer, in order, until a later write-out takes
+// them, so the file and the buffer together always hold whole records.
 class BufferedFile {
 public:
     std::unique_ptr<WaveSink> sink;
     ByteBuf buf;
     uint64_t written = 0;  // bytes the sink took
+    // The buffer is written out before it grows past this; after a failed write-out, one more
+    // buffer's size is gathered before the next attempt.
+    size_t limit = kWriterBufferSize;
 
     uint64_t pos() const { return written + buf.size(); }
 
     std::expected<void, WaveError> flush() {
         size_t done = 0;
-        while (done < buf.size()) {
-            auto n = sink->write_some(ByteSpan(buf).subspan(done));
-            if (!n) {
-                buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
-                return std::unexpected(std::move(n.error()));
+        std::expected<void, WaveError> result;
+        try {
+            while (done < buf.size()) {
+                auto n = sink->write_some(ByteSpan(buf).subspan(done));
+                if (!n) {
+                    result = std::unexpected(std::move(n.error()));
+                    break;
+                }
+                done += *n;
+                written += *n;
             }
-            done += *n;
-            written += *n;
+        } catch (...) {
+            buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
+            throw;
         }
-        buf.clear();
-        return {};
+        buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
+        limit = result ? kWriterBufferSize : buf.size() + kWriterBufferSize;
+        return result;
     }
 
-    // Appends one record frame: kind, u32 payload length (low 32 bits), then the parts.
+    // Appends one record frame: kind, u32 payload length (low 32 bits), then the parts. The
+    // record is kept whatever the sink does; the error is a write failure met on the way.
     std::expected<void, WaveError> write_record(WaveRecordKind kind,
                                                 std::initializer_list<ByteSpan> parts) {
         uint64_t total = 0;
@@ -84,26 +98,34 @@ public:
         header[0] = static_cast<uint8_t>(kind);
         store_u32(header + 1, static_cast<uint32_t>(total));
         const uint64_t size = kRecordFrameSize + total;
-        if (buf.size() + size > kWriterBufferSize) {
-            if (auto r = flush(); !r) return r;
-        }
-        if (size >= kWriterBufferSize) {
-            if (auto r = write_direct(ByteSpan(header, kRecordFrameSize)); !r) return r;
+        std::expected<void, WaveError> result;
+        if (buf.size() + size > limit) result = flush();
+        if (result && buf.empty() && size >= kWriterBufferSize) {
+            // A large record goes to the file directly; what the sink refuses is buffered.
+            result = write_direct(ByteSpan(header, kRecordFrameSize));
             for (ByteSpan p : parts) {
-                if (auto r = write_direct(p); !r) return r;
+                if (result)
+                    result = write_direct(p);
+                else
+                    put_raw(buf, p);
             }
-            return {};
+            if (!result) limit = buf.size() + kWriterBufferSize;
+            return result;
         }
         buf.insert(buf.end(), header, header + kRecordFrameSize);
         for (ByteSpan p : parts) put_raw(buf, p);
-        return {};
+        return result;
     }
 
 private:
+    // Writes `data` straight to the sink; on a failure the rest of it goes to the buffer.
     std::expected<void, WaveError> write_direct(ByteSpan data) {
         while (!data.empty()) {
             auto n = sink->write_some(data);
-            if (!n) return std::unexpected(std::move(n.error()));
+            if (!n) {
+                put_raw(buf, data);
+                return std::unexpected(std::move(n.error()));
+            }
             data = data.subspan(*n);
             written += *n;
         }
@@ -156,7 +178,7 @@ struct PageEncoder {
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
-    // The thread's first failure, published the moment it stops on it.
+    // The thread's first failure, published the moment it meets it.
     std::atomic<bool> failed{false};
     std::mutex failure_mutex;
     std::optional<WaveError> failure;  // guarded by failure_mutex
@@ -170,6 +192,17 @@ struct WriterCore {
 
     BufferedFile file;
     uint64_t offset = 0;                    // where the next record starts
+
+    // Appends a record. A write failure is published and the thread goes on: the record stays
+    // buffered until a later write-out takes it.
+    void append(WaveRecordKind kind, std::initializer_list<ByteSpan> parts) {
+        if (auto r = file.write_record(kind, parts); !r) publish_failure(std::move(r.error()));
+    }
+    // Writes the buffer out; a failure is published and the bytes stay buffered.
+    void write_out() {
+        if (auto r = file.flush(); !r) publish_failure(std::move(r.error()));
+    }
+
     std::expected<void, WaveError> result;  // the thread's result
 
     std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
@@ -412,24 +445,17 @@ size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     return e.put_block(ByteSpan(b.data(), len), p);
 }
 
-std::expected<Handled, WaveError> append_page(WriterCore& c, const ByteBuf& payload,
-                                              size_t prefix) {
-    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(payload)}); !r)
-        return std::unexpected(std::move(r.error()));
+void append_page(WriterCore& c, const ByteBuf& payload, size_t prefix) {
+    c.append(WaveRecordKind::Page, {ByteSpan(payload)});
     c.note_record(c.page_entries, c.page_count, payload, prefix);
-    return Handled::More;
 }
 
-std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
-    const size_t prefix = encode_page(c.encoder, page, c.payload);
-    return append_page(c, c.payload, prefix);
+void handle_page(WriterCore& c, WriterPageMsg& m) {
+    const size_t prefix = encode_page(c.encoder, view_of(m), c.payload);
+    append_page(c, c.payload, prefix);
 }
 
-std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
-    return write_page(c, view_of(m));
-}
-
-std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
+void handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
     ByteBuf& b = c.block;
     b.clear();
     DeltaBlockTimes times = encode_delta_block_into(m.block, b);
@@ -440,10 +466,8 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     put_u32(p, times.step_count);
     put_varint(p, b.size());
     const size_t prefix = c.put_block(b, p);
-    if (auto r = c.file.write_record(WaveRecordKind::Deltas, {ByteSpan(p)}); !r)
-        return std::unexpected(std::move(r.error()));
+    c.append(WaveRecordKind::Deltas, {ByteSpan(p)});
     c.note_record(c.delta_entries, c.delta_count, p, prefix);
-    return Handled::More;
 }
 
 ByteBuf sync_payload(uint64_t time) {
@@ -453,13 +477,11 @@ ByteBuf sync_payload(uint64_t time) {
     return p;
 }
 
-std::expected<Handled, WaveError> handle_sync(WriterCore& c, const WriterSyncMsg& m) {
+void handle_sync(WriterCore& c, const WriterSyncMsg& m) {
     ByteBuf p = sync_payload(m.time);
-    if (auto r = c.file.write_record(WaveRecordKind::Index, {ByteSpan(p)}); !r)
-        return std::unexpected(std::move(r.error()));
+    c.append(WaveRecordKind::Index, {ByteSpan(p)});
     c.offset += kRecordFrameSize + p.size();
     c.mark_record();
-    return Handled::More;
 }
 
 // Index (when it fits in 32 bits) and End records, then the buffer goes out.
@@ -471,46 +493,35 @@ std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
         counts_pages.size() + c.page_entries.size() + counts_deltas.size() + c.delta_entries.size();
     uint64_t index_offset = 0;
     if (index_size <= std::numeric_limits<uint32_t>::max()) {
-        auto r = c.file.write_record(WaveRecordKind::Index,
-                                     {ByteSpan(counts_pages), ByteSpan(c.page_entries),
-                                      ByteSpan(counts_deltas), ByteSpan(c.delta_entries)});
-        if (!r) return r;
+        c.append(WaveRecordKind::Index, {ByteSpan(counts_pages), ByteSpan(c.page_entries),
+                                         ByteSpan(counts_deltas), ByteSpan(c.delta_entries)});
         index_offset = c.offset;
     }
     uint8_t end[kEndPayloadSize];
     store_u64(end, time);
     store_u64(end + 8, index_offset);
-    if (auto r = c.file.write_record(WaveRecordKind::End, {ByteSpan(end, kEndPayloadSize)}); !r)
-        return r;
+    c.append(WaveRecordKind::End, {ByteSpan(end, kEndPayloadSize)});
     return c.file.flush();
 }
 
-// Writes a page cut off the streamed model.
-std::expected<void, WaveError> write_cut_page(WriterCore& c, uint32_t trace, TracePage page) {
-    const Trace& t = c.stream->model.traces[trace];
-    WriterPageMsg m{std::move(page), t.kind, t.width, trace};
-    auto r = handle_page(c, m);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return {};
-}
-
-// Cuts full pages while streamed changes are recorded; keeps the first error.
+// Cuts full pages while streamed changes are recorded.
 class StreamFlush final : public TraceFlush {
 public:
     explicit StreamFlush(WriterCore& c) : c_(c) {}
-    std::expected<void, WaveError> result;
 
     void trace_recorded(uint32_t trace, uint64_t) override {
         Trace& t = c_.stream->model.traces[trace];
-        if (t.times.size() < kPageCutChanges || !result) [[likely]]
+        if (t.times.size() < kPageCutChanges) [[likely]]
             return;
         cut(trace);
     }
 
     void cut(uint32_t trace) {
         Trace& t = c_.stream->model.traces[trace];
-        if (auto page = take_page(t, t.times.size() - 1))
-            result = write_cut_page(c_, trace, std::move(*page));
+        if (auto page = take_page(t, t.times.size() - 1)) {
+            WriterPageMsg m{std::move(*page), t.kind, t.width, trace};
+            handle_page(c_, m);
+        }
     }
 
 private:
@@ -591,9 +602,9 @@ inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
 
 // Pushes the waiting direct-lane changes trace by trace, so that each trace's storage is
 // visited once per run of its changes rather than once per change.
-std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
+void push_waiting(WriterCore& c, StreamFlush& flush) {
     std::vector<LaneChange>& waiting = c.waiting;
-    if (waiting.empty()) return {};
+    if (waiting.empty()) return;
     std::vector<uint32_t>& fill = c.lane_fill;
     std::vector<uint32_t>& touched = c.touched;
     for (const LaneChange& e : waiting)
@@ -609,7 +620,6 @@ std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
     Trace* traces = c.stream->model.traces.data();
     const uint64_t* times = c.batch_times.data();
     size_t i = 0;
-    std::expected<void, WaveError> result;
     for (size_t j = 0; j < touched.size(); ++j) {
         // The storage of the traces a few steps ahead is fetched while this one is pushed.
         if (j + 8 < touched.size()) __builtin_prefetch(&traces[touched[j + 8]], 1);
@@ -621,26 +631,18 @@ std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
         const uint32_t t = touched[j];
         const size_t end = fill[t];
         fill[t] = 0;
-        if (!result) continue;
         Trace& trace = traces[t];
         for (; i < end; ++i) {
             push_packed(trace, times[c.sorted[i].batch], c.sorted[i].value);
-            if (trace.times.size() >= kPageCutChanges) [[unlikely]] {
+            if (trace.times.size() >= kPageCutChanges) [[unlikely]]
                 flush.cut(t);
-                if (!flush.result) {
-                    result = std::unexpected(flush.result.error());
-                    break;
-                }
-            }
         }
-        i = end;
     }
     touched.clear();
     waiting.clear();
-    return result;
 }
 
-std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg& m) {
+void handle_changes(WriterCore& c, WriterChangesMsg& m) {
     VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
     StreamState& st = *c.stream;
     StreamFlush flush(c);
@@ -676,17 +678,14 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
                 continue;
             }
             // A lane's own trace takes its waiting changes first.
-            if (lane != kSlowLane)
-                if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+            if (lane != kSlowLane) push_waiting(c, flush);
             record_signal_change(st.model, st.tables, st.scratch, time, signal,
                                  ByteSpan(value, len), &flush);
-            if (!flush.result) return std::unexpected(std::move(flush.result.error()));
         }
         p = values + value_bytes;
     }
-    if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+    push_waiting(c, flush);
     c.give_back(std::move(m.bytes));
-    return Handled::More;
 }
 
 // A page cut off a streamed trace.
@@ -702,7 +701,7 @@ PageView view_of(const WaveModel& model, const CutPage& cut) {
 
 // Writes pages cut at one time, in order. Many pages are coded on two threads: a helper codes
 // the second half while this thread codes and writes the first.
-std::expected<void, WaveError> write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
+void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
     const WaveModel& model = c.stream->model;
     size_t own = pages.size();
     std::vector<ByteBuf> coded;
@@ -728,71 +727,100 @@ std::expected<void, WaveError> write_cut_pages(WriterCore& c, std::vector<CutPag
         else
             own = pages.size();  // no helper: all on this thread
     }
-    std::expected<void, WaveError> result;
-    for (size_t i = 0; i < own && result; ++i) {
+    for (size_t i = 0; i < own; ++i) {
         const size_t prefix = encode_page(c.encoder, view_of(model, pages[i]), c.payload);
-        if (auto r = append_page(c, c.payload, prefix); !r) result = std::unexpected(r.error());
+        append_page(c, c.payload, prefix);
     }
-    if (!helper.joinable()) return result;
+    if (!helper.joinable()) return;
     auto joined = helper.join();
     if (helper_fault) std::rethrow_exception(helper_fault);
     VEXA_CHECK(joined.has_value(), "the page coder thread failed");
-    for (size_t i = 0; i < coded.size() && result; ++i)
-        if (auto r = append_page(c, coded[i], prefixes[i]); !r) result = std::unexpected(r.error());
-    return result;
+    for (size_t i = 0; i < coded.size(); ++i) append_page(c, coded[i], prefixes[i]);
 }
 
-std::expected<Handled, WaveError> handle_flush(WriterCore& c, uint64_t now) {
+void handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
         std::vector<CutPage> pages;
         for (uint32_t i = 0; i < traces.size(); ++i)
             if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
-        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
+        write_cut_pages(c, pages);
     }
-    return handle_sync(c, WriterSyncMsg{now});
+    handle_sync(c, WriterSyncMsg{now});
 }
 
+// The last changes of every streamed trace.
+void write_last_pages(WriterCore& c) {
+    if (!c.stream) return;
+    std::vector<Trace>& traces = c.stream->model.traces;
+    std::vector<CutPage> pages;
+    for (uint32_t i = 0; i < traces.size(); ++i) {
+        if (traces[i].times.empty()) continue;
+        if (auto page = take_page(traces[i], traces[i].times.size()))
+            pages.push_back({i, std::move(*page)});
+    }
+    write_cut_pages(c, pages);
+}
+
+// Handles one message; only End's last write-out can fail it (every earlier record is kept
+// buffered through a failed write).
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
-    if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
-    if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) return handle_changes(c, *changes);
-    if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
-    if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) return handle_sync(c, *sync);
-    if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
-    if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
+    if (auto* page = std::get_if<WriterPageMsg>(&msg)) {
+        handle_page(c, *page);
+    } else if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) {
+        handle_changes(c, *changes);
+    } else if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) {
+        handle_deltas(c, *deltas);
+    } else if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) {
+        handle_sync(c, *sync);
+    } else if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) {
+        handle_flush(c, flush->time);
+    } else if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
         c.stream = std::move(stream->state);
         build_lanes(c);
-        return Handled::More;
+    } else {
+        write_last_pages(c);
+        auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
+        if (!r) return std::unexpected(std::move(r.error()));
+        return Handled::Done;
     }
-    if (c.stream) {
-        // The last changes of every streamed trace.
-        std::vector<Trace>& traces = c.stream->model.traces;
-        std::vector<CutPage> pages;
-        for (uint32_t i = 0; i < traces.size(); ++i) {
-            if (traces[i].times.empty()) continue;
-            if (auto page = take_page(traces[i], traces[i].times.size()))
-                pages.push_back({i, std::move(*page)});
-        }
-        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
-    }
-    auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return Handled::Done;
+    return Handled::More;
 }
 
-// The writer thread's body: records in message order until End, a closed channel or an error.
+// The first failure, once one was published.
+WaveError first_failure(WriterCore& c) {
+    std::lock_guard lock(c.failure_mutex);
+    VEXA_CHECK(c.failure.has_value(), "no writer failure to report");
+    return *c.failure;
+}
+
+// The writer thread's body: records in message order until End, a closed channel, a fault, or
+// more unwritten bytes than kMaxUnwritten after write failures. A failed write is published at
+// once and retried at the next write-out, so that nothing is lost when the file can be written
+// again later.
 std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
     for (;;) {
         auto msg = c.receiver.try_recv();
         if (!msg && msg.error() == platform::RecvError::Empty) {
             // Idle: what was written so far goes to the file before waiting.
-            if (auto r = c.file.flush(); !r) return r;
+            c.write_out();
             msg = c.receiver.recv();
         }
-        if (!msg) return c.file.flush();  // closed without End
+        if (!msg) {  // closed without End
+            if (auto r = c.file.flush(); !r) {
+                c.publish_failure(r.error());
+                return std::unexpected(std::move(r.error()));
+            }
+            return {};
+        }
         auto r = handle(c, *msg);
-        if (!r) return std::unexpected(std::move(r.error()));
+        if (!r) {
+            c.publish_failure(r.error());
+            return std::unexpected(std::move(r.error()));
+        }
         if (*r == Handled::Done) return {};
+        // The file stays unwritable: stop holding the recording in memory.
+        if (c.file.buf.size() > kMaxUnwritten) return std::unexpected(first_failure(c));
     }
 }
 
@@ -845,6 +873,13 @@ void salvage_records(WriterCore& c, std::vector<WriterMsg>& leftovers, uint64_t 
         write_one(*msg);
     }
     for (WriterMsg& msg : leftovers) write_one(msg);
+    if (ok) {
+        try {
+            write_last_pages(c);
+        } catch (const std::exception&) {
+            if (c.file.pos() != c.offset) ok = false;
+        }
+    }
     if (ok && write_end(c, end_time)) return;
     if (!roll_back(c)) return;
     if (write_end(c, end_time)) return;
@@ -1121,6 +1156,9 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         result = std::move(w.core->result);
     }
     if (!result) salvage(*w.core, leftovers, end_time);
+    // A write that failed is reported even when a later write-out took its records.
+    if (end && w.core->failed.load(std::memory_order_acquire))
+        result = std::unexpected(first_failure(*w.core));
     w.core.reset();
     return result;
 }

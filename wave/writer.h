@@ -131,14 +131,16 @@ void flush_all_pages(WaveWriter& writer, WaveModel& model, uint64_t now);
 void flush_at_time_step(WaveWriter& writer, WaveModel& model, uint64_t now);
 
 // Sends the last pages, the last delta block and the End message, waits for the thread and
-// returns its result: success, the I/O error that stopped it, or "the waveform writer failed"
-// (kind Other) when it ended by a fault. After a failure the file is still closed with an Index
-// and an End record over the records it holds, when the file can still be written. Finishing
-// again returns success and sends nothing.
+// returns its result: success, the first write failure it met, or "the waveform writer failed"
+// (kind Other) when it ended by a fault. A failed write loses nothing: its records stay with the
+// thread, which writes them out once the file takes writes again (or gives up past 64 MiB of
+// them). After a failure the file is still closed with an Index and an End record over the
+// records it holds, when the file can still be written. Finishing again returns success and
+// sends nothing.
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel& model,
                                                   uint64_t end_time);
 
-// The error that stopped the writer thread, as soon as the thread meets it (a write error, or
+// The writer thread's first failure, as soon as the thread meets it (a write error, or
 // "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
