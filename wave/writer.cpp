@@ -1082,7 +1082,9 @@ void grow_stream(WaveWriter& w, size_t need) {
             w.core->spare.pop_back();
         }
     }
-    if (need > w.stream.size()) w.stream.resize(std::max(need, kStreamChunk + 4096));
+    // Room for a whole chunk and the batch that completes it, so that a buffer is filled without
+    // being moved, unless one batch is larger than a chunk.
+    if (need > w.stream.size()) w.stream.resize(std::max(need, 2 * kStreamChunk));
 }
 
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
