@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <bit>
+#include <thread>
 #include <cerrno>
 #include <exception>
 #include <functional>
@@ -27,8 +28,15 @@ namespace {
 constexpr size_t kWriterStackSize = size_t{2} << 20;
 constexpr const char* kWriterThreadName = "vexa-wave-writer";
 constexpr const char* kCoderThreadName = "vexa-wave-coder";
-// Pages cut at once from this many on are coded on two threads.
+// Pages cut at once from this many on are coded on several threads, in runs of kCodingRun.
 constexpr size_t kParallelCodingPages = 256;
+constexpr size_t kCodingRun = 64;
+// Coder threads beside the writer: while the simulation runs, and at the finish, when the
+// simulation thread only waits.
+constexpr size_t kRunningCoders = 1;
+constexpr size_t kFinishCoders = 3;
+// Change buffers kept for the simulation thread to fill again.
+constexpr size_t kSpareStreamBufs = 8;
 // After write failures the writer keeps up to this many unwritten bytes, then gives up.
 constexpr size_t kMaxUnwritten = size_t{64} << 20;
 
@@ -215,11 +223,11 @@ struct WriterCore {
 
     // Change buffers the thread is done with, for the simulation thread to fill again.
     std::mutex spare_mutex;
-    std::vector<ByteBuf> spare;  // guarded by spare_mutex
+    std::vector<StreamBuf> spare;  // guarded by spare_mutex
 
-    void give_back(ByteBuf bytes) {
+    void give_back(StreamBuf bytes) {
         std::lock_guard lock(spare_mutex);
-        if (spare.size() < 4) spare.push_back(std::move(bytes));
+        if (spare.size() < kSpareStreamBufs) spare.push_back(std::move(bytes));
     }
 
     PageEncoder encoder;
@@ -295,7 +303,7 @@ struct PageSummary {
 
 PageSummary summarize(const PageView& m, uint32_t s) {
     PageSummary out;
-    const size_t n = m.times.size();
+    size_t n = m.times.size();
     const uint8_t* values = m.values.data();
     if (m.kind == TraceKind::Real) {
         bool any = false;
@@ -317,6 +325,18 @@ PageSummary summarize(const PageView& m, uint32_t s) {
     const uint32_t width = m.width;
     const bool numeric = width <= 64;
     bool any = false;
+    // The summary depends only on which values occur: one-byte values are looked at once each.
+    uint8_t distinct[256];
+    if (s == 1 && n > 16) {
+        uint64_t seen[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < n; ++i) seen[values[i] >> 6] |= uint64_t{1} << (values[i] & 63);
+        size_t count = 0;
+        for (uint32_t word = 0; word < 4; ++word)
+            for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1)
+                distinct[count++] = static_cast<uint8_t>(word * 64 + std::countr_zero(bits));
+        values = distinct;
+        n = count;
+    }
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* v = values + i * s;
         uint64_t u = 0;
@@ -353,8 +373,8 @@ PageSummary summarize(const PageView& m, uint32_t s) {
     return out;
 }
 
-// The payload of a Page record into `p` (replacing its content); the length of the part an Index
-// entry repeats.
+// Appends the payload of a Page record to `p`; the end (in `p`) of the part an Index entry
+// repeats.
 size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const size_t n = page.times.size();
     const uint32_t s = value_size(page.kind, page.width);
@@ -363,7 +383,6 @@ size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const uint64_t* t = page.times.data();
     const uint8_t* values = page.values.data();
 
-    p.clear();
     put_u32(p, page.trace);
     put_u32(p, static_cast<uint32_t>(n));
     put_u64(p, t[0]);
@@ -445,12 +464,13 @@ size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     return e.put_block(ByteSpan(b.data(), len), p);
 }
 
-void append_page(WriterCore& c, const ByteBuf& payload, size_t prefix) {
-    c.append(WaveRecordKind::Page, {ByteSpan(payload)});
+void append_page(WriterCore& c, ByteSpan payload, size_t prefix) {
+    c.append(WaveRecordKind::Page, {payload});
     c.note_record(c.page_entries, c.page_count, payload, prefix);
 }
 
 void handle_page(WriterCore& c, WriterPageMsg& m) {
+    c.payload.clear();
     const size_t prefix = encode_page(c.encoder, view_of(m), c.payload);
     append_page(c, c.payload, prefix);
 }
@@ -646,7 +666,7 @@ void handle_changes(WriterCore& c, WriterChangesMsg& m) {
     VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
     StreamState& st = *c.stream;
     StreamFlush flush(c);
-    const uint8_t* p = m.bytes.data();
+    const uint8_t* p = m.bytes.data.get();
     const uint8_t* end = p + m.size;
     const uint32_t* lanes = st.lanes.data();
     const size_t lane_count = st.lanes.size();
@@ -699,52 +719,102 @@ PageView view_of(const WaveModel& model, const CutPage& cut) {
     return PageView{cut.page.times, cut.page.values, &cut.page.strings, t.kind, t.width, cut.trace};
 }
 
-// Writes pages cut at one time, in order. Many pages are coded on two threads: a helper codes
-// the second half while this thread codes and writes the first.
-void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
-    const WaveModel& model = c.stream->model;
-    size_t own = pages.size();
-    std::vector<ByteBuf> coded;
+// Coder threads the machine has room for beside the writer.
+size_t finish_helpers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? cores - 1 : 0;
+}
+
+// Coded pages of one run: their payloads one after another, each page's end and prefix length.
+struct CodedRun {
+    ByteBuf bytes;
+    std::vector<size_t> ends;
     std::vector<size_t> prefixes;
-    std::exception_ptr helper_fault;
-    platform::Thread helper;
-    if (pages.size() >= kParallelCodingPages) {
-        own = pages.size() / 2;
-        coded.resize(pages.size() - own);
-        prefixes.resize(pages.size() - own);
-        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&] {
+    std::atomic<bool> done{false};
+};
+
+// Writes pages cut at one time, in order. From kParallelCodingPages on, the pages are coded in
+// runs that the writer and `helpers` coder threads take in turn; the writer appends the coded
+// runs in order as they are done.
+void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages, size_t helpers) {
+    const WaveModel& model = c.stream->model;
+    if (pages.size() < kParallelCodingPages || helpers == 0) {
+        for (const CutPage& page : pages) {
+            c.payload.clear();
+            const size_t prefix = encode_page(c.encoder, view_of(model, page), c.payload);
+            append_page(c, c.payload, prefix);
+        }
+        return;
+    }
+    const size_t run_count = (pages.size() + kCodingRun - 1) / kCodingRun;
+    std::vector<CodedRun> runs(run_count);
+    std::atomic<size_t> next{0};
+    auto code_runs = [&](PageEncoder& e, bool writer) {
+        for (size_t r = next.fetch_add(1); r < run_count; r = next.fetch_add(1)) {
+            CodedRun& run = runs[r];
+            const size_t end = std::min(pages.size(), (r + 1) * kCodingRun);
+            for (size_t i = r * kCodingRun; i < end; ++i) {
+                const size_t at = run.bytes.size();
+                run.prefixes.push_back(encode_page(e, view_of(model, pages[i]), run.bytes) - at);
+                run.ends.push_back(run.bytes.size());
+            }
+            run.done.store(true, std::memory_order_release);
+            if (writer) return;  // the writer appends what is done before it takes the next run
+        }
+    };
+    std::vector<std::exception_ptr> faults(helpers);
+    std::vector<platform::Thread> threads;
+    for (size_t h = 0; h < helpers && h + 1 < run_count; ++h) {
+        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&, h] {
             try {
                 PageEncoder e;
                 e.compress = c.encoder.compress;
-                for (size_t i = 0; i < coded.size(); ++i)
-                    prefixes[i] = encode_page(e, view_of(model, pages[own + i]), coded[i]);
+                code_runs(e, false);
             } catch (...) {
-                helper_fault = std::current_exception();
+                faults[h] = std::current_exception();
             }
         });
-        if (spawned)
-            helper = std::move(*spawned);
-        else
-            own = pages.size();  // no helper: all on this thread
+        if (!spawned) break;  // fewer helpers: the writer codes more itself
+        threads.push_back(std::move(*spawned));
     }
-    for (size_t i = 0; i < own; ++i) {
-        const size_t prefix = encode_page(c.encoder, view_of(model, pages[i]), c.payload);
-        append_page(c, c.payload, prefix);
+    size_t written = 0;
+    auto append_done = [&](bool wait) {
+        for (; written < run_count; ++written) {
+            CodedRun& run = runs[written];
+            if (!run.done.load(std::memory_order_acquire)) {
+                if (!wait) return;
+                while (!run.done.load(std::memory_order_acquire)) std::this_thread::yield();
+            }
+            size_t from = 0;
+            for (size_t k = 0; k < run.ends.size(); ++k) {
+                append_page(c, ByteSpan(run.bytes).subspan(from, run.ends[k] - from),
+                            run.prefixes[k]);
+                from = run.ends[k];
+            }
+            run.bytes = ByteBuf();
+        }
+    };
+    while (next.load(std::memory_order_relaxed) < run_count) {
+        code_runs(c.encoder, true);
+        append_done(false);
     }
-    if (!helper.joinable()) return;
-    auto joined = helper.join();
-    if (helper_fault) std::rethrow_exception(helper_fault);
-    VEXA_CHECK(joined.has_value(), "the page coder thread failed");
-    for (size_t i = 0; i < coded.size(); ++i) append_page(c, coded[i], prefixes[i]);
+    for (platform::Thread& t : threads) {
+        auto joined = t.join();
+        VEXA_CHECK(joined.has_value(), "a page coder thread failed");
+    }
+    for (std::exception_ptr& fault : faults)
+        if (fault) std::rethrow_exception(fault);
+    append_done(true);
 }
 
 void handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
         std::vector<CutPage> pages;
+        pages.reserve(traces.size());
         for (uint32_t i = 0; i < traces.size(); ++i)
             if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
-        write_cut_pages(c, pages);
+        write_cut_pages(c, pages, kRunningCoders);
     }
     handle_sync(c, WriterSyncMsg{now});
 }
@@ -754,12 +824,13 @@ void write_last_pages(WriterCore& c) {
     if (!c.stream) return;
     std::vector<Trace>& traces = c.stream->model.traces;
     std::vector<CutPage> pages;
+    pages.reserve(traces.size());
     for (uint32_t i = 0; i < traces.size(); ++i) {
         if (traces[i].times.empty()) continue;
         if (auto page = take_page(traces[i], traces[i].times.size()))
             pages.push_back({i, std::move(*page)});
     }
-    write_cut_pages(c, pages);
+    write_cut_pages(c, pages, std::min<size_t>(kFinishCoders, finish_helpers()));
 }
 
 // Handles one message; only End's last write-out can fail it (every earlier record is kept
@@ -1069,7 +1140,7 @@ void start_change_stream(WaveWriter& w, WaveModel& model, RecordTables& tables) 
 void send_stream(WaveWriter& w) {
     if (w.stream_len == 0) return;
     WriterChangesMsg msg{std::move(w.stream), w.stream_len};
-    w.stream = ByteBuf();
+    w.stream = StreamBuf();
     w.stream_len = 0;
     send(w, std::move(msg));
 }
@@ -1084,7 +1155,11 @@ void grow_stream(WaveWriter& w, size_t need) {
     }
     // Room for a whole chunk and the batch that completes it, so that a buffer is filled without
     // being moved, unless one batch is larger than a chunk.
-    if (need > w.stream.size()) w.stream.resize(std::max(need, 2 * kStreamChunk));
+    if (need <= w.stream.capacity) return;
+    const size_t capacity = std::max(need, 2 * kStreamChunk);
+    StreamBuf bigger{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity};
+    if (w.stream_len != 0) std::memcpy(bigger.data.get(), w.stream.data.get(), w.stream_len);
+    w.stream = std::move(bigger);
 }
 
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {

@@ -56,11 +56,17 @@ inline constexpr uint32_t kSlowLane = 0xFFFFFFFFu;
 struct WriterStreamMsg {
     std::unique_ptr<StreamState> state;
 };
+// A buffer of queued changes. Its bytes are not cleared when it is made: they are written before
+// they are read.
+struct StreamBuf {
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+};
 // Queued signal changes, one entry per batch: u64 time, u32 change count, u32 value byte
 // count, the changes (u32 signal, u32 offset, u32 size each, native byte order), then the
 // value bytes that the offsets index.
 struct WriterChangesMsg {
-    ByteBuf bytes;  // the first `size` bytes are in use
+    StreamBuf bytes;  // the first `size` bytes are in use
     size_t size = 0;
 };
 // The writer thread sends what can no longer change at `time`, then a sync point.
@@ -96,7 +102,7 @@ struct WaveWriter {
     uint32_t countdown = 0;                             // spaces out the clock checks
     bool step_flushed = false;                          // a time step was flushed
     bool streaming = false;                             // changes go to the thread as they are
-    ByteBuf stream;                                     // changes not yet sent: stream_len
+    StreamBuf stream;                                   // changes not yet sent: stream_len
     size_t stream_len = 0;                              // bytes of `stream` in use
     std::unique_ptr<WriterCore> core;
 
@@ -163,9 +169,9 @@ inline bool wave_writer_open(const WaveWriter& writer) {
 
 inline void stream_batch(WaveWriter& w, uint64_t time, ByteSpan changes, ByteSpan values) {
     const size_t need = w.stream_len + kStreamBatchHeader + changes.size() + values.size();
-    if (need > w.stream.size()) [[unlikely]]
+    if (need > w.stream.capacity) [[unlikely]]
         grow_stream(w, need);
-    uint8_t* p = w.stream.data() + w.stream_len;
+    uint8_t* p = w.stream.data.get() + w.stream_len;
     store_u64(p, time);
     store_u32(p + 8, static_cast<uint32_t>(changes.size() / kStreamedChangeSize));
     store_u32(p + 12, static_cast<uint32_t>(values.size()));
