@@ -34,7 +34,7 @@ constexpr size_t kCodingRun = 64;
 // Coder threads beside the writer: while the simulation runs, and at the finish, when the
 // simulation thread only waits.
 constexpr size_t kRunningCoders = 1;
-constexpr size_t kFinishCoders = 3;
+constexpr size_t kFinishCoders = 5;
 // Change buffers kept for the simulation thread to fill again.
 constexpr size_t kSpareStreamBufs = 8;
 // After write failures the writer keeps up to this many unwritten bytes, then gives up.
@@ -565,6 +565,7 @@ void build_lanes(WriterCore& c) {
     for (const CompositeView& view : tables.composites)
         for (const RecordedElement& el : view.elements) use(el.trace);
     st.lanes.assign(tables.signals.size(), kSlowLane);
+    st.lane_widths.assign(tables.signals.size(), 0);
     for (uint32_t i = 0; i < tables.signals.size(); ++i) {
         const RecordedSignal& e = tables.signals[i];
         if (e.kind != SignalRecordKind::Whole || e.encoding != WholeEncoding::Logic) continue;
@@ -573,6 +574,7 @@ void build_lanes(WriterCore& c) {
         if (t.kind != TraceKind::Logic || t.width == 0 || t.width > 16) continue;
         if (tables.composite_index.contains(i)) continue;
         st.lanes[i] = e.trace;
+        st.lane_widths[i] = t.width;
     }
     c.lane_fill.assign(st.model.traces.size(), 0);
 }
@@ -580,6 +582,10 @@ void build_lanes(WriterCore& c) {
 // Packs `len` std_logic bytes, 4 bits each, the first of a pair in the high nibble, as the
 // little-endian number of the packed bytes; false for a byte that is no std_logic position.
 inline bool pack_logic(const uint8_t* bytes, uint32_t len, uint64_t& v) {
+    if (len == 1) {
+        v = uint64_t{bytes[0]} << 4;
+        return bytes[0] <= 8;
+    }
     v = 0;
     uint8_t any_high = 0;
     for (uint32_t i = 0; i < len; ++i) {
@@ -620,6 +626,63 @@ inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
     t.tail_count = n + 1;
 }
 
+// Pushes `count` waiting changes of one direct-lane trace, as push_packed does one by one, and
+// cuts a page each time the trace reaches kPageCutChanges. Runs of plain appends are written
+// straight into the lists.
+void push_lane_run(Trace& t, uint32_t index, const LaneChange* run, size_t count,
+                   const uint64_t* batch_times, StreamFlush& flush) {
+    const uint32_t s = (t.width + 1) / 2;
+    size_t k = 0;
+    while (k < count) {
+        const size_t n = t.times.size();
+        const uint64_t first_time = batch_times[run[k].batch];
+        if (n == 0 || n != t.tail_count || t.tail_time == first_time ||
+            n >= kPageCutChanges) [[unlikely]] {
+            push_packed(t, first_time, run[k].value);
+            ++k;
+            if (t.times.size() >= kPageCutChanges) flush.cut(index);
+            continue;
+        }
+        // Up to the rest of the run, or to the next page cut.
+        const size_t limit = std::min(count - k, static_cast<size_t>(kPageCutChanges) - n);
+        if (n + limit > t.times.capacity()) {
+            // Grown to 32 changes at once: fewer moves for the many short traces of a wide design.
+            const size_t room = std::max({size_t{32}, 2 * n, n + limit});
+            t.times.reserve(room);
+            t.values.reserve(room * s + 8);
+        }
+        t.times.resize(n + limit);
+        t.values.resize((n + limit) * s + 8);  // room to store 8 bytes at the last value
+        uint64_t* tp = t.times.data();
+        uint8_t* vp = t.values.data();
+        uint64_t tail_time = t.tail_time;
+        uint64_t tail_value = t.tail_value;
+        size_t m = n;
+        size_t j = k;
+        for (; j < k + limit; ++j) {
+            const uint64_t time = batch_times[run[j].batch];
+            const uint64_t v = run[j].value;
+            if (time == tail_time) break;  // replaces the last change: push_packed does it
+            if (v == tail_value) continue;
+            tp[m] = time;
+            if (s == 1)
+                vp[m] = static_cast<uint8_t>(v);
+            else
+                store_u64(vp + m * s, v);
+            ++m;
+            tail_time = time;
+            tail_value = v;
+        }
+        t.times.resize(m);
+        t.values.resize(m * s);
+        t.tail_time = tail_time;
+        t.tail_value = tail_value;
+        t.tail_count = m;
+        k = j;
+        if (m >= kPageCutChanges) flush.cut(index);
+    }
+}
+
 // Pushes the waiting direct-lane changes trace by trace, so that each trace's storage is
 // visited once per run of its changes rather than once per change.
 void push_waiting(WriterCore& c, StreamFlush& flush) {
@@ -651,12 +714,8 @@ void push_waiting(WriterCore& c, StreamFlush& flush) {
         const uint32_t t = touched[j];
         const size_t end = fill[t];
         fill[t] = 0;
-        Trace& trace = traces[t];
-        for (; i < end; ++i) {
-            push_packed(trace, times[c.sorted[i].batch], c.sorted[i].value);
-            if (trace.times.size() >= kPageCutChanges) [[unlikely]]
-                flush.cut(t);
-        }
+        push_lane_run(traces[t], t, c.sorted.data() + i, end - i, times, flush);
+        i = end;
     }
     touched.clear();
     waiting.clear();
@@ -669,6 +728,7 @@ void handle_changes(WriterCore& c, WriterChangesMsg& m) {
     const uint8_t* p = m.bytes.data.get();
     const uint8_t* end = p + m.size;
     const uint32_t* lanes = st.lanes.data();
+    const uint32_t* lane_widths = st.lane_widths.data();
     const size_t lane_count = st.lanes.size();
     c.batch_times.clear();
     while (p < end) {
@@ -692,8 +752,8 @@ void handle_changes(WriterCore& c, WriterChangesMsg& m) {
             const uint8_t* value = values + change[1];
             const uint32_t lane = signal < lane_count ? lanes[signal] : kSlowLane;
             uint64_t v = 0;
-            if (lane != kSlowLane && len == st.model.traces[lane].width &&
-                pack_logic(value, len, v)) [[likely]] {
+            if (lane != kSlowLane && len == lane_widths[signal] && pack_logic(value, len, v))
+                [[likely]] {
                 c.waiting.push_back(LaneChange{lane, batch, v});
                 continue;
             }

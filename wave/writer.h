@@ -51,6 +51,7 @@ struct StreamState {
     // Per signal: the trace that a plain logic value of at most 16 elements goes to directly,
     // or kSlowLane for values recorded through the tables.
     std::vector<uint32_t> lanes;
+    std::vector<uint32_t> lane_widths;  // per signal: the width of its lane's trace, else 0
 };
 inline constexpr uint32_t kSlowLane = 0xFFFFFFFFu;
 struct WriterStreamMsg {
