@@ -404,3 +404,46 @@ TEST(InventoryComparison, NamesEachKindOfDifference) {
 
 }  // namespace
 }  // namespace vexa::sema
+
+namespace vexa::sema::testing {
+namespace {
+
+// A design that uses every package the loader offers at its version analyses cleanly. Before
+// VHDL-2008 the packages written for VHDL-2008 are loaded at VHDL-2008 and need the VHDL-2008
+// numeric_std: they are used in a design of their own, which loads it first.
+TEST(BuiltinPackages, EveryPackageInADesignOfEachVersion) {
+    const std::string classic =
+        "library ieee;\nuse std.textio.all; use std.env.all;\n"
+        "use ieee.std_logic_1164.all; use ieee.numeric_std.all; use ieee.numeric_bit.all;\n"
+        "use ieee.math_real.all; use ieee.math_complex.all;\n"
+        "use ieee.std_logic_textio.all; use ieee.std_logic_arith.all;\n"
+        "use ieee.std_logic_unsigned.all; use ieee.std_logic_signed.all;\n"
+        "use ieee.std_logic_misc.all;\n";
+    const std::string since_2008 =
+        "library ieee;\nuse ieee.fixed_float_types.all; use ieee.fixed_generic_pkg.all;\n"
+        "use ieee.fixed_pkg.all; use ieee.float_generic_pkg.all; use ieee.float_pkg.all;\n"
+        "use ieee.numeric_std_unsigned.all; use ieee.numeric_bit_unsigned.all;\n";
+    const std::string contexts = "context ieee.ieee_std_context;\ncontext ieee.ieee_bit_context;\n";
+    const std::string unit = "entity e is end;\n";
+    struct Case {
+        VhdlVersion version;
+        std::string text;
+    } cases[] = {
+        {VhdlVersion::Vhdl1993, classic + unit},
+        {VhdlVersion::Vhdl2002, classic + unit},
+        {VhdlVersion::Vhdl1993, since_2008 + unit},
+        {VhdlVersion::Vhdl2008, classic + since_2008 + contexts + unit},
+        {VhdlVersion::Vhdl2019, classic + since_2008 + contexts + "use std.reflection.all;\n" + unit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(syntax::version_display_name(c.version)));
+        AnalysisHarness h(c.version);
+        h.add("all.vhd", c.text, "work", c.version);
+        std::vector<std::string> lines;
+        for (const auto& r : h.design().diagnostics) lines.push_back(render_line(h.design(), r));
+        expect_lines(lines, {});
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
