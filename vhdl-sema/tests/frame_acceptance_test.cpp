@@ -131,6 +131,17 @@ TEST(FrameAcceptance, FixedAndFloatDesigns) {
            "architecture a of fx is\n  signal u : ufixed(3 downto -4);\n"
            "  signal s : sfixed(3 downto -4);\nbegin\n  u <= s;\nend;"}},
          {"t.vhd:8:8: error[type-mismatch] expected a value of type UFIXED, found SFIXED [LRM 9.1]"}},
+        {"a function or operator whose arguments fit but whose result does not",
+         VhdlVersion::Vhdl2008,
+         {{"t.vhd",
+           "library ieee;\nuse ieee.numeric_std.all;\nuse ieee.fixed_pkg.all;\n"
+           "entity fx is end;\narchitecture a of fx is\n  signal u : ufixed(3 downto -4);\n"
+           "  signal n : natural;\n  signal v : unsigned(3 downto 0);\nbegin\n"
+           "  u <= to_sfixed(1.5, 3, -4);\n  n <= v + 1;\nend;"}},
+         {"t.vhd:10:8: error[type-mismatch] expected a value of type UFIXED, but function "
+          "`to_sfixed` with these arguments returns UNRESOLVED_SFIXED [LRM 9.1]",
+          "t.vhd:11:8: error[type-mismatch] expected a value of type NATURAL, but operator \"+\" "
+          "with these arguments returns UNRESOLVED_UNSIGNED [LRM 9.1]"}},
     };
     run_cases(cases);
 }
