@@ -42,13 +42,6 @@ TEST(FrameAcceptance, Designs) {
          VhdlVersion::Vhdl2008,
          {{"t.vhd", "library ieee;\nuse ieee.nosuch.all;\nentity e is end;"}},
          {"t.vhd:2:5: error[undeclared] `nosuch` is not declared in `ieee` [LRM 8.3]"}},
-        {"an explicit \"=\" hides the predefined one",
-         VhdlVersion::Vhdl2008,
-         {{"p.vhd",
-           "package p is\n  type t is (a, b);\n  function \"=\" (l, r : t) return boolean;\n"
-           "end;"},
-          {"q.vhd", "use work.p.all;\npackage q is\n  constant d : boolean := a = b;\nend;"}},
-         {}},
         {"a port and a signal of the architecture share one region",
          VhdlVersion::Vhdl2008,
          {{"t.vhd",
@@ -144,6 +137,31 @@ TEST(FrameAcceptance, FixedAndFloatDesigns) {
           "with these arguments returns UNRESOLVED_UNSIGNED [LRM 9.1]"}},
     };
     run_cases(cases);
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
+
+namespace vexa::sema::testing {
+namespace {
+
+// The explicit "=" of a type hides its predefined one: a use of `=` calls the explicit one.
+TEST(FrameAcceptance, ExplicitEqualityIsTheOneCalled) {
+    AnalysisHarness h;
+    h.add("p.vhd", "package p is\n  type t is (a, b);\n  function \"=\" (l, r : t) return boolean;\nend;");
+    h.add("q.vhd", "use work.p.all;\npackage q is\n  constant d : boolean := a = b;\nend;");
+    expect_lines(h.rendered(), {});
+    Db& db = h.db();
+    RegionId q = db.decls[*h.unit("work", "q")].as<PackageData>().region;
+    auto d = db.regions[q].lookup(*db.symbols.lookup("d"));
+    ASSERT_EQ(d.size(), 1u);
+    auto value = db.decls[d[0]].as<ObjectData>().default_value;
+    ASSERT_TRUE(value.has_value());
+    const AnalyzedExpr& call = db.exprs[*value];
+    ASSERT_EQ(call.kind, AnalyzedExprKind::Call);
+    const SubprogramData& eq = db.decls[call.callee()].as<SubprogramData>();
+    EXPECT_FALSE(eq.is_predefined());
+    EXPECT_EQ(db.decls[call.callee()].file, db.decls[*h.unit("work", "p")].file);
 }
 
 }  // namespace
