@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/libraries/builtin_sources.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -384,6 +385,24 @@ std::string group_name(const ::testing::TestParamInfo<Group>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, BuiltinInventory, ::testing::ValuesIn(groups()), group_name);
+
+// Every package text of the loader's tables has rows, but STANDARD (whose implicit operations
+// have tables of their own), the package instances and the context declarations.
+TEST(InventoryCoverage, EveryBuiltinPackageHasRows) {
+    std::vector<std::string> without;
+    for (auto table : {BuiltinTable::Main, BuiltinTable::Vhdl93, BuiltinTable::Legacy,
+                       BuiltinTable::LegacyTextio})
+        for (const BuiltinPackage& row : builtin_table(table)) {
+            std::string name = fmt::format("{}.{}", row.library, row.unit);
+            if (name == "std.standard" || name == "ieee.fixed_pkg" || name == "ieee.float_pkg" ||
+                name == "ieee.ieee_std_context" || name == "ieee.ieee_bit_context")
+                continue;
+            bool found = std::any_of(std::begin(kRows), std::end(kRows),
+                                     [&](const InventoryRow& r) { return r.package == name; });
+            if (!found) without.push_back(name);
+        }
+    EXPECT_TRUE(without.empty()) << fmt::format("{}", fmt::join(without, ", "));
+}
 
 // The comparison itself: a misspelt overload, a missing and an extra row, and a moved one.
 TEST(InventoryComparison, NamesEachKindOfDifference) {
