@@ -746,11 +746,30 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
                                       std::span<const AssociationRecord> elements,
                                       Expectation expected) {
     Db& db = a.db;
+    std::vector<TypeId> other_results;  // of functions that fit the arguments but not the context
     std::erase_if(found, [&](DeclId d) {
         const SubprogramData& s = db.decls[d].as<SubprogramData>();
         if (!s.return_type) return true;
-        return expected.type && !type_compatible(db, *s.return_type, *expected.type);
+        if (!expected.type || type_compatible(db, *s.return_type, *expected.type)) return false;
+        if (std::find(other_results.begin(), other_results.end(), base_type(db, *s.return_type)) ==
+            other_results.end())
+            other_results.push_back(base_type(db, *s.return_type));
+        return true;
     });
+    if (found.empty() && !other_results.empty() && !is_universal(db, *expected.type)) {
+        std::vector<std::string> results;
+        for (TypeId t : other_results) results.push_back(display_or_universal(db, t));
+        std::string_view text = db.text(name);
+        std::string what = !text.empty() && text[0] == '"' ? fmt::format("operator {}", text)
+                                                           : fmt::format("function `{}`", text);
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("expected a value of type {}, but {} with these arguments "
+                                 "returns {}",
+                                 type_display_name(db, *expected.type), what,
+                                 fmt::join(results, " or ")),
+                     std::nullopt, "9.1");
+        return std::nullopt;
+    }
     if (expected.type && !is_universal(db, *expected.type)) {
         std::vector<DeclId> kept = preferred_candidates(db, found);
         if (!kept.empty()) found = std::move(kept);

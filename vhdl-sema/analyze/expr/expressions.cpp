@@ -647,6 +647,25 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
         if (!literal) literal = d;
     }
     if (!has_subprogram && !literal) {
+        // Literals of other types: a type mismatch, not a missing value.
+        std::vector<TypeId> literal_types;
+        for (DeclId d : list)
+            if (auto* e = db.decls[d].get_if<EnumerationLiteralData>()) literal_types.push_back(e->type);
+        if (expected.type && literal_types.size() == 1) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("expected a value of type {}, found {}",
+                                     type_display_name(db, *expected.type),
+                                     type_display_name(db, literal_types[0])),
+                         std::nullopt, "9.1");
+            return std::nullopt;
+        }
+        if (expected.type && !literal_types.empty()) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("`{}` is not a literal of type {}", db.text(symbol),
+                                     type_display_name(db, *expected.type)),
+                         std::nullopt, "9.3.2");
+            return std::nullopt;
+        }
         diag_at_node(a, name, Rule::WrongKind, fmt::format("`{}` is not a value", db.text(symbol)),
                      std::nullopt, "9.1");
         return std::nullopt;
