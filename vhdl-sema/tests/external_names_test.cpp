@@ -117,6 +117,16 @@ begin
   end process;
   q : process (<< signal .tb.dut.b : bit >>) is begin end process;
   r : process (<< constant .tb.dut.c : integer >>) is begin end process;
+  actuals : process is
+    procedure drive(signal s : out bit) is begin s <= '1'; end;
+    procedure bump(variable v : inout integer) is begin v := v + 1; end;
+  begin
+    drive(<< signal .tb.dut.b : bit >>);
+    drive(<< constant .tb.dut.b : bit >>);
+    bump(<< variable .tb.dut.v : integer >>);
+    bump(<< signal .tb.dut.v : integer >>);
+    wait;
+  end process;
 end;
 )");
     expect_lines(
@@ -134,7 +144,9 @@ end;
          "t.vhd:25:5: error[wrong-kind] the choices of a case statement must be locally static: no "
          "generics, signals, variables, deferred constants, user function calls, TIME literals or "
          "path names [LRM 9.4.2]",
-         "t.vhd:31:16: error[wrong-kind] a sensitivity list names signals [LRM 11.3]"});
+         "t.vhd:31:16: error[wrong-kind] a sensitivity list names signals [LRM 11.3]",
+         "t.vhd:37:5: error[association] the actual of parameter `s` must be a signal [LRM 4.2.2.3]",
+         "t.vhd:39:5: error[association] the actual of parameter `v` must be a variable [LRM 4.2.2.2]"});
 }
 
 }  // namespace
