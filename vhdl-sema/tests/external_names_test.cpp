@@ -29,6 +29,7 @@ TEST(ExternalNames, ClassPathIndexesAndSubtype) {
         {"<< signal .tb.gen(k + 1).u.s : bit >>", ObjectClass::Signal, ".tb.gen(#0).u.s",
          {"k + 1"}, "BIT"},
         {"<< constant ^.^.c : integer >>", ObjectClass::Constant, "^.^.c", {}, "INTEGER"},
+        {"<<constant^.c:integer>>", ObjectClass::Constant, "^.c", {}, "INTEGER"},
         {"<< variable @lib.pkg.v : rec >>", ObjectClass::SharedVariable, "@lib.pkg.v", {}, "REC"},
         {"<<signal  .tb . g ( 1 ) . g2(k)/* c */.s:bit_vector(0 to 3)>>", ObjectClass::Signal,
          ".tb.g(#0).g2(#1).s", {"1", "k"}, "BIT_VECTOR"},
