@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -367,9 +368,7 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
     case NodeKind::Allocator:
         return analyze_allocator(a, node, expected);
     case NodeKind::ExternalName:
-        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
-                     std::nullopt, "9.3");
-        return std::nullopt;
+        return analyze_external_name(a, node);
     case NodeKind::Range:
     case NodeKind::SubtypeIndication:
         diag_at_node(a, node, Rule::Range, "a range is not allowed here",
