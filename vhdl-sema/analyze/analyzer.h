@@ -110,6 +110,9 @@ struct Analyzer {
     // The instance region made for each procedure call with a generic map, by (file, node); none
     // when the instantiation failed.
     HashMap<uint64_t, std::optional<RegionId>> call_instances;
+    // The copy of each generic-typed subprogram per (callee, parameter types); none when the
+    // copy failed.
+    HashMap<std::vector<uint32_t>, std::optional<DeclId>> call_copies;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

@@ -1,5 +1,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 
+#include "vhdl-sema/analyze/aliases.h"
+
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/declare.h"
@@ -211,6 +213,8 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
                      std::move(help), "8.3");
         return std::nullopt;
     }
+    case NodeKind::Signature:
+        return resolve_signature(a, node);
     default:
         diag_at_node(a, node, Rule::WrongKind,
                      "expected the name of a library, design unit or package item", std::nullopt,
