@@ -306,6 +306,27 @@ end package;
     for (const Case& c : cases) check_case(c);
 }
 
+// One instance per call site, whether the call is analysed for its candidates first or not.
+TEST(GenericMapCalls, OneInstancePerCallSite) {
+    AnalysisHarness h(VhdlVersion::Vhdl2019);
+    ASSERT_TRUE(h.add("p.vhd", R"(
+package p is
+  function ident generic (type t) parameter (x : t) return t;
+end package;
+package body p is
+  function ident generic (type t) parameter (x : t) return t is begin return x; end function;
+end package body;
+use work.p.all;
+package u is
+  constant a : integer := ident generic map (t => integer) (5) + ident generic map (t => integer) (6);
+  constant b : boolean := ident generic map (t => bit) ('1') = '1';
+end package;
+)"));
+    auto ident = profiles_named(h.db(), "ident");
+    EXPECT_EQ(std::count(ident.begin(), ident.end(), "INTEGER"), 2) << fmt::format("{}", fmt::join(ident, " "));
+    EXPECT_EQ(std::count(ident.begin(), ident.end(), "BIT"), 1);
+}
+
 TEST(ObjectInitialValues, AggregateLength) {
     const Case cases[] = {
         {"positional_aggregate_too_short", R"(

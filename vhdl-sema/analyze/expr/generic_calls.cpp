@@ -114,7 +114,8 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
 }
 
 std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, Symbol name,
-                                             std::optional<RegionId> region, bool procedure) {
+                                             std::optional<RegionId> region, bool procedure,
+                                             bool keep_failure) {
     Db& db = a.db;
     uint64_t key = uint64_t(a.file.value) << 32 | call.index();
     if (auto* memo = a.call_instances.get(key)) return *memo;
@@ -137,7 +138,7 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
                    a, call, *generic, first_child_of_kind(call, NodeKind::GenericMap), name)) {
         result = instance->second;
     }
-    a.call_instances.insert_or_assign(key, result);
+    if (result || keep_failure) a.call_instances.insert_or_assign(key, result);
     return result;
 }
 

@@ -26,8 +26,10 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
 // The region of the instance that a call with a generic map (`f generic map (...) (args)`)
 // makes of the generic function or procedure `name` denotes (in `region`, or visible); made
 // once per call node. None when the name denotes no such subprogram or the instance fails
-// (both reported).
+// (both reported). Without `keep_failure` a failure is not remembered, so that a later analysis
+// of the same call (after a trial whose diagnostics are dropped) reports it.
 std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, Symbol name,
-                                             std::optional<RegionId> region, bool procedure);
+                                             std::optional<RegionId> region, bool procedure,
+                                             bool keep_failure = true);
 
 }  // namespace vexa::sema
