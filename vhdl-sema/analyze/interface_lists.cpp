@@ -173,6 +173,10 @@ void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& 
     bool composite = start < lexemes.size() && (lexemes[start].first == TokenKind::KwArray ||
                                                  lexemes[start].first == TokenKind::KwAccess ||
                                                  lexemes[start].first == TokenKind::KwFile);
+    if (composite && a.version < VhdlVersion::Vhdl2019)
+        diag_at_node(a, decl, Rule::Unsupported,
+                     "formal array, access and file types in a generic list need VHDL-2019",
+                     "analyze as VHDL-2019, or declare a private formal type (`type t`)", "6.5.3");
     if (composite && !def)
         diag_at_node(a, decl, Rule::WrongKind,
                      fmt::format("the definition of formal type `{}` names a type that is not "

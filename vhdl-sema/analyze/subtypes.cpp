@@ -413,6 +413,9 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
         auto key = expr_node_key(a, node);
         if (key)
             if (const TypeId* hit = memos.anonymous_types.get(*key)) return *hit;
+        if (a.version < VhdlVersion::Vhdl2019)
+            diag_at_node(a, node, Rule::Unsupported, "anonymous types (`type is ...`) need VHDL-2019",
+                         "analyze as VHDL-2019, or give the subprogram a generic type", "5.8.8");
         std::vector<OwnLexeme> lexemes = own_lexemes(node);
         size_t start = lexemes.size() > 1 && lexemes[1].first == syntax::TokenKind::KwIs ? 2 : 1;
         if (auto message = check_index_list_forms(lexemes, start))

@@ -143,6 +143,12 @@ package g is generic (type a is array (type is private) of bit); end package;
 package g is generic (type a is array (natural range <>) of nosuch); end package;
 )",
          {"the definition of formal type `a` names a type that is not visible here"}},
+        {"before_2019", R"(
+package g is generic (type e; type a is array (natural range <>) of e); end package;
+package h is procedure p (x : type is (<>)); end package;
+)",
+         {"formal array, access and file types in a generic list need VHDL-2019",
+          "anonymous types (`type is ...`) need VHDL-2019"}},
         {"anonymous_element_and_index", R"(
 package g is
   generic (type a is array (type is (<>)) of type is private);
@@ -156,7 +162,9 @@ package j is new work.g generic map (a => bit_vector);
 )",
          {}},
     };
-    for (const Case& c : cases) check_case(c);
+    for (const Case& c : cases)
+        check_case(c, std::string_view(c.name) == "before_2019" ? VhdlVersion::Vhdl2008
+                                                                : VhdlVersion::Vhdl2019);
 }
 
 // The Subprogram declarations named `name`, as their parameter types' display names.
