@@ -286,6 +286,23 @@ package u is
 end package;
 )",
          {}},
+        {"call_site_in_a_generic_body_per_instance", R"(
+package gp is
+  generic (type t);
+  function wrap (x : t) return t;
+end package;
+package body gp is
+  function ident generic (type u) parameter (y : u) return u is begin return y; end function;
+  function wrap (x : t) return t is begin return ident generic map (u => t) (x); end function;
+end package body;
+package u is
+  package i1 is new work.gp generic map (t => integer);
+  package i2 is new work.gp generic map (t => bit);
+  constant a : integer := i1.wrap(1);
+  constant b : bit := i2.wrap('1');
+end package;
+)",
+         {}},
         {"not_a_generic_function", R"(
 package p is
   function plain (x : integer) return integer;

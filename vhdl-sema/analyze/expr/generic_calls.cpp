@@ -117,7 +117,7 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
                                              std::optional<RegionId> region, bool procedure,
                                              bool keep_failure) {
     Db& db = a.db;
-    uint64_t key = uint64_t(a.file.value) << 32 | call.index();
+    std::array<uint32_t, 3> key{a.file.value, call.index(), a.region.value};
     if (auto* memo = a.call_instances.get(key)) return *memo;
     std::optional<RegionId> result;
     std::optional<DeclId> generic;
