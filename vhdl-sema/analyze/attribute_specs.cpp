@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
@@ -60,17 +61,6 @@ struct SignatureTypes {
     std::vector<TypeId> params;
     std::optional<TypeId> result;
 };
-
-std::optional<TypeId> mark_base(Analyzer& a, const NodeRef& spec, uint32_t token) {
-    Symbol s = intern_identifier(a.db, spec.token_text(token));
-    for (DeclId d : visible_decls(a, s)) {
-        DeclId r = resolve_aliases(a.db, d);
-        const Decl& decl = a.db.decls[r];
-        if (const TypeDeclData* t = decl.get_if<TypeDeclData>()) return base_type(a.db, t->type);
-        if (const SubtypeData* t = decl.get_if<SubtypeData>()) return base_type(a.db, t->type);
-    }
-    return std::nullopt;
-}
 
 bool signature_matches(const Db& db, DeclId d, const SignatureTypes& sig) {
     const Decl& decl = db.decls[resolve_aliases(db, d)];
@@ -213,24 +203,27 @@ void analyze_attribute_specification(Analyzer& a, const NodeRef& spec) {
             SignatureTypes sig;
             bool complete = true, result_next = false;
             size_t j = i + 2;
-            for (; j < colon && toks[tokens[j]].kind != TokenKind::RBracket; ++j) {
-                TokenKind tk = toks[tokens[j]].kind;
-                if (tk == TokenKind::Comma) continue;
-                if (tk == TokenKind::KwReturn) {
-                    result_next = true;
+            // The type marks, simple or selected (`work.types.word`).
+            std::vector<OwnLexeme> marks;
+            for (; j < colon && toks[tokens[j]].kind != TokenKind::RBracket; ++j)
+                marks.emplace_back(toks[tokens[j]].kind, std::string(entities->token_text(tokens[j])));
+            for (size_t pos = 0; pos < marks.size() && complete;) {
+                TokenKind tk = marks[pos].first;
+                if (tk == TokenKind::Comma || tk == TokenKind::KwReturn) {
+                    result_next = result_next || tk == TokenKind::KwReturn;
+                    ++pos;
                     continue;
                 }
-                std::optional<TypeId> t;
-                if (tk == TokenKind::Identifier || tk == TokenKind::ExtendedIdentifier)
-                    t = mark_base(a, *entities, tokens[j]);
-                if (!t) {
+                std::optional<TypeId> t = lexeme_type_mark(a, marks, pos);
+                if (!t || (pos < marks.size() && marks[pos].first != TokenKind::Comma &&
+                           marks[pos].first != TokenKind::KwReturn)) {
                     complete = false;
                     break;
                 }
                 if (result_next)
-                    sig.result = t;
+                    sig.result = base_type(db, *t);
                 else
-                    sig.params.push_back(*t);
+                    sig.params.push_back(base_type(db, *t));
             }
             // The first match, an explicit operation before a predefined one.
             if (complete && j < colon)

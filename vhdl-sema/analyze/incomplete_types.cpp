@@ -28,8 +28,9 @@ std::optional<TypeId> type_of_decls(const Db& db, std::span<const DeclId> decls)
     return std::nullopt;
 }
 
-// A type mark at `pos`: a name, optionally selected through libraries and packages.
-std::optional<TypeId> type_mark(Analyzer& a, std::span<const OwnLexeme> l, size_t& pos) {
+}  // namespace
+
+std::optional<TypeId> lexeme_type_mark(Analyzer& a, std::span<const OwnLexeme> l, size_t& pos) {
     Db& db = a.db;
     if (pos >= l.size() || !is_name_token(l[pos].first)) return std::nullopt;
     std::vector<DeclId> decls = visible_decls(a, intern_identifier(db, l[pos].second));
@@ -52,6 +53,8 @@ std::optional<TypeId> type_mark(Analyzer& a, std::span<const OwnLexeme> l, size_
     }
     return type_of_decls(db, decls);
 }
+
+namespace {
 
 // Moves `pos` to the end of the current element: the first `,`, unmatched `)` or `of` at depth 0.
 void skip_element(std::span<const OwnLexeme> l, size_t& pos) {
@@ -182,7 +185,7 @@ std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const Ow
 std::optional<TypeId> analyze_incomplete_type(Analyzer& a, std::span<const OwnLexeme> l, size_t& pos) {
     Db& db = a.db;
     if (pos >= l.size()) return std::nullopt;
-    if (l[pos].first != TokenKind::KwType) return type_mark(a, l, pos);
+    if (l[pos].first != TokenKind::KwType) return lexeme_type_mark(a, l, pos);
     ++pos;
     if (at(l, pos, TokenKind::KwIs)) ++pos;
     GenericTypeClass cls = generic_type_class_of(l, pos);

@@ -25,6 +25,10 @@ std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const Ow
 std::optional<TypeId> analyze_incomplete_type(Analyzer& a, std::span<const OwnLexeme> lexemes,
                                               size_t& pos);
 
+// The type a type mark at `pos` names (advanced past it): a simple name, or a name selected
+// through libraries and packages (`work.types.word`); none when it names no type.
+std::optional<TypeId> lexeme_type_mark(Analyzer& a, std::span<const OwnLexeme> lexemes, size_t& pos);
+
 // The lexemes of a node's own tokens.
 std::vector<OwnLexeme> own_lexemes(const NodeRef& node);
 

@@ -402,5 +402,32 @@ end package;
     for (const Case& c : cases) check_case(c, VhdlVersion::Vhdl2008);
 }
 
+// An attribute specification whose signature has selected type marks picks the subprogram.
+TEST(Signatures, AttributeSpecificationWithSelectedTypeMarks) {
+    AnalysisHarness h;
+    ASSERT_TRUE(h.add("t.vhd", R"(
+package types is
+  subtype word is integer range 0 to 255;
+end package;
+package p is
+  function f (x : work.types.word) return bit;
+  function f (x : bit) return bit;
+  attribute tag : string;
+  attribute tag of f [work.types.word return std.standard.bit] : function is "int";
+end package;
+)"));
+    testing::expect_lines(h.rendered(), {});
+    Db& db = h.db();
+    std::vector<std::string> tagged;
+    for (uint32_t i = 0; i < db.decls.size(); ++i) {
+        const Decl& d = db.decls[DeclId(i)];
+        const SubprogramData* s = d.get_if<SubprogramData>();
+        if (d.name != intern(db, "f") || !s || s->params.size() != 1) continue;
+        if (db.attribute_specs.contains(AttributeSpecKey::by_decl(intern(db, "tag"), DeclId(i))))
+            tagged.push_back(type_display_name(db, base_type(db, db.decls[s->params[0]].as<ObjectData>().type)));
+    }
+    EXPECT_EQ(tagged, (std::vector<std::string>{"INTEGER"}));
+}
+
 }  // namespace
 }  // namespace vexa::sema
