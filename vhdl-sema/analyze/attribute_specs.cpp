@@ -3,6 +3,7 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
@@ -55,25 +56,6 @@ bool is_own_unit_region(Analyzer& a, Symbol name) {
         for (DeclId d : db.regions[*parent].lookup(name))
             if (region_of(d) == a.region) return true;
     return false;
-}
-
-struct SignatureTypes {
-    std::vector<TypeId> params;
-    std::optional<TypeId> result;
-};
-
-bool signature_matches(const Db& db, DeclId d, const SignatureTypes& sig) {
-    const Decl& decl = db.decls[resolve_aliases(db, d)];
-    if (const EnumerationLiteralData* lit = decl.get_if<EnumerationLiteralData>())
-        return sig.params.empty() && sig.result && *sig.result == base_type(db, lit->type);
-    const SubprogramData* s = decl.get_if<SubprogramData>();
-    if (!s || s->return_type.has_value() != sig.result.has_value()) return false;
-    if (s->params.size() != sig.params.size()) return false;
-    for (size_t i = 0; i < sig.params.size(); ++i) {
-        const ObjectData* o = db.decls[s->params[i]].get_if<ObjectData>();
-        if (!o || base_type(db, o->type) != sig.params[i]) return false;
-    }
-    return !sig.result || base_type(db, *s->return_type) == *sig.result;
 }
 
 }  // namespace
@@ -200,39 +182,11 @@ void analyze_attribute_specification(Analyzer& a, const NodeRef& spec) {
         // A signature picks one subprogram or literal.
         std::optional<DeclId> by_signature;
         if (i + 1 < colon && toks[tokens[i + 1]].kind == TokenKind::LBracket) {
-            SignatureTypes sig;
-            bool complete = true, result_next = false;
             size_t j = i + 2;
-            // The type marks, simple or selected (`work.types.word`).
             std::vector<OwnLexeme> marks;
             for (; j < colon && toks[tokens[j]].kind != TokenKind::RBracket; ++j)
                 marks.emplace_back(toks[tokens[j]].kind, std::string(entities->token_text(tokens[j])));
-            for (size_t pos = 0; pos < marks.size() && complete;) {
-                TokenKind tk = marks[pos].first;
-                if (tk == TokenKind::Comma || tk == TokenKind::KwReturn) {
-                    result_next = result_next || tk == TokenKind::KwReturn;
-                    ++pos;
-                    continue;
-                }
-                std::optional<TypeId> t = lexeme_type_mark(a, marks, pos);
-                if (!t || (pos < marks.size() && marks[pos].first != TokenKind::Comma &&
-                           marks[pos].first != TokenKind::KwReturn)) {
-                    complete = false;
-                    break;
-                }
-                if (result_next)
-                    sig.result = base_type(db, *t);
-                else
-                    sig.params.push_back(base_type(db, *t));
-            }
-            // The first match, an explicit operation before a predefined one.
-            if (complete && j < colon)
-                for (DeclId d : visible_decls(a, name))
-                    if (signature_matches(db, d, sig)) {
-                        bool predefined = is_predefined_operation(db, resolve_aliases(db, d));
-                        if (!by_signature || !predefined) by_signature = d;
-                        if (!predefined) break;
-                    }
+            if (j < colon) by_signature = pick_by_signature(a, visible_decls(a, name), marks);
             if (by_signature)
                 db.attribute_specs.insert_or_assign(AttributeSpecKey::by_decl(attribute, *by_signature),
                                                     *value);

@@ -1,9 +1,8 @@
 #include "vhdl-sema/analyze/selected_names.h"
 
-#include "vhdl-sema/analyze/aliases.h"
-
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"

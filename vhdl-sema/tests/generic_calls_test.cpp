@@ -389,6 +389,17 @@ package u is
 end package;
 )",
          {}},
+        {"group_constituents_with_signatures", R"(
+package p is
+  function f (x : integer) return bit;
+  function f (x : bit) return bit;
+  group pair is (function, function);
+  group both : pair (f [integer return bit], f [std.standard.bit return bit]);
+  group bad : pair (f [integer return bit], f [real, bit return bit]);
+end package;
+)",
+         {"t.vhd:7:3: error[no-match] no subprogram matches the signature in `f [real, bit return "
+          "bit]` [LRM 4.5.3]"}},
         {"no_match", R"(
 package p is
   function f (x : integer) return bit;
