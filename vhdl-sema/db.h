@@ -534,6 +534,7 @@ struct DeferredBody {
     uint32_t node = 0;
     RegionId enclosing;
     LibraryId library;
+    bool is_body = true;  // false: a declaration, kept until its body is seen
 };
 
 struct FailedUnit {

@@ -306,7 +306,7 @@ private:
     void value(const FormalPackage& f) { value(std::pair{f.package, f.actuals}); }
     void value(const DeferredBody& b) {
         out += b.tree ? "<set> " : "<null> ";
-        value(std::pair{b.node, std::pair{b.enclosing, b.library}});
+        value(std::pair{b.node, std::pair{b.enclosing, std::pair{b.library, b.is_body}}});
     }
     template <class T>
         requires std::is_empty_v<T>

@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
@@ -73,37 +74,6 @@ void check_read_form(Analyzer& a, const NodeRef& at, DeclId procedure) {
                      "call READ(F, VALUE), which the file type declares", "5.5.2");
 }
 
-// The region of the instance that a call with a generic map makes of the generic procedure its
-// name denotes; made once per call site.
-std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, Symbol name,
-                                             std::optional<RegionId> region) {
-    Db& db = a.db;
-    uint64_t key = uint64_t(a.file.value) << 32 | call.index();
-    if (auto* memo = a.call_instances.get(key)) return *memo;
-    std::optional<RegionId> result;
-    std::vector<DeclId> decls = named_decls(a, name, region);
-    std::optional<DeclId> generic;
-    for (DeclId d : decls) {
-        DeclId r = resolve_aliases(db, d);
-        const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
-        if (s && s->purity == Purity::Procedure && db.generic_subprograms.count(r)) {
-            generic = r;
-            break;
-        }
-    }
-    if (!generic) {
-        diag_at_node(a, call, Rule::WrongKind,
-                     fmt::format("`{}` is not a generic procedure, so it takes no generic map",
-                                 db.text(name)),
-                     std::nullopt, "4.4");
-    } else if (auto instance = instantiate_generic_subprogram(
-                   a, call, *generic, first_child_of_kind(call, NodeKind::GenericMap), name)) {
-        result = instance->second;
-    }
-    a.call_instances.insert_or_assign(key, result);
-    return result;
-}
-
 }  // namespace
 
 std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) {
@@ -155,7 +125,7 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         return std::nullopt;
     }
     if (generic_map) {
-        region = ensure_instance_body(a, *call, symbol, region);
+        region = ensure_instance_body(a, *call, symbol, region, true);
         if (!region) return std::nullopt;
     }
     std::vector<DeclId> candidates;
@@ -176,7 +146,7 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         a.references.push_back(NameReference{start, ns.end, *procedure});
     }
     check_read_form(a, node, *procedure);
-    auto args = associate_parameters(a, node, *procedure, actuals);
+    auto args = associate_with_copy(a, node, *procedure, actuals);
     if (!args) return std::nullopt;
     reject_generic_subprogram_call(a, node, *procedure);
     if (!object) {

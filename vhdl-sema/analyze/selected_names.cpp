@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -222,6 +223,8 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
                      std::move(help), "8.3");
         return std::nullopt;
     }
+    case NodeKind::Signature:
+        return resolve_signature(a, node);
     default:
         diag_at_node(a, node, Rule::WrongKind,
                      "expected the name of a library, design unit or package item", std::nullopt,

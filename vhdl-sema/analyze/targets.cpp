@@ -327,7 +327,8 @@ bool analyze_aggregate_target(Analyzer& a, const NodeRef& at, ExprId target, boo
     return true;
 }
 
-void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value) {
+void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value,
+                        const char* lrm) {
     const Db& db = a.db;
     if (!target_type.valid()) return;
     const ArrayDef* arr = db.types[base_type(db, target_type)].get_if<ArrayDef>();
@@ -342,8 +343,7 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
     auto len = static_array_length(a, value);
     if (!len || *len == n) return;
     diag_at_node(a, at, Rule::TypeMismatch,
-                 fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt,
-                 "10.6.2.1");
+                 fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt, lrm);
 }
 
 std::optional<std::vector<WaveformElement>> analyze_waveform(Analyzer& a, const NodeRef& waveform,
