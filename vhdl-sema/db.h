@@ -31,6 +31,8 @@ struct GenericProtectedType;       // what instantiating a generic protected typ
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
+struct InstanceBinding;            // a configuration specification or component configuration
+struct GenericInstanceBinding;     // a component instance bound to an entity with generic types
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -536,6 +538,15 @@ struct DeferredBody {
     LibraryId library;
 };
 
+// A component instance as its statement part recorded it: its label (lower case), the
+// component, the region whose statement part holds it, and the region its maps are analysed in.
+struct ComponentInstance {
+    std::string label;
+    DeclId component;
+    RegionId region;
+    RegionId maps_region;
+};
+
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
@@ -677,6 +688,17 @@ struct Db {
     bool signal_history_used = false;
     bool interface_signal_subelement = false;
     HashSet<DeclId> subelement_signals;
+
+    // Configurations and bindings: the configuration specifications of each region in order;
+    // the instances of components with generic types, subprograms or packages; those
+    // components; every component by name (declaration order); the binding of each instance of
+    // such a component to an entity with such generics, by (component, instance key).
+    HashMap<RegionId, std::vector<std::shared_ptr<const InstanceBinding>>> region_config_specs;
+    std::vector<ComponentInstance> component_instances;
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    HashMap<Symbol, std::vector<DeclId>> component_names;
+    HashMap<std::pair<DeclId, uint64_t>, std::shared_ptr<const GenericInstanceBinding>>
+        generic_instance_bindings;
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -304,6 +304,9 @@ private:
         value(std::pair{p.generic, std::pair{p.region, p.name}});
     }
     void value(const FormalPackage& f) { value(std::pair{f.package, f.actuals}); }
+    void value(const ComponentInstance& c) {
+        value(std::pair{c.label, std::pair{c.component, std::pair{c.region, c.maps_region}}});
+    }
     void value(const DeferredBody& b) {
         out += b.tree ? "<set> " : "<null> ";
         value(std::pair{b.node, std::pair{b.enclosing, b.library}});
