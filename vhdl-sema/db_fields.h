@@ -76,6 +76,9 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"signal_history_used", &Db::signal_history_used, true},
     DbField{"interface_signal_subelement", &Db::interface_signal_subelement, true},
     DbField{"subelement_signals", &Db::subelement_signals, true},
+    DbField{"vunit_sources", &Db::vunit_sources, true},
+    DbField{"vunit_bindings", &Db::vunit_bindings, true},
+    DbField{"architecture_vunits", &Db::architecture_vunits, true},
     DbField{"exprs", &Db::exprs, true},
 };
 

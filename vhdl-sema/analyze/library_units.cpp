@@ -139,8 +139,6 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
 
 void analyze_configuration_declaration(Analyzer&, const NodeRef&) {}
 
-void analyze_verification_unit(Analyzer&, const NodeRef&) {}
-
 void analyze_package_instantiation_unit(Analyzer& a, const NodeRef& unit) {
     analyze_package_instantiation(a, unit, true);
 }
