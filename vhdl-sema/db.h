@@ -552,6 +552,36 @@ struct FailedUnit {
     std::string kind_word;  // "context", "entity", "package" or "configuration"
 };
 
+// A verification unit as its declaration left it: its file, its node there and the region of
+// its context clause.
+struct VunitSource {
+    std::shared_ptr<const SourceRecord> file;
+    uint32_t node = 0;
+    RegionId context;
+};
+
+// The items of a verification unit bound to one instance path (`/top/u1/g(2)/u2`), with the unit
+// and the architecture they were analysed in.
+struct VunitBinding {
+    std::string path;
+    std::shared_ptr<const ConcurrentPart> part;
+    LibraryId library;
+    Symbol unit;
+    DeclId architecture;
+};
+
+// An architecture's own statement part and the verification units joined to it, in binding
+// order; its `statement_parts` entry is the own part followed by theirs.
+struct JoinedVunit {
+    LibraryId library;
+    Symbol unit;
+    std::shared_ptr<const ConcurrentPart> part;
+};
+struct ArchitectureVunits {
+    std::shared_ptr<const ConcurrentPart> own;
+    std::vector<JoinedVunit> units;
+};
+
 // One row of the compiled-library records.
 struct LibraryRecordRow {
     std::string library;
@@ -699,6 +729,12 @@ struct Db {
     HashMap<Symbol, std::vector<DeclId>> component_names;
     HashMap<std::pair<DeclId, uint64_t>, std::shared_ptr<const GenericInstanceBinding>>
         generic_instance_bindings;
+
+    // Verification units by (library, name); the parts bound to instance paths; the architectures
+    // that units are joined to.
+    HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
+    std::vector<VunitBinding> vunit_bindings;
+    HashMap<DeclId, ArchitectureVunits> architecture_vunits;
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -81,6 +81,9 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"generic_components", &Db::generic_components, true},
     DbField{"component_names", &Db::component_names, true},
     DbField{"generic_instance_bindings", &Db::generic_instance_bindings, true},
+    DbField{"vunit_sources", &Db::vunit_sources, true},
+    DbField{"vunit_bindings", &Db::vunit_bindings, true},
+    DbField{"architecture_vunits", &Db::architecture_vunits, true},
     DbField{"exprs", &Db::exprs, true},
 };
 

@@ -22,6 +22,7 @@
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/use_clauses.h"
+#include "vhdl-sema/analyze/verification_units.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-syntax/node_views.h"
@@ -449,7 +450,11 @@ std::optional<ConfigurationItem> analyze_component_binding(Analyzer& a, const No
         rec.binding = Binding{*primary};
     }
 
-    // Verification units bound here are analysed by their own analysis (none recorded yet).
+    std::optional<VunitBindingTarget> vunit_target;
+    if (rec.binding)
+        if (const auto* e = std::get_if<EntityBinding>(&*rec.binding))
+            vunit_target = VunitBindingTarget{e->entity, e->architecture};
+    rec.vunit_parts = analyze_vunit_bindings(a, item, vunit_target);
 
     if (b && rec.binding) {
         if (const auto* e = std::get_if<EntityBinding>(&*rec.binding);
@@ -575,7 +580,9 @@ void analyze_configuration_declaration(Analyzer& a, const NodeRef& unit) {
         if (!block) return;
         root = std::move(*block);
     }
-    // Verification units bound with `use vunit` are analysed by their own analysis.
+    std::optional<std::string> arch;
+    if (!root.label.empty()) arch = root.label;
+    root.vunit_parts = analyze_vunit_bindings(a, unit, VunitBindingTarget{*entity, arch});
 
     const syntax::Token& t = unit.tree().tokens[*name_token];
     auto shared = std::make_shared<BlockConfiguration>(std::move(root));

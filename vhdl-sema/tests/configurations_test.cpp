@@ -462,6 +462,26 @@ TEST(Configurations, AttributeOfTheConfiguration) {
     EXPECT_EQ(by_decl, 1u);
 }
 
+TEST(Configurations, VerificationUnitsBoundByTheConfiguration) {
+    AnalysisHarness h;
+    h.add("adder.vhd", kAdder);
+    h.add("t.vhd", top(""));
+    h.add("v.vhd", "vunit va { signal sa : bit; }\nvunit vb { signal sb : bit; }\n");
+    h.add("c.vhd",
+          "configuration c of top is\n  use vunit va;\n  for str\n"
+          "    for u1 : adder use entity work.adder(rtl); use vunit va, vb; end for;\n"
+          "    for u2 : adder use open; end for;\n"
+          "  end for;\nend c;\n");
+    expect_lines(h.rendered(), {});
+    const BlockConfiguration* root = root_of(h, "c");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->vunit_parts.size(), 1u);
+    const InstanceBinding* u1 = component_item(*root, 0);
+    ASSERT_NE(u1, nullptr);
+    EXPECT_EQ(u1->vunit_parts.size(), 2u);
+    EXPECT_TRUE(component_item(*root, 1)->vunit_parts.empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entities with generic types bound to components
 
