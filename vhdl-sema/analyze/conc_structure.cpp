@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generic_bindings.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
@@ -368,6 +369,7 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     inst.label = label->text;
     inst.span = stmt_span(stmt);
     std::vector<DeclId> generics, ports, bound_generics;
+    std::optional<GenericComponentInstance> generic_component;
     const Decl& d = db.decls[decl];
     if (const EntityData* e = d.get_if<EntityData>()) {
         generics = e->generics;
@@ -403,6 +405,15 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
         generics = c->generics;
         ports = c->ports;
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Component, decl, std::nullopt};
+        if (db.generic_components.contains(decl)) {
+            // Generic types, subprograms or packages: the component analysed again here.
+            generic_component = instantiate_generic_component(a, stmt, decl);
+            if (!generic_component) return std::nullopt;
+            generics = generic_component->generics;
+            ports = generic_component->ports;
+            bound_generics = generic_component->excluded;
+            inst.unit.decl = generic_component->component;
+        }
     } else if (const ConfigurationData* cfg = d.get_if<ConfigurationData>()) {
         const EntityData* e = db.decls[cfg->entity].get_if<EntityData>();
         if (!e) return std::nullopt;
@@ -426,6 +437,8 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
         if (!m) return std::nullopt;
         inst.port_map = std::move(*m);
     }
+    if (generic_component)
+        inst.binding = bind_generic_component_instance(a, stmt, inst.label, *generic_component);
     return ConcStmt{std::move(inst)};
 }
 
