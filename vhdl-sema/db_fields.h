@@ -76,6 +76,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"signal_history_used", &Db::signal_history_used, true},
     DbField{"interface_signal_subelement", &Db::interface_signal_subelement, true},
     DbField{"subelement_signals", &Db::subelement_signals, true},
+    DbField{"lookup_changes", &Db::lookup_changes, false},
     DbField{"exprs", &Db::exprs, true},
 };
 
