@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/analyze/psl_assert_part.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -129,8 +130,11 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
     case NodeKind::InstantiationStmt:
         if (instantiation_names_procedure(a, stmt)) return analyze_labelled_procedure_call(a, stmt);
         return analyze_instantiation(a, stmt);
-    case NodeKind::ProcedureCallStmt:
     case NodeKind::AssertionStmt:
+        // Asserting a PSL property is a PSL directive, which is not analysed here.
+        if (has_psl_assert_part(a, stmt)) return std::nullopt;
+        return analyze_equivalent_process(a, stmt);
+    case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:
         return analyze_equivalent_process(a, stmt);

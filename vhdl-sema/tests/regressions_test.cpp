@@ -58,6 +58,23 @@ end;
      {"t.vhd:13:5: error[no-match] READ with LENGTH is declared only for a file of an array type "
       "that is not fully constrained, not for a file of INTEGER (help: call READ(F, VALUE), which "
       "the file type declares) [LRM 5.5.2]"}},
+    // Asserting a named PSL property or sequence is a PSL directive, left to the PSL analysis.
+    {"AssertOfANamedPslProperty", R"(entity e is port (clk, a, b : in bit); end;
+architecture rtl of e is
+  default clock is rising_edge(clk);
+  property p is always {a} |=> {b};
+  sequence s (constant n : natural) is {a [*n]; b};
+begin
+  assert p;
+  blk : block begin
+    l : assert s(2) report "m";
+  end block;
+  assert a = '1';
+  assert q;
+end;
+)",
+     {"t.vhd:12:10: error[undeclared] `q` is not declared (help: check the spelling, or add the "
+      "use clause that makes it visible) [LRM 12.3]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, Regressions, ::testing::ValuesIn(kCases),
