@@ -28,15 +28,16 @@ struct PrimaryUnit {
     std::string_view kind_word;
 };
 
-// Results of `visible_decls` per (region, name), valid while the change counter keeps `counter`.
+// Results of `visible_decls` per (region, name), each with the change counter it was computed
+// at; valid while `LookupChanges::unchanged_since` holds for it.
+struct VisibleEntry {
+    uint64_t counter = 0;
+    std::vector<DeclId> decls;
+};
 struct VisibleCache {
-    uint64_t counter = UINT64_MAX;
-    HashMap<uint64_t, std::vector<DeclId>> entries;  // key: region << 32 | symbol
+    HashMap<uint64_t, VisibleEntry> entries;  // key: region << 32 | symbol
 
-    void clear() {
-        entries.clear();
-        counter = UINT64_MAX;
-    }
+    void clear() { entries.clear(); }
 };
 
 struct ExprMemos;  // defined by the expression analysis

@@ -120,7 +120,7 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
 }
 
 // ---------------------------------------------------------------------------------------------
-// Disconnection and configuration specifications
+// Disconnection specifications
 
 void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     Db& db = a.db;
@@ -167,10 +167,6 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     }
 }
 
-void analyze_configuration_specification(Analyzer&, const NodeRef&) {
-    // The component binding analysis records configuration specifications (with the Analyzer's
-    // `in_configuration_spec` set around it) once it exists; until then they are passed over.
-}
 
 bool subst_type_matches(const HashMap<TypeId, TypeId>& subst, const Db& db, TypeId formal,
                         TypeId actual) {

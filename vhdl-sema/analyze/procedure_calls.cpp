@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subprograms.h"
@@ -22,6 +23,25 @@ namespace {
 
 void expected_procedure_name(Analyzer& a, const NodeRef& at) {
     diag_at_node(a, at, Rule::WrongKind, "expected a procedure name", std::nullopt, "10.7");
+}
+
+// `read(f, v, n)` on a file whose element type is not an array: its file type declares no READ
+// with LENGTH, so the call is refused with the form message rather than as no match.
+bool refuse_read_with_length(Analyzer& a, const NodeRef& at, Symbol name,
+                             std::span<const AssociationRecord> actuals) {
+    Db& db = a.db;
+    if (actuals.size() != 3 || actuals[0].named || !actuals[0].actual) return false;
+    if (ascii_lower(db.text(name)) != "read") return false;
+    TypeCandidates c = expr_type_candidates(a, *actuals[0].actual);
+    if (c.kind != CandidateKind::Types || c.types.size() != 1) return false;
+    const FileDef* file = db.types[base_type(db, c.types[0])].get_if<FileDef>();
+    if (!file || base_kind(db, file->designated) == TypeKind::Array) return false;
+    diag_at_node(a, at, Rule::NoMatch,
+                 fmt::format("READ with LENGTH is declared only for a file of an array type that "
+                             "is not fully constrained, not for a file of {}",
+                             type_display_name(db, file->designated)),
+                 "call READ(F, VALUE), which the file type declares", "5.5.2");
+    return true;
 }
 
 // The implicit READ of a file type called in the form its element type does not have.
@@ -113,6 +133,8 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
         if (s && s->purity == Purity::Procedure) candidates.push_back(d);
     }
+    if (candidates.empty() && refuse_read_with_length(a, node, symbol, actuals))
+        return std::nullopt;
     auto procedure = resolve_overload(a, node, symbol, std::move(candidates), actuals, "procedure");
     if (!procedure) return std::nullopt;
     if (!a.quiet()) {

@@ -91,6 +91,17 @@ std::string empty_library_hint(const Db& db, LibraryId library) {
                        name);
 }
 
+// Whether the library's units come on demand from the built-in texts or compiled-library
+// records: its unit table may then be empty without anything being missing.
+bool library_loads_on_demand(const Db& db, LibraryId library) {
+    std::string_view name = db.text(db.libraries[library].name);
+    if (name == "std" || name == "ieee") return true;
+    if (db.library_records)
+        for (const LibraryRecordRow& row : *db.library_records)
+            if (row.library == name) return true;
+    return false;
+}
+
 bool library_has_failed_unit(const Db& db, LibraryId library) {
     for (const auto& [key, failed] : db.failed_units)
         if (key.first == library) return true;
@@ -205,7 +216,7 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
                                 db.text(db.libraries[*library].name));
         std::optional<std::string> help;
         if (library && db.libraries[*library].units.empty() &&
-            !library_has_failed_unit(db, *library))
+            !library_has_failed_unit(db, *library) && !library_loads_on_demand(db, *library))
             help = empty_library_hint(db, *library);
         diag_at_node(a, node, Rule::Undeclared,
                      fmt::format("`{}` is not declared in {}", db.text(suffix), where),

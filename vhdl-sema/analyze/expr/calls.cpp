@@ -512,10 +512,35 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
         if (has_candidates.back()) actual[i] = expr_type_candidates(a, *e.actual);
     }
     std::vector<DeclId> out;
-    const std::vector<SubprogramDigest>& digests = subprogram_digests(a, name, region);
+    const DigestList& list = subprogram_digest_list(a, name, region);
+    const std::vector<SubprogramDigest>& digests = list.entries;
     if (all_positional && n <= SubprogramDigest::kTypes) {
+        // When the first actual can only have named types, only the entries whose first formal
+        // has one of them (or an anonymous type) can fit.
+        std::vector<uint32_t> subset;
+        bool filtered = false;
+        if (n > 0 && elements[0].actual && !range_attribute[0] &&
+            actual[0].kind == CandidateKind::Types && digests.size() > 8) {
+            const StandardTypes& st = db.standard_types;
+            filtered = std::none_of(actual[0].types.begin(), actual[0].types.end(), [&](TypeId e) {
+                return e == st.universal_integer || e == st.universal_real;
+            });
+        }
+        if (filtered) {
+            subset = list.unindexed;
+            for (TypeId e : actual[0].types) {
+                auto lo = std::lower_bound(list.by_first.begin(), list.by_first.end(),
+                                           std::pair<TypeId, uint32_t>{e, 0});
+                for (auto it = lo; it != list.by_first.end() && it->first == e; ++it)
+                    subset.push_back(it->second);
+            }
+            std::sort(subset.begin(), subset.end());
+            subset.erase(std::unique(subset.begin(), subset.end()), subset.end());
+        }
         // Positional elements take the first formals in order; the rest need defaults.
-        for (const SubprogramDigest& g : digests) {
+        size_t count = filtered ? subset.size() : digests.size();
+        for (size_t j = 0; j < count; ++j) {
+            const SubprogramDigest& g = digests[filtered ? subset[j] : j];
             if (n > g.params || n < g.required) continue;
             bool fits = true;
             for (size_t k = 0; k < n && fits; ++k) {
@@ -771,11 +796,30 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
                                       std::span<const AssociationRecord> elements,
                                       Expectation expected) {
     Db& db = a.db;
+    std::vector<TypeId> other_results;  // of functions that fit the arguments but not the context
     std::erase_if(found, [&](DeclId d) {
         const SubprogramData& s = db.decls[d].as<SubprogramData>();
         if (!s.return_type) return true;
-        return expected.type && !type_compatible(db, *s.return_type, *expected.type);
+        if (!expected.type || type_compatible(db, *s.return_type, *expected.type)) return false;
+        if (std::find(other_results.begin(), other_results.end(), base_type(db, *s.return_type)) ==
+            other_results.end())
+            other_results.push_back(base_type(db, *s.return_type));
+        return true;
     });
+    if (found.empty() && !other_results.empty() && !is_universal(db, *expected.type)) {
+        std::vector<std::string> results;
+        for (TypeId t : other_results) results.push_back(display_or_universal(db, t));
+        std::string_view text = db.text(name);
+        std::string what = !text.empty() && text[0] == '"' ? fmt::format("operator {}", text)
+                                                           : fmt::format("function `{}`", text);
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("expected a value of type {}, but {} with these arguments "
+                                 "returns {}",
+                                 type_display_name(db, *expected.type), what,
+                                 fmt::join(results, " or ")),
+                     std::nullopt, "9.1");
+        return std::nullopt;
+    }
     if (expected.type && !is_universal(db, *expected.type)) {
         std::vector<DeclId> kept = preferred_candidates(db, found);
         if (!kept.empty()) found = std::move(kept);

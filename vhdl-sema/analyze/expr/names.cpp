@@ -324,7 +324,9 @@ std::optional<ExprId> analyze_paren_name(Analyzer& a, const NodeRef& node, Expec
     MethodName m = split_method_call_name(a, *prefix);
     if (m.kind == MethodName::Kind::Other) {
         NodeKind k = prefix->kind();
-        if (k == NodeKind::ParenExpr || k == NodeKind::Aggregate || k == NodeKind::QualifiedExpr ||
+        // The parser has said that a qualified expression is not a name.
+        if (k == NodeKind::QualifiedExpr) return std::nullopt;
+        if (k == NodeKind::ParenExpr || k == NodeKind::Aggregate ||
             k == NodeKind::BinaryExpr || k == NodeKind::UnaryExpr || k == NodeKind::Literal) {
             diag_at_node(a, *prefix, Rule::Syntax,
                          "only a name or a function call can be indexed or sliced",
