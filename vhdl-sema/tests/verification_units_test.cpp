@@ -178,6 +178,22 @@ TEST_F(VerificationUnits, PathItemsSeeTheLastInstance) {
     EXPECT_EQ(h().db().vunit_bindings[1].architecture, architecture("leaf", "fast"));
 }
 
+// A unit naming a top entity whose analysis failed points at that entity's file.
+TEST_F(VerificationUnits, BoundToAFailedEntity) {
+    h().add("bad.vhd", "entity bad is port (p : in nosuch_type); end;\n"
+                       "architecture rtl of bad is begin end;");
+    h().clear_diagnostics();
+    for (const char* name : {"bad", "bad(rtl)", "bad.u1"}) {
+        SCOPED_TRACE(name);
+        h().add("v.vhd", fmt::format("vunit v ({}) {{ }}", name));
+        expect_lines(h().rendered(),
+                     {"v.vhd:1:10: error[undeclared] entity `bad` is not in library `work`: its "
+                      "analysis failed (help: fix the errors reported for `bad` in bad.vhd; this "
+                      "unit needs it) [LRM 13.5]"});
+        h().clear_diagnostics();
+    }
+}
+
 // Analysing a unit again replaces what it bound before; other units keep theirs.
 TEST_F(VerificationUnits, AnalysedAgainReplacesItsBindings) {
     h().add("a.vhd", "vunit a (leaf) { signal wa : bit; }\nvunit p (top.u1) { signal pa : bit; }");
