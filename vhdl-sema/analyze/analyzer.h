@@ -110,6 +110,9 @@ struct Analyzer {
     // The instance region made for each procedure call with a generic map, by (file, node); none
     // when the instantiation failed.
     HashMap<uint64_t, std::optional<RegionId>> call_instances;
+    // Declarations that analyses queue for the statement part of a region (the hidden objects of
+    // PSL directives); the region's statement part takes them after its declarative items.
+    HashMap<RegionId, std::vector<DeclId>> pending_declarations;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();
