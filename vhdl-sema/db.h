@@ -31,6 +31,8 @@ struct GenericProtectedType;       // what instantiating a generic protected typ
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
+struct InstanceBinding;            // a configuration specification or component configuration
+struct GenericInstanceBinding;     // a component instance bound to an entity with generic types
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -534,6 +536,16 @@ struct DeferredBody {
     uint32_t node = 0;
     RegionId enclosing;
     LibraryId library;
+    bool is_body = true;  // false: a declaration, kept until its body is seen
+};
+
+// A component instance as its statement part recorded it: its label (lower case), the
+// component, the region whose statement part holds it, and the region its maps are analysed in.
+struct ComponentInstance {
+    std::string label;
+    DeclId component;
+    RegionId region;
+    RegionId maps_region;
 };
 
 struct FailedUnit {
@@ -638,6 +650,22 @@ struct TrialMark {
     uint32_t regions = 0;
 };
 
+// Which lookups a change may have altered. `declare` alters only the lookups of its name; every
+// other bump of `change_counter` (use clauses, hiding, cut backs, unit tables, ...) counts as
+// altering all of them. Memos of lookups by name test `unchanged_since`.
+struct LookupChanges {
+    uint64_t after_declare = 0;  // change_counter right after the latest `declare`
+    uint64_t other = 0;          // change_counter of the latest other change seen by `declare`
+    std::vector<uint64_t> by_name;  // by Symbol: change_counter after its latest declaration
+
+    // Whether no change since `counter` (a past change_counter) can alter a lookup of `name`.
+    bool unchanged_since(uint64_t now, Symbol name, uint64_t counter) const {
+        if (now != after_declare) return now <= counter;
+        if (other > counter) return false;
+        return name.value >= by_name.size() || by_name[name.value] <= counter;
+    }
+};
+
 struct Db {
     // The order of the fields is the analysis cache's order; db_fields.h lists them for the
     // cache writer (a test checks the two agree).
@@ -708,6 +736,17 @@ struct Db {
     bool interface_signal_subelement = false;
     HashSet<DeclId> subelement_signals;
 
+    // Configurations and bindings: the configuration specifications of each region in order;
+    // the instances of components with generic types, subprograms or packages; those
+    // components; every component by name (declaration order); the binding of each instance of
+    // such a component to an entity with such generics, by (component, instance key).
+    HashMap<RegionId, std::vector<std::shared_ptr<const InstanceBinding>>> region_config_specs;
+    std::vector<ComponentInstance> component_instances;
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    HashMap<Symbol, std::vector<DeclId>> component_names;
+    HashMap<std::pair<DeclId, uint64_t>, std::shared_ptr<const GenericInstanceBinding>>
+        generic_instance_bindings;
+
     // Verification units by (library, name); the parts bound to instance paths; the architectures
     // that units are joined to.
     HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
@@ -718,6 +757,7 @@ struct Db {
     HashMap<DeclId, DeclId> psl_signal_objects;
     HashMap<DeclId, DeclId> psl_signal_now_objects;
     HashMap<DeclId, DeclId> psl_event_objects;
+    LookupChanges lookup_changes;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/concurrent_internal.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
@@ -120,6 +121,7 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     record_read_out_ports(a, part);
     std::vector<DeclId> queued = take_pending_declarations(a, a.region);
     part.declarations.insert(part.declarations.end(), queued.begin(), queued.end());
+    check_config_spec_placement(a, body, part);
     return part;
 }
 
