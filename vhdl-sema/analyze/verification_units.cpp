@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -275,9 +276,12 @@ std::optional<DeclId> instance_architecture(const Db& db, const InstantiatedUnit
                                                  : std::nullopt);
     case InstantiatedUnitKind::Component:
         return find_architecture(db, d.name, std::nullopt);
-    case InstantiatedUnitKind::Configuration:
-        // The configured architecture is read from the configuration's root block.
-        return std::nullopt;
+    case InstantiatedUnitKind::Configuration: {
+        // The architecture its root block configuration names.
+        const ConfigurationData* c = d.get_if<ConfigurationData>();
+        if (!c || !c->block) return std::nullopt;
+        return find_architecture(db, db.decls[c->entity].name, c->block->label);
+    }
     }
     return std::nullopt;
 }

@@ -13,7 +13,8 @@ namespace vexa::sema::testing {
 namespace {
 
 // leaf (two architectures, fast analysed last) instantiated in generates and a block of mid,
-// mid instantiated in top next to a component instance of leaf.
+// mid instantiated in top next to a component instance of leaf, and through a configuration in
+// top2.
 constexpr const char* kDesign =
     "entity leaf is port (x : in bit); end;\n"
     "architecture rtl of leaf is signal t : bit; begin end;\n"
@@ -39,7 +40,10 @@ constexpr const char* kDesign =
     "begin\n"
     "  u1 : entity work.mid;\n"
     "  c1 : leaf port map (x => s);\n"
-    "end;\n";
+    "end;\n"
+    "configuration cm of mid is for rtl end for; end cm;\n"
+    "entity top2 is end;\n"
+    "architecture rtl of top2 is begin u9 : configuration work.cm; end;\n";
 
 class VerificationUnits : public ::testing::Test {
 protected:
@@ -143,6 +147,7 @@ TEST_F(VerificationUnits, BoundToAnInstancePath) {
         {"top.u1.ig.u3", "/top/u1/ig/u3"},
         {"top.c1", "/top/c1"},  // a component instance: the entity of that name
         {"top.u1", "/top/u1"},
+        {"top2.u9.g(1).u2", "/top2/u9/g(1)/u2"},  // through a configuration instance
         {"top.u1.g.u2", nullptr},
         {"top.u1.s", nullptr},
         {"top(fast).u1", nullptr},
