@@ -752,6 +752,11 @@ struct Db {
     HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
     std::vector<VunitBinding> vunit_bindings;
     HashMap<DeclId, ArchitectureVunits> architecture_vunits;
+    // The hidden objects of labelled PSL directives: label to status signal, status signal to its
+    // "now" variable, label to event variable.
+    HashMap<DeclId, DeclId> psl_signal_objects;
+    HashMap<DeclId, DeclId> psl_signal_now_objects;
+    HashMap<DeclId, DeclId> psl_event_objects;
     LookupChanges lookup_changes;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.

@@ -84,6 +84,9 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"vunit_sources", &Db::vunit_sources, true},
     DbField{"vunit_bindings", &Db::vunit_bindings, true},
     DbField{"architecture_vunits", &Db::architecture_vunits, true},
+    DbField{"psl_signal_objects", &Db::psl_signal_objects, true},
+    DbField{"psl_signal_now_objects", &Db::psl_signal_now_objects, true},
+    DbField{"psl_event_objects", &Db::psl_event_objects, true},
     DbField{"lookup_changes", &Db::lookup_changes, false},
     DbField{"exprs", &Db::exprs, true},
 };

@@ -116,6 +116,9 @@ struct Analyzer {
     // The copy of each generic-typed subprogram per (callee, parameter types); none when the
     // copy failed.
     HashMap<std::vector<uint32_t>, std::optional<DeclId>> call_copies;
+    // Declarations that analyses queue for the statement part of a region (the hidden objects of
+    // PSL directives); the region's statement part takes them after its declarative items.
+    HashMap<RegionId, std::vector<DeclId>> pending_declarations;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "vhdl-sema/analyze/concurrent.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -228,6 +230,8 @@ void bind_to_entity(Analyzer& a, const NodeRef& unit, const NodeRef& name, const
                 arch = it->second;
     }
     if (!arch) {
+        // An entity whose analysis failed is reported as such, pointing at its file.
+        if (entity && check_unit_dependency(a, name, a.library, *entity)) return;
         diag_at_node(a, name, Rule::Undeclared,
                      fmt::format("no architecture of `{}` in library `{}` to bind the "
                                  "verification unit to",
@@ -272,9 +276,12 @@ std::optional<DeclId> instance_architecture(const Db& db, const InstantiatedUnit
                                                  : std::nullopt);
     case InstantiatedUnitKind::Component:
         return find_architecture(db, d.name, std::nullopt);
-    case InstantiatedUnitKind::Configuration:
-        // The configured architecture is read from the configuration's root block.
-        return std::nullopt;
+    case InstantiatedUnitKind::Configuration: {
+        // The architecture its root block configuration names.
+        const ConfigurationData* c = d.get_if<ConfigurationData>();
+        if (!c || !c->block) return std::nullopt;
+        return find_architecture(db, db.decls[c->entity].name, c->block->label);
+    }
     }
     return std::nullopt;
 }
@@ -341,6 +348,11 @@ void bind_to_path(Analyzer& a, const NodeRef& unit, const NodeRef& name, const U
                   RegionId context) {
     auto found = follow_instance_path(a, name);
     if (!found) {
+        auto segments = name_to_path(name);
+        if (segments && !segments->empty())
+            if (auto top = find_name(a.db, segments->front().name);
+                top && check_unit_dependency(a, name, a.library, *top))
+                return;
         diag_at_node(a, name, Rule::Undeclared,
                      fmt::format("no instance `{}` to bind the verification unit to",
                                  written_text(name)),

@@ -13,7 +13,8 @@ namespace vexa::sema::testing {
 namespace {
 
 // leaf (two architectures, fast analysed last) instantiated in generates and a block of mid,
-// mid instantiated in top next to a component instance of leaf.
+// mid instantiated in top next to a component instance of leaf, and through a configuration in
+// top2.
 constexpr const char* kDesign =
     "entity leaf is port (x : in bit); end;\n"
     "architecture rtl of leaf is signal t : bit; begin end;\n"
@@ -39,7 +40,10 @@ constexpr const char* kDesign =
     "begin\n"
     "  u1 : entity work.mid;\n"
     "  c1 : leaf port map (x => s);\n"
-    "end;\n";
+    "end;\n"
+    "configuration cm of mid is for rtl end for; end cm;\n"
+    "entity top2 is end;\n"
+    "architecture rtl of top2 is begin u9 : configuration work.cm; end;\n";
 
 class VerificationUnits : public ::testing::Test {
 protected:
@@ -143,6 +147,7 @@ TEST_F(VerificationUnits, BoundToAnInstancePath) {
         {"top.u1.ig.u3", "/top/u1/ig/u3"},
         {"top.c1", "/top/c1"},  // a component instance: the entity of that name
         {"top.u1", "/top/u1"},
+        {"top2.u9.g(1).u2", "/top2/u9/g(1)/u2"},  // through a configuration instance
         {"top.u1.g.u2", nullptr},
         {"top.u1.s", nullptr},
         {"top(fast).u1", nullptr},
@@ -176,6 +181,22 @@ TEST_F(VerificationUnits, PathItemsSeeTheLastInstance) {
     ASSERT_EQ(h().db().vunit_bindings.size(), 2u);
     EXPECT_EQ(h().db().vunit_bindings[0].architecture, architecture("leaf", "rtl"));
     EXPECT_EQ(h().db().vunit_bindings[1].architecture, architecture("leaf", "fast"));
+}
+
+// A unit naming a top entity whose analysis failed points at that entity's file.
+TEST_F(VerificationUnits, BoundToAFailedEntity) {
+    h().add("bad.vhd", "entity bad is port (p : in nosuch_type); end;\n"
+                       "architecture rtl of bad is begin end;");
+    h().clear_diagnostics();
+    for (const char* name : {"bad", "bad(rtl)", "bad.u1"}) {
+        SCOPED_TRACE(name);
+        h().add("v.vhd", fmt::format("vunit v ({}) {{ }}", name));
+        expect_lines(h().rendered(),
+                     {"v.vhd:1:10: error[undeclared] entity `bad` is not in library `work`: its "
+                      "analysis failed (help: fix the errors reported for `bad` in bad.vhd; this "
+                      "unit needs it) [LRM 13.5]"});
+        h().clear_diagnostics();
+    }
 }
 
 // Analysing a unit again replaces what it bound before; other units keep theirs.
