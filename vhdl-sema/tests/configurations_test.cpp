@@ -435,6 +435,20 @@ TEST(Configurations, ComponentSearchPrefersTheVisibleOne) {
     EXPECT_FALSE(h.unit("work", "amb"));
 }
 
+TEST(Configurations, ComponentsOfAPackageAnalysedAgainAreReplaced) {
+    AnalysisHarness h;
+    const char* p = "package p1 is component c is port (a : in bit); end component; end;\n";
+    h.add("p.vhd", p);
+    h.add("p.vhd", p);
+    h.add("t.vhd",
+          "entity e is port (a : in bit); end;\narchitecture a of e is begin end;\n"
+          "entity top is end;\narchitecture str of top is begin end;\n"
+          "configuration cfg of top is for str\n"
+          "  for all : c use entity work.e port map (a => a); end for;\nend for; end cfg;\n");
+    expect_lines(h.rendered(), {});
+    EXPECT_TRUE(h.unit("work", "cfg"));
+}
+
 TEST(Configurations, EntityOfAnotherLibraryFrom2019) {
     AnalysisHarness h(VhdlVersion::Vhdl2019);
     h.add("e.vhd", "entity e is end;\narchitecture a of e is begin end;\n", "lib2");
