@@ -155,6 +155,10 @@ const DiagCase kDiagCases[] = {
          "  b : block begin\n    u3 : adder port map (x, y, z);\n  end block;\n"),
      {"t.vhd:2:1: error[misplaced] the configuration specification for `u3` is not in the "
       "declarative part of the block that holds instance `u3` [LRM 7.1]"}},
+    {"SpecificationForAnInstanceWithErrors",
+     top("  for u9 : adder use open;\n", "  u9 : adder port map (nosuch, y, z);\n"),
+     {"t.vhd:9:24: error[undeclared] `nosuch` is not declared (help: check the spelling, or "
+      "add the use clause that makes it visible) [LRM 12.3]"}},
     {"Configuration2019OfAnotherLibraryIn2008",
      "configuration c of lib2.e is for a end for; end c;\n",
      {"t.vhd:1:20: error[undeclared] no entity `lib2.e` was analyzed into this library to "
