@@ -231,8 +231,13 @@ Symbol empty_symbol(Db& db) {
 
 DeclId declare(Db& db, RegionId region, Decl decl) {
     Region& r = db.regions[region];
-    ++db.change_counter;
     Symbol name = decl.name;
+    LookupChanges& changes = db.lookup_changes;
+    if (db.change_counter != changes.after_declare) changes.other = db.change_counter;
+    ++db.change_counter;
+    changes.after_declare = db.change_counter;
+    if (name.value >= changes.by_name.size()) changes.by_name.resize(name.value + 1 + name.value / 2);
+    changes.by_name[name.value] = db.change_counter;
     decl.region = region;
     DeclId id = db.decls.push_back(std::move(decl));
     r.decls.push_back(id);

@@ -536,6 +536,7 @@ struct DeferredBody {
     uint32_t node = 0;
     RegionId enclosing;
     LibraryId library;
+    bool is_body = true;  // false: a declaration, kept until its body is seen
 };
 
 // A component instance as its statement part recorded it: its label (lower case), the
@@ -649,6 +650,22 @@ struct TrialMark {
     uint32_t regions = 0;
 };
 
+// Which lookups a change may have altered. `declare` alters only the lookups of its name; every
+// other bump of `change_counter` (use clauses, hiding, cut backs, unit tables, ...) counts as
+// altering all of them. Memos of lookups by name test `unchanged_since`.
+struct LookupChanges {
+    uint64_t after_declare = 0;  // change_counter right after the latest `declare`
+    uint64_t other = 0;          // change_counter of the latest other change seen by `declare`
+    std::vector<uint64_t> by_name;  // by Symbol: change_counter after its latest declaration
+
+    // Whether no change since `counter` (a past change_counter) can alter a lookup of `name`.
+    bool unchanged_since(uint64_t now, Symbol name, uint64_t counter) const {
+        if (now != after_declare) return now <= counter;
+        if (other > counter) return false;
+        return name.value >= by_name.size() || by_name[name.value] <= counter;
+    }
+};
+
 struct Db {
     // The order of the fields is the analysis cache's order; db_fields.h lists them for the
     // cache writer (a test checks the two agree).
@@ -735,6 +752,7 @@ struct Db {
     HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
     std::vector<VunitBinding> vunit_bindings;
     HashMap<DeclId, ArchitectureVunits> architecture_vunits;
+    LookupChanges lookup_changes;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

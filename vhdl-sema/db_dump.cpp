@@ -111,6 +111,7 @@ public:
     }
 
     // Records.
+    void value(const LookupChanges& c) { value(std::pair{c.after_declare, c.other}); }
     void value(const SymbolTable& t) {
         for (uint32_t i = 0; i < t.size(); ++i) {
             fmt::format_to(std::back_inserter(out), "\n  {}: ", i);
@@ -309,7 +310,7 @@ private:
     }
     void value(const DeferredBody& b) {
         out += b.tree ? "<set> " : "<null> ";
-        value(std::pair{b.node, std::pair{b.enclosing, b.library}});
+        value(std::pair{b.node, std::pair{b.enclosing, std::pair{b.library, b.is_body}}});
     }
     void value(const VunitSource& v) {
         out += v.file ? "<set> " : "<null> ";

@@ -84,6 +84,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"vunit_sources", &Db::vunit_sources, true},
     DbField{"vunit_bindings", &Db::vunit_bindings, true},
     DbField{"architecture_vunits", &Db::architecture_vunits, true},
+    DbField{"lookup_changes", &Db::lookup_changes, false},
     DbField{"exprs", &Db::exprs, true},
 };
 

@@ -382,7 +382,14 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
             size_t before = a.diagnostics.size();
             auto copy = analyze_instance_generics(a, stmt, decl, unit_name->architecture);
             if (copy) {
-                ports = db.decls[copy->first].as<EntityData>().ports;
+                const EntityData& ce = db.decls[copy->first].as<EntityData>();
+                ports = ce.ports;
+                // The copy's generic constants have the bound types (`c : t` with `t` bound).
+                for (DeclId& g : generics) {
+                    if (db.decls[g].kind() != DeclKind::Object) continue;
+                    for (DeclId cg : ce.generics)
+                        if (db.decls[cg].name == db.decls[g].name) g = cg;
+                }
                 inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, copy->first, copy->second};
             } else if (a.diagnostics.size() != before) {
                 return std::nullopt;
