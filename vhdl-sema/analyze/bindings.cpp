@@ -47,6 +47,40 @@ bool indexed_component_ok(const Db& db, DeclId d, Symbol name) {
            db.decls[d].name == name;
 }
 
+// The region of the design unit that encloses `region` (the one opened in a context region).
+RegionId unit_region_of(const Db& db, RegionId region) {
+    RegionId r = region;
+    while (true) {
+        std::optional<RegionId> parent = db.regions[r].parent;
+        if (!parent || db.regions[*parent].kind == RegionKind::Root ||
+            db.regions[*parent].kind == RegionKind::Library)
+            return r;
+        r = *parent;
+    }
+}
+
+// Whether a library still holds the design unit whose region is `unit` (a unit analysed again
+// leaves its old declarations behind).
+bool unit_is_current(const Db& db, RegionId unit) {
+    auto region_of = [&](DeclId d) -> std::optional<RegionId> {
+        const Decl& decl = db.decls[d];
+        if (const auto* p = decl.get_if<PackageData>()) return p->region;
+        if (const auto* e = decl.get_if<EntityData>()) return e->region;
+        if (const auto* a = decl.get_if<ArchitectureData>()) return a->region;
+        return std::nullopt;
+    };
+    for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+        const DesignLibrary& lib = db.libraries[LibraryId(i)];
+        for (const auto& [name, d] : lib.units)
+            if (region_of(d) == unit) return true;
+        for (const auto& [key, d] : lib.architectures)
+            if (region_of(d) == unit) return true;
+        for (const auto& [name, d] : lib.package_bodies)
+            if (region_of(d) == unit) return true;
+    }
+    return false;
+}
+
 // The component a binding binds: visible from the target region first, else any of that name.
 std::optional<DeclId> find_bound_component(Analyzer& a, const NodeRef& at, std::string_view name,
                                            std::optional<RegionId> target) {
@@ -59,9 +93,15 @@ std::optional<DeclId> find_bound_component(Analyzer& a, const NodeRef& at, std::
                 if (db.decls[d].kind() == DeclKind::Component) candidates.push_back(d);
         });
     }
-    if (sym && candidates.empty())
+    if (sym && candidates.empty()) {
         for (DeclId d : components_named(db, *sym))
             if (indexed_component_ok(db, d, *sym)) candidates.push_back(d);
+        // Components of units that were analysed again since do not count.
+        if (candidates.size() > 1)
+            std::erase_if(candidates, [&](DeclId d) {
+                return !unit_is_current(db, unit_region_of(db, db.decls[d].region));
+            });
+    }
     if (candidates.empty()) {
         diag_at_node(a, at, Rule::Undeclared, fmt::format("no component `{}` to bind", name),
                      std::nullopt, "7.3.2");

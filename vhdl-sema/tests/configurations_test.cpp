@@ -155,6 +155,10 @@ const DiagCase kDiagCases[] = {
          "  b : block begin\n    u3 : adder port map (x, y, z);\n  end block;\n"),
      {"t.vhd:2:1: error[misplaced] the configuration specification for `u3` is not in the "
       "declarative part of the block that holds instance `u3` [LRM 7.1]"}},
+    {"SpecificationForAnInstanceWithErrors",
+     top("  for u9 : adder use open;\n", "  u9 : adder port map (nosuch, y, z);\n"),
+     {"t.vhd:9:24: error[undeclared] `nosuch` is not declared (help: check the spelling, or "
+      "add the use clause that makes it visible) [LRM 12.3]"}},
     {"Configuration2019OfAnotherLibraryIn2008",
      "configuration c of lib2.e is for a end for; end c;\n",
      {"t.vhd:1:20: error[undeclared] no entity `lib2.e` was analyzed into this library to "
@@ -433,6 +437,20 @@ TEST(Configurations, ComponentSearchPrefersTheVisibleOne) {
                   "[LRM 7.3.2]"});
     EXPECT_TRUE(h.unit("work", "good"));
     EXPECT_FALSE(h.unit("work", "amb"));
+}
+
+TEST(Configurations, ComponentsOfAPackageAnalysedAgainAreReplaced) {
+    AnalysisHarness h;
+    const char* p = "package p1 is component c is port (a : in bit); end component; end;\n";
+    h.add("p.vhd", p);
+    h.add("p.vhd", p);
+    h.add("t.vhd",
+          "entity e is port (a : in bit); end;\narchitecture a of e is begin end;\n"
+          "entity top is end;\narchitecture str of top is begin end;\n"
+          "configuration cfg of top is for str\n"
+          "  for all : c use entity work.e port map (a => a); end for;\nend for; end cfg;\n");
+    expect_lines(h.rendered(), {});
+    EXPECT_TRUE(h.unit("work", "cfg"));
 }
 
 TEST(Configurations, EntityOfAnotherLibraryFrom2019) {
