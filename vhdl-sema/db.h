@@ -31,6 +31,8 @@ struct GenericProtectedType;       // what instantiating a generic protected typ
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
+struct InstanceBinding;            // a configuration specification or component configuration
+struct GenericInstanceBinding;     // a component instance bound to an entity with generic types
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -534,11 +536,51 @@ struct DeferredBody {
     uint32_t node = 0;
     RegionId enclosing;
     LibraryId library;
+    bool is_body = true;  // false: a declaration, kept until its body is seen
+};
+
+// A component instance as its statement part recorded it: its label (lower case), the
+// component, the region whose statement part holds it, and the region its maps are analysed in.
+struct ComponentInstance {
+    std::string label;
+    DeclId component;
+    RegionId region;
+    RegionId maps_region;
 };
 
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
+};
+
+// A verification unit as its declaration left it: its file, its node there and the region of
+// its context clause.
+struct VunitSource {
+    std::shared_ptr<const SourceRecord> file;
+    uint32_t node = 0;
+    RegionId context;
+};
+
+// The items of a verification unit bound to one instance path (`/top/u1/g(2)/u2`), with the unit
+// and the architecture they were analysed in.
+struct VunitBinding {
+    std::string path;
+    std::shared_ptr<const ConcurrentPart> part;
+    LibraryId library;
+    Symbol unit;
+    DeclId architecture;
+};
+
+// An architecture's own statement part and the verification units joined to it, in binding
+// order; its `statement_parts` entry is the own part followed by theirs.
+struct JoinedVunit {
+    LibraryId library;
+    Symbol unit;
+    std::shared_ptr<const ConcurrentPart> part;
+};
+struct ArchitectureVunits {
+    std::shared_ptr<const ConcurrentPart> own;
+    std::vector<JoinedVunit> units;
 };
 
 // One row of the compiled-library records.
@@ -694,6 +736,22 @@ struct Db {
     bool interface_signal_subelement = false;
     HashSet<DeclId> subelement_signals;
 
+    // Configurations and bindings: the configuration specifications of each region in order;
+    // the instances of components with generic types, subprograms or packages; those
+    // components; every component by name (declaration order); the binding of each instance of
+    // such a component to an entity with such generics, by (component, instance key).
+    HashMap<RegionId, std::vector<std::shared_ptr<const InstanceBinding>>> region_config_specs;
+    std::vector<ComponentInstance> component_instances;
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    HashMap<Symbol, std::vector<DeclId>> component_names;
+    HashMap<std::pair<DeclId, uint64_t>, std::shared_ptr<const GenericInstanceBinding>>
+        generic_instance_bindings;
+
+    // Verification units by (library, name); the parts bound to instance paths; the architectures
+    // that units are joined to.
+    HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
+    std::vector<VunitBinding> vunit_bindings;
+    HashMap<DeclId, ArchitectureVunits> architecture_vunits;
     LookupChanges lookup_changes;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.

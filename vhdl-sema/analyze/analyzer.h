@@ -1,6 +1,7 @@
 #pragma once
 // The analysis context of one design unit, and the loader of library units it calls.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,9 +117,13 @@ struct Analyzer {
     // The loops whose bodies are being analysed, innermost last, and the next loop number.
     std::vector<LoopEntry> loop_stack;
     uint32_t loop_counter = 0;
-    // The instance region made for each procedure call with a generic map, by (file, node); none
-    // when the instantiation failed.
-    HashMap<uint64_t, std::optional<RegionId>> call_instances;
+    // The instance region made for each call with a generic map, by (file, node, region of the
+    // call: a generic unit's syntax analysed for two instances is two call sites); none when the
+    // instantiation failed.
+    HashMap<std::array<uint32_t, 3>, std::optional<RegionId>> call_instances;
+    // The copy of each generic-typed subprogram per (callee, parameter types); none when the
+    // copy failed.
+    HashMap<std::vector<uint32_t>, std::optional<DeclId>> call_copies;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

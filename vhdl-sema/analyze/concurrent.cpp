@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/concurrent_internal.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
@@ -113,6 +114,7 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
     }
     record_read_out_ports(a, part);
+    check_config_spec_placement(a, body, part);
     return part;
 }
 

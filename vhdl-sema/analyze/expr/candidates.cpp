@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/expr/attributes.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -354,9 +355,13 @@ TypeCandidates paren_name_candidates(Analyzer& a, const NodeRef& node) {
         if (auto t = resolve_name_quietly(a, *prefix)) return types_of(db, *t);
     MethodName m = split_method_call_name(a, *prefix);
     if (m.kind != MethodName::Kind::Other) {
-        if (first_child_of_kind(node, NodeKind::GenericMap)) return TypeCandidates::any();
         std::optional<RegionId> region;
         if (m.kind == MethodName::Kind::Member) region = m.region;
+        if (first_child_of_kind(node, NodeKind::GenericMap)) {
+            // The instance's result; a failure is reported when the call itself is analysed.
+            region = ensure_instance_body(a, node, m.name, region, false, false);
+            if (!region) return TypeCandidates::any();
+        }
         std::vector<TypeId> out;
         for (DeclId d : subprogram_candidates(a, m.name, elements, region))
             if (auto* s = db.decls[d].get_if<SubprogramData>())

@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -367,9 +368,7 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
     case NodeKind::Allocator:
         return analyze_allocator(a, node, expected);
     case NodeKind::ExternalName:
-        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
-                     std::nullopt, "9.3");
-        return std::nullopt;
+        return analyze_external_name(a, node);
     case NodeKind::Range:
     case NodeKind::SubtypeIndication:
         diag_at_node(a, node, Rule::Range, "a range is not allowed here",
@@ -665,6 +664,25 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
         if (!literal) literal = d;
     }
     if (!has_subprogram && !literal) {
+        // Literals of other types: a type mismatch, not a missing value.
+        std::vector<TypeId> literal_types;
+        for (DeclId d : list)
+            if (auto* e = db.decls[d].get_if<EnumerationLiteralData>()) literal_types.push_back(e->type);
+        if (expected.type && literal_types.size() == 1) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("expected a value of type {}, found {}",
+                                     type_display_name(db, *expected.type),
+                                     type_display_name(db, literal_types[0])),
+                         std::nullopt, "9.1");
+            return std::nullopt;
+        }
+        if (expected.type && !literal_types.empty()) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("`{}` is not a literal of type {}", db.text(symbol),
+                                     type_display_name(db, *expected.type)),
+                         std::nullopt, "9.3.2");
+            return std::nullopt;
+        }
         diag_at_node(a, name, Rule::WrongKind, fmt::format("`{}` is not a value", db.text(symbol)),
                      std::nullopt, "9.1");
         return std::nullopt;
