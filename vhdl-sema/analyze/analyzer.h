@@ -34,10 +34,18 @@ struct VisibleEntry {
     uint64_t counter = 0;
     std::vector<DeclId> decls;
 };
+struct ScopeEntry {
+    uint64_t counter = 0;
+    RegionId scope;
+};
 struct VisibleCache {
     HashMap<uint64_t, VisibleEntry> entries;  // key: region << 32 | symbol
+    HashMap<uint64_t, ScopeEntry> scopes;     // `lookup_scope` of the same keys
 
-    void clear() { entries.clear(); }
+    void clear() {
+        entries.clear();
+        scopes.clear();
+    }
 };
 
 struct ExprMemos;  // defined by the expression analysis

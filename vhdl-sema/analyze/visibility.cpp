@@ -152,11 +152,22 @@ std::vector<DeclId> named_decls(Analyzer& a, Symbol name, std::optional<RegionId
     return {l.begin(), l.end()};
 }
 
+RegionId visible_scope(Analyzer& a, Symbol name) {
+    uint64_t now = a.db.change_counter;
+    uint64_t key = uint64_t(a.region.value) << 32 | name.value;
+    const ScopeEntry* entry = a.visible_cache.scopes.get(key);
+    if (entry && a.db.lookup_changes.unchanged_since(now, name, entry->counter))
+        return entry->scope;
+    RegionId scope = lookup_scope(a.db, a.region, name);
+    a.visible_cache.scopes[key] = ScopeEntry{now, scope};
+    return scope;
+}
+
 std::vector<DeclId> visible_decls(Analyzer& a, Symbol name) {
     ++g_visible_calls;
     VisibleCache& cache = a.visible_cache;
     uint64_t now = a.db.change_counter;
-    RegionId scope = lookup_scope(a.db, a.region, name);
+    RegionId scope = visible_scope(a, name);
     uint64_t key = uint64_t(scope.value) << 32 | name.value;
     const VisibleEntry* entry = cache.entries.get(key);
     if (entry && a.db.lookup_changes.unchanged_since(now, name, entry->counter))

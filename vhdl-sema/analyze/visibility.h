@@ -18,6 +18,8 @@ std::vector<DeclId> visible_decls(Analyzer& a, Symbol name);
 // the regions passed over (with the regions they complete) neither declare `name` nor hold use
 // or library clauses. Memos of visible names share their entries through it.
 RegionId lookup_scope(const Db& db, RegionId start, Symbol name);
+// The same from the current region, cached with the visible names.
+RegionId visible_scope(Analyzer& a, Symbol name);
 
 // The declarations of `name` in `region` (a package or protected object named by a prefix), or
 // the visible ones when there is no region.

@@ -53,7 +53,7 @@ const DigestList& subprogram_digest_list(Analyzer& a, Symbol name, std::optional
     Db& db = a.db;
     ExprMemos& memos = expr_memos(a);
     uint64_t key = region ? (uint64_t(1) << 63) | uint64_t(region->value) << 32 | name.value
-                          : uint64_t(lookup_scope(db, a.region, name).value) << 32 | name.value;
+                          : uint64_t(visible_scope(a, name).value) << 32 | name.value;
     DigestList& list = memos.digests[key];
     if (list.counter != UINT64_MAX &&
         db.lookup_changes.unchanged_since(db.change_counter, name, list.counter))
