@@ -1,7 +1,7 @@
 // Analysis of operator calls on logic vectors with ieee.std_logic_1164 and ieee.numeric_std
 // used: constant expressions of their overloaded logical, arithmetic and relational operators
-// (and of the predefined ones), each analysed against its declared type. Reports operator calls
-// analysed per second.
+// (and of the predefined ones), each analysed against its declared type; and calls of a
+// subprogram with anonymous generic parameter types. Reports calls analysed per second.
 
 #include <string>
 #include <vector>
@@ -132,6 +132,82 @@ void BM_OperatorCalls(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
+constexpr std::string_view kGenericTyped =
+    "package gt is\n"
+    "  function count (x : type is array (type is (<>)) of type is private) return natural;\n"
+    "end package;\n"
+    "package body gt is\n"
+    "  function count (x : type is array (type is (<>)) of type is private) return natural is\n"
+    "    variable n : natural := 0;\n"
+    "  begin\n"
+    "    for i in x'range loop n := n + 1; end loop;\n"
+    "    return n;\n"
+    "  end function;\n"
+    "end package body;\n";
+
+// Calls of a subprogram with anonymous generic parameter types, over three argument types: one
+// copy per type, the other calls answered by the memo of copies.
+void BM_GenericTypedCalls(benchmark::State& state) {
+    Design design = new_design(VhdlVersion::Vhdl2019);
+    Db& db = design.db;
+    if (!add_source_file(design, "work", "gt.vhd", std::string(kGenericTyped), false,
+                         VhdlVersion::Vhdl2019)) {
+        state.SkipWithError("the generic-typed package did not analyse");
+        return;
+    }
+    int calls = static_cast<int>(state.range(0));
+    std::string text = "package uses is\n";
+    static constexpr std::string_view kArgs[] = {"bit_vector'(\"0110\")", "string'(\"abc\")",
+                                                 "boolean_vector'(true, false)"};
+    for (int i = 0; i < calls; ++i)
+        text += fmt::format("  constant c{} : natural := count({});\n", i, kArgs[i % 3]);
+    text += "end package;\n";
+    FileId file = register_file(design, "uses.vhd", text, false);
+    auto record = std::make_shared<SourceRecord>();
+    record->text = design.files.text(file);
+    auto parsed = vexa::syntax::parse_design_file(*record->text, VhdlVersion::Vhdl2019, {}, false);
+    record->tree = std::move(parsed.tree);
+    record->file = file;
+    record->version = VhdlVersion::Vhdl2019;
+    using vexa::syntax::NodeKind;
+    std::vector<std::pair<vexa::syntax::NodeRef, vexa::syntax::NodeRef>> decls;
+    for (uint32_t i = 0; i < record->tree.nodes.size(); ++i) {
+        if (record->tree.nodes[i].kind != NodeKind::ConstantDecl) continue;
+        std::vector<vexa::syntax::NodeRef> children;
+        for (auto c : record->node(i).children()) children.push_back(c);
+        decls.emplace_back(children.front(), children.back());
+    }
+    LibraryId work = *find_library(db, intern(db, "work"));
+    RegionId scope = new_region(db, RegionKind::Root, kRootRegion);
+    add_use_entry(db, scope, UseEntry::of_region(*db.standard_types.standard_region));
+    auto gt = db.libraries[work].units.find(intern(db, "gt"));
+    add_use_entry(db, scope, UseEntry::of_region(db.decls[gt->second].as<PackageData>().region));
+    for (auto _ : state) {
+        TrialMark mark = db.trial_mark();
+        Analyzer a(db, {}, file, work, VhdlVersion::Vhdl2019);
+        a.file_tree = record;
+        a.region = scope;
+        size_t failed = 0;
+        for (const auto& [mark_node, expr] : decls) {
+            auto t = analyze_subtype_indication(a, mark_node);
+            failed += !t || !analyze_expr(a, expr, Expectation{t});
+        }
+        if (failed || !a.diagnostics.empty() || a.call_copies.size() != 3) {
+            state.SkipWithError(fmt::format("{} calls failed, {} copies: {}", failed,
+                                            a.call_copies.size(),
+                                            a.diagnostics.empty()
+                                                ? std::string()
+                                                : a.diagnostics.front().second.message)
+                                    .c_str());
+            break;
+        }
+        db.cut_back(mark);
+    }
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(calls),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OperatorCalls)->Arg(1250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenericTypedCalls)->Arg(1200)->Unit(benchmark::kMillisecond);

@@ -97,7 +97,7 @@ public:
 
 enum class Mode { None, NullRecorder, Memory, File };
 
-double cpu_seconds(clockid_t clock) {
+double clock_seconds(clockid_t clock) {
     timespec ts{};
     clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
@@ -110,23 +110,27 @@ void BM_Record(benchmark::State& state, Shape shape, Mode mode, bool deltas) {
     // CPU seconds of the simulation thread and of the other threads (the writer's).
     double sim_cpu = 0;
     double other_cpu = 0;
+    // Real seconds of the finish: what the simulation waits for the writer at the end.
+    double finish_real = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Kernel k = toggle_kernel(shape);
         k.wave_deltas = deltas;
-        const double thread0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-        const double process0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread0 = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double process0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
         state.ResumeTiming();
         if (mode == Mode::NullRecorder) add_recorder(k, std::make_unique<NullRecorder>());
         if (mode == Mode::Memory) record_to_memory(k, {});
         if (mode == Mode::File && !record_to_file(k, path, {})) std::abort();
         run_all(k);
+        const double finish0 = clock_seconds(CLOCK_MONOTONIC);
         if (mode == Mode::Memory) benchmark::DoNotOptimize(take_memory_recording(k));
         if (mode == Mode::File && !finish_recording(k)) std::abort();
+        finish_real += clock_seconds(CLOCK_MONOTONIC) - finish0;
         state.PauseTiming();
-        const double thread = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        const double thread = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
         sim_cpu += thread;
-        other_cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - thread;
+        other_cpu += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - process0 - thread;
         changes += k.state.events;
         if (mode == Mode::File) file_bytes = std::filesystem::file_size(path);
         k = Kernel{};
@@ -135,6 +139,7 @@ void BM_Record(benchmark::State& state, Shape shape, Mode mode, bool deltas) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["sim_cpu_ms"] = sim_cpu * 1e3 / runs;
     state.counters["writer_cpu_ms"] = other_cpu * 1e3 / runs;
+    state.counters["finish_ms"] = finish_real * 1e3 / runs;
     state.counters["changes/s"] =
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
     if (mode == Mode::File) {

@@ -63,8 +63,8 @@ public:
     uint64_t last_time = 0;
     // Names the database in the message of a write failure.
     std::string label = "the waveform database";
-    // Told once, on the simulation thread at the next time step, when the writer stops on a
-    // failure; without it the failure is printed to standard error. The run goes on.
+    // Told once, on the simulation thread at the next time step, when the writer meets its
+    // first failure; without it the failure is printed to standard error. The run goes on.
     std::function<void(const wave::WaveError&)> on_write_failure;
 
 private:

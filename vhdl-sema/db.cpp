@@ -221,8 +221,14 @@ Symbol intern_identifier(Db& db, std::string_view source_text) {
         big.resize(source_text.size());
         out = big.data();
     }
-    for (size_t i = 0; i < source_text.size(); ++i) out[i] = fold_latin1(source_text[i]);
-    return db.symbols.intern(latin1_text(std::string_view(out, source_text.size())).view());
+    unsigned char high = 0;
+    for (size_t i = 0; i < source_text.size(); ++i) {
+        out[i] = fold_latin1(source_text[i]);
+        high |= static_cast<unsigned char>(out[i]);
+    }
+    std::string_view folded(out, source_text.size());
+    if (high < 0x80) return db.symbols.intern(folded);  // ASCII reads the same as Latin-1
+    return db.symbols.intern(latin1_text(folded).view());
 }
 
 Symbol empty_symbol(Db& db) {
@@ -231,8 +237,13 @@ Symbol empty_symbol(Db& db) {
 
 DeclId declare(Db& db, RegionId region, Decl decl) {
     Region& r = db.regions[region];
-    ++db.change_counter;
     Symbol name = decl.name;
+    LookupChanges& changes = db.lookup_changes;
+    if (db.change_counter != changes.after_declare) changes.other = db.change_counter;
+    ++db.change_counter;
+    changes.after_declare = db.change_counter;
+    if (name.value >= changes.by_name.size()) changes.by_name.resize(name.value + 1 + name.value / 2);
+    changes.by_name[name.value] = db.change_counter;
     decl.region = region;
     DeclId id = db.decls.push_back(std::move(decl));
     r.decls.push_back(id);

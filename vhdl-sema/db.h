@@ -31,6 +31,8 @@ struct GenericProtectedType;       // what instantiating a generic protected typ
 struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
+struct InstanceBinding;            // a configuration specification or component configuration
+struct GenericInstanceBinding;     // a component instance bound to an entity with generic types
 
 // ---------------------------------------------------------------------------------------------
 // Small enumerations
@@ -534,11 +536,51 @@ struct DeferredBody {
     uint32_t node = 0;
     RegionId enclosing;
     LibraryId library;
+    bool is_body = true;  // false: a declaration, kept until its body is seen
+};
+
+// A component instance as its statement part recorded it: its label (lower case), the
+// component, the region whose statement part holds it, and the region its maps are analysed in.
+struct ComponentInstance {
+    std::string label;
+    DeclId component;
+    RegionId region;
+    RegionId maps_region;
 };
 
 struct FailedUnit {
     FileId file;
     std::string kind_word;  // "context", "entity", "package" or "configuration"
+};
+
+// A verification unit as its declaration left it: its file, its node there and the region of
+// its context clause.
+struct VunitSource {
+    std::shared_ptr<const SourceRecord> file;
+    uint32_t node = 0;
+    RegionId context;
+};
+
+// The items of a verification unit bound to one instance path (`/top/u1/g(2)/u2`), with the unit
+// and the architecture they were analysed in.
+struct VunitBinding {
+    std::string path;
+    std::shared_ptr<const ConcurrentPart> part;
+    LibraryId library;
+    Symbol unit;
+    DeclId architecture;
+};
+
+// An architecture's own statement part and the verification units joined to it, in binding
+// order; its `statement_parts` entry is the own part followed by theirs.
+struct JoinedVunit {
+    LibraryId library;
+    Symbol unit;
+    std::shared_ptr<const ConcurrentPart> part;
+};
+struct ArchitectureVunits {
+    std::shared_ptr<const ConcurrentPart> own;
+    std::vector<JoinedVunit> units;
 };
 
 // One row of the compiled-library records.
@@ -606,6 +648,22 @@ struct TrialMark {
     uint32_t types = 0;
     uint32_t decls = 0;
     uint32_t regions = 0;
+};
+
+// Which lookups a change may have altered. `declare` alters only the lookups of its name; every
+// other bump of `change_counter` (use clauses, hiding, cut backs, unit tables, ...) counts as
+// altering all of them. Memos of lookups by name test `unchanged_since`.
+struct LookupChanges {
+    uint64_t after_declare = 0;  // change_counter right after the latest `declare`
+    uint64_t other = 0;          // change_counter of the latest other change seen by `declare`
+    std::vector<uint64_t> by_name;  // by Symbol: change_counter after its latest declaration
+
+    // Whether no change since `counter` (a past change_counter) can alter a lookup of `name`.
+    bool unchanged_since(uint64_t now, Symbol name, uint64_t counter) const {
+        if (now != after_declare) return now <= counter;
+        if (other > counter) return false;
+        return name.value >= by_name.size() || by_name[name.value] <= counter;
+    }
 };
 
 struct Db {
@@ -677,6 +735,29 @@ struct Db {
     bool signal_history_used = false;
     bool interface_signal_subelement = false;
     HashSet<DeclId> subelement_signals;
+
+    // Configurations and bindings: the configuration specifications of each region in order;
+    // the instances of components with generic types, subprograms or packages; those
+    // components; every component by name (declaration order); the binding of each instance of
+    // such a component to an entity with such generics, by (component, instance key).
+    HashMap<RegionId, std::vector<std::shared_ptr<const InstanceBinding>>> region_config_specs;
+    std::vector<ComponentInstance> component_instances;
+    HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_components;
+    HashMap<Symbol, std::vector<DeclId>> component_names;
+    HashMap<std::pair<DeclId, uint64_t>, std::shared_ptr<const GenericInstanceBinding>>
+        generic_instance_bindings;
+
+    // Verification units by (library, name); the parts bound to instance paths; the architectures
+    // that units are joined to.
+    HashMap<std::pair<LibraryId, Symbol>, VunitSource> vunit_sources;
+    std::vector<VunitBinding> vunit_bindings;
+    HashMap<DeclId, ArchitectureVunits> architecture_vunits;
+    // The hidden objects of labelled PSL directives: label to status signal, status signal to its
+    // "now" variable, label to event variable.
+    HashMap<DeclId, DeclId> psl_signal_objects;
+    HashMap<DeclId, DeclId> psl_signal_now_objects;
+    HashMap<DeclId, DeclId> psl_event_objects;
+    LookupChanges lookup_changes;  // not stored
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -111,6 +111,7 @@ public:
     }
 
     // Records.
+    void value(const LookupChanges& c) { value(std::pair{c.after_declare, c.other}); }
     void value(const SymbolTable& t) {
         for (uint32_t i = 0; i < t.size(); ++i) {
             fmt::format_to(std::back_inserter(out), "\n  {}: ", i);
@@ -304,10 +305,22 @@ private:
         value(std::pair{p.generic, std::pair{p.region, p.name}});
     }
     void value(const FormalPackage& f) { value(std::pair{f.package, f.actuals}); }
+    void value(const ComponentInstance& c) {
+        value(std::pair{c.label, std::pair{c.component, std::pair{c.region, c.maps_region}}});
+    }
     void value(const DeferredBody& b) {
         out += b.tree ? "<set> " : "<null> ";
-        value(std::pair{b.node, std::pair{b.enclosing, b.library}});
+        value(std::pair{b.node, std::pair{b.enclosing, std::pair{b.library, b.is_body}}});
     }
+    void value(const VunitSource& v) {
+        out += v.file ? "<set> " : "<null> ";
+        value(std::pair{v.node, v.context});
+    }
+    void value(const VunitBinding& b) {
+        value(std::pair{b.path, std::pair{b.part, std::pair{b.library, std::pair{b.unit, b.architecture}}}});
+    }
+    void value(const JoinedVunit& j) { value(std::pair{j.library, std::pair{j.unit, j.part}}); }
+    void value(const ArchitectureVunits& v) { value(std::pair{v.own, v.units}); }
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}

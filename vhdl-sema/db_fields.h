@@ -76,6 +76,18 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"signal_history_used", &Db::signal_history_used, true},
     DbField{"interface_signal_subelement", &Db::interface_signal_subelement, true},
     DbField{"subelement_signals", &Db::subelement_signals, true},
+    DbField{"region_config_specs", &Db::region_config_specs, true},
+    DbField{"component_instances", &Db::component_instances, true},
+    DbField{"generic_components", &Db::generic_components, true},
+    DbField{"component_names", &Db::component_names, true},
+    DbField{"generic_instance_bindings", &Db::generic_instance_bindings, true},
+    DbField{"vunit_sources", &Db::vunit_sources, true},
+    DbField{"vunit_bindings", &Db::vunit_bindings, true},
+    DbField{"architecture_vunits", &Db::architecture_vunits, true},
+    DbField{"psl_signal_objects", &Db::psl_signal_objects, true},
+    DbField{"psl_signal_now_objects", &Db::psl_signal_now_objects, true},
+    DbField{"psl_event_objects", &Db::psl_event_objects, true},
+    DbField{"lookup_changes", &Db::lookup_changes, false},
     DbField{"exprs", &Db::exprs, true},
 };
 

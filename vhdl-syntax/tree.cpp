@@ -13,11 +13,6 @@ uint64_t new_tree_id() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-const SyntaxNode& SyntaxTree::node(uint32_t index) const {
-    VEXA_CHECK_INDEX(index, nodes.size(), "syntax tree nodes");
-    return nodes[index];
-}
-
 std::vector<SyntaxNode> build_tree(std::span<const ParseEvent> events, uint32_t token_count,
                                    std::span<const uint8_t> token_flags) {
     std::vector<SyntaxNode> nodes;
@@ -104,9 +99,19 @@ std::vector<Element> NodeRef::elements() const {
 }
 
 std::vector<uint32_t> NodeRef::own_significant_tokens() const {
+    // The token elements of `elements()`, without building them.
     std::vector<uint32_t> out;
-    for (const Element& e : elements())
-        if (!e.is_node && tree_->token_flags[e.index] == 1) out.push_back(e.index);
+    uint32_t t = first_token();
+    uint32_t end = token_end();
+    auto take = [&](uint32_t until) {
+        for (; t < until; ++t)
+            if (tree_->token_flags[t] == 1) out.push_back(t);
+    };
+    for (NodeRef child : children()) {
+        take(std::min(child.first_token(), end));
+        if (child.token_end() > t) t = child.token_end();
+    }
+    take(end);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/check.h"
 #include "vhdl-syntax/node_kind.h"
 #include "vhdl-syntax/parser.h"
 #include "vhdl-syntax/token.h"
@@ -35,7 +36,10 @@ struct SyntaxTree {
     std::vector<SyntaxNode> nodes;
     uint64_t id = new_tree_id();
 
-    const SyntaxNode& node(uint32_t index) const;
+    const SyntaxNode& node(uint32_t index) const {
+        VEXA_CHECK_INDEX(index, nodes.size(), "syntax tree nodes");
+        return nodes[index];
+    }
 };
 
 // Turns the parser's events into the node array.

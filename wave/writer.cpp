@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 #include <bit>
+#include <thread>
 #include <cerrno>
 #include <exception>
 #include <functional>
@@ -27,8 +28,17 @@ namespace {
 constexpr size_t kWriterStackSize = size_t{2} << 20;
 constexpr const char* kWriterThreadName = "vexa-wave-writer";
 constexpr const char* kCoderThreadName = "vexa-wave-coder";
-// Pages cut at once from this many on are coded on two threads.
+// Pages cut at once from this many on are coded on several threads, in runs of kCodingRun.
 constexpr size_t kParallelCodingPages = 256;
+constexpr size_t kCodingRun = 64;
+// Coder threads beside the writer: while the simulation runs, and at the finish, when the
+// simulation thread only waits.
+constexpr size_t kRunningCoders = 1;
+constexpr size_t kFinishCoders = 5;
+// Change buffers kept for the simulation thread to fill again.
+constexpr size_t kSpareStreamBufs = 8;
+// After write failures the writer keeps up to this many unwritten bytes, then gives up.
+constexpr size_t kMaxUnwritten = size_t{64} << 20;
 
 class FileSink final : public WaveSink {
 public:
@@ -50,32 +60,44 @@ private:
     platform::WriteFile file_;
 };
 
-// The database file behind a 1 MiB buffer. The file and the buffer together always hold whole
-// records, except after a direct write of a large record failed part way.
+// The database file behind a 1 MiB buffer. A record handed to it is never lost to a failed
+// write: the bytes the sink refuses stay in the buffer, in order, until a later write-out takes
+// them, so the file and the buffer together always hold whole records.
 class BufferedFile {
 public:
     std::unique_ptr<WaveSink> sink;
     ByteBuf buf;
     uint64_t written = 0;  // bytes the sink took
+    // The buffer is written out before it grows past this; after a failed write-out, one more
+    // buffer's size is gathered before the next attempt.
+    size_t limit = kWriterBufferSize;
 
     uint64_t pos() const { return written + buf.size(); }
 
     std::expected<void, WaveError> flush() {
         size_t done = 0;
-        while (done < buf.size()) {
-            auto n = sink->write_some(ByteSpan(buf).subspan(done));
-            if (!n) {
-                buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
-                return std::unexpected(std::move(n.error()));
+        std::expected<void, WaveError> result;
+        try {
+            while (done < buf.size()) {
+                auto n = sink->write_some(ByteSpan(buf).subspan(done));
+                if (!n) {
+                    result = std::unexpected(std::move(n.error()));
+                    break;
+                }
+                done += *n;
+                written += *n;
             }
-            done += *n;
-            written += *n;
+        } catch (...) {
+            buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
+            throw;
         }
-        buf.clear();
-        return {};
+        buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(done));
+        limit = result ? kWriterBufferSize : buf.size() + kWriterBufferSize;
+        return result;
     }
 
-    // Appends one record frame: kind, u32 payload length (low 32 bits), then the parts.
+    // Appends one record frame: kind, u32 payload length (low 32 bits), then the parts. The
+    // record is kept whatever the sink does; the error is a write failure met on the way.
     std::expected<void, WaveError> write_record(WaveRecordKind kind,
                                                 std::initializer_list<ByteSpan> parts) {
         uint64_t total = 0;
@@ -84,26 +106,34 @@ public:
         header[0] = static_cast<uint8_t>(kind);
         store_u32(header + 1, static_cast<uint32_t>(total));
         const uint64_t size = kRecordFrameSize + total;
-        if (buf.size() + size > kWriterBufferSize) {
-            if (auto r = flush(); !r) return r;
-        }
-        if (size >= kWriterBufferSize) {
-            if (auto r = write_direct(ByteSpan(header, kRecordFrameSize)); !r) return r;
+        std::expected<void, WaveError> result;
+        if (buf.size() + size > limit) result = flush();
+        if (result && buf.empty() && size >= kWriterBufferSize) {
+            // A large record goes to the file directly; what the sink refuses is buffered.
+            result = write_direct(ByteSpan(header, kRecordFrameSize));
             for (ByteSpan p : parts) {
-                if (auto r = write_direct(p); !r) return r;
+                if (result)
+                    result = write_direct(p);
+                else
+                    put_raw(buf, p);
             }
-            return {};
+            if (!result) limit = buf.size() + kWriterBufferSize;
+            return result;
         }
         buf.insert(buf.end(), header, header + kRecordFrameSize);
         for (ByteSpan p : parts) put_raw(buf, p);
-        return {};
+        return result;
     }
 
 private:
+    // Writes `data` straight to the sink; on a failure the rest of it goes to the buffer.
     std::expected<void, WaveError> write_direct(ByteSpan data) {
         while (!data.empty()) {
             auto n = sink->write_some(data);
-            if (!n) return std::unexpected(std::move(n.error()));
+            if (!n) {
+                put_raw(buf, data);
+                return std::unexpected(std::move(n.error()));
+            }
             data = data.subspan(*n);
             written += *n;
         }
@@ -156,7 +186,7 @@ struct PageEncoder {
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
-    // The thread's first failure, published the moment it stops on it.
+    // The thread's first failure, published the moment it meets it.
     std::atomic<bool> failed{false};
     std::mutex failure_mutex;
     std::optional<WaveError> failure;  // guarded by failure_mutex
@@ -170,6 +200,17 @@ struct WriterCore {
 
     BufferedFile file;
     uint64_t offset = 0;                    // where the next record starts
+
+    // Appends a record. A write failure is published and the thread goes on: the record stays
+    // buffered until a later write-out takes it.
+    void append(WaveRecordKind kind, std::initializer_list<ByteSpan> parts) {
+        if (auto r = file.write_record(kind, parts); !r) publish_failure(std::move(r.error()));
+    }
+    // Writes the buffer out; a failure is published and the bytes stay buffered.
+    void write_out() {
+        if (auto r = file.flush(); !r) publish_failure(std::move(r.error()));
+    }
+
     std::expected<void, WaveError> result;  // the thread's result
 
     std::unique_ptr<StreamState> stream;  // present once the changes are streamed here
@@ -182,11 +223,11 @@ struct WriterCore {
 
     // Change buffers the thread is done with, for the simulation thread to fill again.
     std::mutex spare_mutex;
-    std::vector<ByteBuf> spare;  // guarded by spare_mutex
+    std::vector<StreamBuf> spare;  // guarded by spare_mutex
 
-    void give_back(ByteBuf bytes) {
+    void give_back(StreamBuf bytes) {
         std::lock_guard lock(spare_mutex);
-        if (spare.size() < 4) spare.push_back(std::move(bytes));
+        if (spare.size() < kSpareStreamBufs) spare.push_back(std::move(bytes));
     }
 
     PageEncoder encoder;
@@ -262,7 +303,7 @@ struct PageSummary {
 
 PageSummary summarize(const PageView& m, uint32_t s) {
     PageSummary out;
-    const size_t n = m.times.size();
+    size_t n = m.times.size();
     const uint8_t* values = m.values.data();
     if (m.kind == TraceKind::Real) {
         bool any = false;
@@ -284,6 +325,18 @@ PageSummary summarize(const PageView& m, uint32_t s) {
     const uint32_t width = m.width;
     const bool numeric = width <= 64;
     bool any = false;
+    // The summary depends only on which values occur: one-byte values are looked at once each.
+    uint8_t distinct[256];
+    if (s == 1 && n > 16) {
+        uint64_t seen[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < n; ++i) seen[values[i] >> 6] |= uint64_t{1} << (values[i] & 63);
+        size_t count = 0;
+        for (uint32_t word = 0; word < 4; ++word)
+            for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1)
+                distinct[count++] = static_cast<uint8_t>(word * 64 + std::countr_zero(bits));
+        values = distinct;
+        n = count;
+    }
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* v = values + i * s;
         uint64_t u = 0;
@@ -320,8 +373,8 @@ PageSummary summarize(const PageView& m, uint32_t s) {
     return out;
 }
 
-// The payload of a Page record into `p` (replacing its content); the length of the part an Index
-// entry repeats.
+// Appends the payload of a Page record to `p`; the end (in `p`) of the part an Index entry
+// repeats.
 size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const size_t n = page.times.size();
     const uint32_t s = value_size(page.kind, page.width);
@@ -330,7 +383,6 @@ size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     const uint64_t* t = page.times.data();
     const uint8_t* values = page.values.data();
 
-    p.clear();
     put_u32(p, page.trace);
     put_u32(p, static_cast<uint32_t>(n));
     put_u64(p, t[0]);
@@ -412,24 +464,18 @@ size_t encode_page(PageEncoder& e, const PageView& page, ByteBuf& p) {
     return e.put_block(ByteSpan(b.data(), len), p);
 }
 
-std::expected<Handled, WaveError> append_page(WriterCore& c, const ByteBuf& payload,
-                                              size_t prefix) {
-    if (auto r = c.file.write_record(WaveRecordKind::Page, {ByteSpan(payload)}); !r)
-        return std::unexpected(std::move(r.error()));
+void append_page(WriterCore& c, ByteSpan payload, size_t prefix) {
+    c.append(WaveRecordKind::Page, {payload});
     c.note_record(c.page_entries, c.page_count, payload, prefix);
-    return Handled::More;
 }
 
-std::expected<Handled, WaveError> write_page(WriterCore& c, const PageView& page) {
-    const size_t prefix = encode_page(c.encoder, page, c.payload);
-    return append_page(c, c.payload, prefix);
+void handle_page(WriterCore& c, WriterPageMsg& m) {
+    c.payload.clear();
+    const size_t prefix = encode_page(c.encoder, view_of(m), c.payload);
+    append_page(c, c.payload, prefix);
 }
 
-std::expected<Handled, WaveError> handle_page(WriterCore& c, WriterPageMsg& m) {
-    return write_page(c, view_of(m));
-}
-
-std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
+void handle_deltas(WriterCore& c, const WriterDeltasMsg& m) {
     ByteBuf& b = c.block;
     b.clear();
     DeltaBlockTimes times = encode_delta_block_into(m.block, b);
@@ -440,10 +486,8 @@ std::expected<Handled, WaveError> handle_deltas(WriterCore& c, const WriterDelta
     put_u32(p, times.step_count);
     put_varint(p, b.size());
     const size_t prefix = c.put_block(b, p);
-    if (auto r = c.file.write_record(WaveRecordKind::Deltas, {ByteSpan(p)}); !r)
-        return std::unexpected(std::move(r.error()));
+    c.append(WaveRecordKind::Deltas, {ByteSpan(p)});
     c.note_record(c.delta_entries, c.delta_count, p, prefix);
-    return Handled::More;
 }
 
 ByteBuf sync_payload(uint64_t time) {
@@ -453,13 +497,11 @@ ByteBuf sync_payload(uint64_t time) {
     return p;
 }
 
-std::expected<Handled, WaveError> handle_sync(WriterCore& c, const WriterSyncMsg& m) {
+void handle_sync(WriterCore& c, const WriterSyncMsg& m) {
     ByteBuf p = sync_payload(m.time);
-    if (auto r = c.file.write_record(WaveRecordKind::Index, {ByteSpan(p)}); !r)
-        return std::unexpected(std::move(r.error()));
+    c.append(WaveRecordKind::Index, {ByteSpan(p)});
     c.offset += kRecordFrameSize + p.size();
     c.mark_record();
-    return Handled::More;
 }
 
 // Index (when it fits in 32 bits) and End records, then the buffer goes out.
@@ -471,46 +513,35 @@ std::expected<void, WaveError> write_end(WriterCore& c, uint64_t time) {
         counts_pages.size() + c.page_entries.size() + counts_deltas.size() + c.delta_entries.size();
     uint64_t index_offset = 0;
     if (index_size <= std::numeric_limits<uint32_t>::max()) {
-        auto r = c.file.write_record(WaveRecordKind::Index,
-                                     {ByteSpan(counts_pages), ByteSpan(c.page_entries),
-                                      ByteSpan(counts_deltas), ByteSpan(c.delta_entries)});
-        if (!r) return r;
+        c.append(WaveRecordKind::Index, {ByteSpan(counts_pages), ByteSpan(c.page_entries),
+                                         ByteSpan(counts_deltas), ByteSpan(c.delta_entries)});
         index_offset = c.offset;
     }
     uint8_t end[kEndPayloadSize];
     store_u64(end, time);
     store_u64(end + 8, index_offset);
-    if (auto r = c.file.write_record(WaveRecordKind::End, {ByteSpan(end, kEndPayloadSize)}); !r)
-        return r;
+    c.append(WaveRecordKind::End, {ByteSpan(end, kEndPayloadSize)});
     return c.file.flush();
 }
 
-// Writes a page cut off the streamed model.
-std::expected<void, WaveError> write_cut_page(WriterCore& c, uint32_t trace, TracePage page) {
-    const Trace& t = c.stream->model.traces[trace];
-    WriterPageMsg m{std::move(page), t.kind, t.width, trace};
-    auto r = handle_page(c, m);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return {};
-}
-
-// Cuts full pages while streamed changes are recorded; keeps the first error.
+// Cuts full pages while streamed changes are recorded.
 class StreamFlush final : public TraceFlush {
 public:
     explicit StreamFlush(WriterCore& c) : c_(c) {}
-    std::expected<void, WaveError> result;
 
     void trace_recorded(uint32_t trace, uint64_t) override {
         Trace& t = c_.stream->model.traces[trace];
-        if (t.times.size() < kPageCutChanges || !result) [[likely]]
+        if (t.times.size() < kPageCutChanges) [[likely]]
             return;
         cut(trace);
     }
 
     void cut(uint32_t trace) {
         Trace& t = c_.stream->model.traces[trace];
-        if (auto page = take_page(t, t.times.size() - 1))
-            result = write_cut_page(c_, trace, std::move(*page));
+        if (auto page = take_page(t, t.times.size() - 1)) {
+            WriterPageMsg m{std::move(*page), t.kind, t.width, trace};
+            handle_page(c_, m);
+        }
     }
 
 private:
@@ -534,6 +565,7 @@ void build_lanes(WriterCore& c) {
     for (const CompositeView& view : tables.composites)
         for (const RecordedElement& el : view.elements) use(el.trace);
     st.lanes.assign(tables.signals.size(), kSlowLane);
+    st.lane_widths.assign(tables.signals.size(), 0);
     for (uint32_t i = 0; i < tables.signals.size(); ++i) {
         const RecordedSignal& e = tables.signals[i];
         if (e.kind != SignalRecordKind::Whole || e.encoding != WholeEncoding::Logic) continue;
@@ -542,6 +574,7 @@ void build_lanes(WriterCore& c) {
         if (t.kind != TraceKind::Logic || t.width == 0 || t.width > 16) continue;
         if (tables.composite_index.contains(i)) continue;
         st.lanes[i] = e.trace;
+        st.lane_widths[i] = t.width;
     }
     c.lane_fill.assign(st.model.traces.size(), 0);
 }
@@ -549,6 +582,10 @@ void build_lanes(WriterCore& c) {
 // Packs `len` std_logic bytes, 4 bits each, the first of a pair in the high nibble, as the
 // little-endian number of the packed bytes; false for a byte that is no std_logic position.
 inline bool pack_logic(const uint8_t* bytes, uint32_t len, uint64_t& v) {
+    if (len == 1) {
+        v = uint64_t{bytes[0]} << 4;
+        return bytes[0] <= 8;
+    }
     v = 0;
     uint8_t any_high = 0;
     for (uint32_t i = 0; i < len; ++i) {
@@ -589,11 +626,68 @@ inline void push_packed(Trace& t, uint64_t time, uint64_t v) {
     t.tail_count = n + 1;
 }
 
+// Pushes `count` waiting changes of one direct-lane trace, as push_packed does one by one, and
+// cuts a page each time the trace reaches kPageCutChanges. Runs of plain appends are written
+// straight into the lists.
+void push_lane_run(Trace& t, uint32_t index, const LaneChange* run, size_t count,
+                   const uint64_t* batch_times, StreamFlush& flush) {
+    const uint32_t s = (t.width + 1) / 2;
+    size_t k = 0;
+    while (k < count) {
+        const size_t n = t.times.size();
+        const uint64_t first_time = batch_times[run[k].batch];
+        if (n == 0 || n != t.tail_count || t.tail_time == first_time ||
+            n >= kPageCutChanges) [[unlikely]] {
+            push_packed(t, first_time, run[k].value);
+            ++k;
+            if (t.times.size() >= kPageCutChanges) flush.cut(index);
+            continue;
+        }
+        // Up to the rest of the run, or to the next page cut.
+        const size_t limit = std::min(count - k, static_cast<size_t>(kPageCutChanges) - n);
+        if (n + limit > t.times.capacity()) {
+            // Grown to 32 changes at once: fewer moves for the many short traces of a wide design.
+            const size_t room = std::max({size_t{32}, 2 * n, n + limit});
+            t.times.reserve(room);
+            t.values.reserve(room * s + 8);
+        }
+        t.times.resize(n + limit);
+        t.values.resize((n + limit) * s + 8);  // room to store 8 bytes at the last value
+        uint64_t* tp = t.times.data();
+        uint8_t* vp = t.values.data();
+        uint64_t tail_time = t.tail_time;
+        uint64_t tail_value = t.tail_value;
+        size_t m = n;
+        size_t j = k;
+        for (; j < k + limit; ++j) {
+            const uint64_t time = batch_times[run[j].batch];
+            const uint64_t v = run[j].value;
+            if (time == tail_time) break;  // replaces the last change: push_packed does it
+            if (v == tail_value) continue;
+            tp[m] = time;
+            if (s == 1)
+                vp[m] = static_cast<uint8_t>(v);
+            else
+                store_u64(vp + m * s, v);
+            ++m;
+            tail_time = time;
+            tail_value = v;
+        }
+        t.times.resize(m);
+        t.values.resize(m * s);
+        t.tail_time = tail_time;
+        t.tail_value = tail_value;
+        t.tail_count = m;
+        k = j;
+        if (m >= kPageCutChanges) flush.cut(index);
+    }
+}
+
 // Pushes the waiting direct-lane changes trace by trace, so that each trace's storage is
 // visited once per run of its changes rather than once per change.
-std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
+void push_waiting(WriterCore& c, StreamFlush& flush) {
     std::vector<LaneChange>& waiting = c.waiting;
-    if (waiting.empty()) return {};
+    if (waiting.empty()) return;
     std::vector<uint32_t>& fill = c.lane_fill;
     std::vector<uint32_t>& touched = c.touched;
     for (const LaneChange& e : waiting)
@@ -609,7 +703,6 @@ std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
     Trace* traces = c.stream->model.traces.data();
     const uint64_t* times = c.batch_times.data();
     size_t i = 0;
-    std::expected<void, WaveError> result;
     for (size_t j = 0; j < touched.size(); ++j) {
         // The storage of the traces a few steps ahead is fetched while this one is pushed.
         if (j + 8 < touched.size()) __builtin_prefetch(&traces[touched[j + 8]], 1);
@@ -621,32 +714,21 @@ std::expected<void, WaveError> push_waiting(WriterCore& c, StreamFlush& flush) {
         const uint32_t t = touched[j];
         const size_t end = fill[t];
         fill[t] = 0;
-        if (!result) continue;
-        Trace& trace = traces[t];
-        for (; i < end; ++i) {
-            push_packed(trace, times[c.sorted[i].batch], c.sorted[i].value);
-            if (trace.times.size() >= kPageCutChanges) [[unlikely]] {
-                flush.cut(t);
-                if (!flush.result) {
-                    result = std::unexpected(flush.result.error());
-                    break;
-                }
-            }
-        }
+        push_lane_run(traces[t], t, c.sorted.data() + i, end - i, times, flush);
         i = end;
     }
     touched.clear();
     waiting.clear();
-    return result;
 }
 
-std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg& m) {
+void handle_changes(WriterCore& c, WriterChangesMsg& m) {
     VEXA_CHECK(c.stream != nullptr, "streamed changes before the stream started");
     StreamState& st = *c.stream;
     StreamFlush flush(c);
-    const uint8_t* p = m.bytes.data();
+    const uint8_t* p = m.bytes.data.get();
     const uint8_t* end = p + m.size;
     const uint32_t* lanes = st.lanes.data();
+    const uint32_t* lane_widths = st.lane_widths.data();
     const size_t lane_count = st.lanes.size();
     c.batch_times.clear();
     while (p < end) {
@@ -670,23 +752,20 @@ std::expected<Handled, WaveError> handle_changes(WriterCore& c, WriterChangesMsg
             const uint8_t* value = values + change[1];
             const uint32_t lane = signal < lane_count ? lanes[signal] : kSlowLane;
             uint64_t v = 0;
-            if (lane != kSlowLane && len == st.model.traces[lane].width &&
-                pack_logic(value, len, v)) [[likely]] {
+            if (lane != kSlowLane && len == lane_widths[signal] && pack_logic(value, len, v))
+                [[likely]] {
                 c.waiting.push_back(LaneChange{lane, batch, v});
                 continue;
             }
             // A lane's own trace takes its waiting changes first.
-            if (lane != kSlowLane)
-                if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+            if (lane != kSlowLane) push_waiting(c, flush);
             record_signal_change(st.model, st.tables, st.scratch, time, signal,
                                  ByteSpan(value, len), &flush);
-            if (!flush.result) return std::unexpected(std::move(flush.result.error()));
         }
         p = values + value_bytes;
     }
-    if (auto r = push_waiting(c, flush); !r) return std::unexpected(r.error());
+    push_waiting(c, flush);
     c.give_back(std::move(m.bytes));
-    return Handled::More;
 }
 
 // A page cut off a streamed trace.
@@ -700,99 +779,179 @@ PageView view_of(const WaveModel& model, const CutPage& cut) {
     return PageView{cut.page.times, cut.page.values, &cut.page.strings, t.kind, t.width, cut.trace};
 }
 
-// Writes pages cut at one time, in order. Many pages are coded on two threads: a helper codes
-// the second half while this thread codes and writes the first.
-std::expected<void, WaveError> write_cut_pages(WriterCore& c, std::vector<CutPage>& pages) {
-    const WaveModel& model = c.stream->model;
-    size_t own = pages.size();
-    std::vector<ByteBuf> coded;
+// Coder threads the machine has room for beside the writer.
+size_t finish_helpers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? cores - 1 : 0;
+}
+
+// Coded pages of one run: their payloads one after another, each page's end and prefix length.
+struct CodedRun {
+    ByteBuf bytes;
+    std::vector<size_t> ends;
     std::vector<size_t> prefixes;
-    std::exception_ptr helper_fault;
-    platform::Thread helper;
-    if (pages.size() >= kParallelCodingPages) {
-        own = pages.size() / 2;
-        coded.resize(pages.size() - own);
-        prefixes.resize(pages.size() - own);
-        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&] {
+    std::atomic<bool> done{false};
+};
+
+// Writes pages cut at one time, in order. From kParallelCodingPages on, the pages are coded in
+// runs that the writer and `helpers` coder threads take in turn; the writer appends the coded
+// runs in order as they are done.
+void write_cut_pages(WriterCore& c, std::vector<CutPage>& pages, size_t helpers) {
+    const WaveModel& model = c.stream->model;
+    if (pages.size() < kParallelCodingPages || helpers == 0) {
+        for (const CutPage& page : pages) {
+            c.payload.clear();
+            const size_t prefix = encode_page(c.encoder, view_of(model, page), c.payload);
+            append_page(c, c.payload, prefix);
+        }
+        return;
+    }
+    const size_t run_count = (pages.size() + kCodingRun - 1) / kCodingRun;
+    std::vector<CodedRun> runs(run_count);
+    std::atomic<size_t> next{0};
+    auto code_runs = [&](PageEncoder& e, bool writer) {
+        for (size_t r = next.fetch_add(1); r < run_count; r = next.fetch_add(1)) {
+            CodedRun& run = runs[r];
+            const size_t end = std::min(pages.size(), (r + 1) * kCodingRun);
+            for (size_t i = r * kCodingRun; i < end; ++i) {
+                const size_t at = run.bytes.size();
+                run.prefixes.push_back(encode_page(e, view_of(model, pages[i]), run.bytes) - at);
+                run.ends.push_back(run.bytes.size());
+            }
+            run.done.store(true, std::memory_order_release);
+            if (writer) return;  // the writer appends what is done before it takes the next run
+        }
+    };
+    std::vector<std::exception_ptr> faults(helpers);
+    std::vector<platform::Thread> threads;
+    for (size_t h = 0; h < helpers && h + 1 < run_count; ++h) {
+        auto spawned = platform::spawn_thread(kCoderThreadName, kWriterStackSize, [&, h] {
             try {
                 PageEncoder e;
                 e.compress = c.encoder.compress;
-                for (size_t i = 0; i < coded.size(); ++i)
-                    prefixes[i] = encode_page(e, view_of(model, pages[own + i]), coded[i]);
+                code_runs(e, false);
             } catch (...) {
-                helper_fault = std::current_exception();
+                faults[h] = std::current_exception();
             }
         });
-        if (spawned)
-            helper = std::move(*spawned);
-        else
-            own = pages.size();  // no helper: all on this thread
+        if (!spawned) break;  // fewer helpers: the writer codes more itself
+        threads.push_back(std::move(*spawned));
     }
-    std::expected<void, WaveError> result;
-    for (size_t i = 0; i < own && result; ++i) {
-        const size_t prefix = encode_page(c.encoder, view_of(model, pages[i]), c.payload);
-        if (auto r = append_page(c, c.payload, prefix); !r) result = std::unexpected(r.error());
+    size_t written = 0;
+    auto append_done = [&](bool wait) {
+        for (; written < run_count; ++written) {
+            CodedRun& run = runs[written];
+            if (!run.done.load(std::memory_order_acquire)) {
+                if (!wait) return;
+                while (!run.done.load(std::memory_order_acquire)) std::this_thread::yield();
+            }
+            size_t from = 0;
+            for (size_t k = 0; k < run.ends.size(); ++k) {
+                append_page(c, ByteSpan(run.bytes).subspan(from, run.ends[k] - from),
+                            run.prefixes[k]);
+                from = run.ends[k];
+            }
+            run.bytes = ByteBuf();
+        }
+    };
+    while (next.load(std::memory_order_relaxed) < run_count) {
+        code_runs(c.encoder, true);
+        append_done(false);
     }
-    if (!helper.joinable()) return result;
-    auto joined = helper.join();
-    if (helper_fault) std::rethrow_exception(helper_fault);
-    VEXA_CHECK(joined.has_value(), "the page coder thread failed");
-    for (size_t i = 0; i < coded.size() && result; ++i)
-        if (auto r = append_page(c, coded[i], prefixes[i]); !r) result = std::unexpected(r.error());
-    return result;
+    for (platform::Thread& t : threads) {
+        auto joined = t.join();
+        VEXA_CHECK(joined.has_value(), "a page coder thread failed");
+    }
+    for (std::exception_ptr& fault : faults)
+        if (fault) std::rethrow_exception(fault);
+    append_done(true);
 }
 
-std::expected<Handled, WaveError> handle_flush(WriterCore& c, uint64_t now) {
+void handle_flush(WriterCore& c, uint64_t now) {
     if (c.stream) {
         std::vector<Trace>& traces = c.stream->model.traces;
         std::vector<CutPage> pages;
+        pages.reserve(traces.size());
         for (uint32_t i = 0; i < traces.size(); ++i)
             if (auto page = cut_page_before(traces[i], now)) pages.push_back({i, std::move(*page)});
-        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
+        write_cut_pages(c, pages, kRunningCoders);
     }
-    return handle_sync(c, WriterSyncMsg{now});
+    handle_sync(c, WriterSyncMsg{now});
 }
 
+// The last changes of every streamed trace.
+void write_last_pages(WriterCore& c) {
+    if (!c.stream) return;
+    std::vector<Trace>& traces = c.stream->model.traces;
+    std::vector<CutPage> pages;
+    pages.reserve(traces.size());
+    for (uint32_t i = 0; i < traces.size(); ++i) {
+        if (traces[i].times.empty()) continue;
+        if (auto page = take_page(traces[i], traces[i].times.size()))
+            pages.push_back({i, std::move(*page)});
+    }
+    write_cut_pages(c, pages, std::min<size_t>(kFinishCoders, finish_helpers()));
+}
+
+// Handles one message; only End's last write-out can fail it (every earlier record is kept
+// buffered through a failed write).
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
-    if (auto* page = std::get_if<WriterPageMsg>(&msg)) return handle_page(c, *page);
-    if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) return handle_changes(c, *changes);
-    if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) return handle_deltas(c, *deltas);
-    if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) return handle_sync(c, *sync);
-    if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) return handle_flush(c, flush->time);
-    if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
+    if (auto* page = std::get_if<WriterPageMsg>(&msg)) {
+        handle_page(c, *page);
+    } else if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) {
+        handle_changes(c, *changes);
+    } else if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) {
+        handle_deltas(c, *deltas);
+    } else if (auto* sync = std::get_if<WriterSyncMsg>(&msg)) {
+        handle_sync(c, *sync);
+    } else if (auto* flush = std::get_if<WriterFlushMsg>(&msg)) {
+        handle_flush(c, flush->time);
+    } else if (auto* stream = std::get_if<WriterStreamMsg>(&msg)) {
         c.stream = std::move(stream->state);
         build_lanes(c);
-        return Handled::More;
+    } else {
+        write_last_pages(c);
+        auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
+        if (!r) return std::unexpected(std::move(r.error()));
+        return Handled::Done;
     }
-    if (c.stream) {
-        // The last changes of every streamed trace.
-        std::vector<Trace>& traces = c.stream->model.traces;
-        std::vector<CutPage> pages;
-        for (uint32_t i = 0; i < traces.size(); ++i) {
-            if (traces[i].times.empty()) continue;
-            if (auto page = take_page(traces[i], traces[i].times.size()))
-                pages.push_back({i, std::move(*page)});
-        }
-        if (auto r = write_cut_pages(c, pages); !r) return std::unexpected(std::move(r.error()));
-    }
-    auto r = write_end(c, std::get<WriterEndMsg>(msg).time);
-    if (!r) return std::unexpected(std::move(r.error()));
-    return Handled::Done;
+    return Handled::More;
 }
 
-// The writer thread's body: records in message order until End, a closed channel or an error.
+// The first failure, once one was published.
+WaveError first_failure(WriterCore& c) {
+    std::lock_guard lock(c.failure_mutex);
+    VEXA_CHECK(c.failure.has_value(), "no writer failure to report");
+    return *c.failure;
+}
+
+// The writer thread's body: records in message order until End, a closed channel, a fault, or
+// more unwritten bytes than kMaxUnwritten after write failures. A failed write is published at
+// once and retried at the next write-out, so that nothing is lost when the file can be written
+// again later.
 std::expected<void, WaveError> run_wave_writer(WriterCore& c) {
     for (;;) {
         auto msg = c.receiver.try_recv();
         if (!msg && msg.error() == platform::RecvError::Empty) {
             // Idle: what was written so far goes to the file before waiting.
-            if (auto r = c.file.flush(); !r) return r;
+            c.write_out();
             msg = c.receiver.recv();
         }
-        if (!msg) return c.file.flush();  // closed without End
+        if (!msg) {  // closed without End
+            if (auto r = c.file.flush(); !r) {
+                c.publish_failure(r.error());
+                return std::unexpected(std::move(r.error()));
+            }
+            return {};
+        }
         auto r = handle(c, *msg);
-        if (!r) return std::unexpected(std::move(r.error()));
+        if (!r) {
+            c.publish_failure(r.error());
+            return std::unexpected(std::move(r.error()));
+        }
         if (*r == Handled::Done) return {};
+        // The file stays unwritable: stop holding the recording in memory.
+        if (c.file.buf.size() > kMaxUnwritten) return std::unexpected(first_failure(c));
     }
 }
 
@@ -845,6 +1004,13 @@ void salvage_records(WriterCore& c, std::vector<WriterMsg>& leftovers, uint64_t 
         write_one(*msg);
     }
     for (WriterMsg& msg : leftovers) write_one(msg);
+    if (ok) {
+        try {
+            write_last_pages(c);
+        } catch (const std::exception&) {
+            if (c.file.pos() != c.offset) ok = false;
+        }
+    }
     if (ok && write_end(c, end_time)) return;
     if (!roll_back(c)) return;
     if (write_end(c, end_time)) return;
@@ -1034,7 +1200,7 @@ void start_change_stream(WaveWriter& w, WaveModel& model, RecordTables& tables) 
 void send_stream(WaveWriter& w) {
     if (w.stream_len == 0) return;
     WriterChangesMsg msg{std::move(w.stream), w.stream_len};
-    w.stream = ByteBuf();
+    w.stream = StreamBuf();
     w.stream_len = 0;
     send(w, std::move(msg));
 }
@@ -1047,7 +1213,13 @@ void grow_stream(WaveWriter& w, size_t need) {
             w.core->spare.pop_back();
         }
     }
-    if (need > w.stream.size()) w.stream.resize(std::max(need, kStreamChunk + 4096));
+    // Room for a whole chunk and the batch that completes it, so that a buffer is filled without
+    // being moved, unless one batch is larger than a chunk.
+    if (need <= w.stream.capacity) return;
+    const size_t capacity = std::max(need, 2 * kStreamChunk);
+    StreamBuf bigger{std::make_unique_for_overwrite<uint8_t[]>(capacity), capacity};
+    if (w.stream_len != 0) std::memcpy(bigger.data.get(), w.stream.data.get(), w.stream_len);
+    w.stream = std::move(bigger);
 }
 
 void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
@@ -1121,6 +1293,9 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         result = std::move(w.core->result);
     }
     if (!result) salvage(*w.core, leftovers, end_time);
+    // A write that failed is reported even when a later write-out took its records.
+    if (end && w.core->failed.load(std::memory_order_acquire))
+        result = std::unexpected(first_failure(*w.core));
     w.core.reset();
     return result;
 }

@@ -51,16 +51,23 @@ struct StreamState {
     // Per signal: the trace that a plain logic value of at most 16 elements goes to directly,
     // or kSlowLane for values recorded through the tables.
     std::vector<uint32_t> lanes;
+    std::vector<uint32_t> lane_widths;  // per signal: the width of its lane's trace, else 0
 };
 inline constexpr uint32_t kSlowLane = 0xFFFFFFFFu;
 struct WriterStreamMsg {
     std::unique_ptr<StreamState> state;
 };
+// A buffer of queued changes. Its bytes are not cleared when it is made: they are written before
+// they are read.
+struct StreamBuf {
+    std::unique_ptr<uint8_t[]> data;
+    size_t capacity = 0;
+};
 // Queued signal changes, one entry per batch: u64 time, u32 change count, u32 value byte
 // count, the changes (u32 signal, u32 offset, u32 size each, native byte order), then the
 // value bytes that the offsets index.
 struct WriterChangesMsg {
-    ByteBuf bytes;  // the first `size` bytes are in use
+    StreamBuf bytes;  // the first `size` bytes are in use
     size_t size = 0;
 };
 // The writer thread sends what can no longer change at `time`, then a sync point.
@@ -96,7 +103,7 @@ struct WaveWriter {
     uint32_t countdown = 0;                             // spaces out the clock checks
     bool step_flushed = false;                          // a time step was flushed
     bool streaming = false;                             // changes go to the thread as they are
-    ByteBuf stream;                                     // changes not yet sent: stream_len
+    StreamBuf stream;                                   // changes not yet sent: stream_len
     size_t stream_len = 0;                              // bytes of `stream` in use
     std::unique_ptr<WriterCore> core;
 
@@ -131,14 +138,16 @@ void flush_all_pages(WaveWriter& writer, WaveModel& model, uint64_t now);
 void flush_at_time_step(WaveWriter& writer, WaveModel& model, uint64_t now);
 
 // Sends the last pages, the last delta block and the End message, waits for the thread and
-// returns its result: success, the I/O error that stopped it, or "the waveform writer failed"
-// (kind Other) when it ended by a fault. After a failure the file is still closed with an Index
-// and an End record over the records it holds, when the file can still be written. Finishing
-// again returns success and sends nothing.
+// returns its result: success, the first write failure it met, or "the waveform writer failed"
+// (kind Other) when it ended by a fault. A failed write loses nothing: its records stay with the
+// thread, which writes them out once the file takes writes again (or gives up past 64 MiB of
+// them). After a failure the file is still closed with an Index and an End record over the
+// records it holds, when the file can still be written. Finishing again returns success and
+// sends nothing.
 std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel& model,
                                                   uint64_t end_time);
 
-// The error that stopped the writer thread, as soon as the thread meets it (a write error, or
+// The writer thread's first failure, as soon as the thread meets it (a write error, or
 // "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
@@ -161,9 +170,9 @@ inline bool wave_writer_open(const WaveWriter& writer) {
 
 inline void stream_batch(WaveWriter& w, uint64_t time, ByteSpan changes, ByteSpan values) {
     const size_t need = w.stream_len + kStreamBatchHeader + changes.size() + values.size();
-    if (need > w.stream.size()) [[unlikely]]
+    if (need > w.stream.capacity) [[unlikely]]
         grow_stream(w, need);
-    uint8_t* p = w.stream.data() + w.stream_len;
+    uint8_t* p = w.stream.data.get() + w.stream_len;
     store_u64(p, time);
     store_u32(p + 8, static_cast<uint32_t>(changes.size() / kStreamedChangeSize));
     store_u32(p + 12, static_cast<uint32_t>(values.size()));

@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -94,6 +95,36 @@ bool reads_non_static(const Db& db, ExprId e) {
 }
 
 }  // namespace
+
+std::optional<DeclId> pick_by_signature(Analyzer& a, std::span<const DeclId> candidates,
+                                        std::span<const OwnLexeme> marks) {
+    Db& db = a.db;
+    Signature sig;
+    bool result_next = false;
+    for (size_t pos = 0; pos < marks.size();) {
+        TokenKind k = marks[pos].first;
+        if (k == TokenKind::Comma || k == TokenKind::KwReturn) {
+            result_next = result_next || k == TokenKind::KwReturn;
+            ++pos;
+            continue;
+        }
+        std::optional<TypeId> t = lexeme_type_mark(a, marks, pos);
+        if (!t || (pos < marks.size() && marks[pos].first != TokenKind::Comma &&
+                   marks[pos].first != TokenKind::KwReturn))
+            return std::nullopt;
+        if (result_next)
+            sig.result = base_type(db, *t);
+        else
+            sig.params.push_back(base_type(db, *t));
+    }
+    std::optional<DeclId> first;
+    for (DeclId d : candidates) {
+        if (!matches(db, d, sig)) continue;
+        if (!is_predefined_operation(db, resolve_aliases(db, d))) return d;
+        if (!first) first = d;
+    }
+    return first;
+}
 
 std::optional<DeclId> resolve_signature(Analyzer& a, const NodeRef& node) {
     Db& db = a.db;

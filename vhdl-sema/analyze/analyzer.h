@@ -1,6 +1,7 @@
 #pragma once
 // The analysis context of one design unit, and the loader of library units it calls.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,14 +28,23 @@ struct PrimaryUnit {
     std::string_view kind_word;
 };
 
-// Results of `visible_decls` per (region, name), valid while the change counter keeps `counter`.
+// Results of `visible_decls` per (region, name), each with the change counter it was computed
+// at; valid while `LookupChanges::unchanged_since` holds for it.
+struct VisibleEntry {
+    uint64_t counter = 0;
+    std::vector<DeclId> decls;
+};
+struct ScopeEntry {
+    uint64_t counter = 0;
+    RegionId scope;
+};
 struct VisibleCache {
-    uint64_t counter = UINT64_MAX;
-    HashMap<uint64_t, std::vector<DeclId>> entries;  // key: region << 32 | symbol
+    HashMap<uint64_t, VisibleEntry> entries;  // key: region << 32 | symbol
+    HashMap<uint64_t, ScopeEntry> scopes;     // `lookup_scope` of the same keys
 
     void clear() {
         entries.clear();
-        counter = UINT64_MAX;
+        scopes.clear();
     }
 };
 
@@ -107,9 +117,16 @@ struct Analyzer {
     // The loops whose bodies are being analysed, innermost last, and the next loop number.
     std::vector<LoopEntry> loop_stack;
     uint32_t loop_counter = 0;
-    // The instance region made for each procedure call with a generic map, by (file, node); none
-    // when the instantiation failed.
-    HashMap<uint64_t, std::optional<RegionId>> call_instances;
+    // The instance region made for each call with a generic map, by (file, node, region of the
+    // call: a generic unit's syntax analysed for two instances is two call sites); none when the
+    // instantiation failed.
+    HashMap<std::array<uint32_t, 3>, std::optional<RegionId>> call_instances;
+    // The copy of each generic-typed subprogram per (callee, parameter types); none when the
+    // copy failed.
+    HashMap<std::vector<uint32_t>, std::optional<DeclId>> call_copies;
+    // Declarations that analyses queue for the statement part of a region (the hidden objects of
+    // PSL directives); the region's statement part takes them after its declarative items.
+    HashMap<RegionId, std::vector<DeclId>> pending_declarations;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

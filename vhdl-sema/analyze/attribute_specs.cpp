@@ -3,9 +3,11 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
@@ -54,36 +56,6 @@ bool is_own_unit_region(Analyzer& a, Symbol name) {
         for (DeclId d : db.regions[*parent].lookup(name))
             if (region_of(d) == a.region) return true;
     return false;
-}
-
-struct SignatureTypes {
-    std::vector<TypeId> params;
-    std::optional<TypeId> result;
-};
-
-std::optional<TypeId> mark_base(Analyzer& a, const NodeRef& spec, uint32_t token) {
-    Symbol s = intern_identifier(a.db, spec.token_text(token));
-    for (DeclId d : visible_decls(a, s)) {
-        DeclId r = resolve_aliases(a.db, d);
-        const Decl& decl = a.db.decls[r];
-        if (const TypeDeclData* t = decl.get_if<TypeDeclData>()) return base_type(a.db, t->type);
-        if (const SubtypeData* t = decl.get_if<SubtypeData>()) return base_type(a.db, t->type);
-    }
-    return std::nullopt;
-}
-
-bool signature_matches(const Db& db, DeclId d, const SignatureTypes& sig) {
-    const Decl& decl = db.decls[resolve_aliases(db, d)];
-    if (const EnumerationLiteralData* lit = decl.get_if<EnumerationLiteralData>())
-        return sig.params.empty() && sig.result && *sig.result == base_type(db, lit->type);
-    const SubprogramData* s = decl.get_if<SubprogramData>();
-    if (!s || s->return_type.has_value() != sig.result.has_value()) return false;
-    if (s->params.size() != sig.params.size()) return false;
-    for (size_t i = 0; i < sig.params.size(); ++i) {
-        const ObjectData* o = db.decls[s->params[i]].get_if<ObjectData>();
-        if (!o || base_type(db, o->type) != sig.params[i]) return false;
-    }
-    return !sig.result || base_type(db, *s->return_type) == *sig.result;
 }
 
 }  // namespace
@@ -210,36 +182,11 @@ void analyze_attribute_specification(Analyzer& a, const NodeRef& spec) {
         // A signature picks one subprogram or literal.
         std::optional<DeclId> by_signature;
         if (i + 1 < colon && toks[tokens[i + 1]].kind == TokenKind::LBracket) {
-            SignatureTypes sig;
-            bool complete = true, result_next = false;
             size_t j = i + 2;
-            for (; j < colon && toks[tokens[j]].kind != TokenKind::RBracket; ++j) {
-                TokenKind tk = toks[tokens[j]].kind;
-                if (tk == TokenKind::Comma) continue;
-                if (tk == TokenKind::KwReturn) {
-                    result_next = true;
-                    continue;
-                }
-                std::optional<TypeId> t;
-                if (tk == TokenKind::Identifier || tk == TokenKind::ExtendedIdentifier)
-                    t = mark_base(a, *entities, tokens[j]);
-                if (!t) {
-                    complete = false;
-                    break;
-                }
-                if (result_next)
-                    sig.result = t;
-                else
-                    sig.params.push_back(*t);
-            }
-            // The first match, an explicit operation before a predefined one.
-            if (complete && j < colon)
-                for (DeclId d : visible_decls(a, name))
-                    if (signature_matches(db, d, sig)) {
-                        bool predefined = is_predefined_operation(db, resolve_aliases(db, d));
-                        if (!by_signature || !predefined) by_signature = d;
-                        if (!predefined) break;
-                    }
+            std::vector<OwnLexeme> marks;
+            for (; j < colon && toks[tokens[j]].kind != TokenKind::RBracket; ++j)
+                marks.emplace_back(toks[tokens[j]].kind, std::string(entities->token_text(tokens[j])));
+            if (j < colon) by_signature = pick_by_signature(a, visible_decls(a, name), marks);
             if (by_signature)
                 db.attribute_specs.insert_or_assign(AttributeSpecKey::by_decl(attribute, *by_signature),
                                                     *value);

@@ -1,6 +1,8 @@
 #include "vhdl-sema/analyze/components.h"
 
+#include "vhdl-sema/analyze/bindings.h"
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/generic_bindings.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/tree_views.h"
 
@@ -31,10 +33,17 @@ std::optional<DeclId> analyze_component_declaration(Analyzer& a, const NodeRef& 
         declare_checked(a, a.region, intern_identifier(db, decl.token_text(*token)),
                         Decl{Symbol{}, ComponentData{region, {}, {}}, {}, {}, {}}, t.start, t.end);
     std::vector<DeclId> generics, ports;
+    FormalSubprogramDefaults saved = std::move(a.formal_subprogram_defaults);
+    a.formal_subprogram_defaults = {};
     with_region(a, region, [&] {
         generics = clause_list(a, decl, NodeKind::GenericClause, InterfaceKind::Generic);
         ports = clause_list(a, decl, NodeKind::PortClause, InterfaceKind::Port);
     });
+    FormalSubprogramDefaults defaults = std::move(a.formal_subprogram_defaults);
+    a.formal_subprogram_defaults = std::move(saved);
+    record_generic_component(a, component, decl, a.region, generics, std::move(defaults));
+    // Copies made for instances stay out of the name index.
+    if (!a.quiet()) index_component(db, component);
     if (ComponentData* c = db.decls[component].get_if<ComponentData>()) {
         c->generics = std::move(generics);
         c->ports = std::move(ports);

@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/generic_bindings.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
@@ -368,6 +369,7 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     inst.label = label->text;
     inst.span = stmt_span(stmt);
     std::vector<DeclId> generics, ports, bound_generics;
+    std::optional<GenericComponentInstance> generic_component;
     const Decl& d = db.decls[decl];
     if (const EntityData* e = d.get_if<EntityData>()) {
         generics = e->generics;
@@ -380,7 +382,14 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
             size_t before = a.diagnostics.size();
             auto copy = analyze_instance_generics(a, stmt, decl, unit_name->architecture);
             if (copy) {
-                ports = db.decls[copy->first].as<EntityData>().ports;
+                const EntityData& ce = db.decls[copy->first].as<EntityData>();
+                ports = ce.ports;
+                // The copy's generic constants have the bound types (`c : t` with `t` bound).
+                for (DeclId& g : generics) {
+                    if (db.decls[g].kind() != DeclKind::Object) continue;
+                    for (DeclId cg : ce.generics)
+                        if (db.decls[cg].name == db.decls[g].name) g = cg;
+                }
                 inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, copy->first, copy->second};
             } else if (a.diagnostics.size() != before) {
                 return std::nullopt;
@@ -396,6 +405,15 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
         generics = c->generics;
         ports = c->ports;
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Component, decl, std::nullopt};
+        if (db.generic_components.contains(decl)) {
+            // Generic types, subprograms or packages: the component analysed again here.
+            generic_component = instantiate_generic_component(a, stmt, decl);
+            if (!generic_component) return std::nullopt;
+            generics = generic_component->generics;
+            ports = generic_component->ports;
+            bound_generics = generic_component->excluded;
+            inst.unit.decl = generic_component->component;
+        }
     } else if (const ConfigurationData* cfg = d.get_if<ConfigurationData>()) {
         const EntityData* e = db.decls[cfg->entity].get_if<EntityData>();
         if (!e) return std::nullopt;
@@ -419,6 +437,8 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
         if (!m) return std::nullopt;
         inst.port_map = std::move(*m);
     }
+    if (generic_component)
+        inst.binding = bind_generic_component_instance(a, stmt, inst.label, *generic_component);
     return ConcStmt{std::move(inst)};
 }
 

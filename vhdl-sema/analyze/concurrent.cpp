@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/concurrent_internal.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/psl_objects.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/analyze/psl_assert_part.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -70,8 +73,12 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
         auto label = statement_label_of(a, child);
         if (!label) continue;
         Span span = node_span(label->node.tree(), label->node.index());
-        declare_checked(a, a.region, label->symbol, Decl{Symbol{}, LabelData{}, {}, {}, {}},
-                        span.start, span.end);
+        size_t mark = diag_mark(a);
+        DeclId d = declare_checked(a, a.region, label->symbol,
+                                   Decl{Symbol{}, LabelData{}, {}, {}, {}}, span.start, span.end);
+        // A label declared twice is reported once; its directive gets no second set of objects.
+        if (child.kind() == NodeKind::PslDirective && diag_mark(a) == mark)
+            declare_psl_directive_objects(a, child, d);
     }
     return count;
 }
@@ -113,6 +120,9 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
     }
     record_read_out_ports(a, part);
+    std::vector<DeclId> queued = take_pending_declarations(a, a.region);
+    part.declarations.insert(part.declarations.end(), queued.begin(), queued.end());
+    check_config_spec_placement(a, body, part);
     return part;
 }
 
@@ -127,8 +137,11 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
     case NodeKind::InstantiationStmt:
         if (instantiation_names_procedure(a, stmt)) return analyze_labelled_procedure_call(a, stmt);
         return analyze_instantiation(a, stmt);
-    case NodeKind::ProcedureCallStmt:
     case NodeKind::AssertionStmt:
+        // Asserting a PSL property is a PSL directive, which is not analysed here.
+        if (has_psl_assert_part(a, stmt)) return std::nullopt;
+        return analyze_equivalent_process(a, stmt);
+    case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:
         return analyze_equivalent_process(a, stmt);

@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/attribute_specs.h"
 #include "vhdl-sema/analyze/components.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/diagnostics.h"

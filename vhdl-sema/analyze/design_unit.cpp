@@ -5,6 +5,7 @@
 #include "vhdl-sema/analyze/library_units.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/use_clauses.h"
+#include "vhdl-sema/analyze/verification_units.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-syntax/node_views.h"
 

@@ -7,6 +7,8 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
+#include "vhdl-sema/analyze/generics.h"
+#include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/nested_units.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subprograms.h"
@@ -149,13 +151,6 @@ void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::v
     declare_objects(a, decl, kind, cls, mode, *type, value, out, std::nullopt);
 }
 
-std::vector<OwnLexeme> own_lexemes(const NodeRef& decl) {
-    std::vector<OwnLexeme> out;
-    OwnTokenCursor cursor(decl);
-    while (auto l = next_own_lexeme(cursor)) out.push_back(std::move(*l));
-    return out;
-}
-
 void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& out) {
     Db& db = a.db;
     auto tok = own_identifier_token(decl);
@@ -168,9 +163,38 @@ void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& 
             start = i + 1;
             break;
         }
+    if (auto message = check_index_list_forms(lexemes, start))
+        diag_at_node(a, decl, Rule::WrongKind, *message, std::nullopt, "5.8.8");
     GenericTypeClass cls = generic_type_class_of(lexemes, start);
-    TypeId type = add_type(db, TypeDef{GenericDef{}, name});
-    if (cls != GenericTypeClass::None) db.generic_type_classes.insert_or_assign(type, cls);
+    a.unconstrained_array_flag = false;
+    size_t pos = start;
+    std::optional<TypeDef> def;
+    if (start < lexemes.size()) def = parse_composite_type_form(a, lexemes, pos);
+    bool composite = start < lexemes.size() && (lexemes[start].first == TokenKind::KwArray ||
+                                                 lexemes[start].first == TokenKind::KwAccess ||
+                                                 lexemes[start].first == TokenKind::KwFile);
+    if (composite && a.version < VhdlVersion::Vhdl2019)
+        diag_at_node(a, decl, Rule::Unsupported,
+                     "formal array, access and file types in a generic list need VHDL-2019",
+                     "analyze as VHDL-2019, or declare a private formal type (`type t`)", "6.5.3");
+    if (composite && !def)
+        diag_at_node(a, decl, Rule::WrongKind,
+                     fmt::format("the definition of formal type `{}` names a type that is not "
+                                 "visible here, or is not a type mark or an anonymous type",
+                                 db.text(name)),
+                     "write each index, element and designated type as a type mark or as `type is "
+                     "...`",
+                     "6.5.3");
+    TypeId type;
+    if (def) {
+        def->name = name;
+        type = add_type(db, std::move(*def));
+        if (a.unconstrained_array_flag) db.unconstrained_generic_arrays.insert(type);
+    } else {
+        type = add_type(db, TypeDef{GenericDef{}, name});
+        if (cls != GenericTypeClass::None) db.generic_type_classes.insert_or_assign(type, cls);
+    }
+    a.unconstrained_array_flag = false;
     Span span = token_span_of(decl, *tok);
     DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
                                span.start, span.end);
@@ -206,17 +230,9 @@ void analyze_formal_package(Analyzer& a, const NodeRef& decl, std::vector<DeclId
     if (!package) return;
     const PackageData* pd = db.decls[*package].get_if<PackageData>();
     if (!pd) return;
-    // The generics of the uninstantiated package: its region's interface constants.
+    // The generics of the uninstantiated package, in the order of its generic list.
     std::vector<DeclId> generics;
-    for (DeclId g : db.regions[pd->region].decls) {
-        const Decl& gd = db.decls[g];
-        if (const ObjectData* o = gd.get_if<ObjectData>(); o && o->interface == InterfaceKind::Generic)
-            generics.push_back(g);
-        else if (gd.kind() == DeclKind::Type && db.types[gd.as<TypeDeclData>().type].kind() == TypeKind::Generic)
-            generics.push_back(g);
-        else if (db.formal_subprograms.count(g))
-            generics.push_back(g);
-    }
+    if (auto* t = db.generic_packages.get(*package); t && *t) generics = (*t)->formals;
     if (generics.empty())
         diag_at_node(a, decl, Rule::WrongKind,
                      "a formal generic package names a generic package (an uninstantiated one)",

@@ -137,10 +137,6 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
     instantiate_package_body(a, *package, unit.index(), context);
 }
 
-void analyze_configuration_declaration(Analyzer&, const NodeRef&) {}
-
-void analyze_verification_unit(Analyzer&, const NodeRef&) {}
-
 void analyze_package_instantiation_unit(Analyzer& a, const NodeRef& unit) {
     analyze_package_instantiation(a, unit, true);
 }

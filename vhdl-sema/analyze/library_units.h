@@ -13,7 +13,6 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit);
 void analyze_package_declaration(Analyzer& a, const NodeRef& unit);
 void analyze_package_body(Analyzer& a, const NodeRef& unit);
 void analyze_configuration_declaration(Analyzer& a, const NodeRef& unit);
-void analyze_verification_unit(Analyzer& a, const NodeRef& unit);
 // The context clause of the primary unit's design unit also holds for its secondary unit.
 void inherit_unit_context(Db& db, RegionId target, RegionId source);
 // The primary unit a secondary unit names, found in the working library; reported when absent.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/attribute_specs.h"
 #include "vhdl-sema/analyze/concurrent.h"
 #include "vhdl-sema/analyze/declarative_items.h"
@@ -119,7 +120,7 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
 }
 
 // ---------------------------------------------------------------------------------------------
-// Disconnection and configuration specifications
+// Disconnection specifications
 
 void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     Db& db = a.db;
@@ -166,10 +167,6 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     }
 }
 
-void analyze_configuration_specification(Analyzer&, const NodeRef&) {
-    // The component binding analysis records configuration specifications (with the Analyzer's
-    // `in_configuration_spec` set around it) once it exists; until then they are passed over.
-}
 
 bool subst_type_matches(const HashMap<TypeId, TypeId>& subst, const Db& db, TypeId formal,
                         TypeId actual) {
@@ -328,8 +325,8 @@ std::optional<DeclId> analyze_group_declaration(Analyzer& a, const NodeRef& decl
             entries.emplace_back();
             continue;
         }
-        if (k == TokenKind::LParen) ++depth;
-        if (k == TokenKind::RParen) --depth;
+        if (k == TokenKind::LParen || k == TokenKind::LBracket) ++depth;
+        if ((k == TokenKind::RParen || k == TokenKind::RBracket) && depth > 0) --depth;
         entries.back().push_back(tokens[i]);
     }
     if (kind_at(2) == TokenKind::KwIs) {
@@ -386,9 +383,14 @@ std::optional<DeclId> analyze_group_declaration(Analyzer& a, const NodeRef& decl
                          std::nullopt, "6.10");
             break;
         }
-        if (entry.size() != 1) continue;
+        // A name, or a subprogram or literal name with a signature (`f [integer return bit]`).
+        bool signed_name = entry.size() >= 3 && toks[entry[1]].kind == TokenKind::LBracket &&
+                           toks[entry.back()].kind == TokenKind::RBracket;
+        if (entry.size() != 1 && !signed_name) continue;
         TokenKind k = toks[entry[0]].kind;
-        if (k != TokenKind::Identifier && k != TokenKind::CharacterLiteral) continue;
+        if (k != TokenKind::Identifier && k != TokenKind::CharacterLiteral &&
+            !(signed_name && k == TokenKind::StringLiteral))
+            continue;
         std::string_view text = decl.token_text(entry[0]);
         std::vector<DeclId> visible = visible_decls(a, intern_identifier(db, text));
         if (visible.empty()) {
@@ -396,6 +398,27 @@ std::optional<DeclId> analyze_group_declaration(Analyzer& a, const NodeRef& decl
                          fmt::format("group constituent `{}` is not declared", text), std::nullopt,
                          "6.10");
             continue;
+        }
+        if (signed_name) {
+            std::vector<OwnLexeme> marks;
+            std::string shown = fmt::format("{} [", text);
+            for (size_t m = 2; m + 1 < entry.size(); ++m) {
+                TokenKind mk = toks[entry[m]].kind;
+                std::string_view mt = decl.token_text(entry[m]);
+                marks.emplace_back(mk, std::string(mt));
+                shown += mk == TokenKind::Comma ? std::string(", ")
+                         : mk == TokenKind::KwReturn ? fmt::format("{}return ", m == 2 ? "" : " ")
+                                                     : std::string(mt);
+            }
+            shown += "]";
+            auto picked = pick_by_signature(a, visible, marks);
+            if (!picked) {
+                diag_at_node(a, decl, Rule::NoMatch,
+                             fmt::format("no subprogram matches the signature in `{}`", shown),
+                             std::nullopt, "4.5.3");
+                continue;
+            }
+            visible = {*picked};
         }
         bool found = false;
         for (DeclId d : visible)

@@ -1,6 +1,6 @@
 #pragma once
-// Packages nested in declarative parts, subprogram instantiations, disconnection and
-// configuration specifications, mode views and groups.
+// Packages nested in declarative parts, subprogram instantiations, disconnection
+// specifications, mode views and groups.
 
 #include <optional>
 #include <utility>
@@ -13,7 +13,6 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl);
 void analyze_nested_package_body(Analyzer& a, const NodeRef& body);
 std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRef& decl);
 void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec);
-void analyze_configuration_specification(Analyzer& a, const NodeRef& spec);
 
 // Whether formal type `formal`, after substitution, matches actual type `actual`: a formal
 // generic type not yet associated matches anything, others compare base types.

@@ -12,6 +12,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/targets.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
@@ -270,7 +271,11 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     std::optional<ExprId> value;
     if (value_node) {
         value = analyze_expr(a, *value_node, Expectation{type});
-        if (value) check_value_range(a, *value_node, type, *value);
+        if (value) {
+            if (db.exprs[*value].kind == AnalyzedExprKind::Aggregate)
+                check_value_length(a, *value_node, type, *value, "9.3.3.3");
+            check_value_range(a, *value_node, type, *value);
+        }
     }
     if (cls != ObjectClass::Constant && cls != ObjectClass::File && !source)
         check_constraint(a, *ind, cls, type, value_node.has_value());

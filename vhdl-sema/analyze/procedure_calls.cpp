@@ -6,8 +6,10 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/sequential.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subprograms.h"
@@ -21,6 +23,25 @@ namespace {
 
 void expected_procedure_name(Analyzer& a, const NodeRef& at) {
     diag_at_node(a, at, Rule::WrongKind, "expected a procedure name", std::nullopt, "10.7");
+}
+
+// `read(f, v, n)` on a file whose element type is not an array: its file type declares no READ
+// with LENGTH, so the call is refused with the form message rather than as no match.
+bool refuse_read_with_length(Analyzer& a, const NodeRef& at, Symbol name,
+                             std::span<const AssociationRecord> actuals) {
+    Db& db = a.db;
+    if (actuals.size() != 3 || actuals[0].named || !actuals[0].actual) return false;
+    if (ascii_lower(db.text(name)) != "read") return false;
+    TypeCandidates c = expr_type_candidates(a, *actuals[0].actual);
+    if (c.kind != CandidateKind::Types || c.types.size() != 1) return false;
+    const FileDef* file = db.types[base_type(db, c.types[0])].get_if<FileDef>();
+    if (!file || base_kind(db, file->designated) == TypeKind::Array) return false;
+    diag_at_node(a, at, Rule::NoMatch,
+                 fmt::format("READ with LENGTH is declared only for a file of an array type that "
+                             "is not fully constrained, not for a file of {}",
+                             type_display_name(db, file->designated)),
+                 "call READ(F, VALUE), which the file type declares", "5.5.2");
+    return true;
 }
 
 // The implicit READ of a file type called in the form its element type does not have.
@@ -51,37 +72,6 @@ void check_read_form(Analyzer& a, const NodeRef& at, DeclId procedure) {
                                  "that is not fully constrained, not for a file of {}",
                                  type_display_name(db, v)),
                      "call READ(F, VALUE), which the file type declares", "5.5.2");
-}
-
-// The region of the instance that a call with a generic map makes of the generic procedure its
-// name denotes; made once per call site.
-std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, Symbol name,
-                                             std::optional<RegionId> region) {
-    Db& db = a.db;
-    uint64_t key = uint64_t(a.file.value) << 32 | call.index();
-    if (auto* memo = a.call_instances.get(key)) return *memo;
-    std::optional<RegionId> result;
-    std::vector<DeclId> decls = named_decls(a, name, region);
-    std::optional<DeclId> generic;
-    for (DeclId d : decls) {
-        DeclId r = resolve_aliases(db, d);
-        const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
-        if (s && s->purity == Purity::Procedure && db.generic_subprograms.count(r)) {
-            generic = r;
-            break;
-        }
-    }
-    if (!generic) {
-        diag_at_node(a, call, Rule::WrongKind,
-                     fmt::format("`{}` is not a generic procedure, so it takes no generic map",
-                                 db.text(name)),
-                     std::nullopt, "4.4");
-    } else if (auto instance = instantiate_generic_subprogram(
-                   a, call, *generic, first_child_of_kind(call, NodeKind::GenericMap), name)) {
-        result = instance->second;
-    }
-    a.call_instances.insert_or_assign(key, result);
-    return result;
 }
 
 }  // namespace
@@ -135,7 +125,7 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         return std::nullopt;
     }
     if (generic_map) {
-        region = ensure_instance_body(a, *call, symbol, region);
+        region = ensure_instance_body(a, *call, symbol, region, true);
         if (!region) return std::nullopt;
     }
     std::vector<DeclId> candidates;
@@ -143,6 +133,8 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
         if (s && s->purity == Purity::Procedure) candidates.push_back(d);
     }
+    if (candidates.empty() && refuse_read_with_length(a, node, symbol, actuals))
+        return std::nullopt;
     auto procedure = resolve_overload(a, node, symbol, std::move(candidates), actuals, "procedure");
     if (!procedure) return std::nullopt;
     if (!a.quiet()) {
@@ -154,7 +146,7 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
         a.references.push_back(NameReference{start, ns.end, *procedure});
     }
     check_read_form(a, node, *procedure);
-    auto args = associate_parameters(a, node, *procedure, actuals);
+    auto args = associate_with_copy(a, node, *procedure, actuals);
     if (!args) return std::nullopt;
     reject_generic_subprogram_call(a, node, *procedure);
     if (!object) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vhdl-sema/analyze/aliases.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
@@ -88,6 +89,17 @@ std::string empty_library_hint(const Db& db, LibraryId library) {
     return fmt::format("library `{}` has no design units yet: analyze its sources into it first, "
                        "before the files that use it",
                        name);
+}
+
+// Whether the library's units come on demand from the built-in texts or compiled-library
+// records: its unit table may then be empty without anything being missing.
+bool library_loads_on_demand(const Db& db, LibraryId library) {
+    std::string_view name = db.text(db.libraries[library].name);
+    if (name == "std" || name == "ieee") return true;
+    if (db.library_records)
+        for (const LibraryRecordRow& row : *db.library_records)
+            if (row.library == name) return true;
+    return false;
 }
 
 bool library_has_failed_unit(const Db& db, LibraryId library) {
@@ -204,13 +216,15 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
                                 db.text(db.libraries[*library].name));
         std::optional<std::string> help;
         if (library && db.libraries[*library].units.empty() &&
-            !library_has_failed_unit(db, *library))
+            !library_has_failed_unit(db, *library) && !library_loads_on_demand(db, *library))
             help = empty_library_hint(db, *library);
         diag_at_node(a, node, Rule::Undeclared,
                      fmt::format("`{}` is not declared in {}", db.text(suffix), where),
                      std::move(help), "8.3");
         return std::nullopt;
     }
+    case NodeKind::Signature:
+        return resolve_signature(a, node);
     default:
         diag_at_node(a, node, Rule::WrongKind,
                      "expected the name of a library, design unit or package item", std::nullopt,

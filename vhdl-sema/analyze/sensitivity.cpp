@@ -198,8 +198,12 @@ void check_sensitivity_element(Analyzer& a, const NodeRef& element, ExprId analy
         const AnalyzedExpr& x = db.exprs[e];
         switch (x.kind) {
         case K::Attr:
-        case K::External:
             return;
+        case K::External:
+            // Only an external signal is a signal; other classes fall to the message below.
+            if (x.external_class() == ObjectClass::Signal) return;
+            steps = 4096;
+            break;
         case K::Index:
         case K::Slice:
         case K::Field:

@@ -143,8 +143,12 @@ bool expr_not_static(const Analyzer& a, ExprId root, bool locally) {
             }
             work.push_back(e.otherwise());
             break;
-        case K::Allocator:
         case K::External:
+            // Only an external constant is static, and only globally.
+            if (locally || e.external_class() != ObjectClass::Constant) return true;
+            for (ExprId i : store.indexes(id)) work.push_back(i);
+            break;
+        case K::Allocator:
         case K::ParamConversion:
         case K::FormalValue:
             break;

@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/diagnostics.h"
@@ -113,6 +114,47 @@ void check_parameter_modes(Analyzer& a, const NodeRef& at, const std::vector<Dec
     }
 }
 
+// Whether two anonymous types written in a declaration and in its body are written alike.
+bool same_anonymous_type(const Db& db, TypeId x, TypeId y, uint32_t depth = 0) {
+    TypeId bx = base_type(db, x), by = base_type(db, y);
+    if (bx == by) return true;
+    const TypeDef& dx = db.types[bx];
+    const TypeDef& dy = db.types[by];
+    if (depth > 16 || dx.kind() != dy.kind() || !db.text(dx.name).empty() || !db.text(dy.name).empty())
+        return false;
+    switch (dx.kind()) {
+    case TypeKind::Generic:
+        return generic_type_class(db, bx) == generic_type_class(db, by);
+    case TypeKind::Access:
+        return same_anonymous_type(db, dx.as<AccessDef>().designated, dy.as<AccessDef>().designated, depth + 1);
+    case TypeKind::File:
+        return same_anonymous_type(db, dx.as<FileDef>().designated, dy.as<FileDef>().designated, depth + 1);
+    case TypeKind::Array: {
+        const ArrayDef& ax = dx.as<ArrayDef>();
+        const ArrayDef& ay = dy.as<ArrayDef>();
+        if (ax.indexes.size() != ay.indexes.size()) return false;
+        for (size_t i = 0; i < ax.indexes.size(); ++i)
+            if (!same_anonymous_type(db, ax.indexes[i], ay.indexes[i], depth + 1)) return false;
+        return same_anonymous_type(db, ax.element, ay.element, depth + 1);
+    }
+    default:
+        return false;
+    }
+}
+
+// The profiles of a declaration and a body, where anonymous parameter types match when written
+// alike.
+bool completes_profile(const Db& db, const SubprogramData& decl, const SubprogramData& body) {
+    if (same_profile(db, decl, body)) return true;
+    SubprogramProfile x = subprogram_profile(db, decl), y = subprogram_profile(db, body);
+    if (x.is_procedure != y.is_procedure || x.return_type != y.return_type ||
+        x.params.size() != y.params.size())
+        return false;
+    for (size_t i = 0; i < x.params.size(); ++i)
+        if (x.params[i] != y.params[i] && !same_anonymous_type(db, x.params[i], y.params[i])) return false;
+    return true;
+}
+
 // The declaration of this region (or the region it completes) that a body completes.
 std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbol name,
                                             const SubprogramData& sub) {
@@ -123,7 +165,7 @@ std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbo
             const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
             if (!s || s->body.kind != SubprogramImplKind::None) continue;
             if (db.generic_subprograms.count(d)) continue;
-            if (same_profile(db, *s, sub)) return d;
+            if (completes_profile(db, *s, sub)) return d;
         }
     }
     return std::nullopt;
@@ -244,6 +286,7 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
                              "4.10");
         }
     }
+    if (!instance && !completed) record_generic_typed_subprogram(a, result, node, enclosing, is_body);
     if (!is_body) return result;
 
     // The body.
@@ -254,14 +297,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             declare_checked(a, scope, own, Decl{own, AliasData{result}, scope, a.file, span},
                             span.start, span.end);
         }
-    } else if (a.file_tree) {
-        for (DeclId p : params) {
-            const ObjectData* o = db.decls[p].get_if<ObjectData>();
-            if (o && type_mentions_generic(db, o->type)) {
-                db.deferred_bodies.try_emplace(result, DeferredBody{a.file_tree, node.index(), enclosing, a.library});
-                break;
-            }
-        }
+    } else if (completed) {
+        record_generic_typed_subprogram(a, result, node, enclosing, true);
     }
     analyze_body(a, node, result, scope, return_type, enclosing);
     return result;

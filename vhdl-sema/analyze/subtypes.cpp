@@ -8,7 +8,9 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
+#include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
@@ -411,10 +413,26 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
         auto key = expr_node_key(a, node);
         if (key)
             if (const TypeId* hit = memos.anonymous_types.get(*key)) return *hit;
-        diag_at_node(a, node, Rule::Unsupported,
-                     "anonymous type indications (`type is ...`) are not supported yet",
-                     std::nullopt, "5.8.8");
-        return std::nullopt;
+        if (a.version < VhdlVersion::Vhdl2019)
+            diag_at_node(a, node, Rule::Unsupported, "anonymous types (`type is ...`) need VHDL-2019",
+                         "analyze as VHDL-2019, or give the subprogram a generic type", "5.8.8");
+        std::vector<OwnLexeme> lexemes = own_lexemes(node);
+        size_t start = lexemes.size() > 1 && lexemes[1].first == syntax::TokenKind::KwIs ? 2 : 1;
+        if (auto message = check_index_list_forms(lexemes, start))
+            diag_at_node(a, node, Rule::WrongKind, *message, std::nullopt, "5.8.8");
+        size_t pos = 0;
+        std::optional<TypeId> t = analyze_incomplete_type(a, lexemes, pos);
+        if (!t) {
+            diag_at_node(a, node, Rule::WrongKind,
+                         "an anonymous type is `type is` followed by `private`, `<>`, `(<>)`, "
+                         "`range <>`, `units <>`, `range <> . <>`, or an array, access or file "
+                         "form of visible types",
+                         std::nullopt, "5.8.8");
+            return std::nullopt;
+        }
+        register_new_type(a, *t, node_span(node.tree(), node.index()));
+        if (key) memos.anonymous_types.insert_or_assign(*key, *t);
+        return t;
     }
     if (node.kind() != NodeKind::SubtypeIndication) return resolve_type_mark(a, node);
 

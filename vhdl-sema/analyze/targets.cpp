@@ -6,6 +6,7 @@
 
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
@@ -53,6 +54,26 @@ bool mode_error(Analyzer& a, const NodeRef& at, DeclId d) {
     return true;
 }
 
+// An external name is assigned as its class allows: a variable by `:=`, a signal by `<=`.
+bool check_external_target(Analyzer& a, const NodeRef& at, ExprId target, bool is_variable) {
+    ObjectClass cls = a.db.exprs[target].external_class();
+    bool is_var = cls == ObjectClass::Variable || cls == ObjectClass::SharedVariable;
+    if (is_variable ? is_var : cls == ObjectClass::Signal) return true;
+    std::string name = external_name_display(a.db, target);
+    std::optional<std::string> help;
+    if (is_variable && cls == ObjectClass::Signal)
+        help = fmt::format("assign a signal with `{} <= value;`", name);
+    else if (!is_variable && is_var)
+        help = fmt::format("assign a variable with `{} := value;`", name);
+    diag_at_node(a, at, Rule::AssignmentTarget,
+                 fmt::format("`{}` is {}, which cannot be the target of this assignment", name,
+                             cls == ObjectClass::Constant ? "a constant"
+                             : is_var                     ? "a variable"
+                                                          : "a signal"),
+                 std::move(help), section_of(is_variable));
+    return false;
+}
+
 }  // namespace
 
 bool is_foreign_to_subprogram(const Analyzer& a, DeclId decl) {
@@ -91,6 +112,8 @@ bool check_assignment_target(Analyzer& a, const NodeRef& at, ExprId target, bool
             return false;
         case K::Name:
             break;
+        case K::External:
+            return check_external_target(a, at, target, is_variable);
         default:
             return true;
         }
@@ -304,7 +327,8 @@ bool analyze_aggregate_target(Analyzer& a, const NodeRef& at, ExprId target, boo
     return true;
 }
 
-void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value) {
+void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value,
+                        const char* lrm) {
     const Db& db = a.db;
     if (!target_type.valid()) return;
     const ArrayDef* arr = db.types[base_type(db, target_type)].get_if<ArrayDef>();
@@ -319,8 +343,7 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
     auto len = static_array_length(a, value);
     if (!len || *len == n) return;
     diag_at_node(a, at, Rule::TypeMismatch,
-                 fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt,
-                 "10.6.2.1");
+                 fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt, lrm);
 }
 
 std::optional<std::vector<WaveformElement>> analyze_waveform(Analyzer& a, const NodeRef& waveform,

@@ -23,7 +23,8 @@ bool analyze_aggregate_target(Analyzer& a, const NodeRef& at, ExprId target, boo
 // not a formal parameter of it (or of a subprogram around it).
 bool is_foreign_to_subprogram(const Analyzer& a, DeclId decl);
 // Reports a value whose static length differs from the constrained length of `target_type`.
-void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value);
+void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, ExprId value,
+                        const char* lrm = "10.6.2.1");
 
 // The identity of the object part a name denotes: its root declaration and one step per static
 // index (integer) or element selection (the complement of the element's number).

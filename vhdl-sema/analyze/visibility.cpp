@@ -129,30 +129,60 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
     return others;
 }
 
+RegionId lookup_scope(const Db& db, RegionId start, Symbol name) {
+    RegionId scope = start;
+    for (uint32_t steps = 0; steps <= db.regions.size(); ++steps) {
+        std::optional<RegionId> parent = db.regions[scope].parent;
+        if (!parent) return scope;
+        uint32_t chain = 0;
+        for (std::optional<RegionId> r = scope; r && chain <= db.regions.size();
+             r = db.regions[*r].completes, ++chain) {
+            const Region& region = db.regions[*r];
+            if (!region.uses.empty() || !region.libraries.empty() || !region.lookup(name).empty())
+                return scope;
+        }
+        scope = *parent;
+    }
+    return scope;
+}
+
 std::vector<DeclId> named_decls(Analyzer& a, Symbol name, std::optional<RegionId> region) {
     if (!region) return visible_decls(a, name);
     auto l = a.db.regions[*region].lookup(name);
     return {l.begin(), l.end()};
 }
 
+RegionId visible_scope(Analyzer& a, Symbol name) {
+    uint64_t now = a.db.change_counter;
+    uint64_t key = uint64_t(a.region.value) << 32 | name.value;
+    const ScopeEntry* entry = a.visible_cache.scopes.get(key);
+    if (entry && a.db.lookup_changes.unchanged_since(now, name, entry->counter))
+        return entry->scope;
+    RegionId scope = lookup_scope(a.db, a.region, name);
+    a.visible_cache.scopes[key] = ScopeEntry{now, scope};
+    return scope;
+}
+
 std::vector<DeclId> visible_decls(Analyzer& a, Symbol name) {
     ++g_visible_calls;
     VisibleCache& cache = a.visible_cache;
-    if (cache.counter != a.db.change_counter) {
-        cache.entries.clear();
-        cache.counter = a.db.change_counter;
-    }
-    uint64_t key = uint64_t(a.region.value) << 32 | name.value;
-    if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second;
+    uint64_t now = a.db.change_counter;
+    RegionId scope = visible_scope(a, name);
+    uint64_t key = uint64_t(scope.value) << 32 | name.value;
+    const VisibleEntry* entry = cache.entries.get(key);
+    if (entry && a.db.lookup_changes.unchanged_since(now, name, entry->counter))
+        return entry->decls;
 
-    std::vector<DeclId> out = compute_visible_decls(a, a.region, name);
+    std::vector<DeclId> out = compute_visible_decls(a, scope, name);
     if (a.db.text(name) == "work") {
         bool user_decl = !out.empty() && std::none_of(out.begin(), out.end(), [&](DeclId d) {
             return a.db.decls[d].kind() == DeclKind::Library;
         });
         if (!user_decl) out = {a.db.libraries[a.library].decl};
     }
-    cache.entries.try_emplace(key, out);
+    VisibleEntry& slot = cache.entries[key];
+    slot.counter = now;
+    slot.decls = out;
     return out;
 }
 

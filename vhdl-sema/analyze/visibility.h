@@ -11,8 +11,15 @@ namespace vexa::sema {
 // The declarations that a simple name denotes at the current region, in visibility order:
 // directly visible overloads innermost first, then use-visible ones. One non-overloadable
 // declaration hides the rest; several non-overloadable use-visible ones are a use conflict for
-// the caller. Cached until the change counter moves.
+// the caller. Cached until a change can alter the lookup of `name`.
 std::vector<DeclId> visible_decls(Analyzer& a, Symbol name);
+
+// The outermost region from `start` outwards whose lookup of `name` equals the one at `start`:
+// the regions passed over (with the regions they complete) neither declare `name` nor hold use
+// or library clauses. Memos of visible names share their entries through it.
+RegionId lookup_scope(const Db& db, RegionId start, Symbol name);
+// The same from the current region, cached with the visible names.
+RegionId visible_scope(Analyzer& a, Symbol name);
 
 // The declarations of `name` in `region` (a package or protected object named by a prefix), or
 // the visible ones when there is no region.

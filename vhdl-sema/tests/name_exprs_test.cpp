@@ -67,9 +67,7 @@ TEST_F(NameFixture, IndexesSlicesAndStaticRanges) {
         {"n.all", "integer", {"type-mismatch: `.all` needs an access value"}, std::nullopt},
         {"bv8'(a)(1)", "bit",
          {"parse: a qualified expression is not a name and cannot be a prefix (LRM 8.1); assign "
-          "it to an object, or qualify the whole expression",
-          "syntax: only a name or a function call can be indexed or sliced (declare a constant "
-          "with this value and index that)"},
+          "it to an object, or qualify the whole expression"},
          std::nullopt},
         {"a(natural range 0 to 2)", "bit_vector", {}, K::Slice},
     };

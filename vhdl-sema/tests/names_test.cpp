@@ -187,6 +187,80 @@ TEST(Visibility, InnerDeclarationHidesUseVisibleOne) {
     EXPECT_EQ(f.visible(arch, "c"), std::vector<DeclId>{own});  // the cache saw the change
 }
 
+// The cache answers for nested regions through the nearest region that declares the name or
+// holds use or library clauses; each kind of change must reach the lookups it alters, whichever
+// region asked first.
+TEST(Visibility, CachedLookupsFollowEveryKindOfChange) {
+    struct Case {
+        const char* what;
+        // Makes a change after `c` was looked up from `proc` and `arch`; returns what `c`
+        // denotes from `proc` afterwards (nullopt: the use-visible one of the package).
+        std::function<std::optional<DeclId>(NamesFixture&, RegionId arch, RegionId proc,
+                                            RegionId ctx)>
+            change;
+    };
+    const Case cases[] = {
+        {"declared in the middle region",
+         [](NamesFixture& f, RegionId arch, RegionId, RegionId) -> std::optional<DeclId> {
+             return f.decl(arch, "c", f.constant_decl(f.integer));
+         }},
+        {"declared in the innermost region",
+         [](NamesFixture& f, RegionId, RegionId proc, RegionId) -> std::optional<DeclId> {
+             return f.decl(proc, "c", f.constant_decl(f.integer));
+         }},
+        {"another name declared",
+         [](NamesFixture& f, RegionId arch, RegionId proc, RegionId) -> std::optional<DeclId> {
+             f.decl(arch, "d", f.constant_decl(f.integer));
+             f.decl(proc, "e", f.constant_decl(f.integer));
+             return std::nullopt;
+         }},
+        {"use clause in the middle region",
+         [](NamesFixture& f, RegionId arch, RegionId, RegionId) -> std::optional<DeclId> {
+             RegionId other = new_region(f.db, RegionKind::Package, kRootRegion);
+             DeclId c = f.decl(other, "c", f.constant_decl(f.integer));
+             add_use_entry(f.db, arch, UseEntry::of_region(other));
+             return c;  // among the use-visible ones
+         }},
+        {"declaration hidden",
+         [](NamesFixture& f, RegionId arch, RegionId proc, RegionId) -> std::optional<DeclId> {
+             DeclId mine = f.decl(arch, "c", f.constant_decl(f.integer));
+             EXPECT_EQ(f.visible(proc, "c"), std::vector<DeclId>{mine});
+             hide_decl(f.db, arch, mine);
+             return std::nullopt;
+         }},
+        {"trial declaration cut back",
+         [](NamesFixture& f, RegionId arch, RegionId proc, RegionId) -> std::optional<DeclId> {
+             TrialMark mark = f.db.trial_mark();
+             DeclId trial = f.decl(arch, "c", f.constant_decl(f.integer));
+             EXPECT_EQ(f.visible(proc, "c"), std::vector<DeclId>{trial});
+             f.db.cut_back(mark);
+             return std::nullopt;
+         }},
+    };
+    for (const Case& c : cases) {
+        NamesFixture f;
+        DeclId used = f.constant("c", f.integer, std::nullopt);  // in the package
+        RegionId ctx = new_region(f.db, RegionKind::Root, kRootRegion);
+        add_use_entry(f.db, ctx, UseEntry::of_region(f.pkg));
+        RegionId arch = new_region(f.db, RegionKind::Architecture, ctx);
+        RegionId proc = new_region(f.db, RegionKind::Process, arch);
+        EXPECT_EQ(f.visible(proc, "c"), std::vector<DeclId>{used}) << c.what;
+        EXPECT_EQ(f.visible(arch, "c"), std::vector<DeclId>{used}) << c.what;
+        std::optional<DeclId> now = c.change(f, arch, proc, ctx);
+        f.decl(proc, "later", f.constant_decl(f.integer));  // a declaration after the change
+        for (RegionId r : {proc, arch, ctx}) {
+            f.a.region = r;
+            EXPECT_EQ(f.visible(r, "c"), compute_visible_decls(f.a, r, f.sym("c"))) << c.what;
+        }
+        std::vector<DeclId> got = f.visible(proc, "c");
+        if (!now) {
+            EXPECT_EQ(got, std::vector<DeclId>{used}) << c.what;
+        } else {
+            EXPECT_NE(std::find(got.begin(), got.end(), *now), got.end()) << c.what;
+        }
+    }
+}
+
 TEST(Visibility, OverloadsInnermostFirstAndSameProfileHidden) {
     NamesFixture f;
     RegionId arch = new_region(f.db, RegionKind::Architecture, kRootRegion);

@@ -36,6 +36,8 @@ std::string name_text(const Db& db, ExprId e) {
     }
     case AnalyzedExprKind::Attr:
         return name_text(db, x.attr_prefix().value()) + "'attr";
+    case AnalyzedExprKind::External:
+        return fmt::format("<<{}>>", db.text(x.path()));
     default:
         return "?";
     }
@@ -95,6 +97,10 @@ const SensitivityCase kSensitivityCases[] = {
      "  begin p(a); end process;",
      {"a", "c"}},
     {"AllForceCountsAsRead", "", "  process (all) begin s <= force a; end process;", {"a"}},
+    {"AllExternalSignalsButNotConstants", "",
+     "  process (all) begin\n    s <= << signal .e.x : bit >> and << constant .e.k : bit >>\n"
+     "      and << signal .e.v : bit_vector(0 to 3) >>(i);\n  end process;",
+     {"<<.e.x>>", "<<.e.v>>(i)", "i"}},
     {"AssertionReadsCondition", "  constant msg : string := \"m\";\n",
      "  assert a = '1' report msg;", {"a"}},
     {"OutParameterIsNotRead",

@@ -73,6 +73,8 @@ package p is
   constant null_slice : bit_vector(0 to 3) := bit_vector(v(0 to 3));
   constant pos_agg : bit_vector := ('0', '1', '1');
   constant named_agg : bit_vector := (0 => '1', 1 => '0');
+  constant ext_constant : integer := << constant .e.gen(full).c : integer >>;
+  constant ext_signal : bit := << signal .e.s : bit >>;
 end;
 package body p is
   constant deferred : integer := 1;
@@ -121,7 +123,8 @@ TEST_F(StaticTests, LocallyAndGloballyStatic) {
         {"int_literal", false, false},     {"ieee_call", false, false},
         {"user_call", true, false},        {"impure_call", true, true},
         {"length_of_signal", false, false}, {"event_of_signal", true, true},
-        {"of_generate", true, false},
+        {"of_generate", true, false},      {"ext_constant", true, false},
+        {"ext_signal", true, true},
     };
     Analyzer a = analyzer();
     for (const Case& c : cases) {

@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,26 @@ struct SinkState {
     int throw_on_write = 0;  // the n-th write throws an internal error (0: never)
     int writes = 0;
     int failures = 0;
+    // The n-th write waits at a gate until the test opens it (0: never); fail_write makes the
+    // n-th write fail once with ENOSPC (0: never). Both are read under gate_mutex.
+    int hold_write = 0;
+    int fail_write = 0;
+    std::mutex gate_mutex;
+    std::condition_variable gate;
+    bool held = false;
+    bool open = false;
+
+    void wait_until_held() {
+        std::unique_lock lock(gate_mutex);
+        gate.wait(lock, [&] { return held; });
+    }
+    // Opens the gate; the held write then fails when fail_write names it.
+    void open_gate(int fail) {
+        std::lock_guard lock(gate_mutex);
+        fail_write = fail;
+        open = true;
+        gate.notify_all();
+    }
 };
 
 class MemorySink final : public WaveSink {
@@ -52,6 +74,18 @@ public:
     std::expected<size_t, WaveError> write_some(ByteSpan data) override {
         ++s_->writes;
         if (s_->writes == s_->throw_on_write) VEXA_CHECK(false, "sink broken on purpose");
+        {
+            std::unique_lock lock(s_->gate_mutex);
+            if (s_->writes == s_->hold_write) {
+                s_->held = true;
+                s_->gate.notify_all();
+                s_->gate.wait(lock, [&] { return s_->open; });
+            }
+            if (s_->writes == s_->fail_write) {
+                ++s_->failures;
+                return std::unexpected(io_error_from_errno(ENOSPC));
+            }
+        }
         if (s_->dead && s_->failures > 0) {
             ++s_->failures;
             return std::unexpected(io_error_from_errno(EIO));
@@ -842,9 +876,91 @@ TEST(WaveWriter, AWriteErrorIsReportedAndTheFileStillEndsWithWholeRecords) {
         uint64_t pages = 0;
         for (const auto& rr : records) pages += rr.kind == 2;
         EXPECT_EQ(ByteReader(index.payload).get_varint().value(), pages);
-        // The last page, cut by the finish (after the thread stopped, or before), is in the file.
+        // Every change is in the file, the last page (cut by the finish) too.
         EXPECT_EQ(state->failures, 1);
+        EXPECT_EQ(trace_len(db->model.traces[1]), 60001u);
         EXPECT_EQ(trace_time_at(db->model.traces[1], trace_len(db->model.traces[1]) - 1), 60000u);
+    }
+}
+
+// One write of the writer thread fails and the later ones work: every change still reaches the
+// file, whether recorded in place or streamed, and whatever the thread was doing. The thread's
+// first write-out is held at a gate while the test arranges the moment of the failure.
+TEST(WaveWriter, AFailedWriteLosesNothingOnceWritesWorkAgain) {
+    enum class When {
+        BeforeMoreIsSent,    // the thread met the failure before the rest was sent
+        WithTheRestQueued,   // the held write fails with the rest waiting in the queue
+        InsideAMessage,      // a later write fails while a message's records fill the buffer
+    };
+    struct Case {
+        const char* name;
+        bool streamed;
+        When when;
+    };
+    const Case cases[] = {
+        {"in place, before more is sent", false, When::BeforeMoreIsSent},
+        {"in place, rest queued", false, When::WithTheRestQueued},
+        {"in place, inside a message", false, When::InsideAMessage},
+        {"streamed, before more is sent", true, When::BeforeMoreIsSent},
+        {"streamed, rest queued", true, When::WithTheRestQueued},
+        {"streamed, inside a message", true, When::InsideAMessage},
+    };
+    // Enough changes for records of more than the file buffer.
+    constexpr uint64_t kSteps = 160'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = std::make_shared<SinkState>();
+        state->hold_write = 2;  // the creation's write-out is the first
+        Recording rec;
+        StreamedDesign twin = streamed_design(1);
+        StreamedDesign streamed = streamed_design(1);
+        RecordScratch scratch;
+        auto mw = memory_writer(c.streamed ? streamed.model : rec.model, state);
+        mw.writer.last_flush = std::chrono::steady_clock::now() + 1h;  // flushes only when asked
+        if (c.streamed) start_change_stream(mw.writer, streamed.model, streamed.tables);
+
+        // Changes from `from` to `to` (exclusive): random 20-element vectors (streamed) or
+        // random reals, which compress badly, so that the records pass the file buffer often.
+        uint64_t seed = 12345;
+        auto record = [&](uint64_t from, uint64_t to) {
+            ByteBuf changes(kStreamedChangeSize), values(20);
+            for (uint64_t step = from; step < to; ++step) {
+                seed = seed * 6364136223846793005u + 1442695040888963407u;
+                if (!c.streamed) {
+                    rec.real(mw.writer, step, static_cast<double>(seed >> 11));
+                    continue;
+                }
+                for (size_t k = 0; k < values.size(); ++k) values[k] = (seed >> (3 * k)) % 9;
+                const uint32_t change[3] = {1, 0, 20};
+                std::memcpy(changes.data(), change, sizeof change);
+                record_signal_change(twin.model, twin.tables, scratch, step, 1, ByteSpan(values),
+                                     nullptr);
+                stream_batch(mw.writer, step, changes, values);
+            }
+        };
+        WaveModel& model = c.streamed ? streamed.model : rec.model;
+        record(0, 10);
+        flush_all_pages(mw.writer, model, 10);  // the idle thread writes out and is held
+        state->wait_until_held();
+        if (c.when == When::BeforeMoreIsSent) {
+            state->open_gate(2);
+            while (!wave_writer_failure(mw.writer)) std::this_thread::sleep_for(1ms);
+            record(10, kSteps);
+        } else {
+            record(10, kSteps);  // queued behind the held write
+            state->open_gate(c.when == When::WithTheRestQueued ? 2 : 3);
+        }
+        auto r = finish_wave_writer(mw.writer, model, kSteps);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().message, "No space left on device");
+        EXPECT_EQ(state->failures, 1);
+
+        EXPECT_GT(state->bytes.size(), kWriterBufferSize);
+        auto db = parse_wave_db(state->bytes);
+        ASSERT_TRUE(db.has_value()) << db.error().message;
+        EXPECT_TRUE(db->complete);
+        EXPECT_EQ(db->model.end_time, kSteps);
+        expect_same_traces(db->model, c.streamed ? twin.model : rec.twin);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/targets.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -511,10 +512,35 @@ std::vector<DeclId> subprogram_candidates(Analyzer& a, Symbol name,
         if (has_candidates.back()) actual[i] = expr_type_candidates(a, *e.actual);
     }
     std::vector<DeclId> out;
-    const std::vector<SubprogramDigest>& digests = subprogram_digests(a, name, region);
+    const DigestList& list = subprogram_digest_list(a, name, region);
+    const std::vector<SubprogramDigest>& digests = list.entries;
     if (all_positional && n <= SubprogramDigest::kTypes) {
+        // When the first actual can only have named types, only the entries whose first formal
+        // has one of them (or an anonymous type) can fit.
+        std::vector<uint32_t> subset;
+        bool filtered = false;
+        if (n > 0 && elements[0].actual && !range_attribute[0] &&
+            actual[0].kind == CandidateKind::Types && digests.size() > 8) {
+            const StandardTypes& st = db.standard_types;
+            filtered = std::none_of(actual[0].types.begin(), actual[0].types.end(), [&](TypeId e) {
+                return e == st.universal_integer || e == st.universal_real;
+            });
+        }
+        if (filtered) {
+            subset = list.unindexed;
+            for (TypeId e : actual[0].types) {
+                auto lo = std::lower_bound(list.by_first.begin(), list.by_first.end(),
+                                           std::pair<TypeId, uint32_t>{e, 0});
+                for (auto it = lo; it != list.by_first.end() && it->first == e; ++it)
+                    subset.push_back(it->second);
+            }
+            std::sort(subset.begin(), subset.end());
+            subset.erase(std::unique(subset.begin(), subset.end()), subset.end());
+        }
         // Positional elements take the first formals in order; the rest need defaults.
-        for (const SubprogramDigest& g : digests) {
+        size_t count = filtered ? subset.size() : digests.size();
+        for (size_t j = 0; j < count; ++j) {
+            const SubprogramDigest& g = digests[filtered ? subset[j] : j];
             if (n > g.params || n < g.required) continue;
             bool fits = true;
             for (size_t k = 0; k < n && fits; ++k) {
@@ -615,6 +641,30 @@ std::optional<DeclId> resolve_overload(Analyzer& a, const NodeRef& node, Symbol 
         }
         if (!concrete.empty() && concrete.size() != candidates.size())
             candidates = std::move(concrete);
+    }
+    if (candidates.size() >= 2) {
+        // Anonymous generic types accept one another: prefer the subprograms whose generic-typed
+        // formals have exactly their actuals' types (the operations of the actual's own type).
+        std::vector<DeclId> exact;
+        for (DeclId d : candidates) {
+            const SubprogramData* s = subprogram_of(db, d);
+            if (!s) continue;
+            bool all = true, generic = false;
+            for (uint32_t i = 0; i < elements.size() && all; ++i) {
+                const AssociationRecord& e = elements[i];
+                if (!e.actual) continue;
+                auto f = element_formal(db, *s, e, i);
+                if (!f) continue;
+                TypeId ft = base_type(db, param_type(db, s->params[*f]));
+                if (!type_mentions_generic(db, ft)) continue;
+                generic = true;
+                TypeCandidates c = expr_type_candidates(a, *e.actual);
+                all = c.kind == CandidateKind::Types &&
+                      std::find(c.types.begin(), c.types.end(), ft) != c.types.end();
+            }
+            if (generic && all) exact.push_back(d);
+        }
+        if (!exact.empty() && exact.size() != candidates.size()) candidates = std::move(exact);
     }
     if (candidates.size() >= 2) {
         std::optional<DeclId> explicit_one;
@@ -746,11 +796,30 @@ std::optional<DeclId> choose_function(Analyzer& a, const NodeRef& node, Symbol n
                                       std::span<const AssociationRecord> elements,
                                       Expectation expected) {
     Db& db = a.db;
+    std::vector<TypeId> other_results;  // of functions that fit the arguments but not the context
     std::erase_if(found, [&](DeclId d) {
         const SubprogramData& s = db.decls[d].as<SubprogramData>();
         if (!s.return_type) return true;
-        return expected.type && !type_compatible(db, *s.return_type, *expected.type);
+        if (!expected.type || type_compatible(db, *s.return_type, *expected.type)) return false;
+        if (std::find(other_results.begin(), other_results.end(), base_type(db, *s.return_type)) ==
+            other_results.end())
+            other_results.push_back(base_type(db, *s.return_type));
+        return true;
     });
+    if (found.empty() && !other_results.empty() && !is_universal(db, *expected.type)) {
+        std::vector<std::string> results;
+        for (TypeId t : other_results) results.push_back(display_or_universal(db, t));
+        std::string_view text = db.text(name);
+        std::string what = !text.empty() && text[0] == '"' ? fmt::format("operator {}", text)
+                                                           : fmt::format("function `{}`", text);
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("expected a value of type {}, but {} with these arguments "
+                                 "returns {}",
+                                 type_display_name(db, *expected.type), what,
+                                 fmt::join(results, " or ")),
+                     std::nullopt, "9.1");
+        return std::nullopt;
+    }
     if (expected.type && !is_universal(db, *expected.type)) {
         std::vector<DeclId> kept = preferred_candidates(db, found);
         if (!kept.empty()) found = std::move(kept);
@@ -803,6 +872,23 @@ std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId calle
     return db.exprs.add_call(callee, args, object, result, expr_span(node));
 }
 
+std::optional<std::vector<ExprId>> associate_with_copy(Analyzer& a, const NodeRef& node,
+                                                      DeclId& callee,
+                                                      std::span<const AssociationRecord> elements) {
+    Db& db = a.db;
+    bool generic_typed = db.deferred_bodies.contains(callee);
+    size_t references = a.references.size();
+    auto args = associate_parameters(a, node, callee, elements);
+    if (!args || !generic_typed) return args;
+    // The first arguments stay in the store: the copy's own expressions follow them.
+    auto copy = instantiate_for_call(a, node, callee, *args);
+    if (!copy) return args;
+    a.references.resize(references);
+    auto again = associate_parameters(a, node, *copy, elements);
+    if (again) callee = *copy;
+    return again;
+}
+
 std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name,
                                    std::optional<RegionId> region,
                                    std::span<const AssociationRecord> elements,
@@ -810,7 +896,7 @@ std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name
     auto callee = choose_function(a, node, name, subprogram_candidates(a, name, elements, region),
                                   elements, expected);
     if (!callee) return std::nullopt;
-    auto args = associate_parameters(a, node, *callee, elements);
+    auto args = associate_with_copy(a, node, *callee, elements);
     if (!args) return std::nullopt;
     // A method called through an alias of it (`alias get is obj.get;`): the object the alias
     // names.

@@ -55,6 +55,11 @@ std::optional<std::vector<ExprId>> associate_parameters(Analyzer& a, const NodeR
                                                         std::span<const AssociationRecord> elements);
 
 // A function call or operator application named `name`; none after a diagnostic.
+// `associate_parameters`, then, for a callee whose parameters have anonymous generic types, the
+// same with the copy made for the call's types (`callee` becomes the copy).
+std::optional<std::vector<ExprId>> associate_with_copy(Analyzer& a, const NodeRef& node,
+                                                      DeclId& callee,
+                                                      std::span<const AssociationRecord> elements);
 std::optional<ExprId> analyze_call(Analyzer& a, const NodeRef& node, Symbol name,
                                    std::optional<RegionId> region,
                                    std::span<const AssociationRecord> elements,

@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/expr/attributes.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -45,14 +46,22 @@ std::optional<Symbol> operator_symbol(Analyzer& a, TokenKind kind) {
 
 const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
                                                         std::optional<RegionId> region) {
+    return subprogram_digest_list(a, name, region).entries;
+}
+
+const DigestList& subprogram_digest_list(Analyzer& a, Symbol name, std::optional<RegionId> region) {
     Db& db = a.db;
     ExprMemos& memos = expr_memos(a);
     uint64_t key = region ? (uint64_t(1) << 63) | uint64_t(region->value) << 32 | name.value
-                          : uint64_t(a.region.value) << 32 | name.value;
+                          : uint64_t(visible_scope(a, name).value) << 32 | name.value;
     DigestList& list = memos.digests[key];
-    if (list.counter == db.change_counter) return list.entries;
+    if (list.counter != UINT64_MAX &&
+        db.lookup_changes.unchanged_since(db.change_counter, name, list.counter))
+        return list;
     list.counter = db.change_counter;
     list.entries.clear();
+    list.by_first.clear();
+    list.unindexed.clear();
     std::vector<DeclId> decls = named_decls(a, name, region);
     for (DeclId d : decls) {
         DeclId r = resolve_aliases(db, d);
@@ -74,9 +83,16 @@ const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name
             if (!o) g.objects = false;
             else g.base[k] = base_type(db, o->type);
         }
+        // Anonymous types may stand for formal generic types: those entries are not indexed.
+        TypeId first = g.base[0];
+        if (first.valid() && !db.text(db.types[first].name).empty())
+            list.by_first.emplace_back(first, static_cast<uint32_t>(list.entries.size()));
+        else
+            list.unindexed.push_back(static_cast<uint32_t>(list.entries.size()));
         list.entries.push_back(g);
     }
-    return list.entries;
+    std::sort(list.by_first.begin(), list.by_first.end());
+    return list;
 }
 
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types) {
@@ -339,9 +355,13 @@ TypeCandidates paren_name_candidates(Analyzer& a, const NodeRef& node) {
         if (auto t = resolve_name_quietly(a, *prefix)) return types_of(db, *t);
     MethodName m = split_method_call_name(a, *prefix);
     if (m.kind != MethodName::Kind::Other) {
-        if (first_child_of_kind(node, NodeKind::GenericMap)) return TypeCandidates::any();
         std::optional<RegionId> region;
         if (m.kind == MethodName::Kind::Member) region = m.region;
+        if (first_child_of_kind(node, NodeKind::GenericMap)) {
+            // The instance's result; a failure is reported when the call itself is analysed.
+            region = ensure_instance_body(a, node, m.name, region, false, false);
+            if (!region) return TypeCandidates::any();
+        }
         std::vector<TypeId> out;
         for (DeclId d : subprogram_candidates(a, m.name, elements, region))
             if (auto* s = db.decls[d].get_if<SubprogramData>())

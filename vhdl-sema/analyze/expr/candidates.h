@@ -61,10 +61,14 @@ struct SubprogramDigest {
     TypeId base[kTypes];      // base types of the first formals
 };
 // The digests of the subprograms a designator denotes in one region (aliases followed, in the
-// order found), valid while the change counter keeps `counter`.
+// order found), valid while `LookupChanges::unchanged_since` holds for `counter`.
 struct DigestList {
     uint64_t counter = UINT64_MAX;
     std::vector<SubprogramDigest> entries;
+    // Entries by the base type of their first formal, (type, index) sorted, for entries whose
+    // first formal has a named type; the indexes of the other entries, in order.
+    std::vector<std::pair<TypeId, uint32_t>> by_first;
+    std::vector<uint32_t> unindexed;
 };
 
 // A memo entry with the region it was computed in: a node analysed again in another region (an
@@ -87,6 +91,8 @@ struct ExprMemos {
     NodeMemo<RegionMemo<std::vector<DeclId>>> operator_candidates;
     // The designator Symbol of each operator token kind (UINT32_MAX: not interned yet).
     std::array<uint32_t, 256> operator_symbols = filled_symbols();
+    // Character code to literal position (UINT32_MAX: none) of CHARACTER, BIT and STD_ULOGIC.
+    platform::HashMap<TypeId, std::array<uint32_t, 256>> char_positions;
 
     static std::array<uint32_t, 256> filled_symbols() {
         std::array<uint32_t, 256> a;
@@ -107,6 +113,7 @@ std::optional<ExprNodeKey> expr_node_key(const Analyzer& a, const NodeRef& node)
 // in `region`.
 const std::vector<SubprogramDigest>& subprogram_digests(Analyzer& a, Symbol name,
                                                         std::optional<RegionId> region);
+const DigestList& subprogram_digest_list(Analyzer& a, Symbol name, std::optional<RegionId> region);
 
 // The normal form of a list of types: their base types, sorted, once each; Any when empty.
 TypeCandidates distinct_base_types(const Db& db, std::vector<TypeId> types);

@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
+#include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -367,9 +368,7 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
     case NodeKind::Allocator:
         return analyze_allocator(a, node, expected);
     case NodeKind::ExternalName:
-        diag_at_node(a, node, Rule::Unsupported, "external names are not analysed here yet",
-                     std::nullopt, "9.3");
-        return std::nullopt;
+        return analyze_external_name(a, node);
     case NodeKind::Range:
     case NodeKind::SubtypeIndication:
         diag_at_node(a, node, Rule::Range, "a range is not allowed here",
@@ -526,19 +525,40 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
         }
         TypeId element = base_type(db, arr->element);
         const EnumerationDef* en = db.types[element].get_if<EnumerationDef>();
+        bool builtin_element = (st.character && element == *st.character) ||
+                               (st.bit && element == *st.bit) ||
+                               (st.std_ulogic && element == *st.std_ulogic);
+        // The position of the literal 'c' in the element type, none when it has none.
+        auto position_of = [&](char c) -> std::optional<uint32_t> {
+            char literal[3] = {'\'', c, '\''};
+            std::optional<Symbol> sym =
+                db.symbols.lookup(latin1_text(std::string_view(literal, 3)).view());
+            if (en && sym)
+                for (uint32_t i = 0; i < en->literals.size(); ++i)
+                    if (en->literals[i] == *sym) return i;
+            return std::nullopt;
+        };
+        // The element types of package STANDARD and std_logic_1164 never change: their
+        // positions are looked up once per character.
+        const std::array<uint32_t, 256>* table = nullptr;
+        if (builtin_element) {
+            auto [slot, fresh] = expr_memos(a).char_positions.try_emplace(element);
+            if (fresh)
+                for (uint32_t c = 0; c < 256; ++c)
+                    slot->second[c] = position_of(static_cast<char>(c)).value_or(UINT32_MAX);
+            table = &slot->second;
+        }
         std::vector<uint32_t> positions;
         positions.reserve(chars.size());
         std::vector<char> distinct;
         for (char c : chars) {
-            std::string literal = "'" + std::string(1, c) + "'";
-            std::optional<Symbol> sym = db.symbols.lookup(latin1_text(literal).view());
             std::optional<uint32_t> pos;
-            if (en && sym)
-                for (uint32_t i = 0; i < en->literals.size(); ++i)
-                    if (en->literals[i] == *sym) {
-                        pos = i;
-                        break;
-                    }
+            if (table) {
+                uint32_t p = (*table)[static_cast<unsigned char>(c)];
+                if (p != UINT32_MAX) pos = p;
+            } else {
+                pos = position_of(c);
+            }
             if (!pos) {
                 diag_at_node(a, node, Rule::TypeMismatch,
                              fmt::format("'{}' is not a value of the element type {}",
@@ -551,9 +571,6 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
             if (std::find(distinct.begin(), distinct.end(), c) == distinct.end())
                 distinct.push_back(c);
         }
-        bool builtin_element = (st.character && element == *st.character) ||
-                               (st.bit && element == *st.bit) ||
-                               (st.std_ulogic && element == *st.std_ulogic);
         if (!builtin_element)
             for (char c : distinct) {
                 std::string literal = "'" + std::string(1, c) + "'";
@@ -647,6 +664,25 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
         if (!literal) literal = d;
     }
     if (!has_subprogram && !literal) {
+        // Literals of other types: a type mismatch, not a missing value.
+        std::vector<TypeId> literal_types;
+        for (DeclId d : list)
+            if (auto* e = db.decls[d].get_if<EnumerationLiteralData>()) literal_types.push_back(e->type);
+        if (expected.type && literal_types.size() == 1) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("expected a value of type {}, found {}",
+                                     type_display_name(db, *expected.type),
+                                     type_display_name(db, literal_types[0])),
+                         std::nullopt, "9.1");
+            return std::nullopt;
+        }
+        if (expected.type && !literal_types.empty()) {
+            diag_at_node(a, name, Rule::TypeMismatch,
+                         fmt::format("`{}` is not a literal of type {}", db.text(symbol),
+                                     type_display_name(db, *expected.type)),
+                         std::nullopt, "9.3.2");
+            return std::nullopt;
+        }
         diag_at_node(a, name, Rule::WrongKind, fmt::format("`{}` is not a value", db.text(symbol)),
                      std::nullopt, "9.1");
         return std::nullopt;

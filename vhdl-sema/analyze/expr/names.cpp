@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/attributes.h"
 #include "vhdl-sema/analyze/expr/calls.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -323,7 +324,9 @@ std::optional<ExprId> analyze_paren_name(Analyzer& a, const NodeRef& node, Expec
     MethodName m = split_method_call_name(a, *prefix);
     if (m.kind == MethodName::Kind::Other) {
         NodeKind k = prefix->kind();
-        if (k == NodeKind::ParenExpr || k == NodeKind::Aggregate || k == NodeKind::QualifiedExpr ||
+        // The parser has said that a qualified expression is not a name.
+        if (k == NodeKind::QualifiedExpr) return std::nullopt;
+        if (k == NodeKind::ParenExpr || k == NodeKind::Aggregate ||
             k == NodeKind::BinaryExpr || k == NodeKind::UnaryExpr || k == NodeKind::Literal) {
             diag_at_node(a, *prefix, Rule::Syntax,
                          "only a name or a function call can be indexed or sliced",
@@ -335,10 +338,9 @@ std::optional<ExprId> analyze_paren_name(Analyzer& a, const NodeRef& node, Expec
     std::optional<RegionId> region;
     if (m.kind == MethodName::Kind::Member) region = m.region;
     if (first_child_of_kind(node, NodeKind::GenericMap)) {
-        diag_at_node(a, node, Rule::Unsupported,
-                     "calling a generic subprogram with a generic map is not analysed here yet",
-                     std::nullopt, "9.3.4");
-        return std::nullopt;
+        region = ensure_instance_body(a, node, m.name, region, false);
+        if (!region) return std::nullopt;
+        return analyze_call(a, node, m.name, region, elements, expected);
     }
     std::vector<DeclId> candidates = subprogram_candidates(a, m.name, elements, region);
     std::vector<DeclId> decls = named_decls(a, m.name, region);
