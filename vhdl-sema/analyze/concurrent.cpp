@@ -66,6 +66,8 @@ namespace {
 // there are.
 size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     size_t count = 0;
+    for (NodeRef child : body.children())
+        if (child.kind() == NodeKind::PslDecl) note_psl_declaration(a, child);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         ++count;
@@ -76,7 +78,9 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
         DeclId d = declare_checked(a, a.region, label->symbol,
                                    Decl{Symbol{}, LabelData{}, {}, {}, {}}, span.start, span.end);
         // A label declared twice is reported once; its directive gets no second set of objects.
-        if (child.kind() == NodeKind::PslDirective && diag_mark(a) == mark)
+        if (diag_mark(a) == mark &&
+            (child.kind() == NodeKind::PslDirective ||
+             (child.kind() == NodeKind::AssertionStmt && has_psl_assert_part(a, child))))
             declare_psl_directive_objects(a, child, d);
     }
     return count;
@@ -136,8 +140,11 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
     case NodeKind::InstantiationStmt:
         if (instantiation_names_procedure(a, stmt)) return analyze_labelled_procedure_call(a, stmt);
         return analyze_instantiation(a, stmt);
-    case NodeKind::ProcedureCallStmt:
     case NodeKind::AssertionStmt:
+        // A PSL property asserted like a condition is a PSL directive.
+        if (has_psl_assert_part(a, stmt)) return std::nullopt;
+        return analyze_equivalent_process(a, stmt);
+    case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:
         return analyze_equivalent_process(a, stmt);
