@@ -127,6 +127,8 @@ struct Analyzer {
     // Declarations that analyses queue for the statement part of a region (the hidden objects of
     // PSL directives); the region's statement part takes them after its declarative items.
     HashMap<RegionId, std::vector<DeclId>> pending_declarations;
+    // The PSL property and sequence names declared in each region's statement part.
+    HashMap<RegionId, std::vector<Symbol>> psl_declarations;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

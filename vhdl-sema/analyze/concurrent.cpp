@@ -10,7 +10,6 @@
 #include "vhdl-sema/analyze/psl_objects.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
-#include "vhdl-sema/analyze/psl_assert_part.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -67,6 +66,8 @@ namespace {
 // there are.
 size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     size_t count = 0;
+    for (NodeRef child : body.children())
+        if (child.kind() == NodeKind::PslDecl) note_psl_declaration(a, child);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         ++count;
@@ -77,7 +78,9 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
         DeclId d = declare_checked(a, a.region, label->symbol,
                                    Decl{Symbol{}, LabelData{}, {}, {}, {}}, span.start, span.end);
         // A label declared twice is reported once; its directive gets no second set of objects.
-        if (child.kind() == NodeKind::PslDirective && diag_mark(a) == mark)
+        if (diag_mark(a) == mark &&
+            (child.kind() == NodeKind::PslDirective ||
+             (child.kind() == NodeKind::AssertionStmt && has_psl_assert_part(a, child))))
             declare_psl_directive_objects(a, child, d);
     }
     return count;
@@ -138,7 +141,7 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
         if (instantiation_names_procedure(a, stmt)) return analyze_labelled_procedure_call(a, stmt);
         return analyze_instantiation(a, stmt);
     case NodeKind::AssertionStmt:
-        // Asserting a PSL property is a PSL directive, which is not analysed here.
+        // A PSL property asserted like a condition is a PSL directive.
         if (has_psl_assert_part(a, stmt)) return std::nullopt;
         return analyze_equivalent_process(a, stmt);
     case NodeKind::ProcedureCallStmt:

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
 
@@ -48,6 +51,36 @@ void declare_psl_directive_objects(Analyzer& a, const NodeRef& directive, DeclId
                                   ObjectClass::SharedVariable, *integer,
                                   db.exprs.add_literal(lit_integer(-1), *integer, span), span);
     db.psl_event_objects.insert_or_assign(label, event);
+}
+
+void note_psl_declaration(Analyzer& a, const NodeRef& decl) {
+    auto token = own_identifier_token(decl);
+    if (!token) return;
+    a.psl_declarations[a.region].push_back(intern_identifier(a.db, decl.token_text(*token)));
+}
+
+bool has_psl_assert_part(Analyzer& a, const NodeRef& assertion) {
+    if (a.psl_declarations.empty()) return false;
+    std::optional<NodeRef> condition;
+    for (NodeRef child : assertion.children())
+        if (child.kind() != syntax::NodeKind::Label) {
+            condition = child;
+            break;
+        }
+    if (condition && condition->kind() == syntax::NodeKind::CallOrIndexName)
+        condition = syntax::first_child(*condition);
+    if (!condition || condition->kind() != syntax::NodeKind::SimpleName) return false;
+    auto token = own_identifier_token(*condition);
+    if (!token) return false;
+    std::optional<Symbol> name = a.db.symbols.lookup(ascii_lower(condition->token_text(*token)));
+    if (!name) return false;
+    for (std::optional<RegionId> r = a.region; r; r = a.db.regions[*r].parent) {
+        auto it = a.psl_declarations.find(*r);
+        if (it != a.psl_declarations.end() &&
+            std::find(it->second.begin(), it->second.end(), *name) != it->second.end())
+            return true;
+    }
+    return false;
 }
 
 std::vector<DeclId> take_pending_declarations(Analyzer& a, RegionId region) {

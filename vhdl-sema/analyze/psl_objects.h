@@ -14,6 +14,12 @@ namespace vexa::sema {
 // directive in the current region, and queues them for its statement part.
 void declare_psl_directive_objects(Analyzer& a, const NodeRef& directive, DeclId label);
 
+// Records the name of a PSL property or sequence declaration of the current region.
+void note_psl_declaration(Analyzer& a, const NodeRef& decl);
+// Whether a concurrent assertion asserts a PSL property or sequence declared in the current
+// region or an enclosing one, rather than a VHDL condition.
+bool has_psl_assert_part(Analyzer& a, const NodeRef& assertion);
+
 // Takes the declarations queued for the region, in queue order.
 std::vector<DeclId> take_pending_declarations(Analyzer& a, RegionId region);
 

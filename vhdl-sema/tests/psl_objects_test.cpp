@@ -47,6 +47,11 @@ TEST(PslObjects, LabelledDirectivesGetHiddenObjects) {
           "c1'event 3 integer -1"},
          0},
         {"assert always s; assert s = '1';", {"s 1 bit -"}, 0},
+        // A declared property asserted like a condition is a directive.
+        {"property p is always s; a2 : assert p report \"x\";",
+         {"s 1 bit -", "a2'signal 1 boolean 1", "a2'signal now 3 integer -1",
+          "a2'event 3 integer -1"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements);
