@@ -217,28 +217,11 @@ std::optional<BindingMaps> analyze_binding_indication(Analyzer& a, const NodeRef
 
 namespace {
 
-struct AspectName {
-    NodeRef name;
-    std::optional<std::string> architecture;
-};
-
 // The unit name of an entity aspect and the architecture of `e(arch)`.
-std::optional<AspectName> aspect_name(const NodeRef& binding) {
+std::optional<EntityArchitectureName> aspect_name(const NodeRef& binding) {
     auto first = syntax::first_child(binding);
     if (!first) return std::nullopt;
-    if (first->kind() != NodeKind::CallOrIndexName) return AspectName{*first, std::nullopt};
-    syntax::CallOrIndexNameView call(*first);
-    auto prefix = call.prefix();
-    if (!prefix) return std::nullopt;
-    auto args = call.arguments();
-    auto it = args.begin();
-    if (it == args.end()) return std::nullopt;
-    auto arch = syntax::first_child(*it);
-    if (!arch) return std::nullopt;
-    // Basic identifiers fold to lower case; extended identifiers keep their text.
-    std::string text = node_text(*arch);
-    if (text.empty() || text.front() != '\\') text = ascii_lower(text);
-    return AspectName{*prefix, std::move(text)};
+    return entity_architecture_name(*first);
 }
 
 bool is_generic_component_name(const Db& db, std::string_view component) {

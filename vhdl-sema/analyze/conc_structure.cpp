@@ -18,6 +18,7 @@
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
+#include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -297,13 +298,8 @@ std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt) 
 
 namespace {
 
-struct UnitName {
-    NodeRef name;
-    std::optional<std::string> architecture;
-};
-
 // The unit name of an instantiation, with the architecture of `entity e(arch)`.
-std::optional<UnitName> instantiated_name(const NodeRef& stmt) {
+std::optional<EntityArchitectureName> instantiated_name(const NodeRef& stmt) {
     std::optional<NodeRef> name;
     for (NodeRef c : stmt.children())
         if (c.kind() == NodeKind::SimpleName || c.kind() == NodeKind::SelectedName ||
@@ -312,19 +308,7 @@ std::optional<UnitName> instantiated_name(const NodeRef& stmt) {
             break;
         }
     if (!name) return std::nullopt;
-    if (name->kind() != NodeKind::CallOrIndexName) return UnitName{*name, std::nullopt};
-    syntax::CallOrIndexNameView call(*name);
-    auto prefix = call.prefix();
-    if (!prefix) return std::nullopt;
-    auto args = call.arguments();
-    auto it = args.begin();
-    if (it == args.end()) return std::nullopt;
-    auto arch = syntax::first_child(*it);
-    if (!arch) return std::nullopt;
-    // Basic identifiers fold to lower case; extended identifiers keep their text.
-    std::string text = node_text(*arch);
-    if (text.empty() || text.front() != '\\') text = ascii_lower(text);
-    return UnitName{*prefix, std::move(text)};
+    return entity_architecture_name(*name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
+#include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
 
@@ -72,6 +73,22 @@ std::vector<std::string> without_return_name(std::vector<std::string> lexemes) {
             break;
         }
     return lexemes;
+}
+
+std::optional<EntityArchitectureName> entity_architecture_name(const NodeRef& name) {
+    if (name.kind() != syntax::NodeKind::CallOrIndexName)
+        return EntityArchitectureName{name, std::nullopt};
+    syntax::CallOrIndexNameView call(name);
+    auto prefix = call.prefix();
+    if (!prefix) return std::nullopt;
+    auto args = call.arguments();
+    auto it = args.begin();
+    if (it == args.end()) return std::nullopt;
+    auto arch = syntax::first_child(*it);
+    if (!arch) return std::nullopt;
+    std::string text = node_text(*arch);
+    if (text.empty() || text.front() != '\\') text = ascii_lower(text);
+    return EntityArchitectureName{*prefix, std::move(text)};
 }
 
 }  // namespace vexa::sema

@@ -37,4 +37,12 @@ std::vector<std::string> without_return_name(std::vector<std::string> lexemes);
 // The source text of a node, from its first token to the end of its last.
 std::string source_text(const NodeRef& node);
 
+// An entity name as instantiations and entity aspects write it, `e` or `e(arch)`. The
+// architecture's text is folded to lower case unless it is an extended identifier.
+struct EntityArchitectureName {
+    NodeRef name;
+    std::optional<std::string> architecture;
+};
+std::optional<EntityArchitectureName> entity_architecture_name(const NodeRef& name);
+
 }  // namespace vexa::sema

@@ -173,18 +173,8 @@ std::shared_ptr<const InstanceBinding> bind_generic_component_instance(
 void record_generic_component(Analyzer& a, DeclId component, const NodeRef& node,
                               RegionId enclosing, std::span<const DeclId> generics,
                               FormalSubprogramDefaults defaults) {
-    Db& db = a.db;
-    if (!a.file_tree) return;
-    if (std::none_of(generics.begin(), generics.end(),
-                     [&](DeclId g) { return db.decls[g].kind() != DeclKind::Object; }))
-        return;
-    auto r = std::make_shared<GenericEntityRecord>();
-    r->tree = a.file_tree;
-    r->defaults = std::move(defaults);
-    r->node = node.index();
-    r->enclosing = enclosing;
-    r->library = a.library;
-    db.generic_components.insert_or_assign(component, std::move(r));
+    if (auto r = generic_unit_record(a, node, enclosing, generics, std::move(defaults)))
+        a.db.generic_components.insert_or_assign(component, std::move(r));
 }
 
 }  // namespace vexa::sema

@@ -1,5 +1,7 @@
 #include "vhdl-sema/analyze/generics.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/declarative_items.h"
@@ -944,23 +946,32 @@ std::optional<EntityInstance> analyze_instance_generics(Analyzer& a, const NodeR
     return instantiate_generic_entity(a, instance, entity, *record, architecture, region);
 }
 
-void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
-                           std::span<const DeclId> generics, FormalSubprogramDefaults defaults) {
-    Db& db = a.db;
-    if (!a.file_tree) return;
-    bool any = false;
-    for (DeclId g : generics) any = any || db.decls[g].kind() != DeclKind::Object;
-    if (!any) {
-        db.generic_entities.erase(entity);
-        return;
-    }
+std::shared_ptr<GenericEntityRecord> generic_unit_record(Analyzer& a, const NodeRef& node,
+                                                         RegionId enclosing,
+                                                         std::span<const DeclId> generics,
+                                                         FormalSubprogramDefaults defaults) {
+    if (!a.file_tree) return nullptr;
+    if (std::none_of(generics.begin(), generics.end(),
+                     [&](DeclId g) { return a.db.decls[g].kind() != DeclKind::Object; }))
+        return nullptr;
     auto r = std::make_shared<GenericEntityRecord>();
     r->tree = a.file_tree;
     r->defaults = std::move(defaults);
     r->node = node.index();
     r->enclosing = enclosing;
     r->library = a.library;
-    db.generic_entities.insert_or_assign(entity, std::move(r));
+    return r;
+}
+
+void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
+                           std::span<const DeclId> generics, FormalSubprogramDefaults defaults) {
+    if (!a.file_tree) return;
+    auto r = generic_unit_record(a, node, enclosing, generics, std::move(defaults));
+    if (!r) {
+        a.db.generic_entities.erase(entity);
+        return;
+    }
+    a.db.generic_entities.insert_or_assign(entity, std::move(r));
 }
 
 void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const NodeRef& node,

@@ -110,6 +110,12 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
                                                          RegionId instance_region);
 // Keeps the record of an entity whose generics include types, subprograms or packages, and of
 // its architectures (the analyses of entities and architectures call these).
+// The record of a unit whose generics include types, subprograms or packages; null when they
+// are all constants (or there is no tree to analyse again).
+std::shared_ptr<GenericEntityRecord> generic_unit_record(Analyzer& a, const NodeRef& node,
+                                                         RegionId enclosing,
+                                                         std::span<const DeclId> generics,
+                                                         FormalSubprogramDefaults defaults);
 void record_generic_entity(Analyzer& a, DeclId entity, const NodeRef& node, RegionId enclosing,
                            std::span<const DeclId> generics, FormalSubprogramDefaults defaults);
 void record_generic_architecture(Analyzer& a, DeclId entity, Symbol name, const NodeRef& node,
