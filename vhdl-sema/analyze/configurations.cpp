@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "vhdl-sema/analyze/attribute_specs.h"
 #include "vhdl-sema/analyze/concurrent_internal.h"
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/generic_bindings.h"
@@ -45,28 +45,11 @@ std::vector<std::string> configuration_item_words(const NodeRef& item) {
     return words;
 }
 
-std::optional<int64_t> parse_integer_text(std::string_view text) {
-    std::string digits;
-    for (char c : text)
-        if (c != '_') digits.push_back(c);
-    size_t start = 0;
-    bool negative = false;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        start = 1;
-    }
-    if (start == digits.size()) return std::nullopt;
-    uint64_t magnitude = 0;
-    const char* b = digits.data() + start;
-    const char* e = digits.data() + digits.size();
-    auto [p, ec] = std::from_chars(b, e, magnitude);
-    if (ec != std::errc{} || p != e) return std::nullopt;
-    if (negative) {
-        if (magnitude > uint64_t(INT64_MAX) + 1) return std::nullopt;
-        return magnitude == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(magnitude);
-    }
-    if (magnitude > uint64_t(INT64_MAX)) return std::nullopt;
-    return int64_t(magnitude);
+// An integer literal written as one word (decimal or based).
+static std::optional<int64_t> integer_word(std::string_view text) {
+    AbstractValue v = abstract_literal_value(text);
+    if (!v.is_integer()) return std::nullopt;
+    return v.integer;
 }
 
 namespace {
@@ -195,14 +178,14 @@ bool generate_spec_from_words(Analyzer& a, const NodeRef& item, const std::vecto
                               BlockConfiguration& out) {
     if (w.size() < 2 || w[1] != "(") return true;
     if (w.size() > 3 && w[3] == ")") {
-        if (auto i = parse_integer_text(w[2])) {
+        if (auto i = integer_word(w[2])) {
             out.bounds = std::pair{*i, *i};
             return true;
         }
     }
     if (w.size() >= 6 && w[5] == ")" && (w[3] == "to" || w[3] == "downto")) {
-        auto i = parse_integer_text(w[2]);
-        auto j = parse_integer_text(w[4]);
+        auto i = integer_word(w[2]);
+        auto j = integer_word(w[4]);
         if (i && j) {
             out.bounds = std::pair{std::min(*i, *j), std::max(*i, *j)};
             return true;

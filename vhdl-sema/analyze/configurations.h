@@ -49,9 +49,6 @@ struct BlockConfigMode {
 // The own significant tokens after `for` up to `end` or `;`, lower-cased (ASCII).
 std::vector<std::string> configuration_item_words(const NodeRef& item);
 
-// The integer of a decimal literal text (underscores dropped, optional sign); none otherwise.
-std::optional<int64_t> parse_integer_text(std::string_view text);
-
 // One block configuration; none when it (or one of its items) fails, after the diagnostics.
 std::optional<BlockConfiguration> analyze_block_configuration(Analyzer& a, const NodeRef& item,
                                                               BlockConfigMode mode);
