@@ -42,14 +42,60 @@ Direction flip(Direction d, bool reverse) {
     return d == Direction::To ? Direction::Downto : Direction::To;
 }
 
+// The declared subtype of an object named by `prefix`; none for other prefixes, whose
+// subtype is not known before they are evaluated.
+std::optional<TypeId> object_subtype(const Db& db, ExprId prefix) {
+    const AnalyzedExpr& e = db.exprs[prefix];
+    if (e.kind != AnalyzedExprKind::Name) return std::nullopt;
+    const ObjectData* obj = db.decls[e.decl()].get_if<ObjectData>();
+    if (!obj) return std::nullopt;
+    return obj->type;
+}
+
+// The index range of one dimension of an array subtype, found on the subtype chain (subtypes
+// without a constraint of their own keep their parent's), in range order.
+std::optional<RangeId> index_range(const Db& db, TypeId t, uint32_t dimension) {
+    for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) return std::nullopt;
+        if (s->constraint.kind == ConstraintKind::Index) {
+            const auto& indexes = s->constraint.indexes;
+            if (dimension >= indexes.size() || !indexes[dimension]) return std::nullopt;
+            return *indexes[dimension];
+        }
+        if (s->constraint.kind != ConstraintKind::None) return std::nullopt;
+        t = s->parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<StaticRange> index_range_values(const Db& db, TypeId t, uint32_t dimension,
+                                              DepthBudget& budget) {
+    auto r = index_range(db, t, dimension);
+    if (!r) return std::nullopt;
+    return range_values(db, *r, budget);
+}
+
 Direction range_direction(const Db& db, RangeId id, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return Direction::Unknown;
     const AnalyzedRange& r = db.exprs[id];
     switch (r.kind) {
         case RangeKind::Explicit:
             return r.descending() ? Direction::Downto : Direction::To;
-        case RangeKind::TypeRange:
-            if (base_kind(db, r.type_mark()) == TypeKind::Array) return Direction::Unknown;
-            return flip(type_direction(db, r.type_mark(), budget), r.reverse());
+        case RangeKind::TypeRange: {
+            if (base_kind(db, r.type_mark()) != TypeKind::Array)
+                return flip(type_direction(db, r.type_mark(), budget), r.reverse());
+            auto index = index_range(db, r.type_mark(), r.dimension());
+            return index ? flip(range_direction(db, *index, budget), r.reverse())
+                         : Direction::Unknown;
+        }
+        case RangeKind::ArrayAttribute: {
+            auto t = object_subtype(db, r.array_prefix());
+            auto index = t ? index_range(db, *t, r.dimension()) : std::nullopt;
+            return index ? flip(range_direction(db, *index, budget), r.reverse())
+                         : Direction::Unknown;
+        }
         default:
             return Direction::Unknown;
     }
@@ -397,26 +443,9 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, DepthBudget& b
         }
         case RangeKind::TypeRange: {
             std::optional<StaticRange> values;
-            // An array subtype: the index range of the named dimension, found on the subtype
-            // chain (subtypes without a constraint of their own keep their parent's).
-            TypeId t = r.type_mark();
-            bool found_index = false;
-            for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
-                const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-                if (!s) break;
-                if (s->constraint.kind == ConstraintKind::Index) {
-                    const auto& indexes = s->constraint.indexes;
-                    if (r.dimension() >= indexes.size() || !indexes[r.dimension()])
-                        return std::nullopt;
-                    values = range_values(db, *indexes[r.dimension()], budget);
-                    found_index = true;
-                    break;
-                }
-                if (s->constraint.kind != ConstraintKind::None) break;
-                t = s->parent;
-            }
-            if (!found_index) {
-                if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
+            if (base_kind(db, r.type_mark()) == TypeKind::Array) {
+                values = index_range_values(db, r.type_mark(), r.dimension(), budget);
+            } else {
                 // A scalar type: its bounds in the order of its direction.
                 values = type_range(db, r.type_mark(), budget);
                 if (!values) return std::nullopt;
@@ -424,6 +453,13 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, DepthBudget& b
                 if (d == Direction::Unknown) return std::nullopt;
                 if (d == Direction::Downto) std::swap(values->first, values->second);
             }
+            if (values && r.reverse()) std::swap(values->first, values->second);
+            return values;
+        }
+        case RangeKind::ArrayAttribute: {
+            auto t = object_subtype(db, r.array_prefix());
+            if (!t) return std::nullopt;
+            auto values = index_range_values(db, *t, r.dimension(), budget);
             if (values && r.reverse()) std::swap(values->first, values->second);
             return values;
         }

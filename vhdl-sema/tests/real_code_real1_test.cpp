@@ -1,0 +1,106 @@
+// Faults that open-source processor and SoC designs showed, each with the smallest file of its
+// own that shows it: the diagnostics expected for each (none where the file is valid).
+
+#include <gtest/gtest.h>
+
+#include "vhdl-sema/tests/analysis_harness.h"
+
+namespace vexa::sema::testing {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> want;
+};
+
+class RealCode : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealCode, Lines) {
+    const Case& c = GetParam();
+    AnalysisHarness h(VhdlVersion::Vhdl2008);
+    h.add("t.vhd", c.text);
+    expect_lines(h.rendered(), c.want);
+}
+
+const Case kCases[] = {
+    // `obj'range` of an object whose subtype has static bounds is a static choice; that of an
+    // unconstrained port is not, and a static one outside the context's range is refused.
+    {"RangeOfAnObjectAsAnAggregateChoice", R"(entity e is port (p : in bit_vector); end;
+architecture a of e is
+  signal s : bit_vector(7 downto 0);
+  signal w : bit_vector(15 downto 0);
+  signal n : bit_vector(3 downto 0);
+  type m is array (1 to 2, 0 to 3) of bit;
+  constant k : m := (others => (others => '0'));
+begin
+  w <= (s'range => s, others => '0');
+  w <= (s'reverse_range => s, 15 downto 8 => '1');
+  w <= (k'range(2) => '1', others => '0');
+  w <= (p'range => p, others => '0');
+  n <= (s'range => s, others => '0');
+end;
+)",
+     {"t.vhd:12:9: error[association] a choice that is not static, or a null range, must be the "
+      "only choice of the aggregate [LRM 9.3.3.3]",
+      "t.vhd:13:9: error[association] a choice is outside the aggregate's index range [LRM "
+      "9.3.3.3]"}},
+    // An array attribute of a record element or an indexed element of a signal reads only the
+    // element's declared subtype: a static generate range; a slice with a signal bound is not.
+    {"ArrayAttributeOfASignalElementInAGenerateRange", R"(entity e is end;
+architecture a of e is
+  type rec is record f : bit_vector(3 downto 0); end record;
+  type arr is array (0 to 1) of bit_vector(5 downto 0);
+  signal r : rec;
+  signal m : arr;
+  signal i : natural;
+begin
+  g1 : for k in 0 to r.f'length - 1 generate end generate;
+  g2 : for k in m(i)'low to m(1)'high generate end generate;
+  g3 : for k in 0 to m(0)(i downto 0)'length generate end generate;
+end;
+)",
+     {"t.vhd:11:17: error[wrong-kind] a generate range must be globally static: no signals, "
+      "variables or impure functions [LRM 11.8]"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, RealCode, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// TEXTIO before 2008 has no FLUSH (nor the other additions of 2008): a design's own FLUSH
+// stays visible beside `use std.textio.all`; from 2008 on the two hide each other.
+TEST(RealCodeVersions, TextioAdditionsOf2008) {
+    const char* text = R"(package p is constant flush : bit := '1'; end;
+use work.p.all; use std.textio.all;
+entity e is end;
+architecture a of e is
+  signal s : bit;
+begin
+  process (s)
+    variable l : line;
+    variable v : bit_vector(3 downto 0);
+  begin
+    case s is when flush => null; when others => null; end case;
+    hread(l, v);
+  end process;
+end;
+)";
+    struct Row {
+        VhdlVersion version;
+        size_t errors;
+    };
+    for (Row row : {Row{VhdlVersion::Vhdl1993, 1}, Row{VhdlVersion::Vhdl2002, 1},
+                    Row{VhdlVersion::Vhdl2008, 1}}) {
+        AnalysisHarness h(row.version);
+        h.add("t.vhd", text);
+        std::vector<std::string> lines = h.rendered();
+        ASSERT_EQ(lines.size(), row.errors) << ::testing::PrintToString(lines);
+        // Before 2008 the constant is the choice and HREAD of a BIT_VECTOR is unknown; from
+        // 2008 on the choice is the one in error.
+        std::string_view at = row.version == VhdlVersion::Vhdl2008 ? "t.vhd:11:" : "t.vhd:12:";
+        EXPECT_TRUE(lines[0].starts_with(at)) << lines[0];
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sema::testing
