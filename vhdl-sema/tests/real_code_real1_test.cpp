@@ -102,5 +102,28 @@ end;
     }
 }
 
+// A unit that depends on a package analysed again after it is obsolete: naming it (a use
+// clause, a selected name, its package body, an architecture of it) is an error that says so,
+// instead of a clash between the two versions of the package's types.
+TEST(RealCodeFiles, ObsoleteUnitsAreReportedWhereTheyAreNamed) {
+    AnalysisHarness h(VhdlVersion::Vhdl2008);
+    h.add("p1.vhd", "package p is type t is array (0 to 3) of bit; end;\n");
+    h.add("q.vhd", "use work.p.all;\npackage q is constant c : t := \"0101\"; constant b : bit := '1'; end;\n"
+                   "use work.p.all;\nentity f is port (x : t); end;\n");
+    h.add("p2.vhd", "package p is type t is array (0 to 7) of bit; end;\n");
+    h.clear_diagnostics();
+    h.add("u.vhd", "use work.q.all;\npackage u is end;\n"
+                   "package v is constant d : bit := work.q.b; end;\n"
+                   "package body q is end;\n"
+                   "architecture a of f is begin end;\n");
+    const std::string obsolete = "error[undeclared] `{0}` is obsolete: `p`, which it depends on, "
+                                 "was analyzed again since (help: analyze `{0}` again, after `p`) "
+                                 "[LRM 13.5]";
+    expect_lines(h.rendered(), {"u.vhd:1:5: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:3:34: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:4:1: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:5:19: " + fmt::format(fmt::runtime(obsolete), "f")});
+}
+
 }  // namespace
 }  // namespace vexa::sema::testing
