@@ -67,14 +67,19 @@ end;
 INSTANTIATE_TEST_SUITE_P(All, RealCode, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// TEXTIO before 2008 has no FLUSH (nor the other additions of 2008): a design's own FLUSH
-// stays visible beside `use std.textio.all`; from 2008 on the two hide each other.
-TEST(RealCodeVersions, TextioAdditionsOf2008) {
-    const char* text = R"(package p is constant flush : bit := '1'; end;
+// A use-visible constant named like an implicit operation (a file type's FLUSH, MAXIMUM of
+// the predefined types) is its homograph and hides it; TEXTIO before 2008 has no FLUSH and
+// no HREAD of a BIT_VECTOR at all.
+TEST(RealCodeVersions, ConstantsNamedLikeImplicitOperations) {
+    const char* text = R"(package p is
+  constant flush : bit := '1';
+  constant maximum : integer := 5;
+end;
 use work.p.all; use std.textio.all;
 entity e is end;
 architecture a of e is
   signal s : bit;
+  signal i : integer := maximum;
 begin
   process (s)
     variable l : line;
@@ -85,20 +90,17 @@ begin
   end process;
 end;
 )";
-    struct Row {
-        VhdlVersion version;
-        size_t errors;
-    };
-    for (Row row : {Row{VhdlVersion::Vhdl1993, 1}, Row{VhdlVersion::Vhdl2002, 1},
-                    Row{VhdlVersion::Vhdl2008, 1}}) {
-        AnalysisHarness h(row.version);
+    for (VhdlVersion v : {VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2002, VhdlVersion::Vhdl2008,
+                          VhdlVersion::Vhdl2019}) {
+        AnalysisHarness h(v);
         h.add("t.vhd", text);
         std::vector<std::string> lines = h.rendered();
-        ASSERT_EQ(lines.size(), row.errors) << ::testing::PrintToString(lines);
-        // Before 2008 the constant is the choice and HREAD of a BIT_VECTOR is unknown; from
-        // 2008 on the choice is the one in error.
-        std::string_view at = row.version == VhdlVersion::Vhdl2008 ? "t.vhd:11:" : "t.vhd:12:";
-        EXPECT_TRUE(lines[0].starts_with(at)) << lines[0];
+        if (v >= VhdlVersion::Vhdl2008) {
+            EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(lines[0].starts_with("t.vhd:16:5: error[no-match]")) << lines[0];
+        }
     }
 }
 
