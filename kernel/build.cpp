@@ -13,7 +13,9 @@ namespace vexa::kernel {
 // Queues
 
 void TransactionQueue::grow() {
-    size_t capacity = slots_.empty() ? 4 : slots_.size() * 2;
+    // Most drivers never hold more than one transaction; the slots they had stay theirs.
+    VEXA_CHECK(slots_.size() < (size_t{1} << 31), "a projected waveform is too long");
+    size_t capacity = slots_.empty() ? 1 : slots_.size() * 2;
     std::vector<Transaction> slots(capacity);
     for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
@@ -314,6 +316,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
     }
+    // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
+    std::vector<DesignSignal>().swap(design.signals);
 
     // Resolvers.
     for (auto& [signal, resolver] : design.resolvers) {
@@ -346,6 +350,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             init.assign(signal_value(st, s).bytes());
         add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
     }
+    std::vector<DesignDriver>().swap(design.drivers);
+    design.driver_index = {};
+    design.driver_inits = {};
 
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;

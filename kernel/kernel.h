@@ -62,7 +62,7 @@ public:
     }
     void push_front(Transaction t) {
         if (count_ == slots_.size()) grow();
-        head_ = (head_ + slots_.size() - 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + slots_.size() - 1) & mask());
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -71,14 +71,14 @@ public:
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
         Transaction t = std::move(front());
         front() = Transaction{};
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
         return t;
     }
     // Removes the first transaction; its slot keeps its storage for later ones.
     void drop_front() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
     }
     // Removes the last transaction.
@@ -108,8 +108,13 @@ private:
     void grow();
 
     std::vector<Transaction> slots_;  // capacity a power of two, or empty
-    size_t head_ = 0;
-    size_t count_ = 0;
+    uint32_t head_ = 0;
+    uint32_t count_ = 0;
+};
+
+struct DriverPartLists {
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
@@ -132,9 +137,18 @@ struct Driver {
     uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
     std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
-    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
-    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
+    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
+
+// The parts of a driver's value that its last update and its pending value concern.
+inline DriverPartLists& part_lists(Driver& d) {
+    if (!d.lists) d.lists = std::make_unique<DriverPartLists>();
+    return *d.lists;
+}
+// The parts the driver's last update gave; null when it gave the whole value.
+inline const std::vector<ByteRange>* active_parts(const Driver& d) {
+    return d.lists && d.lists->active_parts ? &*d.lists->active_parts : nullptr;
+}
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
