@@ -62,6 +62,12 @@ std::string_view signal_name(const KernelState& st, SignalId id) {
     return std::string_view(st.signal_names).substr(begin, st.signal_name_ends[idx(id)] - begin);
 }
 
+std::string_view process_name(const KernelState& st, ProcessId id) {
+    if (idx(id) >= st.process_name_ends.size()) return {};
+    const uint32_t begin = idx(id) == 0 ? 0 : st.process_name_ends[idx(id) - 1];
+    return std::string_view(st.process_names).substr(begin, st.process_name_ends[idx(id)] - begin);
+}
+
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     KernelSignal& s = st.signals[idx(id)];
@@ -375,27 +381,27 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
-            error.processes.push_back(design.processes[owner].name);
+            error.processes.emplace_back(design_process_name(design, ProcessId{owner}));
         }
         return std::unexpected(KernelError{std::move(error)});
     }
 
-    // Processes.
+    // Processes: the names and bodies move over whole.
     st.processes.reserve(design.processes.size());
-    st.process_names.reserve(design.processes.size());
-    kernel.bodies.reserve(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
-    for (DesignProcess& dp : design.processes) {
+    for (const DesignProcessRecord& dp : design.processes) {
         ProcessRecord r;
-        st.process_names.push_back(std::move(dp.name));
         r.order_key = dp.order_key;
         r.postponed = dp.postponed;
         r.immediate = dp.immediate;
         if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
-        st.processes.push_back(std::move(r));
-        kernel.bodies.push_back(std::move(dp.body));
+        st.processes.push_back(r);
         kernel.unit_keys.push_back(dp.unit_key);
     }
+    std::vector<DesignProcessRecord>().swap(design.processes);
+    st.process_names = std::move(design.process_names);
+    st.process_name_ends = std::move(design.process_name_ends);
+    kernel.bodies = std::move(design.process_bodies);
 
     // Waits.
     st.waits.resize(st.processes.size());

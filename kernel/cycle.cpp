@@ -428,7 +428,7 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
         if (next_time(st) == st.now) {
             list.clear();
             return std::unexpected(
-                KernelError{KernelError::PostponedDelta{st.process_names[idx(p)]}});
+                KernelError{KernelError::PostponedDelta{std::string(process_name(st, p))}});
         }
     }
     list.clear();
@@ -444,7 +444,7 @@ KernelError delta_limit_error(const Kernel& k) {
         if (st.signals[i].last_event_cycle == st.cycle)
             e.signals.emplace_back(signal_name(st, SignalId{i}));
     for (size_t p = 0; p < st.processes.size(); ++p)
-        if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
+        if (st.processes[p].last_cycle == st.cycle) e.processes.emplace_back(process_name(st, ProcessId{static_cast<uint32_t>(p)}));
     return KernelError{std::move(e)};
 }
 

@@ -302,7 +302,7 @@ struct KernelSignal {
     uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
 };
 
-// What the cycle reads of a process on every wake-up; its name lives in process_names.
+// What the cycle reads of a process on every wake-up; its name is process_name.
 struct ProcessRecord {
     uint64_t token = 0;
     uint64_t last_cycle = kNever;
@@ -565,7 +565,8 @@ struct KernelState {
     std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<Driver> drivers;            // index = driver index
     std::vector<ProcessRecord> processes;   // index = ProcessId
-    std::vector<std::string> process_names;  // index = ProcessId
+    std::string process_names;               // the names of all processes, one after the other
+    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<ProcessWait> waits;         // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
@@ -684,6 +685,8 @@ inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
 uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
 
 std::string_view signal_name(const KernelState& st, SignalId id);
+// The name of a process; empty for an id that names none (kNoProcess).
+std::string_view process_name(const KernelState& st, ProcessId id);
 
 inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
     return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
@@ -766,7 +769,7 @@ struct Kernel {
     OrderBuilt order_built;
     std::vector<uint32_t> process_rank;
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
-    std::vector<std::optional<uint32_t>> unit_keys;
+    std::vector<uint32_t> unit_keys;  // index = ProcessId; UINT32_MAX: none
     std::vector<DriverId> cycle_drivers;
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal
