@@ -34,7 +34,7 @@ void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        std::erase_if(state.signals[idx(part.signal)]->wait_watchers,
+        std::erase_if(state.signals[idx(part.signal)].wait_watchers,
                       [process](const WatchEntry& e) { return e.process == process; });
     }
 }
@@ -44,7 +44,7 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     const bool immediate = state.processes[idx(process)].immediate;
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        KernelSignal& s = *state.signals[idx(part.signal)];
+        KernelSignal& s = state.signals[idx(part.signal)];
         s.immediate_reader = s.immediate_reader || immediate;
         WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
                          part.is_range() ? part.hi : 0};

@@ -39,15 +39,15 @@ bool operator==(const ImplicitKey& a, const ImplicitKey& b) {
 // ---------------------------------------------------------------------------------------------
 // Records
 
-std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
-                                                 const ValueBuf& init, bool hidden) {
-    auto s = std::make_unique<KernelSignal>();
-    s->name = std::move(name);
-    s->repr = repr;
-    s->value = init;
-    s->previous = init;
-    s->undriven_value = init;
-    s->hidden = hidden;
+KernelSignal make_kernel_signal(std::string name, SignalRepr repr, const ValueBuf& init,
+                                bool hidden) {
+    KernelSignal s;
+    s.name = std::move(name);
+    s.repr = repr;
+    s.value = init;
+    s.previous = init;
+    s.undriven_value = init;
+    s.hidden = hidden;
     return s;
 }
 
@@ -69,7 +69,7 @@ void build_trigger_groups(KernelState& state) {
     constexpr uint32_t kMinGroup = 4;  // shorter runs stay with the per-process checks
     state.trigger_groups.clear();
     for (uint32_t si = 0; si < state.signals.size(); ++si) {
-        KernelSignal& s = *state.signals[si];
+        KernelSignal& s = state.signals[si];
         s.first_group = kNoGroup;
         const auto n = static_cast<uint32_t>(s.watchers.size());
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
@@ -122,7 +122,7 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
     auto record_index = static_cast<uint32_t>(state.implicits.size());
     std::optional<DriverId> driver;
     if (kind != ImplicitKind::Transaction) {
-        KernelSignal& s = *state.signals[idx(signal)];
+        KernelSignal& s = state.signals[idx(signal)];
         auto size = static_cast<uint32_t>(s.repr.byte_size());
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         state.drivers.push_back(
@@ -132,7 +132,7 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
     for (const SignalPart& p : prefix) {
         VEXA_CHECK(idx(p.signal) < state.signals.size(),
                    "an implicit signal's prefix names a signal that does not exist");
-        auto& deps = state.signals[idx(p.signal)]->implicit_deps;
+        auto& deps = state.signals[idx(p.signal)].implicit_deps;
         // The record is the newest, so a repeated prefix signal finds it at the end.
         if (deps.empty() || deps.back() != record_index) deps.push_back(record_index);
     }
@@ -254,23 +254,23 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     // Signals.
     st.signals.reserve(design.signals.size());
     for (DesignSignal& ds : design.signals) {
-        auto s = make_kernel_signal(std::move(ds.name), ds.repr, ds.init, ds.hidden);
-        s->guard_kind = ds.guard_kind;
+        KernelSignal& s = st.signals.emplace_back(
+            make_kernel_signal(std::move(ds.name), ds.repr, ds.init, ds.hidden));
+        s.guard_kind = ds.guard_kind;
         if (ds.element_history) {
-            s->element_history = std::make_unique<ElementHistory>();
-            s->element_history->times.assign(ds.init.size(), kNever);
+            s.element_history = std::make_unique<ElementHistory>();
+            s.element_history->times.assign(ds.init.size(), kNever);
             auto b = ds.init.bytes();
-            s->element_history->previous.assign(b.begin(), b.end());
+            s.element_history->previous.assign(b.begin(), b.end());
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
-        st.signals.push_back(std::move(s));
     }
 
     // Resolvers.
     for (auto& [signal, resolver] : design.resolvers) {
         VEXA_CHECK(idx(signal) < st.signals.size(),
                    "a resolver names a signal that does not exist");
-        st.signals[idx(signal)]->resolver = std::move(resolver);
+        st.signals[idx(signal)].resolver = std::move(resolver);
     }
 
     // Drivers.
@@ -279,7 +279,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         DesignDriver& dd = design.drivers[i];
         VEXA_CHECK(idx(dd.signal) < st.signals.size(),
                    "a driver names a signal that does not exist");
-        KernelSignal& s = *st.signals[idx(dd.signal)];
+        KernelSignal& s = st.signals[idx(dd.signal)];
         s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
         const ValueBuf* init = &s.value;
         auto found = design.driver_inits.find(i);
@@ -292,8 +292,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;
     std::vector<uint8_t> marked;
-    for (auto& sp : st.signals) {
-        KernelSignal& s = *sp;
+    for (KernelSignal& s : st.signals) {
         uint32_t size = s.repr.byte_size();
         if (s.drivers.size() == 1 && !s.resolver && !s.element_history && !s.hidden &&
             s.guard_kind == 0) {
@@ -364,7 +363,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             VEXA_CHECK(idx(p.signal) < st.signals.size(),
                        "a sensitivity set names a signal that does not exist");
-            KernelSignal& s = *st.signals[idx(p.signal)];
+            KernelSignal& s = st.signals[idx(p.signal)];
             s.immediate_reader = s.immediate_reader || proc.immediate;
             WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
                          p.is_range() ? p.hi : 0};

@@ -32,7 +32,7 @@ inline uint64_t next_time(const KernelState& st) {
 }
 
 inline KernelSignal& signal_of(KernelState& st, SignalId s) {
-    return *st.signals[idx(s)];
+    return st.signals[idx(s)];
 }
 
 // Marks a signal active in cycle c and lists it in active_signals, once per cycle.
@@ -118,7 +118,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         if (t.time > st.now || t.part || t.null) return false;
         from_queue = true;
     }
-    KernelSignal& s = *st.signals[idx(d.signal)];
+    KernelSignal& s = st.signals[idx(d.signal)];
     if (s.force || !s.implicit_deps.empty() || s.immediate_reader ||
         s.last_active_cycle == c)
         return false;
@@ -235,15 +235,15 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         collect_driver_signals(st, listed, taken, 0);
         for (uint32_t s : taken) {
             // Recorders already hold the value at time 0; they hear what this process changed.
-            const bool report = !st.recorders.empty() && !st.signals[s]->hidden;
+            const bool report = !st.recorders.empty() && !st.signals[s].hidden;
             ValueBuf before;
-            if (report) before = st.signals[s]->value;
+            if (report) before = st.signals[s].value;
             auto r = store_driving_value(st, SignalId{s});
             if (!r) {
                 taken.clear();
                 return r;
             }
-            if (report && !(st.signals[s]->value == before)) report_signal_change(st, SignalId{s});
+            if (report && !(st.signals[s].value == before)) report_signal_change(st, SignalId{s});
         }
         taken.clear();
         flush_changes(st);
@@ -348,7 +348,7 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     for (uint32_t i = range.start; i < range.end && !result; ++i) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
         VEXA_DCHECK_INDEX(leaf.signal, st.signals.size(), "signal");
-        const KernelSignal& s = *st.signals[leaf.signal];
+        const KernelSignal& s = st.signals[leaf.signal];
         VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
                    "a trigger tests a signal without bytes");
         const uint8_t v = s.value[0];
@@ -439,8 +439,8 @@ KernelError delta_limit_error(const Kernel& k) {
     KernelError::DeltaLimit e;
     e.time = st.now;
     e.limit = k.delta_limit;
-    for (const auto& s : st.signals)
-        if (s->last_event_cycle == st.cycle) e.signals.push_back(s->name);
+    for (const KernelSignal& s : st.signals)
+        if (s.last_event_cycle == st.cycle) e.signals.push_back(s.name);
     for (size_t p = 0; p < st.processes.size(); ++p)
         if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
     return KernelError{std::move(e)};
@@ -545,7 +545,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
             const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
             const bool holds = trigger_holds(k, group.trigger, c);
             if (!holds && st.trigger_deviants == 0) continue;
-            const std::vector<WatchEntry>& list = st.signals[group.signal]->watchers;
+            const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
             VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;

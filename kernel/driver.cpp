@@ -133,7 +133,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     for (size_t k = 1; k < elements.size(); ++k)
         VEXA_CHECK(elements[k].delay > elements[k - 1].delay, kAscending);
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-    const uint32_t size = state.signals[idx(d.signal)]->repr.byte_size();
+    const uint32_t size = state.signals[idx(d.signal)].repr.byte_size();
     auto is_null = [&](size_t k) { return k < null_flags.size() && null_flags[k]; };
     const uint64_t now = state.now;
     const uint64_t d1 = elements[0].delay;
@@ -307,7 +307,7 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     auto end = static_cast<uint32_t>(offset + bytes.size());
     if (d.windowed) {
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(end <= state.signals[idx(d.signal)]->value.size(),
+        VEXA_CHECK(end <= state.signals[idx(d.signal)].value.size(),
                    "a part lies within the value");
     }
     if (!d.queue.empty()) {
@@ -333,7 +333,7 @@ void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8
     d.queue.clear();
     if (d.windowed) {
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)]->value.size(), kWrongSize);
+        VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)].value.size(), kWrongSize);
         bytes = driver_window(d, bytes);
     }
     VEXA_CHECK(bytes.size() == d.next.size(), kWrongSize);
@@ -349,7 +349,7 @@ ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
     const ValueBuf& v = d.has_next ? d.next : !d.queue.empty() ? d.queue.back().value : d.value;
     if (!d.windowed) return v;
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-    ValueBuf full = state.signals[idx(d.signal)]->value;
+    ValueBuf full = state.signals[idx(d.signal)].value;
     VEXA_CHECK(v.size() == d.window.hi - d.window.lo && d.window.hi <= full.size(),
                "a driver value has the wrong size for its window");
     full.write(d.window.lo, v.bytes());
@@ -382,7 +382,7 @@ ProcessOutcome CopyProcess::run(KernelState& state) {
     } else {
         VEXA_CHECK(idx(source) < state.signals.size(), "a copied signal exists");
         // The source value is not touched by driving, so its bytes are handed over directly.
-        drive_zero_delay(state, driver, state.signals[idx(source)]->value.bytes());
+        drive_zero_delay(state, driver, state.signals[idx(source)].value.bytes());
     }
     return ProcessOutcome::on(set);
 }

@@ -10,7 +10,7 @@ namespace {
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
 void end_force(KernelSignal& s) {

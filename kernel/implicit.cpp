@@ -35,7 +35,7 @@ bool same_implicit(const DesignImplicit& d, ImplicitKind kind, uint64_t param,
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
 // Whether bytes [lo, hi) differ between value and previous. A range outside one of the two
@@ -168,7 +168,7 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    const KernelSignal& s = *state.signals[idx(signal)];
+    const KernelSignal& s = state.signals[idx(signal)];
     if (s.last_active_cycle != stamp) return false;
     if (range_flag != 1 || s.drivers.empty()) return true;
     bool driver_active = false;
@@ -218,11 +218,11 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
     const uint64_t now = state.now;
     for (const SignalId a : active_signals) {
         // Records are read by index: the operations below may grow the kernel's tables.
-        for (size_t k = 0; k < state.signals[idx(a)]->implicit_deps.size(); ++k) {
-            const uint32_t r = state.signals[idx(a)]->implicit_deps[k];
+        for (size_t k = 0; k < state.signals[idx(a)].implicit_deps.size(); ++k) {
+            const uint32_t r = state.signals[idx(a)].implicit_deps[k];
             if (state.implicits[r].last_cycle == cycle) continue;
             const ImplicitRecord& rec = state.implicits[r];
-            const KernelSignal& prefix_signal = *state.signals[idx(a)];
+            const KernelSignal& prefix_signal = state.signals[idx(a)];
             bool active = false;
             bool event = false;
             for (const SignalPart& part : rec.prefix) {

@@ -466,11 +466,12 @@ struct DeltaWakeup {
 // KernelState: the model and everything a running process may read or change
 
 struct KernelState {
-    std::vector<std::unique_ptr<KernelSignal>> signals;  // index = SignalId
-    std::vector<Driver> drivers;                         // index = driver index
-    std::vector<ProcessRecord> processes;                // index = ProcessId
-    std::vector<std::string> process_names;              // index = ProcessId
-    std::vector<ProcessWait> waits;                      // one per process
+    // Stored in place: a reference to a signal lasts until the next signal is added.
+    std::vector<KernelSignal> signals;      // index = SignalId
+    std::vector<Driver> drivers;            // index = driver index
+    std::vector<ProcessRecord> processes;   // index = ProcessId
+    std::vector<std::string> process_names;  // index = ProcessId
+    std::vector<ProcessWait> waits;         // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
@@ -596,8 +597,8 @@ struct Kernel {
 std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options = {});
 
 // A new signal record: value, previous and undriven value are copies of `init`.
-std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
-                                                 const ValueBuf& init, bool hidden);
+KernelSignal make_kernel_signal(std::string name, SignalRepr repr, const ValueBuf& init,
+                                bool hidden);
 
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);

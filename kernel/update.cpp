@@ -28,7 +28,7 @@ constexpr uint8_t kResolution[9][9] = {
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
 bool whole_parts(const Driver& d, uint32_t size) {
@@ -180,7 +180,7 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         state.resolve_scratch = std::move(args);
         if (!result)
             return std::unexpected(KernelError{KernelError::Resolution{
-                state.signals[idx(signal)]->name, std::move(result.error())}});
+                state.signals[idx(signal)].name, std::move(result.error())}});
         return std::optional<ValueBuf>(std::move(*result));
     }
     const uint32_t size = s.repr.byte_size();
@@ -223,7 +223,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         }
         auto driving = compute_driving_value(state, signal);
         if (!driving) return std::unexpected(std::move(driving.error()));
-        s = state.signals[idx(signal)].get();
+        s = &state.signals[idx(signal)];
         ValueBuf v;
         if (*driving) {
             v = std::move(**driving);
@@ -243,7 +243,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         auto d = compute_driving_value(state, signal);
         if (!d) return std::unexpected(std::move(d.error()));
         driving = std::move(*d);
-        s = state.signals[idx(signal)].get();
+        s = &state.signals[idx(signal)];
     }
     ValueBuf effective;
     if (!s->force->parts) {

@@ -67,7 +67,7 @@ inline ProcessId add_stimulus(KernelDesign& d, std::string name, SignalId signal
 }
 
 inline const ValueBuf& value_of(const Kernel& k, SignalId s) {
-    return k.state.signals[idx(s)]->value;
+    return k.state.signals[idx(s)].value;
 }
 
 inline RunOutcome run_all(Kernel& k, uint64_t stop = UINT64_MAX) {

@@ -42,7 +42,7 @@ struct ForceFixture {
                    [&] { drive_zero_delay(k.state, driver, logic(letters).bytes()); });
     }
     std::string value() { return letters(value_of(k, s)); }
-    KernelSignal& sig() { return *k.state.signals[idx(s)]; }
+    KernelSignal& sig() { return k.state.signals[idx(s)]; }
     std::vector<ByteRange> parts() {
         return sig().force && sig().force->parts ? *sig().force->parts : std::vector<ByteRange>{};
     }

@@ -21,7 +21,7 @@ std::string text(const KernelSignal& s) {
 std::shared_ptr<Log> watch(KernelDesign& d, SignalId watched) {
     auto log = std::make_shared<Log>();
     add_sensitive(d, "watch", {SignalPart::whole(watched)}, [=](KernelState& st, uint32_t run) {
-        if (run > 0) log->emplace_back(st.now, text(*st.signals[idx(watched)]));
+        if (run > 0) log->emplace_back(st.now, text(st.signals[idx(watched)]));
     });
     return log;
 }
@@ -57,7 +57,7 @@ TEST(Implicit, OneSignalPerKindParameterAndPrefix) {
               t1);
     SignalId q = kernel_implicit_signal(st, ImplicitKind::Quiet, 3, {SignalPart::whole(clk)});
     EXPECT_EQ(kernel_implicit_signal(st, ImplicitKind::Quiet, 3, {SignalPart::whole(clk)}), q);
-    EXPECT_EQ(st.signals[idx(q)]->name, "clk'quiet");
+    EXPECT_EQ(st.signals[idx(q)].name, "clk'quiet");
     EXPECT_EQ(st.signals.size(), 5u);  // clk and four implicit signals
     EXPECT_EQ(st.implicits.size(), 4u);
 }
@@ -94,7 +94,7 @@ TEST(Implicit, TransactionTogglesOncePerActiveCycle) {
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k), RunOutcome::Finished);
     EXPECT_EQ(*log, (Log{{1, "1"}, {2, "0"}}));
-    EXPECT_EQ(k.state.signals[idx(v)]->implicit_deps.size(), 1u);
+    EXPECT_EQ(k.state.signals[idx(v)].implicit_deps.size(), 1u);
 }
 
 TEST(Implicit, QuietOfAPartFollowsTheDriversOfThatPart) {
@@ -165,9 +165,9 @@ struct LateRequest {
             if (run == 0) return ProcessOutcome::after(at);
             if (run == 1) {
                 *id = kernel_implicit_signal(st, kind, param, {SignalPart::whole(s)});
-                *initial = text(*st.signals[idx(*id)]);
+                *initial = text(st.signals[idx(*id)]);
             } else {
-                log->emplace_back(st.now, text(*st.signals[idx(*id)]));
+                log->emplace_back(st.now, text(st.signals[idx(*id)]));
             }
             return ProcessOutcome::on(intern_sensitivity(st, std::vector{SignalPart::whole(*id)}));
         });
@@ -216,7 +216,7 @@ TEST(Implicit, PartWasActive) {
     Kernel k = build(std::move(d));
     KernelState& st = k.state;
     Driver& drv = st.drivers[0];
-    st.signals[idx(v)]->last_active_cycle = 3;
+    st.signals[idx(v)].last_active_cycle = 3;
     drv.last_update = 3;
     drv.active_parts = std::vector<ByteRange>{{2, 3}};
     EXPECT_TRUE(part_was_active(st, v, 0, 0, 0, 3));
@@ -227,7 +227,7 @@ TEST(Implicit, PartWasActive) {
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
     drv.last_update = 2;  // no driver active: the activity came from elsewhere
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
-    st.signals[idx(free)]->last_active_cycle = 3;
+    st.signals[idx(free)].last_active_cycle = 3;
     EXPECT_TRUE(part_was_active(st, free, 1, 0, 1, 3));  // no drivers
 
     EXPECT_EQ(letters(value_part(logic("01ZX"), SignalPart::range(v, 1, 3))), "1Z");

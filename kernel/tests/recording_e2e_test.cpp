@@ -81,7 +81,7 @@ void assign(KernelState& st, DriverId driver, ValueBuf value, uint64_t delay = 0
 }
 
 const ValueBuf& value_of(const KernelState& st, SignalId s) {
-    return st.signals[idx(s)]->value;
+    return st.signals[idx(s)].value;
 }
 
 RecordingLayout leaf(LayoutKind kind, std::string type, uint32_t offset, uint32_t count = 1) {

@@ -121,13 +121,13 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     st.cycle = 5;
     // Without an event in the cycle: false, whatever the signal holds.
     for (SignalId id : {s, vec, n}) EXPECT_EQ(signal_edge(st, id, true), EdgeAnswer::False);
-    for (SignalId id : {s, vec, n}) st.signals[idx(id)]->last_event_cycle = 5;
-    st.signals[idx(s)]->value = logic("1");
+    for (SignalId id : {s, vec, n}) st.signals[idx(id)].last_event_cycle = 5;
+    st.signals[idx(s)].value = logic("1");
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::True);
     EXPECT_EQ(signal_edge(st, s, false), EdgeAnswer::False);
     EXPECT_EQ(signal_edge(st, vec, true), EdgeAnswer::DoesNotApply);
     EXPECT_EQ(signal_edge(st, n, true), EdgeAnswer::DoesNotApply);
-    st.signals[idx(s)]->value = bytes({9});
+    st.signals[idx(s)].value = bytes({9});
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::DoesNotApply);
 }
 

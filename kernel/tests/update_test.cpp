@@ -48,7 +48,7 @@ struct Net {
         st().cycle = 1;
     }
     KernelState& st() { return kernel->state; }
-    KernelSignal& sig() { return *st().signals[0]; }
+    KernelSignal& sig() { return st().signals[0]; }
     Driver& drv(size_t i) { return st().drivers[i]; }
     std::expected<void, KernelError> update() {
         auto r = update_signal(st(), SignalId{0}, st().cycle, woken);
