@@ -28,7 +28,7 @@ inline bool is_zero(uint8_t b) {
 inline uint64_t next_time(const KernelState& st) {
     if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
         return st.now;
-    return st.timers.empty() ? kNever : st.timers.top().due;
+    return st.timers.next_due();
 }
 
 inline KernelSignal& signal_of(KernelState& st, SignalId s) {
@@ -536,8 +536,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         flush_reports(k);
     }
 
-    flush_changes(st);
-    if (order_is_stale(k)) process_order(k);
+    if (!st.change_log.empty()) flush_changes(st);
+    if (order_is_stale(k)) [[unlikely]]
+        process_order(k);
 
     // Wake-up.
     if (!st.group_checks.empty()) {
@@ -601,6 +602,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     k.active_signals.clear();
     k.woken.clear();
 
+    if (st.postponed_ready.empty()) return {};
     return run_postponed(k);
 }
 
@@ -636,7 +638,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
         }
         auto r = run_cycle(kernel, advanced);
-        flush_changes(st);  // what a failed cycle changed
+        if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
         if (kernel.observer) kernel.observer(kernel.bodies);

@@ -6,11 +6,35 @@
 
 namespace vexa::kernel {
 
-namespace {
+// The heap of times is kept by hand: a new time is most often the latest, which sifts up with
+// one comparison, and most often the heap holds one or two times.
+void TimerQueue::sift_up(size_t i) {
+    const Slot slot = times_[i];
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (times_[parent].due <= slot.due) break;
+        times_[i] = times_[parent];
+        i = parent;
+    }
+    times_[i] = slot;
+}
 
-constexpr auto kLater = [](const auto& a, const auto& b) { return a.due > b.due; };
-
-}  // namespace
+void TimerQueue::remove_front() {
+    const Slot last = times_.back();
+    times_.pop_back();
+    const size_t n = times_.size();
+    if (n == 0) return;
+    size_t i = 0;
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && times_[child + 1].due < times_[child].due) child += 1;
+        if (last.due <= times_[child].due) break;
+        times_[i] = times_[child];
+        i = child;
+    }
+    times_[i] = last;
+}
 
 const TimerEntry& TimerQueue::top() const {
     VEXA_CHECK(size_ > 0, "top of an empty timer queue");
@@ -18,64 +42,65 @@ const TimerEntry& TimerQueue::top() const {
     return b.entries[b.head];
 }
 
-uint32_t TimerQueue::bucket_for(uint64_t due) {
-    if (due == last_due_ && last_bucket_ != UINT32_MAX) return last_bucket_;
-    uint32_t bucket = UINT32_MAX;
-    if (!indexed_ && times_.size() >= kScanTimes) {
-        for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
-        indexed_ = true;
-    }
-    if (indexed_) {
-        if (const uint32_t* found = index_.get(due)) bucket = *found;
+// A new bucket for `due`, which has none, entered in the heap (and the index).
+uint32_t TimerQueue::open_bucket(uint64_t due) {
+    uint32_t bucket;
+    if (free_.empty()) {
+        bucket = static_cast<uint32_t>(buckets_.size());
+        buckets_.emplace_back();
     } else {
-        for (const Slot& slot : times_)
-            if (slot.due == due) {
-                bucket = slot.bucket;
-                break;
-            }
+        bucket = free_.back();
+        free_.pop_back();
     }
-    if (bucket == UINT32_MAX) {
-        if (free_.empty()) {
-            bucket = static_cast<uint32_t>(buckets_.size());
-            buckets_.emplace_back();
-        } else {
-            bucket = free_.back();
-            free_.pop_back();
-        }
-        times_.push_back(Slot{due, bucket});
-        std::push_heap(times_.begin(), times_.end(), kLater);
-        if (indexed_) index_.try_emplace(due, bucket);
-    }
-    last_due_ = due;
-    last_bucket_ = bucket;
+    if (times_.empty() || due > max_due_) max_due_ = due;
+    times_.push_back(Slot{due, bucket});
+    sift_up(times_.size() - 1);
+    if (indexed_) index_.try_emplace(due, bucket);
     return bucket;
 }
 
 void TimerQueue::push_new_time(const TimerEntry& entry) {
-    buckets_[bucket_for(entry.due)].entries.push_back(entry);
+    const uint64_t due = entry.due;
+    uint32_t bucket = UINT32_MAX;
+    // A time after every queued one has no bucket yet: no search.
+    if (!times_.empty() && due <= max_due_) {
+        if (!indexed_ && times_.size() >= kScanTimes) {
+            for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
+            indexed_ = true;
+        }
+        if (indexed_) {
+            if (const uint32_t* found = index_.get(due)) bucket = *found;
+        } else {
+            for (const Slot& slot : times_)
+                if (slot.due == due) {
+                    bucket = slot.bucket;
+                    break;
+                }
+        }
+    }
+    if (bucket == UINT32_MAX) bucket = open_bucket(due);
+    last_due_ = due;
+    last_bucket_ = bucket;
+    buckets_[bucket].entries.push_back(entry);
     size_ += 1;
 }
 
 // Releases the bucket of the earliest time; its storage stays for reuse.
 void TimerQueue::drop_top() {
     const Slot slot = times_.front();
-    std::pop_heap(times_.begin(), times_.end(), kLater);
-    times_.pop_back();
+    remove_front();
     Bucket& b = buckets_[slot.bucket];
     b.entries.clear();
     b.head = 0;
     free_.push_back(slot.bucket);
-    if (indexed_) {
+    if (indexed_) [[unlikely]] {
         index_.erase(slot.due);
         if (times_.empty()) {
             index_.clear();
             indexed_ = false;
         }
     }
-    if (last_due_ == slot.due) {
-        last_due_ = kNever;
-        last_bucket_ = UINT32_MAX;
-    }
+    if (last_bucket_ == slot.bucket) last_bucket_ = UINT32_MAX;
 }
 
 TimerEntry TimerQueue::pop() {
