@@ -282,11 +282,14 @@ public:
     uint64_t next_due() const { return times_.empty() ? kNever : times_.front().due; }
     void push(const TimerEntry& entry) {
         if (entry.due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
-            buckets_[last_bucket_].entries.push_back(entry);
-            size_ += 1;
-            return;
+            Bucket& b = buckets_[last_bucket_];
+            if (b.count < b.capacity) [[likely]] {
+                b.data[b.count++] = entry;
+                size_ += 1;
+                return;
+            }
         }
-        push_new_time(entry);
+        push_slow(entry);
     }
     TimerEntry pop();
     void clear();
@@ -295,15 +298,20 @@ public:
     std::span<const TimerEntry> pop_due(uint64_t time);
 
 private:
+    // Entries [head, count) of a buffer of `capacity`; the storage stays with the bucket.
     struct Bucket {
-        std::vector<TimerEntry> entries;
-        size_t head = 0;
+        std::unique_ptr<TimerEntry[]> data;
+        uint32_t head = 0;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+
+        void append(const TimerEntry& entry);
     };
     struct Slot {
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
-    void push_new_time(const TimerEntry& entry);
+    void push_slow(const TimerEntry& entry);
     uint32_t open_bucket(uint64_t due);
     void drop_top();
     void sift_up(size_t i);
@@ -315,9 +323,9 @@ private:
     static constexpr size_t kScanTimes = 16;
     platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
     bool indexed_ = false;
-    std::vector<TimerEntry> due_;
+    Bucket due_;  // what pop_due gave last
     size_t size_ = 0;
-    uint64_t max_due_ = 0;         // the latest time in times_, while it is not empty
+    uint64_t max_due_ = 0;  // the latest time in times_, while it is not empty
     uint64_t last_due_ = kNever;
     uint32_t last_bucket_ = UINT32_MAX;  // UINT32_MAX: no bucket used last
 };

@@ -36,10 +36,24 @@ void TimerQueue::remove_front() {
     times_[i] = last;
 }
 
+void TimerQueue::Bucket::append(const TimerEntry& entry) {
+    if (count == capacity) {
+        VEXA_CHECK(capacity < UINT32_MAX / 2, "too many timer entries at one time");
+        const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
+        auto bigger = std::make_unique_for_overwrite<TimerEntry[]>(grown);
+        std::copy(data.get() + head, data.get() + count, bigger.get());
+        data = std::move(bigger);
+        count -= head;
+        head = 0;
+        capacity = grown;
+    }
+    data[count++] = entry;
+}
+
 const TimerEntry& TimerQueue::top() const {
     VEXA_CHECK(size_ > 0, "top of an empty timer queue");
     const Bucket& b = buckets_[times_.front().bucket];
-    return b.entries[b.head];
+    return b.data[b.head];
 }
 
 // A new bucket for `due`, which has none, entered in the heap (and the index).
@@ -59,11 +73,12 @@ uint32_t TimerQueue::open_bucket(uint64_t due) {
     return bucket;
 }
 
-void TimerQueue::push_new_time(const TimerEntry& entry) {
+void TimerQueue::push_slow(const TimerEntry& entry) {
     const uint64_t due = entry.due;
     uint32_t bucket = UINT32_MAX;
+    if (due == last_due_ && last_bucket_ != UINT32_MAX) bucket = last_bucket_;
     // A time after every queued one has no bucket yet: no search.
-    if (!times_.empty() && due <= max_due_) {
+    if (bucket == UINT32_MAX && !times_.empty() && due <= max_due_) {
         if (!indexed_ && times_.size() >= kScanTimes) {
             for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
             indexed_ = true;
@@ -81,7 +96,7 @@ void TimerQueue::push_new_time(const TimerEntry& entry) {
     if (bucket == UINT32_MAX) bucket = open_bucket(due);
     last_due_ = due;
     last_bucket_ = bucket;
-    buckets_[bucket].entries.push_back(entry);
+    buckets_[bucket].append(entry);
     size_ += 1;
 }
 
@@ -90,7 +105,7 @@ void TimerQueue::drop_top() {
     const Slot slot = times_.front();
     remove_front();
     Bucket& b = buckets_[slot.bucket];
-    b.entries.clear();
+    b.count = 0;
     b.head = 0;
     free_.push_back(slot.bucket);
     if (indexed_) [[unlikely]] {
@@ -106,9 +121,9 @@ void TimerQueue::drop_top() {
 TimerEntry TimerQueue::pop() {
     VEXA_CHECK(size_ > 0, "pop from an empty timer queue");
     Bucket& b = buckets_[times_.front().bucket];
-    const TimerEntry e = b.entries[b.head++];
+    const TimerEntry e = b.data[b.head++];
     size_ -= 1;
-    if (b.head == b.entries.size()) drop_top();
+    if (b.head == b.count) drop_top();
     return e;
 }
 
@@ -118,19 +133,19 @@ void TimerQueue::clear() {
 }
 
 std::span<const TimerEntry> TimerQueue::pop_due(uint64_t time) {
-    due_.clear();
+    due_.head = 0;
+    due_.count = 0;
     while (!times_.empty() && times_.front().due <= time) {
         Bucket& b = buckets_[times_.front().bucket];
-        size_ -= b.entries.size() - b.head;
-        if (due_.empty() && b.head == 0) {
-            std::swap(due_, b.entries);  // the whole bucket, without a copy
+        size_ -= b.count - b.head;
+        if (due_.count == 0) {
+            std::swap(due_, b);  // the whole bucket, without a copy
         } else {
-            due_.insert(due_.end(), b.entries.begin() + static_cast<ptrdiff_t>(b.head),
-                        b.entries.end());
+            for (uint32_t i = b.head; i < b.count; ++i) due_.append(b.data[i]);
         }
         drop_top();
     }
-    return due_;
+    return {due_.data.get() + due_.head, due_.count - due_.head};
 }
 
 }  // namespace vexa::kernel
