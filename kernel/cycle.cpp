@@ -580,23 +580,29 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
-    for (size_t i = 0; i < k.woken.size(); ++i) {
-        const ProcessId p = k.woken[i];
+    // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
+    // its process runs, so with no process off its default trigger every trigger is the default.
+    const ProcessId* woken = k.woken.data();
+    const size_t count = k.woken.size();
+    uint64_t activations = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
         ProcessRecord& rec = st.processes[pi];
-        ProcessWait& w = st.waits[pi];
-        w.waiting = 0;
+        st.waits[pi].waiting = 0;
         rec.token += 1;
         rec.last_cycle = c;
-        if (rec.postponed) {
+        if (rec.postponed) [[unlikely]] {
             st.postponed_ready.push_back(p);
             continue;
         }
-        st.activations += 1;
-        w.trigger = w.default_trigger;
+        activations += 1;
+        if (st.trigger_deviants != 0) [[unlikely]]
+            st.waits[pi].trigger = st.waits[pi].default_trigger;
         ProcessOutcome outcome = run_body(st, k.bodies, p);
         register_wait(st, p, outcome);
     }
+    st.activations += activations;
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
