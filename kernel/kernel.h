@@ -305,16 +305,22 @@ private:
         uint32_t count = 0;
         uint32_t capacity = 0;
 
-        void append(const TimerEntry& entry);
+        void grow();
+        void swap(Bucket& other) noexcept {
+            data.swap(other.data);
+            std::swap(head, other.head);
+            std::swap(count, other.count);
+            std::swap(capacity, other.capacity);
+        }
     };
     struct Slot {
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
     void push_slow(const TimerEntry& entry);
+    uint32_t find_bucket(uint64_t due);
     uint32_t open_bucket(uint64_t due);
     void drop_top();
-    void sift_up(size_t i);
     void remove_front();
 
     std::vector<Slot> times_;  // min-heap by due

@@ -1,4 +1,7 @@
 // The queue of future work: per-time buckets under a heap of their times.
+//
+// The heap of times is kept by hand: a new time is most often the latest, which sifts up with
+// one comparison, and most often the heap holds one or two times.
 
 #include <algorithm>
 
@@ -6,17 +9,78 @@
 
 namespace vexa::kernel {
 
-// The heap of times is kept by hand: a new time is most often the latest, which sifts up with
-// one comparison, and most often the heap holds one or two times.
-void TimerQueue::sift_up(size_t i) {
-    const Slot slot = times_[i];
+void TimerQueue::Bucket::grow() {
+    VEXA_CHECK(capacity < UINT32_MAX / 2, "too many timer entries at one time");
+    const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
+    auto bigger = std::make_unique_for_overwrite<TimerEntry[]>(grown);
+    std::copy(data.get() + head, data.get() + count, bigger.get());
+    data = std::move(bigger);
+    count -= head;
+    head = 0;
+    capacity = grown;
+}
+
+const TimerEntry& TimerQueue::top() const {
+    VEXA_CHECK(size_ > 0, "top of an empty timer queue");
+    const Bucket& b = buckets_[times_.front().bucket];
+    return b.data[b.head];
+}
+
+// A new bucket for `due`, which has none, entered in the heap (and the index).
+uint32_t TimerQueue::open_bucket(uint64_t due) {
+    uint32_t bucket;
+    if (free_.empty()) [[unlikely]] {
+        bucket = static_cast<uint32_t>(buckets_.size());
+        buckets_.emplace_back();
+    } else {
+        bucket = free_.back();
+        free_.pop_back();
+    }
+    if (times_.empty() || due > max_due_) max_due_ = due;
+    size_t i = times_.size();
+    times_.push_back(Slot{due, bucket});
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
-        if (times_[parent].due <= slot.due) break;
+        if (times_[parent].due <= due) break;
         times_[i] = times_[parent];
         i = parent;
     }
-    times_[i] = slot;
+    times_[i] = Slot{due, bucket};
+    if (indexed_) [[unlikely]]
+        index_.try_emplace(due, bucket);
+    return bucket;
+}
+
+// The bucket of a time no later than the latest queued one, made when it has none.
+uint32_t TimerQueue::find_bucket(uint64_t due) {
+    if (!indexed_ && times_.size() >= kScanTimes) {
+        for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
+        indexed_ = true;
+    }
+    if (indexed_) {
+        if (const uint32_t* found = index_.get(due)) return *found;
+    } else {
+        for (const Slot& slot : times_)
+            if (slot.due == due) return slot.bucket;
+    }
+    return open_bucket(due);
+}
+
+void TimerQueue::push_slow(const TimerEntry& entry) {
+    const uint64_t due = entry.due;
+    uint32_t bucket;
+    if (due == last_due_ && last_bucket_ != UINT32_MAX)
+        bucket = last_bucket_;  // its buffer is full
+    else if (times_.empty() || due > max_due_)
+        bucket = open_bucket(due);  // a time after every queued one: no search
+    else
+        bucket = find_bucket(due);
+    last_due_ = due;
+    last_bucket_ = bucket;
+    Bucket& b = buckets_[bucket];
+    if (b.count == b.capacity) b.grow();
+    b.data[b.count++] = entry;
+    size_ += 1;
 }
 
 void TimerQueue::remove_front() {
@@ -34,70 +98,6 @@ void TimerQueue::remove_front() {
         i = child;
     }
     times_[i] = last;
-}
-
-void TimerQueue::Bucket::append(const TimerEntry& entry) {
-    if (count == capacity) {
-        VEXA_CHECK(capacity < UINT32_MAX / 2, "too many timer entries at one time");
-        const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
-        auto bigger = std::make_unique_for_overwrite<TimerEntry[]>(grown);
-        std::copy(data.get() + head, data.get() + count, bigger.get());
-        data = std::move(bigger);
-        count -= head;
-        head = 0;
-        capacity = grown;
-    }
-    data[count++] = entry;
-}
-
-const TimerEntry& TimerQueue::top() const {
-    VEXA_CHECK(size_ > 0, "top of an empty timer queue");
-    const Bucket& b = buckets_[times_.front().bucket];
-    return b.data[b.head];
-}
-
-// A new bucket for `due`, which has none, entered in the heap (and the index).
-uint32_t TimerQueue::open_bucket(uint64_t due) {
-    uint32_t bucket;
-    if (free_.empty()) {
-        bucket = static_cast<uint32_t>(buckets_.size());
-        buckets_.emplace_back();
-    } else {
-        bucket = free_.back();
-        free_.pop_back();
-    }
-    if (times_.empty() || due > max_due_) max_due_ = due;
-    times_.push_back(Slot{due, bucket});
-    sift_up(times_.size() - 1);
-    if (indexed_) index_.try_emplace(due, bucket);
-    return bucket;
-}
-
-void TimerQueue::push_slow(const TimerEntry& entry) {
-    const uint64_t due = entry.due;
-    uint32_t bucket = UINT32_MAX;
-    if (due == last_due_ && last_bucket_ != UINT32_MAX) bucket = last_bucket_;
-    // A time after every queued one has no bucket yet: no search.
-    if (bucket == UINT32_MAX && !times_.empty() && due <= max_due_) {
-        if (!indexed_ && times_.size() >= kScanTimes) {
-            for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
-            indexed_ = true;
-        }
-        if (indexed_) {
-            if (const uint32_t* found = index_.get(due)) bucket = *found;
-        } else {
-            for (const Slot& slot : times_)
-                if (slot.due == due) {
-                    bucket = slot.bucket;
-                    break;
-                }
-        }
-    }
-    if (bucket == UINT32_MAX) bucket = open_bucket(due);
-    last_due_ = due;
-    last_bucket_ = bucket;
-    buckets_[bucket].append(entry);
-    size_ += 1;
 }
 
 // Releases the bucket of the earliest time; its storage stays for reuse.
@@ -139,9 +139,12 @@ std::span<const TimerEntry> TimerQueue::pop_due(uint64_t time) {
         Bucket& b = buckets_[times_.front().bucket];
         size_ -= b.count - b.head;
         if (due_.count == 0) {
-            std::swap(due_, b);  // the whole bucket, without a copy
+            due_.swap(b);  // the whole bucket, without a copy
         } else {
-            for (uint32_t i = b.head; i < b.count; ++i) due_.append(b.data[i]);
+            for (uint32_t i = b.head; i < b.count; ++i) {
+                if (due_.count == due_.capacity) due_.grow();
+                due_.data[due_.count++] = b.data[i];
+            }
         }
         drop_top();
     }
