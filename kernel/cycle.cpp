@@ -56,7 +56,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        d.value.swap(d.next);
+        std::swap(d.value_at, d.next_at);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
@@ -72,19 +72,17 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         Transaction& t = d.queue.front();
         st.transactions += 1;
         any = true;
+        const ValueView dv = driver_value(st, d);
         if (!t.part || t.null) {
-            d.value.swap(t.value);
+            dv.assign(t.value.bytes());
         } else {
             // The part in window positions, clipped to the window.
             const uint32_t base = d.window.lo;
             const uint32_t lo = std::max(t.part->lo, base) - base;
             const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
-            if (d.value.size() >= hi) {
-                VEXA_CHECK(t.value.size() >= hi, "a part transaction lies outside its value");
-                if (lo < hi) d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
-            } else {
-                d.value.swap(t.value);
-            }
+            VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi,
+                       "a part transaction lies outside its value");
+            if (lo < hi) dv.write(lo, t.value.bytes().subspan(lo, hi - lo));
         }
         d.disconnected = t.null;
         if (t.part) {
@@ -119,26 +117,25 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         from_queue = true;
     }
     KernelSignal& s = st.signals[idx(d.signal)];
-    if (s.force || !s.implicit_deps.empty() || s.immediate_reader ||
-        s.last_active_cycle == c)
-        return false;
+    if (s.extra != kNoExtra || s.immediate_reader || s.last_active_cycle == c) return false;
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
-        d.value.swap(d.queue.front().value);
+        driver_value(st, d).assign(d.queue.front().value.bytes());
         d.queue.drop_front();
     } else {
         d.has_next = false;
-        d.value.swap(d.next);
+        std::swap(d.value_at, d.next_at);
     }
     d.active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.last_active_cycle = c;
     s.last_active_time = st.now;
-    if (d.value == s.value) return true;
-    s.previous.swap(s.value);  // the first event of the signal in this cycle
-    s.value = d.value;
+    const ConstValueView dv = driver_value(st, d);
+    if (dv == signal_value(st, s)) return true;
+    signal_keep_previous(s);  // the first event of the signal in this cycle
+    signal_value(st, s).assign(dv.bytes());
     s.change_count += 1;
     if (st.recorders.empty()) {
         signal_event_notify(st, d.signal, c, woken);
@@ -177,22 +174,22 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
 }
 
 // A driving value stored without an event (initialisation).
-void store_initial(KernelSignal& s, ValueBuf&& v) {
-    VEXA_CHECK(v.size() == s.value.size(), "a stored value has the wrong length");
-    if (s.element_history) {
-        auto& prev = s.element_history->previous;
+void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
+    VEXA_CHECK(v.size() == s.size(), "a stored value has the wrong length");
+    if (ElementHistory* h = signal_history(st, s)) {
+        auto& prev = h->previous;
         VEXA_CHECK(prev.size() == v.size(), "a stored value has the wrong length");
         std::copy(v.data(), v.data() + v.size(), prev.begin());
     }
-    s.previous = v;
-    s.value = std::move(v);
+    signal_previous(st, s).assign(v.bytes());
+    signal_value(st, s).assign(v.bytes());
     s.change_count += 1;
 }
 
 std::expected<void, KernelError> store_driving_value(KernelState& st, SignalId id) {
     auto v = compute_driving_value(st, id);
     if (!v) return std::unexpected(std::move(v.error()));
-    if (*v) store_initial(signal_of(st, id), std::move(**v));
+    if (*v) store_initial(st, signal_of(st, id), **v);
     return {};
 }
 
@@ -237,13 +234,14 @@ std::expected<void, KernelError> initialise(Kernel& k) {
             // Recorders already hold the value at time 0; they hear what this process changed.
             const bool report = !st.recorders.empty() && !st.signals[s].hidden;
             ValueBuf before;
-            if (report) before = st.signals[s].value;
+            if (report) before = signal_value(st, SignalId{s}).buf();
             auto r = store_driving_value(st, SignalId{s});
             if (!r) {
                 taken.clear();
                 return r;
             }
-            if (report && !(st.signals[s].value == before)) report_signal_change(st, SignalId{s});
+            if (report && !(signal_value(st, SignalId{s}) == before))
+                report_signal_change(st, SignalId{s});
         }
         taken.clear();
         flush_changes(st);
@@ -349,18 +347,18 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
         VEXA_DCHECK_INDEX(leaf.signal, st.signals.size(), "signal");
         const KernelSignal& s = st.signals[leaf.signal];
-        VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
-                   "a trigger tests a signal without bytes");
-        const uint8_t v = s.value[0];
+        VEXA_CHECK(s.size() != 0, "a trigger tests a signal without bytes");
+        const uint8_t v = st.values[s.value_at];
+        const uint8_t before = st.values[s.previous_at];
         switch (leaf.kind) {
             case 2:
                 result = v == leaf.value;
                 break;
             case 1:
-                result = s.last_event_cycle == c && is_one(v) && is_zero(s.previous[0]);
+                result = s.last_event_cycle == c && is_one(v) && is_zero(before);
                 break;
             default:
-                result = s.last_event_cycle == c && is_zero(v) && is_one(s.previous[0]);
+                result = s.last_event_cycle == c && is_zero(v) && is_one(before);
                 break;
         }
     }
@@ -439,8 +437,9 @@ KernelError delta_limit_error(const Kernel& k) {
     KernelError::DeltaLimit e;
     e.time = st.now;
     e.limit = k.delta_limit;
-    for (const KernelSignal& s : st.signals)
-        if (s.last_event_cycle == st.cycle) e.signals.push_back(s.name);
+    for (uint32_t i = 0; i < st.signals.size(); ++i)
+        if (st.signals[i].last_event_cycle == st.cycle)
+            e.signals.emplace_back(signal_name(st, SignalId{i}));
     for (size_t p = 0; p < st.processes.size(); ++p)
         if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
     return KernelError{std::move(e)};

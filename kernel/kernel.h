@@ -3,7 +3,9 @@
 // projected waveforms, processes and their waits, the queues of future work, recorders, reports
 // and statistics; and every operation on it.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -113,6 +115,7 @@ private:
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
 // size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
+// Its value and next value lie in the value arena (driver_value, driver_next).
 struct Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
@@ -125,9 +128,9 @@ struct Driver {
     bool listed = false;
     bool sole = false;
     bool windowed = false;  // the window is less than the signal's value
+    uint32_t value_at = 0;  // driving value, in the value arena
+    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    ValueBuf value;  // driving value
-    ValueBuf next;   // pending zero-delay value
     std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
@@ -183,8 +186,84 @@ struct SignalForce {
 };
 
 inline constexpr uint32_t kNoGroup = UINT32_MAX;  // a signal without trigger groups
+inline constexpr uint32_t kNoExtra = UINT32_MAX;  // a signal without a SignalExtra
 
-// The fields the cycle touches on every event come first; the rest after them.
+// What few signals have, kept beside the records (KernelSignal::extra indexes signal_extras).
+struct SignalExtra {
+    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<ElementHistory> element_history;
+    std::unique_ptr<SignalForce> force;  // absent: nothing forced
+    std::vector<uint32_t> implicit_deps;
+};
+
+// Broken invariants of stored values, kept out of line so that the value accessors stay small.
+[[noreturn, gnu::cold]] void value_size_error();
+[[noreturn, gnu::cold]] void value_arena_error();
+
+// The bytes of a value in the kernel's value arena. A view lasts until the arena grows, which
+// happens only when a signal or driver is added.
+class ConstValueView {
+public:
+    ConstValueView(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* data() const { return data_; }
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    // The 8-byte little-endian integer; any other length is a broken invariant.
+    int64_t as_int() const {
+        if (size_ != 8) [[unlikely]]
+            value_size_error();
+        uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) u |= uint64_t{data_[i]} << (8 * i);
+        return static_cast<int64_t>(u);
+    }
+    ValueBuf buf() const { return ValueBuf(bytes()); }
+
+private:
+    const uint8_t* data_;
+    uint32_t size_;
+};
+
+class ValueView {
+public:
+    ValueView(uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+    operator ConstValueView() const { return {data_, size_}; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* data() const { return data_; }
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    int64_t as_int() const { return ConstValueView(*this).as_int(); }
+    ValueBuf buf() const { return ValueBuf(bytes()); }
+    // Overwrites [offset, offset + bytes.size()); a range beyond the value is a broken invariant.
+    void write(size_t offset, std::span<const uint8_t> bytes) const {
+        if (offset > size_ || bytes.size() > size_ - offset) [[unlikely]]
+            value_size_error();
+        copy_value_bytes(data_ + offset, bytes.data(), bytes.size());
+    }
+    // Replaces the bytes with a value of the same size.
+    void assign(std::span<const uint8_t> bytes) const {
+        if (bytes.size() != size_) [[unlikely]]
+            value_size_error();
+        copy_value_bytes(data_, bytes.data(), size_);
+    }
+
+private:
+    uint8_t* data_;
+    uint32_t size_;
+};
+
+inline bool operator==(ConstValueView a, ConstValueView b) {
+    return a.size() == b.size() && value_bytes_equal(a.data(), b.data(), a.size());
+}
+inline bool operator==(ConstValueView a, const ValueBuf& b) {
+    return a.size() == b.size() && value_bytes_equal(a.data(), b.data(), a.size());
+}
+
+// The fields the cycle touches on every event come first; the rest after them. The value's
+// bytes lie in the value arena: the current value at value_at, the one before the last event at
+// previous_at; the two slots are adjacent and the undriven value follows them.
 struct KernelSignal {
     uint64_t last_event_cycle = kNever;
     uint64_t last_active_cycle = kNever;
@@ -192,23 +271,21 @@ struct KernelSignal {
     uint64_t listed_cycle = kNever;
     uint64_t last_event_time = kNever;   // kNever: no event yet
     uint64_t last_active_time = kNever;  // kNever: never active yet
-    std::unique_ptr<SignalForce> force;  // absent: nothing forced
+    uint64_t change_count = 0;
+    uint32_t value_at = 0;
+    uint32_t previous_at = 0;
+    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
+    uint32_t extra = kNoExtra;        // index in signal_extras
+    SignalRepr repr;
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
-    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
-    uint64_t change_count = 0;
-    ValueBuf value;
-    std::vector<WatchEntry> watchers;
-    std::vector<uint32_t> implicit_deps;
-    ValueBuf previous;
-    std::vector<WatchEntry> wait_watchers;
     platform::SmallVec<DriverId, 2> drivers;  // in design order
-    SignalRepr repr;
-    ValueBuf undriven_value;
-    std::string name;
-    std::shared_ptr<Resolver> resolver;
-    std::unique_ptr<ElementHistory> element_history;
+    std::vector<WatchEntry> watchers;
+    std::vector<WatchEntry> wait_watchers;
+
+    uint32_t size() const { return repr.byte_size(); }
+    uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
 };
 
 // What the cycle reads of a process on every wake-up; its name lives in process_names.
@@ -488,6 +565,10 @@ struct DeltaWakeup {
 struct KernelState {
     // Stored in place: a reference to a signal lasts until the next signal is added.
     std::vector<KernelSignal> signals;      // index = SignalId
+    std::vector<SignalExtra> signal_extras;
+    std::vector<uint8_t> values;            // the value arena of signals and drivers
+    std::string signal_names;               // the names of all signals, one after the other
+    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<Driver> drivers;            // index = driver index
     std::vector<ProcessRecord> processes;   // index = ProcessId
     std::vector<std::string> process_names;  // index = ProcessId
@@ -542,6 +623,111 @@ struct KernelState {
     ValueBuf value_scratch;  // storage for the next computed driving value
     std::vector<uint8_t> element_marks;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Values, names and extras of signals and drivers
+
+inline ValueView arena_view(KernelState& st, uint32_t at, uint32_t size) {
+#ifdef VEXA_INTERNAL_CHECKS
+    if (size_t{at} + size > st.values.size()) [[unlikely]]
+        value_arena_error();
+#endif
+    return {st.values.data() + at, size};
+}
+inline ConstValueView arena_view(const KernelState& st, uint32_t at, uint32_t size) {
+#ifdef VEXA_INTERNAL_CHECKS
+    if (size_t{at} + size > st.values.size()) [[unlikely]]
+        value_arena_error();
+#endif
+    return {st.values.data() + at, size};
+}
+
+inline ValueView signal_value(KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.value_at, s.size());
+}
+inline ConstValueView signal_value(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.value_at, s.size());
+}
+inline ValueView signal_value(KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return signal_value(st, st.signals[idx(id)]);
+}
+inline ConstValueView signal_value(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return signal_value(st, st.signals[idx(id)]);
+}
+inline ValueView signal_previous(KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.previous_at, s.size());
+}
+inline ConstValueView signal_previous(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.previous_at, s.size());
+}
+inline ConstValueView signal_undriven(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.undriven_at(), s.size());
+}
+// The previous value takes the slot of the current one, which is then overwritten.
+inline void signal_keep_previous(KernelSignal& s) {
+    std::swap(s.value_at, s.previous_at);
+}
+
+inline uint32_t driver_size(const Driver& d) {
+    return d.window.hi - d.window.lo;
+}
+inline ValueView driver_value(KernelState& st, const Driver& d) {
+    return arena_view(st, d.value_at, driver_size(d));
+}
+inline ConstValueView driver_value(const KernelState& st, const Driver& d) {
+    return arena_view(st, d.value_at, driver_size(d));
+}
+inline ValueView driver_next(KernelState& st, const Driver& d) {
+    return arena_view(st, d.next_at, driver_size(d));
+}
+inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
+    return arena_view(st, d.next_at, driver_size(d));
+}
+
+// Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).
+uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
+
+std::string_view signal_name(const KernelState& st, SignalId id);
+
+inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+inline SignalExtra* signal_extra(KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+// The signal's extra, made when it has none.
+SignalExtra& make_signal_extra(KernelState& st, SignalId id);
+inline SignalForce* signal_force(KernelState& st, const KernelSignal& s) {
+    SignalExtra* e = signal_extra(st, s);
+    return e ? e->force.get() : nullptr;
+}
+inline const SignalForce* signal_force(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->force.get() : nullptr;
+}
+inline Resolver* signal_resolver(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->resolver.get() : nullptr;
+}
+inline ElementHistory* signal_history(KernelState& st, const KernelSignal& s) {
+    SignalExtra* e = signal_extra(st, s);
+    return e ? e->element_history.get() : nullptr;
+}
+inline const ElementHistory* signal_history(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->element_history.get() : nullptr;
+}
+inline bool has_implicit_deps(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e && !e->implicit_deps.empty();
+}
+inline std::span<const uint32_t> implicit_deps(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    if (!e) return {};
+    return e->implicit_deps;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Kernel: the state plus the process bodies, the cycle's work lists and the hooks
@@ -616,9 +802,10 @@ struct Kernel {
 // Builds the kernel; the only error is MultipleDrivers.
 std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options = {});
 
-// A new signal record: value, previous and undriven value are copies of `init`.
-KernelSignal make_kernel_signal(std::string name, SignalRepr repr, const ValueBuf& init,
-                                bool hidden);
+// Appends a signal: value, previous and undriven value are copies of `init`, which has the
+// representation's size.
+SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
+                           std::span<const uint8_t> init, bool hidden);
 
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);
@@ -762,7 +949,10 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
                                 std::vector<SignalPart> prefix);
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp);
-ValueBuf value_part(const ValueBuf& value, const SignalPart& part);
+ValueBuf value_part(std::span<const uint8_t> value, const SignalPart& part);
+inline ValueBuf value_part(const ValueBuf& value, const SignalPart& part) {
+    return value_part(value.bytes(), part);
+}
 void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due);
 void false_until(KernelState& state, SignalId signal, std::optional<DriverId> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken);

@@ -60,6 +60,24 @@ struct ByteRange {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Byte copies and comparisons with fast paths for the common sizes (one element, one integer).
+
+inline void copy_value_bytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    if (n == 1)
+        *dst = *src;
+    else if (n == 8)
+        std::memmove(dst, src, 8);
+    else if (n != 0)
+        std::memmove(dst, src, n);
+}
+
+inline bool value_bytes_equal(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n == 1) return *a == *b;
+    if (n == 8) return std::memcmp(a, b, 8) == 0;
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // ValueBuf: the bytes of a signal, driver, transaction or forced value; inline up to 32 bytes.
 // Inline bytes beyond the length are always zero, so two inline values compare as 33 bytes.
 
@@ -68,7 +86,15 @@ public:
     static constexpr size_t kInline = 32;
 
     ValueBuf() { clear_inline(); }
-    explicit ValueBuf(std::span<const uint8_t> bytes) { init(bytes.data(), bytes.size()); }
+    explicit ValueBuf(std::span<const uint8_t> bytes) {
+        if (bytes.size() <= kInline) {
+            clear_inline();
+            copy_value_bytes(inline_, bytes.data(), bytes.size());
+            inline_len_ = static_cast<uint8_t>(bytes.size());
+        } else {
+            init(bytes.data(), bytes.size());
+        }
+    }
     ValueBuf(const ValueBuf& other) {
         if (other.heap_) {
             copy_heap(other);

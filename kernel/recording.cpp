@@ -198,7 +198,8 @@ uint32_t add_recorder(Kernel& kernel, std::unique_ptr<Recorder> recorder) {
         ChangeLog log;
         for (size_t i = 0; i < state.signals.size(); ++i) {
             const KernelSignal& signal = state.signals[i];
-            if (!signal.hidden) log.add(SignalId{static_cast<uint32_t>(i)}, signal.value.bytes());
+            if (!signal.hidden)
+                log.add(SignalId{static_cast<uint32_t>(i)}, signal_value(state, signal).bytes());
         }
         if (!log.empty()) recorder->record_changes(log.batch(state.now));
     }
@@ -249,7 +250,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
         const KernelSignal& signal = state.signals[i];
         if (signal.hidden || left_out[i]) continue;
         SignalEntry& entry = tables.signals[i];
-        auto [scope, leaf] = builder.split(signal.name);
+        auto [scope, leaf] = builder.split(signal_name(state, SignalId{static_cast<uint32_t>(i)}));
 
         auto shape = state.record_shapes.find(SignalId{static_cast<uint32_t>(i)});
         if (shape != state.record_shapes.end() &&

@@ -12,7 +12,7 @@ uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entr
     parts.reserve(entries.size());
     for (const SignalPart& e : entries) {
         VEXA_CHECK_INDEX(idx(e.signal), state.signals.size(), "signal");
-        const size_t size = state.signals[idx(e.signal)].value.size();
+        const size_t size = state.signals[idx(e.signal)].size();
         // A part from 0 to the end of the value is the whole signal.
         if (e.is_range() && (e.lo != 0 || e.hi < size))
             parts.push_back(SignalPart::range(e.signal, e.lo, e.hi));
@@ -62,8 +62,8 @@ EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     const KernelSignal& s = state.signals[idx(signal)];
     if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
-    if (s.value.size() != 1 || s.previous.size() != 1) return EdgeAnswer::DoesNotApply;
-    const uint8_t cur = s.value[0], prev = s.previous[0];
+    if (s.size() != 1) return EdgeAnswer::DoesNotApply;
+    const uint8_t cur = state.values[s.value_at], prev = state.values[s.previous_at];
     if (cur > 8 || prev > 8) return EdgeAnswer::DoesNotApply;
     return is_edge(prev, cur, rising) ? EdgeAnswer::True : EdgeAnswer::False;
 }

@@ -122,12 +122,12 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     // Without an event in the cycle: false, whatever the signal holds.
     for (SignalId id : {s, vec, n}) EXPECT_EQ(signal_edge(st, id, true), EdgeAnswer::False);
     for (SignalId id : {s, vec, n}) st.signals[idx(id)].last_event_cycle = 5;
-    st.signals[idx(s)].value = logic("1");
+    signal_value(st, s).assign(logic("1").bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::True);
     EXPECT_EQ(signal_edge(st, s, false), EdgeAnswer::False);
     EXPECT_EQ(signal_edge(st, vec, true), EdgeAnswer::DoesNotApply);
     EXPECT_EQ(signal_edge(st, n, true), EdgeAnswer::DoesNotApply);
-    st.signals[idx(s)].value = bytes({9});
+    signal_value(st, s).assign(bytes({9}).bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::DoesNotApply);
 }
 
