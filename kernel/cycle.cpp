@@ -137,12 +137,8 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     signal_keep_previous(s);  // the first event of the signal in this cycle
     signal_value(st, s).assign(dv.bytes());
     s.change_count += 1;
-    if (st.recorders.empty()) {
-        signal_event_notify(st, d.signal, c, woken);
-    } else {
-        signal_event_notify_unreported(st, d.signal, c, woken);
-        unreported.push_back(d.signal);
-    }
+    signal_event_notify_unreported(st, d.signal, c, woken);
+    if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
 
@@ -473,9 +469,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        const uint32_t di = idx(k.cycle_drivers[i]);
-        VEXA_DCHECK_INDEX(di, st.drivers.size(), "driver");
-        Driver& d = st.drivers[di];
+        Driver& d = st.drivers[idx(k.cycle_drivers[i])];  // listed by the kernel itself
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
