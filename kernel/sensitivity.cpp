@@ -58,14 +58,4 @@ uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
     return id;
 }
 
-EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
-    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    const KernelSignal& s = state.signals[idx(signal)];
-    if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
-    if (s.size() != 1) return EdgeAnswer::DoesNotApply;
-    const uint8_t cur = state.values[s.value_at], prev = state.values[s.previous_at];
-    if (cur > 8 || prev > 8) return EdgeAnswer::DoesNotApply;
-    return is_edge(prev, cur, rising) ? EdgeAnswer::True : EdgeAnswer::False;
-}
-
 }  // namespace vexa::kernel
