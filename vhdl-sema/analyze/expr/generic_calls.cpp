@@ -95,7 +95,10 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
     uint32_t node_index = entry->node;
     bool is_body = entry->is_body;
     Symbol name = db.decls[callee].name;
-    RegionId region = new_region(db, RegionKind::Package, entry->enclosing);
+    // A method's copy stays a method: its region is one of the protected type's.
+    RegionKind kind = db.regions[entry->enclosing].kind == RegionKind::Protected ? RegionKind::Protected
+                                                                                : RegionKind::Package;
+    RegionId region = new_region(db, kind, entry->enclosing);
     InstanceContext saved = enter_instance(a, tree, entry->library, region);
     NodeRef node = tree->node(node_index);
     bind_parameter_types(a, node, types);
