@@ -111,6 +111,15 @@ end architecture;
                             "interface constant cannot be of an access type"),
               std::string::npos)
         << lines[0];
+    // The failed copy is in no region.
+    Db& db = h.db();
+    for (uint32_t i = 0; i < db.regions.size(); ++i) {
+        for (DeclId d : db.regions[RegionId(i)].decls) {
+            if (db.decls[d].name == intern(db, "\"+\"") && db.decls[d].get_if<SubprogramData>()) {
+                EXPECT_NE(profile(db, d), "LINE,INTEGER");
+            }
+        }
+    }
 }
 
 // A method with an anonymous parameter type is copied as a method of its protected type: called

@@ -110,6 +110,15 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
         diag_at_node(a, call, Rule::Instance,
                      fmt::format("calling `{}` with these types failed: {}", db.text(name), *error),
                      std::nullopt, "6.5.3");
+        // The failed copy leaves its region, the one place that names it, so that nothing finds
+        // it. It stays in the declaration table: that table only grows, and what its analysis
+        // made (memoised copies and instances, side tables) may refer to the entries after it.
+        if (copy) {
+            Region& r = db.regions[region];
+            r.decls.clear();
+            r.names = {};
+            ++db.change_counter;
+        }
         copy.reset();
     }
     a.call_copies.insert_or_assign(key, copy);
