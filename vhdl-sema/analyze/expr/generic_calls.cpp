@@ -129,7 +129,7 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
                                              std::optional<RegionId> region, bool procedure,
                                              bool keep_failure) {
     Db& db = a.db;
-    std::array<uint32_t, 3> key{a.file.value, call.index(), a.region.value};
+    std::array<uint64_t, 3> key{reinterpret_cast<uintptr_t>(&call.tree()), call.index(), a.region.value};
     if (auto* memo = a.call_instances.get(key)) return *memo;
     std::optional<RegionId> result;
     std::optional<DeclId> generic;
