@@ -72,7 +72,7 @@ void parse_formal_index_list(VhdlParser& p) {
 }
 
 // `type` identifier [`is` raw tokens up to the `;` or `)` that ends the element]; the index
-// constraints of an array form are nodes.
+// constraints and a constrained element subtype of an array form are nodes.
 void parse_interface_type(VhdlParser& p, Marker m) {
     p.bump();  // type
     p.expect_identifier("a generic type name");
@@ -81,6 +81,15 @@ void parse_interface_type(VhdlParser& p, Marker m) {
             p.bump();
             p.bump();
             parse_formal_index_list(p);
+            // An element subtype with a constraint is a node too.
+            if (p.nth_kind(0) == TK::KwOf && is_identifier(p.nth_kind(1))) {
+                size_t i = 2;
+                while (p.nth_kind(i) == TK::Dot && is_identifier(p.nth_kind(i + 1))) i += 2;
+                if (p.nth_kind(i) == TK::LParen || p.nth_kind(i) == TK::KwRange) {
+                    p.bump();
+                    parse_subtype_indication(p);
+                }
+            }
         }
         while (!p.at_end()) {
             TokenKind k = p.nth_kind(0);

@@ -6,6 +6,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -198,7 +199,14 @@ std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const Ow
             pos += 2;
             break;
         }
-        auto element = analyze_incomplete_type(a, l, pos);
+        std::optional<TypeId> element;
+        if (constraints && pos >= l.size() && constraints->next < constraints->nodes.size()) {
+            // A constrained element subtype: the node that follows the index constraints.
+            element = analyze_subtype_indication(a, constraints->nodes[constraints->next++]);
+            if (!element) constraints->failed = true;
+        } else {
+            element = analyze_incomplete_type(a, l, pos);
+        }
         if (!element) return std::nullopt;
         arr.element = *element;
         a.unconstrained_array_flag = unconstrained;

@@ -16,8 +16,9 @@ namespace vexa::sema {
 // constraints or gives an unspecified index type of a class that is not discrete; none when fine.
 std::optional<std::string> check_index_list_forms(std::span<const OwnLexeme> lexemes, size_t start);
 
-// The index constraints of a formal array type, which the parser makes child nodes of the
-// declaration: an empty index element in the lexemes stands for the next one.
+// The index constraints and the constrained element subtype of a formal array type, which the
+// parser makes child nodes of the declaration: an empty index element, or nothing after `of`, in
+// the lexemes stands for the next one.
 struct IndexConstraintNodes {
     std::vector<NodeRef> nodes;
     size_t next = 0;

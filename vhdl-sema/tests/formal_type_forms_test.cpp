@@ -1,5 +1,5 @@
-// Formal array types of generic lists with index constraints, and extended identifiers in formal
-// type definitions.
+// Formal array types of generic lists with index constraints and constrained element subtypes,
+// and extended identifiers in formal type definitions.
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/tests/analysis_harness.h"
@@ -48,6 +48,21 @@ package i is
 end package;
 )",
          {}},
+        {"constrained_element_subtypes", R"(
+package g is
+  generic (type a is array (natural range <>) of bit_vector(7 downto 0);
+           type b is array (0 to 3) of std.standard.bit_vector(0 to 1);
+           type c is array (0 to 3) of natural range 0 to 9);
+end package;
+package i is
+  type w is array (natural range <>) of bit_vector(7 downto 0);
+  type v is array (0 to 3) of bit_vector(0 to 1);
+  type n is array (0 to 3) of natural range 0 to 9;
+  package gi is new work.g generic map (a => w, b => v, c => n);
+end package;
+package h is generic (type a is array (natural range <>) of bit_vector(7 downto nosuch)); end package;
+)",
+         {"t.vhd:18:81: error[undeclared] `nosuch` is not declared"}},
         {"undeclared_bound", R"(
 package g is generic (type e; type a is array (0 to nosuch) of e); end package;
 )",
