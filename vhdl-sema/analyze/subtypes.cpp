@@ -377,7 +377,7 @@ std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId
     const AnalyzedRange& r = db.exprs[range];
     switch (r.kind) {
     case RangeKind::TypeRange: {
-        if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
+        if (base_kind(db, r.type_mark()) == TypeKind::Array) break;
         auto tr = sema_type_range(db, r.type_mark());
         if (!tr) return std::nullopt;
         return std::pair{tr->first.to_real(), tr->second.to_real()};
@@ -388,9 +388,17 @@ std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId
         if (r.descending()) std::swap(l, h);
         return std::pair{l.to_real(), h.to_real()};
     }
+    case RangeKind::ArrayAttribute:
+        break;
     default:
         return std::nullopt;
     }
+    // An index range of an array subtype or of an object's subtype.
+    auto values = static_range_values(db, range);
+    auto descending = static_direction(db, range);
+    if (!values || !descending) return std::nullopt;
+    double left = values->first.to_real(), right = values->second.to_real();
+    return *descending ? std::pair{right, left} : std::pair{left, right};
 }
 
 void check_range_within_type(Analyzer& a, const NodeRef& at, RangeId range, TypeId type) {
