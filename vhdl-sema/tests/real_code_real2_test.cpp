@@ -1,0 +1,56 @@
+// Faults that open-source libraries and verification frameworks showed, each with the smallest
+// file of its own that shows it: the diagnostics expected for each (none where the file is valid)
+// in the VHDL version the case names.
+
+#include <gtest/gtest.h>
+
+#include "vhdl-sema/tests/analysis_harness.h"
+
+namespace vexa::sema::testing {
+namespace {
+
+struct Case {
+    const char* name;
+    VhdlVersion version;
+    const char* text;
+    std::vector<std::string> want;
+};
+
+class RealCode2 : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealCode2, Lines) {
+    const Case& c = GetParam();
+    AnalysisHarness h(c.version);
+    h.add("t.vhd", c.text);
+    expect_lines(h.rendered(), c.want);
+}
+
+// TO_01 of std_logic_1164 (vector and scalar, with and without XMAP) came with VHDL-2019.
+constexpr const char* kToZeroOne = R"(library ieee;
+use ieee.std_logic_1164.all;
+entity e is end;
+architecture a of e is
+  signal v : std_logic_vector(3 downto 0);
+  signal b : std_logic;
+begin
+  v <= to_01(v);
+  v <= to_01(v, '1');
+  b <= to_01(b) and to_01(v(0), 'X');
+end;
+)";
+
+const std::string kNoToZeroOne =
+    "error[undeclared] `to_01` is not declared (help: check the spelling, or add the use clause "
+    "that makes it visible) [LRM 12.3]";
+
+const Case kCases[] = {
+    {"ToZeroOneOfLogicVectorsIn2019", VhdlVersion::Vhdl2019, kToZeroOne, {}},
+    {"ToZeroOneOfLogicVectorsNotBefore2019", VhdlVersion::Vhdl2008, kToZeroOne,
+     {"t.vhd:8:8: " + kNoToZeroOne, "t.vhd:9:8: " + kNoToZeroOne, "t.vhd:10:8: " + kNoToZeroOne}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexa::sema::testing
