@@ -922,6 +922,9 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
                      "11.7");
         return std::nullopt;
     }
+    // An instance that names no architecture may precede the analysis of every architecture:
+    // the entity copy alone then serves its maps.
+    if (!chosen && !architecture) return EntityInstance{copy, std::string()};
     if (!chosen || !arch_copy) return std::nullopt;
     db.instance_architectures.insert_or_assign(copy, *arch_copy);
     return EntityInstance{copy, std::string(db.text(chosen->name))};

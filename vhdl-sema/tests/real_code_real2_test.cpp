@@ -47,6 +47,25 @@ const Case kCases[] = {
     {"ToZeroOneOfLogicVectorsIn2019", VhdlVersion::Vhdl2019, kToZeroOne, {}},
     {"ToZeroOneOfLogicVectorsNotBefore2019", VhdlVersion::Vhdl2008, kToZeroOne,
      {"t.vhd:8:8: " + kNoToZeroOne, "t.vhd:9:8: " + kNoToZeroOne, "t.vhd:10:8: " + kNoToZeroOne}},
+    // An entity with a generic type, instantiated before any architecture of it: its ports take
+    // the bound types; a named architecture must exist.
+    {"GenericEntityInstantiatedBeforeItsArchitecture", VhdlVersion::Vhdl2008,
+     R"(entity e is
+  generic (type t);
+  port (a : t);
+end entity;
+entity top is end;
+architecture x of top is
+  signal s : bit;
+begin
+  u1 : entity work.e generic map (t => bit) port map (a => s);
+  u2 : entity work.e generic map (t => integer) port map (a => s);
+  u3 : entity work.e(rtl) generic map (t => bit) port map (a => s);
+end;
+)",
+     {"t.vhd:10:64: error[type-mismatch] expected a value of type INTEGER, found BIT [LRM 9.1]",
+      "t.vhd:11:15: error[undeclared] entity `e` has no architecture `rtl` (help: analyze the "
+      "architecture before the units that instantiate it) [LRM 11.7]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
