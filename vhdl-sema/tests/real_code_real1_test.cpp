@@ -67,14 +67,19 @@ end;
 INSTANTIATE_TEST_SUITE_P(All, RealCode, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// TEXTIO before 2008 has no FLUSH (nor the other additions of 2008): a design's own FLUSH
-// stays visible beside `use std.textio.all`; from 2008 on the two hide each other.
-TEST(RealCodeVersions, TextioAdditionsOf2008) {
-    const char* text = R"(package p is constant flush : bit := '1'; end;
+// A use-visible constant named like an implicit operation (a file type's FLUSH, MAXIMUM of
+// the predefined types) is its homograph and hides it; TEXTIO before 2008 has no FLUSH and
+// no HREAD of a BIT_VECTOR at all.
+TEST(RealCodeVersions, ConstantsNamedLikeImplicitOperations) {
+    const char* text = R"(package p is
+  constant flush : bit := '1';
+  constant maximum : integer := 5;
+end;
 use work.p.all; use std.textio.all;
 entity e is end;
 architecture a of e is
   signal s : bit;
+  signal i : integer := maximum;
 begin
   process (s)
     variable l : line;
@@ -85,21 +90,41 @@ begin
   end process;
 end;
 )";
-    struct Row {
-        VhdlVersion version;
-        size_t errors;
-    };
-    for (Row row : {Row{VhdlVersion::Vhdl1993, 1}, Row{VhdlVersion::Vhdl2002, 1},
-                    Row{VhdlVersion::Vhdl2008, 1}}) {
-        AnalysisHarness h(row.version);
+    for (VhdlVersion v : {VhdlVersion::Vhdl1993, VhdlVersion::Vhdl2002, VhdlVersion::Vhdl2008,
+                          VhdlVersion::Vhdl2019}) {
+        AnalysisHarness h(v);
         h.add("t.vhd", text);
         std::vector<std::string> lines = h.rendered();
-        ASSERT_EQ(lines.size(), row.errors) << ::testing::PrintToString(lines);
-        // Before 2008 the constant is the choice and HREAD of a BIT_VECTOR is unknown; from
-        // 2008 on the choice is the one in error.
-        std::string_view at = row.version == VhdlVersion::Vhdl2008 ? "t.vhd:11:" : "t.vhd:12:";
-        EXPECT_TRUE(lines[0].starts_with(at)) << lines[0];
+        if (v >= VhdlVersion::Vhdl2008) {
+            EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+            EXPECT_TRUE(lines[0].starts_with("t.vhd:16:5: error[no-match]")) << lines[0];
+        }
     }
+}
+
+// A unit that depends on a package analysed again after it is obsolete: naming it (a use
+// clause, a selected name, its package body, an architecture of it) is an error that says so,
+// instead of a clash between the two versions of the package's types.
+TEST(RealCodeFiles, ObsoleteUnitsAreReportedWhereTheyAreNamed) {
+    AnalysisHarness h(VhdlVersion::Vhdl2008);
+    h.add("p1.vhd", "package p is type t is array (0 to 3) of bit; end;\n");
+    h.add("q.vhd", "use work.p.all;\npackage q is constant c : t := \"0101\"; constant b : bit := '1'; end;\n"
+                   "use work.p.all;\nentity f is port (x : t); end;\n");
+    h.add("p2.vhd", "package p is type t is array (0 to 7) of bit; end;\n");
+    h.clear_diagnostics();
+    h.add("u.vhd", "use work.q.all;\npackage u is end;\n"
+                   "package v is constant d : bit := work.q.b; end;\n"
+                   "package body q is end;\n"
+                   "architecture a of f is begin end;\n");
+    const std::string obsolete = "error[undeclared] `{0}` is obsolete: `p`, which it depends on, "
+                                 "was analyzed again since (help: analyze `{0}` again, after `p`) "
+                                 "[LRM 13.5]";
+    expect_lines(h.rendered(), {"u.vhd:1:5: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:3:34: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:4:1: " + fmt::format(fmt::runtime(obsolete), "q"),
+                                "u.vhd:5:19: " + fmt::format(fmt::runtime(obsolete), "f")});
 }
 
 }  // namespace
