@@ -66,6 +66,31 @@ end;
      {"t.vhd:10:64: error[type-mismatch] expected a value of type INTEGER, found BIT [LRM 9.1]",
       "t.vhd:11:15: error[undeclared] entity `e` has no architecture `rtl` (help: analyze the "
       "architecture before the units that instantiate it) [LRM 11.7]"}},
+    // Aliasing a subtype of an enumeration type declares aliases of its literals; in the package
+    // body they hide the use-visible literals they denote, and still read as those literals.
+    {"LiteralsThroughTheAliasOfASubtype", VhdlVersion::Vhdl1993,
+     R"(package q is
+  type abc is ('a', 'b', 'c');
+  subtype ab is abc range 'a' to 'b';
+end package;
+use work.q.all;
+package p is
+  alias ab2 is ab;
+  procedure f;
+end package;
+use work.q.all;
+package body p is
+  procedure f is
+    variable v : ab2 := 'b';
+    variable w : abc := 'c';
+    variable s : string(1 to 2) := "ab";
+  begin
+    if v = 'a' then w := 'a'; end if;
+    case w is when 'a' | 'b' => null; when others => w := 'c'; end case;
+  end procedure;
+end package body;
+)",
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
