@@ -91,6 +91,22 @@ package body p is
 end package body;
 )",
      {}},
+    // The fixed and float packages name their string readers also from_bstring,
+    // from_binary_string, from_octal_string and from_hex_string.
+    {"FixedAndFloatStringReaderAliases", VhdlVersion::Vhdl2008,
+     R"(library ieee;
+use ieee.fixed_pkg.from_hex_string;
+use ieee.fixed_pkg.ufixed;
+use ieee.float_pkg.all;
+entity e is end;
+architecture a of e is
+  constant u : ufixed(7 downto 0) := from_hex_string("A5", 7, 0);
+  constant g : float32 := from_octal_string("00000000000", 8, 23);
+  constant f : float32 := from_binary_string("0" & (1 to 31 => '0'), g);
+begin
+end;
+)",
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
