@@ -107,6 +107,34 @@ begin
 end;
 )",
      {}},
+    // An alias may denote a component (or a physical unit): instances name it.
+    {"AliasOfAComponent", VhdlVersion::Vhdl2008,
+     R"(package p is
+  component c is
+    generic (n : positive := 1);
+    port (i : in bit; o : out bit);
+  end component;
+  alias c2 is c;
+  alias sec is std.standard.sec;
+end package;
+entity c is
+  generic (n : positive := 1);
+  port (i : in bit; o : out bit);
+end;
+architecture a of c is begin o <= i; end;
+use work.p.all;
+entity top is end;
+architecture x of top is
+  signal s, t : bit;
+  constant d : time := 2 sec;
+begin
+  u : c2 generic map (n => 2) port map (i => s, o => t);
+  v : component c2 port map (s, t);
+  w : c2 port map (s, t, s);
+end;
+)",
+     {"t.vhd:22:26: error[association] this actual has no formal: the unit has 2 formals (help: "
+      "remove the extra actuals, or name the formals they belong to) [LRM 6.5.7]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
