@@ -135,6 +135,38 @@ end;
 )",
      {"t.vhd:22:26: error[association] this actual has no formal: the unit has 2 formals (help: "
       "remove the extra actuals, or name the formals they belong to) [LRM 6.5.7]"}},
+    // `p'subtype` of a port of an unconstrained array type has the port's index ranges, known
+    // when the port is elaborated: arrays of it, and generic types bound to it, make fully
+    // constrained signals.
+    {"SubtypeOfAnUnconstrainedPortIsConstrainedByItsRange", VhdlVersion::Vhdl2008,
+     R"(entity dl is
+  generic (type t; n : natural);
+  port (d : in t; q : out t);
+end;
+architecture a of dl is
+  type tv is array (natural range <>) of t;
+  signal s : tv(0 to n - 1);
+begin
+  s <= d & s(0 to n - 2);
+  q <= s(n - 1);
+end;
+entity e is
+  port (d : in bit_vector; q : out bit_vector);
+end;
+architecture a of e is
+  type vv is array (natural range <>) of d'subtype;
+  signal y : vv(0 to 3);
+  signal z : vv(0 to 1)(0 to 1);
+  signal w : bit_vector;
+begin
+  u : entity work.dl generic map (t => d'subtype, n => 3) port map (d, q);
+end;
+)",
+     {"t.vhd:18:14: error[wrong-kind] `BIT_VECTOR` is constrained already: it takes no index "
+      "constraint [LRM 5.3.2.2]",
+      "t.vhd:19:14: error[wrong-kind] a signal needs a fully constrained subtype, and BIT_VECTOR "
+      "is not one (help: constrain it, or use VHDL-2019, where the initial value gives the "
+      "bounds) [LRM 6.4.2.3]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),
