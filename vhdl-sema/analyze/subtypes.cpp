@@ -75,6 +75,33 @@ std::optional<TypeId> type_attribute_prefix(Analyzer& a, const NodeRef& attr,
     return out;
 }
 
+// `o'subtype` of an array object whose declared subtype leaves its index ranges open (a port
+// or parameter of an unconstrained type): the subtype constrained by `o'range` in each
+// dimension, whose bounds the object gives when it is elaborated.
+TypeId object_array_subtype(Analyzer& a, const NodeRef& prefix, TypeId t) {
+    Db& db = a.db;
+    const ArrayDef* arr = db.types[base_type(db, t)].get_if<ArrayDef>();
+    if (!arr || first_index_constraint(db, t)) return t;
+    std::vector<TypeId> index_types(arr->indexes.begin(), arr->indexes.end());
+    if (prefix.kind() != NodeKind::SimpleName && prefix.kind() != NodeKind::SelectedName) return t;
+    size_t mark = diag_mark(a);
+    std::optional<DeclId> d = resolve_selected_name(a, prefix);
+    if (!d || !db.decls[resolve_aliases(db, *d)].get_if<ObjectData>()) {
+        diag_cut_back(a, mark);
+        return t;
+    }
+    ++a.quiet_depth;
+    std::optional<ExprId> object = analyze_expr(a, prefix, Expectation{});
+    --a.quiet_depth;
+    diag_cut_back(a, mark);
+    if (!object) return t;
+    std::vector<std::optional<RangeId>> indexes;
+    for (uint32_t i = 0; i < index_types.size(); ++i)
+        indexes.push_back(db.exprs.add_array_attribute_range(*object, i, false, index_types[i]));
+    return add_type(db, TypeDef{SubtypeDef{t, Constraint::of_index(std::move(indexes)), std::nullopt},
+                                empty_symbol(db)});
+}
+
 std::optional<TypeId> index_subtype_of(Analyzer& a, const NodeRef& at, TypeId type, uint64_t n) {
     const ArrayDef* arr = a.db.types[base_type(a.db, type)].get_if<ArrayDef>();
     if (!arr || n == 0 || n > arr->indexes.size()) {
@@ -139,7 +166,11 @@ std::optional<TypeId> attribute_type_mark(Analyzer& a, const NodeRef& node) {
         auto t = type_attribute_prefix(a, node, *prefix);
         return t ? std::optional(base_type(db, *t)) : std::nullopt;
     }
-    if (designator == "subtype") return type_attribute_prefix(a, node, *prefix);
+    if (designator == "subtype") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        if (t) t = object_array_subtype(a, *prefix, *t);
+        return t;
+    }
     if (designator == "index") {
         auto t = type_attribute_prefix(a, node, *prefix);
         return t ? index_subtype_of(a, node, *t, 1) : std::nullopt;
