@@ -506,7 +506,9 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
     }
     case TokenKind::CharacterLiteral: {
         Symbol name = intern_identifier(db, text);
-        for (DeclId d : visible_decls(a, name)) {
+        for (DeclId visible : visible_decls(a, name)) {
+            // A literal, or an alias of one (the implicit aliases of an aliased type's literals).
+            DeclId d = resolve_aliases(db, visible);
             const EnumerationLiteralData* e = db.decls[d].get_if<EnumerationLiteralData>();
             if (!e) continue;
             if (expected.type && base_type(db, e->type) != base_type(db, *expected.type)) continue;
