@@ -25,7 +25,8 @@ TEST_P(RealCode2, Lines) {
     expect_lines(h.rendered(), c.want);
 }
 
-// TO_01 of std_logic_1164 (vector and scalar, with and without XMAP) came with VHDL-2019.
+// TO_01 of std_logic_1164 (vector and scalar, with and without XMAP), which the VHDL-2008
+// verification libraries call; the VHDL-93 package has none.
 constexpr const char* kToZeroOne = R"(library ieee;
 use ieee.std_logic_1164.all;
 entity e is end;
@@ -44,8 +45,9 @@ const std::string kNoToZeroOne =
     "that makes it visible) [LRM 12.3]";
 
 const Case kCases[] = {
+    {"ToZeroOneOfLogicVectorsIn2008", VhdlVersion::Vhdl2008, kToZeroOne, {}},
     {"ToZeroOneOfLogicVectorsIn2019", VhdlVersion::Vhdl2019, kToZeroOne, {}},
-    {"ToZeroOneOfLogicVectorsNotBefore2019", VhdlVersion::Vhdl2008, kToZeroOne,
+    {"ToZeroOneOfLogicVectorsNotIn93", VhdlVersion::Vhdl1993, kToZeroOne,
      {"t.vhd:8:8: " + kNoToZeroOne, "t.vhd:9:8: " + kNoToZeroOne, "t.vhd:10:8: " + kNoToZeroOne}},
     // An entity with a generic type, instantiated before any architecture of it: its ports take
     // the bound types; a named architecture must exist.
