@@ -24,7 +24,7 @@ public:
     Stage(SignalId input, DriverId driver, uint32_t set)
         : input_(input), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
-        WaveformElement e{st.signals[idx(input_)]->value, 1};
+        WaveformElement e{signal_value(st, input_).buf(), 1};
         schedule_waveform(st, driver_, std::span<WaveformElement>(&e, 1),
                           DelayMechanism::inertial(), std::nullopt);
         return ProcessOutcome::on(set_);
@@ -78,7 +78,13 @@ void BM_RingEvents(benchmark::State& state) {
     (void)run_until(k, UINT64_MAX, 2);  // initialise
     run_slices(state, k, true);
 }
-BENCHMARK(BM_RingEvents)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+// The 1000-stage cases are small enough for a cache simulator.
+BENCHMARK(BM_RingEvents)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // clk <= not clk after 5 ns.
 class Clock final : public KernelProcess {
@@ -86,7 +92,7 @@ public:
     Clock(SignalId clk, DriverId driver, uint32_t set) : clk_(clk), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
         uint8_t v =
-            st.signals[idx(clk_)]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
+            signal_value(st, clk_)[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
         WaveformElement e{ValueBuf::from_bytes({v}), 5'000'000};
         schedule_waveform(st, driver_, std::span<WaveformElement>(&e, 1),
                           DelayMechanism::inertial(), std::nullopt);
@@ -107,7 +113,7 @@ public:
         : clk_(clk), d_(d), driver_(driver), set_(set), invert_(invert) {}
     ProcessOutcome run(KernelState& st) override {
         if (signal_edge(st, clk_, true) == EdgeAnswer::True) {
-            uint8_t v = st.signals[idx(d_)]->value[0];
+            uint8_t v = signal_value(st, d_)[0];
             if (invert_) v = v == std_logic::L1 ? std_logic::L0 : std_logic::L1;
             drive_zero_delay(st, driver_, std::span<const uint8_t>(&v, 1));
         }
@@ -163,6 +169,8 @@ void BM_RegisterActivations(benchmark::State& state) {
 BENCHMARK(BM_RegisterActivations)
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // resolved signal with many drivers of a few elements each. Every case builds in a child process
 // so that its peak resident size (VmHWM) is its own; the time is the child's construction.
 // Counters: peak_B_per_object (peak RSS growth over the objects), heap_B_per_object (heap bytes
-// still in use once the kernel is built) and peak_MB.
+// still in use once the kernel is built, large mapped blocks included) and peak_MB.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -40,6 +40,12 @@ uint64_t status_kb(const char* field) {
     return kb;
 }
 
+// Heap bytes in use: small blocks and the large ones the allocator maps on their own.
+size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 struct Figures {
     double seconds = 0;
     uint64_t peak_growth_kb = 0;
@@ -73,7 +79,7 @@ Figures in_child(const std::function<void(Figures&)>& build) {
 // Builds the design from `fill` and measures the construction of design and kernel.
 void measure(Figures& f, const std::function<KernelDesign()>& fill) {
     const uint64_t base_kb = status_kb("VmHWM");
-    const size_t base_heap = mallinfo2().uordblks;
+    const size_t base_heap = heap_in_use();
     const auto start = std::chrono::steady_clock::now();
     auto k = build_kernel(fill());
     const auto end = std::chrono::steady_clock::now();
@@ -81,7 +87,7 @@ void measure(Figures& f, const std::function<KernelDesign()>& fill) {
     f.seconds = std::chrono::duration<double>(end - start).count();
     f.peak_kb = status_kb("VmHWM");
     f.peak_growth_kb = f.peak_kb - base_kb;
-    f.heap_bytes = mallinfo2().uordblks - base_heap;
+    f.heap_bytes = heap_in_use() - base_heap;
     benchmark::DoNotOptimize(k);
 }
 

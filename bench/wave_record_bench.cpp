@@ -41,7 +41,7 @@ public:
     ProcessOutcome run(KernelState& state) override {
         if (state.now >= steps_ * kPeriod) return ProcessOutcome::forever();
         for (uint32_t i = 0; i < drivers_->size(); ++i) {
-            uint8_t v = state.signals[i]->value[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
+            uint8_t v = signal_value(state, state.signals[i])[0] == std_logic::L1 ? std_logic::L0 : std_logic::L1;
             element_.value = ValueBuf::from_bytes({v});
             element_.delay = 0;
             schedule_waveform(state, (*drivers_)[i], std::span<WaveformElement>(&element_, 1),

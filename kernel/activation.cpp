@@ -34,7 +34,7 @@ void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        std::erase_if(state.signals[idx(part.signal)]->wait_watchers,
+        std::erase_if(state.signals[idx(part.signal)].wait_watchers,
                       [process](const WatchEntry& e) { return e.process == process; });
     }
 }
@@ -44,7 +44,7 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     const bool immediate = state.processes[idx(process)].immediate;
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        KernelSignal& s = *state.signals[idx(part.signal)];
+        KernelSignal& s = state.signals[idx(part.signal)];
         s.immediate_reader = s.immediate_reader || immediate;
         WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
                          part.is_range() ? part.hi : 0};
@@ -142,8 +142,7 @@ void process_order(Kernel& kernel) {
     switch (policy.kind) {
         case OrderPolicyKind::ByKey: {
             auto key = [&](uint32_t i) -> uint32_t {
-                if (i < kernel.unit_keys.size() && kernel.unit_keys[i]) return *kernel.unit_keys[i];
-                return UINT32_MAX;
+                return i < kernel.unit_keys.size() ? kernel.unit_keys[i] : UINT32_MAX;
             };
             std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
                 uint32_t ka = key(a), kb = key(b);
@@ -173,17 +172,6 @@ void process_order(Kernel& kernel) {
     kernel.process_rank.resize(n);
     for (uint32_t j = 0; j < n; ++j) kernel.process_rank[list[j]] = j;
     kernel.order_built = OrderBuilt{static_cast<uint64_t>(policy.kind), policy.seed, n};
-}
-
-bool order_is_stale(const Kernel& kernel) {
-    const OrderBuilt& b = kernel.order_built;
-    if (b.policy == kNever) return true;
-    const OrderPolicyKind kind = kernel.order_policy.kind;
-    if (b.policy != static_cast<uint64_t>(kind)) return true;
-    const bool shuffle = kind != OrderPolicyKind::ByKey && kind != OrderPolicyKind::Reverse &&
-                         kind != OrderPolicyKind::Identity;
-    if (shuffle && b.seed != kernel.order_policy.seed) return true;
-    return b.count != kernel.state.processes.size();
 }
 
 }  // namespace vexa::kernel

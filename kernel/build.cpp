@@ -13,7 +13,9 @@ namespace vexa::kernel {
 // Queues
 
 void TransactionQueue::grow() {
-    size_t capacity = slots_.empty() ? 4 : slots_.size() * 2;
+    // Most drivers never hold more than one transaction; the slots they had stay theirs.
+    VEXA_CHECK(slots_.size() < (size_t{1} << 31), "a projected waveform is too long");
+    size_t capacity = slots_.empty() ? 1 : slots_.size() * 2;
     std::vector<Transaction> slots(capacity);
     for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
@@ -39,16 +41,58 @@ bool operator==(const ImplicitKey& a, const ImplicitKey& b) {
 // ---------------------------------------------------------------------------------------------
 // Records
 
-std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
-                                                 const ValueBuf& init, bool hidden) {
-    auto s = std::make_unique<KernelSignal>();
-    s->name = std::move(name);
-    s->repr = repr;
-    s->value = init;
-    s->previous = init;
-    s->undriven_value = init;
-    s->hidden = hidden;
-    return s;
+void value_size_error() {
+    internal_error(__FILE__, __LINE__, "a stored value has the wrong size");
+}
+
+void value_arena_error() {
+    internal_error(__FILE__, __LINE__, "a value lies outside the value arena");
+}
+
+uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies) {
+    const size_t at = st.values.size();
+    VEXA_CHECK(at + init.size() * copies <= UINT32_MAX, "the value arena is full (4 GiB)");
+    for (uint32_t k = 0; k < copies; ++k) st.values.insert(st.values.end(), init.begin(), init.end());
+    return static_cast<uint32_t>(at);
+}
+
+std::string_view signal_name(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signal_name_ends.size(), "signal");
+    const uint32_t begin = idx(id) == 0 ? 0 : st.signal_name_ends[idx(id) - 1];
+    return std::string_view(st.signal_names).substr(begin, st.signal_name_ends[idx(id)] - begin);
+}
+
+std::string_view process_name(const KernelState& st, ProcessId id) {
+    if (idx(id) >= st.process_name_ends.size()) return {};
+    const uint32_t begin = idx(id) == 0 ? 0 : st.process_name_ends[idx(id) - 1];
+    return std::string_view(st.process_names).substr(begin, st.process_name_ends[idx(id)] - begin);
+}
+
+SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    KernelSignal& s = st.signals[idx(id)];
+    if (s.extra == kNoExtra) {
+        VEXA_CHECK(st.signal_extras.size() < kNoExtra, "too many signal extras");
+        s.extra = static_cast<uint32_t>(st.signal_extras.size());
+        st.signal_extras.emplace_back();
+    }
+    return st.signal_extras[s.extra];
+}
+
+SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
+                           std::span<const uint8_t> init, bool hidden) {
+    VEXA_CHECK(init.size() == repr.byte_size(), "an initial value has the wrong size");
+    VEXA_CHECK(st.signals.size() < UINT32_MAX, "too many signals");
+    VEXA_CHECK(st.signal_names.size() + name.size() <= UINT32_MAX, "signal names too long");
+    const SignalId id{static_cast<uint32_t>(st.signals.size())};
+    KernelSignal& s = st.signals.emplace_back();
+    s.repr = repr;
+    s.hidden = hidden;
+    s.value_at = arena_add(st, init, 3);
+    s.previous_at = s.value_at + repr.byte_size();
+    st.signal_names.append(name);
+    st.signal_name_ends.push_back(static_cast<uint32_t>(st.signal_names.size()));
+    return id;
 }
 
 void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
@@ -69,7 +113,7 @@ void build_trigger_groups(KernelState& state) {
     constexpr uint32_t kMinGroup = 4;  // shorter runs stay with the per-process checks
     state.trigger_groups.clear();
     for (uint32_t si = 0; si < state.signals.size(); ++si) {
-        KernelSignal& s = *state.signals[si];
+        KernelSignal& s = state.signals[si];
         s.first_group = kNoGroup;
         const auto n = static_cast<uint32_t>(s.watchers.size());
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
@@ -93,25 +137,27 @@ void build_trigger_groups(KernelState& state) {
 
 namespace {
 
-// `init` has the signal's size; a driver of a signal with a resolution function keeps the whole
-// value, which the function receives.
-Driver make_driver(std::vector<ByteRange> parts, const ValueBuf& init, SignalId signal,
-                   uint32_t owner, bool whole) {
-    Driver d;
+// The window of a driver with `parts` of a signal of `size` bytes; a driver of a signal with a
+// resolution function keeps the whole value, which the function receives.
+ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole) {
+    if (whole || parts.empty()) return ByteRange{0, size};
+    const uint32_t hi = std::min(parts.back().hi, size);
+    return ByteRange{std::min(parts.front().lo, hi), hi};
+}
+
+// Appends a driver; `init` has the signal's size and lies outside the value arena.
+void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
+                SignalId signal, uint32_t owner, bool whole) {
+    Driver& d = st.drivers.emplace_back();
     d.parts = std::move(parts);
     const auto size = static_cast<uint32_t>(init.size());
-    if (whole || d.parts.empty()) {
-        d.window = ByteRange{0, size};
-    } else {
-        const uint32_t hi = std::min(d.parts.back().hi, size);
-        d.window = ByteRange{std::min(d.parts.front().lo, hi), hi};
-    }
+    d.window = window_of(d.parts, size, whole);
     d.windowed = !driver_window_whole(d, size);
-    d.value.assign(driver_window(d, init.bytes()));
-    d.next = d.value;
+    const std::span<const uint8_t> window = driver_window(d, init);
+    d.value_at = arena_add(st, window, 2);
+    d.next_at = d.value_at + static_cast<uint32_t>(window.size());
     d.signal = signal;
     d.owner = owner;
-    return d;
 }
 
 }  // namespace
@@ -122,17 +168,17 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
     auto record_index = static_cast<uint32_t>(state.implicits.size());
     std::optional<DriverId> driver;
     if (kind != ImplicitKind::Transaction) {
-        KernelSignal& s = *state.signals[idx(signal)];
-        auto size = static_cast<uint32_t>(s.repr.byte_size());
+        const KernelSignal& s = state.signals[idx(signal)];
+        const uint32_t size = s.size();
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
-        state.drivers.push_back(
-            make_driver({ByteRange{0, size}}, s.value, signal, kKernelOwner, true));
-        s.drivers.push_back(*driver);
+        const ValueBuf init = signal_value(state, s).buf();
+        add_driver(state, {ByteRange{0, size}}, init.bytes(), signal, kKernelOwner, true);
+        state.signals[idx(signal)].drivers.push_back(*driver);
     }
     for (const SignalPart& p : prefix) {
         VEXA_CHECK(idx(p.signal) < state.signals.size(),
                    "an implicit signal's prefix names a signal that does not exist");
-        auto& deps = state.signals[idx(p.signal)]->implicit_deps;
+        auto& deps = make_signal_extra(state, p.signal).implicit_deps;
         // The record is the newest, so a repeated prefix signal finds it at the end.
         if (deps.empty() || deps.back() != record_index) deps.push_back(record_index);
     }
@@ -253,83 +299,109 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 
     // Signals.
     st.signals.reserve(design.signals.size());
+    st.signal_name_ends.reserve(design.signals.size());
+    {
+        size_t value_bytes = 0;
+        size_t name_bytes = 0;
+        for (const DesignSignal& ds : design.signals) {
+            value_bytes += 3 * ds.init.size();
+            name_bytes += ds.name.size();
+        }
+        st.values.reserve(value_bytes);
+        st.signal_names.reserve(name_bytes);
+    }
     for (DesignSignal& ds : design.signals) {
-        auto s = make_kernel_signal(std::move(ds.name), ds.repr, ds.init, ds.hidden);
-        s->guard_kind = ds.guard_kind;
+        const SignalId id = add_kernel_signal(st, ds.name, ds.repr, ds.init.bytes(), ds.hidden);
+        st.signals[idx(id)].guard_kind = ds.guard_kind;
         if (ds.element_history) {
-            s->element_history = std::make_unique<ElementHistory>();
-            s->element_history->times.assign(ds.init.size(), kNever);
+            auto h = std::make_unique<ElementHistory>();
+            h->times.assign(ds.init.size(), kNever);
             auto b = ds.init.bytes();
-            s->element_history->previous.assign(b.begin(), b.end());
+            h->previous.assign(b.begin(), b.end());
+            make_signal_extra(st, id).element_history = std::move(h);
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
-        st.signals.push_back(std::move(s));
     }
+    // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
+    std::vector<DesignSignal>().swap(design.signals);
 
     // Resolvers.
     for (auto& [signal, resolver] : design.resolvers) {
         VEXA_CHECK(idx(signal) < st.signals.size(),
                    "a resolver names a signal that does not exist");
-        st.signals[idx(signal)]->resolver = std::move(resolver);
+        make_signal_extra(st, signal).resolver = std::move(resolver);
     }
 
     // Drivers.
     st.drivers.reserve(design.drivers.size());
-    for (size_t i = 0; i < design.drivers.size(); ++i) {
-        DesignDriver& dd = design.drivers[i];
+    size_t driver_bytes = st.values.size();
+    for (const DesignDriver& dd : design.drivers) {
         VEXA_CHECK(idx(dd.signal) < st.signals.size(),
                    "a driver names a signal that does not exist");
-        KernelSignal& s = *st.signals[idx(dd.signal)];
-        s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
-        const ValueBuf* init = &s.value;
-        auto found = design.driver_inits.find(i);
-        if (found != design.driver_inits.end() && found->second.size() == s.value.size())
-            init = &found->second;
-        st.drivers.push_back(make_driver(std::move(dd.parts), *init, dd.signal, idx(dd.process),
-                                         s.resolver != nullptr));
+        const KernelSignal& s = st.signals[idx(dd.signal)];
+        const ByteRange w = window_of(dd.parts, s.size(), signal_resolver(st, s) != nullptr);
+        driver_bytes += 2 * size_t{w.hi - w.lo};
     }
+    st.values.reserve(driver_bytes);
+    ValueBuf init;
+    for (size_t i = 0; i < design.drivers.size(); ++i) {
+        DesignDriver& dd = design.drivers[i];
+        KernelSignal& s = st.signals[idx(dd.signal)];
+        s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
+        const bool whole = signal_resolver(st, s) != nullptr;
+        auto found = design.driver_inits.find(i);
+        if (found != design.driver_inits.end() && found->second.size() == s.size())
+            init = found->second;
+        else
+            init.assign(signal_value(st, s).bytes());
+        add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
+    }
+    std::vector<DesignDriver>().swap(design.drivers);
+    design.driver_index = {};
+    design.driver_inits = {};
 
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;
     std::vector<uint8_t> marked;
-    for (auto& sp : st.signals) {
-        KernelSignal& s = *sp;
+    for (uint32_t si = 0; si < st.signals.size(); ++si) {
+        const KernelSignal& s = st.signals[si];
         uint32_t size = s.repr.byte_size();
-        if (s.drivers.size() == 1 && !s.resolver && !s.element_history && !s.hidden &&
+        const bool resolver = signal_resolver(st, s) != nullptr;
+        if (s.drivers.size() == 1 && !resolver && !signal_history(st, s) && !s.hidden &&
             s.guard_kind == 0) {
             Driver& d = st.drivers[idx(s.drivers[0])];
             if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
         }
-        if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || s.resolver) continue;
+        if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
         if (!find_conflicts(st.drivers, s.drivers, span_parts, marked)) continue;
         KernelError::MultipleDrivers error;
-        error.signal = s.name;
+        error.signal = std::string(signal_name(st, SignalId{si}));
         for (size_t k = 0; k < s.drivers.size(); ++k) {
             if (!marked[k]) continue;
             uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
-            error.processes.push_back(design.processes[owner].name);
+            error.processes.emplace_back(design_process_name(design, ProcessId{owner}));
         }
         return std::unexpected(KernelError{std::move(error)});
     }
 
-    // Processes.
+    // Processes: the names and bodies move over whole.
     st.processes.reserve(design.processes.size());
-    st.process_names.reserve(design.processes.size());
-    kernel.bodies.reserve(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
-    for (DesignProcess& dp : design.processes) {
+    for (const DesignProcessRecord& dp : design.processes) {
         ProcessRecord r;
-        st.process_names.push_back(std::move(dp.name));
         r.order_key = dp.order_key;
         r.postponed = dp.postponed;
         r.immediate = dp.immediate;
         if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
-        st.processes.push_back(std::move(r));
-        kernel.bodies.push_back(std::move(dp.body));
+        st.processes.push_back(r);
         kernel.unit_keys.push_back(dp.unit_key);
     }
+    std::vector<DesignProcessRecord>().swap(design.processes);
+    st.process_names = std::move(design.process_names);
+    st.process_name_ends = std::move(design.process_name_ends);
+    kernel.bodies = std::move(design.process_bodies);
 
     // Waits.
     st.waits.resize(st.processes.size());
@@ -364,7 +436,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             VEXA_CHECK(idx(p.signal) < st.signals.size(),
                        "a sensitivity set names a signal that does not exist");
-            KernelSignal& s = *st.signals[idx(p.signal)];
+            KernelSignal& s = st.signals[idx(p.signal)];
             s.immediate_reader = s.immediate_reader || proc.immediate;
             WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
                          p.is_range() ? p.hi : 0};

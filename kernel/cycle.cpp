@@ -28,11 +28,11 @@ inline bool is_zero(uint8_t b) {
 inline uint64_t next_time(const KernelState& st) {
     if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
         return st.now;
-    return st.timers.empty() ? kNever : st.timers.top().due;
+    return st.timers.next_due();
 }
 
 inline KernelSignal& signal_of(KernelState& st, SignalId s) {
-    return *st.signals[idx(s)];
+    return st.signals[idx(s)];
 }
 
 // Marks a signal active in cycle c and lists it in active_signals, once per cycle.
@@ -50,21 +50,22 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool any = false;
     bool whole = false;
     std::vector<ByteRange> parts;
-    if (d.active_parts) {
-        parts = std::move(*d.active_parts);
+    if (d.lists && d.lists->active_parts) {
+        parts = std::move(*d.lists->active_parts);
         parts.clear();
     }
     if (d.has_next) {
         d.has_next = false;
-        d.value.swap(d.next);
+        std::swap(d.value_at, d.next_at);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
             st.transactions += 1;
             whole = true;
         } else {
-            st.transactions += d.next_parts.size();
-            parts.swap(d.next_parts);
+            std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            st.transactions += next_parts.size();
+            parts.swap(next_parts);
         }
     }
     const uint64_t now = st.now;
@@ -72,19 +73,17 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         Transaction& t = d.queue.front();
         st.transactions += 1;
         any = true;
+        const ValueView dv = driver_value(st, d);
         if (!t.part || t.null) {
-            d.value.swap(t.value);
+            dv.assign(t.value.bytes());
         } else {
             // The part in window positions, clipped to the window.
             const uint32_t base = d.window.lo;
             const uint32_t lo = std::max(t.part->lo, base) - base;
             const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
-            if (d.value.size() >= hi) {
-                VEXA_CHECK(t.value.size() >= hi, "a part transaction lies outside its value");
-                if (lo < hi) d.value.write(lo, t.value.bytes().subspan(lo, hi - lo));
-            } else {
-                d.value.swap(t.value);
-            }
+            VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi,
+                       "a part transaction lies outside its value");
+            if (lo < hi) dv.write(lo, t.value.bytes().subspan(lo, hi - lo));
         }
         d.disconnected = t.null;
         if (t.part) {
@@ -94,10 +93,11 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         }
         d.queue.drop_front();  // the slot keeps the old value's storage
     }
-    if (whole)
-        d.active_parts.reset();
-    else
-        d.active_parts = std::move(parts);
+    if (whole) {
+        if (d.lists) d.lists->active_parts.reset();
+    } else if (any || d.lists) {
+        part_lists(d).active_parts = std::move(parts);
+    }
     if (any) d.last_update = c;
     return any;
 }
@@ -118,34 +118,30 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         if (t.time > st.now || t.part || t.null) return false;
         from_queue = true;
     }
-    KernelSignal& s = *st.signals[idx(d.signal)];
-    if (s.force || !s.implicit_deps.empty() || s.immediate_reader ||
-        s.last_active_cycle == c)
-        return false;
+    KernelSignal& s = st.signals[idx(d.signal)];
+    if (s.extra != kNoExtra || s.immediate_reader || s.last_active_cycle == c) return false;
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
-        d.value.swap(d.queue.front().value);
+        driver_value(st, d).assign(d.queue.front().value.bytes());
         d.queue.drop_front();
     } else {
         d.has_next = false;
-        d.value.swap(d.next);
+        std::swap(d.value_at, d.next_at);
     }
-    d.active_parts.reset();
+    if (d.lists) [[unlikely]]
+        d.lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.last_active_cycle = c;
     s.last_active_time = st.now;
-    if (d.value == s.value) return true;
-    s.previous.swap(s.value);  // the first event of the signal in this cycle
-    s.value = d.value;
+    const ConstValueView dv = driver_value(st, d);
+    if (dv == signal_value(st, s)) return true;
+    signal_keep_previous(s);  // the first event of the signal in this cycle
+    signal_value(st, s).assign(dv.bytes());
     s.change_count += 1;
-    if (st.recorders.empty()) {
-        signal_event_notify(st, d.signal, c, woken);
-    } else {
-        signal_event_notify_unreported(st, d.signal, c, woken);
-        unreported.push_back(d.signal);
-    }
+    signal_event_notify_unreported(st, d.signal, c, woken);
+    if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
 
@@ -177,22 +173,22 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
 }
 
 // A driving value stored without an event (initialisation).
-void store_initial(KernelSignal& s, ValueBuf&& v) {
-    VEXA_CHECK(v.size() == s.value.size(), "a stored value has the wrong length");
-    if (s.element_history) {
-        auto& prev = s.element_history->previous;
+void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
+    VEXA_CHECK(v.size() == s.size(), "a stored value has the wrong length");
+    if (ElementHistory* h = signal_history(st, s)) {
+        auto& prev = h->previous;
         VEXA_CHECK(prev.size() == v.size(), "a stored value has the wrong length");
         std::copy(v.data(), v.data() + v.size(), prev.begin());
     }
-    s.previous = v;
-    s.value = std::move(v);
+    signal_previous(st, s).assign(v.bytes());
+    signal_value(st, s).assign(v.bytes());
     s.change_count += 1;
 }
 
 std::expected<void, KernelError> store_driving_value(KernelState& st, SignalId id) {
     auto v = compute_driving_value(st, id);
     if (!v) return std::unexpected(std::move(v.error()));
-    if (*v) store_initial(signal_of(st, id), std::move(**v));
+    if (*v) store_initial(st, signal_of(st, id), **v);
     return {};
 }
 
@@ -235,15 +231,16 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         collect_driver_signals(st, listed, taken, 0);
         for (uint32_t s : taken) {
             // Recorders already hold the value at time 0; they hear what this process changed.
-            const bool report = !st.recorders.empty() && !st.signals[s]->hidden;
+            const bool report = !st.recorders.empty() && !st.signals[s].hidden;
             ValueBuf before;
-            if (report) before = st.signals[s]->value;
+            if (report) before = signal_value(st, SignalId{s}).buf();
             auto r = store_driving_value(st, SignalId{s});
             if (!r) {
                 taken.clear();
                 return r;
             }
-            if (report && !(st.signals[s]->value == before)) report_signal_change(st, SignalId{s});
+            if (report && !(signal_value(st, SignalId{s}) == before))
+                report_signal_change(st, SignalId{s});
         }
         taken.clear();
         flush_changes(st);
@@ -348,19 +345,19 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     for (uint32_t i = range.start; i < range.end && !result; ++i) {
         const TriggerLeaf leaf = st.trigger_leaves[i];
         VEXA_DCHECK_INDEX(leaf.signal, st.signals.size(), "signal");
-        const KernelSignal& s = *st.signals[leaf.signal];
-        VEXA_CHECK(!s.value.empty() && !s.previous.empty(),
-                   "a trigger tests a signal without bytes");
-        const uint8_t v = s.value[0];
+        const KernelSignal& s = st.signals[leaf.signal];
+        VEXA_CHECK(s.size() != 0, "a trigger tests a signal without bytes");
+        const uint8_t v = st.values[s.value_at];
+        const uint8_t before = st.values[s.previous_at];
         switch (leaf.kind) {
             case 2:
                 result = v == leaf.value;
                 break;
             case 1:
-                result = s.last_event_cycle == c && is_one(v) && is_zero(s.previous[0]);
+                result = s.last_event_cycle == c && is_one(v) && is_zero(before);
                 break;
             default:
-                result = s.last_event_cycle == c && is_zero(v) && is_one(s.previous[0]);
+                result = s.last_event_cycle == c && is_zero(v) && is_one(before);
                 break;
         }
     }
@@ -427,7 +424,7 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
         if (next_time(st) == st.now) {
             list.clear();
             return std::unexpected(
-                KernelError{KernelError::PostponedDelta{st.process_names[idx(p)]}});
+                KernelError{KernelError::PostponedDelta{std::string(process_name(st, p))}});
         }
     }
     list.clear();
@@ -439,10 +436,11 @@ KernelError delta_limit_error(const Kernel& k) {
     KernelError::DeltaLimit e;
     e.time = st.now;
     e.limit = k.delta_limit;
-    for (const auto& s : st.signals)
-        if (s->last_event_cycle == st.cycle) e.signals.push_back(s->name);
+    for (uint32_t i = 0; i < st.signals.size(); ++i)
+        if (st.signals[i].last_event_cycle == st.cycle)
+            e.signals.emplace_back(signal_name(st, SignalId{i}));
     for (size_t p = 0; p < st.processes.size(); ++p)
-        if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
+        if (st.processes[p].last_cycle == st.cycle) e.processes.emplace_back(process_name(st, ProcessId{static_cast<uint32_t>(p)}));
     return KernelError{std::move(e)};
 }
 
@@ -474,9 +472,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        const uint32_t di = idx(k.cycle_drivers[i]);
-        VEXA_DCHECK_INDEX(di, st.drivers.size(), "driver");
-        Driver& d = st.drivers[di];
+        Driver& d = st.drivers[idx(k.cycle_drivers[i])];  // listed by the kernel itself
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
@@ -536,8 +532,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         flush_reports(k);
     }
 
-    flush_changes(st);
-    if (order_is_stale(k)) process_order(k);
+    if (!st.change_log.empty()) flush_changes(st);
+    if (order_is_stale(k)) [[unlikely]]
+        process_order(k);
 
     // Wake-up.
     if (!st.group_checks.empty()) {
@@ -545,7 +542,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
             const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
             const bool holds = trigger_holds(k, group.trigger, c);
             if (!holds && st.trigger_deviants == 0) continue;
-            const std::vector<WatchEntry>& list = st.signals[group.signal]->watchers;
+            const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
             VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;
@@ -579,28 +576,35 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
-    for (size_t i = 0; i < k.woken.size(); ++i) {
-        const ProcessId p = k.woken[i];
+    // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
+    // its process runs, so with no process off its default trigger every trigger is the default.
+    const ProcessId* woken = k.woken.data();
+    const size_t count = k.woken.size();
+    uint64_t activations = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
         ProcessRecord& rec = st.processes[pi];
-        ProcessWait& w = st.waits[pi];
-        w.waiting = 0;
+        st.waits[pi].waiting = 0;
         rec.token += 1;
         rec.last_cycle = c;
-        if (rec.postponed) {
+        if (rec.postponed) [[unlikely]] {
             st.postponed_ready.push_back(p);
             continue;
         }
-        st.activations += 1;
-        w.trigger = w.default_trigger;
+        activations += 1;
+        if (st.trigger_deviants != 0) [[unlikely]]
+            st.waits[pi].trigger = st.waits[pi].default_trigger;
         ProcessOutcome outcome = run_body(st, k.bodies, p);
         register_wait(st, p, outcome);
     }
+    st.activations += activations;
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
     k.woken.clear();
 
+    if (st.postponed_ready.empty()) return {};
     return run_postponed(k);
 }
 
@@ -636,7 +640,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
         }
         auto r = run_cycle(kernel, advanced);
-        flush_changes(st);  // what a failed cycle changed
+        if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
         if (kernel.observer) kernel.observer(kernel.bodies);

@@ -54,7 +54,8 @@ std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w, uint32_t b
 
 // Writes `bytes`, which belong at signal position `lo`, into a value of the driver's window; what
 // lies outside the window is not the driver's and is dropped.
-void write_at(const Driver& d, ValueBuf& into, uint32_t lo, std::span<const uint8_t> bytes) {
+template <class Into>
+void write_at(const Driver& d, Into&& into, uint32_t lo, std::span<const uint8_t> bytes) {
     if (!d.windowed) {
         into.write(lo, bytes);
         return;
@@ -133,7 +134,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     for (size_t k = 1; k < elements.size(); ++k)
         VEXA_CHECK(elements[k].delay > elements[k - 1].delay, kAscending);
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-    const uint32_t size = state.signals[idx(d.signal)]->repr.byte_size();
+    const uint32_t size = state.signals[idx(d.signal)].size();
     auto is_null = [&](size_t k) { return k < null_flags.size() && null_flags[k]; };
     const uint64_t now = state.now;
     const uint64_t d1 = elements[0].delay;
@@ -147,13 +148,14 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             // Zero delay, a part, nothing queued: write into the pending value.
             VEXA_CHECK(v.size() == size, kWrongSize);
             if (!d.has_next) {
-                d.next = d.value;
+                driver_next(state, d).assign(driver_value(state, d).bytes());
                 d.next_whole = false;
-                d.next_parts.clear();
+                if (d.lists) d.lists->next_parts.clear();
             }
             d.has_next = true;
-            write_at(d, d.next, part->lo, v.bytes().subspan(part->lo, part->hi - part->lo));
-            if (!d.next_whole) d.next_parts.push_back(*part);
+            write_at(d, driver_next(state, d), part->lo,
+                     v.bytes().subspan(part->lo, part->hi - part->lo));
+            if (!d.next_whole) part_lists(d).next_parts.push_back(*part);
             list_driver(state, d, driver);
             return;
         }
@@ -161,7 +163,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             // Zero delay, the whole value: it supersedes everything queued.
             VEXA_CHECK(v.size() == size, kWrongSize);
             d.queue.clear();
-            d.next.assign(driver_window(d, v.bytes()));
+            driver_next(state, d).assign(driver_window(d, v.bytes()));
             d.has_next = true;
             d.next_whole = true;
             list_driver(state, d, driver);
@@ -182,13 +184,15 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     // General path. A pending zero-delay value becomes transactions due now, at the front.
     if (d.has_next) {
         d.has_next = false;
+        const ValueBuf next = driver_next(state, d).buf();
         if (d.next_whole) {
-            d.queue.push_front(Transaction{d.next, now, std::nullopt, false});
+            d.queue.push_front(Transaction{next, now, std::nullopt, false});
         } else {
-            for (size_t k = d.next_parts.size(); k > 0; --k)
-                d.queue.push_front(Transaction{d.next, now, d.next_parts[k - 1], false});
+            const std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            for (size_t k = next_parts.size(); k > 0; --k)
+                d.queue.push_front(Transaction{next, now, next_parts[k - 1], false});
         }
-        d.next_parts.clear();
+        if (d.lists) d.lists->next_parts.clear();
     }
 
     // Deletion of what lies at or after the first new transaction, inside the assigned part.
@@ -276,7 +280,7 @@ void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformEl
         Driver& d = state.drivers[idx(driver)];
         if (d.queue.empty() && !d.has_next && !d.windowed &&
             d.owner == idx(state.current_process)) {
-            VEXA_CHECK(elements[0].value.size() == d.value.size(), kWrongSize);
+            VEXA_CHECK(elements[0].value.size() == driver_size(d), kWrongSize);
             const uint64_t due = saturating_add(state.now, elements[0].delay);
             Transaction& t = d.queue.push_slot();
             t.value.swap(elements[0].value);
@@ -307,8 +311,7 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     auto end = static_cast<uint32_t>(offset + bytes.size());
     if (d.windowed) {
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(end <= state.signals[idx(d.signal)]->value.size(),
-                   "a part lies within the value");
+        VEXA_CHECK(end <= state.signals[idx(d.signal)].size(), "a part lies within the value");
     }
     if (!d.queue.empty()) {
         WaveformElement element{driver_projected_value(state, driver), 0};
@@ -318,13 +321,13 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
         return;
     }
     if (!d.has_next) {
-        d.next = d.value;
+        driver_next(state, d).assign(driver_value(state, d).bytes());
         d.next_whole = false;
-        d.next_parts.clear();
+        if (d.lists) d.lists->next_parts.clear();
     }
     d.has_next = true;
-    write_at(d, d.next, offset, bytes);
-    if (!d.next_whole) d.next_parts.push_back(ByteRange{offset, end});
+    write_at(d, driver_next(state, d), offset, bytes);
+    if (!d.next_whole) part_lists(d).next_parts.push_back(ByteRange{offset, end});
     list_driver(state, d, driver);
 }
 
@@ -333,11 +336,11 @@ void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8
     d.queue.clear();
     if (d.windowed) {
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)]->value.size(), kWrongSize);
+        VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)].size(), kWrongSize);
         bytes = driver_window(d, bytes);
     }
-    VEXA_CHECK(bytes.size() == d.next.size(), kWrongSize);
-    d.next.write(0, bytes);
+    VEXA_CHECK(bytes.size() == driver_size(d), kWrongSize);
+    driver_next(state, d).assign(bytes);
     d.has_next = true;
     d.next_whole = true;
     list_driver(state, d, driver);
@@ -346,13 +349,15 @@ void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8
 ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
-    const ValueBuf& v = d.has_next ? d.next : !d.queue.empty() ? d.queue.back().value : d.value;
-    if (!d.windowed) return v;
+    const std::span<const uint8_t> v = d.has_next          ? driver_next(state, d).bytes()
+                                       : !d.queue.empty() ? d.queue.back().value.bytes()
+                                                          : driver_value(state, d).bytes();
+    if (!d.windowed) return ValueBuf(v);
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-    ValueBuf full = state.signals[idx(d.signal)]->value;
+    ValueBuf full = signal_value(state, d.signal).buf();
     VEXA_CHECK(v.size() == d.window.hi - d.window.lo && d.window.hi <= full.size(),
                "a driver value has the wrong size for its window");
-    full.write(d.window.lo, v.bytes());
+    full.write(d.window.lo, v);
     return full;
 }
 
@@ -382,7 +387,7 @@ ProcessOutcome CopyProcess::run(KernelState& state) {
     } else {
         VEXA_CHECK(idx(source) < state.signals.size(), "a copied signal exists");
         // The source value is not touched by driving, so its bytes are handed over directly.
-        drive_zero_delay(state, driver, state.signals[idx(source)]->value.bytes());
+        drive_zero_delay(state, driver, signal_value(state, source).bytes());
     }
     return ProcessOutcome::on(set);
 }

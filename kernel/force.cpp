@@ -10,11 +10,11 @@ namespace {
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
-void end_force(KernelSignal& s) {
-    s.force.reset();
+void end_force(KernelState& state, const KernelSignal& s) {
+    if (SignalExtra* extra = signal_extra(state, s)) extra->force.reset();
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ void end_force(KernelSignal& s) {
 void force_signal(KernelState& state, SignalId signal, ValueBuf value,
                   std::optional<ByteRange> part) {
     const KernelSignal& s = checked_signal(state, signal);
-    VEXA_CHECK(value.size() == s.value.size(), "a forced value has the wrong size");
+    VEXA_CHECK(value.size() == s.size(), "a forced value has the wrong size");
     state.pending_forces.push_back(ForceRequest{signal, ForceKind::Force, part, std::move(value)});
 }
 
@@ -34,41 +34,43 @@ void release_signal(KernelState& state, SignalId signal, std::optional<ByteRange
 SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t cycle,
                              std::vector<ProcessId>& woken) {
     const SignalId id = request.signal;
-    KernelSignal& s = checked_signal(state, id);
+    const KernelSignal& s = checked_signal(state, id);
     if (request.kind == ForceKind::Force) {
+        std::unique_ptr<SignalForce>& force = make_signal_extra(state, id).force;
         if (!request.part) {
-            if (!s.force) s.force = std::make_unique<SignalForce>();
-            s.force->parts.reset();
-            s.force->value = request.value;
+            if (!force) force = std::make_unique<SignalForce>();
+            force->parts.reset();
+            force->value = request.value;
             // The whole force takes effect at once.
             set_signal_value(state, id, std::move(request.value), cycle, woken);
             return id;
         }
         const ByteRange p = *request.part;
-        if (!s.force) {
-            s.force = std::make_unique<SignalForce>();
-            s.force->value = std::move(request.value);
-            s.force->parts = std::vector<ByteRange>{p};
+        if (!force) {
+            force = std::make_unique<SignalForce>();
+            force->value = std::move(request.value);
+            force->parts = std::vector<ByteRange>{p};
             return id;
         }
-        ValueBuf& f = s.force->value;
+        ValueBuf& f = force->value;
         VEXA_CHECK(p.lo <= p.hi && p.hi <= f.size() && p.hi <= request.value.size(),
                    "a forced part lies outside the value");
         f.write(p.lo, request.value.bytes().subspan(p.lo, p.hi - p.lo));
-        if (s.force->parts) insert_range(*s.force->parts, p.lo, p.hi);
+        if (force->parts) insert_range(*force->parts, p.lo, p.hi);
         return id;
     }
 
     if (!request.part) {
-        end_force(s);
+        end_force(state, s);
         return id;
     }
+    SignalForce* force = signal_force(state, s);
     const ByteRange cut = *request.part;
     std::vector<ByteRange> ranges;
-    if (s.force && s.force->parts)
-        ranges = std::move(*s.force->parts);
+    if (force && force->parts)
+        ranges = std::move(*force->parts);
     else
-        ranges.push_back(ByteRange{0, static_cast<uint32_t>(s.value.size())});
+        ranges.push_back(ByteRange{0, s.size()});
     std::vector<ByteRange> pieces;
     for (const ByteRange& r : ranges) {
         const ByteRange left{r.lo, std::min(cut.lo, r.hi)};
@@ -76,10 +78,10 @@ SignalId apply_force_request(KernelState& state, ForceRequest request, uint64_t 
         if (left.lo < left.hi) pieces.push_back(left);
         if (right.lo < right.hi) pieces.push_back(right);
     }
-    if (pieces.empty() || !s.force)
-        end_force(s);
+    if (pieces.empty() || !force)
+        end_force(state, s);
     else
-        s.force->parts = std::move(pieces);
+        force->parts = std::move(pieces);
     return id;
 }
 

@@ -35,17 +35,15 @@ bool same_implicit(const DesignImplicit& d, ImplicitKind kind, uint64_t param,
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
 // Whether bytes [lo, hi) differ between value and previous. A range outside one of the two
 // values counts as a difference, outside both as none.
-bool part_changed(const KernelSignal& s, uint32_t lo, uint32_t hi) {
-    const bool in_value = lo <= hi && hi <= s.value.size();
-    const bool in_previous = lo <= hi && hi <= s.previous.size();
-    if (in_value != in_previous) return true;
-    if (!in_value) return false;
-    return !std::equal(s.value.data() + lo, s.value.data() + hi, s.previous.data() + lo);
+bool part_changed(const KernelState& state, const KernelSignal& s, uint32_t lo, uint32_t hi) {
+    if (lo > hi || hi > s.size()) return false;
+    const ConstValueView value = signal_value(state, s);
+    return !std::equal(value.data() + lo, value.data() + hi, signal_previous(state, s).data() + lo);
 }
 
 const ValueBuf kFalse = ValueBuf::from_int(0);
@@ -53,15 +51,15 @@ const ValueBuf kTrue = ValueBuf::from_int(1);
 
 }  // namespace
 
-ValueBuf value_part(const ValueBuf& value, const SignalPart& part) {
-    if (!part.is_range()) return value;
+ValueBuf value_part(std::span<const uint8_t> value, const SignalPart& part) {
+    if (!part.is_range()) return ValueBuf(value);
     VEXA_CHECK(part.lo <= part.hi && part.hi <= value.size(),
                "a signal part lies outside the value");
-    return ValueBuf(value.bytes().subspan(part.lo, part.hi - part.lo));
+    return ValueBuf(value.subspan(part.lo, part.hi - part.lo));
 }
 
 ImplicitLayout implicit_layout(ImplicitKind kind, const SignalPart& first, SignalRepr prefix_repr,
-                               const ValueBuf& prefix_value) {
+                               std::span<const uint8_t> prefix_value) {
     switch (kind) {
         case ImplicitKind::Transaction:
             return {SignalRepr::integer(), kFalse};
@@ -71,7 +69,7 @@ ImplicitLayout implicit_layout(ImplicitKind kind, const SignalPart& first, Signa
         case ImplicitKind::Delayed:
             break;
     }
-    if (!first.is_range()) return {prefix_repr, prefix_value};
+    if (!first.is_range()) return {prefix_repr, ValueBuf(prefix_value)};
     const uint32_t width = first.hi >= first.lo ? first.hi - first.lo : 0;
     SignalRepr repr = prefix_repr;
     if (prefix_repr.kind == ReprKind::Logic)
@@ -91,7 +89,7 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
     const SignalPart first = prefix.front();
     VEXA_CHECK_INDEX(idx(first.signal), design.signals.size(), "signal");
     const DesignSignal& p = design.signals[idx(first.signal)];
-    ImplicitLayout layout = implicit_layout(kind, first, p.repr, p.init);
+    ImplicitLayout layout = implicit_layout(kind, first, p.repr, p.init.bytes());
     DesignSignal s;
     s.name = fmt::format("{}'{}", p.name, attribute_word(kind));
     s.init = std::move(layout.init);
@@ -113,7 +111,7 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
     VEXA_CHECK(!prefix.empty(), "an implicit signal needs a prefix");
     const SignalPart first = prefix.front();
     const KernelSignal& p = checked_signal(state, first.signal);
-    ImplicitLayout layout = implicit_layout(kind, first, p.repr, p.value);
+    ImplicitLayout layout = implicit_layout(kind, first, p.repr, signal_value(state, p).bytes());
     const uint64_t now = state.now;
 
     ValueBuf init;
@@ -147,17 +145,16 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
             if (p.last_event_time != kNever) {
                 due = saturating_add(p.last_event_time, param);
                 if (due >= now) {
-                    init = value_part(p.previous, first);
+                    init = value_part(signal_previous(state, p).bytes(), first);
                     scheduled = std::move(layout.init);
                 }
             }
             break;
     }
 
-    const std::string name = fmt::format("{}'{}", p.name, attribute_word(kind));
-    VEXA_CHECK(state.signals.size() < UINT32_MAX, "too many signals");
-    const SignalId id{static_cast<uint32_t>(state.signals.size())};
-    state.signals.push_back(make_kernel_signal(name, layout.repr, init, true));
+    const std::string name =
+        fmt::format("{}'{}", signal_name(state, first.signal), attribute_word(kind));
+    const SignalId id = add_kernel_signal(state, name, layout.repr, init.bytes(), true);
     install_implicit(state, kind, param, std::move(prefix), id);
     const std::optional<DriverId> driver = state.implicits.back().driver;
     if (scheduled && driver)
@@ -168,7 +165,7 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    const KernelSignal& s = *state.signals[idx(signal)];
+    const KernelSignal& s = state.signals[idx(signal)];
     if (s.last_active_cycle != stamp) return false;
     if (range_flag != 1 || s.drivers.empty()) return true;
     bool driver_active = false;
@@ -176,7 +173,8 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
         const Driver& d = state.drivers[idx(di)];
         if (d.last_update != stamp) continue;
         driver_active = true;
-        const std::vector<ByteRange>& ranges = d.active_parts ? *d.active_parts : d.parts;
+        const std::vector<ByteRange>* active = active_parts(d);
+        const std::vector<ByteRange>& ranges = active ? *active : d.parts;
         for (const ByteRange& r : ranges)
             if (lo < hi && lo < r.hi && r.lo < hi) return true;
     }
@@ -205,7 +203,7 @@ void false_until(KernelState& state, SignalId signal, std::optional<DriverId> dr
     VEXA_CHECK_INDEX(idx(*driver), state.drivers.size(), "driver");
     Driver& d = state.drivers[idx(*driver)];
     d.queue.clear();
-    d.value.assign(kFalse);
+    driver_value(state, d).assign(kFalse.bytes());
     KernelSignal& s = checked_signal(state, signal);
     s.last_active_cycle = stamp;
     s.last_active_time = state.now;
@@ -218,11 +216,11 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
     const uint64_t now = state.now;
     for (const SignalId a : active_signals) {
         // Records are read by index: the operations below may grow the kernel's tables.
-        for (size_t k = 0; k < state.signals[idx(a)]->implicit_deps.size(); ++k) {
-            const uint32_t r = state.signals[idx(a)]->implicit_deps[k];
+        for (size_t k = 0; k < implicit_deps(state, state.signals[idx(a)]).size(); ++k) {
+            const uint32_t r = implicit_deps(state, state.signals[idx(a)])[k];
             if (state.implicits[r].last_cycle == cycle) continue;
             const ImplicitRecord& rec = state.implicits[r];
-            const KernelSignal& prefix_signal = *state.signals[idx(a)];
+            const KernelSignal& prefix_signal = state.signals[idx(a)];
             bool active = false;
             bool event = false;
             for (const SignalPart& part : rec.prefix) {
@@ -230,7 +228,7 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
                 if (!active)
                     active = part_was_active(state, a, part.range_flag, part.lo, part.hi, cycle);
                 if (!event && prefix_signal.last_event_cycle == cycle)
-                    event = !part.is_range() || part_changed(prefix_signal, part.lo, part.hi);
+                    event = !part.is_range() || part_changed(state, prefix_signal, part.lo, part.hi);
             }
             const ImplicitKind kind = rec.kind;
             const SignalId target = rec.signal;
@@ -241,8 +239,7 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
                     if (!active) break;
                     state.implicits[r].last_cycle = cycle;
                     KernelSignal& s = checked_signal(state, target);
-                    VEXA_CHECK(s.value.size() == 8, "not an integer value");
-                    const int64_t v = s.value.as_int();
+                    const int64_t v = signal_value(state, s).as_int();
                     s.last_active_cycle = cycle;
                     s.last_active_time = now;
                     set_signal_value(state, target, ValueBuf::from_int(1 - v), cycle, woken);
@@ -258,7 +255,7 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
                     if (!event) break;
                     state.implicits[r].last_cycle = cycle;
                     const SignalPart first = rec.prefix.front();
-                    ValueBuf v = value_part(checked_signal(state, first.signal).value, first);
+                    ValueBuf v = value_part(signal_value(state, first.signal).bytes(), first);
                     if (driver) schedule_transport(state, *driver, std::move(v), due);
                     break;
                 }
@@ -272,11 +269,11 @@ void init_delayed_signals(KernelState& state) {
         const ImplicitRecord& rec = state.implicits[r];
         if (rec.kind != ImplicitKind::Delayed || !rec.driver || rec.prefix.empty()) continue;
         const SignalPart first = rec.prefix.front();
-        ValueBuf v = value_part(checked_signal(state, first.signal).value, first);
-        state.drivers[idx(*rec.driver)].value = v;
+        ValueBuf v = value_part(signal_value(state, first.signal).bytes(), first);
+        driver_value(state, state.drivers[idx(*rec.driver)]).assign(v.bytes());
         KernelSignal& s = checked_signal(state, rec.signal);
-        s.value = v;
-        s.previous = std::move(v);
+        signal_value(state, s).assign(v.bytes());
+        signal_previous(state, s).assign(v.bytes());
     }
 }
 

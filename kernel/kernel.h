@@ -3,7 +3,9 @@
 // projected waveforms, processes and their waits, the queues of future work, recorders, reports
 // and statistics; and every operation on it.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -60,7 +62,7 @@ public:
     }
     void push_front(Transaction t) {
         if (count_ == slots_.size()) grow();
-        head_ = (head_ + slots_.size() - 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + slots_.size() - 1) & mask());
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -69,14 +71,14 @@ public:
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
         Transaction t = std::move(front());
         front() = Transaction{};
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
         return t;
     }
     // Removes the first transaction; its slot keeps its storage for later ones.
     void drop_front() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
     }
     // Removes the last transaction.
@@ -106,13 +108,19 @@ private:
     void grow();
 
     std::vector<Transaction> slots_;  // capacity a power of two, or empty
-    size_t head_ = 0;
-    size_t count_ = 0;
+    uint32_t head_ = 0;
+    uint32_t count_ = 0;
+};
+
+struct DriverPartLists {
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
 // size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
+// Its value and next value lie in the value arena (driver_value, driver_next).
 struct Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
@@ -125,13 +133,22 @@ struct Driver {
     bool listed = false;
     bool sole = false;
     bool windowed = false;  // the window is less than the signal's value
+    uint32_t value_at = 0;  // driving value, in the value arena
+    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    ValueBuf value;  // driving value
-    ValueBuf next;   // pending zero-delay value
     std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
-    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
-    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
+    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
+
+// The parts of a driver's value that its last update and its pending value concern.
+inline DriverPartLists& part_lists(Driver& d) {
+    if (!d.lists) d.lists = std::make_unique<DriverPartLists>();
+    return *d.lists;
+}
+// The parts the driver's last update gave; null when it gave the whole value.
+inline const std::vector<ByteRange>* active_parts(const Driver& d) {
+    return d.lists && d.lists->active_parts ? &*d.lists->active_parts : nullptr;
+}
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
@@ -183,8 +200,84 @@ struct SignalForce {
 };
 
 inline constexpr uint32_t kNoGroup = UINT32_MAX;  // a signal without trigger groups
+inline constexpr uint32_t kNoExtra = UINT32_MAX;  // a signal without a SignalExtra
 
-// The fields the cycle touches on every event come first; the rest after them.
+// What few signals have, kept beside the records (KernelSignal::extra indexes signal_extras).
+struct SignalExtra {
+    std::shared_ptr<Resolver> resolver;
+    std::unique_ptr<ElementHistory> element_history;
+    std::unique_ptr<SignalForce> force;  // absent: nothing forced
+    std::vector<uint32_t> implicit_deps;
+};
+
+// Broken invariants of stored values, kept out of line so that the value accessors stay small.
+[[noreturn, gnu::cold]] void value_size_error();
+[[noreturn, gnu::cold]] void value_arena_error();
+
+// The bytes of a value in the kernel's value arena. A view lasts until the arena grows, which
+// happens only when a signal or driver is added.
+class ConstValueView {
+public:
+    ConstValueView(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* data() const { return data_; }
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    // The 8-byte little-endian integer; any other length is a broken invariant.
+    int64_t as_int() const {
+        if (size_ != 8) [[unlikely]]
+            value_size_error();
+        uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) u |= uint64_t{data_[i]} << (8 * i);
+        return static_cast<int64_t>(u);
+    }
+    ValueBuf buf() const { return ValueBuf(bytes()); }
+
+private:
+    const uint8_t* data_;
+    uint32_t size_;
+};
+
+class ValueView {
+public:
+    ValueView(uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+    operator ConstValueView() const { return {data_, size_}; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* data() const { return data_; }
+    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+    int64_t as_int() const { return ConstValueView(*this).as_int(); }
+    ValueBuf buf() const { return ValueBuf(bytes()); }
+    // Overwrites [offset, offset + bytes.size()); a range beyond the value is a broken invariant.
+    void write(size_t offset, std::span<const uint8_t> bytes) const {
+        if (offset > size_ || bytes.size() > size_ - offset) [[unlikely]]
+            value_size_error();
+        copy_value_bytes(data_ + offset, bytes.data(), bytes.size());
+    }
+    // Replaces the bytes with a value of the same size.
+    void assign(std::span<const uint8_t> bytes) const {
+        if (bytes.size() != size_) [[unlikely]]
+            value_size_error();
+        copy_value_bytes(data_, bytes.data(), size_);
+    }
+
+private:
+    uint8_t* data_;
+    uint32_t size_;
+};
+
+inline bool operator==(ConstValueView a, ConstValueView b) {
+    return a.size() == b.size() && value_bytes_equal(a.data(), b.data(), a.size());
+}
+inline bool operator==(ConstValueView a, const ValueBuf& b) {
+    return a.size() == b.size() && value_bytes_equal(a.data(), b.data(), a.size());
+}
+
+// The fields the cycle touches on every event come first; the rest after them. The value's
+// bytes lie in the value arena: the current value at value_at, the one before the last event at
+// previous_at; the two slots are adjacent and the undriven value follows them.
 struct KernelSignal {
     uint64_t last_event_cycle = kNever;
     uint64_t last_active_cycle = kNever;
@@ -192,26 +285,24 @@ struct KernelSignal {
     uint64_t listed_cycle = kNever;
     uint64_t last_event_time = kNever;   // kNever: no event yet
     uint64_t last_active_time = kNever;  // kNever: never active yet
-    std::unique_ptr<SignalForce> force;  // absent: nothing forced
+    uint64_t change_count = 0;
+    uint32_t value_at = 0;
+    uint32_t previous_at = 0;
+    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
+    uint32_t extra = kNoExtra;        // index in signal_extras
+    SignalRepr repr;
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
-    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
-    uint64_t change_count = 0;
-    ValueBuf value;
-    std::vector<WatchEntry> watchers;
-    std::vector<uint32_t> implicit_deps;
-    ValueBuf previous;
-    std::vector<WatchEntry> wait_watchers;
     platform::SmallVec<DriverId, 2> drivers;  // in design order
-    SignalRepr repr;
-    ValueBuf undriven_value;
-    std::string name;
-    std::shared_ptr<Resolver> resolver;
-    std::unique_ptr<ElementHistory> element_history;
+    std::vector<WatchEntry> watchers;
+    std::vector<WatchEntry> wait_watchers;
+
+    uint32_t size() const { return repr.byte_size(); }
+    uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
 };
 
-// What the cycle reads of a process on every wake-up; its name lives in process_names.
+// What the cycle reads of a process on every wake-up; its name is process_name.
 struct ProcessRecord {
     uint64_t token = 0;
     uint64_t last_cycle = kNever;
@@ -269,21 +360,27 @@ struct TimerEntry {
 
 // The queue of future work by (due, seq): one bucket per distinct due time, the buckets in a
 // binary heap of their times. Entries due together stay in push order (seq ascends with pushes),
-// so pushing costs no comparison when the bucket of its time is the one used last. The bucket of
-// another time is found by a scan of the heap while it is short, through an index once it grew
-// long (kept until the queue runs empty).
+// so pushing costs no comparison when the bucket of its time is the one used last, and a time
+// later than every queued one opens a bucket without a search. The bucket of another time is
+// found by a scan of the heap while it is short, through an index once it grew long (kept until
+// the queue runs empty).
 class TimerQueue {
 public:
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
     const TimerEntry& top() const;
+    // The earliest due time; kNever when empty.
+    uint64_t next_due() const { return times_.empty() ? kNever : times_.front().due; }
     void push(const TimerEntry& entry) {
         if (entry.due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
-            buckets_[last_bucket_].entries.push_back(entry);
-            size_ += 1;
-            return;
+            Bucket& b = buckets_[last_bucket_];
+            if (b.count < b.capacity) [[likely]] {
+                b.data[b.count++] = entry;
+                size_ += 1;
+                return;
+            }
         }
-        push_new_time(entry);
+        push_slow(entry);
     }
     TimerEntry pop();
     void clear();
@@ -292,17 +389,30 @@ public:
     std::span<const TimerEntry> pop_due(uint64_t time);
 
 private:
+    // Entries [head, count) of a buffer of `capacity`; the storage stays with the bucket.
     struct Bucket {
-        std::vector<TimerEntry> entries;
-        size_t head = 0;
+        std::unique_ptr<TimerEntry[]> data;
+        uint32_t head = 0;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+
+        void grow();
+        void swap(Bucket& other) noexcept {
+            data.swap(other.data);
+            std::swap(head, other.head);
+            std::swap(count, other.count);
+            std::swap(capacity, other.capacity);
+        }
     };
     struct Slot {
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
-    void push_new_time(const TimerEntry& entry);
-    uint32_t bucket_for(uint64_t due);
+    void push_slow(const TimerEntry& entry);
+    uint32_t find_bucket(uint64_t due);
+    uint32_t open_bucket(uint64_t due);
     void drop_top();
+    void remove_front();
 
     std::vector<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
@@ -310,10 +420,11 @@ private:
     static constexpr size_t kScanTimes = 16;
     platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
     bool indexed_ = false;
-    std::vector<TimerEntry> due_;
+    Bucket due_;  // what pop_due gave last
     size_t size_ = 0;
+    uint64_t max_due_ = 0;  // the latest time in times_, while it is not empty
     uint64_t last_due_ = kNever;
-    uint32_t last_bucket_ = UINT32_MAX;
+    uint32_t last_bucket_ = UINT32_MAX;  // UINT32_MAX: no bucket used last
 };
 
 struct ImplicitRecord {
@@ -466,11 +577,17 @@ struct DeltaWakeup {
 // KernelState: the model and everything a running process may read or change
 
 struct KernelState {
-    std::vector<std::unique_ptr<KernelSignal>> signals;  // index = SignalId
-    std::vector<Driver> drivers;                         // index = driver index
-    std::vector<ProcessRecord> processes;                // index = ProcessId
-    std::vector<std::string> process_names;              // index = ProcessId
-    std::vector<ProcessWait> waits;                      // one per process
+    // Stored in place: a reference to a signal lasts until the next signal is added.
+    std::vector<KernelSignal> signals;      // index = SignalId
+    std::vector<SignalExtra> signal_extras;
+    std::vector<uint8_t> values;            // the value arena of signals and drivers
+    std::string signal_names;               // the names of all signals, one after the other
+    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
+    std::vector<Driver> drivers;            // index = driver index
+    std::vector<ProcessRecord> processes;   // index = ProcessId
+    std::string process_names;               // the names of all processes, one after the other
+    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
+    std::vector<ProcessWait> waits;         // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
@@ -523,6 +640,113 @@ struct KernelState {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Values, names and extras of signals and drivers
+
+inline ValueView arena_view(KernelState& st, uint32_t at, uint32_t size) {
+#ifdef VEXA_INTERNAL_CHECKS
+    if (size_t{at} + size > st.values.size()) [[unlikely]]
+        value_arena_error();
+#endif
+    return {st.values.data() + at, size};
+}
+inline ConstValueView arena_view(const KernelState& st, uint32_t at, uint32_t size) {
+#ifdef VEXA_INTERNAL_CHECKS
+    if (size_t{at} + size > st.values.size()) [[unlikely]]
+        value_arena_error();
+#endif
+    return {st.values.data() + at, size};
+}
+
+inline ValueView signal_value(KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.value_at, s.size());
+}
+inline ConstValueView signal_value(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.value_at, s.size());
+}
+inline ValueView signal_value(KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return signal_value(st, st.signals[idx(id)]);
+}
+inline ConstValueView signal_value(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return signal_value(st, st.signals[idx(id)]);
+}
+inline ValueView signal_previous(KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.previous_at, s.size());
+}
+inline ConstValueView signal_previous(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.previous_at, s.size());
+}
+inline ConstValueView signal_undriven(const KernelState& st, const KernelSignal& s) {
+    return arena_view(st, s.undriven_at(), s.size());
+}
+// The previous value takes the slot of the current one, which is then overwritten.
+inline void signal_keep_previous(KernelSignal& s) {
+    std::swap(s.value_at, s.previous_at);
+}
+
+inline uint32_t driver_size(const Driver& d) {
+    return d.window.hi - d.window.lo;
+}
+inline ValueView driver_value(KernelState& st, const Driver& d) {
+    return arena_view(st, d.value_at, driver_size(d));
+}
+inline ConstValueView driver_value(const KernelState& st, const Driver& d) {
+    return arena_view(st, d.value_at, driver_size(d));
+}
+inline ValueView driver_next(KernelState& st, const Driver& d) {
+    return arena_view(st, d.next_at, driver_size(d));
+}
+inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
+    return arena_view(st, d.next_at, driver_size(d));
+}
+
+// Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).
+uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
+
+std::string_view signal_name(const KernelState& st, SignalId id);
+// The name of a process; empty for an id that names none (kNoProcess).
+std::string_view process_name(const KernelState& st, ProcessId id);
+
+inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+inline SignalExtra* signal_extra(KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+// The signal's extra, made when it has none.
+SignalExtra& make_signal_extra(KernelState& st, SignalId id);
+inline SignalForce* signal_force(KernelState& st, const KernelSignal& s) {
+    SignalExtra* e = signal_extra(st, s);
+    return e ? e->force.get() : nullptr;
+}
+inline const SignalForce* signal_force(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->force.get() : nullptr;
+}
+inline Resolver* signal_resolver(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->resolver.get() : nullptr;
+}
+inline ElementHistory* signal_history(KernelState& st, const KernelSignal& s) {
+    SignalExtra* e = signal_extra(st, s);
+    return e ? e->element_history.get() : nullptr;
+}
+inline const ElementHistory* signal_history(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->element_history.get() : nullptr;
+}
+inline bool has_implicit_deps(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e && !e->implicit_deps.empty();
+}
+inline std::span<const uint32_t> implicit_deps(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    if (!e) return {};
+    return e->implicit_deps;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Kernel: the state plus the process bodies, the cycle's work lists and the hooks
 
 enum class OrderPolicyKind : uint64_t { ByKey = 0, Reverse = 1, Identity = 2, Shuffle = 3 };
@@ -565,7 +789,7 @@ struct Kernel {
     OrderBuilt order_built;
     std::vector<uint32_t> process_rank;
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
-    std::vector<std::optional<uint32_t>> unit_keys;
+    std::vector<uint32_t> unit_keys;  // index = ProcessId; UINT32_MAX: none
     std::vector<DriverId> cycle_drivers;
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal
@@ -595,9 +819,10 @@ struct Kernel {
 // Builds the kernel; the only error is MultipleDrivers.
 std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options = {});
 
-// A new signal record: value, previous and undriven value are copies of `init`.
-std::unique_ptr<KernelSignal> make_kernel_signal(std::string name, SignalRepr repr,
-                                                 const ValueBuf& init, bool hidden);
+// Appends a signal: value, previous and undriven value are copies of `init`, which has the
+// representation's size.
+SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
+                           std::span<const uint8_t> init, bool hidden);
 
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);
@@ -741,7 +966,10 @@ SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t 
                                 std::vector<SignalPart> prefix);
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp);
-ValueBuf value_part(const ValueBuf& value, const SignalPart& part);
+ValueBuf value_part(std::span<const uint8_t> value, const SignalPart& part);
+inline ValueBuf value_part(const ValueBuf& value, const SignalPart& part) {
+    return value_part(value.bytes(), part);
+}
 void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due);
 void false_until(KernelState& state, SignalId signal, std::optional<DriverId> driver,
                  uint64_t stamp, uint64_t due, std::vector<ProcessId>& woken);

@@ -60,6 +60,24 @@ struct ByteRange {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Byte copies and comparisons with fast paths for the common sizes (one element, one integer).
+
+inline void copy_value_bytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    if (n == 1)
+        *dst = *src;
+    else if (n == 8)
+        std::memmove(dst, src, 8);
+    else if (n != 0)
+        std::memmove(dst, src, n);
+}
+
+inline bool value_bytes_equal(const uint8_t* a, const uint8_t* b, size_t n) {
+    if (n == 1) return *a == *b;
+    if (n == 8) return std::memcmp(a, b, 8) == 0;
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // ValueBuf: the bytes of a signal, driver, transaction or forced value; inline up to 32 bytes.
 // Inline bytes beyond the length are always zero, so two inline values compare as 33 bytes.
 
@@ -68,7 +86,15 @@ public:
     static constexpr size_t kInline = 32;
 
     ValueBuf() { clear_inline(); }
-    explicit ValueBuf(std::span<const uint8_t> bytes) { init(bytes.data(), bytes.size()); }
+    explicit ValueBuf(std::span<const uint8_t> bytes) {
+        if (bytes.size() <= kInline) {
+            clear_inline();
+            copy_value_bytes(inline_, bytes.data(), bytes.size());
+            inline_len_ = static_cast<uint8_t>(bytes.size());
+        } else {
+            init(bytes.data(), bytes.size());
+        }
+    }
     ValueBuf(const ValueBuf& other) {
         if (other.heap_) {
             copy_heap(other);
@@ -332,6 +358,14 @@ struct DesignProcess {
     bool immediate = false;
 };
 
+// A process as the design keeps it: its name is in process_names, its body in process_bodies.
+struct DesignProcessRecord {
+    uint32_t unit_key = UINT32_MAX;  // UINT32_MAX: none
+    uint16_t order_key = 0;
+    bool postponed = false;
+    bool immediate = false;
+};
+
 struct DesignDriver {
     ProcessId process{};
     SignalId signal{};
@@ -357,7 +391,10 @@ struct ProcessTrigger {
 
 struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
-    std::vector<DesignProcess> processes;                 // index = ProcessId
+    std::vector<DesignProcessRecord> processes;           // index = ProcessId
+    std::vector<std::unique_ptr<KernelProcess>> process_bodies;  // index = ProcessId
+    std::string process_names;               // the names of all processes, one after the other
+    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<DesignDriver> drivers;                    // index = driver index
     platform::HashMap<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
     std::vector<std::vector<SignalPart>> sens_sets;
@@ -409,6 +446,8 @@ private:
 ProcessDrivers next_process_drivers(KernelDesign& design);
 // Appends the process; its id is the current number of processes.
 ProcessId append_process(KernelDesign& design, DesignProcess process);
+// The name of a process of the design.
+std::string_view design_process_name(const KernelDesign& design, ProcessId id);
 
 // The implicit signal of a kind and parameter over a prefix, created once (design time).
 SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_t param,

@@ -197,8 +197,9 @@ uint32_t add_recorder(Kernel& kernel, std::unique_ptr<Recorder> recorder) {
         recorder->begin_cycle(state.now, state.delta);
         ChangeLog log;
         for (size_t i = 0; i < state.signals.size(); ++i) {
-            const KernelSignal& signal = *state.signals[i];
-            if (!signal.hidden) log.add(SignalId{static_cast<uint32_t>(i)}, signal.value.bytes());
+            const KernelSignal& signal = state.signals[i];
+            if (!signal.hidden)
+                log.add(SignalId{static_cast<uint32_t>(i)}, signal_value(state, signal).bytes());
         }
         if (!log.empty()) recorder->record_changes(log.batch(state.now));
     }
@@ -246,10 +247,10 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
     ModelBuilder builder(model);
     tables.signals.resize(signal_count);
     for (size_t i = 0; i < signal_count; ++i) {
-        const KernelSignal& signal = *state.signals[i];
+        const KernelSignal& signal = state.signals[i];
         if (signal.hidden || left_out[i]) continue;
         SignalEntry& entry = tables.signals[i];
-        auto [scope, leaf] = builder.split(signal.name);
+        auto [scope, leaf] = builder.split(signal_name(state, SignalId{static_cast<uint32_t>(i)}));
 
         auto shape = state.record_shapes.find(SignalId{static_cast<uint32_t>(i)});
         if (shape != state.record_shapes.end() &&
@@ -288,7 +289,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
         if (entry.kind == wave::SignalRecordKind::NotRecorded) continue;
         auto [scope, leaf] = builder.split(alias.path);
         if (entry.kind == wave::SignalRecordKind::Whole) {
-            wave::add_var(model, scope, direct_name(leaf, state.signals[s]->repr), "port",
+            wave::add_var(model, scope, direct_name(leaf, state.signals[s].repr), "port",
                           entry.trace);
         } else {
             discarded.clear();

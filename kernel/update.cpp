@@ -28,7 +28,7 @@ constexpr uint8_t kResolution[9][9] = {
 
 KernelSignal& checked_signal(KernelState& state, SignalId signal) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    return *state.signals[idx(signal)];
+    return state.signals[idx(signal)];
 }
 
 bool whole_parts(const Driver& d, uint32_t size) {
@@ -57,9 +57,10 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
         for (const ByteRange& p : d.parts) {
             uint32_t hi = std::min(p.hi, width);
             if (p.lo >= hi) continue;
-            VEXA_CHECK(p.lo >= base && d.value.size() >= hi - base,
+            const ConstValueView dv = driver_value(state, d);
+            VEXA_CHECK(p.lo >= base && dv.size() >= hi - base,
                        "a driver value is shorter than its part");
-            const uint8_t* v = d.value.data();
+            const uint8_t* v = dv.data();
             for (uint32_t i = p.lo; i < hi; ++i) {
                 auto m = static_cast<uint8_t>(marks[i] | 4);
                 if (!d.disconnected) {
@@ -84,41 +85,43 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
             }
         }
     }
-    const uint8_t* current = s.value.data();
+    const ConstValueView current = signal_value(state, s);
     for (uint32_t i = 0; i < width; ++i) {
         if ((marks[i] & 3) != 0) continue;
         bool bus_gap = s.guard_kind == 1 && (marks[i] & 4);
-        r[i] = bus_gap ? Z : (i < s.value.size() ? current[i] : U);
+        r[i] = bus_gap ? Z : (i < current.size() ? current[i] : U);
     }
     return out;
 }
 
 // Part composition over a copy of the current value; later drivers overwrite earlier ones.
 ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
-    ValueBuf out = scratch_value(state, s.value.size());
-    out.assign(s.value);
+    ValueBuf out = scratch_value(state, s.size());
+    out.assign(signal_value(state, s).bytes());
     for (DriverId di : s.drivers) {
         const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
+        const ConstValueView dv = driver_value(state, d);
         for (const ByteRange& p : d.parts) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
-                           d.value.size() >= p.hi - base,
+                           dv.size() >= p.hi - base,
                        "a driver part lies outside the value");
-            out.write(p.lo, d.value.bytes().subspan(p.lo - base, p.hi - p.lo));
+            out.write(p.lo, dv.bytes().subspan(p.lo - base, p.hi - p.lo));
         }
     }
     return out;
 }
 
 // The event of signal s with the new value v.
-void apply_event(KernelState& state, SignalId signal, KernelSignal& s, ValueBuf&& v, uint64_t cycle,
-                 std::vector<ProcessId>& woken) {
-    VEXA_CHECK(v.size() == s.value.size(), "a stored value has the wrong size for the signal");
-    if (s.element_history) {
-        ElementHistory& h = *s.element_history;
+void apply_event(KernelState& state, SignalId signal, KernelSignal& s, std::span<const uint8_t> v,
+                 uint64_t cycle, std::vector<ProcessId>& woken) {
+    VEXA_CHECK(v.size() == s.size(), "a stored value has the wrong size for the signal");
+    if (ElementHistory* history = signal_history(state, s)) {
+        ElementHistory& h = *history;
+        const ConstValueView old_value = signal_value(state, s);
         const size_t w = s.repr.kind == ReprKind::Logic ? 1 : 8;
-        const size_t common = std::min(s.value.size(), v.size());
-        const uint8_t* old_bytes = s.value.data();
+        const size_t common = std::min(old_value.size(), v.size());
+        const uint8_t* old_bytes = old_value.data();
         const uint8_t* new_bytes = v.data();
         size_t j = 0;
         while (j < common && old_bytes[j] == new_bytes[j]) ++j;
@@ -135,9 +138,8 @@ void apply_event(KernelState& state, SignalId signal, KernelSignal& s, ValueBuf&
             }
         }
     }
-    // Swaps keep every buffer in use: `v` is left with storage of the signal's size.
-    if (s.last_event_cycle != cycle) s.previous.swap(s.value);
-    s.value.swap(v);
+    if (s.last_event_cycle != cycle) signal_keep_previous(s);
+    signal_value(state, s).assign(v);
     s.change_count += 1;
     signal_event_notify(state, signal, cycle, woken);
 }
@@ -159,7 +161,7 @@ uint8_t resolve_std_logic(uint8_t a, uint8_t b) {
 std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(KernelState& state,
                                                                           SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    if (s.resolver) {
+    if (const SignalExtra* extra = signal_extra(state, s); extra && extra->resolver) {
         if (s.drivers.empty()) return std::nullopt;
         // The argument list is taken out of the state while the function runs, so that code
         // the function reaches cannot disturb it.
@@ -167,26 +169,27 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         args.clear();
         for (DriverId di : s.drivers) {
             const Driver& d = state.drivers[idx(di)];
-            if (!d.disconnected) args.push_back(d.value);
+            if (!d.disconnected) args.push_back(driver_value(state, d).buf());
         }
         if (args.empty() && s.guard_kind == 2) {
             state.resolve_scratch = std::move(args);
             return std::nullopt;
         }
         state.resolver_ran = true;
-        std::shared_ptr<Resolver> resolver = s.resolver;
+        std::shared_ptr<Resolver> resolver = extra->resolver;
         auto result = resolver->resolve(args);
         args.clear();
         state.resolve_scratch = std::move(args);
         if (!result)
             return std::unexpected(KernelError{KernelError::Resolution{
-                state.signals[idx(signal)]->name, std::move(result.error())}});
+                std::string(signal_name(state, signal)), std::move(result.error())}});
         return std::optional<ValueBuf>(std::move(*result));
     }
     const uint32_t size = s.repr.byte_size();
     if (s.drivers.size() == 1) {
         const Driver& d = state.drivers[idx(s.drivers[0])];
-        if (!d.disconnected && whole_parts(d, size)) return std::optional<ValueBuf>(d.value);
+        if (!d.disconnected && whole_parts(d, size))
+            return std::optional<ValueBuf>(driver_value(state, d).buf());
     }
     if (s.drivers.empty()) return std::nullopt;
     if (s.repr.is_resolved_logic()) return std::optional<ValueBuf>(resolve_logic(state, s));
@@ -204,36 +207,33 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
                     woken.push_back(e.process);
     }
 
-    if (!s->force) {
+    if (!signal_force(state, *s)) {
         const uint32_t size = s->repr.byte_size();
         if (s->drivers.size() == 1) {
             const Driver& d = state.drivers[idx(s->drivers[0])];
-            if (!s->resolver && whole_parts(d, size)) {
+            const ConstValueView dv = driver_value(state, d);
+            if (!signal_resolver(state, *s) && whole_parts(d, size)) {
                 if (!d.disconnected) {
-                    if (d.value == s->value) return {};
-                    ValueBuf v = scratch_value(state, d.value.size());
-                    v.assign(d.value);
-                    apply_event(state, signal, *s, std::move(v), cycle, woken);
-                    state.value_scratch = std::move(v);
+                    if (dv == signal_value(state, *s)) return {};
+                    apply_event(state, signal, *s, dv.bytes(), cycle, woken);
                     return {};
                 }
-            } else if (!d.disconnected && d.value == s->value) {
+            } else if (!d.disconnected && dv == signal_value(state, *s)) {
                 return {};
             }
         }
         auto driving = compute_driving_value(state, signal);
         if (!driving) return std::unexpected(std::move(driving.error()));
-        s = state.signals[idx(signal)].get();
-        ValueBuf v;
+        s = &state.signals[idx(signal)];
         if (*driving) {
-            v = std::move(**driving);
+            ValueBuf v = std::move(**driving);
+            if (!(signal_value(state, *s) == v)) apply_event(state, signal, *s, v.bytes(), cycle, woken);
+            state.value_scratch = std::move(v);
         } else if (s->drivers.empty() && !s->hidden) {
-            v = s->undriven_value;
-        } else {
-            return {};
+            const ConstValueView undriven = signal_undriven(state, *s);
+            if (!(signal_value(state, *s) == undriven))
+                apply_event(state, signal, *s, undriven.bytes(), cycle, woken);
         }
-        if (!(v == s->value)) apply_event(state, signal, *s, std::move(v), cycle, woken);
-        state.value_scratch = std::move(v);
         return {};
     }
 
@@ -243,37 +243,39 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         auto d = compute_driving_value(state, signal);
         if (!d) return std::unexpected(std::move(d.error()));
         driving = std::move(*d);
-        s = state.signals[idx(signal)].get();
+        s = &state.signals[idx(signal)];
     }
+    SignalForce& force = *signal_force(state, *s);
     ValueBuf effective;
-    if (!s->force->parts) {
-        effective = s->force->value;
+    if (!force.parts) {
+        effective = force.value;
     } else {
         if (driving)
             effective = *driving;
         else if (!s->drivers.empty())
-            effective = s->value;
+            effective = signal_value(state, *s).buf();
         else
-            effective = s->undriven_value;
-        const ValueBuf& f = s->force->value;
-        for (const ByteRange& p : *s->force->parts) {
+            effective = signal_undriven(state, *s).buf();
+        const ValueBuf& f = force.value;
+        for (const ByteRange& p : *force.parts) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= effective.size() && p.hi <= f.size(),
                        "a forced part lies outside the value");
             effective.write(p.lo, f.bytes().subspan(p.lo, p.hi - p.lo));
         }
     }
-    std::optional<ValueBuf> old_driving = std::move(s->force->driving);
-    s->force->driving = driving;
-    bool same = effective == s->value;
+    std::optional<ValueBuf> old_driving = std::move(force.driving);
+    force.driving = driving;
+    bool same = signal_value(state, *s) == effective;
     if (driving && old_driving && !(*driving == *old_driving) && same)
         signal_mark_event(state, signal, cycle, woken);
-    if (!same) apply_event(state, signal, *s, std::move(effective), cycle, woken);
+    if (!same) apply_event(state, signal, *s, effective.bytes(), cycle, woken);
     return {};
 }
 
 void report_signal_change(KernelState& state, SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    if (!s.hidden && !state.recorders.empty()) state.change_log.add(signal, s.value.bytes());
+    if (!s.hidden && !state.recorders.empty())
+        state.change_log.add(signal, signal_value(state, s).bytes());
 }
 
 void flush_changes(KernelState& state) {
@@ -291,16 +293,23 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
 
 namespace {
 
+// Whether the watched range of an entry kept its bytes in the event.
+[[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
+                                       const WatchEntry& e) {
+    const ConstValueView value = signal_value(state, s);
+    const ConstValueView previous = signal_previous(state, s);
+    size_t end = std::min<size_t>(e.hi, value.size());
+    VEXA_CHECK(e.lo <= end && end <= previous.size(), "a watched part lies outside the value");
+    return std::memcmp(previous.data() + e.lo, value.data() + e.lo, end - e.lo) == 0;
+}
+
 // One watcher entry of an event.
 inline void notify_entry(KernelState& state, const KernelSignal& s, const WatchEntry& e,
                          std::vector<ProcessId>& woken) {
     const ProcessWait& w = state.waits[idx(e.process)];
     if (!w.waiting) return;
     if (e.range_flag == 1) [[unlikely]] {
-        size_t end = std::min<size_t>(e.hi, s.value.size());
-        VEXA_CHECK(e.lo <= end && end <= s.previous.size(),
-                   "a watched part lies outside the value");
-        if (std::memcmp(s.previous.data() + e.lo, s.value.data() + e.lo, end - e.lo) == 0) return;
+        if (range_unchanged(state, s, e)) return;
     }
     if (w.trigger)
         state.trigger_checks.push_back(e.process);
@@ -354,8 +363,8 @@ void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
 void set_signal_value(KernelState& state, SignalId signal, ValueBuf value, uint64_t cycle,
                       std::vector<ProcessId>& woken) {
     KernelSignal& s = checked_signal(state, signal);
-    if (value == s.value) return;
-    apply_event(state, signal, s, std::move(value), cycle, woken);
+    if (signal_value(state, s) == value) return;
+    apply_event(state, signal, s, value.bytes(), cycle, woken);
 }
 
 }  // namespace vexa::kernel

@@ -38,7 +38,7 @@ struct WaitFixture {
     }
 
     const std::vector<WatchEntry>& wait_watchers(SignalId s) {
-        return k.state.signals[idx(s)]->wait_watchers;
+        return k.state.signals[idx(s)].wait_watchers;
     }
     const ProcessRecord& rec(ProcessId p) { return k.state.processes[idx(p)]; }
     bool waiting(ProcessId p) { return k.state.waits[idx(p)].waiting != 0; }
@@ -50,7 +50,7 @@ TEST(Activation, WaitOnTheSensitivityListRegistersNothing) {
     EXPECT_TRUE(f.waiting(f.p0));
     EXPECT_FALSE(f.rec(f.p0).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.a).empty());
-    EXPECT_EQ(f.k.state.signals[idx(f.a)]->watchers.size(), 1u);  // the permanent static entry
+    EXPECT_EQ(f.k.state.signals[idx(f.a)].watchers.size(), 1u);  // the permanent static entry
 }
 
 TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
@@ -95,11 +95,11 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
 
 TEST(Activation, ImmediateWaitersMarkTheirSignals) {
     WaitFixture f;
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)]->immediate_reader);
+    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
     register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_b));
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)]->immediate_reader);
+    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
     register_outcome(f.k.state, f.p1, ProcessOutcome::on(f.set_b));
-    EXPECT_TRUE(f.k.state.signals[idx(f.b)]->immediate_reader);
+    EXPECT_TRUE(f.k.state.signals[idx(f.b)].immediate_reader);
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {

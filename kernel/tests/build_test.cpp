@@ -209,9 +209,9 @@ TEST(BuildKernel, SoleDrivers) {
     EXPECT_TRUE(drv[0].sole);
     for (size_t i = 1; i < drv.size(); ++i) EXPECT_FALSE(drv[i].sole) << i;
     EXPECT_EQ(k.recorded_signal_count, 5u);
-    EXPECT_EQ(k.state.signals[idx(history)]->element_history->times,
+    EXPECT_EQ(signal_history(k.state, k.state.signals[idx(history)])->times,
               std::vector<uint64_t>(4, kNever));
-    EXPECT_EQ(k.state.signals[idx(split)]->drivers, (platform::SmallVec<DriverId, 2>{DriverId{5}, DriverId{6}}));
+    EXPECT_EQ(k.state.signals[idx(split)].drivers, (platform::SmallVec<DriverId, 2>{DriverId{5}, DriverId{6}}));
 }
 
 TEST(BuildKernel, DriverInitialValues) {
@@ -225,13 +225,13 @@ TEST(BuildKernel, DriverInitialValues) {
         h.set_driver_init(t, test::bytes({1, 2, 3}));  // wrong size: dropped
     });
     Kernel k = test::build(std::move(d));
-    EXPECT_EQ(k.state.drivers[0].value.as_int(), 9);
-    EXPECT_EQ(k.state.drivers[0].next.as_int(), 9);
-    EXPECT_EQ(k.state.drivers[1].value.as_int(), 6);
+    EXPECT_EQ(driver_value(k.state, k.state.drivers[0]).as_int(), 9);
+    EXPECT_EQ(driver_next(k.state, k.state.drivers[0]).as_int(), 9);
+    EXPECT_EQ(driver_value(k.state, k.state.drivers[1]).as_int(), 6);
     EXPECT_EQ(k.state.drivers[0].owner, 0u);
     EXPECT_EQ(k.state.drivers[0].last_update, kNever);
     EXPECT_TRUE(k.state.drivers[0].next_whole);
-    EXPECT_EQ(k.state.signals[idx(s)]->value.as_int(), 5);
+    EXPECT_EQ(signal_value(k.state, s).as_int(), 5);
 }
 
 TEST(BuildKernel, ProcessesTriggersAndWatchers) {
@@ -262,7 +262,7 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     ASSERT_EQ(st.processes.size(), 3u);
     EXPECT_EQ(st.processes[2].order_key, 3);
     EXPECT_TRUE(st.processes[2].postponed);
-    EXPECT_EQ(k.unit_keys[2], std::optional<uint32_t>(7));
+    EXPECT_EQ(k.unit_keys[2], 7u);
     EXPECT_TRUE(st.has_immediate && k.immediate_present);
     EXPECT_EQ(st.processes[1].static_set, std::optional<uint32_t>(set));
     EXPECT_EQ(st.waits[0].trigger, std::optional<uint32_t>(0));
@@ -277,14 +277,14 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     EXPECT_EQ(k.trigger_state.size(), 1u);
 
     // Watchers: one entry per distinct part and process, in process order.
-    const auto& wa = st.signals[idx(a)]->watchers;
+    const auto& wa = st.signals[idx(a)].watchers;
     ASSERT_EQ(wa.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(idx(wa[i].process), i / 2);
     EXPECT_EQ(wa[0].range_flag, 0u);
     EXPECT_EQ(wa[1].range_flag, 1u);
     EXPECT_EQ(wa[1].lo, 1u);
-    EXPECT_EQ(st.signals[idx(b)]->watchers.size(), 3u);
-    EXPECT_TRUE(st.signals[idx(a)]->immediate_reader);
+    EXPECT_EQ(st.signals[idx(b)].watchers.size(), 3u);
+    EXPECT_TRUE(st.signals[idx(a)].immediate_reader);
 }
 
 TEST(BuildKernel, ImplicitSignalsAreInstalled) {
@@ -302,9 +302,10 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     ASSERT_EQ(st.drivers.size(), 1u);
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
     EXPECT_EQ(st.drivers[0].parts, (std::vector<ByteRange>{{0, 8}}));
-    EXPECT_EQ(st.drivers[0].value.as_int(), 1);
-    EXPECT_EQ(st.signals[idx(stable)]->drivers, (platform::SmallVec<DriverId, 2>{DriverId{0}}));
-    EXPECT_EQ(st.signals[idx(clk)]->implicit_deps, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(driver_value(st, st.drivers[0]).as_int(), 1);
+    EXPECT_EQ(st.signals[idx(stable)].drivers, (platform::SmallVec<DriverId, 2>{DriverId{0}}));
+    const auto deps = implicit_deps(st, st.signals[idx(clk)]);
+    EXPECT_EQ(std::vector<uint32_t>(deps.begin(), deps.end()), (std::vector<uint32_t>{0, 1}));
     ASSERT_EQ(st.implicits.size(), 2u);
     EXPECT_EQ(st.implicits[0].driver, std::optional<DriverId>(DriverId{0}));
     EXPECT_FALSE(st.implicits[1].driver.has_value());

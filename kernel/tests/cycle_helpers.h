@@ -66,8 +66,8 @@ inline ProcessId add_stimulus(KernelDesign& d, std::string name, SignalId signal
         [=](ProcessDrivers& h) { *drv = h.add_driver_part(signal, 0, size); });
 }
 
-inline const ValueBuf& value_of(const Kernel& k, SignalId s) {
-    return k.state.signals[idx(s)]->value;
+inline ValueBuf value_of(const Kernel& k, SignalId s) {
+    return signal_value(k.state, s).buf();
 }
 
 inline RunOutcome run_all(Kernel& k, uint64_t stop = UINT64_MAX) {

@@ -21,7 +21,7 @@ ProcessId add_clock(KernelDesign& d, SignalId clk) {
     return add_sensitive(
         d, "clock", {SignalPart::whole(clk)},
         [=](KernelState& st, uint32_t) {
-            assign(st, *drv, ValueBuf::from_bytes({flip(st.signals[idx(clk)]->value[0])}), 5 * kNs);
+            assign(st, *drv, ValueBuf::from_bytes({flip(signal_value(st, clk)[0])}), 5 * kNs);
         },
         [=](ProcessDrivers& h) { *drv = h.add_driver_part(clk, 0, 1); });
 }
@@ -122,9 +122,9 @@ TEST(Cycle, InitialisationStoresDrivingValuesWithoutEvents) {
     });
     Kernel k = build(std::move(d));
     ASSERT_EQ(run_until(k, 0, 0).value(), RunOutcome::Budget);
-    const KernelSignal& s = *k.state.signals[idx(r)];
-    EXPECT_EQ(letters(s.value), "1");
-    EXPECT_EQ(letters(s.previous), "1");
+    const KernelSignal& s = k.state.signals[idx(r)];
+    EXPECT_EQ(letters(signal_value(k.state, s)), "1");
+    EXPECT_EQ(letters(signal_previous(k.state, s)), "1");
     EXPECT_EQ(s.change_count, 1u);
     EXPECT_EQ(s.last_event_cycle, kNever);
     EXPECT_EQ(k.state.events, 0u);
@@ -168,8 +168,8 @@ TEST(Cycle, ZeroDelayOscillatorHitsTheDeltaLimit) {
         d, "osc",
         [=](KernelState& st, uint32_t run) {
             if (run == 0) return ProcessOutcome::after(10 * kNs);
-            assign(st, *da, ValueBuf::from_bytes({flip(st.signals[idx(a)]->value[0])}));
-            assign(st, *db, ValueBuf::from_bytes({flip(st.signals[idx(b)]->value[0])}));
+            assign(st, *da, ValueBuf::from_bytes({flip(signal_value(st, a)[0])}));
+            assign(st, *db, ValueBuf::from_bytes({flip(signal_value(st, b)[0])}));
             return ProcessOutcome::on(*set);
         },
         [=](ProcessDrivers& h) {
@@ -200,7 +200,7 @@ TEST(Cycle, ImmediateFeedbackEndsLikeAZeroDelayLoop) {
     auto drv = std::make_shared<DriverId>();
     add_sensitive(
         d, "loop", {SignalPart::whole(a), SignalPart::whole(b)},
-        [=](KernelState& st, uint32_t) { assign(st, *drv, st.signals[idx(a)]->value); },
+        [=](KernelState& st, uint32_t) { assign(st, *drv, signal_value(st, a).buf()); },
         [=](ProcessDrivers& h) { *drv = h.add_driver_part(b, 0, 8); },
         ScriptedOptions{.immediate = true});
     Kernel k = build(std::move(d));
@@ -258,7 +258,7 @@ TEST(Cycle, PostponedProcessRunsOnceAfterTheLastDelta) {
     ProcessId post = add_sensitive(
         d, "post", {SignalPart::whole(a)},
         [=](KernelState& st, uint32_t run) {
-            if (run > 0) seen->emplace_back(st.signals[idx(a)]->value.as_int(), st.delta);
+            if (run > 0) seen->emplace_back(signal_value(st, a).as_int(), st.delta);
         },
         {}, ScriptedOptions{.postponed = true});
     Kernel k = build(std::move(d));
@@ -491,7 +491,7 @@ TEST(Cycle, ImmediateChainSettlesInOneCycle) {
         add_sensitive(
             d, std::move(name), {SignalPart::whole(from)},
             [=](KernelState& st, uint32_t) {
-                assign(st, *drv, int_value(st.signals[idx(from)]->value.as_int() + 1));
+                assign(st, *drv, int_value(signal_value(st, from).as_int() + 1));
             },
             [=](ProcessDrivers& h) { *drv = h.add_driver_part(to, 0, 8); },
             ScriptedOptions{.immediate = true});
@@ -500,7 +500,7 @@ TEST(Cycle, ImmediateChainSettlesInOneCycle) {
     copy(a, b, "a2b");
     auto seen = std::make_shared<std::vector<std::pair<int64_t, uint32_t>>>();
     add_sensitive(d, "reader", {SignalPart::whole(c)}, [=](KernelState& st, uint32_t run) {
-        if (run > 0) seen->emplace_back(st.signals[idx(c)]->value.as_int(), st.delta);
+        if (run > 0) seen->emplace_back(signal_value(st, c).as_int(), st.delta);
     });
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k), RunOutcome::Finished);
@@ -539,7 +539,7 @@ TEST(Cycle, RecordersHearWhatImmediateProcessesDriveAtTheStart) {
     add_sensitive(
         d, "a2b", {SignalPart::whole(a)},
         [=](KernelState& st, uint32_t) {
-            assign(st, *drv, int_value(st.signals[idx(a)]->value.as_int() + 1));
+            assign(st, *drv, int_value(signal_value(st, a).as_int() + 1));
         },
         [=](ProcessDrivers& h) { *drv = h.add_driver_part(b, 0, 8); },
         ScriptedOptions{.immediate = true});

@@ -334,8 +334,8 @@ TEST_F(DriverFixture, ZeroDelayAssignments) {
     schedule_waveform(st(), DriverId{1}, w, I, ByteRange{6, 8});
     EXPECT_TRUE(drv(1).has_next);
     EXPECT_FALSE(drv(1).next_whole);
-    EXPECT_EQ(drv(1).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
-    EXPECT_EQ(letters(drv(1).next), "UU11UU00");
+    EXPECT_EQ(part_lists(drv(1)).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
+    EXPECT_EQ(letters(driver_next(st(), drv(1))), "UU11UU00");
     EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}}));
     EXPECT_TRUE(drv(1).listed);
     EXPECT_TRUE(drv(1).queue.empty());
@@ -348,7 +348,7 @@ TEST_F(DriverFixture, ZeroDelayAssignments) {
     schedule_waveform(st(), DriverId{1}, w8, I, std::nullopt);
     drive_slice(st(), DriverId{1}, 0, logic("1").bytes());
     EXPECT_TRUE(drv(1).next_whole);
-    EXPECT_EQ(letters(drv(1).next), "10000000");
+    EXPECT_EQ(letters(driver_next(st(), drv(1))), "10000000");
     EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}, DriverId{0}}));
     EXPECT_TRUE(st().timers.empty());
 }
@@ -481,7 +481,7 @@ TEST(CopyProcess, CopiesTheSourceAfterItsFirstRunWhenSkipping) {
     EXPECT_EQ(k.bodies[0]->concrete(), nullptr);
     k.bodies[0]->run(k.state);
     EXPECT_TRUE(k.state.drivers[idx(driver)].has_next);
-    EXPECT_EQ(letters(k.state.drivers[idx(driver)].next), "0101");
+    EXPECT_EQ(letters(driver_next(k.state, k.state.drivers[idx(driver)])), "0101");
     EXPECT_EQ(k.state.active_drivers, (std::vector<DriverId>{driver}));
 }
 
@@ -521,15 +521,15 @@ TEST(PartDrivers, KeepTheirWindowOnly) {
                 h.add_driver_part(s, 11, 12);
             });
         Kernel k = test::build(std::move(d));
-        EXPECT_EQ(k.state.drivers[idx(*da)].value.size(), 3u);
-        EXPECT_EQ(k.state.drivers[idx(*db)].value.size(), 4u);
+        EXPECT_EQ(driver_value(k.state, k.state.drivers[idx(*da)]).size(), 3u);
+        EXPECT_EQ(driver_value(k.state, k.state.drivers[idx(*db)]).size(), 4u);
         EXPECT_EQ(test::run_all(k, 1 * kNs), RunOutcome::StopTime);
         EXPECT_EQ(letters(test::value_of(k, s)), "UU101UUU10U1") << resolved;
         EXPECT_EQ(test::run_all(k, 5 * kNs), RunOutcome::StopTime);
         EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU10U1") << resolved;
         EXPECT_EQ(test::run_all(k), RunOutcome::Finished);
         EXPECT_EQ(letters(test::value_of(k, s)), "UU010UUU11U0") << resolved;
-        EXPECT_EQ(k.state.drivers[idx(*db)].value.size(), 4u);
+        EXPECT_EQ(driver_value(k.state, k.state.drivers[idx(*db)]).size(), 4u);
         // The projected value is the signal's, with the driver's window over it.
         EXPECT_EQ(letters(driver_projected_value(k.state, *db)), "UU010UUU11X0");
         // A slice beyond the signal is refused; one outside the driven parts is not the

@@ -42,9 +42,12 @@ struct ForceFixture {
                    [&] { drive_zero_delay(k.state, driver, logic(letters).bytes()); });
     }
     std::string value() { return letters(value_of(k, s)); }
-    KernelSignal& sig() { return *k.state.signals[idx(s)]; }
+    KernelSignal& sig() { return k.state.signals[idx(s)]; }
     std::vector<ByteRange> parts() {
-        return sig().force && sig().force->parts ? *sig().force->parts : std::vector<ByteRange>{};
+        const SignalForce* force = signal_force(k.state, sig());
+        return force && force->parts ? *force->parts : std::vector<ByteRange>{};
+    }
+    const SignalForce* force() { return signal_force(k.state, sig());
     }
 };
 
@@ -63,8 +66,8 @@ TEST(Force, WholeForceTakesEffectInTheNextDelta) {
     f.drive("00000000");
     f.settle();
     EXPECT_EQ(f.value(), "11110000");
-    ASSERT_TRUE(f.sig().force && f.sig().force->driving);
-    EXPECT_EQ(letters(*f.sig().force->driving), "00000000");
+    ASSERT_TRUE(f.force() && f.force()->driving);
+    EXPECT_EQ(letters(*f.force()->driving), "00000000");
 
     // Forcing the current value again is no event.
     uint64_t events = f.k.state.events;
@@ -76,7 +79,7 @@ TEST(Force, WholeForceTakesEffectInTheNextDelta) {
     release_signal(f.k.state, f.s, std::nullopt);
     f.settle();
     EXPECT_EQ(f.value(), "00000000");
-    EXPECT_FALSE(f.sig().force);  // value, parts and driving value all gone
+    EXPECT_FALSE(f.force());  // value, parts and driving value all gone
 }
 
 TEST(Force, PartForcesMergeAndPartReleasesCut) {
@@ -96,7 +99,7 @@ TEST(Force, PartForcesMergeAndPartReleasesCut) {
     release_signal(f.k.state, f.s, ByteRange{0, 2});
     release_signal(f.k.state, f.s, ByteRange{6, 8});
     f.settle();
-    EXPECT_FALSE(f.sig().force);  // value, parts and driving value all gone
+    EXPECT_FALSE(f.force());  // value, parts and driving value all gone
     EXPECT_EQ(f.value(), "01010101");
 }
 
@@ -110,11 +113,11 @@ TEST(Force, PartReleaseOfAWholeForceLeavesTheComplement) {
     // A part force on a whole force only changes bytes; a whole force discards the parts.
     force_signal(f.k.state, f.s, logic("HHHHHHHH"), std::nullopt);
     f.settle();
-    EXPECT_FALSE(f.sig().force && f.sig().force->parts);
+    EXPECT_FALSE(f.force() && f.force()->parts);
     EXPECT_EQ(f.value(), "HHHHHHHH");
     force_signal(f.k.state, f.s, logic("LLLLLLLL"), ByteRange{0, 1});
     f.settle();
-    EXPECT_FALSE(f.sig().force && f.sig().force->parts);
+    EXPECT_FALSE(f.force() && f.force()->parts);
     EXPECT_EQ(f.value(), "LHHHHHHH");
 }
 
@@ -134,9 +137,9 @@ TEST(Force, RequestsApplyInOrder) {
     release_signal(f.k.state, f.s, std::nullopt);
     EXPECT_EQ(run_until(f.k, 0, 1).value(), RunOutcome::Budget);
     EXPECT_EQ(f.value(), "01010101");
-    EXPECT_EQ(letters(f.sig().previous), "01010101");
+    EXPECT_EQ(letters(signal_previous(f.k.state, f.sig())), "01010101");
     EXPECT_EQ(f.k.state.events, events + 2);
-    EXPECT_FALSE(f.sig().force);
+    EXPECT_FALSE(f.force());
 }
 
 TEST(Force, UndrivenSignalsReturnToTheirUndrivenValue) {

@@ -12,16 +12,16 @@ using namespace test;
 using Log = std::vector<std::pair<uint64_t, std::string>>;
 
 // The value of a signal as text: integers in decimal, logic values as letters.
-std::string text(const KernelSignal& s) {
-    if (s.repr.kind == ReprKind::Int) return std::to_string(s.value.as_int());
-    return letters(s.value);
+std::string text(const KernelState& st, SignalId id) {
+    if (st.signals[idx(id)].repr.kind == ReprKind::Int) return std::to_string(signal_value(st, id).as_int());
+    return letters(signal_value(st, id));
 }
 
 // A process that logs (now, value) at every event of `watched` after initialisation.
 std::shared_ptr<Log> watch(KernelDesign& d, SignalId watched) {
     auto log = std::make_shared<Log>();
     add_sensitive(d, "watch", {SignalPart::whole(watched)}, [=](KernelState& st, uint32_t run) {
-        if (run > 0) log->emplace_back(st.now, text(*st.signals[idx(watched)]));
+        if (run > 0) log->emplace_back(st.now, text(st, watched));
     });
     return log;
 }
@@ -57,7 +57,7 @@ TEST(Implicit, OneSignalPerKindParameterAndPrefix) {
               t1);
     SignalId q = kernel_implicit_signal(st, ImplicitKind::Quiet, 3, {SignalPart::whole(clk)});
     EXPECT_EQ(kernel_implicit_signal(st, ImplicitKind::Quiet, 3, {SignalPart::whole(clk)}), q);
-    EXPECT_EQ(st.signals[idx(q)]->name, "clk'quiet");
+    EXPECT_EQ(signal_name(st, q), "clk'quiet");
     EXPECT_EQ(st.signals.size(), 5u);  // clk and four implicit signals
     EXPECT_EQ(st.implicits.size(), 4u);
 }
@@ -94,7 +94,7 @@ TEST(Implicit, TransactionTogglesOncePerActiveCycle) {
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k), RunOutcome::Finished);
     EXPECT_EQ(*log, (Log{{1, "1"}, {2, "0"}}));
-    EXPECT_EQ(k.state.signals[idx(v)]->implicit_deps.size(), 1u);
+    EXPECT_EQ(implicit_deps(k.state, k.state.signals[idx(v)]).size(), 1u);
 }
 
 TEST(Implicit, QuietOfAPartFollowsTheDriversOfThatPart) {
@@ -165,9 +165,9 @@ struct LateRequest {
             if (run == 0) return ProcessOutcome::after(at);
             if (run == 1) {
                 *id = kernel_implicit_signal(st, kind, param, {SignalPart::whole(s)});
-                *initial = text(*st.signals[idx(*id)]);
+                *initial = text(st, *id);
             } else {
-                log->emplace_back(st.now, text(*st.signals[idx(*id)]));
+                log->emplace_back(st.now, text(st, *id));
             }
             return ProcessOutcome::on(intern_sensitivity(st, std::vector{SignalPart::whole(*id)}));
         });
@@ -216,18 +216,18 @@ TEST(Implicit, PartWasActive) {
     Kernel k = build(std::move(d));
     KernelState& st = k.state;
     Driver& drv = st.drivers[0];
-    st.signals[idx(v)]->last_active_cycle = 3;
+    st.signals[idx(v)].last_active_cycle = 3;
     drv.last_update = 3;
-    drv.active_parts = std::vector<ByteRange>{{2, 3}};
+    part_lists(drv).active_parts = std::vector<ByteRange>{{2, 3}};
     EXPECT_TRUE(part_was_active(st, v, 0, 0, 0, 3));
     EXPECT_FALSE(part_was_active(st, v, 0, 0, 0, 4));
     EXPECT_TRUE(part_was_active(st, v, 1, 1, 3, 3));
     EXPECT_FALSE(part_was_active(st, v, 1, 0, 2, 3));
-    drv.active_parts.reset();  // all its parts
+    part_lists(drv).active_parts.reset();  // all its parts
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
     drv.last_update = 2;  // no driver active: the activity came from elsewhere
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
-    st.signals[idx(free)]->last_active_cycle = 3;
+    st.signals[idx(free)].last_active_cycle = 3;
     EXPECT_TRUE(part_was_active(st, free, 1, 0, 1, 3));  // no drivers
 
     EXPECT_EQ(letters(value_part(logic("01ZX"), SignalPart::range(v, 1, 3))), "1Z");

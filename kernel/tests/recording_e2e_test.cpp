@@ -80,8 +80,8 @@ void assign(KernelState& st, DriverId driver, ValueBuf value, uint64_t delay = 0
                       std::nullopt);
 }
 
-const ValueBuf& value_of(const KernelState& st, SignalId s) {
-    return st.signals[idx(s)]->value;
+ValueBuf value_of(const KernelState& st, SignalId s) {
+    return signal_value(st, s).buf();
 }
 
 RecordingLayout leaf(LayoutKind kind, std::string type, uint32_t offset, uint32_t count = 1) {

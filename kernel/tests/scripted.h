@@ -81,11 +81,17 @@ inline ValueBuf logic(std::string_view letters) {
 }
 
 // The positions of a value back as letters.
-inline std::string letters(const ValueBuf& v) {
+inline std::string letters(std::span<const uint8_t> v) {
     constexpr std::string_view kLetters = "UX01ZWLH-";
     std::string out;
-    for (uint8_t b : v.bytes()) out += b < kLetters.size() ? kLetters[b] : '?';
+    for (uint8_t b : v) out += b < kLetters.size() ? kLetters[b] : '?';
     return out;
+}
+inline std::string letters(const ValueBuf& v) {
+    return letters(v.bytes());
+}
+inline std::string letters(ConstValueView v) {
+    return letters(v.bytes());
 }
 
 inline ValueBuf int_value(int64_t v) {

@@ -37,13 +37,13 @@ TEST(Sensitivity, InterningSortsAndDeduplicates) {
     uint32_t just_a = f.intern({a, a});
     EXPECT_NE(just_a, ab);
     EXPECT_EQ(f.intern({a}), just_a);
-    // The first run-time set equal to a design set is a new one, and then found again.
-    EXPECT_NE(just_a, f.static_set);
+    // A run-time set equal to a design set is that set.
+    EXPECT_EQ(just_a, f.static_set);
     // The empty set is a set too.
     uint32_t empty = f.intern({});
     EXPECT_EQ(f.intern({}), empty);
     EXPECT_TRUE(f.k.state.sens_sets[empty].empty());
-    EXPECT_EQ(f.k.state.sens_sets.size(), 4u);
+    EXPECT_EQ(f.k.state.sens_sets.size(), 3u);
 }
 
 TEST(Sensitivity, PartsThatCoverTheValueAreTheWholeSignal) {
@@ -121,13 +121,13 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     st.cycle = 5;
     // Without an event in the cycle: false, whatever the signal holds.
     for (SignalId id : {s, vec, n}) EXPECT_EQ(signal_edge(st, id, true), EdgeAnswer::False);
-    for (SignalId id : {s, vec, n}) st.signals[idx(id)]->last_event_cycle = 5;
-    st.signals[idx(s)]->value = logic("1");
+    for (SignalId id : {s, vec, n}) st.signals[idx(id)].last_event_cycle = 5;
+    signal_value(st, s).assign(logic("1").bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::True);
     EXPECT_EQ(signal_edge(st, s, false), EdgeAnswer::False);
     EXPECT_EQ(signal_edge(st, vec, true), EdgeAnswer::DoesNotApply);
     EXPECT_EQ(signal_edge(st, n, true), EdgeAnswer::DoesNotApply);
-    st.signals[idx(s)]->value = bytes({9});
+    signal_value(st, s).assign(bytes({9}).bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::DoesNotApply);
 }
 

@@ -48,8 +48,14 @@ struct Net {
         st().cycle = 1;
     }
     KernelState& st() { return kernel->state; }
-    KernelSignal& sig() { return *st().signals[0]; }
+    KernelSignal& sig() { return st().signals[0]; }
     Driver& drv(size_t i) { return st().drivers[i]; }
+    ValueBuf value() { return signal_value(st(), sig()).buf(); }
+    ValueBuf previous() { return signal_previous(st(), sig()).buf(); }
+    void set_value(const ValueBuf& v) { signal_value(st(), sig()).assign(v.bytes()); }
+    void set_driver(size_t i, const ValueBuf& v) { driver_value(st(), drv(i)).assign(v.bytes()); }
+    std::unique_ptr<SignalForce>& force_slot() { return make_signal_extra(st(), SignalId{0}).force; }
+    ElementHistory* history() { return signal_history(st(), sig()); }
     std::expected<void, KernelError> update() {
         auto r = update_signal(st(), SignalId{0}, st().cycle, woken);
         flush_changes(st());
@@ -87,13 +93,13 @@ TEST(Resolution, StdLogicTable) {
         for (size_t i = 0; i < c.drivers.size(); ++i) spec.parts.push_back({{0, 1}});
         Net net(std::move(spec));
         for (size_t i = 0; i < c.drivers.size(); ++i) {
-            net.drv(i).value = logic(std::string_view(c.drivers[i], 1));
+            net.set_driver(i, logic(std::string_view(c.drivers[i], 1)));
             net.drv(i).disconnected = c.drivers[i][1] == 'd';
         }
         ASSERT_TRUE(net.update().has_value());
         std::string what;
         for (const char* d : c.drivers) what += std::string(d) + " ";
-        EXPECT_EQ(letters(net.sig().value), c.expected) << what << "guard " << int(c.guard_kind);
+        EXPECT_EQ(letters(net.value()), c.expected) << what << "guard " << int(c.guard_kind);
     }
 }
 
@@ -104,13 +110,13 @@ TEST(Resolution, ElementsOfPartDrivers) {
     spec.parts = {{{0, 2}}, {{1, 3}}};
     Net net(std::move(spec));
     // Drivers keep the bytes of their windows: [0, 2) and [1, 3).
-    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10UU").bytes()));
-    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("U1ZU").bytes()));
+    net.set_driver(0, ValueBuf(driver_window(net.drv(0), logic("10UU").bytes())));
+    net.set_driver(1, ValueBuf(driver_window(net.drv(1), logic("U1ZU").bytes())));
     auto v = compute_driving_value(net.st(), SignalId{0});
     ASSERT_TRUE(v.has_value() && v->has_value());
     EXPECT_EQ(letters(**v), "1XZU");  // element 3 has no driver: the current element
 
-    net.drv(0).value = test::bytes({3, 9, 0, 0});  // 9 is no std_logic position
+    net.set_driver(0, test::bytes({3, 9}));  // 9 is no std_logic position
     EXPECT_THROW((void)compute_driving_value(net.st(), SignalId{0}), InternalError);
 }
 
@@ -120,17 +126,18 @@ TEST(Resolution, PartCompositionWithoutResolution) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{2, 3}}};
     Net net(std::move(spec));
-    net.drv(0).value = ValueBuf(driver_window(net.drv(0), logic("10XX").bytes()));
-    net.drv(1).value = ValueBuf(driver_window(net.drv(1), logic("XX1X").bytes()));
+    net.set_driver(0, ValueBuf(driver_window(net.drv(0), logic("10XX").bytes())));
+    net.set_driver(1, ValueBuf(driver_window(net.drv(1), logic("XX1X").bytes())));
     net.drv(1).disconnected = true;  // not consulted by composition
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "101U");
+    EXPECT_EQ(letters(net.value()), "101U");
     // Where parts overlap, the later driver wins.
     net.drv(0).parts = {{0, 4}};
     net.drv(0).window = {0, 4};
-    net.drv(0).value = logic("0000");
+    net.drv(0).value_at = arena_add(net.st(), logic("0000").bytes(), 2);  // room for the window
+    net.drv(0).next_at = net.drv(0).value_at + 4;
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "0010");
+    EXPECT_EQ(letters(net.value()), "0010");
 }
 
 class SumResolver final : public Resolver {
@@ -190,11 +197,11 @@ TEST(Resolution, ResolutionFunctions) {
         for (size_t i = 0; i < c.drivers.size(); ++i) spec.parts.push_back({{0, 8}});
         Net net(std::move(spec));
         for (size_t i = 0; i < c.drivers.size(); ++i) {
-            net.drv(i).value = test::int_value(c.drivers[i].first);
+            net.set_driver(i, test::int_value(c.drivers[i].first));
             net.drv(i).disconnected = c.drivers[i].second;
         }
         auto result = net.update();
-        EXPECT_EQ(net.sig().value.as_int(), c.expected) << c.what;
+        EXPECT_EQ(net.value().as_int(), c.expected) << c.what;
         EXPECT_EQ(r->calls, c.calls) << c.what;
         EXPECT_EQ(net.st().resolver_ran, c.calls > 0) << c.what;
         if (c.calls) {
@@ -235,7 +242,7 @@ TEST(SignalUpdate, NoEventWhenTheValueStays) {
     spec.init = logic("1");
     Net net(std::move(spec));
     test::ListRecorder* recorder = net.listen();
-    net.drv(0).value = logic("1");
+    net.set_driver(0, logic("1"));
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(net.st().events, 0u);
     EXPECT_EQ(net.sig().change_count, 0u);
@@ -255,15 +262,15 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     test::ListRecorder* recorder = net.listen();
     net.st().now = 5;
 
-    net.drv(0).value = logic("10");
+    net.set_driver(0, logic("10"));
     ASSERT_TRUE(net.update().has_value());
     EXPECT_TRUE(net.woken.empty());  // the watched element did not change
     EXPECT_EQ(net.sig().last_event_cycle, 1u);
     EXPECT_EQ(net.sig().last_event_time, 5u);
 
-    net.drv(0).value = logic("11");  // second event of the cycle
+    net.set_driver(0, logic("11"));  // second event of the cycle
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().previous), "00");
+    EXPECT_EQ(letters(net.previous()), "00");
     EXPECT_EQ(net.sig().change_count, 2u);
     EXPECT_EQ(net.st().events, 2u);
     EXPECT_EQ(net.woken, (std::vector<ProcessId>{net.watcher}));
@@ -274,13 +281,13 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     // A process that is not waiting is not woken; one that holds a trigger goes to the checks.
     net.woken.clear();
     net.st().cycle = 2;
-    net.drv(0).value = logic("10");
+    net.set_driver(0, logic("10"));
     net.st().waits[idx(net.watcher)].waiting = 0;
     ASSERT_TRUE(net.update().has_value());
     EXPECT_TRUE(net.woken.empty());
-    EXPECT_EQ(letters(net.sig().previous), "11");
+    EXPECT_EQ(letters(net.previous()), "11");
     net.st().cycle = 3;
-    net.drv(0).value = logic("11");
+    net.set_driver(0, logic("11"));
     net.st().waits[idx(net.watcher)].waiting = 1;
     net.st().waits[idx(net.watcher)].trigger = 0;
     ASSERT_TRUE(net.update().has_value());
@@ -295,25 +302,25 @@ TEST(SignalUpdate, HiddenAndUndrivenSignals) {
         spec.parts = {{{0, 1}}};
         Net net(std::move(spec));
         test::ListRecorder* recorder = net.listen();
-        net.drv(0).value = logic("1");
+        net.set_driver(0, logic("1"));
         ASSERT_TRUE(net.update().has_value());
-        EXPECT_EQ(letters(net.sig().value), "1");
+        EXPECT_EQ(letters(net.value()), "1");
         EXPECT_TRUE(recorder->changes.empty());
     }
     {
         NetSpec spec;  // no drivers, hidden: keeps its value
         spec.hidden = true;
         Net net(std::move(spec));
-        net.sig().value = logic("1");
+        net.set_value(logic("1"));
         ASSERT_TRUE(net.update().has_value());
-        EXPECT_EQ(letters(net.sig().value), "1");
+        EXPECT_EQ(letters(net.value()), "1");
     }
     {
         NetSpec spec;  // no drivers, shown: back to the undriven value
         Net net(std::move(spec));
-        net.sig().value = logic("1");
+        net.set_value(logic("1"));
         ASSERT_TRUE(net.update().has_value());
-        EXPECT_EQ(letters(net.sig().value), "U");
+        EXPECT_EQ(letters(net.value()), "U");
     }
 }
 
@@ -324,24 +331,24 @@ TEST(SignalUpdate, ForcedSignals) {
     Net net(std::move(spec));
     test::ListRecorder* recorder = net.listen();
 
-    net.sig().force = std::make_unique<SignalForce>(SignalForce{logic("1"), {}, {}});
-    net.drv(0).value = logic("0");
+    net.force_slot() = std::make_unique<SignalForce>(SignalForce{logic("1"), {}, {}});
+    net.set_driver(0, logic("0"));
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "1");
-    EXPECT_EQ(letters(*net.sig().force->driving), "0");
+    EXPECT_EQ(letters(net.value()), "1");
+    EXPECT_EQ(letters(*net.force_slot()->driving), "0");
     EXPECT_EQ(net.st().events, 1u);
 
     // The driving value changes under the force: an event mark without a value change.
     net.woken.clear();
     net.st().cycle = 2;
-    net.drv(0).value = logic("Z");
+    net.set_driver(0, logic("Z"));
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "1");
+    EXPECT_EQ(letters(net.value()), "1");
     EXPECT_EQ(net.sig().last_event_cycle, 2u);
     EXPECT_EQ(net.woken, (std::vector<ProcessId>{net.watcher}));
     EXPECT_EQ(net.st().events, 1u);
     EXPECT_EQ(recorder->changes.size(), 1u);
-    EXPECT_EQ(letters(net.sig().previous), "U");
+    EXPECT_EQ(letters(net.previous()), "U");
 
     // The same driving value again: nothing.
     net.woken.clear();
@@ -356,16 +363,16 @@ TEST(SignalUpdate, PartForceOverAnUndrivenSignal) {
     spec.repr = SignalRepr::logic(4);
     spec.init = logic("0000");
     Net net(std::move(spec));
-    net.sig().force = std::make_unique<SignalForce>(
+    net.force_slot() = std::make_unique<SignalForce>(
         SignalForce{logic("1111"), std::vector<ByteRange>{{1, 2}, {3, 4}}, {}});
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "0101");
-    EXPECT_FALSE(net.sig().force->driving.has_value());
-    net.sig().force.reset();
+    EXPECT_EQ(letters(net.value()), "0101");
+    EXPECT_FALSE(net.force_slot()->driving.has_value());
+    net.force_slot().reset();
     ASSERT_TRUE(net.update().has_value());
-    EXPECT_EQ(letters(net.sig().value), "0000");
+    EXPECT_EQ(letters(net.value()), "0000");
 
-    net.sig().force = std::make_unique<SignalForce>(
+    net.force_slot() = std::make_unique<SignalForce>(
         SignalForce{logic("11111"), std::vector<ByteRange>{{3, 5}}, {}});
     EXPECT_THROW((void)net.update(), InternalError);
 }
@@ -382,13 +389,13 @@ TEST(SignalUpdate, ElementHistory) {
         ValueBuf v = ValueBuf::zeros(24);
         v.mutable_bytes()[3] = 9;
         v.mutable_bytes()[17] = 4;
-        net.drv(0).value = v;
+        net.set_driver(0, v);
         ASSERT_TRUE(net.update().has_value());
-        const ElementHistory& h = *net.sig().element_history;
+        const ElementHistory& h = *net.history();
         for (size_t i = 0; i < 24; ++i)
             EXPECT_EQ(h.times[i], (i < 8 || i >= 16) ? 40u : kNever) << i;
         net.st().now = 50;
-        net.drv(0).value.mutable_bytes()[3] = 1;
+        driver_value(net.st(), net.drv(0)).data()[3] = 1;
         ASSERT_TRUE(net.update().has_value());
         EXPECT_EQ(h.times[0], 50u);
         EXPECT_EQ(h.previous[3], 9);
@@ -402,9 +409,9 @@ TEST(SignalUpdate, ElementHistory) {
         spec.history = true;
         Net net(std::move(spec));
         net.st().now = 7;
-        net.drv(0).value = logic("0100");
+        net.set_driver(0, logic("0100"));
         ASSERT_TRUE(net.update().has_value());
-        const ElementHistory& h = *net.sig().element_history;
+        const ElementHistory& h = *net.history();
         EXPECT_EQ(h.times, (std::vector<uint64_t>{kNever, 7, kNever, kNever}));
         EXPECT_EQ(h.previous[1], logic("0")[0]);
     }

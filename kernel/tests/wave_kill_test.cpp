@@ -41,7 +41,7 @@ public:
     ProcessOutcome run(KernelState& state) override {
         for (uint32_t i = 0; i < drivers_.size(); ++i) {
             if (state.now == 0 || state.now % spacing(i) != 0) continue;
-            const uint8_t v = state.signals[i]->value[0] == std_logic::L1 ? std_logic::L0
+            const uint8_t v = signal_value(state, state.signals[i])[0] == std_logic::L1 ? std_logic::L0
                                                                            : std_logic::L1;
             WaveformElement e{ValueBuf::from_bytes({v}), 0};
             schedule_waveform(state, drivers_[i], std::span<WaveformElement>(&e, 1),
