@@ -136,7 +136,7 @@ struct Driver {
     uint32_t value_at = 0;  // driving value, in the value arena
     uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
+    platform::SmallVec<ByteRange, 1> parts;  // driven byte ranges, sorted and merged
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
 
