@@ -142,8 +142,7 @@ void process_order(Kernel& kernel) {
     switch (policy.kind) {
         case OrderPolicyKind::ByKey: {
             auto key = [&](uint32_t i) -> uint32_t {
-                if (i < kernel.unit_keys.size() && kernel.unit_keys[i]) return *kernel.unit_keys[i];
-                return UINT32_MAX;
+                return i < kernel.unit_keys.size() ? kernel.unit_keys[i] : UINT32_MAX;
             };
             std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
                 uint32_t ka = key(a), kb = key(b);

@@ -13,7 +13,9 @@ namespace vexa::kernel {
 // Queues
 
 void TransactionQueue::grow() {
-    size_t capacity = slots_.empty() ? 4 : slots_.size() * 2;
+    // Most drivers never hold more than one transaction; the slots they had stay theirs.
+    VEXA_CHECK(slots_.size() < (size_t{1} << 31), "a projected waveform is too long");
+    size_t capacity = slots_.empty() ? 1 : slots_.size() * 2;
     std::vector<Transaction> slots(capacity);
     for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
@@ -58,6 +60,12 @@ std::string_view signal_name(const KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signal_name_ends.size(), "signal");
     const uint32_t begin = idx(id) == 0 ? 0 : st.signal_name_ends[idx(id) - 1];
     return std::string_view(st.signal_names).substr(begin, st.signal_name_ends[idx(id)] - begin);
+}
+
+std::string_view process_name(const KernelState& st, ProcessId id) {
+    if (idx(id) >= st.process_name_ends.size()) return {};
+    const uint32_t begin = idx(id) == 0 ? 0 : st.process_name_ends[idx(id) - 1];
+    return std::string_view(st.process_names).substr(begin, st.process_name_ends[idx(id)] - begin);
 }
 
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
@@ -314,6 +322,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
     }
+    // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
+    std::vector<DesignSignal>().swap(design.signals);
 
     // Resolvers.
     for (auto& [signal, resolver] : design.resolvers) {
@@ -346,6 +356,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             init.assign(signal_value(st, s).bytes());
         add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
     }
+    std::vector<DesignDriver>().swap(design.drivers);
+    design.driver_index = {};
+    design.driver_inits = {};
 
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;
@@ -368,27 +381,27 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
-            error.processes.push_back(design.processes[owner].name);
+            error.processes.emplace_back(design_process_name(design, ProcessId{owner}));
         }
         return std::unexpected(KernelError{std::move(error)});
     }
 
-    // Processes.
+    // Processes: the names and bodies move over whole.
     st.processes.reserve(design.processes.size());
-    st.process_names.reserve(design.processes.size());
-    kernel.bodies.reserve(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
-    for (DesignProcess& dp : design.processes) {
+    for (const DesignProcessRecord& dp : design.processes) {
         ProcessRecord r;
-        st.process_names.push_back(std::move(dp.name));
         r.order_key = dp.order_key;
         r.postponed = dp.postponed;
         r.immediate = dp.immediate;
         if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
-        st.processes.push_back(std::move(r));
-        kernel.bodies.push_back(std::move(dp.body));
+        st.processes.push_back(r);
         kernel.unit_keys.push_back(dp.unit_key);
     }
+    std::vector<DesignProcessRecord>().swap(design.processes);
+    st.process_names = std::move(design.process_names);
+    st.process_name_ends = std::move(design.process_name_ends);
+    kernel.bodies = std::move(design.process_bodies);
 
     // Waits.
     st.waits.resize(st.processes.size());

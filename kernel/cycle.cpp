@@ -50,8 +50,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool any = false;
     bool whole = false;
     std::vector<ByteRange> parts;
-    if (d.active_parts) {
-        parts = std::move(*d.active_parts);
+    if (d.lists && d.lists->active_parts) {
+        parts = std::move(*d.lists->active_parts);
         parts.clear();
     }
     if (d.has_next) {
@@ -63,8 +63,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             st.transactions += 1;
             whole = true;
         } else {
-            st.transactions += d.next_parts.size();
-            parts.swap(d.next_parts);
+            std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            st.transactions += next_parts.size();
+            parts.swap(next_parts);
         }
     }
     const uint64_t now = st.now;
@@ -92,10 +93,11 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         }
         d.queue.drop_front();  // the slot keeps the old value's storage
     }
-    if (whole)
-        d.active_parts.reset();
-    else
-        d.active_parts = std::move(parts);
+    if (whole) {
+        if (d.lists) d.lists->active_parts.reset();
+    } else if (any || d.lists) {
+        part_lists(d).active_parts = std::move(parts);
+    }
     if (any) d.last_update = c;
     return any;
 }
@@ -127,7 +129,8 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         d.has_next = false;
         std::swap(d.value_at, d.next_at);
     }
-    d.active_parts.reset();
+    if (d.lists) [[unlikely]]
+        d.lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.last_active_cycle = c;
@@ -421,7 +424,7 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
         if (next_time(st) == st.now) {
             list.clear();
             return std::unexpected(
-                KernelError{KernelError::PostponedDelta{st.process_names[idx(p)]}});
+                KernelError{KernelError::PostponedDelta{std::string(process_name(st, p))}});
         }
     }
     list.clear();
@@ -437,7 +440,7 @@ KernelError delta_limit_error(const Kernel& k) {
         if (st.signals[i].last_event_cycle == st.cycle)
             e.signals.emplace_back(signal_name(st, SignalId{i}));
     for (size_t p = 0; p < st.processes.size(); ++p)
-        if (st.processes[p].last_cycle == st.cycle) e.processes.push_back(st.process_names[p]);
+        if (st.processes[p].last_cycle == st.cycle) e.processes.emplace_back(process_name(st, ProcessId{static_cast<uint32_t>(p)}));
     return KernelError{std::move(e)};
 }
 

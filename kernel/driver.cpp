@@ -150,12 +150,12 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             if (!d.has_next) {
                 driver_next(state, d).assign(driver_value(state, d).bytes());
                 d.next_whole = false;
-                d.next_parts.clear();
+                if (d.lists) d.lists->next_parts.clear();
             }
             d.has_next = true;
             write_at(d, driver_next(state, d), part->lo,
                      v.bytes().subspan(part->lo, part->hi - part->lo));
-            if (!d.next_whole) d.next_parts.push_back(*part);
+            if (!d.next_whole) part_lists(d).next_parts.push_back(*part);
             list_driver(state, d, driver);
             return;
         }
@@ -188,10 +188,11 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
         if (d.next_whole) {
             d.queue.push_front(Transaction{next, now, std::nullopt, false});
         } else {
-            for (size_t k = d.next_parts.size(); k > 0; --k)
-                d.queue.push_front(Transaction{next, now, d.next_parts[k - 1], false});
+            const std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            for (size_t k = next_parts.size(); k > 0; --k)
+                d.queue.push_front(Transaction{next, now, next_parts[k - 1], false});
         }
-        d.next_parts.clear();
+        if (d.lists) d.lists->next_parts.clear();
     }
 
     // Deletion of what lies at or after the first new transaction, inside the assigned part.
@@ -322,11 +323,11 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     if (!d.has_next) {
         driver_next(state, d).assign(driver_value(state, d).bytes());
         d.next_whole = false;
-        d.next_parts.clear();
+        if (d.lists) d.lists->next_parts.clear();
     }
     d.has_next = true;
     write_at(d, driver_next(state, d), offset, bytes);
-    if (!d.next_whole) d.next_parts.push_back(ByteRange{offset, end});
+    if (!d.next_whole) part_lists(d).next_parts.push_back(ByteRange{offset, end});
     list_driver(state, d, driver);
 }
 

@@ -173,7 +173,8 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
         const Driver& d = state.drivers[idx(di)];
         if (d.last_update != stamp) continue;
         driver_active = true;
-        const std::vector<ByteRange>& ranges = d.active_parts ? *d.active_parts : d.parts;
+        const std::vector<ByteRange>* active = active_parts(d);
+        const std::vector<ByteRange>& ranges = active ? *active : d.parts;
         for (const ByteRange& r : ranges)
             if (lo < hi && lo < r.hi && r.lo < hi) return true;
     }

@@ -62,7 +62,7 @@ public:
     }
     void push_front(Transaction t) {
         if (count_ == slots_.size()) grow();
-        head_ = (head_ + slots_.size() - 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + slots_.size() - 1) & mask());
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -71,14 +71,14 @@ public:
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
         Transaction t = std::move(front());
         front() = Transaction{};
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
         return t;
     }
     // Removes the first transaction; its slot keeps its storage for later ones.
     void drop_front() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        head_ = (head_ + 1) & mask();
+        head_ = static_cast<uint32_t>((head_ + 1) & mask());
         --count_;
     }
     // Removes the last transaction.
@@ -108,8 +108,13 @@ private:
     void grow();
 
     std::vector<Transaction> slots_;  // capacity a power of two, or empty
-    size_t head_ = 0;
-    size_t count_ = 0;
+    uint32_t head_ = 0;
+    uint32_t count_ = 0;
+};
+
+struct DriverPartLists {
+    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
+    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
@@ -132,9 +137,18 @@ struct Driver {
     uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
     std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
-    std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
-    std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
+    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
+
+// The parts of a driver's value that its last update and its pending value concern.
+inline DriverPartLists& part_lists(Driver& d) {
+    if (!d.lists) d.lists = std::make_unique<DriverPartLists>();
+    return *d.lists;
+}
+// The parts the driver's last update gave; null when it gave the whole value.
+inline const std::vector<ByteRange>* active_parts(const Driver& d) {
+    return d.lists && d.lists->active_parts ? &*d.lists->active_parts : nullptr;
+}
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
@@ -288,7 +302,7 @@ struct KernelSignal {
     uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
 };
 
-// What the cycle reads of a process on every wake-up; its name lives in process_names.
+// What the cycle reads of a process on every wake-up; its name is process_name.
 struct ProcessRecord {
     uint64_t token = 0;
     uint64_t last_cycle = kNever;
@@ -571,7 +585,8 @@ struct KernelState {
     std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<Driver> drivers;            // index = driver index
     std::vector<ProcessRecord> processes;   // index = ProcessId
-    std::vector<std::string> process_names;  // index = ProcessId
+    std::string process_names;               // the names of all processes, one after the other
+    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<ProcessWait> waits;         // one per process
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
@@ -690,6 +705,8 @@ inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
 uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
 
 std::string_view signal_name(const KernelState& st, SignalId id);
+// The name of a process; empty for an id that names none (kNoProcess).
+std::string_view process_name(const KernelState& st, ProcessId id);
 
 inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
     return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
@@ -772,7 +789,7 @@ struct Kernel {
     OrderBuilt order_built;
     std::vector<uint32_t> process_rank;
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
-    std::vector<std::optional<uint32_t>> unit_keys;
+    std::vector<uint32_t> unit_keys;  // index = ProcessId; UINT32_MAX: none
     std::vector<DriverId> cycle_drivers;
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal

@@ -327,9 +327,24 @@ ProcessDrivers next_process_drivers(KernelDesign& design) {
 ProcessId append_process(KernelDesign& design, DesignProcess process) {
     VEXA_CHECK(design.processes.size() < UINT32_MAX, "too many processes");
     VEXA_CHECK(process.body != nullptr, "a process has a body");
+    VEXA_CHECK(process.unit_key != UINT32_MAX, "a unit key is below UINT32_MAX");
+    VEXA_CHECK(design.process_names.size() + process.name.size() <= UINT32_MAX,
+               "process names too long");
     auto id = ProcessId{static_cast<uint32_t>(design.processes.size())};
-    design.processes.push_back(std::move(process));
+    design.processes.push_back(DesignProcessRecord{process.unit_key.value_or(UINT32_MAX),
+                                                   process.order_key, process.postponed,
+                                                   process.immediate});
+    design.process_bodies.push_back(std::move(process.body));
+    design.process_names.append(process.name);
+    design.process_name_ends.push_back(static_cast<uint32_t>(design.process_names.size()));
     return id;
+}
+
+std::string_view design_process_name(const KernelDesign& design, ProcessId id) {
+    VEXA_CHECK_INDEX(idx(id), design.process_name_ends.size(), "process");
+    const uint32_t begin = idx(id) == 0 ? 0 : design.process_name_ends[idx(id) - 1];
+    return std::string_view(design.process_names)
+        .substr(begin, design.process_name_ends[idx(id)] - begin);
 }
 
 }  // namespace vexa::kernel

@@ -358,6 +358,14 @@ struct DesignProcess {
     bool immediate = false;
 };
 
+// A process as the design keeps it: its name is in process_names, its body in process_bodies.
+struct DesignProcessRecord {
+    uint32_t unit_key = UINT32_MAX;  // UINT32_MAX: none
+    uint16_t order_key = 0;
+    bool postponed = false;
+    bool immediate = false;
+};
+
 struct DesignDriver {
     ProcessId process{};
     SignalId signal{};
@@ -383,7 +391,10 @@ struct ProcessTrigger {
 
 struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
-    std::vector<DesignProcess> processes;                 // index = ProcessId
+    std::vector<DesignProcessRecord> processes;           // index = ProcessId
+    std::vector<std::unique_ptr<KernelProcess>> process_bodies;  // index = ProcessId
+    std::string process_names;               // the names of all processes, one after the other
+    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<DesignDriver> drivers;                    // index = driver index
     platform::HashMap<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
     std::vector<std::vector<SignalPart>> sens_sets;
@@ -435,6 +446,8 @@ private:
 ProcessDrivers next_process_drivers(KernelDesign& design);
 // Appends the process; its id is the current number of processes.
 ProcessId append_process(KernelDesign& design, DesignProcess process);
+// The name of a process of the design.
+std::string_view design_process_name(const KernelDesign& design, ProcessId id);
 
 // The implicit signal of a kind and parameter over a prefix, created once (design time).
 SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_t param,

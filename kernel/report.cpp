@@ -68,8 +68,7 @@ struct MessageText {
 };
 
 std::string running_process_name(const KernelState& state) {
-    uint32_t p = idx(state.current_process);
-    return p < state.process_names.size() ? state.process_names[p] : std::string();
+    return std::string(process_name(state, state.current_process));
 }
 
 void reissue(KernelState& state, std::vector<ReportEntry> entries) {
@@ -152,8 +151,8 @@ void finish_kernel_stats(Kernel& kernel) {
                 double ms = static_cast<double>(r.nanoseconds) / 1e6;
                 double each = static_cast<double>(r.nanoseconds) /
                               static_cast<double>(r.activations == 0 ? 1 : r.activations);
-                std::string_view name = r.index < st.process_names.size()
-                                            ? std::string_view(st.process_names[r.index])
+                std::string_view name = r.index < st.process_name_ends.size()
+                                            ? process_name(st, ProcessId{static_cast<uint32_t>(r.index)})
                                             : std::string_view("?");
                 text +=
                     fmt::format("\t[kernel] {:>9.1f} ms {:>9} activations {:>8.0f} ns each  {}\n",

@@ -334,7 +334,7 @@ TEST_F(DriverFixture, ZeroDelayAssignments) {
     schedule_waveform(st(), DriverId{1}, w, I, ByteRange{6, 8});
     EXPECT_TRUE(drv(1).has_next);
     EXPECT_FALSE(drv(1).next_whole);
-    EXPECT_EQ(drv(1).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
+    EXPECT_EQ(part_lists(drv(1)).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
     EXPECT_EQ(letters(driver_next(st(), drv(1))), "UU11UU00");
     EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}}));
     EXPECT_TRUE(drv(1).listed);
