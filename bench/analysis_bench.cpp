@@ -2,6 +2,7 @@
 // lookups per second), and a growing library whose units must not get slower to analyse as the
 // library fills.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/libraries/builtin_sources.h"
 
 namespace {
 
@@ -171,8 +173,52 @@ void BM_LoadBuiltinPackages(benchmark::State& state) {
     state.SetLabel(fmt::format("{} ({} files)", label, files));
 }
 
+// One instantiation of a generic ieee package, its generic package and body already loaded: the
+// whole body analysed again for the instance. The label gives the body's length in lines.
+void BM_InstantiateGenericPackage(benchmark::State& state) {
+    struct Case {
+        const char* generic;
+        const char* loaded;  // what the design holds before the instantiation
+        const char* text;
+    };
+    static const Case cases[] = {
+        {"float_generic_pkg", "fixed_pkg",
+         "library ieee;\npackage my_float is new ieee.float_generic_pkg generic map (\n"
+         "  float_exponent_width => 11, float_fraction_width => 52,\n"
+         "  float_round_style => ieee.fixed_float_types.round_zero, float_denormalize => false,\n"
+         "  float_check_error => false, float_guard_bits => 2, no_warning => true,\n"
+         "  fixed_pkg => ieee.fixed_pkg);\n"},
+        {"fixed_generic_pkg", "fixed_generic_pkg",
+         "library ieee;\npackage my_fixed is new ieee.fixed_generic_pkg generic map (\n"
+         "  fixed_round_style => ieee.fixed_float_types.fixed_truncate,\n"
+         "  fixed_overflow_style => ieee.fixed_float_types.fixed_wrap,\n"
+         "  fixed_guard_bits => 2, no_warning => true);\n"},
+    };
+    const Case& c = cases[static_cast<size_t>(state.range(0))];
+    size_t errors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        LibraryId ieee = library_id(d.db, intern(d.db, "ieee"));
+        load_builtin_unit(d, VhdlVersion::Vhdl2008, ieee, intern(d.db, c.loaded));
+        load_builtin_unit(d, VhdlVersion::Vhdl2008, ieee, intern(d.db, c.generic));
+        state.ResumeTiming();
+        if (!add_source_file(d, "work", "inst.vhd", c.text, false, VhdlVersion::Vhdl2008)) ++errors;
+        benchmark::DoNotOptimize(d.db.decls.size());
+    }
+    size_t body_lines = 0;
+    for (const BuiltinPackage& row : builtin_table(BuiltinTable::Main))
+        if (row.library == "ieee" && row.unit == c.generic)
+            body_lines = static_cast<size_t>(std::count(row.body_text.begin(), row.body_text.end(), '\n'));
+    if (errors) state.SkipWithError("the instantiation failed");
+    state.SetLabel(fmt::format("{} ({}-line body)", c.generic, body_lines));
+    state.counters["body lines/s"] = benchmark::Counter(static_cast<double>(body_lines),
+                                                        benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_InstantiateGenericPackage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBuiltinPackages)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewDesign)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzePackages)->Arg(200)->Unit(benchmark::kMillisecond);

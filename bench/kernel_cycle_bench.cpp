@@ -78,7 +78,13 @@ void BM_RingEvents(benchmark::State& state) {
     (void)run_until(k, UINT64_MAX, 2);  // initialise
     run_slices(state, k, true);
 }
-BENCHMARK(BM_RingEvents)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+// The 1000-stage cases are small enough for a cache simulator.
+BENCHMARK(BM_RingEvents)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // clk <= not clk after 5 ns.
 class Clock final : public KernelProcess {
@@ -163,6 +169,8 @@ void BM_RegisterActivations(benchmark::State& state) {
 BENCHMARK(BM_RegisterActivations)
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -136,12 +136,16 @@ BENCHMARK_CAPTURE(BM_DriverUpdates, part_zero_delay, Shape::PartZero)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DriverUpdates, part_after_1ns, Shape::PartDelayed)
     ->Unit(benchmark::kMicrosecond);
-// The same at widths 1, 8, 64 and 1024 (transactions per second by width).
+// The same at widths 1, 8, 64 and 1024 (transactions per second by width); the part shapes
+// assign elements [2, 4), so they start at width 8.
 BENCHMARK_CAPTURE(BM_DriverWidth, whole_zero_delay, Shape::WholeZero)
     ->Arg(1)->Arg(8)->Arg(64)->Arg(1024)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DriverWidth, whole_after_1ns, Shape::WholeDelayed)
     ->Arg(1)->Arg(8)->Arg(64)->Arg(1024)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DriverWidth, part_zero_delay, Shape::PartZero)
+    ->Arg(8)->Arg(64)->Arg(1024)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DriverWidth, part_after_1ns, Shape::PartDelayed)
     ->Arg(8)->Arg(64)->Arg(1024)

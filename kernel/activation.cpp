@@ -174,15 +174,4 @@ void process_order(Kernel& kernel) {
     kernel.order_built = OrderBuilt{static_cast<uint64_t>(policy.kind), policy.seed, n};
 }
 
-bool order_is_stale(const Kernel& kernel) {
-    const OrderBuilt& b = kernel.order_built;
-    if (b.policy == kNever) return true;
-    const OrderPolicyKind kind = kernel.order_policy.kind;
-    if (b.policy != static_cast<uint64_t>(kind)) return true;
-    const bool shuffle = kind != OrderPolicyKind::ByKey && kind != OrderPolicyKind::Reverse &&
-                         kind != OrderPolicyKind::Identity;
-    if (shuffle && b.seed != kernel.order_policy.seed) return true;
-    return b.count != kernel.state.processes.size();
-}
-
 }  // namespace vexa::kernel

@@ -40,6 +40,14 @@ inline void register_wait(KernelState& state, ProcessId process, const ProcessOu
 
 // Whether process_rank must be rebuilt: never built, or built for another policy, seed or
 // process count.
-bool order_is_stale(const Kernel& kernel);
+inline bool order_is_stale(const Kernel& kernel) {
+    const OrderBuilt& b = kernel.order_built;
+    const OrderPolicy& p = kernel.order_policy;
+    if (b.policy != static_cast<uint64_t>(p.kind) || b.count != kernel.state.processes.size())
+        return true;  // also when never built (policy kNever)
+    const bool shuffle = p.kind != OrderPolicyKind::ByKey && p.kind != OrderPolicyKind::Reverse &&
+                         p.kind != OrderPolicyKind::Identity;
+    return shuffle && b.seed != p.seed;
+}
 
 }  // namespace vexa::kernel

@@ -28,7 +28,7 @@ inline bool is_zero(uint8_t b) {
 inline uint64_t next_time(const KernelState& st) {
     if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
         return st.now;
-    return st.timers.empty() ? kNever : st.timers.top().due;
+    return st.timers.next_due();
 }
 
 inline KernelSignal& signal_of(KernelState& st, SignalId s) {
@@ -140,12 +140,8 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
     signal_keep_previous(s);  // the first event of the signal in this cycle
     signal_value(st, s).assign(dv.bytes());
     s.change_count += 1;
-    if (st.recorders.empty()) {
-        signal_event_notify(st, d.signal, c, woken);
-    } else {
-        signal_event_notify_unreported(st, d.signal, c, woken);
-        unreported.push_back(d.signal);
-    }
+    signal_event_notify_unreported(st, d.signal, c, woken);
+    if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
 
@@ -476,9 +472,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
     for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        const uint32_t di = idx(k.cycle_drivers[i]);
-        VEXA_DCHECK_INDEX(di, st.drivers.size(), "driver");
-        Driver& d = st.drivers[di];
+        Driver& d = st.drivers[idx(k.cycle_drivers[i])];  // listed by the kernel itself
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
@@ -538,8 +532,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         flush_reports(k);
     }
 
-    flush_changes(st);
-    if (order_is_stale(k)) process_order(k);
+    if (!st.change_log.empty()) flush_changes(st);
+    if (order_is_stale(k)) [[unlikely]]
+        process_order(k);
 
     // Wake-up.
     if (!st.group_checks.empty()) {
@@ -581,28 +576,35 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
-    for (size_t i = 0; i < k.woken.size(); ++i) {
-        const ProcessId p = k.woken[i];
+    // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
+    // its process runs, so with no process off its default trigger every trigger is the default.
+    const ProcessId* woken = k.woken.data();
+    const size_t count = k.woken.size();
+    uint64_t activations = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
         ProcessRecord& rec = st.processes[pi];
-        ProcessWait& w = st.waits[pi];
-        w.waiting = 0;
+        st.waits[pi].waiting = 0;
         rec.token += 1;
         rec.last_cycle = c;
-        if (rec.postponed) {
+        if (rec.postponed) [[unlikely]] {
             st.postponed_ready.push_back(p);
             continue;
         }
-        st.activations += 1;
-        w.trigger = w.default_trigger;
+        activations += 1;
+        if (st.trigger_deviants != 0) [[unlikely]]
+            st.waits[pi].trigger = st.waits[pi].default_trigger;
         ProcessOutcome outcome = run_body(st, k.bodies, p);
         register_wait(st, p, outcome);
     }
+    st.activations += activations;
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
     k.woken.clear();
 
+    if (st.postponed_ready.empty()) return {};
     return run_postponed(k);
 }
 
@@ -638,7 +640,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             if (st.delta >= kernel.delta_limit) return std::unexpected(delta_limit_error(kernel));
         }
         auto r = run_cycle(kernel, advanced);
-        flush_changes(st);  // what a failed cycle changed
+        if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
         if (kernel.observer) kernel.observer(kernel.bodies);

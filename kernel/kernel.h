@@ -360,21 +360,27 @@ struct TimerEntry {
 
 // The queue of future work by (due, seq): one bucket per distinct due time, the buckets in a
 // binary heap of their times. Entries due together stay in push order (seq ascends with pushes),
-// so pushing costs no comparison when the bucket of its time is the one used last. The bucket of
-// another time is found by a scan of the heap while it is short, through an index once it grew
-// long (kept until the queue runs empty).
+// so pushing costs no comparison when the bucket of its time is the one used last, and a time
+// later than every queued one opens a bucket without a search. The bucket of another time is
+// found by a scan of the heap while it is short, through an index once it grew long (kept until
+// the queue runs empty).
 class TimerQueue {
 public:
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
     const TimerEntry& top() const;
+    // The earliest due time; kNever when empty.
+    uint64_t next_due() const { return times_.empty() ? kNever : times_.front().due; }
     void push(const TimerEntry& entry) {
         if (entry.due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
-            buckets_[last_bucket_].entries.push_back(entry);
-            size_ += 1;
-            return;
+            Bucket& b = buckets_[last_bucket_];
+            if (b.count < b.capacity) [[likely]] {
+                b.data[b.count++] = entry;
+                size_ += 1;
+                return;
+            }
         }
-        push_new_time(entry);
+        push_slow(entry);
     }
     TimerEntry pop();
     void clear();
@@ -383,17 +389,30 @@ public:
     std::span<const TimerEntry> pop_due(uint64_t time);
 
 private:
+    // Entries [head, count) of a buffer of `capacity`; the storage stays with the bucket.
     struct Bucket {
-        std::vector<TimerEntry> entries;
-        size_t head = 0;
+        std::unique_ptr<TimerEntry[]> data;
+        uint32_t head = 0;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+
+        void grow();
+        void swap(Bucket& other) noexcept {
+            data.swap(other.data);
+            std::swap(head, other.head);
+            std::swap(count, other.count);
+            std::swap(capacity, other.capacity);
+        }
     };
     struct Slot {
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
-    void push_new_time(const TimerEntry& entry);
-    uint32_t bucket_for(uint64_t due);
+    void push_slow(const TimerEntry& entry);
+    uint32_t find_bucket(uint64_t due);
+    uint32_t open_bucket(uint64_t due);
     void drop_top();
+    void remove_front();
 
     std::vector<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
@@ -401,10 +420,11 @@ private:
     static constexpr size_t kScanTimes = 16;
     platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
     bool indexed_ = false;
-    std::vector<TimerEntry> due_;
+    Bucket due_;  // what pop_due gave last
     size_t size_ = 0;
+    uint64_t max_due_ = 0;  // the latest time in times_, while it is not empty
     uint64_t last_due_ = kNever;
-    uint32_t last_bucket_ = UINT32_MAX;
+    uint32_t last_bucket_ = UINT32_MAX;  // UINT32_MAX: no bucket used last
 };
 
 struct ImplicitRecord {

@@ -22,9 +22,33 @@ uint32_t intern_sensitivity(KernelState& state, std::span<const SignalPart> entr
     return intern_part_set(state, std::move(parts));
 }
 
-uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
+namespace {
+
+// The form sets are compared in: sorted, without repeats.
+void canonical_parts(std::vector<SignalPart>& parts) {
     std::stable_sort(parts.begin(), parts.end(), part_less);
     parts.erase(std::unique(parts.begin(), parts.end(), same_part), parts.end());
+}
+
+// Enters the design's sets in the index, each under the id of its first occurrence, so that a set
+// interned at run time that equals one of them gets its id (a process that waits on its own
+// sensitivity list then costs only the waiting flag). Done at the first interning: designs whose
+// processes never wait on another set keep no index.
+void seed_part_set_index(KernelState& state) {
+    state.sens_set_index.reserve(static_cast<uint32_t>(state.sens_sets.size()));
+    for (size_t i = 0; i < state.sens_sets.size(); ++i) {
+        std::vector<SignalPart> parts = state.sens_sets[i];
+        canonical_parts(parts);
+        state.sens_set_index.try_emplace(PartSetKey{std::move(parts)}, static_cast<uint32_t>(i));
+    }
+}
+
+}  // namespace
+
+uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
+    // Every set interned so far is in the index; an empty index means only design sets exist.
+    if (state.sens_set_index.empty() && !state.sens_sets.empty()) seed_part_set_index(state);
+    canonical_parts(parts);
     PartSetKey key{std::move(parts)};
     if (const uint32_t* found = state.sens_set_index.get(key)) return *found;
     VEXA_CHECK(state.sens_sets.size() < UINT32_MAX, "too many sensitivity sets");
@@ -32,16 +56,6 @@ uint32_t intern_part_set(KernelState& state, std::vector<SignalPart> parts) {
     state.sens_sets.push_back(key.parts);
     state.sens_set_index.try_emplace(std::move(key), id);
     return id;
-}
-
-EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
-    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    const KernelSignal& s = state.signals[idx(signal)];
-    if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
-    if (s.size() != 1) return EdgeAnswer::DoesNotApply;
-    const uint8_t cur = state.values[s.value_at], prev = state.values[s.previous_at];
-    if (cur > 8 || prev > 8) return EdgeAnswer::DoesNotApply;
-    return is_edge(prev, cur, rising) ? EdgeAnswer::True : EdgeAnswer::False;
 }
 
 }  // namespace vexa::kernel

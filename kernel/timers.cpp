@@ -1,4 +1,7 @@
 // The queue of future work: per-time buckets under a heap of their times.
+//
+// The heap of times is kept by hand: a new time is most often the latest, which sifts up with
+// one comparison, and most often the heap holds one or two times.
 
 #include <algorithm>
 
@@ -6,84 +9,128 @@
 
 namespace vexa::kernel {
 
-namespace {
-
-constexpr auto kLater = [](const auto& a, const auto& b) { return a.due > b.due; };
-
-}  // namespace
+void TimerQueue::Bucket::grow() {
+    VEXA_CHECK(capacity < UINT32_MAX / 2, "too many timer entries at one time");
+    const uint32_t grown = capacity == 0 ? 8 : capacity * 2;
+    auto bigger = std::make_unique_for_overwrite<TimerEntry[]>(grown);
+    std::copy(data.get() + head, data.get() + count, bigger.get());
+    data = std::move(bigger);
+    count -= head;
+    head = 0;
+    capacity = grown;
+}
 
 const TimerEntry& TimerQueue::top() const {
     VEXA_CHECK(size_ > 0, "top of an empty timer queue");
     const Bucket& b = buckets_[times_.front().bucket];
-    return b.entries[b.head];
+    return b.data[b.head];
 }
 
-uint32_t TimerQueue::bucket_for(uint64_t due) {
-    if (due == last_due_ && last_bucket_ != UINT32_MAX) return last_bucket_;
-    uint32_t bucket = UINT32_MAX;
+// A new bucket for `due`, which has none, entered in the heap (and the index).
+uint32_t TimerQueue::open_bucket(uint64_t due) {
+    uint32_t bucket;
+    if (free_.empty()) [[unlikely]] {
+        bucket = static_cast<uint32_t>(buckets_.size());
+        buckets_.emplace_back();
+    } else {
+        bucket = free_.back();
+        free_.pop_back();
+    }
+    if (times_.empty() || due > max_due_) max_due_ = due;
+    size_t i = times_.size();
+    times_.push_back(Slot{due, bucket});
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (times_[parent].due <= due) break;
+        times_[i] = times_[parent];
+        i = parent;
+    }
+    times_[i] = Slot{due, bucket};
+    if (indexed_) [[unlikely]]
+        index_.try_emplace(due, bucket);
+    return bucket;
+}
+
+// The bucket of a time no later than the latest queued one, made when it has none.
+uint32_t TimerQueue::find_bucket(uint64_t due) {
     if (!indexed_ && times_.size() >= kScanTimes) {
         for (const Slot& slot : times_) index_.try_emplace(slot.due, slot.bucket);
         indexed_ = true;
     }
     if (indexed_) {
-        if (const uint32_t* found = index_.get(due)) bucket = *found;
+        if (const uint32_t* found = index_.get(due)) return *found;
     } else {
         for (const Slot& slot : times_)
-            if (slot.due == due) {
-                bucket = slot.bucket;
-                break;
-            }
+            if (slot.due == due) return slot.bucket;
     }
-    if (bucket == UINT32_MAX) {
-        if (free_.empty()) {
-            bucket = static_cast<uint32_t>(buckets_.size());
-            buckets_.emplace_back();
-        } else {
-            bucket = free_.back();
-            free_.pop_back();
-        }
+    return open_bucket(due);
+}
+
+void TimerQueue::push_slow(const TimerEntry& entry) {
+    const uint64_t due = entry.due;
+    uint32_t bucket;
+    if (due == last_due_ && last_bucket_ != UINT32_MAX) {
+        bucket = last_bucket_;  // its buffer is full
+    } else if (times_.empty() && !free_.empty()) {
+        // The first time of an empty queue (which keeps no index).
+        bucket = free_.back();
+        free_.pop_back();
         times_.push_back(Slot{due, bucket});
-        std::push_heap(times_.begin(), times_.end(), kLater);
-        if (indexed_) index_.try_emplace(due, bucket);
+        max_due_ = due;
+    } else if (times_.empty() || due > max_due_) {
+        bucket = open_bucket(due);  // a time after every queued one: no search
+    } else {
+        bucket = find_bucket(due);
     }
     last_due_ = due;
     last_bucket_ = bucket;
-    return bucket;
+    Bucket& b = buckets_[bucket];
+    if (b.count == b.capacity) b.grow();
+    b.data[b.count++] = entry;
+    size_ += 1;
 }
 
-void TimerQueue::push_new_time(const TimerEntry& entry) {
-    buckets_[bucket_for(entry.due)].entries.push_back(entry);
-    size_ += 1;
+void TimerQueue::remove_front() {
+    const Slot last = times_.back();
+    times_.pop_back();
+    const size_t n = times_.size();
+    if (n == 0) return;
+    size_t i = 0;
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && times_[child + 1].due < times_[child].due) child += 1;
+        if (last.due <= times_[child].due) break;
+        times_[i] = times_[child];
+        i = child;
+    }
+    times_[i] = last;
 }
 
 // Releases the bucket of the earliest time; its storage stays for reuse.
 void TimerQueue::drop_top() {
     const Slot slot = times_.front();
-    std::pop_heap(times_.begin(), times_.end(), kLater);
-    times_.pop_back();
+    remove_front();
     Bucket& b = buckets_[slot.bucket];
-    b.entries.clear();
+    b.count = 0;
     b.head = 0;
     free_.push_back(slot.bucket);
-    if (indexed_) {
+    if (indexed_) [[unlikely]] {
         index_.erase(slot.due);
         if (times_.empty()) {
             index_.clear();
             indexed_ = false;
         }
     }
-    if (last_due_ == slot.due) {
-        last_due_ = kNever;
-        last_bucket_ = UINT32_MAX;
-    }
+    if (last_bucket_ == slot.bucket) last_bucket_ = UINT32_MAX;
 }
 
 TimerEntry TimerQueue::pop() {
     VEXA_CHECK(size_ > 0, "pop from an empty timer queue");
     Bucket& b = buckets_[times_.front().bucket];
-    const TimerEntry e = b.entries[b.head++];
+    const TimerEntry e = b.data[b.head++];
     size_ -= 1;
-    if (b.head == b.entries.size()) drop_top();
+    if (b.head == b.count) drop_top();
     return e;
 }
 
@@ -93,19 +140,39 @@ void TimerQueue::clear() {
 }
 
 std::span<const TimerEntry> TimerQueue::pop_due(uint64_t time) {
-    due_.clear();
+    due_.head = 0;
+    due_.count = 0;
+    if (times_.size() == 1 && times_.front().due <= time) {
+        // The only time queued: its bucket is the answer, and the queue is empty.
+        const uint32_t bucket = times_.front().bucket;
+        times_.clear();
+        Bucket& b = buckets_[bucket];
+        due_.swap(b);
+        b.head = 0;
+        b.count = 0;
+        free_.push_back(bucket);
+        size_ = 0;
+        if (indexed_) [[unlikely]] {
+            index_.clear();
+            indexed_ = false;
+        }
+        last_bucket_ = UINT32_MAX;
+        return {due_.data.get() + due_.head, due_.count - due_.head};
+    }
     while (!times_.empty() && times_.front().due <= time) {
         Bucket& b = buckets_[times_.front().bucket];
-        size_ -= b.entries.size() - b.head;
-        if (due_.empty() && b.head == 0) {
-            std::swap(due_, b.entries);  // the whole bucket, without a copy
+        size_ -= b.count - b.head;
+        if (due_.count == 0) {
+            due_.swap(b);  // the whole bucket, without a copy
         } else {
-            due_.insert(due_.end(), b.entries.begin() + static_cast<ptrdiff_t>(b.head),
-                        b.entries.end());
+            for (uint32_t i = b.head; i < b.count; ++i) {
+                if (due_.count == due_.capacity) due_.grow();
+                due_.data[due_.count++] = b.data[i];
+            }
         }
         drop_top();
     }
-    return due_;
+    return {due_.data.get() + due_.head, due_.count - due_.head};
 }
 
 }  // namespace vexa::kernel

@@ -184,6 +184,21 @@ DiagList load_builtin_unit(Design& design, VhdlVersion version, LibraryId librar
         mark_version_names(db, standard, {"direction", "file_open_state", "file_origin_kind"},
                            db.since_2019_decls);
     }
+    // TEXTIO before 2008 is the later text with the additions of 2008 hidden.
+    if (library_name == "std" && unit_name == "textio") {
+        const auto& units = db.libraries[library].units;
+        auto it = units.find(unit);
+        const PackageData* textio =
+            it != units.end() ? db.decls[it->second].get_if<PackageData>() : nullptr;
+        if (textio) {
+            mark_version_names(db, textio->region,
+                               {"flush", "justify", "tee", "sread", "string_read", "bread",
+                                "binary_read", "oread", "octal_read", "hread", "hex_read",
+                                "swrite", "string_write", "bwrite", "binary_write", "owrite",
+                                "octal_write", "hwrite", "hex_write"},
+                               db.since_2008_decls);
+        }
+    }
     return out;
 }
 

@@ -42,13 +42,68 @@ Direction flip(Direction d, bool reverse) {
     return d == Direction::To ? Direction::Downto : Direction::To;
 }
 
+// The index range of dimension `dim` of a constrained array subtype, found on its subtype chain
+// (subtypes without a constraint of their own keep their parent's).
+std::optional<RangeId> index_range(const Db& db, TypeId t, uint32_t dim) {
+    for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) return std::nullopt;
+        if (s->constraint.kind == ConstraintKind::Index) {
+            const auto& indexes = s->constraint.indexes;
+            if (dim >= indexes.size() || !indexes[dim]) return std::nullopt;
+            return *indexes[dim];
+        }
+        if (s->constraint.kind != ConstraintKind::None) return std::nullopt;
+        t = s->parent;
+    }
+    return std::nullopt;
+}
+
+// The subtype of an object name (an object or alias, or an element or field of one); none for
+// other values, whose subtype need not be that of an object.
+std::optional<TypeId> object_name_subtype(const Db& db, ExprId id) {
+    const AnalyzedExpr& e = db.exprs[id];
+    switch (e.kind) {
+        case AnalyzedExprKind::Name: {
+            const Decl& d = db.decls[e.decl()];
+            if (!d.get_if<ObjectData>() && !d.get_if<ObjectAliasData>()) return std::nullopt;
+            break;
+        }
+        case AnalyzedExprKind::Field:
+        case AnalyzedExprKind::Index:
+            if (!object_name_subtype(db, e.prefix())) return std::nullopt;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (!e.ty.valid()) return std::nullopt;
+    return e.ty;
+}
+
+// The index range that an array attribute range (`o'range`, `T'range`) stands for.
+std::optional<RangeId> attribute_index_range(const Db& db, const AnalyzedRange& r) {
+    if (r.kind == RangeKind::TypeRange) return index_range(db, r.type_mark(), r.dimension());
+    if (r.kind != RangeKind::ArrayAttribute) return std::nullopt;
+    std::optional<TypeId> t = object_name_subtype(db, r.array_prefix());
+    if (!t) return std::nullopt;
+    return index_range(db, *t, r.dimension());
+}
+
 Direction range_direction(const Db& db, RangeId id, DepthBudget& budget) {
+    DepthGuard guard(budget);
+    if (!guard) return Direction::Unknown;
     const AnalyzedRange& r = db.exprs[id];
     switch (r.kind) {
         case RangeKind::Explicit:
             return r.descending() ? Direction::Downto : Direction::To;
         case RangeKind::TypeRange:
-            if (base_kind(db, r.type_mark()) == TypeKind::Array) return Direction::Unknown;
+        case RangeKind::ArrayAttribute:
+            if (r.kind == RangeKind::ArrayAttribute ||
+                base_kind(db, r.type_mark()) == TypeKind::Array) {
+                std::optional<RangeId> index = attribute_index_range(db, r);
+                if (!index) return Direction::Unknown;
+                return flip(range_direction(db, *index, budget), r.reverse());
+            }
             return flip(type_direction(db, r.type_mark(), budget), r.reverse());
         default:
             return Direction::Unknown;
@@ -243,8 +298,61 @@ V convert(const Db& db, TypeId target, V v) {
     return v;
 }
 
+// 'LEFT, 'RIGHT, 'HIGH, 'LOW, 'LENGTH and 'ASCENDING of an array subtype whose index range is
+// static.
+V eval_array_attr(const Db& db, const AnalyzedExpr& e, TypeId t, DepthBudget& budget) {
+    uint32_t dim = 0;
+    if (std::optional<ExprId> arg = e.attr_arg()) {
+        V n = eval(db, *arg, budget);
+        if (!n.is_int() || n.as_int() < 1 || n.as_int() > 64) return V::none();
+        dim = static_cast<uint32_t>(n.as_int() - 1);
+    }
+    std::optional<RangeId> index = index_range(db, t, dim);
+    if (!index) return V::none();
+    std::optional<StaticRange> r = range_values(db, *index, budget);
+    Direction d = range_direction(db, *index, budget);
+    if (!r || !r->first.is_int() || !r->second.is_int() || d == Direction::Unknown)
+        return V::none();
+    bool to = d == Direction::To;
+    int64_t left = r->first.as_int(), right = r->second.as_int();
+    switch (e.attr()) {
+        case AttrKind::Left:
+            return r->first;
+        case AttrKind::Right:
+            return r->second;
+        case AttrKind::High:
+            return to ? r->second : r->first;
+        case AttrKind::Low:
+            return to ? r->first : r->second;
+        case AttrKind::Ascending:
+            return V::of_int(to ? 1 : 0);
+        case AttrKind::Length: {
+            int64_t span = 0;
+            if (__builtin_sub_overflow(to ? right : left, to ? left : right, &span) ||
+                __builtin_add_overflow(span, 1, &span))
+                return V::none();
+            return V::of_int(std::max<int64_t>(span, 0));
+        }
+        default:
+            return V::none();
+    }
+}
+
+bool is_array_value_attr(AttrKind k) {
+    return k == AttrKind::Left || k == AttrKind::Right || k == AttrKind::High ||
+           k == AttrKind::Low || k == AttrKind::Length || k == AttrKind::Ascending;
+}
+
 V eval_attr(const Db& db, const AnalyzedExpr& e, DepthBudget& budget) {
     AttrPrefix prefix = e.attr_prefix();
+    if (is_array_value_attr(e.attr())) {
+        std::optional<TypeId> t;
+        if (prefix.kind == AttrPrefixKind::Type)
+            t = prefix.type();
+        else if (prefix.kind == AttrPrefixKind::Value)
+            t = object_name_subtype(db, prefix.value());
+        if (t && base_kind(db, *t) == TypeKind::Array) return eval_array_attr(db, e, *t, budget);
+    }
     if (prefix.kind != AttrPrefixKind::Type) return V::none();
     TypeId t = prefix.type();
     std::optional<ExprId> arg = e.attr_arg();
@@ -395,27 +503,16 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, DepthBudget& b
             if (!left.is_static() || !right.is_static()) return std::nullopt;
             return StaticRange{left, right};
         }
-        case RangeKind::TypeRange: {
+        case RangeKind::TypeRange:
+        case RangeKind::ArrayAttribute: {
             std::optional<StaticRange> values;
-            // An array subtype: the index range of the named dimension, found on the subtype
-            // chain (subtypes without a constraint of their own keep their parent's).
-            TypeId t = r.type_mark();
-            bool found_index = false;
-            for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
-                const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
-                if (!s) break;
-                if (s->constraint.kind == ConstraintKind::Index) {
-                    const auto& indexes = s->constraint.indexes;
-                    if (r.dimension() >= indexes.size() || !indexes[r.dimension()])
-                        return std::nullopt;
-                    values = range_values(db, *indexes[r.dimension()], budget);
-                    found_index = true;
-                    break;
-                }
-                if (s->constraint.kind != ConstraintKind::None) break;
-                t = s->parent;
-            }
-            if (!found_index) {
+            // An array subtype or object: the index range of the named dimension.
+            std::optional<RangeId> index = attribute_index_range(db, r);
+            if (index) {
+                values = range_values(db, *index, budget);
+            } else if (r.kind == RangeKind::ArrayAttribute) {
+                return std::nullopt;
+            } else {
                 if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
                 // A scalar type: its bounds in the order of its direction.
                 values = type_range(db, r.type_mark(), budget);

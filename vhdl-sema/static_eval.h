@@ -54,7 +54,8 @@ std::optional<StaticRange> sema_type_range(const Db& db, TypeId t, DepthBudget& 
 // (left, right) of a range in range order; none when not static.
 std::optional<StaticRange> static_range_values(const Db& db, RangeId range, DepthBudget& budget);
 // Whether a range (or a scalar type's range, following its subtype chain) is descending; none
-// when the direction cannot be told (an attribute range, an array type).
+// when the direction cannot be told (an array without an index constraint, an attribute of a
+// value that is not an object name).
 std::optional<bool> static_direction(const Db& db, RangeId range);
 std::optional<bool> static_type_direction(const Db& db, TypeId t);
 // With a budget of their own: a tree nested more deeply than the default limit reads as not

@@ -305,6 +305,8 @@ std::vector<uint32_t> collect_subtree_items(const NodeRef& node) {
 std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor& cursor) {
     auto l = syntax::next_lexeme(cursor);
     if (!l) return std::nullopt;
+    // An extended identifier keeps its exact text.
+    if (l->kind == TokenKind::ExtendedIdentifier) return std::make_pair(l->kind, std::string(l->text));
     return std::make_pair(l->kind, lower_value(l->text));
 }
 

@@ -176,7 +176,8 @@ std::vector<uint32_t> collect_subtree_items(const NodeRef& node);
 // A cursor over the own significant tokens of a node.
 using syntax::OwnTokenCursor;
 
-// The next own token's kind and lower-cased text (trivia skipped).
+// The next own token's kind and lower-cased text, an extended identifier's exact text (trivia
+// skipped).
 std::optional<std::pair<TokenKind, std::string>> next_own_lexeme(OwnTokenCursor& cursor);
 // Over the own tokens up to (not including) the first `;` or `end`: the lower-cased text of the
 // n-th from the cursor (0-based); none when the sequence stops first, and the cursor is then

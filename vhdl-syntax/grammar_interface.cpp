@@ -38,11 +38,59 @@ void parse_interface_package(VhdlParser& p, Marker m) {
     p.complete_node(m, NodeKind::InterfacePackageDecl);
 }
 
-// `type` identifier [`is` raw tokens up to the `;` or `)` that ends the element].
+// Whether the index element at the current token is a type mark, optionally followed by
+// `range <>`, up to the `,` or `)` that ends it.
+bool at_index_type_mark(VhdlParser& p) {
+    size_t i = 0;
+    if (!is_identifier(p.nth_kind(i))) return false;
+    ++i;
+    while (p.nth_kind(i) == TK::Dot && is_identifier(p.nth_kind(i + 1))) i += 2;
+    if (p.nth_kind(i) == TK::KwRange && p.nth_kind(i + 1) == TK::Box) i += 2;
+    return p.nth_kind(i) == TK::Comma || p.nth_kind(i) == TK::RParen;
+}
+
+// The index list of a formal array type, after `array (`: an index constraint (a discrete range)
+// becomes a child node; a type mark, `t range <>` and an anonymous type stay raw tokens.
+void parse_formal_index_list(VhdlParser& p) {
+    while (!p.at_end()) {
+        if (p.nth_kind(0) == TK::KwType || at_index_type_mark(p)) {
+            while (!p.at_end()) {
+                TokenKind k = p.nth_kind(0);
+                if (k == TK::Comma || k == TK::RParen || k == TK::Semicolon) break;
+                if (k == TK::LParen) {
+                    skip_parenthesized(p);
+                } else {
+                    p.bump();
+                }
+            }
+        } else if (!parse_expression_or_range(p).ok) {
+            return;
+        }
+        if (!p.eat(TK::Comma)) break;
+    }
+    p.eat(TK::RParen);
+}
+
+// `type` identifier [`is` raw tokens up to the `;` or `)` that ends the element]; the index
+// constraints and a constrained element subtype of an array form are nodes.
 void parse_interface_type(VhdlParser& p, Marker m) {
     p.bump();  // type
     p.expect_identifier("a generic type name");
     if (p.eat(TK::KwIs)) {
+        if (p.nth_kind(0) == TK::KwArray && p.nth_kind(1) == TK::LParen) {
+            p.bump();
+            p.bump();
+            parse_formal_index_list(p);
+            // An element subtype with a constraint is a node too.
+            if (p.nth_kind(0) == TK::KwOf && is_identifier(p.nth_kind(1))) {
+                size_t i = 2;
+                while (p.nth_kind(i) == TK::Dot && is_identifier(p.nth_kind(i + 1))) i += 2;
+                if (p.nth_kind(i) == TK::LParen || p.nth_kind(i) == TK::KwRange) {
+                    p.bump();
+                    parse_subtype_indication(p);
+                }
+            }
+        }
         while (!p.at_end()) {
             TokenKind k = p.nth_kind(0);
             if (k == TK::Semicolon || k == TK::RParen) break;

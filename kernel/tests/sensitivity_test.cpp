@@ -37,13 +37,13 @@ TEST(Sensitivity, InterningSortsAndDeduplicates) {
     uint32_t just_a = f.intern({a, a});
     EXPECT_NE(just_a, ab);
     EXPECT_EQ(f.intern({a}), just_a);
-    // The first run-time set equal to a design set is a new one, and then found again.
-    EXPECT_NE(just_a, f.static_set);
+    // A run-time set equal to a design set is that set.
+    EXPECT_EQ(just_a, f.static_set);
     // The empty set is a set too.
     uint32_t empty = f.intern({});
     EXPECT_EQ(f.intern({}), empty);
     EXPECT_TRUE(f.k.state.sens_sets[empty].empty());
-    EXPECT_EQ(f.k.state.sens_sets.size(), 4u);
+    EXPECT_EQ(f.k.state.sens_sets.size(), 3u);
 }
 
 TEST(Sensitivity, PartsThatCoverTheValueAreTheWholeSignal) {

@@ -117,10 +117,11 @@ struct Analyzer {
     // The loops whose bodies are being analysed, innermost last, and the next loop number.
     std::vector<LoopEntry> loop_stack;
     uint32_t loop_counter = 0;
-    // The instance region made for each call with a generic map, by (file, node, region of the
-    // call: a generic unit's syntax analysed for two instances is two call sites); none when the
-    // instantiation failed.
-    HashMap<std::array<uint32_t, 3>, std::optional<RegionId>> call_instances;
+    // The instance region made for each call with a generic map, by (syntax tree, node, region
+    // of the call: a generic unit's syntax analysed for two instances is two call sites); none
+    // when the instantiation failed. The tree, not its file: two versions of one file's syntax
+    // (a generic unit kept from an earlier analysis of it) number their nodes alike.
+    HashMap<std::array<uint64_t, 3>, std::optional<RegionId>> call_instances;
     // The copy of each generic-typed subprogram per (callee, parameter types); none when the
     // copy failed.
     HashMap<std::vector<uint32_t>, std::optional<DeclId>> call_copies;

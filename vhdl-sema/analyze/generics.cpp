@@ -637,11 +637,17 @@ std::optional<DeclId> match_subprogram_actual(Analyzer& a, const NodeRef& actual
     }
     case NodeKind::SelectedName: {
         auto prefix = nth_child(actual, 0);
-        std::optional<uint32_t> suffix;
-        for (uint32_t t : node_own_tokens(actual))
-            if (actual.tree().tokens[t].kind == TokenKind::Identifier) suffix = t;
+        // The suffix: an identifier or an operator symbol (`std.standard."="`).
+        std::optional<Symbol> suffix;
+        for (uint32_t t : node_own_tokens(actual)) {
+            TokenKind k = actual.tree().tokens[t].kind;
+            if (k == TokenKind::Identifier)
+                suffix = intern_identifier(db, actual.token_text(t));
+            else if (k == TokenKind::StringLiteral)
+                suffix = intern(db, ascii_lower(actual.token_text(t)));
+        }
         if (!prefix || !suffix) return std::nullopt;
-        Symbol s = intern_identifier(db, actual.token_text(*suffix));
+        Symbol s = *suffix;
         size_t mark = diag_mark(a);
         std::optional<DeclId> p = resolve_selected_name(a, *prefix);
         diag_cut_back(a, mark);
@@ -922,6 +928,9 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
                      "11.7");
         return std::nullopt;
     }
+    // An instance that names no architecture may precede the analysis of every architecture:
+    // the entity copy alone then serves its maps.
+    if (!chosen && !architecture) return EntityInstance{copy, std::string()};
     if (!chosen || !arch_copy) return std::nullopt;
     db.instance_architectures.insert_or_assign(copy, *arch_copy);
     return EntityInstance{copy, std::string(db.text(chosen->name))};

@@ -1,9 +1,15 @@
 #include "vhdl-sema/analyze/incomplete_types.h"
 
+#include <fmt/format.h>
+
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
 
@@ -136,7 +142,8 @@ std::optional<std::string> check_index_list_forms(std::span<const OwnLexeme> l, 
     return std::nullopt;
 }
 
-std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const OwnLexeme> l, size_t& pos) {
+std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const OwnLexeme> l, size_t& pos,
+                                                 IndexConstraintNodes* constraints) {
     if (at(l, pos, TokenKind::KwAccess)) {
         ++pos;
         auto t = analyze_incomplete_type(a, l, pos);
@@ -157,9 +164,29 @@ std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const Ow
         ArrayDef arr;
         bool unconstrained = false;
         for (;;) {
-            auto index = analyze_incomplete_type(a, l, pos);
-            if (!index) return std::nullopt;
-            arr.indexes.push_back(*index);
+            if (constraints && (at(l, pos, TokenKind::Comma) || at(l, pos, TokenKind::RParen)) &&
+                constraints->next < constraints->nodes.size()) {
+                const NodeRef& node = constraints->nodes[constraints->next++];
+                auto r = analyze_range(a, node, std::nullopt);
+                TypeId t = r ? a.db.exprs[*r].ty : TypeId{};
+                if (r && !is_discrete_type(a.db, t))
+                    diag_at_node(a, node, Rule::WrongKind,
+                                 fmt::format("an array's index is of a discrete type, and {} is not one",
+                                             type_display_name(a.db, t)),
+                                 "use an integer or enumeration type", "5.3.2.1");
+                if (!r || !is_discrete_type(a.db, t)) {
+                    constraints->failed = true;
+                    return std::nullopt;
+                }
+                if (a.db.types[base_type(a.db, t)].kind() == TypeKind::UniversalInteger &&
+                    a.db.standard_types.integer)
+                    t = *a.db.standard_types.integer;
+                arr.indexes.push_back(t);
+            } else {
+                auto index = analyze_incomplete_type(a, l, pos);
+                if (!index) return std::nullopt;
+                arr.indexes.push_back(*index);
+            }
             while (at(l, pos, TokenKind::KwRange) || at(l, pos, TokenKind::Box)) {
                 unconstrained = true;
                 ++pos;
@@ -172,7 +199,14 @@ std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const Ow
             pos += 2;
             break;
         }
-        auto element = analyze_incomplete_type(a, l, pos);
+        std::optional<TypeId> element;
+        if (constraints && pos >= l.size() && constraints->next < constraints->nodes.size()) {
+            // A constrained element subtype: the node that follows the index constraints.
+            element = analyze_subtype_indication(a, constraints->nodes[constraints->next++]);
+            if (!element) constraints->failed = true;
+        } else {
+            element = analyze_incomplete_type(a, l, pos);
+        }
         if (!element) return std::nullopt;
         arr.element = *element;
         a.unconstrained_array_flag = unconstrained;

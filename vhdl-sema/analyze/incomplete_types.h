@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "vhdl-sema/analyze/interface_lists.h"
 
@@ -15,10 +16,19 @@ namespace vexa::sema {
 // constraints or gives an unspecified index type of a class that is not discrete; none when fine.
 std::optional<std::string> check_index_list_forms(std::span<const OwnLexeme> lexemes, size_t start);
 
+// The index constraints and the constrained element subtype of a formal array type, which the
+// parser makes child nodes of the declaration: an empty index element, or nothing after `of`, in
+// the lexemes stands for the next one.
+struct IndexConstraintNodes {
+    std::vector<NodeRef> nodes;
+    size_t next = 0;
+    bool failed = false;  // one of them failed to analyse (reported)
+};
+
 // The array, access or file form at `pos` (advanced past it); none for any other form. For an
 // array, `a.unconstrained_array_flag` tells whether its indexes were written `t range <>`.
 std::optional<TypeDef> parse_composite_type_form(Analyzer& a, std::span<const OwnLexeme> lexemes,
-                                                 size_t& pos);
+                                                 size_t& pos, IndexConstraintNodes* constraints = nullptr);
 
 // One type at `pos` (advanced past it): an anonymous type `type [is] ...`, made here, or a type
 // mark (simple or selected), resolved among the visible declarations. None when neither fits.

@@ -169,7 +169,8 @@ void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& 
     a.unconstrained_array_flag = false;
     size_t pos = start;
     std::optional<TypeDef> def;
-    if (start < lexemes.size()) def = parse_composite_type_form(a, lexemes, pos);
+    IndexConstraintNodes constraints{collect_children(decl)};
+    if (start < lexemes.size()) def = parse_composite_type_form(a, lexemes, pos, &constraints);
     bool composite = start < lexemes.size() && (lexemes[start].first == TokenKind::KwArray ||
                                                  lexemes[start].first == TokenKind::KwAccess ||
                                                  lexemes[start].first == TokenKind::KwFile);
@@ -177,7 +178,7 @@ void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& 
         diag_at_node(a, decl, Rule::Unsupported,
                      "formal array, access and file types in a generic list need VHDL-2019",
                      "analyze as VHDL-2019, or declare a private formal type (`type t`)", "6.5.3");
-    if (composite && !def)
+    if (composite && !def && !constraints.failed)
         diag_at_node(a, decl, Rule::WrongKind,
                      fmt::format("the definition of formal type `{}` names a type that is not "
                                  "visible here, or is not a type mark or an anonymous type",

@@ -55,6 +55,7 @@ std::optional<DeclId> find_primary(Analyzer& a, const NodeRef& name_node, Symbol
                      std::string(help), "13.5");
         return std::nullopt;
     }
+    report_obsolete_unit(a, name_node, *found);
     if (!a.quiet()) {
         auto tokens = name_node.own_significant_tokens();
         if (!tokens.empty()) {
@@ -115,6 +116,7 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
                          "analyze the package before its body", "13.5");
             return;
         }
+        report_obsolete_unit(a, unit, *package);
     }
     const PackageData* pd = a.db.decls[*package].get_if<PackageData>();
     if (!pd) {

@@ -316,6 +316,35 @@ bool static_actual_form(const Analyzer& a, ExprId e) {
     return !expr_not_static(a, e, false);
 }
 
+// Whether `e` names a constant (through indexes, slices, fields and object aliases), an external
+// constant name included.
+bool names_constant(const Db& db, ExprId e) {
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::External:
+            return x.external_class() == ObjectClass::Constant;
+        case AnalyzedExprKind::Name: {
+            const Decl& d = db.decls[x.decl()];
+            if (const ObjectAliasData* al = d.get_if<ObjectAliasData>()) {
+                e = al->target;
+                continue;
+            }
+            const ObjectData* o = d.get_if<ObjectData>();
+            return o && o->cls == ObjectClass::Constant;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 // Whether an actual port of mode `actual` may be associated with a formal of mode `formal`.
 bool mode_allowed(VhdlVersion v, Mode formal, Mode actual) {
     using M = Mode;
@@ -365,6 +394,12 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
         if (!formal || !m.actual) continue;
         auto root = name_prefix_decl(db, *m.actual);
         const ObjectData* actual = root ? signal_port(db, *root) : nullptr;
+        if (formal->mode != Mode::In && formal->mode != Mode::Linkage && names_constant(db, *m.actual))
+            diag_at_node(a, node, Rule::Association,
+                         fmt::format("the actual of port `{}` of mode {} is a signal name or "
+                                     "`open`, not a constant",
+                                     db.text(db.decls[m.formal].name), mode_name(formal->mode)),
+                         std::nullopt, "6.5.6.3");
         if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
             diag_at_node(a, node, Rule::Association,
                          fmt::format("port `{}` of mode {} cannot be associated with a port of "

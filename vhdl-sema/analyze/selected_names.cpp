@@ -178,6 +178,7 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         case DeclKind::Library:
             library = library_of_decl(db, p);
             if (library) found = find_library_unit(a, *library, suffix);
+            if (found) report_obsolete_unit(a, node, *found);
             break;
         case DeclKind::Package:
             found = first_in(pd.as<PackageData>().region);

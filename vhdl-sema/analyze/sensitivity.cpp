@@ -215,6 +215,11 @@ void check_sensitivity_element(Analyzer& a, const NodeRef& element, ExprId analy
             continue;
         case K::Name:
             decl = resolve_aliases(db, x.decl());
+            // An object alias stands for the object it names.
+            if (const ObjectAliasData* al = db.decls[*decl].get_if<ObjectAliasData>()) {
+                e = al->target;
+                decl.reset();
+            }
             break;
         default:
             steps = 4096;
@@ -223,7 +228,6 @@ void check_sensitivity_element(Analyzer& a, const NodeRef& element, ExprId analy
     }
     if (decl) {
         const Decl& d = db.decls[*decl];
-        if (d.kind() == DeclKind::ObjectAlias) return;
         if (const ObjectData* o = d.get_if<ObjectData>(); o && o->cls == ObjectClass::Signal) {
             if (o->interface == InterfaceKind::Port && o->mode == Mode::Out &&
                 a.version < VhdlVersion::Vhdl2008)

@@ -73,6 +73,33 @@ void push_range_bounds(const ExprStore& store, RangeId r, SmallVec<ExprId, 32>& 
     for_each_operand(store, r, [&](Operand op) { work.push_back(op.expr()); });
 }
 
+bool is_array_bound_attribute(AttrKind k) {
+    return k == AttrKind::Left || k == AttrKind::Right || k == AttrKind::High ||
+           k == AttrKind::Low || k == AttrKind::Length || k == AttrKind::Ascending;
+}
+
+// An array attribute of an object reads the object's subtype, not its value: an element or
+// an indexed element of a signal has the static subtype of its declaration, while a slice's
+// subtype is as static as its bounds.
+void push_prefix_subtype_bounds(const ExprStore& store, ExprId prefix,
+                                SmallVec<ExprId, 32>& work) {
+    for (uint32_t steps = 0; steps <= store.node_count(); ++steps) {
+        const AnalyzedExpr& e = store[prefix];
+        if (e.kind == K::Name) return;
+        if (e.kind == K::Field || e.kind == K::Index) {
+            prefix = e.prefix();
+            continue;
+        }
+        if (e.kind == K::Slice) {
+            push_range_bounds(store, e.range(), work);
+            prefix = e.prefix();
+            continue;
+        }
+        work.push_back(prefix);
+        return;
+    }
+}
+
 }  // namespace
 
 bool expr_not_static(const Analyzer& a, ExprId root, bool locally) {
@@ -131,7 +158,8 @@ bool expr_not_static(const Analyzer& a, ExprId root, bool locally) {
             AttrPrefix p = e.attr_prefix();
             if (p.kind == AttrPrefixKind::Value) {
                 if (is_signal_attribute(k)) return true;
-                if (store[p.value()].kind != K::Name) work.push_back(p.value());
+                if (is_array_bound_attribute(k)) push_prefix_subtype_bounds(store, p.value(), work);
+                else if (store[p.value()].kind != K::Name) work.push_back(p.value());
             }
             if (auto arg = e.attr_arg()) work.push_back(*arg);
             break;

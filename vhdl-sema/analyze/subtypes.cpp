@@ -75,6 +75,33 @@ std::optional<TypeId> type_attribute_prefix(Analyzer& a, const NodeRef& attr,
     return out;
 }
 
+// `o'subtype` of an array object whose declared subtype leaves its index ranges open (a port
+// or parameter of an unconstrained type): the subtype constrained by `o'range` in each
+// dimension, whose bounds the object gives when it is elaborated.
+TypeId object_array_subtype(Analyzer& a, const NodeRef& prefix, TypeId t) {
+    Db& db = a.db;
+    const ArrayDef* arr = db.types[base_type(db, t)].get_if<ArrayDef>();
+    if (!arr || first_index_constraint(db, t)) return t;
+    std::vector<TypeId> index_types(arr->indexes.begin(), arr->indexes.end());
+    if (prefix.kind() != NodeKind::SimpleName && prefix.kind() != NodeKind::SelectedName) return t;
+    size_t mark = diag_mark(a);
+    std::optional<DeclId> d = resolve_selected_name(a, prefix);
+    if (!d || !db.decls[resolve_aliases(db, *d)].get_if<ObjectData>()) {
+        diag_cut_back(a, mark);
+        return t;
+    }
+    ++a.quiet_depth;
+    std::optional<ExprId> object = analyze_expr(a, prefix, Expectation{});
+    --a.quiet_depth;
+    diag_cut_back(a, mark);
+    if (!object) return t;
+    std::vector<std::optional<RangeId>> indexes;
+    for (uint32_t i = 0; i < index_types.size(); ++i)
+        indexes.push_back(db.exprs.add_array_attribute_range(*object, i, false, index_types[i]));
+    return add_type(db, TypeDef{SubtypeDef{t, Constraint::of_index(std::move(indexes)), std::nullopt},
+                                empty_symbol(db)});
+}
+
 std::optional<TypeId> index_subtype_of(Analyzer& a, const NodeRef& at, TypeId type, uint64_t n) {
     const ArrayDef* arr = a.db.types[base_type(a.db, type)].get_if<ArrayDef>();
     if (!arr || n == 0 || n > arr->indexes.size()) {
@@ -139,7 +166,11 @@ std::optional<TypeId> attribute_type_mark(Analyzer& a, const NodeRef& node) {
         auto t = type_attribute_prefix(a, node, *prefix);
         return t ? std::optional(base_type(db, *t)) : std::nullopt;
     }
-    if (designator == "subtype") return type_attribute_prefix(a, node, *prefix);
+    if (designator == "subtype") {
+        auto t = type_attribute_prefix(a, node, *prefix);
+        if (t) t = object_array_subtype(a, *prefix, *t);
+        return t;
+    }
     if (designator == "index") {
         auto t = type_attribute_prefix(a, node, *prefix);
         return t ? index_subtype_of(a, node, *t, 1) : std::nullopt;
@@ -377,7 +408,7 @@ std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId
     const AnalyzedRange& r = db.exprs[range];
     switch (r.kind) {
     case RangeKind::TypeRange: {
-        if (base_kind(db, r.type_mark()) == TypeKind::Array) return std::nullopt;
+        if (base_kind(db, r.type_mark()) == TypeKind::Array) break;
         auto tr = sema_type_range(db, r.type_mark());
         if (!tr) return std::nullopt;
         return std::pair{tr->first.to_real(), tr->second.to_real()};
@@ -388,9 +419,17 @@ std::optional<std::pair<double, double>> eval_static_range(const Db& db, RangeId
         if (r.descending()) std::swap(l, h);
         return std::pair{l.to_real(), h.to_real()};
     }
+    case RangeKind::ArrayAttribute:
+        break;
     default:
         return std::nullopt;
     }
+    // An index range of an array subtype or of an object's subtype.
+    auto values = static_range_values(db, range);
+    auto descending = static_direction(db, range);
+    if (!values || !descending) return std::nullopt;
+    double left = values->first.to_real(), right = values->second.to_real();
+    return *descending ? std::pair{right, left} : std::pair{left, right};
 }
 
 void check_range_within_type(Analyzer& a, const NodeRef& at, RangeId range, TypeId type) {

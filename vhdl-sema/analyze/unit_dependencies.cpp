@@ -128,4 +128,28 @@ bool check_unit_dependency(Analyzer& a, const NodeRef& node, LibraryId library, 
     return true;
 }
 
+void report_obsolete_unit(Analyzer& a, const NodeRef& node, DeclId unit) {
+    const Db& db = a.db;
+    auto it = db.obsolete_units.find(unit);
+    if (it == db.obsolete_units.end()) return;
+    Symbol name = db.decls[unit].name;
+    std::optional<LibraryId> library;
+    for (uint32_t i = 0; i < db.libraries.size() && !library; ++i) {
+        const auto& units = db.libraries[LibraryId(i)].units;
+        auto u = units.find(name);
+        if (u != units.end() && u->second == unit) library = LibraryId(i);
+    }
+    if (!library) return;
+    std::pair<LibraryId, Symbol> key{*library, name};
+    auto& reported = a.reported_failed_units;
+    if (std::find(reported.begin(), reported.end(), key) != reported.end()) return;
+    reported.push_back(key);
+    diag_at_node(a, node, Rule::Undeclared,
+                 fmt::format("`{}` is obsolete: `{}`, which it depends on, was analyzed again "
+                             "since",
+                             db.text(name), it->second),
+                 fmt::format("analyze `{}` again, after `{}`", db.text(name), it->second),
+                 "13.5");
+}
+
 }  // namespace vexa::sema

@@ -15,6 +15,10 @@ void replace_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit);
 // True when the named unit is recorded as failed; reported once per design unit, at `node`.
 bool check_unit_dependency(Analyzer& a, const NodeRef& node, LibraryId library, Symbol name);
 
+// Reports, once per design unit and at `node`, that `unit` is obsolete when a unit it depends
+// on was analysed again after it. Analysis goes on with the unit as it was.
+void report_obsolete_unit(Analyzer& a, const NodeRef& node, DeclId unit);
+
 }  // namespace vexa::sema
 
 namespace vexa::sema {

@@ -93,7 +93,10 @@ std::optional<UseEntry> analyze_use_clause(Analyzer& a, const NodeRef& node) {
         if (!library) return std::nullopt;
         if (all) return UseEntry::of_library(*library);
         Symbol suffix = intern_identifier(db, node.token_text(suffix_token));
-        if (auto unit = find_library_unit(a, *library, suffix)) return UseEntry::of_decls({*unit});
+        if (auto unit = find_library_unit(a, *library, suffix)) {
+            report_obsolete_unit(a, node, *unit);
+            return UseEntry::of_decls({*unit});
+        }
         if (check_unit_dependency(a, node, *library, suffix)) return std::nullopt;
         std::string_view lib_name = db.text(db.libraries[*library].name);
         diag_at_node(a, node, Rule::Undeclared,

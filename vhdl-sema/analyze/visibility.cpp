@@ -121,6 +121,12 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     std::vector<DeclId> overloadable, others;
     for (DeclId d : candidates) (is_overloadable(db, d) ? overloadable : others).push_back(d);
+    // An explicit declaration that cannot be overloaded (a constant `flush`) is a homograph of
+    // every implicit operation of its name (a file type's FLUSH) and hides it.
+    if (!others.empty())
+        std::erase_if(overloadable, [&](DeclId d) {
+            return is_predefined_operation(db, resolve_aliases(db, d));
+        });
     explicit_first(db, overloadable);
     if (!result.empty() || !overloadable.empty()) {
         for (DeclId d : overloadable) take(d);

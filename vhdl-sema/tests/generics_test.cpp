@@ -130,6 +130,16 @@ end package body;
 package ip is new work.gp generic map (t => bit, plus => "AND");
 )",
      {}},
+    {"expanded_operator_actual", R"(
+package gp is
+  generic (type t; function same (l, r : t) return boolean; function plus (l, r : t) return t);
+end package;
+package ip is new work.gp generic map (t => integer, same => std.standard."=",
+                                       plus => STD.Standard."+");
+package jp is new work.gp generic map (t => bit, same => std.standard."=",
+                                       plus => std.standard."+");
+)",
+     {"no visible subprogram matches the profile of generic subprogram `plus`"}},
     {"formal_package_value_mismatch", R"(
 package gp is generic (n : integer); end package;
 package i8 is new work.gp generic map (n => 8);

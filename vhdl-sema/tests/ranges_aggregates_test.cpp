@@ -124,6 +124,16 @@ TEST(Aggregates, ArrayAndRecordRules) {
          {"association: a choice that is not static, or a null range, must be the only choice of "
           "the aggregate"}},
         {"(i => '1')", "bit_vector", {}},
+        // Array attributes of an object of a static subtype, or of such a subtype, are static.
+        {"(s'left => '1', others => '0')", "bv8d", {}},
+        {"(s'low => '1', s'high => '0', others => '1')", "bv8d", {}},
+        {"(s'low to s'high - 1 => '1', others => '0')", "bv8d", {}},
+        {"(bv8'right => '1', bv8d'low => '0', others => '0')", "bv8", {}},
+        {"(s'length => '1', others => '0')", "bv8d",
+         {"association: a choice is outside the aggregate's index range"}},
+        {"(u'left => '1', others => '0')", "bv8d",
+         {"association: a choice that is not static, or a null range, must be the only choice of "
+          "the aggregate"}},
         {"(8 => '1', others => '0')", "bv8d",
          {"association: a choice is outside the aggregate's index range"}},
         {"(8 => '1', 0 => '0')", "bit_vector", {}},
@@ -149,6 +159,8 @@ TEST(Aggregates, ArrayAndRecordRules) {
     CallProbe p(VhdlVersion::Vhdl2008, kTypes);
     ASSERT_EQ(p.declaration_lines(), std::vector<std::string>{});
     p.object("i", "integer", ObjectClass::Signal);
+    p.object("s", "bv8d", ObjectClass::Signal);
+    p.object("u", "bit_vector", ObjectClass::Signal, InterfaceKind::Port);
     for (const Case& c : cases) {
         auto r = p.analyze(c.expr, c.type);
         EXPECT_EQ(r.messages, c.messages) << c.expr;

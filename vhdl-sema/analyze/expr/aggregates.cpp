@@ -46,12 +46,8 @@ bool is_others_choice(const NodeRef& c) {
 
 bool is_range_choice(const NodeRef& c) {
     if (c.kind() == NodeKind::Range || c.kind() == NodeKind::SubtypeIndication) return true;
-    if (c.kind() == NodeKind::AttributeName) {
-        Span s = expr_span(c);
-        std::string t = ascii_lower(c.text().substr(s.start, s.end - s.start));
-        return t.ends_with("range");
-    }
-    return false;
+    // `a'range` and `a'range(2)`.
+    return is_range_attribute_name(c);
 }
 
 

@@ -178,7 +178,8 @@ TypeCandidates literal_candidates(Analyzer& a, const NodeRef& node) {
     case TokenKind::CharacterLiteral: {
         std::vector<TypeId> types;
         for (DeclId d : visible_decls(a, intern_identifier(a.db, text)))
-            if (auto* e = a.db.decls[d].get_if<EnumerationLiteralData>()) types.push_back(e->type);
+            if (auto* e = a.db.decls[resolve_aliases(a.db, d)].get_if<EnumerationLiteralData>())
+                types.push_back(e->type);
         return distinct_base_types(a.db, std::move(types));
     }
     case TokenKind::StringLiteral:

@@ -11,6 +11,7 @@
 #include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/external_names.h"
+#include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -138,6 +139,28 @@ bool is_division(TokenKind k) {
     return k == TokenKind::Slash || k == TokenKind::KwMod || k == TokenKind::KwRem;
 }
 
+// An operator whose parameters have anonymous types calls its copy for the operands' types, as a
+// named call does: the operands other than the one built below are analysed again for the
+// copy's parameter types. False after a diagnostic.
+bool operator_copy(Analyzer& a, OperatorLevel& level, std::optional<ExprId> below,
+                   SmallVec<ExprId, 2>& args, size_t references) {
+    Db& db = a.db;
+    if (!db.deferred_bodies.contains(level.callee)) return true;
+    auto copy = instantiate_for_call(a, level.node, level.callee, {args.data(), args.size()});
+    if (!copy) return true;
+    const SubprogramData& s = db.decls[*copy].as<SubprogramData>();
+    if (s.params.size() != args.size()) return true;
+    a.references.resize(references);
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (k == 0 && below) continue;
+        auto arg = analyze_expr(a, level.operands[k], Expectation{db.decls[s.params[k]].as<ObjectData>().type});
+        if (!arg) return false;
+        args[k] = *arg;
+    }
+    level.callee = *copy;
+    return true;
+}
+
 // Operator expressions. A chain `a & b & c ...` nests to the left; its operators are chosen
 // top-down along that left spine (each choice gives the expected type of the one below) and
 // the calls are built bottom-up, so a chain of any length takes no stack per operand.
@@ -184,7 +207,9 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
         levels.push_back(OperatorLevel{n, kind, std::move(operands), *callee, e});
         const SubprogramData& s = db.decls[*callee].as<SubprogramData>();
         if (s.params.empty()) break;
-        e = Expectation{db.decls[s.params[0]].as<ObjectData>().type};
+        // A generic-typed left operand is chosen without an expected type.
+        TypeId left = db.decls[s.params[0]].as<ObjectData>().type;
+        e = type_mentions_generic(db, left) ? Expectation{} : Expectation{left};
     }
     std::optional<ExprId> below;
     for (size_t i = levels.size(); i-- > 0;) {
@@ -192,6 +217,7 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
         const SubprogramData& s = db.decls[level.callee].as<SubprogramData>();
         if (s.params.size() != level.operands.size()) return std::nullopt;
         SmallVec<ExprId, 2> args;
+        size_t references = a.references.size();
         for (size_t k = 0; k < level.operands.size(); ++k) {
             TypeId t = db.decls[s.params[k]].as<ObjectData>().type;
             if (k == 0 && below) {
@@ -212,6 +238,7 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
             if (!arg) return std::nullopt;
             args.push_back(*arg);
         }
+        if (!operator_copy(a, level, below, args, references)) return std::nullopt;
         auto call = finish_call(a, level.node, level.callee, {args.data(), args.size()},
                                 level.expected);
         if (!call) return std::nullopt;
@@ -479,7 +506,9 @@ std::optional<ExprId> analyze_literal(Analyzer& a, const NodeRef& node, Expectat
     }
     case TokenKind::CharacterLiteral: {
         Symbol name = intern_identifier(db, text);
-        for (DeclId d : visible_decls(a, name)) {
+        for (DeclId visible : visible_decls(a, name)) {
+            // A literal, or an alias of one (the implicit aliases of an aliased type's literals).
+            DeclId d = resolve_aliases(db, visible);
             const EnumerationLiteralData* e = db.decls[d].get_if<EnumerationLiteralData>();
             if (!e) continue;
             if (expected.type && base_type(db, e->type) != base_type(db, *expected.type)) continue;

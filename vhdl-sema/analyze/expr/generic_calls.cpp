@@ -95,7 +95,10 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
     uint32_t node_index = entry->node;
     bool is_body = entry->is_body;
     Symbol name = db.decls[callee].name;
-    RegionId region = new_region(db, RegionKind::Package, entry->enclosing);
+    // A method's copy stays a method: its region is one of the protected type's.
+    RegionKind kind = db.regions[entry->enclosing].kind == RegionKind::Protected ? RegionKind::Protected
+                                                                                : RegionKind::Package;
+    RegionId region = new_region(db, kind, entry->enclosing);
     InstanceContext saved = enter_instance(a, tree, entry->library, region);
     NodeRef node = tree->node(node_index);
     bind_parameter_types(a, node, types);
@@ -107,6 +110,15 @@ std::optional<DeclId> instantiate_for_call(Analyzer& a, const NodeRef& call, Dec
         diag_at_node(a, call, Rule::Instance,
                      fmt::format("calling `{}` with these types failed: {}", db.text(name), *error),
                      std::nullopt, "6.5.3");
+        // The failed copy leaves its region, the one place that names it, so that nothing finds
+        // it. It stays in the declaration table: that table only grows, and what its analysis
+        // made (memoised copies and instances, side tables) may refer to the entries after it.
+        if (copy) {
+            Region& r = db.regions[region];
+            r.decls.clear();
+            r.names = {};
+            ++db.change_counter;
+        }
         copy.reset();
     }
     a.call_copies.insert_or_assign(key, copy);
@@ -117,7 +129,7 @@ std::optional<RegionId> ensure_instance_body(Analyzer& a, const NodeRef& call, S
                                              std::optional<RegionId> region, bool procedure,
                                              bool keep_failure) {
     Db& db = a.db;
-    std::array<uint32_t, 3> key{a.file.value, call.index(), a.region.value};
+    std::array<uint64_t, 3> key{reinterpret_cast<uintptr_t>(&call.tree()), call.index(), a.region.value};
     if (auto* memo = a.call_instances.get(key)) return *memo;
     std::optional<RegionId> result;
     std::optional<DeclId> generic;

@@ -13,6 +13,7 @@
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
@@ -525,14 +526,17 @@ std::optional<std::vector<DeclId>> resolve_expanded_name(Analyzer& a, const Node
     }
     size_t mark = diag_mark(a);
     size_t refs = a.references.size();
+    size_t reported = a.reported_failed_units.size();
     auto d = resolve_selected_name(a, prefix);
     diag_cut_back(a, mark);
+    a.reported_failed_units.resize(reported);
     if (!d) {
         a.references.resize(refs);
         return std::nullopt;
     }
     DeclId p = resolve_aliases(db, *d);
     const Decl& pd = db.decls[p];
+    if (pd.kind() == DeclKind::Package) report_obsolete_unit(a, prefix, p);
     switch (pd.kind()) {
     case DeclKind::Library: {
         auto lib = library_of_decl(db, p);

@@ -717,43 +717,59 @@ package FIXED_GENERIC_PKG is
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_ufixed;
+  alias from_bstring is from_string [STRING, INTEGER, INTEGER return UNRESOLVED_ufixed];
+  alias from_binary_string is from_string [STRING, INTEGER, INTEGER return UNRESOLVED_ufixed];
   function from_string (bstring  : STRING;
                         size_res : UNRESOLVED_ufixed)
     return UNRESOLVED_ufixed;
+  alias from_bstring is from_string [STRING, UNRESOLVED_ufixed return UNRESOLVED_ufixed];
+  alias from_binary_string is from_string [STRING, UNRESOLVED_ufixed return UNRESOLVED_ufixed];
   function from_ostring (ostring              : STRING;
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_ufixed;
+  alias from_octal_string is from_ostring [STRING, INTEGER, INTEGER return UNRESOLVED_ufixed];
   function from_ostring (ostring  : STRING;
                         size_res : UNRESOLVED_ufixed)
     return UNRESOLVED_ufixed;
+  alias from_octal_string is from_ostring [STRING, UNRESOLVED_ufixed return UNRESOLVED_ufixed];
   function from_hstring (hstring              : STRING;
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_ufixed;
+  alias from_hex_string is from_hstring [STRING, INTEGER, INTEGER return UNRESOLVED_ufixed];
   function from_hstring (hstring  : STRING;
                         size_res : UNRESOLVED_ufixed)
     return UNRESOLVED_ufixed;
+  alias from_hex_string is from_hstring [STRING, UNRESOLVED_ufixed return UNRESOLVED_ufixed];
   function from_string (bstring              : STRING;
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_sfixed;
+  alias from_bstring is from_string [STRING, INTEGER, INTEGER return UNRESOLVED_sfixed];
+  alias from_binary_string is from_string [STRING, INTEGER, INTEGER return UNRESOLVED_sfixed];
   function from_string (bstring  : STRING;
                         size_res : UNRESOLVED_sfixed)
     return UNRESOLVED_sfixed;
+  alias from_bstring is from_string [STRING, UNRESOLVED_sfixed return UNRESOLVED_sfixed];
+  alias from_binary_string is from_string [STRING, UNRESOLVED_sfixed return UNRESOLVED_sfixed];
   function from_ostring (ostring              : STRING;
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_sfixed;
+  alias from_octal_string is from_ostring [STRING, INTEGER, INTEGER return UNRESOLVED_sfixed];
   function from_ostring (ostring  : STRING;
                         size_res : UNRESOLVED_sfixed)
     return UNRESOLVED_sfixed;
+  alias from_octal_string is from_ostring [STRING, UNRESOLVED_sfixed return UNRESOLVED_sfixed];
   function from_hstring (hstring              : STRING;
                         constant left_index  : INTEGER;
                         constant right_index : INTEGER)
     return UNRESOLVED_sfixed;
+  alias from_hex_string is from_hstring [STRING, INTEGER, INTEGER return UNRESOLVED_sfixed];
   function from_hstring (hstring  : STRING;
                         size_res : UNRESOLVED_sfixed)
     return UNRESOLVED_sfixed;
+  alias from_hex_string is from_hstring [STRING, UNRESOLVED_sfixed return UNRESOLVED_sfixed];
 
 end package FIXED_GENERIC_PKG;

@@ -611,23 +611,31 @@ package FLOAT_GENERIC_PKG is
                         constant exponent_width : NATURAL := float_exponent_width;
                         constant fraction_width : NATURAL := float_fraction_width)
     return UNRESOLVED_float;
+  alias from_bstring is from_string [STRING, NATURAL, NATURAL return UNRESOLVED_float];
+  alias from_binary_string is from_string [STRING, NATURAL, NATURAL return UNRESOLVED_float];
   function from_string (bstring  : STRING;
                         size_res : UNRESOLVED_float)
     return UNRESOLVED_float;
+  alias from_bstring is from_string [STRING, UNRESOLVED_float return UNRESOLVED_float];
+  alias from_binary_string is from_string [STRING, UNRESOLVED_float return UNRESOLVED_float];
   function from_ostring (ostring                : STRING;
                         constant exponent_width : NATURAL := float_exponent_width;
                         constant fraction_width : NATURAL := float_fraction_width)
     return UNRESOLVED_float;
+  alias from_octal_string is from_ostring [STRING, NATURAL, NATURAL return UNRESOLVED_float];
   function from_ostring (ostring  : STRING;
                         size_res : UNRESOLVED_float)
     return UNRESOLVED_float;
+  alias from_octal_string is from_ostring [STRING, UNRESOLVED_float return UNRESOLVED_float];
   function from_hstring (hstring                : STRING;
                         constant exponent_width : NATURAL := float_exponent_width;
                         constant fraction_width : NATURAL := float_fraction_width)
     return UNRESOLVED_float;
+  alias from_hex_string is from_hstring [STRING, NATURAL, NATURAL return UNRESOLVED_float];
   function from_hstring (hstring  : STRING;
                         size_res : UNRESOLVED_float)
     return UNRESOLVED_float;
+  alias from_hex_string is from_hstring [STRING, UNRESOLVED_float return UNRESOLVED_float];
 
   procedure WRITE (L : inout LINE; VALUE : in UNRESOLVED_float;
       JUSTIFIED : in SIDE := RIGHT; FIELD : in WIDTH := 0);

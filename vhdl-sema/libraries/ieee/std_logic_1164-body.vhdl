@@ -539,6 +539,32 @@ package body STD_LOGIC_1164 is
     return To_StdULogic(b);
   end function To_UX01;
 
+--START-V19
+  -- Any element that is not 0, 1, L or H makes every element xmap.
+  function TO_01 (s : STD_ULOGIC_VECTOR; xmap : STD_ULOGIC := '0') return STD_ULOGIC_VECTOR is
+    variable result : STD_ULOGIC_VECTOR(s'length - 1 downto 0);
+    alias sv        : STD_ULOGIC_VECTOR(s'length - 1 downto 0) is s;
+  begin
+    for i in result'range loop
+      case sv(i) is
+        when '0' | 'L' => result(i) := '0';
+        when '1' | 'H' => result(i) := '1';
+        when others    => return (result'range => xmap);
+      end case;
+    end loop;
+    return result;
+  end function TO_01;
+
+  function TO_01 (s : STD_ULOGIC; xmap : STD_ULOGIC := '0') return STD_ULOGIC is
+  begin
+    case s is
+      when '0' | 'L' => return '0';
+      when '1' | 'H' => return '1';
+      when others    => return xmap;
+    end case;
+  end function TO_01;
+--END-V19
+
   function "??" (l : STD_ULOGIC) return BOOLEAN is
   begin
     return l = '1' or l = 'H';
