@@ -129,7 +129,7 @@ void build_trigger_groups(KernelState& state) {
         const auto n = static_cast<uint32_t>(s.watchers.size());
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
             if (e.range_flag == 1 || state.processes[idx(e.process)].immediate) return std::nullopt;
-            return state.waits[idx(e.process)].default_trigger;
+            return state.waits[idx(e.process)].default_trigger.get();
         };
         for (uint32_t i = 0; i < n;) {
             const std::optional<uint32_t> t = trigger_of(s.watchers[i]);
