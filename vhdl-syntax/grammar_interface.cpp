@@ -52,19 +52,23 @@ bool at_index_type_mark(VhdlParser& p) {
 // The index list of a formal array type, after `array (`: an index constraint (a discrete range)
 // becomes a child node; a type mark, `t range <>` and an anonymous type stay raw tokens.
 void parse_formal_index_list(VhdlParser& p) {
+    // Raw tokens up to the `,` or `)` that ends the element (`stop_at_comma`) or the list.
+    auto skip = [&](bool stop_at_comma) {
+        while (!p.at_end()) {
+            TokenKind k = p.nth_kind(0);
+            if ((stop_at_comma && k == TK::Comma) || k == TK::RParen || k == TK::Semicolon) break;
+            if (k == TK::LParen) {
+                skip_parenthesized(p);
+            } else {
+                p.bump();
+            }
+        }
+    };
     while (!p.at_end()) {
         if (p.nth_kind(0) == TK::KwType || at_index_type_mark(p)) {
-            while (!p.at_end()) {
-                TokenKind k = p.nth_kind(0);
-                if (k == TK::Comma || k == TK::RParen || k == TK::Semicolon) break;
-                if (k == TK::LParen) {
-                    skip_parenthesized(p);
-                } else {
-                    p.bump();
-                }
-            }
+            skip(true);
         } else if (!parse_expression_or_range(p).ok) {
-            return;
+            skip(false);  // the parser has reported; the rest of the list stays raw
         }
         if (!p.eat(TK::Comma)) break;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
@@ -122,6 +123,21 @@ DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uin
     DeclId id = declare(db, region, std::move(decl));
     if (kind != RegionKind::Root) a.declared_in_unit.push_back(id);
     return id;
+}
+
+void note_failed_declaration(Analyzer& a, const NodeRef& decl) {
+    for (uint32_t tok : identifier_tokens(decl))
+        a.failed_declarations.emplace_back(a.region, intern_identifier(a.db, decl.token_text(tok)));
+}
+
+bool declaration_failed(const Analyzer& a, Symbol name) {
+    if (a.failed_declarations.empty()) return false;
+    const Db& db = a.db;
+    for (std::optional<RegionId> r = a.region; r; r = db.regions[*r].parent)
+        for (std::optional<RegionId> c = r; c; c = db.regions[*c].completes)
+            for (const auto& [region, failed] : a.failed_declarations)
+                if (region == *c && failed == name) return true;
+    return false;
 }
 
 }  // namespace vexa::sema

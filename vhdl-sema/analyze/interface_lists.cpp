@@ -128,7 +128,10 @@ void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::v
     if (!ind) ind = first_child_of_kind(decl, NodeKind::AnonymousType);
     if (!ind) return;
     std::optional<TypeId> type = analyze_subtype_indication(a, *ind);
-    if (!type) return;
+    if (!type) {
+        note_failed_declaration(a, decl);
+        return;
+    }
     std::optional<NodeRef> value_node;
     for (NodeRef c : decl.children())
         if (c.kind() != NodeKind::SubtypeIndication && c.kind() != NodeKind::AnonymousType)

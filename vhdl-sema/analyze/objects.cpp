@@ -254,7 +254,10 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     auto ind = first_child_of_kind(decl, NodeKind::SubtypeIndication);
     if (!ind) return {};
     std::optional<TypeId> subtype = object_subtype(a, decl, *ind);
-    if (!subtype) return {};
+    if (!subtype) {
+        note_failed_declaration(a, decl);
+        return {};
+    }
     TypeId type = *subtype;
 
     if (is_variable(cls)) check_variable(a, decl, cls, type);

@@ -1052,6 +1052,38 @@ const InterfaceCase kInterfaceCases[] = {
       InterfaceTypeDecl [35,42) type p is private
 )d",
      ""},
+    {"formal_array_index_constraints_2019", Entry::Interface, V19,
+     "generic (type a is array (0 to 7, natural range <>, t) of bit_vector(1 downto 0); type b);",
+     R"d(DesignFile [0,46)
+  GenericClause [0,46) generic ;
+    InterfaceList [2,45) ( ; )
+      InterfaceTypeDecl [3,39) type a is array ( , natural range <> , t ) of
+        Range [12,17) to
+          Literal [12,13) 0
+          Literal [16,17) 7
+        SubtypeIndication [31,39)
+          CallOrIndexName [31,39)
+            SimpleName [31,32) bit_vector
+            AssociationList [32,39) ( )
+              AssociationElement [33,38)
+                Range [33,38) downto
+                  Literal [33,34) 1
+                  Literal [37,38) 0
+      InterfaceTypeDecl [41,44) type b
+)d",
+     ""},
+    {"formal_array_broken_index_2019", Entry::Interface, V19,
+     "generic (type a is array (0 to 3, => ) of t; type b);",
+     R"d(DesignFile [0,33)
+  GenericClause [0,33) generic ;
+    InterfaceList [2,32) ( ; )
+      InterfaceTypeDecl [3,26) type a is array ( , => ) of t
+        Range [12,17) to
+          Literal [12,13) 0
+          Literal [16,17) 3
+      InterfaceTypeDecl [28,31) type b
+)d",
+     "34..36: expected an expression, found `=>`"},
     {"interface_subprograms", Entry::Interface, V08,
      "generic (function f (x : t) return t is <>; procedure p is q; impure function g return t);",
      R"d(DesignFile [0,44)
