@@ -1,0 +1,53 @@
+// Faults that open-source processor and SoC designs showed, each with the smallest file of its
+// own that shows it: the diagnostics expected for each (none where the file is valid) in the
+// VHDL version the case names.
+
+#include <gtest/gtest.h>
+
+#include "vhdl-sema/tests/analysis_harness.h"
+
+namespace vexa::sema::testing {
+namespace {
+
+struct Case {
+    const char* name;
+    VhdlVersion version;
+    const char* text;
+    std::vector<std::string> want;
+};
+
+class RealCode3 : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RealCode3, Lines) {
+    const Case& c = GetParam();
+    AnalysisHarness h(c.version);
+    h.add("t.vhd", c.text);
+    expect_lines(h.rendered(), c.want);
+}
+
+const Case kCases[] = {
+    // `c.v'subtype` of a record constant whose element type is unconstrained takes the bounds
+    // of the constant's value: an array of it, and objects of it, are fully constrained.
+    {"SubtypeOfAnUnconstrainedElementOfARecordConstant", VhdlVersion::Vhdl2008,
+     R"(entity e is end;
+architecture a of e is
+  type rec is record
+    x : bit;
+    v : bit_vector;
+  end record;
+  constant z : rec := (x => '0', v => "0000");
+  type arr is array (natural range <>) of z.v'subtype;
+  signal s : arr(1 downto 0);
+  signal t : z.v'subtype;
+begin
+  assert s(0)'length = 4 and t'length = 4;
+end;
+)",
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealCode3, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexa::sema::testing
