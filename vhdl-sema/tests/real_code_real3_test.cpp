@@ -44,6 +44,36 @@ begin
 end;
 )",
      {}},
+    // A generic subprogram instantiated in a process with an actual of the formal's name whose
+    // parameters are named otherwise: the formal stands for the actual, no second `f` there.
+    {"FormalSubprogramActualOfTheSameNameWithOtherParameterNames", VhdlVersion::Vhdl2008,
+     R"(package p is
+  procedure g generic (function f (x : integer) return integer is <>) (v : inout integer);
+end package;
+package body p is
+  procedure g generic (function f (x : integer) return integer is <>) (v : inout integer) is
+  begin
+    v := f(x => v);
+  end procedure;
+end package body;
+use work.p.all;
+entity e is end;
+architecture a of e is
+begin
+  process
+    function f (y : integer) return integer is begin return y + 1; end function;
+    procedure g1 is new g generic map (f);
+    procedure g2 is new g;
+    variable n : integer := 0;
+  begin
+    g1(n);
+    g2(n);
+    n := f(y => n);
+    wait;
+  end process;
+end;
+)",
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealCode3, ::testing::ValuesIn(kCases),
