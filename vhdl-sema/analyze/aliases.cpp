@@ -248,12 +248,12 @@ std::vector<DeclId> analyze_alias_declaration(Analyzer& a, const NodeRef& decl) 
     if (resolved) {
         DeclId d = resolve_aliases(db, *resolved);
         DeclKind k = db.decls[d].kind();
-        // A nonobject alias (of a design unit, a component, a type, a literal, a unit or a
-        // subprogram).
+        // A nonobject alias (of a design unit, a component, a type, a literal, a unit, a
+        // subprogram or a mode view).
         if (k == DeclKind::Package || k == DeclKind::Type || k == DeclKind::Subtype ||
             k == DeclKind::EnumerationLiteral || k == DeclKind::Subprogram ||
             k == DeclKind::Entity || k == DeclKind::Component || k == DeclKind::Configuration ||
-            k == DeclKind::Unit) {
+            k == DeclKind::Unit || k == DeclKind::View) {
             if (subtype) {
                 diag_at_node(a, decl, Rule::WrongKind,
                              fmt::format("`{}` is not an object: an alias of it has no subtype "

@@ -83,6 +83,8 @@ struct Analyzer {
     std::vector<DeclId> declared_in_unit;
     // Failed units already reported in this unit.
     std::vector<std::pair<LibraryId, Symbol>> reported_failed_units;
+    // The names of object declarations in error, with their regions (note_failed_declaration).
+    std::vector<std::pair<RegionId, Symbol>> failed_declarations;
     VisibleCache visible_cache;
     // How deeply the recursive parts of analysis may still descend.
     DepthBudget depth_budget;

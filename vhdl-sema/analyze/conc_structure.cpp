@@ -374,10 +374,9 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
                     for (DeclId cg : ce.generics)
                         if (db.decls[cg].name == db.decls[g].name) g = cg;
                 }
-                inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, copy->first,
-                                             copy->second.empty()
-                                                 ? std::nullopt
-                                                 : std::optional<std::string>(copy->second)};
+                inst.unit = InstantiatedUnit{
+                    InstantiatedUnitKind::Entity, copy->first,
+                    copy->second.empty() ? std::nullopt : std::optional<std::string>(copy->second)};
             } else if (a.diagnostics.size() != before) {
                 return std::nullopt;
             } else if (unit_name->architecture) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
@@ -122,6 +123,31 @@ DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uin
     DeclId id = declare(db, region, std::move(decl));
     if (kind != RegionKind::Root) a.declared_in_unit.push_back(id);
     return id;
+}
+
+void note_failed_declaration(Analyzer& a, const NodeRef& decl, size_t mark) {
+    bool error = false;
+    for (size_t i = mark; i < a.diagnostics.size(); ++i)
+        error |= a.diagnostics[i].second.level == syntax::DiagLevel::Error;
+    if (!error) return;
+    std::vector<uint32_t> names;
+    if (decl.kind() == syntax::NodeKind::TypeDecl || decl.kind() == syntax::NodeKind::SubtypeDecl) {
+        if (auto t = own_identifier_token(decl)) names.push_back(*t);
+    } else {
+        names = identifier_tokens(decl);
+    }
+    for (uint32_t tok : names)
+        a.failed_declarations.emplace_back(a.region, intern_identifier(a.db, decl.token_text(tok)));
+}
+
+bool declaration_failed(const Analyzer& a, Symbol name) {
+    if (a.failed_declarations.empty()) return false;
+    const Db& db = a.db;
+    for (std::optional<RegionId> r = a.region; r; r = db.regions[*r].parent)
+        for (std::optional<RegionId> c = r; c; c = db.regions[*c].completes)
+            for (const auto& [region, failed] : a.failed_declarations)
+                if (region == *c && failed == name) return true;
+    return false;
 }
 
 }  // namespace vexa::sema

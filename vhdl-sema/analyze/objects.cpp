@@ -253,8 +253,12 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     Db& db = a.db;
     auto ind = first_child_of_kind(decl, NodeKind::SubtypeIndication);
     if (!ind) return {};
+    size_t mark = diag_mark(a);
     std::optional<TypeId> subtype = object_subtype(a, decl, *ind);
-    if (!subtype) return {};
+    if (!subtype) {
+        note_failed_declaration(a, decl, mark);
+        return {};
+    }
     TypeId type = *subtype;
 
     if (is_variable(cls)) check_variable(a, decl, cls, type);

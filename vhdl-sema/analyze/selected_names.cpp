@@ -146,6 +146,7 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         Symbol name = intern_identifier(db, node.token_text(*token));
         std::vector<DeclId> found = visible_decls(a, name);
         if (found.empty()) {
+            if (declaration_failed(a, name)) return std::nullopt;
             diag_at_node(a, node, Rule::Undeclared,
                          fmt::format("`{}` is not declared", db.text(name)),
                          "check the spelling, or add the library or use clause that declares it",

@@ -109,8 +109,9 @@ TypeId object_array_subtype(Analyzer& a, const NodeRef& prefix, TypeId t) {
     std::vector<std::optional<RangeId>> indexes;
     for (uint32_t i = 0; i < index_types.size(); ++i)
         indexes.push_back(db.exprs.add_array_attribute_range(*object, i, false, index_types[i]));
-    return add_type(db, TypeDef{SubtypeDef{t, Constraint::of_index(std::move(indexes)), std::nullopt},
-                                empty_symbol(db)});
+    return add_type(db,
+                    TypeDef{SubtypeDef{t, Constraint::of_index(std::move(indexes)), std::nullopt},
+                            empty_symbol(db)});
 }
 
 std::optional<TypeId> index_subtype_of(Analyzer& a, const NodeRef& at, TypeId type, uint64_t n) {

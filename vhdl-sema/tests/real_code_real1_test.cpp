@@ -62,6 +62,38 @@ end;
 )",
      {"t.vhd:11:17: error[wrong-kind] a generate range must be globally static: no signals, "
       "variables or impure functions [LRM 11.8]"}},
+    // An object, type or subtype whose declaration is in error is reported once, not again at
+    // each use; a name declared nowhere still is.
+    {"UsesOfADeclarationInError", R"(entity e is end;
+architecture a of e is
+  type rec is record f : missing_t; end record;
+  subtype sb is missing_too;
+  signal v : rec;
+  signal w : sb;
+  signal s : no_such_type;
+  signal t : bit;
+  procedure p (x : in other_missing; y : out bit) is begin
+    y := x.f;
+  end;
+begin
+  t <= s.f;
+  process begin
+    s.g <= '1';
+    wait until s = t;
+  end process;
+  t <= u;
+end;
+)",
+     {"t.vhd:3:26: error[undeclared] `missing_t` is not declared (help: check the spelling, or "
+      "add the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:4:17: error[undeclared] `missing_too` is not declared (help: check the spelling, "
+      "or add the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:7:14: error[undeclared] `no_such_type` is not declared (help: check the spelling, "
+      "or add the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:9:23: error[undeclared] `other_missing` is not declared (help: check the "
+      "spelling, or add the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:18:8: error[undeclared] `u` is not declared (help: check the spelling, or add the "
+      "use clause that makes it visible) [LRM 12.3]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, RealCode, ::testing::ValuesIn(kCases),

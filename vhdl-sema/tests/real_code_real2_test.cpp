@@ -25,7 +25,8 @@ TEST_P(RealCode2, Lines) {
     expect_lines(h.rendered(), c.want);
 }
 
-// TO_01 of std_logic_1164 (vector and scalar, with and without XMAP) came with VHDL-2019.
+// TO_01 of std_logic_1164 (vector and scalar, with and without XMAP), which the VHDL-2008
+// verification libraries call; the VHDL-93 package has none.
 constexpr const char* kToZeroOne = R"(library ieee;
 use ieee.std_logic_1164.all;
 entity e is end;
@@ -44,8 +45,9 @@ const std::string kNoToZeroOne =
     "that makes it visible) [LRM 12.3]";
 
 const Case kCases[] = {
+    {"ToZeroOneOfLogicVectorsIn2008", VhdlVersion::Vhdl2008, kToZeroOne, {}},
     {"ToZeroOneOfLogicVectorsIn2019", VhdlVersion::Vhdl2019, kToZeroOne, {}},
-    {"ToZeroOneOfLogicVectorsNotBefore2019", VhdlVersion::Vhdl2008, kToZeroOne,
+    {"ToZeroOneOfLogicVectorsNotIn93", VhdlVersion::Vhdl1993, kToZeroOne,
      {"t.vhd:8:8: " + kNoToZeroOne, "t.vhd:9:8: " + kNoToZeroOne, "t.vhd:10:8: " + kNoToZeroOne}},
     // An entity with a generic type, instantiated before any architecture of it: its ports take
     // the bound types; a named architecture must exist.
@@ -167,6 +169,35 @@ end;
       "t.vhd:19:14: error[wrong-kind] a signal needs a fully constrained subtype, and BIT_VECTOR "
       "is not one (help: constrain it, or use VHDL-2019, where the initial value gives the "
       "bounds) [LRM 6.4.2.3]"}},
+    // An alias may denote a mode view: ports name it like the view, and its converse; an alias
+    // of the record type is no view.
+    {"AliasOfAModeView", VhdlVersion::Vhdl2019,
+     R"(package p is
+  type bus_t is record
+    req : bit;
+    ack : bit;
+  end record;
+  view manager_v of bus_t is
+    req : out;
+    ack : in;
+  end view;
+  alias mv is manager_v;
+  alias bt is bus_t;
+end package;
+use work.p.all;
+entity m is
+  port (b : view mv);
+end;
+architecture a of m is begin b.req <= b.ack; end;
+use work.p.all;
+entity s is
+  port (b : view mv'converse; c : view bt);
+end;
+architecture a of s is begin b.ack <= b.req; end;
+)",
+     {"t.vhd:20:40: error[wrong-kind] `bt` is not a mode view [LRM 6.5.2]",
+      "t.vhd:22:19: error[undeclared] entity `s` is not in library `work`: its analysis failed "
+      "(help: fix the errors reported for `s` in t.vhd; this unit needs it) [LRM 13.5]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RealCode2, ::testing::ValuesIn(kCases),

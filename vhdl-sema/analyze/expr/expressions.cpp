@@ -632,6 +632,7 @@ std::optional<ExprId> analyze_named_primary(Analyzer& a, const NodeRef& name, Sy
                                             std::optional<RegionId> region) {
     Db& db = a.db;
     if (decls.empty()) {
+        if (declaration_failed(a, symbol)) return std::nullopt;
         diag_at_node(a, name, Rule::Undeclared,
                      fmt::format("`{}` is not declared", db.text(symbol)),
                      "check the spelling, or add the use clause that makes it visible", "12.3");

@@ -539,7 +539,6 @@ package body STD_LOGIC_1164 is
     return To_StdULogic(b);
   end function To_UX01;
 
---START-V19
   -- Any element that is not 0, 1, L or H makes every element xmap.
   function TO_01 (s : STD_ULOGIC_VECTOR; xmap : STD_ULOGIC := '0') return STD_ULOGIC_VECTOR is
     variable result : STD_ULOGIC_VECTOR(s'length - 1 downto 0);
@@ -563,7 +562,6 @@ package body STD_LOGIC_1164 is
       when others    => return xmap;
     end case;
   end function TO_01;
---END-V19
 
   function "??" (l : STD_ULOGIC) return BOOLEAN is
   begin

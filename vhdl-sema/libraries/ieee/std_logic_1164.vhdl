@@ -130,10 +130,8 @@ package STD_LOGIC_1164 is
   function To_UX01 (b : BIT_VECTOR) return STD_ULOGIC_VECTOR;
   function To_UX01 (b : BIT) return UX01;
 
---START-V19
   function TO_01 (s : STD_ULOGIC_VECTOR; xmap : STD_ULOGIC := '0') return STD_ULOGIC_VECTOR;
   function TO_01 (s : STD_ULOGIC; xmap : STD_ULOGIC := '0') return STD_ULOGIC;
---END-V19
 
   function "??" (l : STD_ULOGIC) return BOOLEAN;
 
