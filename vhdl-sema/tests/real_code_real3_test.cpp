@@ -74,6 +74,20 @@ begin
 end;
 )",
      {}},
+    // An operator whose parameter types are undeclared: the undeclared names are the errors,
+    // not the operand count of the parameters left.
+    {"OperatorWithParametersInError", VhdlVersion::Vhdl2008,
+     R"(package p is
+  function "+" (l : nosuch) return integer;
+  function "-" (l, r : nosuch) return integer;
+  function "*" (l : integer) return integer;
+end;
+)",
+     {"t.vhd:2:21: error[undeclared] `nosuch` is not declared (help: check the spelling, or add "
+      "the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:3:24: error[undeclared] `nosuch` is not declared (help: check the spelling, or add "
+      "the library or use clause that declares it) [LRM 12.3]",
+      "t.vhd:4:3: error[wrong-kind] operator \"*\" takes two operands [LRM 4.5.2]"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealCode3, ::testing::ValuesIn(kCases),
