@@ -263,8 +263,11 @@ DeclId subprogram_wrapper(Analyzer& a, const Decl& formal, const SubprogramData&
     data.return_type = result;
     data.body = SubprogramImpl::with_body(std::move(body));
     data.scope = region;
-    return declare_checked(a, a.region, formal.name,
-                           Decl{formal.name, std::move(data), a.region, a.file, span}, span.start,
+    // Reached only through the formal's alias: declared in a region of its own, so that it is
+    // no homograph of the actual (or of anything else) where the instance is declared.
+    RegionId holder = new_region(db, RegionKind::Subprogram, instance);
+    return declare_checked(a, holder, formal.name,
+                           Decl{formal.name, std::move(data), holder, a.file, span}, span.start,
                            span.end);
 }
 

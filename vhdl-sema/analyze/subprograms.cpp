@@ -215,7 +215,12 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
     a.region = scope;
     std::vector<DeclId> params;
     auto list = first_child_of_kind(*spec, NodeKind::InterfaceList);
+    size_t before_params = diag_mark(a);
     if (list) params = analyze_interface_list(a, *list, InterfaceKind::Parameter);
+    // A parameter in error is left out of `params`: their count says nothing then.
+    bool params_in_error = std::any_of(
+        a.diagnostics.begin() + static_cast<std::ptrdiff_t>(before_params), a.diagnostics.end(),
+        [](const auto& d) { return d.second.level == syntax::DiagLevel::Error; });
     check_parameter_modes(a, list ? *list : *spec, params, is_function, impure);
 
     // The return type.
@@ -245,7 +250,7 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             diag_at_node(a, *spec, Rule::Syntax,
                          "a procedure's designator is an identifier, not an operator symbol",
                          std::nullopt, "4.2.1");
-        else
+        else if (!params_in_error)
             check_operator_symbol(a, *spec, spec->token_text(*designator), params.size(), enclosing);
     }
 

@@ -13,6 +13,7 @@
 #include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -76,17 +77,21 @@ std::optional<TypeId> type_attribute_prefix(Analyzer& a, const NodeRef& attr,
 }
 
 // `o'subtype` of an array object whose declared subtype leaves its index ranges open (a port
-// or parameter of an unconstrained type): the subtype constrained by `o'range` in each
-// dimension, whose bounds the object gives when it is elaborated.
+// or parameter of an unconstrained type, an element of a record object whose element type is
+// unconstrained): the subtype constrained by `o'range` in each dimension, whose bounds the
+// object gives when it is elaborated.
 TypeId object_array_subtype(Analyzer& a, const NodeRef& prefix, TypeId t) {
     Db& db = a.db;
     const ArrayDef* arr = db.types[base_type(db, t)].get_if<ArrayDef>();
     if (!arr || first_index_constraint(db, t)) return t;
     std::vector<TypeId> index_types(arr->indexes.begin(), arr->indexes.end());
     if (prefix.kind() != NodeKind::SimpleName && prefix.kind() != NodeKind::SelectedName) return t;
+    auto is_object = [&](DeclId d) {
+        return db.decls[resolve_aliases(db, d)].get_if<ObjectData>() != nullptr;
+    };
     size_t mark = diag_mark(a);
     std::optional<DeclId> d = resolve_selected_name(a, prefix);
-    if (!d || !db.decls[resolve_aliases(db, *d)].get_if<ObjectData>()) {
+    if (d && !is_object(*d)) {
         diag_cut_back(a, mark);
         return t;
     }
@@ -95,6 +100,12 @@ TypeId object_array_subtype(Analyzer& a, const NodeRef& prefix, TypeId t) {
     --a.quiet_depth;
     diag_cut_back(a, mark);
     if (!object) return t;
+    // A selected name that is no declaration: an element of a record object.
+    if (!d) {
+        if (db.exprs[*object].kind != AnalyzedExprKind::Field) return t;
+        std::optional<DeclId> root = name_prefix_decl(db, *object);
+        if (!root || !is_object(*root)) return t;
+    }
     std::vector<std::optional<RangeId>> indexes;
     for (uint32_t i = 0; i < index_types.size(); ++i)
         indexes.push_back(db.exprs.add_array_attribute_range(*object, i, false, index_types[i]));
