@@ -79,17 +79,28 @@ SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
     return st.signal_extras[s.extra];
 }
 
-SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
-                           std::span<const uint8_t> init, bool hidden) {
+namespace {
+
+// Appends a signal record and its values, without the name.
+KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<const uint8_t> init,
+                                bool hidden) {
     VEXA_CHECK(init.size() == repr.byte_size(), "an initial value has the wrong size");
     VEXA_CHECK(st.signals.size() < UINT32_MAX, "too many signals");
-    VEXA_CHECK(st.signal_names.size() + name.size() <= UINT32_MAX, "signal names too long");
-    const SignalId id{static_cast<uint32_t>(st.signals.size())};
     KernelSignal& s = st.signals.emplace_back();
     s.repr = repr;
     s.hidden = hidden;
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
+    return s;
+}
+
+}  // namespace
+
+SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
+                           std::span<const uint8_t> init, bool hidden) {
+    VEXA_CHECK(st.signal_names.size() + name.size() <= UINT32_MAX, "signal names too long");
+    const SignalId id{static_cast<uint32_t>(st.signals.size())};
+    add_signal_record(st, repr, init, hidden);
     st.signal_names.append(name);
     st.signal_name_ends.push_back(static_cast<uint32_t>(st.signal_names.size()));
     return id;
@@ -118,7 +129,7 @@ void build_trigger_groups(KernelState& state) {
         const auto n = static_cast<uint32_t>(s.watchers.size());
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
             if (e.range_flag == 1 || state.processes[idx(e.process)].immediate) return std::nullopt;
-            return state.waits[idx(e.process)].default_trigger;
+            return state.waits[idx(e.process)].default_trigger.get();
         };
         for (uint32_t i = 0; i < n;) {
             const std::optional<uint32_t> t = trigger_of(s.watchers[i]);
@@ -149,9 +160,9 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
     Driver& d = st.drivers.emplace_back();
-    d.parts = std::move(parts);
+    d.parts = platform::SmallVec<ByteRange, 1>(std::span<const ByteRange>(parts));
     const auto size = static_cast<uint32_t>(init.size());
-    d.window = window_of(d.parts, size, whole);
+    d.window = window_of(parts, size, whole);
     d.windowed = !driver_window_whole(d, size);
     const std::span<const uint8_t> window = driver_window(d, init);
     d.value_at = arena_add(st, window, 2);
@@ -297,33 +308,30 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     kernel.options = options;
     KernelState& st = kernel.state;
 
-    // Signals.
+    // Lookups of the design's construction only.
+    design.driver_index = {};
+    design.trigger_index = {};
+
+    // Signals: the names move over whole.
     st.signals.reserve(design.signals.size());
-    st.signal_name_ends.reserve(design.signals.size());
-    {
-        size_t value_bytes = 0;
-        size_t name_bytes = 0;
-        for (const DesignSignal& ds : design.signals) {
-            value_bytes += 3 * ds.init.size();
-            name_bytes += ds.name.size();
-        }
-        st.values.reserve(value_bytes);
-        st.signal_names.reserve(name_bytes);
-    }
-    for (DesignSignal& ds : design.signals) {
-        const SignalId id = add_kernel_signal(st, ds.name, ds.repr, ds.init.bytes(), ds.hidden);
-        st.signals[idx(id)].guard_kind = ds.guard_kind;
+    st.values.reserve(3 * design.init_values.size());
+    for (uint32_t i = 0; i < design.signals.size(); ++i) {
+        const DesignSignal& ds = design.signals[i];
+        const std::span<const uint8_t> init = design_signal_init(design, SignalId{i});
+        add_signal_record(st, ds.repr, init, ds.hidden).guard_kind = ds.guard_kind;
         if (ds.element_history) {
             auto h = std::make_unique<ElementHistory>();
-            h->times.assign(ds.init.size(), kNever);
-            auto b = ds.init.bytes();
-            h->previous.assign(b.begin(), b.end());
-            make_signal_extra(st, id).element_history = std::move(h);
+            h->times.assign(init.size(), kNever);
+            h->previous.assign(init.begin(), init.end());
+            make_signal_extra(st, SignalId{i}).element_history = std::move(h);
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
     }
+    st.signal_names = std::move(design.signal_names);
+    st.signal_name_ends = std::move(design.signal_name_ends);
     // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
     std::vector<DesignSignal>().swap(design.signals);
+    std::vector<uint8_t>().swap(design.init_values);
 
     // Resolvers.
     for (auto& [signal, resolver] : design.resolvers) {
@@ -357,7 +365,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
     }
     std::vector<DesignDriver>().swap(design.drivers);
-    design.driver_index = {};
     design.driver_inits = {};
 
     // Sole drivers and the multiple-driver check, signal by signal.

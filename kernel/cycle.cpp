@@ -557,7 +557,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     if (!st.trigger_checks.empty()) {
         for (size_t i = 0; i < st.trigger_checks.size(); ++i) {
             const ProcessId p = st.trigger_checks[i];
-            const std::optional<uint32_t> t = st.waits[idx(p)].trigger;
+            const std::optional<uint32_t> t = st.waits[idx(p)].trigger.get();
             if (!t || trigger_holds(k, *t, c)) k.woken.push_back(p);
         }
         st.trigger_checks.clear();

@@ -372,9 +372,9 @@ bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo,
             if (p.lo <= a && a < p.hi) a = p.hi;
     };
     if (std::is_sorted(d.parts.begin(), d.parts.end(), by_lo)) {
-        walk(d.parts);
+        walk(std::span<const ByteRange>(d.parts.begin(), d.parts.end()));
     } else {
-        std::vector<ByteRange> sorted = d.parts;
+        std::vector<ByteRange> sorted(d.parts.begin(), d.parts.end());
         std::stable_sort(sorted.begin(), sorted.end(), by_lo);
         walk(sorted);
     }

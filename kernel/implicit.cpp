@@ -89,15 +89,11 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
     const SignalPart first = prefix.front();
     VEXA_CHECK_INDEX(idx(first.signal), design.signals.size(), "signal");
     const DesignSignal& p = design.signals[idx(first.signal)];
-    ImplicitLayout layout = implicit_layout(kind, first, p.repr, p.init.bytes());
-    DesignSignal s;
-    s.name = fmt::format("{}'{}", p.name, attribute_word(kind));
-    s.init = std::move(layout.init);
-    s.repr = layout.repr;
-    s.hidden = true;
-    VEXA_CHECK(design.signals.size() < UINT32_MAX, "too many signals");
-    const SignalId id{static_cast<uint32_t>(design.signals.size())};
-    design.signals.push_back(std::move(s));
+    ImplicitLayout layout =
+        implicit_layout(kind, first, p.repr, design_signal_init(design, first.signal));
+    const std::string name =
+        fmt::format("{}'{}", design_signal_name(design, first.signal), attribute_word(kind));
+    const SignalId id = append_design_signal(design, name, layout.repr, layout.init.bytes(), true);
     design.implicits.push_back(DesignImplicit{kind, param, std::move(prefix), id});
     return id;
 }
@@ -174,7 +170,9 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
         if (d.last_update != stamp) continue;
         driver_active = true;
         const std::vector<ByteRange>* active = active_parts(d);
-        const std::vector<ByteRange>& ranges = active ? *active : d.parts;
+        const std::span<const ByteRange> ranges =
+            active ? std::span<const ByteRange>(*active)
+                   : std::span<const ByteRange>(d.parts.begin(), d.parts.end());
         for (const ByteRange& r : ranges)
             if (lo < hi && lo < r.hi && r.lo < hi) return true;
     }

@@ -136,7 +136,7 @@ struct Driver {
     uint32_t value_at = 0;  // driving value, in the value arena
     uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    std::vector<ByteRange> parts;       // driven byte ranges, sorted and merged
+    platform::SmallVec<ByteRange, 1> parts;  // driven byte ranges, sorted and merged
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
 
@@ -302,20 +302,45 @@ struct KernelSignal {
     uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
 };
 
+// An optional 32-bit index in four bytes: UINT32_MAX is none.
+class OptionalIndex {
+public:
+    OptionalIndex() = default;
+    OptionalIndex(uint32_t value) : value_(value) {}  // NOLINT: converts like std::optional
+    OptionalIndex(std::optional<uint32_t> value) : value_(value.value_or(kNone)) {}  // NOLINT
+    OptionalIndex& operator=(uint32_t value) {
+        value_ = value;
+        return *this;
+    }
+    bool has_value() const { return value_ != kNone; }
+    explicit operator bool() const { return has_value(); }
+    uint32_t operator*() const { return value_; }
+    void reset() { value_ = kNone; }
+    std::optional<uint32_t> get() const {
+        return has_value() ? std::optional<uint32_t>(value_) : std::nullopt;
+    }
+    friend bool operator==(OptionalIndex a, OptionalIndex b) { return a.value_ == b.value_; }
+    friend bool operator==(OptionalIndex a, uint32_t b) { return a.has_value() && a.value_ == b; }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t value_ = kNone;
+};
+
 // What the cycle reads of a process on every wake-up; its name is process_name.
 struct ProcessRecord {
     uint64_t token = 0;
     uint64_t last_cycle = kNever;
-    std::optional<uint32_t> wait_set;
-    std::optional<uint32_t> static_set;
+    OptionalIndex wait_set;
+    OptionalIndex static_set;
     uint16_t order_key = 0;
     bool postponed = false;
     bool immediate = false;
 };
 
 struct ProcessWait {
-    std::optional<uint32_t> trigger;
-    std::optional<uint32_t> default_trigger;
+    OptionalIndex trigger;
+    OptionalIndex default_trigger;
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
 };

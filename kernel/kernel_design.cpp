@@ -213,14 +213,38 @@ KernelDesign new_kernel_design() {
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init) {
     if (init.size() != repr.byte_size())
         VEXA_CHECK(false, fmt::format("initial value of {} has the wrong size", name));
+    return append_design_signal(design, name, repr, init.bytes(), false);
+}
+
+SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
+                              std::span<const uint8_t> init, bool hidden) {
     VEXA_CHECK(design.signals.size() < UINT32_MAX, "too many signals");
+    VEXA_CHECK(design.init_values.size() + init.size() <= UINT32_MAX &&
+                   design.signal_names.size() + name.size() <= UINT32_MAX,
+               "the design's signals are too large");
     auto id = SignalId{static_cast<uint32_t>(design.signals.size())};
     DesignSignal s;
-    s.name = std::string(name);
-    s.init = std::move(init);
     s.repr = repr;
-    design.signals.push_back(std::move(s));
+    s.init_at = static_cast<uint32_t>(design.init_values.size());
+    s.hidden = hidden;
+    design.init_values.insert(design.init_values.end(), init.begin(), init.end());
+    design.signal_names.append(name);
+    design.signal_name_ends.push_back(static_cast<uint32_t>(design.signal_names.size()));
+    design.signals.push_back(s);
     return id;
+}
+
+std::string_view design_signal_name(const KernelDesign& design, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), design.signal_name_ends.size(), "signal");
+    const uint32_t begin = idx(id) == 0 ? 0 : design.signal_name_ends[idx(id) - 1];
+    return std::string_view(design.signal_names)
+        .substr(begin, design.signal_name_ends[idx(id)] - begin);
+}
+
+std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), design.signals.size(), "signal");
+    const DesignSignal& s = design.signals[idx(id)];
+    return std::span<const uint8_t>(design.init_values).subspan(s.init_at, s.repr.byte_size());
 }
 
 void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi) {
@@ -301,7 +325,7 @@ uint32_t ProcessDrivers::add_sensitivity_set(std::span<const SignalPart> parts) 
     for (const SignalPart& p : parts) {
         VEXA_CHECK(idx(p.signal) < design_.signals.size(),
                    "a sensitivity set names a signal that does not exist");
-        size_t size = design_.signals[idx(p.signal)].init.size();
+        size_t size = design_.signals[idx(p.signal)].repr.byte_size();
         if (p.is_range() && (p.lo != 0 || p.hi < size))
             set.push_back(SignalPart::range(p.signal, p.lo, p.hi));
         else

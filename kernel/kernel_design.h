@@ -340,10 +340,11 @@ public:
 // ---------------------------------------------------------------------------------------------
 // KernelDesign
 
+// A signal as the design keeps it: its name is in signal_names, its initial value in
+// init_values (design_signal_name, design_signal_init).
 struct DesignSignal {
-    std::string name;
-    ValueBuf init;
     SignalRepr repr;
+    uint32_t init_at = 0;
     bool hidden = false;
     bool element_history = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
@@ -391,6 +392,9 @@ struct ProcessTrigger {
 
 struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
+    std::vector<uint8_t> init_values;        // the initial values of all signals
+    std::string signal_names;                // the names of all signals, one after the other
+    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<DesignProcessRecord> processes;           // index = ProcessId
     std::vector<std::unique_ptr<KernelProcess>> process_bodies;  // index = ProcessId
     std::string process_names;               // the names of all processes, one after the other
@@ -416,6 +420,12 @@ KernelDesign new_kernel_design();
 
 // Appends a signal; the initial value must have the representation's byte size.
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init);
+// add_signal with the hidden flag; `init` has the representation's byte size.
+SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
+                              std::span<const uint8_t> init, bool hidden);
+
+std::string_view design_signal_name(const KernelDesign& design, SignalId id);
+std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id);
 
 // Appends [lo, hi) to a sorted list of ranges and merges overlapping or touching ranges.
 void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi);

@@ -69,12 +69,19 @@ uint32_t TimerQueue::find_bucket(uint64_t due) {
 void TimerQueue::push_slow(const TimerEntry& entry) {
     const uint64_t due = entry.due;
     uint32_t bucket;
-    if (due == last_due_ && last_bucket_ != UINT32_MAX)
+    if (due == last_due_ && last_bucket_ != UINT32_MAX) {
         bucket = last_bucket_;  // its buffer is full
-    else if (times_.empty() || due > max_due_)
+    } else if (times_.empty() && !free_.empty()) {
+        // The first time of an empty queue (which keeps no index).
+        bucket = free_.back();
+        free_.pop_back();
+        times_.push_back(Slot{due, bucket});
+        max_due_ = due;
+    } else if (times_.empty() || due > max_due_) {
         bucket = open_bucket(due);  // a time after every queued one: no search
-    else
+    } else {
         bucket = find_bucket(due);
+    }
     last_due_ = due;
     last_bucket_ = bucket;
     Bucket& b = buckets_[bucket];
@@ -135,6 +142,23 @@ void TimerQueue::clear() {
 std::span<const TimerEntry> TimerQueue::pop_due(uint64_t time) {
     due_.head = 0;
     due_.count = 0;
+    if (times_.size() == 1 && times_.front().due <= time) {
+        // The only time queued: its bucket is the answer, and the queue is empty.
+        const uint32_t bucket = times_.front().bucket;
+        times_.clear();
+        Bucket& b = buckets_[bucket];
+        due_.swap(b);
+        b.head = 0;
+        b.count = 0;
+        free_.push_back(bucket);
+        size_ = 0;
+        if (indexed_) [[unlikely]] {
+            index_.clear();
+            indexed_ = false;
+        }
+        last_bucket_ = UINT32_MAX;
+        return {due_.data.get() + due_.head, due_.count - due_.head};
+    }
     while (!times_.empty() && times_.front().due <= time) {
         Bucket& b = buckets_[times_.front().bucket];
         size_ -= b.count - b.head;

@@ -301,7 +301,7 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     const KernelState& st = k.state;
     ASSERT_EQ(st.drivers.size(), 1u);
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
-    EXPECT_EQ(st.drivers[0].parts, (std::vector<ByteRange>{{0, 8}}));
+    EXPECT_EQ(st.drivers[0].parts, (platform::SmallVec<ByteRange, 1>{{0, 8}}));
     EXPECT_EQ(driver_value(st, st.drivers[0]).as_int(), 1);
     EXPECT_EQ(st.signals[idx(stable)].drivers, (platform::SmallVec<DriverId, 2>{DriverId{0}}));
     const auto deps = implicit_deps(st, st.signals[idx(clk)]);

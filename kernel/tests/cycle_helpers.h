@@ -50,7 +50,7 @@ struct Step {
 inline ProcessId add_stimulus(KernelDesign& d, std::string name, SignalId signal,
                               std::vector<Step> steps) {
     auto drv = std::make_shared<DriverId>();
-    const auto size = static_cast<uint32_t>(d.signals[idx(signal)].init.size());
+    const auto size = static_cast<uint32_t>(design_signal_init(d, signal).size());
     return add_scripted(
         d, std::move(name),
         [=](KernelState& st, uint32_t run) {

@@ -406,7 +406,7 @@ TEST_F(DriverFixture, DriverCoversRange) {
         {{{0, 8}}, 9, 9, true},
     };
     for (const Case& c : cases) {
-        drv(0).parts = c.parts;
+        drv(0).parts = platform::SmallVec<ByteRange, 1>(std::span<const ByteRange>(c.parts));
         EXPECT_EQ(driver_covers_range(st(), DriverId{0}, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
     }
 }

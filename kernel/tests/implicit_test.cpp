@@ -39,10 +39,10 @@ TEST(Implicit, OneSignalPerKindParameterAndPrefix) {
     SignalId t1 = design_implicit_signal(d, ImplicitKind::Transaction, 1, {SignalPart::whole(clk)});
     EXPECT_EQ(design_implicit_signal(d, ImplicitKind::Transaction, 2, {SignalPart::whole(clk)}),
               t1);
-    EXPECT_EQ(d.signals[idx(s10)].name, "clk'stable");
+    EXPECT_EQ(design_signal_name(d, s10), "clk'stable");
     EXPECT_TRUE(d.signals[idx(s10)].hidden);
-    EXPECT_EQ(d.signals[idx(s10)].init.as_int(), 1);
-    EXPECT_EQ(d.signals[idx(t1)].init.as_int(), 0);
+    EXPECT_EQ(ValueBuf(design_signal_init(d, s10)).as_int(), 1);
+    EXPECT_EQ(ValueBuf(design_signal_init(d, t1)).as_int(), 0);
     EXPECT_THROW(design_implicit_signal(d, ImplicitKind::Quiet, 0, {}), InternalError);
     EXPECT_THROW(design_implicit_signal(d, ImplicitKind::Delayed, 0,
                                         {SignalPart::whole(clk), SignalPart::whole(clk)}),

@@ -152,11 +152,14 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             analyze_use_clause_item(a, item);
             break;
         case NodeKind::TypeDecl:
-            if (auto d = analyze_type_definition(a, item)) declared.push_back(*d);
+        case NodeKind::SubtypeDecl: {
+            size_t mark = diag_mark(a);
+            auto d = item.kind() == NodeKind::TypeDecl ? analyze_type_definition(a, item)
+                                                       : analyze_subtype_declaration(a, item);
+            if (d) declared.push_back(*d);
+            else note_failed_declaration(a, item, mark);
             break;
-        case NodeKind::SubtypeDecl:
-            if (auto d = analyze_subtype_declaration(a, item)) declared.push_back(*d);
-            break;
+        }
         case NodeKind::AttributeDecl:
             if (auto d = analyze_attribute_declaration(a, item)) declared.push_back(*d);
             break;

@@ -125,8 +125,18 @@ DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uin
     return id;
 }
 
-void note_failed_declaration(Analyzer& a, const NodeRef& decl) {
-    for (uint32_t tok : identifier_tokens(decl))
+void note_failed_declaration(Analyzer& a, const NodeRef& decl, size_t mark) {
+    bool error = false;
+    for (size_t i = mark; i < a.diagnostics.size(); ++i)
+        error |= a.diagnostics[i].second.level == syntax::DiagLevel::Error;
+    if (!error) return;
+    std::vector<uint32_t> names;
+    if (decl.kind() == syntax::NodeKind::TypeDecl || decl.kind() == syntax::NodeKind::SubtypeDecl) {
+        if (auto t = own_identifier_token(decl)) names.push_back(*t);
+    } else {
+        names = identifier_tokens(decl);
+    }
+    for (uint32_t tok : names)
         a.failed_declarations.emplace_back(a.region, intern_identifier(a.db, decl.token_text(tok)));
 }
 

@@ -12,9 +12,10 @@ namespace vexa::sema {
 DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uint32_t start,
                        uint32_t end);
 
-// The names of an object declaration whose subtype was in error: they are remembered in the
-// current region so that later uses of them are not reported as undeclared as well.
-void note_failed_declaration(Analyzer& a, const NodeRef& decl);
+// The names of a declaration that failed with an error (recorded since `mark`, a diag_mark):
+// they are remembered in the current region so that later uses of them are not reported as
+// undeclared as well.
+void note_failed_declaration(Analyzer& a, const NodeRef& decl, size_t mark);
 // Whether `name` was declared, in error, in the current region or one that encloses it.
 bool declaration_failed(const Analyzer& a, Symbol name);
 

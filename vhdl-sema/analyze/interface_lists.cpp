@@ -127,9 +127,10 @@ void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::v
     auto ind = first_child_of_kind(decl, NodeKind::SubtypeIndication);
     if (!ind) ind = first_child_of_kind(decl, NodeKind::AnonymousType);
     if (!ind) return;
+    size_t mark = diag_mark(a);
     std::optional<TypeId> type = analyze_subtype_indication(a, *ind);
     if (!type) {
-        note_failed_declaration(a, decl);
+        note_failed_declaration(a, decl, mark);
         return;
     }
     std::optional<NodeRef> value_node;

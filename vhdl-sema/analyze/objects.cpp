@@ -253,9 +253,10 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     Db& db = a.db;
     auto ind = first_child_of_kind(decl, NodeKind::SubtypeIndication);
     if (!ind) return {};
+    size_t mark = diag_mark(a);
     std::optional<TypeId> subtype = object_subtype(a, decl, *ind);
     if (!subtype) {
-        note_failed_declaration(a, decl);
+        note_failed_declaration(a, decl, mark);
         return {};
     }
     TypeId type = *subtype;
