@@ -11,6 +11,7 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
+#include "vhdl-sema/analyze/view_modes.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 #include "vhdl-sema/expr_queries.h"
@@ -407,6 +408,19 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
                                      db.text(db.decls[m.formal].name), mode_name(formal->mode),
                                      mode_name(actual->mode)),
                          std::nullopt, "6.5.6.3");
+        if (actual && !db.port_views.get(m.formal))
+            for (Mode mode : {Mode::In, Mode::Out, Mode::Inout, Mode::Buffer}) {
+                if (mode_allowed(a.version, formal->mode, mode)) continue;
+                auto element = view_element_of_mode(db, *m.actual, mode);
+                if (!element) continue;
+                diag_at_node(a, node, Rule::Association,
+                             fmt::format("port `{}` of mode {} cannot be associated with `{}` of "
+                                         "mode {}",
+                                         db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                                         element->name, mode_name(mode)),
+                             std::nullopt, "6.5.6.3");
+                break;
+            }
     }
     if (a.version < VhdlVersion::Vhdl2008) {
         for (const MapAssociation& m : *list) {

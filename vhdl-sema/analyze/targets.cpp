@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/analyze/view_modes.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
@@ -54,6 +55,16 @@ bool mode_error(Analyzer& a, const NodeRef& at, DeclId d) {
     return true;
 }
 
+// A target naming an element of mode in of a mode-view port (or a composite holding one).
+bool view_mode_error(Analyzer& a, const NodeRef& at, ExprId target) {
+    auto in = view_element_of_mode(a.db, target, Mode::In);
+    if (!in) return false;
+    diag_at_node(a, at, Rule::AssignmentTarget,
+                 fmt::format("`{}` is a port of mode in: it can only be read", in->name),
+                 "give it mode `out` or `inout` in the view to assign it", "6.5.2");
+    return true;
+}
+
 // An external name is assigned as its class allows: a variable by `:=`, a signal by `<=`.
 bool check_external_target(Analyzer& a, const NodeRef& at, ExprId target, bool is_variable) {
     ObjectClass cls = a.db.exprs[target].external_class();
@@ -96,6 +107,7 @@ bool is_foreign_to_subprogram(const Analyzer& a, DeclId decl) {
 bool check_assignment_target(Analyzer& a, const NodeRef& at, ExprId target, bool is_variable) {
     const Db& db = a.db;
     const char* lrm = section_of(is_variable);
+    if (!is_variable && view_mode_error(a, at, target)) return false;
     for (uint32_t steps = 0; steps <= db.exprs.node_count(); ++steps) {
         const AnalyzedExpr& e = db.exprs[target];
         switch (e.kind) {
@@ -129,6 +141,7 @@ bool check_assignment_target(Analyzer& a, const NodeRef& at, ExprId target, bool
         }
         if (const ObjectAliasData* oa = decl.get_if<ObjectAliasData>()) {
             target = oa->target;
+            if (!is_variable && view_mode_error(a, at, target)) return false;
             continue;
         }
         const ObjectData* o = decl.get_if<ObjectData>();
