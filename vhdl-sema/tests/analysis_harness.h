@@ -83,4 +83,12 @@ inline void expect_lines(const std::vector<std::string>& got,
     EXPECT_EQ(got, want) << "got:\n  " << fmt::format("{}", fmt::join(got, "\n  "));
 }
 
+// Checks that line i of `got` contains fragment i, with as many lines as fragments.
+inline void expect_fragments(const std::vector<std::string>& got,
+                             const std::vector<const char*>& fragments) {
+    ASSERT_EQ(got.size(), fragments.size()) << fmt::format("{}", fmt::join(got, "\n"));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NE(got[i].find(fragments[i]), std::string::npos) << got[i];
+}
+
 }  // namespace vexa::sema::testing

@@ -92,10 +92,7 @@ package g is generic (type a is array (natural range <>) of \elem\); end package
         SCOPED_TRACE(c.name);
         AnalysisHarness h(VhdlVersion::Vhdl2019);
         h.add("t.vhd", std::string(kTypes) + c.text);
-        auto lines = h.rendered();
-        ASSERT_EQ(lines.size(), c.fragments.size()) << fmt::format("{}", fmt::join(lines, "\n"));
-        for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].find(c.fragments[i]), std::string::npos) << lines[i];
+        testing::expect_fragments(h.rendered(), c.fragments);
     }
 }
 

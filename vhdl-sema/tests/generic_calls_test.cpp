@@ -24,10 +24,7 @@ void check_case(const Case& c, VhdlVersion version = VhdlVersion::Vhdl2019) {
     SCOPED_TRACE(c.name);
     AnalysisHarness h(version);
     h.add("t.vhd", c.text);
-    auto lines = h.rendered();
-    ASSERT_EQ(lines.size(), c.fragments.size()) << fmt::format("{}", fmt::join(lines, "\n"));
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_NE(lines[i].find(c.fragments[i]), std::string::npos) << lines[i];
+    testing::expect_fragments(h.rendered(), c.fragments);
 }
 
 // A generic package with formal array, access and file types over an element type `e`.

@@ -23,10 +23,7 @@ void check_case(const GenericCase& c) {
     SCOPED_TRACE(c.name);
     AnalysisHarness h;
     h.add("t.vhd", c.text);
-    auto lines = h.rendered();
-    ASSERT_EQ(lines.size(), c.fragments.size()) << fmt::format("{}", fmt::join(lines, "\n"));
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_NE(lines[i].find(c.fragments[i]), std::string::npos) << lines[i];
+    testing::expect_fragments(h.rendered(), c.fragments);
 }
 
 const GenericCase kPackageCases[] = {
