@@ -12,7 +12,6 @@
 #include "vhdl-sema/analyze/decl_support.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
-#include "vhdl-sema/analyze/expr/literal_values.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/generic_bindings.h"
@@ -43,13 +42,6 @@ std::vector<std::string> configuration_item_words(const NodeRef& item) {
         words.push_back(ascii_lower(item.token_text(t)));
     }
     return words;
-}
-
-// An integer literal written as one word (decimal or based).
-static std::optional<int64_t> integer_word(std::string_view text) {
-    AbstractValue v = abstract_literal_value(text);
-    if (!v.is_integer()) return std::nullopt;
-    return v.integer;
 }
 
 namespace {
@@ -173,30 +165,6 @@ bool analyze_generate_spec(Analyzer& a, const NodeRef& spec, BlockConfiguration&
     return true;
 }
 
-// `g(3)` or `g(1 to 4)` written as words (no parenthesised node); false after a diagnostic.
-bool generate_spec_from_words(Analyzer& a, const NodeRef& item, const std::vector<std::string>& w,
-                              BlockConfiguration& out) {
-    if (w.size() < 2 || w[1] != "(") return true;
-    if (w.size() > 3 && w[3] == ")") {
-        if (auto i = integer_word(w[2])) {
-            out.bounds = std::pair{*i, *i};
-            return true;
-        }
-    }
-    if (w.size() >= 6 && w[5] == ")" && (w[3] == "to" || w[3] == "downto")) {
-        auto i = integer_word(w[2]);
-        auto j = integer_word(w[4]);
-        if (i && j) {
-            out.bounds = std::pair{std::min(*i, *j), std::max(*i, *j)};
-            return true;
-        }
-    }
-    diag_at_node(a, item, Rule::Unsupported,
-                 "a generate specification other than integer literals is not supported yet",
-                 std::nullopt, "3.4.2");
-    return false;
-}
-
 }  // namespace
 
 std::optional<BlockConfiguration> analyze_block_configuration(Analyzer& a, const NodeRef& item,
@@ -243,8 +211,6 @@ std::optional<BlockConfiguration> analyze_block_configuration(Analyzer& a, const
         bool ok = with_region(a, item_region.value_or(a.region),
                               [&] { return analyze_generate_spec(a, *spec, out); });
         if (!ok) return std::nullopt;
-    } else if (!generate_spec_from_words(a, item, words, out)) {
-        return std::nullopt;
     }
 
     for (NodeRef child : item.children()) {
