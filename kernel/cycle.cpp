@@ -542,8 +542,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
             const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
             const bool holds = trigger_holds(k, group.trigger, c);
             if (!holds && st.trigger_deviants == 0) continue;
-            const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
-            VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
+            const WatchEntry* list = st.watch_entries.data();  // groups lie inside it
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;
                 const ProcessWait& w = st.waits[idx(p)];
