@@ -933,8 +933,29 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
-// Zero-delay assignment of a whole value.
-void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// drive_zero_delay for every driver: windows, queued transactions and the checks with their
+// errors.
+void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
+// of a whole value with nothing queued: the bytes go into the pending value and the driver is
+// listed once.
+inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
+    if (idx(driver) < state.drivers.size()) [[likely]] {
+        Driver& d = state.drivers[idx(driver)];
+        if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
+            bytes.size() == driver_size(d)) [[likely]] {
+            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
+            d.has_next = true;
+            d.next_whole = true;
+            if (!d.listed) {
+                d.listed = true;
+                state.active_drivers.push_back(driver);
+            }
+            return;
+        }
+    }
+    drive_zero_delay_general(state, driver, bytes);
+}
 // The value the driver has after everything already scheduled on it, at the signal's size (the
 // signal's current bytes outside the window).
 ValueBuf driver_projected_value(const KernelState& state, DriverId driver);
