@@ -821,6 +821,10 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
+    // How many leading entries of woken are known to be in rank order without repeats.
+    size_t woken_ordered = 0;
+    // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
+    std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
     std::vector<DeltaWakeup> wakeup_spare;
     std::vector<ProcessId> ran_scratch;
