@@ -126,16 +126,17 @@ void build_trigger_groups(KernelState& state) {
     for (uint32_t si = 0; si < state.signals.size(); ++si) {
         KernelSignal& s = state.signals[si];
         s.first_group = kNoGroup;
-        const auto n = static_cast<uint32_t>(s.watchers.size());
+        const std::span<const WatchEntry> list = state.watch_entries;
+        const uint32_t n = s.watch_start + s.watch_count;
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
             if (e.range_flag == 1 || state.processes[idx(e.process)].immediate) return std::nullopt;
             return state.waits[idx(e.process)].default_trigger.get();
         };
-        for (uint32_t i = 0; i < n;) {
-            const std::optional<uint32_t> t = trigger_of(s.watchers[i]);
+        for (uint32_t i = s.watch_start; i < n;) {
+            const std::optional<uint32_t> t = trigger_of(list[i]);
             uint32_t j = i + 1;
             if (t)
-                while (j < n && trigger_of(s.watchers[j]) == t) ++j;
+                while (j < n && trigger_of(list[j]) == t) ++j;
             if (t && j - i >= kMinGroup) {
                 if (s.first_group == kNoGroup)
                     s.first_group = static_cast<uint32_t>(state.trigger_groups.size());
@@ -434,32 +435,57 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
                      [](const StaticSensitivity& a, const StaticSensitivity& b) {
                          return idx(a.process) < idx(b.process);
                      });
+    // The entries go to watch_entries by signal: counted first (repeats included), placed, then
+    // closed up where repeats were left out.
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         VEXA_CHECK(idx(ss.process) < st.processes.size(),
                    "a sensitivity names a process that does not exist");
         VEXA_CHECK(ss.set < design.sens_sets.size(), "a sensitivity set exists");
-        ProcessRecord& proc = st.processes[idx(ss.process)];
-        proc.static_set = ss.set;
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             VEXA_CHECK(idx(p.signal) < st.signals.size(),
                        "a sensitivity set names a signal that does not exist");
+            st.signals[idx(p.signal)].watch_count += 1;
+        }
+    }
+    size_t watch_total = 0;
+    for (KernelSignal& s : st.signals) {
+        s.watch_start = static_cast<uint32_t>(watch_total);
+        watch_total += s.watch_count;
+        VEXA_CHECK(watch_total < UINT32_MAX, "too many static watchers");
+        s.watch_count = 0;
+    }
+    st.watch_entries.resize(watch_total);
+    for (const StaticSensitivity& ss : design.static_sensitivity) {
+        ProcessRecord& proc = st.processes[idx(ss.process)];
+        proc.static_set = ss.set;
+        for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             s.immediate_reader = s.immediate_reader || proc.immediate;
             WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
                          p.is_range() ? p.hi : 0};
+            WatchEntry* list = st.watch_entries.data() + s.watch_start;
             bool present = false;
-            for (size_t k = s.watchers.size(); k > 0 && s.watchers[k - 1].process == ss.process;
-                 --k) {
-                const WatchEntry& e = s.watchers[k - 1];
+            for (uint32_t k = s.watch_count; k > 0 && list[k - 1].process == ss.process; --k) {
+                const WatchEntry& e = list[k - 1];
                 if ((e.range_flag == 1) == (w.range_flag == 1) &&
                     (w.range_flag != 1 || (e.lo == w.lo && e.hi == w.hi))) {
                     present = true;
                     break;
                 }
             }
-            if (!present) s.watchers.push_back(w);
+            if (!present) list[s.watch_count++] = w;
         }
     }
+    watch_total = 0;
+    for (KernelSignal& s : st.signals) {
+        if (s.watch_start != watch_total)
+            std::copy_n(st.watch_entries.begin() + s.watch_start, s.watch_count,
+                        st.watch_entries.begin() + static_cast<ptrdiff_t>(watch_total));
+        s.watch_start = static_cast<uint32_t>(watch_total);
+        watch_total += s.watch_count;
+    }
+    st.watch_entries.resize(watch_total);
+    st.watch_entries.shrink_to_fit();
 
     build_trigger_groups(st);
 

@@ -373,8 +373,9 @@ void order_groups(Kernel& k) {
     k.group_ordered.assign(st.trigger_groups.size(), 0);
     for (size_t g = 0; g < st.trigger_groups.size(); ++g) {
         const TriggerGroup& group = st.trigger_groups[g];
-        const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
-        VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
+        VEXA_CHECK(group.end <= st.watch_entries.size(),
+                   "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
         bool ascending = true;
         for (uint32_t j = group.start + 1; j < group.end && ascending; ++j)
             ascending = k.process_rank[idx(list[j - 1].process)] <
@@ -395,8 +396,9 @@ void wake_groups(Kernel& k, uint64_t c) {
         const TriggerGroup group = st.trigger_groups[g];
         const bool holds = trigger_holds(k, group.trigger, c);
         if (!holds && st.trigger_deviants == 0) continue;
-        const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
-        VEXA_DCHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
+        VEXA_DCHECK(group.end <= st.watch_entries.size(),
+                    "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
         const size_t before = k.woken.size();
         if (st.trigger_deviants == 0) {
             // Every member is listed and kept when it waits.

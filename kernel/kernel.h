@@ -201,6 +201,7 @@ struct SignalForce {
 
 inline constexpr uint32_t kNoGroup = UINT32_MAX;  // a signal without trigger groups
 inline constexpr uint32_t kNoExtra = UINT32_MAX;  // a signal without a SignalExtra
+inline constexpr uint32_t kNoWaitList = UINT32_MAX;  // a signal that no wait ever named
 
 // What few signals have, kept beside the records (KernelSignal::extra indexes signal_extras).
 struct SignalExtra {
@@ -290,13 +291,14 @@ struct KernelSignal {
     uint32_t previous_at = 0;
     uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
     uint32_t extra = kNoExtra;        // index in signal_extras
+    uint32_t watch_start = 0;         // the static watchers: watch_entries[start, start + count)
+    uint32_t watch_count = 0;
+    uint32_t wait_list = kNoWaitList;  // index in wait_lists: the wait watchers
     SignalRepr repr;
     bool hidden = false;
     bool immediate_reader = false;
     uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
     platform::SmallVec<DriverId, 2> drivers;  // in design order
-    std::vector<WatchEntry> watchers;
-    std::vector<WatchEntry> wait_watchers;
 
     uint32_t size() const { return repr.byte_size(); }
     uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
@@ -345,8 +347,8 @@ struct ProcessWait {
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
 };
 
-// A run [start, end) of a signal's static watchers whose processes wait on one trigger by
-// default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
+// A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
+// trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
 // evaluates the trigger once and wakes the waiting members together.
 struct TriggerGroup {
     uint32_t signal = 0;
@@ -613,6 +615,10 @@ struct KernelState {
     std::string process_names;               // the names of all processes, one after the other
     std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<ProcessWait> waits;         // one per process
+    // The static watchers of every signal, by signal (KernelSignal::watch_start), filled at build.
+    std::vector<WatchEntry> watch_entries;
+    // The watchers of dynamic waits, per signal that a wait named (KernelSignal::wait_list).
+    std::vector<std::vector<WatchEntry>> wait_lists;
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
@@ -732,6 +738,22 @@ uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copi
 std::string_view signal_name(const KernelState& st, SignalId id);
 // The name of a process; empty for an id that names none (kNoProcess).
 std::string_view process_name(const KernelState& st, ProcessId id);
+
+inline std::span<const WatchEntry> static_watchers(const KernelState& st, const KernelSignal& s) {
+    return std::span<const WatchEntry>(st.watch_entries).subspan(s.watch_start, s.watch_count);
+}
+inline std::span<const WatchEntry> wait_watchers(const KernelState& st, const KernelSignal& s) {
+    if (s.wait_list == kNoWaitList) return {};
+    return st.wait_lists[s.wait_list];
+}
+inline std::span<const WatchEntry> static_watchers(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return static_watchers(st, st.signals[idx(id)]);
+}
+inline std::span<const WatchEntry> wait_watchers(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return wait_watchers(st, st.signals[idx(id)]);
+}
 
 inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
     return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];

@@ -200,8 +200,9 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
                                                std::vector<ProcessId>& woken) {
     KernelSignal* s = &checked_signal(state, signal);
     if (state.has_immediate) {
-        for (const auto* list : {&s->watchers, &s->wait_watchers})
-            for (const WatchEntry& e : *list)
+        for (const std::span<const WatchEntry> list :
+             {static_watchers(state, *s), wait_watchers(state, *s)})
+            for (const WatchEntry& e : list)
                 if (state.processes[idx(e.process)].immediate &&
                     state.waits[idx(e.process)].waiting)
                     woken.push_back(e.process);
@@ -325,15 +326,15 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
+    const WatchEntry* entries = state.watch_entries.data();
+    const uint32_t end = s.watch_start + s.watch_count;
     if (s.first_group == kNoGroup) [[likely]] {
-        for (const WatchEntry& e : s.watchers) notify_entry(state, s, e, woken);
+        for (uint32_t i = s.watch_start; i < end; ++i) notify_entry(state, s, entries[i], woken);
     } else {
         // Runs of watchers waiting on one trigger are listed as their group.
-        const auto n = static_cast<uint32_t>(s.watchers.size());
         uint32_t g = s.first_group;
-        for (uint32_t i = 0; i < n;) {
-            if (g < state.trigger_groups.size() && state.trigger_groups[g].signal == idx(signal) &&
-                state.trigger_groups[g].start == i) {
+        for (uint32_t i = s.watch_start; i < end;) {
+            if (g < state.trigger_groups.size() && state.trigger_groups[g].start == i) {
                 TriggerGroup& group = state.trigger_groups[g];
                 if (group.listed_cycle != cycle) {
                     group.listed_cycle = cycle;
@@ -343,11 +344,12 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
                 g += 1;
                 continue;
             }
-            notify_entry(state, s, s.watchers[i], woken);
+            notify_entry(state, s, entries[i], woken);
             i += 1;
         }
     }
-    for (const WatchEntry& e : s.wait_watchers) notify_entry(state, s, e, woken);
+    if (s.wait_list != kNoWaitList) [[unlikely]]
+        for (const WatchEntry& e : state.wait_lists[s.wait_list]) notify_entry(state, s, e, woken);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
@@ -355,8 +357,9 @@ void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
     KernelSignal& s = checked_signal(state, signal);
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    for (const auto* list : {&s.watchers, &s.wait_watchers})
-        for (const WatchEntry& e : *list)
+    for (const std::span<const WatchEntry> list :
+         {static_watchers(state, s), wait_watchers(state, s)})
+        for (const WatchEntry& e : list)
             if (state.waits[idx(e.process)].waiting) wake(state, e.process, woken);
 }
 

@@ -37,8 +37,8 @@ struct WaitFixture {
         return build(std::move(d));
     }
 
-    const std::vector<WatchEntry>& wait_watchers(SignalId s) {
-        return k.state.signals[idx(s)].wait_watchers;
+    std::span<const WatchEntry> wait_watchers(SignalId s) {
+        return kernel::wait_watchers(k.state, s);
     }
     const ProcessRecord& rec(ProcessId p) { return k.state.processes[idx(p)]; }
     bool waiting(ProcessId p) { return k.state.waits[idx(p)].waiting != 0; }
@@ -50,7 +50,7 @@ TEST(Activation, WaitOnTheSensitivityListRegistersNothing) {
     EXPECT_TRUE(f.waiting(f.p0));
     EXPECT_FALSE(f.rec(f.p0).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.a).empty());
-    EXPECT_EQ(f.k.state.signals[idx(f.a)].watchers.size(), 1u);  // the permanent static entry
+    EXPECT_EQ(static_watchers(f.k.state, f.a).size(), 1u);  // the permanent static entry
 }
 
 TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {

@@ -277,13 +277,13 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     EXPECT_EQ(k.trigger_state.size(), 1u);
 
     // Watchers: one entry per distinct part and process, in process order.
-    const auto& wa = st.signals[idx(a)].watchers;
+    const auto wa = static_watchers(st, a);
     ASSERT_EQ(wa.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(idx(wa[i].process), i / 2);
     EXPECT_EQ(wa[0].range_flag, 0u);
     EXPECT_EQ(wa[1].range_flag, 1u);
     EXPECT_EQ(wa[1].lo, 1u);
-    EXPECT_EQ(st.signals[idx(b)].watchers.size(), 3u);
+    EXPECT_EQ(static_watchers(st, b).size(), 3u);
     EXPECT_TRUE(st.signals[idx(a)].immediate_reader);
 }
 
