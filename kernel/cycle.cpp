@@ -69,6 +69,15 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         }
     }
     const uint64_t now = st.now;
+    if (d.queue.held() && d.queue.held_due() <= now) {
+        // The held transaction (has_next left the next slot to it) is the only one.
+        d.queue.drop_held();
+        std::swap(d.value_at, d.next_at);
+        d.disconnected = false;
+        st.transactions += 1;
+        any = true;
+        whole = true;
+    }
     while (!d.queue.empty() && d.queue.front().time <= now) {
         Transaction& t = d.queue.front();
         st.transactions += 1;
@@ -113,6 +122,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool from_queue = false;
     if (d.has_next) {
         if (!d.next_whole) return false;
+    } else if (d.queue.held()) {
+        if (d.queue.held_due() > st.now) return false;
     } else {
         if (d.queue.size() != 1) return false;
         const Transaction& t = d.queue.front();
@@ -128,6 +139,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.queue.drop_front();
     } else {
         d.has_next = false;
+        d.queue.drop_held();
         std::swap(d.value_at, d.next_at);
     }
     if (d.lists) [[unlikely]]
