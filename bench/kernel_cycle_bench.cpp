@@ -24,9 +24,8 @@ public:
     Stage(SignalId input, DriverId driver, uint32_t set)
         : input_(input), driver_(driver), set_(set) {}
     ProcessOutcome run(KernelState& st) override {
-        WaveformElement e{signal_value(st, input_).buf(), 1};
-        schedule_waveform(st, driver_, std::span<WaveformElement>(&e, 1),
-                          DelayMechanism::inertial(), std::nullopt);
+        schedule_value(st, driver_, signal_value(st, input_).bytes(), 1,
+                       DelayMechanism::inertial());
         return ProcessOutcome::on(set_);
     }
 

@@ -179,6 +179,7 @@ void process_order(Kernel& kernel) {
     });
     kernel.process_rank.resize(n);
     for (uint32_t j = 0; j < n; ++j) kernel.process_rank[list[j]] = j;
+    kernel.group_ordered.clear();
     kernel.order_built = OrderBuilt{static_cast<uint64_t>(policy.kind), policy.seed, n};
 }
 

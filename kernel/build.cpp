@@ -10,19 +10,6 @@
 namespace vexa::kernel {
 
 // ---------------------------------------------------------------------------------------------
-// Queues
-
-void TransactionQueue::grow() {
-    // Most drivers never hold more than one transaction; the slots they had stay theirs.
-    VEXA_CHECK(slots_.size() < (size_t{1} << 31), "a projected waveform is too long");
-    size_t capacity = slots_.empty() ? 1 : slots_.size() * 2;
-    std::vector<Transaction> slots(capacity);
-    for (size_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
-    slots_ = std::move(slots);
-    head_ = 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Implicit-signal keys
 
 uint64_t ImplicitKey::hash() const {

@@ -68,6 +68,15 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         }
     }
     const uint64_t now = st.now;
+    if (d.queue.held() && d.queue.held_due() <= now) {
+        // The held transaction (has_next left the next slot to it) is the only one.
+        d.queue.drop_held();
+        std::swap(d.value_at, d.next_at);
+        d.disconnected = false;
+        st.transactions += 1;
+        any = true;
+        whole = true;
+    }
     while (!d.queue.empty() && d.queue.front().time <= now) {
         Transaction& t = d.queue.front();
         st.transactions += 1;
@@ -105,12 +114,15 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
 // delay or as its only transaction, goes straight into the signal. False when the driver does
 // not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
-inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
-                        std::vector<SignalId>& unreported) {
+[[gnu::always_inline]] inline bool sole_update(KernelState& st, Driver& d, uint64_t c,
+                                              std::vector<ProcessId>& woken,
+                                              std::vector<SignalId>& unreported) {
     if (!d.sole || d.last_update == c) return false;
     bool from_queue = false;
     if (d.has_next) {
         if (!d.next_whole) return false;
+    } else if (d.queue.held()) {
+        if (d.queue.held_due() > st.now) return false;
     } else {
         if (d.queue.size() != 1) return false;
         const Transaction& t = d.queue.front();
@@ -126,6 +138,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         d.queue.drop_front();
     } else {
         d.has_next = false;
+        d.queue.drop_held();
         std::swap(d.value_at, d.next_at);
     }
     if (d.lists) [[unlikely]]
@@ -366,6 +379,64 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     return result;
 }
 
+// Whether the members of each trigger group come in ascending rank, for wake_groups.
+void order_groups(Kernel& k) {
+    const KernelState& st = k.state;
+    k.group_ordered.assign(st.trigger_groups.size(), 0);
+    for (size_t g = 0; g < st.trigger_groups.size(); ++g) {
+        const TriggerGroup& group = st.trigger_groups[g];
+        VEXA_CHECK(group.end <= st.watch_entries.size(),
+                   "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
+        bool ascending = true;
+        for (uint32_t j = group.start + 1; j < group.end && ascending; ++j)
+            ascending = k.process_rank[idx(list[j - 1].process)] <
+                        k.process_rank[idx(list[j].process)];
+        k.group_ordered[g] = ascending ? 1 : 0;
+    }
+}
+
+// Wakes the waiting members of the listed trigger groups whose trigger holds: one trigger test
+// per group. With no process off its default trigger every member waits on the group's trigger.
+// A group whose members ascend in rank, woken into an empty list, leaves it in rank order.
+void wake_groups(Kernel& k, uint64_t c) {
+    KernelState& st = k.state;
+    if (k.group_ordered.size() != st.trigger_groups.size()) order_groups(k);
+    for (size_t i = 0; i < st.group_checks.size(); ++i) {
+        const uint32_t g = st.group_checks[i];
+        VEXA_DCHECK_INDEX(g, st.trigger_groups.size(), "trigger group");
+        const TriggerGroup group = st.trigger_groups[g];
+        const bool holds = trigger_holds(k, group.trigger, c);
+        if (!holds && st.trigger_deviants == 0) continue;
+        VEXA_DCHECK(group.end <= st.watch_entries.size(),
+                    "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
+        const size_t before = k.woken.size();
+        if (st.trigger_deviants == 0) {
+            // Every member is listed and kept when it waits.
+            k.woken.resize(before + (group.end - group.start));
+            ProcessId* out = k.woken.data() + before;
+            const ProcessWait* waits = st.waits.data();
+            for (uint32_t j = group.start; j < group.end; ++j) {
+                const ProcessId p = list[j].process;
+                *out = p;
+                out += waits[idx(p)].waiting;
+            }
+            k.woken.resize(static_cast<size_t>(out - k.woken.data()));
+            if (before == 0 && k.group_ordered[g]) k.woken_ordered = k.woken.size();
+            continue;
+        }
+        for (uint32_t j = group.start; j < group.end; ++j) {
+            const ProcessId p = list[j].process;
+            const ProcessWait& w = st.waits[idx(p)];
+            if (!w.waiting) continue;
+            if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
+                k.woken.push_back(p);
+        }
+    }
+    st.group_checks.clear();
+}
+
 // Sorts a list of ids by key (key(id) < n, a bijection) and drops repeats; back(key) gives the
 // id again. Lists already in order cost one pass; long lists are ordered through a bitmap over
 // the keys in linear time, short ones by comparison. `bits` is scratch, left empty.
@@ -402,8 +473,9 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
     bits.clear();
 }
 
-// Orders woken by rank and drops repeated processes.
+// Orders woken by rank and drops repeated processes; a list built in order is left as it is.
 void order_woken(Kernel& k) {
+    if (k.woken_ordered == k.woken.size()) return;
     const uint32_t* rank = k.process_rank.data();
     const uint32_t* order = k.rank_order.data();
     order_ids(
@@ -471,8 +543,10 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
 
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
-    for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        Driver& d = st.drivers[idx(k.cycle_drivers[i])];  // listed by the kernel itself
+    const DriverId* listed = k.cycle_drivers.data();
+    const size_t listed_count = k.cycle_drivers.size();
+    for (size_t i = 0; i < listed_count; ++i) {
+        Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
@@ -537,22 +611,8 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         process_order(k);
 
     // Wake-up.
-    if (!st.group_checks.empty()) {
-        for (size_t i = 0; i < st.group_checks.size(); ++i) {
-            const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
-            const bool holds = trigger_holds(k, group.trigger, c);
-            if (!holds && st.trigger_deviants == 0) continue;
-            const WatchEntry* list = st.watch_entries.data();  // groups lie inside it
-            for (uint32_t j = group.start; j < group.end; ++j) {
-                const ProcessId p = list[j].process;
-                const ProcessWait& w = st.waits[idx(p)];
-                if (!w.waiting) continue;
-                if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
-                    k.woken.push_back(p);
-            }
-        }
-        st.group_checks.clear();
-    }
+    k.woken_ordered = 0;
+    if (!st.group_checks.empty()) wake_groups(k, c);
     if (!st.trigger_checks.empty()) {
         for (size_t i = 0; i < st.trigger_checks.size(); ++i) {
             const ProcessId p = st.trigger_checks[i];
@@ -577,14 +637,18 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     }
     // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
     // its process runs, so with no process off its default trigger every trigger is the default.
+    // Bodies may add to the kernel's tables, so records are found again after each run.
     const ProcessId* woken = k.woken.data();
     const size_t count = k.woken.size();
     uint64_t activations = 0;
+    std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
+    const bool timed = st.process_times.has_value();
     for (size_t i = 0; i < count; ++i) {
         const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
         ProcessRecord& rec = st.processes[pi];
-        st.waits[pi].waiting = 0;
+        ProcessWait& w = st.waits[pi];
+        w.waiting = 0;
         rec.token += 1;
         rec.last_cycle = c;
         if (rec.postponed) [[unlikely]] {
@@ -593,8 +657,15 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         }
         activations += 1;
         if (st.trigger_deviants != 0) [[unlikely]]
-            st.waits[pi].trigger = st.waits[pi].default_trigger;
-        ProcessOutcome outcome = run_body(st, k.bodies, p);
+            w.trigger = w.default_trigger;
+        ProcessOutcome outcome;
+        if (timed) [[unlikely]] {
+            outcome = run_body_timed(st, *bodies[pi], p);
+        } else {
+            st.current_process = p;
+            outcome = bodies[pi]->run(st);
+            st.current_process = kNoProcess;
+        }
         register_wait(st, p, outcome);
     }
     st.activations += activations;

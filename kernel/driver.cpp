@@ -7,6 +7,17 @@
 
 namespace vexa::kernel {
 
+void TransactionQueue::grow() {
+    // Most drivers never hold more than one transaction; the slots they had stay theirs.
+    VEXA_CHECK(capacity_ < (uint32_t{1} << 31), "a projected waveform is too long");
+    const uint32_t capacity = capacity_ == 0 ? 1 : capacity_ * 2;
+    auto slots = std::make_unique<Transaction[]>(capacity);
+    for (uint32_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
+    slots_ = std::move(slots);
+    capacity_ = capacity;
+    head_ = 0;
+}
+
 namespace {
 
 constexpr const char* kOwnDrivers = "a process may only assign through its own drivers";
@@ -75,6 +86,47 @@ void take_window(const Driver& d, ValueBuf& into, ValueBuf& full) {
         into.assign(driver_window(d, full.bytes()));
 }
 
+// Moves the held transaction, if any, into the ring, where the general rules handle it.
+void spill_held(KernelState& state, Driver& d) {
+    if (!d.queue.held()) return;
+    const uint64_t due = d.queue.held_due();
+    d.queue.drop_held();
+    Transaction& t = d.queue.push_slot();
+    t.value.assign(driver_next(state, d).bytes());
+    t.time = due;
+    t.part.reset();
+    t.null = false;
+}
+
+// One delayed whole value that is not null, assigned when it leaves the driver with this one
+// transaction: it is held in the next slot. False when the general rules must decide (the
+// ownership and size checks among them).
+inline bool hold_whole(KernelState& state, Driver& d, DriverId driver,
+                       std::span<const uint8_t> value, uint64_t delay,
+                       DelayMechanism mechanism) {
+    if (d.has_next || !d.queue.empty() || d.owner != idx(state.current_process)) return false;
+    const uint64_t due = saturating_add(state.now, delay);
+    if (due == kNever) return false;
+    if (d.windowed) {
+        VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
+        VEXA_CHECK(value.size() == state.signals[idx(d.signal)].size(), kWrongSize);
+        value = driver_window(d, value);
+    }
+    const ValueView next = driver_next(state, d);
+    if (d.queue.held() && d.queue.held_due() < due) {
+        // The held transaction goes only when inertial delay rejects it.
+        if (mechanism.kind == DelayKind::Transport) return false;
+        const uint64_t limit =
+            mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
+        if (d.queue.held_due() < saturating_sub(due, limit)) return false;
+        if (value.size() == next.size() && bytes_equal(value, next.bytes())) return false;
+    }
+    next.assign(value);  // checks the size
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return true;
+}
+
 // Pulse rejection of inertial delay over the old transactions [0, first_new).
 bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
                    ByteRange w, uint32_t size) {
@@ -128,7 +180,7 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
 
 void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
               std::span<const bool> null_flags, DelayMechanism mechanism,
-              std::optional<ByteRange> part, bool direct_path) {
+              std::optional<ByteRange> part) {
     Driver& d = checked_driver(state, driver);
     if (elements.empty()) return;
     for (size_t k = 1; k < elements.size(); ++k)
@@ -144,7 +196,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
 
     if (elements.size() == 1 && d1 == 0 && !is_null(0)) {
         const ValueBuf& v = elements[0].value;
-        if (part && d.queue.empty() && part->hi <= size) {
+        if (part && d.queue.empty() && !d.queue.held() && part->hi <= size) {
             // Zero delay, a part, nothing queued: write into the pending value.
             VEXA_CHECK(v.size() == size, kWrongSize);
             if (!d.has_next) {
@@ -170,18 +222,9 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             return;
         }
     }
-    if (direct_path && elements.size() == 1 && !part && d1 != 0 && d.queue.empty() && !d.has_next) {
-        VEXA_CHECK(elements[0].value.size() == size, kWrongSize);
-        Transaction& t = d.queue.push_slot();
-        take_window(d, t.value, elements[0].value);
-        t.time = t1;
-        t.part.reset();
-        t.null = false;
-        mark_driver_due(state, driver, t1);
-        return;
-    }
-
-    // General path. A pending zero-delay value becomes transactions due now, at the front.
+    // General path. A held transaction joins the ring; a pending zero-delay value becomes
+    // transactions due now, at the front.
+    spill_held(state, d);
     if (d.has_next) {
         d.has_next = false;
         const ValueBuf next = driver_next(state, d).buf();
@@ -274,34 +317,32 @@ void mark_driver_due(KernelState& state, DriverId driver, uint64_t due) {
 
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
-    // One delayed whole value onto an empty projected waveform: appended as it is.
     if (elements.size() == 1 && !part && elements[0].delay != 0) {
         VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-        Driver& d = state.drivers[idx(driver)];
-        if (d.queue.empty() && !d.has_next && !d.windowed &&
-            d.owner == idx(state.current_process)) {
-            VEXA_CHECK(elements[0].value.size() == driver_size(d), kWrongSize);
-            const uint64_t due = saturating_add(state.now, elements[0].delay);
-            Transaction& t = d.queue.push_slot();
-            t.value.swap(elements[0].value);
-            t.time = due;
-            t.part.reset();
-            t.null = false;
-            if (due != state.now)
-                mark_driver_later(state, driver, due);
-            else
-                mark_driver_due(state, driver, due);
+        if (hold_whole(state, state.drivers[idx(driver)], driver, elements[0].value.bytes(),
+                       elements[0].delay, mechanism))
             return;
-        }
     }
-    schedule(state, driver, elements, {}, mechanism, part, true);
+    schedule(state, driver, elements, {}, mechanism, part);
+}
+
+void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                    uint64_t delay, DelayMechanism mechanism) {
+    if (delay == 0) {
+        drive_zero_delay(state, driver, value);
+        return;
+    }
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    if (hold_whole(state, state.drivers[idx(driver)], driver, value, delay, mechanism)) return;
+    WaveformElement element{ValueBuf(value), delay};
+    schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism, std::nullopt);
 }
 
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
                                   std::span<const bool> null_flags, DelayMechanism mechanism,
                                   std::optional<ByteRange> part) {
-    schedule(state, driver, elements, null_flags, mechanism, part, false);
+    schedule(state, driver, elements, null_flags, mechanism, part);
 }
 
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
@@ -313,11 +354,11 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
         VEXA_CHECK(end <= state.signals[idx(d.signal)].size(), "a part lies within the value");
     }
-    if (!d.queue.empty()) {
+    if (!d.queue.empty() || d.queue.held()) {
         WaveformElement element{driver_projected_value(state, driver), 0};
         element.value.write(offset, bytes);
         schedule(state, driver, std::span<WaveformElement>(&element, 1), {},
-                 DelayMechanism::inertial(), ByteRange{offset, end}, false);
+                 DelayMechanism::inertial(), ByteRange{offset, end});
         return;
     }
     if (!d.has_next) {
@@ -350,7 +391,8 @@ void drive_zero_delay_general(KernelState& state, DriverId driver,
 ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
-    const std::span<const uint8_t> v = d.has_next          ? driver_next(state, d).bytes()
+    const std::span<const uint8_t> v = d.has_next || d.queue.held()
+                                           ? driver_next(state, d).bytes()
                                        : !d.queue.empty() ? d.queue.back().value.bytes()
                                                           : driver_value(state, d).bytes();
     if (!d.windowed) return ValueBuf(v);

@@ -37,9 +37,19 @@ struct Transaction {
     bool null = false;              // disconnects the driver when applied
 };
 
-// The projected waveform: a ring buffer in ascending order of time.
+// The projected waveform: a ring buffer in ascending order of time. Its storage, heap storage
+// of wide values included, stays for later transactions.
+//
+// A driver's only transaction, when it is a whole value that is not null, is held outside the
+// ring: its bytes in the driver's next slot (which has_next leaves free then), its time here.
+// The ring is empty while a transaction is held; size(), empty() and the accessors concern the
+// ring only, clear() drops the held transaction as well.
 class TransactionQueue {
 public:
+    TransactionQueue() = default;
+    TransactionQueue(TransactionQueue&&) noexcept = default;
+    TransactionQueue& operator=(TransactionQueue&&) noexcept = default;
+
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     Transaction& operator[](size_t i) { return slots_[(head_ + i) & mask()]; }
@@ -49,20 +59,22 @@ public:
     Transaction& back() { return (*this)[count_ - 1]; }
     const Transaction& back() const { return (*this)[count_ - 1]; }
 
+    // Whether a transaction is held in the driver's next slot, and its time.
+    bool held() const { return held_due_ != kNever; }
+    uint64_t held_due() const { return held_due_; }
+    void hold(uint64_t due) { held_due_ = due; }
+    void drop_held() { held_due_ = kNever; }
+
     // Appends a slot and gives it; it may hold the value of an earlier transaction.
     Transaction& push_slot() {
-        if (count_ == slots_.size()) grow();
+        if (count_ == capacity_) grow();
         ++count_;
         return back();
     }
-    void push_back(Transaction t) {
-        if (count_ == slots_.size()) grow();
-        (*this)[count_] = std::move(t);
-        ++count_;
-    }
+    void push_back(Transaction t) { push_slot() = std::move(t); }
     void push_front(Transaction t) {
-        if (count_ == slots_.size()) grow();
-        head_ = static_cast<uint32_t>((head_ + slots_.size() - 1) & mask());
+        if (count_ == capacity_) grow();
+        head_ = (head_ + capacity_ - 1) & mask();
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -70,46 +82,43 @@ public:
     Transaction pop_front() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
         Transaction t = std::move(front());
-        front() = Transaction{};
-        head_ = static_cast<uint32_t>((head_ + 1) & mask());
+        head_ = (head_ + 1) & mask();
         --count_;
         return t;
     }
     // Removes the first transaction; its slot keeps its storage for later ones.
     void drop_front() {
-        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        head_ = static_cast<uint32_t>((head_ + 1) & mask());
+        VEXA_DCHECK(count_ > 0, "pop from an empty transaction queue");
+        head_ = (head_ + 1) & mask();
         --count_;
     }
-    // Removes the last transaction.
+    // Removes the last transaction; its slot keeps its storage.
     void pop_back() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        back() = Transaction{};
         --count_;
     }
-    // Drops every transaction; the storage stays.
+    // Drops every transaction, the held one too; the storage stays.
     void clear() {
-        if (count_ == 0) {
-            head_ = 0;
-            return;
-        }
-        for (size_t i = 0; i < count_; ++i) (*this)[i] = Transaction{};
+        head_ = 0;
+        count_ = 0;
+        held_due_ = kNever;
+    }
+    // Moves every transaction of the ring, in order, to the end of `out` and empties the ring.
+    void drain_into(std::vector<Transaction>& out) {
+        for (size_t i = 0; i < count_; ++i) out.push_back(std::move((*this)[i]));
         head_ = 0;
         count_ = 0;
     }
-    // Moves every transaction, in order, to the end of `out` and empties the queue.
-    void drain_into(std::vector<Transaction>& out) {
-        for (size_t i = 0; i < count_; ++i) out.push_back(std::move((*this)[i]));
-        clear();
-    }
 
 private:
-    size_t mask() const { return slots_.size() - 1; }
+    uint32_t mask() const { return capacity_ - 1; }
     void grow();
 
-    std::vector<Transaction> slots_;  // capacity a power of two, or empty
+    std::unique_ptr<Transaction[]> slots_;  // capacity_ slots, a power of two, or none
+    uint32_t capacity_ = 0;
     uint32_t head_ = 0;
     uint32_t count_ = 0;
+    uint64_t held_due_ = kNever;  // kNever: nothing held
 };
 
 struct DriverPartLists {
@@ -914,6 +923,10 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
+    // How many leading entries of woken are known to be in rank order without repeats.
+    size_t woken_ordered = 0;
+    // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
+    std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
     std::vector<DeltaWakeup> wakeup_spare;
     std::vector<ProcessId> ran_scratch;
@@ -996,6 +1009,9 @@ void process_order(Kernel& kernel);
 // storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
+// The same for one element of the whole value given as bytes, which stay the caller's.
+void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                    uint64_t delay, DelayMechanism mechanism);
 // The same with null elements: null flag k says whether element k is null.
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
