@@ -1030,7 +1030,7 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
     if (idx(driver) < state.drivers.size()) [[likely]] {
         Driver& d = state.drivers[idx(driver)];
         if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            bytes.size() == driver_size(d)) [[likely]] {
+            !d.queue.held() && bytes.size() == driver_size(d)) [[likely]] {
             copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
             d.has_next = true;
             d.next_whole = true;
