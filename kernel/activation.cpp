@@ -34,7 +34,9 @@ void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        std::erase_if(state.signals[idx(part.signal)].wait_watchers,
+        const uint32_t list = signal_wait_list(state, state.signals[idx(part.signal)]);
+        if (list == kNoWaitList) continue;
+        std::erase_if(state.wait_lists[list],
                       [process](const WatchEntry& e) { return e.process == process; });
     }
 }
@@ -44,21 +46,27 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     const bool immediate = state.processes[idx(process)].immediate;
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        KernelSignal& s = state.signals[idx(part.signal)];
-        s.immediate_reader = s.immediate_reader || immediate;
+        SignalExtra& extra = make_signal_extra(state, part.signal);
+        extra.immediate_reader = extra.immediate_reader || immediate;
+        if (extra.wait_list == kNoWaitList) {
+            // The list stays with the signal once made, so its storage is reused.
+            VEXA_CHECK(state.wait_lists.size() < kNoWaitList, "too many wait lists");
+            extra.wait_list = static_cast<uint32_t>(state.wait_lists.size());
+            state.wait_lists.emplace_back();
+        }
+        std::vector<WatchEntry>& list = state.wait_lists[extra.wait_list];
         WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
                          part.is_range() ? part.hi : 0};
         // The process has no other entries on this signal: they were removed with its previous
         // set, so an equal entry can only sit among the ones just appended, at the end.
         bool present = false;
-        for (size_t k = s.wait_watchers.size(); k > 0 && s.wait_watchers[k - 1].process == process;
-             --k) {
-            if (same_entry(s.wait_watchers[k - 1], entry)) {
+        for (size_t k = list.size(); k > 0 && list[k - 1].process == process; --k) {
+            if (same_entry(list[k - 1], entry)) {
                 present = true;
                 break;
             }
         }
-        if (!present) s.wait_watchers.push_back(entry);
+        if (!present) list.push_back(entry);
     }
 }
 
@@ -171,6 +179,7 @@ void process_order(Kernel& kernel) {
     });
     kernel.process_rank.resize(n);
     for (uint32_t j = 0; j < n; ++j) kernel.process_rank[list[j]] = j;
+    kernel.group_ordered.clear();
     kernel.order_built = OrderBuilt{static_cast<uint64_t>(policy.kind), policy.seed, n};
 }
 

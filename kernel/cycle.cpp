@@ -37,10 +37,9 @@ inline KernelSignal& signal_of(KernelState& st, SignalId s) {
 
 // Marks a signal active in cycle c and lists it in active_signals, once per cycle.
 inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
-    if (s.last_active_cycle == c) return;
-    s.last_active_cycle = c;
+    if (s.active_in(c)) return;
+    s.set_listed(c);
     s.last_active_time = k.state.now;
-    s.listed_cycle = c;
     k.active_signals.push_back(id);
 }
 
@@ -115,8 +114,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
 // delay or as its only transaction, goes straight into the signal. False when the driver does
 // not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
-inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<ProcessId>& woken,
-                        std::vector<SignalId>& unreported) {
+[[gnu::always_inline]] inline bool sole_update(KernelState& st, Driver& d, uint64_t c,
+                                              std::vector<ProcessId>& woken,
+                                              std::vector<SignalId>& unreported) {
     if (!d.sole || d.last_update == c) return false;
     bool from_queue = false;
     if (d.has_next) {
@@ -130,7 +130,7 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         from_queue = true;
     }
     KernelSignal& s = st.signals[idx(d.signal)];
-    if (s.extra != kNoExtra || s.immediate_reader || s.last_active_cycle == c) return false;
+    if (s.active_in(c) || !signal_plain(st, s)) return false;
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
@@ -145,13 +145,13 @@ inline bool sole_update(KernelState& st, Driver& d, uint64_t c, std::vector<Proc
         d.lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
-    s.last_active_cycle = c;
+    s.set_active(c);
     s.last_active_time = st.now;
     const ConstValueView dv = driver_value(st, d);
     if (dv == signal_value(st, s)) return true;
     signal_keep_previous(s);  // the first event of the signal in this cycle
     signal_value(st, s).assign(dv.bytes());
-    s.change_count += 1;
+    st.change_counts[idx(d.signal)] += 1;
     signal_event_notify_unreported(st, d.signal, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
@@ -170,10 +170,10 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
         if (!apply_driver(st, d, c)) continue;
         const SignalId id = d.signal;
         KernelSignal& s = signal_of(st, id);
-        if (s.last_active_cycle != c) {
-            s.last_active_cycle = c;
+        if (!s.active_in(c)) {
+            s.set_active(c);
             s.last_active_time = st.now;
-        } else if (s.drivers.size() > 1) {
+        } else if (idx(s.driver) & kDriverListBit) {
             // Only a signal with several drivers can come twice.
             bool seen = false;
             for (size_t j = 0; j < signals.size() && !seen; ++j) seen = signals[j] == idx(id);
@@ -185,7 +185,8 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
 }
 
 // A driving value stored without an event (initialisation).
-void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
+void store_initial(KernelState& st, SignalId id, const ValueBuf& v) {
+    KernelSignal& s = signal_of(st, id);
     VEXA_CHECK(v.size() == s.size(), "a stored value has the wrong length");
     if (ElementHistory* h = signal_history(st, s)) {
         auto& prev = h->previous;
@@ -194,13 +195,13 @@ void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
     }
     signal_previous(st, s).assign(v.bytes());
     signal_value(st, s).assign(v.bytes());
-    s.change_count += 1;
+    st.change_counts[idx(id)] += 1;
 }
 
 std::expected<void, KernelError> store_driving_value(KernelState& st, SignalId id) {
     auto v = compute_driving_value(st, id);
     if (!v) return std::unexpected(std::move(v.error()));
-    if (*v) store_initial(st, signal_of(st, id), **v);
+    if (*v) store_initial(st, id, **v);
     return {};
 }
 
@@ -243,7 +244,7 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         collect_driver_signals(st, listed, taken, 0);
         for (uint32_t s : taken) {
             // Recorders already hold the value at time 0; they hear what this process changed.
-            const bool report = !st.recorders.empty() && !st.signals[s].hidden;
+            const bool report = !st.recorders.empty() && !signal_hidden(st, st.signals[s]);
             ValueBuf before;
             if (report) before = signal_value(st, SignalId{s}).buf();
             auto r = store_driving_value(st, SignalId{s});
@@ -336,8 +337,8 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
                 return r;
             }
             KernelSignal& s = signal_of(st, id);
-            if (s.listed_cycle != c) {
-                s.listed_cycle = c;
+            if (!s.listed_in(c)) {
+                s.set_listed(c);
                 k.active_signals.push_back(id);
             }
         }
@@ -378,6 +379,64 @@ bool trigger_holds(Kernel& k, uint32_t trigger, uint64_t c) {
     return result;
 }
 
+// Whether the members of each trigger group come in ascending rank, for wake_groups.
+void order_groups(Kernel& k) {
+    const KernelState& st = k.state;
+    k.group_ordered.assign(st.trigger_groups.size(), 0);
+    for (size_t g = 0; g < st.trigger_groups.size(); ++g) {
+        const TriggerGroup& group = st.trigger_groups[g];
+        VEXA_CHECK(group.end <= st.watch_entries.size(),
+                   "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
+        bool ascending = true;
+        for (uint32_t j = group.start + 1; j < group.end && ascending; ++j)
+            ascending = k.process_rank[idx(list[j - 1].process)] <
+                        k.process_rank[idx(list[j].process)];
+        k.group_ordered[g] = ascending ? 1 : 0;
+    }
+}
+
+// Wakes the waiting members of the listed trigger groups whose trigger holds: one trigger test
+// per group. With no process off its default trigger every member waits on the group's trigger.
+// A group whose members ascend in rank, woken into an empty list, leaves it in rank order.
+void wake_groups(Kernel& k, uint64_t c) {
+    KernelState& st = k.state;
+    if (k.group_ordered.size() != st.trigger_groups.size()) order_groups(k);
+    for (size_t i = 0; i < st.group_checks.size(); ++i) {
+        const uint32_t g = st.group_checks[i];
+        VEXA_DCHECK_INDEX(g, st.trigger_groups.size(), "trigger group");
+        const TriggerGroup group = st.trigger_groups[g];
+        const bool holds = trigger_holds(k, group.trigger, c);
+        if (!holds && st.trigger_deviants == 0) continue;
+        VEXA_DCHECK(group.end <= st.watch_entries.size(),
+                    "a trigger group lies outside its watchers");
+        const WatchEntry* list = st.watch_entries.data();
+        const size_t before = k.woken.size();
+        if (st.trigger_deviants == 0) {
+            // Every member is listed and kept when it waits.
+            k.woken.resize(before + (group.end - group.start));
+            ProcessId* out = k.woken.data() + before;
+            const ProcessWait* waits = st.waits.data();
+            for (uint32_t j = group.start; j < group.end; ++j) {
+                const ProcessId p = list[j].process;
+                *out = p;
+                out += waits[idx(p)].waiting;
+            }
+            k.woken.resize(static_cast<size_t>(out - k.woken.data()));
+            if (before == 0 && k.group_ordered[g]) k.woken_ordered = k.woken.size();
+            continue;
+        }
+        for (uint32_t j = group.start; j < group.end; ++j) {
+            const ProcessId p = list[j].process;
+            const ProcessWait& w = st.waits[idx(p)];
+            if (!w.waiting) continue;
+            if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
+                k.woken.push_back(p);
+        }
+    }
+    st.group_checks.clear();
+}
+
 // Sorts a list of ids by key (key(id) < n, a bijection) and drops repeats; back(key) gives the
 // id again. Lists already in order cost one pass; long lists are ordered through a bitmap over
 // the keys in linear time, short ones by comparison. `bits` is scratch, left empty.
@@ -414,8 +473,9 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
     bits.clear();
 }
 
-// Orders woken by rank and drops repeated processes.
+// Orders woken by rank and drops repeated processes; a list built in order is left as it is.
 void order_woken(Kernel& k) {
+    if (k.woken_ordered == k.woken.size()) return;
     const uint32_t* rank = k.process_rank.data();
     const uint32_t* order = k.rank_order.data();
     order_ids(
@@ -483,8 +543,10 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
 
     // Drivers.
     const bool shortcut = st.pending_forces.empty();
-    for (size_t i = 0; i < k.cycle_drivers.size(); ++i) {
-        Driver& d = st.drivers[idx(k.cycle_drivers[i])];  // listed by the kernel itself
+    const DriverId* listed = k.cycle_drivers.data();
+    const size_t listed_count = k.cycle_drivers.size();
+    for (size_t i = 0; i < listed_count; ++i) {
+        Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
         if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
         d.listed = false;
         if (d.last_update == c) continue;
@@ -549,23 +611,8 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         process_order(k);
 
     // Wake-up.
-    if (!st.group_checks.empty()) {
-        for (size_t i = 0; i < st.group_checks.size(); ++i) {
-            const TriggerGroup group = st.trigger_groups[st.group_checks[i]];
-            const bool holds = trigger_holds(k, group.trigger, c);
-            if (!holds && st.trigger_deviants == 0) continue;
-            const std::vector<WatchEntry>& list = st.signals[group.signal].watchers;
-            VEXA_CHECK(group.end <= list.size(), "a trigger group lies outside its watchers");
-            for (uint32_t j = group.start; j < group.end; ++j) {
-                const ProcessId p = list[j].process;
-                const ProcessWait& w = st.waits[idx(p)];
-                if (!w.waiting) continue;
-                if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
-                    k.woken.push_back(p);
-            }
-        }
-        st.group_checks.clear();
-    }
+    k.woken_ordered = 0;
+    if (!st.group_checks.empty()) wake_groups(k, c);
     if (!st.trigger_checks.empty()) {
         for (size_t i = 0; i < st.trigger_checks.size(); ++i) {
             const ProcessId p = st.trigger_checks[i];
@@ -590,14 +637,18 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     }
     // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
     // its process runs, so with no process off its default trigger every trigger is the default.
+    // Bodies may add to the kernel's tables, so records are found again after each run.
     const ProcessId* woken = k.woken.data();
     const size_t count = k.woken.size();
     uint64_t activations = 0;
+    std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
+    const bool timed = st.process_times.has_value();
     for (size_t i = 0; i < count; ++i) {
         const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
         ProcessRecord& rec = st.processes[pi];
-        st.waits[pi].waiting = 0;
+        ProcessWait& w = st.waits[pi];
+        w.waiting = 0;
         rec.token += 1;
         rec.last_cycle = c;
         if (rec.postponed) [[unlikely]] {
@@ -606,8 +657,15 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         }
         activations += 1;
         if (st.trigger_deviants != 0) [[unlikely]]
-            st.waits[pi].trigger = st.waits[pi].default_trigger;
-        ProcessOutcome outcome = run_body(st, k.bodies, p);
+            w.trigger = w.default_trigger;
+        ProcessOutcome outcome;
+        if (timed) [[unlikely]] {
+            outcome = run_body_timed(st, *bodies[pi], p);
+        } else {
+            st.current_process = p;
+            outcome = bodies[pi]->run(st);
+            st.current_process = kNoProcess;
+        }
         register_wait(st, p, outcome);
     }
     st.activations += activations;

@@ -387,7 +387,8 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     list_driver(state, d, driver);
 }
 
-void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
+void drive_zero_delay_general(KernelState& state, DriverId driver,
+                              std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);
     d.queue.clear();
     if (d.windowed) {

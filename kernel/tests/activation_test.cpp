@@ -37,8 +37,8 @@ struct WaitFixture {
         return build(std::move(d));
     }
 
-    const std::vector<WatchEntry>& wait_watchers(SignalId s) {
-        return k.state.signals[idx(s)].wait_watchers;
+    std::span<const WatchEntry> wait_watchers(SignalId s) {
+        return kernel::wait_watchers(k.state, s);
     }
     const ProcessRecord& rec(ProcessId p) { return k.state.processes[idx(p)]; }
     bool waiting(ProcessId p) { return k.state.waits[idx(p)].waiting != 0; }
@@ -50,7 +50,7 @@ TEST(Activation, WaitOnTheSensitivityListRegistersNothing) {
     EXPECT_TRUE(f.waiting(f.p0));
     EXPECT_FALSE(f.rec(f.p0).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.a).empty());
-    EXPECT_EQ(f.k.state.signals[idx(f.a)].watchers.size(), 1u);  // the permanent static entry
+    EXPECT_EQ(static_watchers(f.k.state, f.a).size(), 1u);  // the permanent static entry
 }
 
 TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
@@ -95,11 +95,11 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
 
 TEST(Activation, ImmediateWaitersMarkTheirSignals) {
     WaitFixture f;
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_FALSE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
     register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_b));
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_FALSE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
     register_outcome(f.k.state, f.p1, ProcessOutcome::on(f.set_b));
-    EXPECT_TRUE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_TRUE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {
@@ -245,6 +245,52 @@ TEST(Activation, ProcessesSharingATriggerWakeTogetherAndOneMayChangeItsOwn) {
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(*logs[i], i == 2 ? (std::vector<uint64_t>{2, 4}) : (std::vector<uint64_t>{1, 3}))
             << i;
+}
+
+TEST(Activation, ProcessesSharingATriggerRunInRankOrder) {
+    // Six processes wait on a rising edge of clk (one trigger group) and, with `plain`, a seventh
+    // without a trigger wakes on every clk event as well. Every policy runs them in rank order.
+    struct Case {
+        OrderPolicy policy;
+        bool plain;
+    };
+    const Case cases[] = {{{OrderPolicyKind::ByKey, 0}, false},
+                          {{OrderPolicyKind::Reverse, 0}, false},
+                          {{OrderPolicyKind::Shuffle, 5}, false},
+                          {{OrderPolicyKind::ByKey, 0}, true},
+                          {{OrderPolicyKind::Reverse, 0}, true}};
+    for (const Case& c : cases) {
+        KernelDesign d = new_kernel_design();
+        SignalId clk = add_logic(d, "clk", "0");
+        add_stimulus(d, "clock", clk, {{1, logic("1")}, {2, logic("0")}, {3, logic("1")}});
+        auto ran = std::make_shared<std::vector<uint32_t>>();
+        std::vector<ProcessId> ids;
+        auto add = [&](uint32_t i, bool trigger) {
+            ids.push_back(add_sensitive(
+                d, "p" + std::to_string(i), {SignalPart::whole(clk)},
+                [=](KernelState&, uint32_t run) {
+                    if (run > 0) ran->push_back(i);
+                },
+                [=](ProcessDrivers& h) {
+                    if (trigger) h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
+                }));
+        };
+        for (uint32_t i = 0; i < 6; ++i) add(i, true);
+        if (c.plain) add(6, false);
+        Kernel k = build(std::move(d));
+        k.order_policy = c.policy;
+        ASSERT_EQ(run_all(k), RunOutcome::Finished);
+        ASSERT_EQ(k.state.trigger_groups.size(), 1u);
+        // The expected runs: per rising edge every process, per falling edge the plain one.
+        std::vector<uint32_t> edge;
+        for (uint32_t p : k.rank_order)
+            for (uint32_t i = 0; i < ids.size(); ++i)
+                if (idx(ids[i]) == p) edge.push_back(i);
+        std::vector<uint32_t> expected = edge;
+        if (c.plain) expected.push_back(6);
+        expected.insert(expected.end(), edge.begin(), edge.end());
+        EXPECT_EQ(*ran, expected) << static_cast<int>(c.policy.kind) << " " << c.plain;
+    }
 }
 
 }  // namespace

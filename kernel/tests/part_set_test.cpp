@@ -85,7 +85,7 @@ TEST(PartSets, WaitOnTheOwnListUsesTheStaticSet) {
     ASSERT_TRUE(run_until(k, 10 * kNs, UINT64_MAX).has_value());
     EXPECT_EQ(runs.size(), 4u);  // initialisation and three events
     EXPECT_FALSE(k.state.processes[idx(p)].wait_set.has_value());
-    EXPECT_TRUE(k.state.signals[idx(a)].wait_watchers.empty());
+    EXPECT_TRUE(wait_watchers(k.state, a).empty());
 }
 
 }  // namespace
