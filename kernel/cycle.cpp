@@ -148,10 +148,13 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     st.transactions += 1;
     s.last_active_cycle = c;
     s.last_active_time = st.now;
-    const ConstValueView dv = driver_value(st, d);
-    if (dv == signal_value(st, s)) return true;
+    // A sole driver drives the whole value, so both have the signal's size.
+    uint8_t* const values = st.values.data();
+    const uint32_t size = s.size();
+    const uint8_t* dv = values + d.value_at;
+    if (value_bytes_equal(dv, values + s.value_at, size)) return true;
     signal_keep_previous(s);  // the first event of the signal in this cycle
-    signal_value(st, s).assign(dv.bytes());
+    copy_value_bytes(values + s.value_at, dv, size);
     s.change_count += 1;
     signal_event_notify_unreported(st, d.signal, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
