@@ -34,7 +34,7 @@ void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     VEXA_CHECK_INDEX(set, state.sens_sets.size(), "sensitivity set");
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        const uint32_t list = state.signals[idx(part.signal)].wait_list;
+        const uint32_t list = signal_wait_list(state, state.signals[idx(part.signal)]);
         if (list == kNoWaitList) continue;
         std::erase_if(state.wait_lists[list],
                       [process](const WatchEntry& e) { return e.process == process; });
@@ -46,15 +46,15 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
     const bool immediate = state.processes[idx(process)].immediate;
     for (const SignalPart& part : state.sens_sets[set]) {
         VEXA_CHECK_INDEX(idx(part.signal), state.signals.size(), "signal");
-        KernelSignal& s = state.signals[idx(part.signal)];
-        s.immediate_reader = s.immediate_reader || immediate;
-        if (s.wait_list == kNoWaitList) {
+        SignalExtra& extra = make_signal_extra(state, part.signal);
+        extra.immediate_reader = extra.immediate_reader || immediate;
+        if (extra.wait_list == kNoWaitList) {
             // The list stays with the signal once made, so its storage is reused.
             VEXA_CHECK(state.wait_lists.size() < kNoWaitList, "too many wait lists");
-            s.wait_list = static_cast<uint32_t>(state.wait_lists.size());
+            extra.wait_list = static_cast<uint32_t>(state.wait_lists.size());
             state.wait_lists.emplace_back();
         }
-        std::vector<WatchEntry>& list = state.wait_lists[s.wait_list];
+        std::vector<WatchEntry>& list = state.wait_lists[extra.wait_list];
         WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
                          part.is_range() ? part.hi : 0};
         // The process has no other entries on this signal: they were removed with its previous

@@ -55,6 +55,22 @@ std::string_view process_name(const KernelState& st, ProcessId id) {
     return std::string_view(st.process_names).substr(begin, st.process_name_ends[idx(id)] - begin);
 }
 
+void add_signal_driver(KernelState& st, SignalId signal, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(signal), st.signals.size(), "signal");
+    VEXA_CHECK(idx(driver) < kDriverListBit, "too many drivers");
+    KernelSignal& s = st.signals[idx(signal)];
+    const uint32_t d = idx(s.driver);
+    if (d == kNoDriver) {
+        s.driver = driver;
+    } else if (d & kDriverListBit) {
+        st.driver_lists[d & ~kDriverListBit].push_back(driver);
+    } else {
+        VEXA_CHECK(st.driver_lists.size() < kDriverListBit, "too many driver lists");
+        s.driver = DriverId{kDriverListBit | static_cast<uint32_t>(st.driver_lists.size())};
+        st.driver_lists.push_back({DriverId{d}, driver});
+    }
+}
+
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     KernelSignal& s = st.signals[idx(id)];
@@ -73,11 +89,13 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
                                 bool hidden) {
     VEXA_CHECK(init.size() == repr.byte_size(), "an initial value has the wrong size");
     VEXA_CHECK(st.signals.size() < UINT32_MAX, "too many signals");
+    const SignalId id{static_cast<uint32_t>(st.signals.size())};
     KernelSignal& s = st.signals.emplace_back();
     s.repr = repr;
-    s.hidden = hidden;
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
+    st.change_counts.push_back(0);
+    if (hidden) make_signal_extra(st, id).hidden = true;
     return s;
 }
 
@@ -111,8 +129,8 @@ void build_trigger_groups(KernelState& state) {
     constexpr uint32_t kMinGroup = 4;  // shorter runs stay with the per-process checks
     state.trigger_groups.clear();
     for (uint32_t si = 0; si < state.signals.size(); ++si) {
-        KernelSignal& s = state.signals[si];
-        s.first_group = kNoGroup;
+        const KernelSignal& s = state.signals[si];
+        if (SignalExtra* e = signal_extra(state, s)) e->first_group = kNoGroup;
         const std::span<const WatchEntry> list = state.watch_entries;
         const uint32_t n = s.watch_start + s.watch_count;
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
@@ -125,8 +143,9 @@ void build_trigger_groups(KernelState& state) {
             if (t)
                 while (j < n && trigger_of(list[j]) == t) ++j;
             if (t && j - i >= kMinGroup) {
-                if (s.first_group == kNoGroup)
-                    s.first_group = static_cast<uint32_t>(state.trigger_groups.size());
+                SignalExtra& e = make_signal_extra(state, SignalId{si});
+                if (e.first_group == kNoGroup)
+                    e.first_group = static_cast<uint32_t>(state.trigger_groups.size());
                 state.trigger_groups.push_back(TriggerGroup{si, *t, i, j, kNever});
             }
             i = j;
@@ -172,7 +191,7 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
         add_driver(state, {ByteRange{0, size}}, init.bytes(), signal, kKernelOwner, true);
-        state.signals[idx(signal)].drivers.push_back(*driver);
+        add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {
         VEXA_CHECK(idx(p.signal) < state.signals.size(),
@@ -306,7 +325,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     for (uint32_t i = 0; i < design.signals.size(); ++i) {
         const DesignSignal& ds = design.signals[i];
         const std::span<const uint8_t> init = design_signal_init(design, SignalId{i});
-        add_signal_record(st, ds.repr, init, ds.hidden).guard_kind = ds.guard_kind;
+        add_signal_record(st, ds.repr, init, ds.hidden);
+        if (ds.guard_kind != 0) make_signal_extra(st, SignalId{i}).guard_kind = ds.guard_kind;
         if (ds.element_history) {
             auto h = std::make_unique<ElementHistory>();
             h->times.assign(init.size(), kNever);
@@ -342,8 +362,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     ValueBuf init;
     for (size_t i = 0; i < design.drivers.size(); ++i) {
         DesignDriver& dd = design.drivers[i];
-        KernelSignal& s = st.signals[idx(dd.signal)];
-        s.drivers.push_back(DriverId{static_cast<uint32_t>(i)});
+        add_signal_driver(st, dd.signal, DriverId{static_cast<uint32_t>(i)});
+        const KernelSignal& s = st.signals[idx(dd.signal)];
         const bool whole = signal_resolver(st, s) != nullptr;
         auto found = design.driver_inits.find(i);
         if (found != design.driver_inits.end() && found->second.size() == s.size())
@@ -362,18 +382,18 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const KernelSignal& s = st.signals[si];
         uint32_t size = s.repr.byte_size();
         const bool resolver = signal_resolver(st, s) != nullptr;
-        if (s.drivers.size() == 1 && !resolver && !signal_history(st, s) && !s.hidden &&
-            s.guard_kind == 0) {
-            Driver& d = st.drivers[idx(s.drivers[0])];
+        const std::span<const DriverId> drivers = signal_drivers(st, s);
+        if (drivers.size() == 1 && signal_plain(st, s)) {
+            Driver& d = st.drivers[idx(drivers[0])];
             if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
         }
-        if (s.drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
-        if (!find_conflicts(st.drivers, s.drivers, span_parts, marked)) continue;
+        if (drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
+        if (!find_conflicts(st.drivers, drivers, span_parts, marked)) continue;
         KernelError::MultipleDrivers error;
         error.signal = std::string(signal_name(st, SignalId{si}));
-        for (size_t k = 0; k < s.drivers.size(); ++k) {
+        for (size_t k = 0; k < drivers.size(); ++k) {
             if (!marked[k]) continue;
-            uint32_t owner = st.drivers[idx(s.drivers[k])].owner;
+            uint32_t owner = st.drivers[idx(drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
             error.processes.emplace_back(design_process_name(design, ProcessId{owner}));
@@ -447,7 +467,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         proc.static_set = ss.set;
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
-            s.immediate_reader = s.immediate_reader || proc.immediate;
+            if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;
             WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
                          p.is_range() ? p.hi : 0};
             WatchEntry* list = st.watch_entries.data() + s.watch_start;

@@ -37,10 +37,9 @@ inline KernelSignal& signal_of(KernelState& st, SignalId s) {
 
 // Marks a signal active in cycle c and lists it in active_signals, once per cycle.
 inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
-    if (s.last_active_cycle == c) return;
-    s.last_active_cycle = c;
+    if (s.active_in(c)) return;
+    s.set_listed(c);
     s.last_active_time = k.state.now;
-    s.listed_cycle = c;
     k.active_signals.push_back(id);
 }
 
@@ -131,7 +130,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         from_queue = true;
     }
     KernelSignal& s = st.signals[idx(d.signal)];
-    if (s.extra != kNoExtra || s.immediate_reader || s.last_active_cycle == c) return false;
+    if (s.active_in(c) || !signal_plain(st, s)) return false;
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
@@ -146,7 +145,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
-    s.last_active_cycle = c;
+    s.set_active(c);
     s.last_active_time = st.now;
     // A sole driver drives the whole value, so both have the signal's size.
     uint8_t* const values = st.values.data();
@@ -155,7 +154,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     if (value_bytes_equal(dv, values + s.value_at, size)) return true;
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
-    s.change_count += 1;
+    st.change_counts[idx(d.signal)] += 1;
     signal_event_notify_unreported(st, d.signal, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
@@ -174,10 +173,10 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
         if (!apply_driver(st, d, c)) continue;
         const SignalId id = d.signal;
         KernelSignal& s = signal_of(st, id);
-        if (s.last_active_cycle != c) {
-            s.last_active_cycle = c;
+        if (!s.active_in(c)) {
+            s.set_active(c);
             s.last_active_time = st.now;
-        } else if (s.drivers.size() > 1) {
+        } else if (idx(s.driver) & kDriverListBit) {
             // Only a signal with several drivers can come twice.
             bool seen = false;
             for (size_t j = 0; j < signals.size() && !seen; ++j) seen = signals[j] == idx(id);
@@ -189,7 +188,8 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
 }
 
 // A driving value stored without an event (initialisation).
-void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
+void store_initial(KernelState& st, SignalId id, const ValueBuf& v) {
+    KernelSignal& s = signal_of(st, id);
     VEXA_CHECK(v.size() == s.size(), "a stored value has the wrong length");
     if (ElementHistory* h = signal_history(st, s)) {
         auto& prev = h->previous;
@@ -198,13 +198,13 @@ void store_initial(KernelState& st, KernelSignal& s, const ValueBuf& v) {
     }
     signal_previous(st, s).assign(v.bytes());
     signal_value(st, s).assign(v.bytes());
-    s.change_count += 1;
+    st.change_counts[idx(id)] += 1;
 }
 
 std::expected<void, KernelError> store_driving_value(KernelState& st, SignalId id) {
     auto v = compute_driving_value(st, id);
     if (!v) return std::unexpected(std::move(v.error()));
-    if (*v) store_initial(st, signal_of(st, id), **v);
+    if (*v) store_initial(st, id, **v);
     return {};
 }
 
@@ -247,7 +247,7 @@ std::expected<void, KernelError> initialise(Kernel& k) {
         collect_driver_signals(st, listed, taken, 0);
         for (uint32_t s : taken) {
             // Recorders already hold the value at time 0; they hear what this process changed.
-            const bool report = !st.recorders.empty() && !st.signals[s].hidden;
+            const bool report = !st.recorders.empty() && !signal_hidden(st, st.signals[s]);
             ValueBuf before;
             if (report) before = signal_value(st, SignalId{s}).buf();
             auto r = store_driving_value(st, SignalId{s});
@@ -340,8 +340,8 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
                 return r;
             }
             KernelSignal& s = signal_of(st, id);
-            if (s.listed_cycle != c) {
-                s.listed_cycle = c;
+            if (!s.listed_in(c)) {
+                s.set_listed(c);
                 k.active_signals.push_back(id);
             }
         }

@@ -162,10 +162,10 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
                      uint32_t hi, uint64_t stamp) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     const KernelSignal& s = state.signals[idx(signal)];
-    if (s.last_active_cycle != stamp) return false;
-    if (range_flag != 1 || s.drivers.empty()) return true;
+    if (!s.active_in(stamp)) return false;
+    if (range_flag != 1 || s.driver == DriverId{kNoDriver}) return true;
     bool driver_active = false;
-    for (DriverId di : s.drivers) {
+    for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
         if (d.last_update != stamp) continue;
         driver_active = true;
@@ -203,7 +203,7 @@ void false_until(KernelState& state, SignalId signal, std::optional<DriverId> dr
     d.queue.clear();
     driver_value(state, d).assign(kFalse.bytes());
     KernelSignal& s = checked_signal(state, signal);
-    s.last_active_cycle = stamp;
+    s.set_active(stamp);
     s.last_active_time = state.now;
     set_signal_value(state, signal, kFalse, stamp, woken);
     schedule_transport(state, *driver, kTrue, due);
@@ -238,7 +238,7 @@ void update_implicit_signals(KernelState& state, std::span<const SignalId> activ
                     state.implicits[r].last_cycle = cycle;
                     KernelSignal& s = checked_signal(state, target);
                     const int64_t v = signal_value(state, s).as_int();
-                    s.last_active_cycle = cycle;
+                    s.set_active(cycle);
                     s.last_active_time = now;
                     set_signal_value(state, target, ValueBuf::from_int(1 - v), cycle, woken);
                     break;

@@ -218,6 +218,11 @@ struct SignalExtra {
     std::unique_ptr<ElementHistory> element_history;
     std::unique_ptr<SignalForce> force;  // absent: nothing forced
     std::vector<uint32_t> implicit_deps;
+    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
+    uint32_t wait_list = kNoWaitList;  // index in wait_lists: the watchers of dynamic waits
+    bool hidden = false;
+    bool immediate_reader = false;  // an immediate process watches it
+    uint8_t guard_kind = 0;         // 0 ordinary, 1 bus, 2 register
 };
 
 // Broken invariants of stored values, kept out of line so that the value accessors stay small.
@@ -285,33 +290,42 @@ inline bool operator==(ConstValueView a, const ValueBuf& b) {
     return a.size() == b.size() && value_bytes_equal(a.data(), b.data(), a.size());
 }
 
-// The fields the cycle touches on every event come first; the rest after them. The value's
-// bytes lie in the value arena: the current value at value_at, the one before the last event at
-// previous_at; the two slots are adjacent and the undriven value follows them.
-struct KernelSignal {
+inline constexpr uint32_t kDriverListBit = 0x80000000u;  // KernelSignal::driver: a list index
+inline constexpr uint32_t kNoDriver = UINT32_MAX;          // KernelSignal::driver: none
+
+// What an event and an update touch, in one cache line; the rest lives in SignalExtra and in
+// side vectors by signal id. The value's bytes lie in the value arena: the current value at
+// value_at, the one before the last event at previous_at; the two slots are adjacent and the
+// undriven value follows them.
+struct alignas(64) KernelSignal {
     uint64_t last_event_cycle = kNever;
-    uint64_t last_active_cycle = kNever;
-    // The cycle whose active_signals list holds the signal (the cycle's own mark).
-    uint64_t listed_cycle = kNever;
+    // Twice the cycle of the last activity, plus one once that cycle's active_signals list holds
+    // the signal (the cycle's own mark); kNever: never active.
+    uint64_t active_stamp = kNever;
     uint64_t last_event_time = kNever;   // kNever: no event yet
     uint64_t last_active_time = kNever;  // kNever: never active yet
-    uint64_t change_count = 0;
     uint32_t value_at = 0;
     uint32_t previous_at = 0;
-    uint32_t first_group = kNoGroup;  // the signal's trigger groups, from here while they name it
-    uint32_t extra = kNoExtra;        // index in signal_extras
-    uint32_t watch_start = 0;         // the static watchers: watch_entries[start, start + count)
+    uint32_t watch_start = 0;  // the static watchers: watch_entries[start, start + count)
     uint32_t watch_count = 0;
-    uint32_t wait_list = kNoWaitList;  // index in wait_lists: the wait watchers
+    uint32_t extra = kNoExtra;  // index in signal_extras
+    // The only driver; with kDriverListBit, the index in driver_lists of several; or kNoDriver.
+    DriverId driver{kNoDriver};
     SignalRepr repr;
-    bool hidden = false;
-    bool immediate_reader = false;
-    uint8_t guard_kind = 0;  // 0 ordinary, 1 bus, 2 register
-    platform::SmallVec<DriverId, 2> drivers;  // in design order
 
     uint32_t size() const { return repr.byte_size(); }
     uint32_t undriven_at() const { return std::min(value_at, previous_at) + 2 * size(); }
+
+    uint64_t last_active_cycle() const { return active_stamp == kNever ? kNever : active_stamp >> 1; }
+    bool active_in(uint64_t cycle) const { return (active_stamp >> 1) == cycle; }
+    // Active in `cycle` (kept listed when it already is).
+    void set_active(uint64_t cycle) {
+        if (!active_in(cycle)) active_stamp = cycle << 1;
+    }
+    bool listed_in(uint64_t cycle) const { return active_stamp == ((cycle << 1) | 1); }
+    void set_listed(uint64_t cycle) { active_stamp = (cycle << 1) | 1; }
 };
+static_assert(sizeof(KernelSignal) == 64);
 
 // An optional 32-bit index in four bytes: UINT32_MAX is none.
 class OptionalIndex {
@@ -616,6 +630,8 @@ struct KernelState {
     // Stored in place: a reference to a signal lasts until the next signal is added.
     std::vector<KernelSignal> signals;      // index = SignalId
     std::vector<SignalExtra> signal_extras;
+    std::vector<uint64_t> change_counts;              // index = SignalId: value changes
+    std::vector<std::vector<DriverId>> driver_lists;  // the drivers of signals with several
     std::vector<uint8_t> values;            // the value arena of signals and drivers
     std::string signal_names;               // the names of all signals, one after the other
     std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
@@ -748,12 +764,24 @@ std::string_view signal_name(const KernelState& st, SignalId id);
 // The name of a process; empty for an id that names none (kNoProcess).
 std::string_view process_name(const KernelState& st, ProcessId id);
 
+inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+inline SignalExtra* signal_extra(KernelState& st, const KernelSignal& s) {
+    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+}
+
 inline std::span<const WatchEntry> static_watchers(const KernelState& st, const KernelSignal& s) {
     return std::span<const WatchEntry>(st.watch_entries).subspan(s.watch_start, s.watch_count);
 }
+inline uint32_t signal_wait_list(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->wait_list : kNoWaitList;
+}
 inline std::span<const WatchEntry> wait_watchers(const KernelState& st, const KernelSignal& s) {
-    if (s.wait_list == kNoWaitList) return {};
-    return st.wait_lists[s.wait_list];
+    const uint32_t list = signal_wait_list(st, s);
+    if (list == kNoWaitList) return {};
+    return st.wait_lists[list];
 }
 inline std::span<const WatchEntry> static_watchers(const KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
@@ -764,12 +792,55 @@ inline std::span<const WatchEntry> wait_watchers(const KernelState& st, SignalId
     return wait_watchers(st, st.signals[idx(id)]);
 }
 
-inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
-    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+// The drivers of a signal, in design order.
+inline std::span<const DriverId> signal_drivers(const KernelState& st, const KernelSignal& s) {
+    const uint32_t d = idx(s.driver);
+    if (d == kNoDriver) return {};
+    if (d & kDriverListBit) return st.driver_lists[d & ~kDriverListBit];
+    return {&s.driver, 1};
 }
-inline SignalExtra* signal_extra(KernelState& st, const KernelSignal& s) {
-    return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];
+inline size_t driver_count(const KernelState& st, const KernelSignal& s) {
+    const uint32_t d = idx(s.driver);
+    if (d == kNoDriver) return 0;
+    if (d & kDriverListBit) return st.driver_lists[d & ~kDriverListBit].size();
+    return 1;
 }
+inline std::span<const DriverId> signal_drivers(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    return signal_drivers(st, st.signals[idx(id)]);
+}
+// Appends a driver to the signal's list.
+void add_signal_driver(KernelState& st, SignalId signal, DriverId driver);
+
+inline bool signal_hidden(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e && e->hidden;
+}
+inline uint8_t signal_guard_kind(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->guard_kind : 0;
+}
+inline bool signal_immediate_reader(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e && e->immediate_reader;
+}
+inline uint32_t signal_first_group(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return e ? e->first_group : kNoGroup;
+}
+// Whether the sole-driver shortcut may update the signal: nothing in its extra asks for the
+// general update.
+inline bool signal_plain(const KernelState& st, const KernelSignal& s) {
+    const SignalExtra* e = signal_extra(st, s);
+    return !e || (!e->resolver && !e->element_history && !e->force && e->implicit_deps.empty() &&
+                  !e->immediate_reader && !e->hidden && e->guard_kind == 0);
+}
+// How often the signal's value changed.
+inline uint64_t signal_change_count(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.change_counts.size(), "signal");
+    return st.change_counts[idx(id)];
+}
+
 // The signal's extra, made when it has none.
 SignalExtra& make_signal_extra(KernelState& st, SignalId id);
 inline SignalForce* signal_force(KernelState& st, const KernelSignal& s) {

@@ -198,7 +198,7 @@ uint32_t add_recorder(Kernel& kernel, std::unique_ptr<Recorder> recorder) {
         ChangeLog log;
         for (size_t i = 0; i < state.signals.size(); ++i) {
             const KernelSignal& signal = state.signals[i];
-            if (!signal.hidden)
+            if (!signal_hidden(state, signal))
                 log.add(SignalId{static_cast<uint32_t>(i)}, signal_value(state, signal).bytes());
         }
         if (!log.empty()) recorder->record_changes(log.batch(state.now));
@@ -248,7 +248,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
     tables.signals.resize(signal_count);
     for (size_t i = 0; i < signal_count; ++i) {
         const KernelSignal& signal = state.signals[i];
-        if (signal.hidden || left_out[i]) continue;
+        if (signal_hidden(state, signal) || left_out[i]) continue;
         SignalEntry& entry = tables.signals[i];
         auto [scope, leaf] = builder.split(signal_name(state, SignalId{static_cast<uint32_t>(i)}));
 

@@ -51,7 +51,7 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
     auto& marks = state.element_marks;
     marks.assign(width, 0);
-    for (DriverId di : s.drivers) {
+    for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
         for (const ByteRange& p : d.parts) {
@@ -86,9 +86,10 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
         }
     }
     const ConstValueView current = signal_value(state, s);
+    const uint8_t guard = signal_guard_kind(state, s);
     for (uint32_t i = 0; i < width; ++i) {
         if ((marks[i] & 3) != 0) continue;
-        bool bus_gap = s.guard_kind == 1 && (marks[i] & 4);
+        bool bus_gap = guard == 1 && (marks[i] & 4);
         r[i] = bus_gap ? Z : (i < current.size() ? current[i] : U);
     }
     return out;
@@ -98,7 +99,7 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     ValueBuf out = scratch_value(state, s.size());
     out.assign(signal_value(state, s).bytes());
-    for (DriverId di : s.drivers) {
+    for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
         const ConstValueView dv = driver_value(state, d);
@@ -140,7 +141,7 @@ void apply_event(KernelState& state, SignalId signal, KernelSignal& s, std::span
     }
     if (s.last_event_cycle != cycle) signal_keep_previous(s);
     signal_value(state, s).assign(v);
-    s.change_count += 1;
+    state.change_counts[idx(signal)] += 1;
     signal_event_notify(state, signal, cycle, woken);
 }
 
@@ -162,16 +163,16 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
                                                                           SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
     if (const SignalExtra* extra = signal_extra(state, s); extra && extra->resolver) {
-        if (s.drivers.empty()) return std::nullopt;
+        if (s.driver == DriverId{kNoDriver}) return std::nullopt;
         // The argument list is taken out of the state while the function runs, so that code
         // the function reaches cannot disturb it.
         std::vector<ValueBuf> args = std::move(state.resolve_scratch);
         args.clear();
-        for (DriverId di : s.drivers) {
+        for (DriverId di : signal_drivers(state, s)) {
             const Driver& d = state.drivers[idx(di)];
             if (!d.disconnected) args.push_back(driver_value(state, d).buf());
         }
-        if (args.empty() && s.guard_kind == 2) {
+        if (args.empty() && extra->guard_kind == 2) {
             state.resolve_scratch = std::move(args);
             return std::nullopt;
         }
@@ -186,12 +187,12 @@ std::expected<std::optional<ValueBuf>, KernelError> compute_driving_value(Kernel
         return std::optional<ValueBuf>(std::move(*result));
     }
     const uint32_t size = s.repr.byte_size();
-    if (s.drivers.size() == 1) {
-        const Driver& d = state.drivers[idx(s.drivers[0])];
+    if (driver_count(state, s) == 1) {
+        const Driver& d = state.drivers[idx(s.driver)];
         if (!d.disconnected && whole_parts(d, size))
             return std::optional<ValueBuf>(driver_value(state, d).buf());
     }
-    if (s.drivers.empty()) return std::nullopt;
+    if (s.driver == DriverId{kNoDriver}) return std::nullopt;
     if (s.repr.is_resolved_logic()) return std::optional<ValueBuf>(resolve_logic(state, s));
     return std::optional<ValueBuf>(compose_parts(state, s));
 }
@@ -210,8 +211,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
     if (!signal_force(state, *s)) {
         const uint32_t size = s->repr.byte_size();
-        if (s->drivers.size() == 1) {
-            const Driver& d = state.drivers[idx(s->drivers[0])];
+        if (driver_count(state, *s) == 1) {
+            const Driver& d = state.drivers[idx(s->driver)];
             const ConstValueView dv = driver_value(state, d);
             if (!signal_resolver(state, *s) && whole_parts(d, size)) {
                 if (!d.disconnected) {
@@ -230,7 +231,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             ValueBuf v = std::move(**driving);
             if (!(signal_value(state, *s) == v)) apply_event(state, signal, *s, v.bytes(), cycle, woken);
             state.value_scratch = std::move(v);
-        } else if (s->drivers.empty() && !s->hidden) {
+        } else if (s->driver == DriverId{kNoDriver} && !signal_hidden(state, *s)) {
             const ConstValueView undriven = signal_undriven(state, *s);
             if (!(signal_value(state, *s) == undriven))
                 apply_event(state, signal, *s, undriven.bytes(), cycle, woken);
@@ -240,7 +241,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
     // Forced: the force over the driving value, which is still computed and kept.
     std::optional<ValueBuf> driving;
-    if (!s->drivers.empty()) {
+    if (s->driver != DriverId{kNoDriver}) {
         auto d = compute_driving_value(state, signal);
         if (!d) return std::unexpected(std::move(d.error()));
         driving = std::move(*d);
@@ -253,7 +254,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
     } else {
         if (driving)
             effective = *driving;
-        else if (!s->drivers.empty())
+        else if (s->driver != DriverId{kNoDriver})
             effective = signal_value(state, *s).buf();
         else
             effective = signal_undriven(state, *s).buf();
@@ -275,7 +276,7 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
 void report_signal_change(KernelState& state, SignalId signal) {
     KernelSignal& s = checked_signal(state, signal);
-    if (!s.hidden && !state.recorders.empty())
+    if (!state.recorders.empty() && !signal_hidden(state, s))
         state.change_log.add(signal, signal_value(state, s).bytes());
 }
 
@@ -328,11 +329,17 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
     s.last_event_time = state.now;
     const WatchEntry* entries = state.watch_entries.data();
     const uint32_t end = s.watch_start + s.watch_count;
-    if (s.first_group == kNoGroup) [[likely]] {
+    if (s.extra == kNoExtra) [[likely]] {
+        for (uint32_t i = s.watch_start; i < end; ++i) notify_entry(state, s, entries[i], woken);
+        return;
+    }
+    const SignalExtra& extra = state.signal_extras[s.extra];
+    const uint32_t wait_list = extra.wait_list;
+    if (extra.first_group == kNoGroup) {
         for (uint32_t i = s.watch_start; i < end; ++i) notify_entry(state, s, entries[i], woken);
     } else {
         // Runs of watchers waiting on one trigger are listed as their group.
-        uint32_t g = s.first_group;
+        uint32_t g = extra.first_group;
         for (uint32_t i = s.watch_start; i < end;) {
             if (g < state.trigger_groups.size() && state.trigger_groups[g].start == i) {
                 TriggerGroup& group = state.trigger_groups[g];
@@ -348,8 +355,8 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
             i += 1;
         }
     }
-    if (s.wait_list != kNoWaitList) [[unlikely]]
-        for (const WatchEntry& e : state.wait_lists[s.wait_list]) notify_entry(state, s, e, woken);
+    if (wait_list != kNoWaitList)
+        for (const WatchEntry& e : state.wait_lists[wait_list]) notify_entry(state, s, e, woken);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,

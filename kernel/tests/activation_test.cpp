@@ -95,11 +95,11 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
 
 TEST(Activation, ImmediateWaitersMarkTheirSignals) {
     WaitFixture f;
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_FALSE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
     register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_b));
-    EXPECT_FALSE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_FALSE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
     register_outcome(f.k.state, f.p1, ProcessOutcome::on(f.set_b));
-    EXPECT_TRUE(f.k.state.signals[idx(f.b)].immediate_reader);
+    EXPECT_TRUE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {

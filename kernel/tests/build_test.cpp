@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -211,7 +212,8 @@ TEST(BuildKernel, SoleDrivers) {
     EXPECT_EQ(k.recorded_signal_count, 5u);
     EXPECT_EQ(signal_history(k.state, k.state.signals[idx(history)])->times,
               std::vector<uint64_t>(4, kNever));
-    EXPECT_EQ(k.state.signals[idx(split)].drivers, (platform::SmallVec<DriverId, 2>{DriverId{5}, DriverId{6}}));
+    EXPECT_TRUE(std::ranges::equal(signal_drivers(k.state, split),
+                                   std::vector<DriverId>{DriverId{5}, DriverId{6}}));
 }
 
 TEST(BuildKernel, DriverInitialValues) {
@@ -284,7 +286,7 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     EXPECT_EQ(wa[1].range_flag, 1u);
     EXPECT_EQ(wa[1].lo, 1u);
     EXPECT_EQ(static_watchers(st, b).size(), 3u);
-    EXPECT_TRUE(st.signals[idx(a)].immediate_reader);
+    EXPECT_TRUE(signal_immediate_reader(st, st.signals[idx(a)]));
 }
 
 TEST(BuildKernel, ImplicitSignalsAreInstalled) {
@@ -303,7 +305,7 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
     EXPECT_EQ(st.drivers[0].parts, (platform::SmallVec<ByteRange, 1>{{0, 8}}));
     EXPECT_EQ(driver_value(st, st.drivers[0]).as_int(), 1);
-    EXPECT_EQ(st.signals[idx(stable)].drivers, (platform::SmallVec<DriverId, 2>{DriverId{0}}));
+    EXPECT_TRUE(std::ranges::equal(signal_drivers(st, stable), std::vector<DriverId>{DriverId{0}}));
     const auto deps = implicit_deps(st, st.signals[idx(clk)]);
     EXPECT_EQ(std::vector<uint32_t>(deps.begin(), deps.end()), (std::vector<uint32_t>{0, 1}));
     ASSERT_EQ(st.implicits.size(), 2u);

@@ -125,7 +125,7 @@ TEST(Cycle, InitialisationStoresDrivingValuesWithoutEvents) {
     const KernelSignal& s = k.state.signals[idx(r)];
     EXPECT_EQ(letters(signal_value(k.state, s)), "1");
     EXPECT_EQ(letters(signal_previous(k.state, s)), "1");
-    EXPECT_EQ(s.change_count, 1u);
+    EXPECT_EQ(signal_change_count(k.state, r), 1u);
     EXPECT_EQ(s.last_event_cycle, kNever);
     EXPECT_EQ(k.state.events, 0u);
 }

@@ -60,7 +60,7 @@ TEST(Force, WholeForceTakesEffectInTheNextDelta) {
     EXPECT_EQ(f.value(), "11110000");
     EXPECT_EQ(f.k.state.delta, 1u);  // a delta cycle at the same time, no driver being active
     EXPECT_EQ(*f.wakes, 1);
-    EXPECT_EQ(f.sig().last_active_cycle, f.k.state.cycle);
+    EXPECT_EQ(f.sig().last_active_cycle(), f.k.state.cycle);
 
     // The drivers keep going under the force; the signal keeps the forced value.
     f.drive("00000000");

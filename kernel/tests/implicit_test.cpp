@@ -216,7 +216,7 @@ TEST(Implicit, PartWasActive) {
     Kernel k = build(std::move(d));
     KernelState& st = k.state;
     Driver& drv = st.drivers[0];
-    st.signals[idx(v)].last_active_cycle = 3;
+    st.signals[idx(v)].set_active(3);
     drv.last_update = 3;
     part_lists(drv).active_parts = std::vector<ByteRange>{{2, 3}};
     EXPECT_TRUE(part_was_active(st, v, 0, 0, 0, 3));
@@ -227,7 +227,7 @@ TEST(Implicit, PartWasActive) {
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
     drv.last_update = 2;  // no driver active: the activity came from elsewhere
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
-    st.signals[idx(free)].last_active_cycle = 3;
+    st.signals[idx(free)].set_active(3);
     EXPECT_TRUE(part_was_active(st, free, 1, 0, 1, 3));  // no drivers
 
     EXPECT_EQ(letters(value_part(logic("01ZX"), SignalPart::range(v, 1, 3))), "1Z");

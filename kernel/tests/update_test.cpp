@@ -245,7 +245,7 @@ TEST(SignalUpdate, NoEventWhenTheValueStays) {
     net.set_driver(0, logic("1"));
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(net.st().events, 0u);
-    EXPECT_EQ(net.sig().change_count, 0u);
+    EXPECT_EQ(signal_change_count(net.st(), SignalId{0}), 0u);
     EXPECT_EQ(net.sig().last_event_cycle, kNever);
     EXPECT_TRUE(recorder->changes.empty());
     // An immediate watcher wakes on mere activity.
@@ -271,7 +271,7 @@ TEST(SignalUpdate, EventsRecordersAndWakeUps) {
     net.set_driver(0, logic("11"));  // second event of the cycle
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.previous()), "00");
-    EXPECT_EQ(net.sig().change_count, 2u);
+    EXPECT_EQ(signal_change_count(net.st(), SignalId{0}), 2u);
     EXPECT_EQ(net.st().events, 2u);
     EXPECT_EQ(net.woken, (std::vector<ProcessId>{net.watcher}));
     ASSERT_EQ(recorder->changes.size(), 2u);
