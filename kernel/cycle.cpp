@@ -147,10 +147,13 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     st.transactions += 1;
     s.set_active(c);
     s.last_active_time = st.now;
-    const ConstValueView dv = driver_value(st, d);
-    if (dv == signal_value(st, s)) return true;
+    // A sole driver drives the whole value, so both have the signal's size.
+    uint8_t* const values = st.values.data();
+    const uint32_t size = s.size();
+    const uint8_t* dv = values + d.value_at;
+    if (value_bytes_equal(dv, values + s.value_at, size)) return true;
     signal_keep_previous(s);  // the first event of the signal in this cycle
-    signal_value(st, s).assign(dv.bytes());
+    copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
     signal_event_notify_unreported(st, d.signal, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
@@ -398,7 +401,7 @@ void order_groups(Kernel& k) {
 
 // Wakes the waiting members of the listed trigger groups whose trigger holds: one trigger test
 // per group. With no process off its default trigger every member waits on the group's trigger.
-// A group whose members ascend in rank, woken into an empty list, leaves it in rank order.
+// woken_ordered grows over a group whose members ascend in rank and follow the list in rank.
 void wake_groups(Kernel& k, uint64_t c) {
     KernelState& st = k.state;
     if (k.group_ordered.size() != st.trigger_groups.size()) order_groups(k);
@@ -413,17 +416,18 @@ void wake_groups(Kernel& k, uint64_t c) {
         const WatchEntry* list = st.watch_entries.data();
         const size_t before = k.woken.size();
         if (st.trigger_deviants == 0) {
-            // Every member is listed and kept when it waits.
-            k.woken.resize(before + (group.end - group.start));
-            ProcessId* out = k.woken.data() + before;
+            // Every waiting member is woken.
+            k.woken.reserve(before + (group.end - group.start));
             const ProcessWait* waits = st.waits.data();
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;
-                *out = p;
-                out += waits[idx(p)].waiting;
+                if (waits[idx(p)].waiting) k.woken.push_back(p);
             }
-            k.woken.resize(static_cast<size_t>(out - k.woken.data()));
-            if (before == 0 && k.group_ordered[g]) k.woken_ordered = k.woken.size();
+            // In rank order when the list was, and the group follows it in rank.
+            if (k.woken_ordered == before && k.group_ordered[g] && k.woken.size() > before &&
+                (before == 0 ||
+                 k.process_rank[idx(k.woken[before - 1])] < k.process_rank[idx(k.woken[before])]))
+                k.woken_ordered = k.woken.size();
             continue;
         }
         for (uint32_t j = group.start; j < group.end; ++j) {
@@ -610,8 +614,8 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     if (order_is_stale(k)) [[unlikely]]
         process_order(k);
 
-    // Wake-up.
-    k.woken_ordered = 0;
+    // Wake-up. A list of one process is in order.
+    k.woken_ordered = k.woken.size() <= 1 ? k.woken.size() : 0;
     if (!st.group_checks.empty()) wake_groups(k, c);
     if (!st.trigger_checks.empty()) {
         for (size_t i = 0; i < st.trigger_checks.size(); ++i) {

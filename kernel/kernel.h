@@ -1075,13 +1075,14 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
-// of a whole value with nothing queued: the bytes go into the pending value and the driver is
-// listed once.
+// of a whole value with nothing in its ring: the bytes go into the pending value, a held
+// transaction goes, and the driver is listed once.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
     if (idx(driver) < state.drivers.size()) [[likely]] {
         Driver& d = state.drivers[idx(driver)];
         if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            !d.queue.held() && bytes.size() == driver_size(d)) [[likely]] {
+            bytes.size() == driver_size(d)) [[likely]] {
+            d.queue.drop_held();  // superseded, like everything queued
             copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
             d.has_next = true;
             d.next_whole = true;
