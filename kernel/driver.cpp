@@ -98,38 +98,18 @@ void spill_held(KernelState& state, Driver& d) {
     t.null = false;
 }
 
-// One delayed whole value that is not null, assigned when it leaves the driver with this one
-// transaction: it is held in the next slot. False when the general rules must decide (the
-// ownership and size checks among them).
-[[gnu::always_inline]] inline bool hold_whole(KernelState& state, Driver& d, DriverId driver,
-                                              std::span<const uint8_t> value, uint64_t delay,
-                                              DelayMechanism mechanism) {
-    if (d.has_next || !d.queue.empty() || d.owner != idx(state.current_process)) return false;
-    const uint64_t due = saturating_add(state.now, delay);
-    if (due == kNever) [[unlikely]]
-        return false;
-    if (d.windowed) [[unlikely]] {
-        VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(value.size() == state.signals[idx(d.signal)].size(), kWrongSize);
-        value = driver_window(d, value);
-    }
-    if (value.size() != driver_size(d)) [[unlikely]]
-        return false;  // the general path reports it
-    // The driver's slots lie in the arena by construction.
-    uint8_t* next = state.values.data() + d.next_at;
-    if (d.queue.held() && d.queue.held_due() < due) {
-        // The held transaction goes only when inertial delay rejects it.
-        if (mechanism.kind == DelayKind::Transport) return false;
-        const uint64_t limit =
-            mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
-        if (d.queue.held_due() < saturating_sub(due, limit)) return false;
-        if (value_bytes_equal(next, value.data(), value.size())) return false;
-    }
-    copy_value_bytes(next, value.data(), value.size());
-    d.queue.hold(due);
-    mark_driver_later(state, driver, due);
-    return true;
+}  // namespace
+
+bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
+                   uint64_t due, uint64_t delay, DelayMechanism mechanism) {
+    if (mechanism.kind == DelayKind::Transport) return false;
+    const uint64_t limit =
+        mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
+    if (d.queue.held_due() < saturating_sub(due, limit)) return false;
+    return !value_bytes_equal(state.values.data() + d.next_at, value.data(), value.size());
 }
+
+namespace {
 
 // Pulse rejection of inertial delay over the old transactions [0, first_new).
 bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
@@ -323,34 +303,21 @@ void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformEl
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
     if (elements.size() == 1 && !part && elements[0].delay != 0) {
         VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-        if (hold_whole(state, state.drivers[idx(driver)], driver, elements[0].value.bytes(),
-                       elements[0].delay, mechanism))
+        if (hold_transaction(state, state.drivers[idx(driver)], driver, elements[0].value.bytes(),
+                             elements[0].delay, mechanism))
             return;
     }
     schedule(state, driver, elements, {}, mechanism, part);
 }
 
-namespace {
-
-[[gnu::noinline]] void schedule_value_general(KernelState& state, DriverId driver,
-                                              std::span<const uint8_t> value, uint64_t delay,
-                                              DelayMechanism mechanism) {
+void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                            uint64_t delay, DelayMechanism mechanism) {
     if (delay == 0) {
         drive_zero_delay(state, driver, value);
         return;
     }
     WaveformElement element{ValueBuf(value), delay};
     schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism, std::nullopt);
-}
-
-}  // namespace
-
-void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
-                    uint64_t delay, DelayMechanism mechanism) {
-    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-    if (delay != 0 && hold_whole(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
-        return;
-    schedule_value_general(state, driver, value, delay, mechanism);
 }
 
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,

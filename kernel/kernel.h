@@ -1060,9 +1060,6 @@ void process_order(Kernel& kernel);
 // storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
-// The same for one element of the whole value given as bytes, which stay the caller's.
-void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
-                    uint64_t delay, DelayMechanism mechanism);
 // The same with null elements: null flag k says whether element k is null.
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
@@ -1094,6 +1091,45 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
         }
     }
     drive_zero_delay_general(state, driver, bytes);
+}
+// Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
+// whole value (the driver's size) is assigned after `delay`.
+bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
+                   uint64_t due, uint64_t delay, DelayMechanism mechanism);
+// A delayed whole value that is not null, assigned to the process's own driver of the whole
+// signal, when it leaves the driver with this one transaction: held in the next slot. False when
+// the general rules must decide (the checks and their errors among them).
+[[gnu::always_inline]] inline bool hold_transaction(KernelState& state, Driver& d,
+                                                    DriverId driver,
+                                                    std::span<const uint8_t> value,
+                                                    uint64_t delay, DelayMechanism mechanism) {
+    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
+        value.size() != driver_size(d))
+        return false;
+    const uint64_t due = saturating_add(state.now, delay);
+    if (due == kNever || due == state.now) [[unlikely]]
+        return false;
+    if (d.queue.held() && d.queue.held_due() < due) [[unlikely]] {
+        if (!held_rejected(state, d, value, due, delay, mechanism)) return false;
+    }
+    // The driver's slots lie in the arena by construction.
+    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return true;
+}
+// schedule_value for every case: zero delay, windows, queued transactions, the checks.
+void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                            uint64_t delay, DelayMechanism mechanism);
+// schedule_waveform for one element of the whole value given as bytes, which stay the caller's.
+[[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
+                                                  std::span<const uint8_t> value, uint64_t delay,
+                                                  DelayMechanism mechanism) {
+    if (idx(driver) < state.drivers.size()) [[likely]] {
+        if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
+            return;
+    }
+    schedule_value_general(state, driver, value, delay, mechanism);
 }
 // The value the driver has after everything already scheduled on it, at the signal's size (the
 // signal's current bytes outside the window).
