@@ -431,7 +431,8 @@ public:
                 return;
             }
         }
-        push_slow(entry);
+        // The fields go in registers, not through an entry in memory.
+        push_slow(entry.due, entry.seq, entry.kind, entry.index, entry.token);
     }
     TimerEntry pop();
     void clear();
@@ -474,7 +475,7 @@ private:
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
-    void push_slow(const TimerEntry& entry);
+    void push_slow(uint64_t due, uint64_t seq, uint32_t kind, uint32_t index, uint64_t token);
     void push_general(const TimerEntry& entry);
     std::span<const TimerEntry> pop_due_slow(uint64_t time);
     uint32_t find_bucket(uint64_t due);
