@@ -111,6 +111,27 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
 
 namespace {
 
+// One delayed element for a non-empty part of the process's own driver of the whole signal, with
+// nothing pending: the only transaction, whatever the delay mechanism. It takes the element's
+// value. False when the general rules must decide (the checks and their errors among them).
+inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformElement& element,
+                       ByteRange part) {
+    const uint32_t size = driver_size(d);
+    if (d.has_next || !d.queue.empty() || d.queue.held() || d.windowed ||
+        d.owner != idx(state.current_process) || element.value.size() != size ||
+        part.lo >= part.hi || part.hi > size)
+        return false;
+    const uint64_t due = saturating_add(state.now, element.delay);
+    if (due == kNever || due == state.now) return false;
+    Transaction& t = d.queue.push_slot();
+    t.value.swap(element.value);  // the element keeps the slot's old storage
+    t.time = due;
+    t.part = part;
+    t.null = false;
+    mark_driver_later(state, driver, due);
+    return true;
+}
+
 // Pulse rejection of inertial delay over the old transactions [0, first_new).
 bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1, uint64_t limit,
                    ByteRange w, uint32_t size) {
@@ -301,11 +322,16 @@ void mark_driver_due(KernelState& state, DriverId driver, uint64_t due) {
 
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
-    if (elements.size() == 1 && !part && elements[0].delay != 0) {
+    if (elements.size() == 1 && elements[0].delay != 0) {
         VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-        if (hold_transaction(state, state.drivers[idx(driver)], driver, elements[0].value.bytes(),
-                             elements[0].delay, mechanism))
+        Driver& d = state.drivers[idx(driver)];
+        if (!part) {
+            if (hold_transaction(state, d, driver, elements[0].value.bytes(), elements[0].delay,
+                                 mechanism))
+                return;
+        } else if (queue_part(state, d, driver, elements[0], *part)) {
             return;
+        }
     }
     schedule(state, driver, elements, {}, mechanism, part);
 }
