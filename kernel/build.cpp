@@ -173,7 +173,7 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 }
 
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
-void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
+void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
     Driver& d = st.drivers.emplace_back();
     const auto size = static_cast<uint32_t>(init.size());
@@ -181,7 +181,7 @@ void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const u
     d.windowed = !driver_window_whole(d, size);
     if (parts.size() != 1 || parts[0] != d.window) {
         d.own_parts = true;
-        make_driver_extra(st, d).parts = std::move(parts);
+        make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
     }
     const std::span<const uint8_t> window = driver_window(d, init);
     d.value_at = arena_add(st, window, 2);
@@ -202,7 +202,9 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         const uint32_t size = s.size();
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
-        add_driver(state, {ByteRange{0, size}}, init.bytes(), signal, kKernelOwner, true);
+        const ByteRange whole{0, size};
+        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), signal, kKernelOwner,
+                   true);
         add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {
@@ -334,6 +336,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 
     // Signals: the names move over whole.
     st.signals.reserve(design.signals.size());
+    st.change_counts.reserve(design.signals.size());
     st.values.reserve(3 * design.init_values.size());
     for (uint32_t i = 0; i < design.signals.size(); ++i) {
         const DesignSignal& ds = design.signals[i];
@@ -383,7 +386,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             init = found->second;
         else
             init.assign(signal_value(st, s).bytes());
-        add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
+        add_driver(st, dd.parts, init.bytes(), dd.signal, idx(dd.process), whole);
     }
     std::vector<DesignDriver>().swap(design.drivers);
     design.driver_inits = {};
