@@ -267,11 +267,11 @@ std::expected<void, KernelError> initialise(Kernel& k) {
     list.clear();
     for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
         const uint32_t p = k.rank_order[j];
-        if (!st.processes[p].immediate && !st.processes[p].postponed) list.push_back(ProcessId{p});
+        if (!st.processes[p].immediate && !st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
         const uint32_t p = k.rank_order[j];
-        if (!st.processes[p].immediate && st.processes[p].postponed) list.push_back(ProcessId{p});
+        if (!st.processes[p].immediate && st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     if (st.record_deltas) recorders_ran(st, list);
     for (ProcessId p : list) run_process(st, k.bodies, p);
@@ -303,14 +303,12 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
             }
             ProcessWait& w = st.waits[idx(p)];
             if (!w.waiting) continue;
-            w.waiting = 0;
-            ProcessRecord& rec = st.processes[idx(p)];
-            rec.token += 1;
-            rec.last_cycle = c;
+            stop_waiting(st, w, idx(p));
             taken.push_back(p);
         }
         k.woken.resize(keep);
         if (taken.empty()) return {};
+        k.last_ran.insert(k.last_ran.end(), taken.begin(), taken.end());
         if (rounds >= k.delta_limit) {
             taken.clear();
             return std::unexpected(delta_limit_error(k));
@@ -515,8 +513,12 @@ KernelError delta_limit_error(const Kernel& k) {
     for (uint32_t i = 0; i < st.signals.size(); ++i)
         if (st.signals[i].last_event_cycle == st.cycle)
             e.signals.emplace_back(signal_name(st, SignalId{i}));
-    for (size_t p = 0; p < st.processes.size(); ++p)
-        if (st.processes[p].last_cycle == st.cycle) e.processes.emplace_back(process_name(st, ProcessId{static_cast<uint32_t>(p)}));
+    std::vector<uint32_t> ran;
+    ran.reserve(k.last_ran.size());
+    for (ProcessId p : k.last_ran) ran.push_back(idx(p));
+    std::sort(ran.begin(), ran.end());
+    ran.erase(std::unique(ran.begin(), ran.end()), ran.end());
+    for (uint32_t p : ran) e.processes.emplace_back(process_name(st, ProcessId{p}));
     return KernelError{std::move(e)};
 }
 
@@ -524,6 +526,7 @@ KernelError delta_limit_error(const Kernel& k) {
 std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     KernelState& st = k.state;
     const uint64_t c = ++st.cycle;
+    k.last_ran.clear();
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
@@ -635,7 +638,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     if (st.record_deltas) {
         k.ran_scratch.clear();
         for (ProcessId p : k.woken)
-            if (!st.processes[idx(p)].postponed) k.ran_scratch.push_back(p);
+            if (!st.waits[idx(p)].postponed) k.ran_scratch.push_back(p);
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
@@ -650,12 +653,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     for (size_t i = 0; i < count; ++i) {
         const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
-        ProcessRecord& rec = st.processes[pi];
         ProcessWait& w = st.waits[pi];
-        w.waiting = 0;
-        rec.token += 1;
-        rec.last_cycle = c;
-        if (rec.postponed) [[unlikely]] {
+        stop_waiting(st, w, pi);
+        if (w.postponed) [[unlikely]] {
             st.postponed_ready.push_back(p);
             continue;
         }
@@ -676,6 +676,10 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
+    if (k.last_ran.empty())
+        std::swap(k.last_ran, k.woken);  // leaves woken empty
+    else
+        k.last_ran.insert(k.last_ran.end(), k.woken.begin(), k.woken.end());
     k.woken.clear();
 
     if (st.postponed_ready.empty()) return {};

@@ -352,22 +352,25 @@ private:
     uint32_t value_ = kNone;
 };
 
-// What the cycle reads of a process on every wake-up; its name is process_name.
+// What the cycle reads of a process beside its wait; its name is process_name.
 struct ProcessRecord {
+    // Timeouts and delta wakes carry the token they were registered under; it changes when a
+    // process that has one resumes, so that the others are stale.
     uint64_t token = 0;
-    uint64_t last_cycle = kNever;
-    OptionalIndex wait_set;
-    OptionalIndex static_set;
     uint16_t order_key = 0;
-    bool postponed = false;
     bool immediate = false;
 };
 
+// Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
     OptionalIndex trigger;
     OptionalIndex default_trigger;
+    OptionalIndex static_set;
+    OptionalIndex wait_set;  // a registered set other than the static one
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+    uint8_t postponed = 0;
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
@@ -923,6 +926,8 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
+    // The processes woken in the last cycle (repeats possible), for the delta-limit report.
+    std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
