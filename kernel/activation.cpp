@@ -80,7 +80,8 @@ void register_outcome(KernelState& state, ProcessId process, const ProcessOutcom
     {
         ProcessWait& w = state.waits[p];
         // Waiting on the sensitivity list costs only the flag.
-        if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set && !w.wait_set) {
+        if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set &&
+            !w.wait_set) {
             w.waiting = 1;
             return;
         }

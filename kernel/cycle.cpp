@@ -115,8 +115,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
 // not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
 [[gnu::always_inline]] inline bool sole_update(KernelState& st, Driver& d, uint64_t c,
-                                              std::vector<ProcessId>& woken,
-                                              std::vector<SignalId>& unreported) {
+                                               std::vector<ProcessId>& woken,
+                                               std::vector<SignalId>& unreported) {
     if (!d.sole || d.last_update == c) return false;
     bool from_queue = false;
     if (d.has_next) {
@@ -391,8 +391,8 @@ void order_groups(Kernel& k) {
         const WatchEntry* list = st.watch_entries.data();
         bool ascending = true;
         for (uint32_t j = group.start + 1; j < group.end && ascending; ++j)
-            ascending = k.process_rank[idx(list[j - 1].process)] <
-                        k.process_rank[idx(list[j].process)];
+            ascending =
+                k.process_rank[idx(list[j - 1].process)] < k.process_rank[idx(list[j].process)];
         k.group_ordered[g] = ascending ? 1 : 0;
     }
 }
@@ -440,19 +440,48 @@ void wake_groups(Kernel& k, uint64_t c) {
 }
 
 // Sorts a list of ids by key (key(id) < n, a bijection) and drops repeats; back(key) gives the
-// id again. Lists already in order cost one pass; long lists are ordered through a bitmap over
-// the keys in linear time, short ones by comparison. `bits` is scratch, left empty.
+// id again. A list already in order costs one pass, and so does a list of two ascending runs
+// (a rotated list, or two lists appended). Longer lists are ordered through a bitmap over the
+// keys in linear time, short ones by comparison. `bits` is scratch, left empty.
 template <typename Id, typename Key, typename Back>
 void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<uint32_t>& bits) {
     if (ids.size() < 2) return;
-    bool ascending = true;
+    size_t cut = 0;  // where the second ascending run starts; 0: none
+    bool runs = true;
     uint32_t prev = key(ids[0]);
-    for (size_t i = 1; i < ids.size() && ascending; ++i) {
+    for (size_t i = 1; i < ids.size(); ++i) {
         const uint32_t r = key(ids[i]);
-        ascending = r > prev;
+        if (r <= prev) {
+            if (cut != 0) {
+                runs = false;
+                break;
+            }
+            cut = i;
+        }
         prev = r;
     }
-    if (ascending) return;
+    if (cut == 0) return;
+    if (runs) {
+        if (key(ids.back()) < key(ids.front())) {
+            std::rotate(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(cut), ids.end());
+            return;
+        }
+        // Merge the two runs by key; a key in both is kept once.
+        bits.clear();
+        size_t i = 0, j = cut;
+        while (i < cut && j < ids.size()) {
+            const uint32_t a = key(ids[i]), b = key(ids[j]);
+            bits.push_back(a <= b ? a : b);
+            i += a <= b ? 1 : 0;
+            j += b <= a ? 1 : 0;
+        }
+        for (; i < cut; ++i) bits.push_back(key(ids[i]));
+        for (; j < ids.size(); ++j) bits.push_back(key(ids[j]));
+        ids.resize(bits.size());
+        for (size_t m = 0; m < bits.size(); ++m) ids[m] = back(bits[m]);
+        bits.clear();
+        return;
+    }
     const size_t words = n / 32 + 1;
     if (ids.size() < 64 || words > 4 * ids.size()) {
         for (Id& id : ids) id = Id{key(id)};
