@@ -71,6 +71,15 @@ void add_signal_driver(KernelState& st, SignalId signal, DriverId driver) {
     }
 }
 
+DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
+    if (d.extra == kNoDriverExtra) {
+        VEXA_CHECK(st.driver_extras.size() < kNoDriverExtra, "too many driver extras");
+        d.extra = static_cast<uint32_t>(st.driver_extras.size());
+        st.driver_extras.emplace_back();
+    }
+    return st.driver_extras[d.extra];
+}
+
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     KernelSignal& s = st.signals[idx(id)];
@@ -167,10 +176,13 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
     Driver& d = st.drivers.emplace_back();
-    d.parts = platform::SmallVec<ByteRange, 1>(std::span<const ByteRange>(parts));
     const auto size = static_cast<uint32_t>(init.size());
     d.window = window_of(parts, size, whole);
     d.windowed = !driver_window_whole(d, size);
+    if (parts.size() != 1 || parts[0] != d.window) {
+        d.own_parts = true;
+        make_driver_extra(st, d).parts = std::move(parts);
+    }
     const std::span<const uint8_t> window = driver_window(d, init);
     d.value_at = arena_add(st, window, 2);
     d.next_at = d.value_at + static_cast<uint32_t>(window.size());
@@ -253,11 +265,12 @@ struct TopTwo {
 
 // Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
 // of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
-bool find_conflicts(const std::vector<Driver>& drivers, std::span<const DriverId> list,
+bool find_conflicts(const KernelState& st, std::span<const DriverId> list,
                     std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
     parts.clear();
     for (uint32_t k = 0; k < list.size(); ++k)
-        for (const ByteRange& r : drivers[idx(list[k])].parts) parts.push_back({r.lo, r.hi, k});
+        for (const ByteRange& r : driver_parts(st, st.drivers[idx(list[k])]))
+            parts.push_back({r.lo, r.hi, k});
     std::sort(parts.begin(), parts.end(), [](const SpanPart& a, const SpanPart& b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
     });
@@ -385,10 +398,10 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const std::span<const DriverId> drivers = signal_drivers(st, s);
         if (drivers.size() == 1 && signal_plain(st, s)) {
             Driver& d = st.drivers[idx(drivers[0])];
-            if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
+            if (!d.own_parts && d.window == ByteRange{0, size}) d.sole = true;
         }
         if (drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
-        if (!find_conflicts(st.drivers, drivers, span_parts, marked)) continue;
+        if (!find_conflicts(st, drivers, span_parts, marked)) continue;
         KernelError::MultipleDrivers error;
         error.signal = std::string(signal_name(st, SignalId{si}));
         for (size_t k = 0; k < drivers.size(); ++k) {

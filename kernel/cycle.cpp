@@ -49,8 +49,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool any = false;
     bool whole = false;
     std::vector<ByteRange> parts;
-    if (d.lists && d.lists->active_parts) {
-        parts = std::move(*d.lists->active_parts);
+    DriverPartLists* lists = made_part_lists(st, d);
+    if (lists && lists->active_parts) {
+        parts = std::move(*lists->active_parts);
         parts.clear();
     }
     if (d.has_next) {
@@ -62,7 +63,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             st.transactions += 1;
             whole = true;
         } else {
-            std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            lists = &part_lists(st, d);
+            std::vector<ByteRange>& next_parts = lists->next_parts;
             st.transactions += next_parts.size();
             parts.swap(next_parts);
         }
@@ -102,9 +104,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole) {
-        if (d.lists) d.lists->active_parts.reset();
-    } else if (any || d.lists) {
-        part_lists(d).active_parts = std::move(parts);
+        if (lists) lists->active_parts.reset();
+    } else if (any || lists) {
+        part_lists(st, d).active_parts = std::move(parts);
     }
     if (any) d.last_update = c;
     return any;
@@ -141,8 +143,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.queue.drop_held();
         std::swap(d.value_at, d.next_at);
     }
-    if (d.lists) [[unlikely]]
-        d.lists->active_parts.reset();
+    if (d.extra != kNoDriverExtra) [[unlikely]]
+        if (DriverPartLists* lists = made_part_lists(st, d)) lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.set_active(c);

@@ -126,9 +126,18 @@ struct DriverPartLists {
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
+// What few drivers have: parts other than the window alone, and the part lists.
+struct DriverExtra {
+    std::vector<ByteRange> parts;            // while Driver::own_parts
+    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
+};
+
+inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: none
+
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
-// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
+// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions:
+// the window itself, unless own_parts says they are in the driver's extra.
 // Its value and next value lie in the value arena (driver_value, driver_next).
 struct Driver {
     // What the cycle looks at for every transaction first.
@@ -136,28 +145,19 @@ struct Driver {
     SignalId signal{};
     uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
     ByteRange window;
+    uint32_t value_at = 0;  // driving value, in the value arena
+    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
+    // Set at construction: the index in driver_extras and three flags.
+    uint32_t extra : 29 = kNoDriverExtra;
+    uint32_t sole : 1 = 0;
+    uint32_t windowed : 1 = 0;   // the window is less than the signal's value
+    uint32_t own_parts : 1 = 0;  // the driven parts are not the window alone
     bool disconnected = false;
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
-    bool sole = false;
-    bool windowed = false;  // the window is less than the signal's value
-    uint32_t value_at = 0;  // driving value, in the value arena
-    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    platform::SmallVec<ByteRange, 1> parts;  // driven byte ranges, sorted and merged
-    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
-
-// The parts of a driver's value that its last update and its pending value concern.
-inline DriverPartLists& part_lists(Driver& d) {
-    if (!d.lists) d.lists = std::make_unique<DriverPartLists>();
-    return *d.lists;
-}
-// The parts the driver's last update gave; null when it gave the whole value.
-inline const std::vector<ByteRange>* active_parts(const Driver& d) {
-    return d.lists && d.lists->active_parts ? &*d.lists->active_parts : nullptr;
-}
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
@@ -639,6 +639,7 @@ struct KernelState {
     std::string signal_names;               // the names of all signals, one after the other
     std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<Driver> drivers;            // index = driver index
+    std::vector<DriverExtra> driver_extras;  // Driver::extra indexes it
     std::vector<ProcessRecord> processes;   // index = ProcessId
     std::string process_names;               // the names of all processes, one after the other
     std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
@@ -758,6 +759,31 @@ inline ValueView driver_next(KernelState& st, const Driver& d) {
 }
 inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
     return arena_view(st, d.next_at, driver_size(d));
+}
+
+// The driven byte ranges of a driver, sorted and merged.
+inline std::span<const ByteRange> driver_parts(const KernelState& st, const Driver& d) {
+    if (!d.own_parts) [[likely]]
+        return {&d.window, 1};
+    return st.driver_extras[d.extra].parts;
+}
+// The driver's extra, made when it has none.
+DriverExtra& make_driver_extra(KernelState& st, Driver& d);
+// The part lists of a driver, made when it has none.
+inline DriverPartLists& part_lists(KernelState& st, Driver& d) {
+    DriverExtra& e = make_driver_extra(st, d);
+    if (!e.lists) e.lists = std::make_unique<DriverPartLists>();
+    return *e.lists;
+}
+// The part lists of a driver; null until a part update made them.
+inline DriverPartLists* made_part_lists(KernelState& st, const Driver& d) {
+    return d.extra == kNoDriverExtra ? nullptr : st.driver_extras[d.extra].lists.get();
+}
+// The parts the driver's last update gave; null when it gave the whole value.
+inline const std::vector<ByteRange>* active_parts(const KernelState& st, const Driver& d) {
+    if (d.extra == kNoDriverExtra) return nullptr;
+    const DriverPartLists* lists = st.driver_extras[d.extra].lists.get();
+    return lists && lists->active_parts ? &*lists->active_parts : nullptr;
 }
 
 // Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).

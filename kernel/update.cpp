@@ -32,7 +32,7 @@ KernelSignal& checked_signal(KernelState& state, SignalId signal) {
 }
 
 bool whole_parts(const Driver& d, uint32_t size) {
-    return d.parts.size() == 1 && d.parts[0].lo == 0 && d.parts[0].hi == size;
+    return !d.own_parts && d.window.lo == 0 && d.window.hi == size;
 }
 
 // Built-in std_logic resolution, element by element over the drivers in order.
@@ -54,7 +54,7 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
-        for (const ByteRange& p : d.parts) {
+        for (const ByteRange& p : driver_parts(state, d)) {
             uint32_t hi = std::min(p.hi, width);
             if (p.lo >= hi) continue;
             const ConstValueView dv = driver_value(state, d);
@@ -103,7 +103,7 @@ ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
         const Driver& d = state.drivers[idx(di)];
         const uint32_t base = d.window.lo;
         const ConstValueView dv = driver_value(state, d);
-        for (const ByteRange& p : d.parts) {
+        for (const ByteRange& p : driver_parts(state, d)) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
                            dv.size() >= p.hi - base,
                        "a driver part lies outside the value");

@@ -303,7 +303,7 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     const KernelState& st = k.state;
     ASSERT_EQ(st.drivers.size(), 1u);
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
-    EXPECT_EQ(st.drivers[0].parts, (platform::SmallVec<ByteRange, 1>{{0, 8}}));
+    EXPECT_TRUE(std::ranges::equal(driver_parts(st, st.drivers[0]), std::vector<ByteRange>{{0, 8}}));
     EXPECT_EQ(driver_value(st, st.drivers[0]).as_int(), 1);
     EXPECT_TRUE(std::ranges::equal(signal_drivers(st, stable), std::vector<DriverId>{DriverId{0}}));
     const auto deps = implicit_deps(st, st.signals[idx(clk)]);
