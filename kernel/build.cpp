@@ -419,11 +419,12 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 
     // Processes: the names and bodies move over whole.
     st.processes.reserve(design.processes.size());
+    st.waits.resize(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
     for (const DesignProcessRecord& dp : design.processes) {
         ProcessRecord r;
         r.order_key = dp.order_key;
-        r.postponed = dp.postponed;
+        st.waits[st.processes.size()].postponed = dp.postponed ? 1 : 0;
         r.immediate = dp.immediate;
         if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
         st.processes.push_back(r);
@@ -435,7 +436,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     kernel.bodies = std::move(design.process_bodies);
 
     // Waits.
-    st.waits.resize(st.processes.size());
     for (const ProcessTrigger& pt : design.process_triggers) {
         VEXA_CHECK(idx(pt.process) < st.processes.size(),
                    "a trigger names a process that does not exist");
@@ -480,7 +480,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     st.watch_entries.resize(watch_total);
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
-        proc.static_set = ss.set;
+        st.waits[idx(ss.process)].static_set = ss.set;
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

@@ -114,11 +114,12 @@ private:
     uint32_t mask() const { return capacity_ - 1; }
     void grow();
 
-    std::unique_ptr<Transaction[]> slots_;  // capacity_ slots, a power of two, or none
-    uint32_t capacity_ = 0;
-    uint32_t head_ = 0;
-    uint32_t count_ = 0;
+    // What the cycle reads first comes first.
     uint64_t held_due_ = kNever;  // kNever: nothing held
+    uint32_t count_ = 0;
+    uint32_t head_ = 0;
+    uint32_t capacity_ = 0;
+    std::unique_ptr<Transaction[]> slots_;  // capacity_ slots, a power of two, or none
 };
 
 struct DriverPartLists {
@@ -352,22 +353,25 @@ private:
     uint32_t value_ = kNone;
 };
 
-// What the cycle reads of a process on every wake-up; its name is process_name.
+// What the cycle reads of a process beside its wait; its name is process_name.
 struct ProcessRecord {
+    // Timeouts and delta wakes carry the token they were registered under; it changes when a
+    // process that has one resumes, so that the others are stale.
     uint64_t token = 0;
-    uint64_t last_cycle = kNever;
-    OptionalIndex wait_set;
-    OptionalIndex static_set;
     uint16_t order_key = 0;
-    bool postponed = false;
     bool immediate = false;
 };
 
+// Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
     OptionalIndex trigger;
     OptionalIndex default_trigger;
+    OptionalIndex static_set;
+    OptionalIndex wait_set;  // a registered set other than the static one
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+    uint8_t postponed = 0;
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
@@ -434,9 +438,24 @@ public:
     }
     TimerEntry pop();
     void clear();
-    // Removes every entry due at or before `time` and gives them in a buffer that the next call
-    // reuses, by due time and then in push order.
-    std::span<const TimerEntry> pop_due(uint64_t time);
+    // Removes every entry due at or before `time` and gives them by due time and then in push
+    // order, in a buffer that lasts until the next push or pop.
+    std::span<const TimerEntry> pop_due(uint64_t time) {
+        if (times_.size() == 1 && times_.front().due <= time && !indexed_) [[likely]] {
+            // The only time queued: its bucket is the answer; it is free for the next push.
+            const uint32_t bucket = times_.front().bucket;
+            times_.clear();
+            Bucket& b = buckets_[bucket];
+            const std::span<const TimerEntry> due{b.data.get() + b.head, b.count - b.head};
+            b.head = 0;
+            b.count = 0;
+            free_.push_back(bucket);
+            size_ = 0;
+            last_bucket_ = UINT32_MAX;
+            return due;
+        }
+        return pop_due_slow(time);
+    }
 
 private:
     // Entries [head, count) of a buffer of `capacity`; the storage stays with the bucket.
@@ -459,14 +478,49 @@ private:
         uint32_t bucket = 0;
     };
     void push_slow(const TimerEntry& entry);
+    void push_general(const TimerEntry& entry);
+    std::span<const TimerEntry> pop_due_slow(uint64_t time);
     uint32_t find_bucket(uint64_t due);
     uint32_t open_bucket(uint64_t due);
     void drop_top();
     void remove_front();
 
-    std::vector<Slot> times_;  // min-heap by due
+    // A growable array whose adds within the capacity are plain stores, without a call.
+    template <class T>
+    struct Array {
+        std::unique_ptr<T[]> data;
+        uint32_t count = 0;
+        uint32_t capacity = 0;
+
+        bool empty() const { return count == 0; }
+        size_t size() const { return count; }
+        T& operator[](size_t i) { return data[i]; }
+        const T& operator[](size_t i) const { return data[i]; }
+        T& front() { return data[0]; }
+        const T& front() const { return data[0]; }
+        T& back() { return data[count - 1]; }
+        const T* begin() const { return data.get(); }
+        const T* end() const { return data.get() + count; }
+        void push_back(T value) {
+            if (count == capacity) [[unlikely]]
+                grow();
+            data[count++] = value;
+        }
+        void pop_back() { count -= 1; }
+        void clear() { count = 0; }
+        [[gnu::noinline]] void grow() {
+            VEXA_CHECK(capacity < UINT32_MAX / 2, "too many timer times");
+            const uint32_t grown = capacity == 0 ? 4 : capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<T[]>(grown);
+            std::copy(data.get(), data.get() + count, bigger.get());
+            data = std::move(bigger);
+            capacity = grown;
+        }
+    };
+
+    Array<Slot> times_;  // min-heap by due
     std::vector<Bucket> buckets_;
-    std::vector<uint32_t> free_;
+    Array<uint32_t> free_;
     static constexpr size_t kScanTimes = 16;
     platform::HashMap<uint64_t, uint32_t> index_;  // due -> bucket, while indexed_
     bool indexed_ = false;
@@ -949,6 +1003,8 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
+    // The processes woken in the last cycle (repeats possible), for the delta-limit report.
+    std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
@@ -1050,13 +1106,14 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
-// of a whole value with nothing queued: the bytes go into the pending value and the driver is
-// listed once.
+// of a whole value with nothing in its ring: the bytes go into the pending value, a held
+// transaction goes, and the driver is listed once.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
     if (idx(driver) < state.drivers.size()) [[likely]] {
         Driver& d = state.drivers[idx(driver)];
         if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            !d.queue.held() && bytes.size() == driver_size(d)) [[likely]] {
+            bytes.size() == driver_size(d)) [[likely]] {
+            d.queue.drop_held();  // superseded, like everything queued
             copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
             d.has_next = true;
             d.next_whole = true;

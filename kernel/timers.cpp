@@ -66,7 +66,28 @@ uint32_t TimerQueue::find_bucket(uint64_t due) {
     return open_bucket(due);
 }
 
+// The first time of an empty queue (which keeps no index) that has a free bucket with room;
+// kept small so that the common case saves few registers. Anything else goes to push_general.
 void TimerQueue::push_slow(const TimerEntry& entry) {
+    if (times_.empty() && !free_.empty() && times_.capacity != 0) {
+        const uint32_t bucket = free_.back();
+        Bucket& b = buckets_[bucket];
+        if (b.count < b.capacity) [[likely]] {
+            free_.pop_back();
+            times_.data[0] = Slot{entry.due, bucket};
+            times_.count = 1;
+            max_due_ = entry.due;
+            last_due_ = entry.due;
+            last_bucket_ = bucket;
+            b.data[b.count++] = entry;
+            size_ += 1;
+            return;
+        }
+    }
+    push_general(entry);
+}
+
+void TimerQueue::push_general(const TimerEntry& entry) {
     const uint64_t due = entry.due;
     uint32_t bucket;
     if (due == last_due_ && last_bucket_ != UINT32_MAX) {
@@ -139,26 +160,9 @@ void TimerQueue::clear() {
     size_ = 0;
 }
 
-std::span<const TimerEntry> TimerQueue::pop_due(uint64_t time) {
+std::span<const TimerEntry> TimerQueue::pop_due_slow(uint64_t time) {
     due_.head = 0;
     due_.count = 0;
-    if (times_.size() == 1 && times_.front().due <= time) {
-        // The only time queued: its bucket is the answer, and the queue is empty.
-        const uint32_t bucket = times_.front().bucket;
-        times_.clear();
-        Bucket& b = buckets_[bucket];
-        due_.swap(b);
-        b.head = 0;
-        b.count = 0;
-        free_.push_back(bucket);
-        size_ = 0;
-        if (indexed_) [[unlikely]] {
-            index_.clear();
-            indexed_ = false;
-        }
-        last_bucket_ = UINT32_MAX;
-        return {due_.data.get() + due_.head, due_.count - due_.head};
-    }
     while (!times_.empty() && times_.front().due <= time) {
         Bucket& b = buckets_[times_.front().bucket];
         size_ -= b.count - b.head;
