@@ -78,33 +78,35 @@ void register_outcome(KernelState& state, ProcessId process, const ProcessOutcom
     note_wait_trigger(state, state.waits[p]);
     const bool sensitive = outcome.sensitive();
     {
-        ProcessRecord& rec = state.processes[p];
+        ProcessWait& w = state.waits[p];
         // Waiting on the sensitivity list costs only the flag.
-        if (outcome.kind == OutcomeKind::Sensitivity && rec.static_set == outcome.set &&
-            !rec.wait_set) {
-            state.waits[p].waiting = 1;
+        if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set &&
+            !w.wait_set) {
+            w.waiting = 1;
             return;
         }
-        const bool dynamic = sensitive && rec.static_set != outcome.set;
+        const bool dynamic = sensitive && w.static_set != outcome.set;
         bool kept = false;
-        if (rec.wait_set) {
-            if (dynamic && *rec.wait_set == outcome.set) {
+        if (w.wait_set) {
+            if (dynamic && *w.wait_set == outcome.set) {
                 kept = true;
             } else {
-                uint32_t old = *rec.wait_set;
-                rec.wait_set.reset();
+                uint32_t old = *w.wait_set;
+                w.wait_set.reset();
                 unregister_wait_set(state, process, old);
             }
         }
         if (dynamic && !kept) {
             register_wait_set(state, process, outcome.set);
-            state.processes[p].wait_set = outcome.set;
+            state.waits[p].wait_set = outcome.set;
         } else if (!dynamic) {
-            state.processes[p].wait_set.reset();
+            state.waits[p].wait_set.reset();
         }
     }
-    state.waits[p].waiting = sensitive ? 1 : 0;
+    ProcessWait& w = state.waits[p];
+    w.waiting = sensitive ? 1 : 0;
     if (outcome.timed()) {
+        w.timed = 1;
         const uint64_t token = state.processes[p].token;
         if (outcome.timeout > 0) {
             state.timer_seq += 1;

@@ -28,14 +28,23 @@ inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<Ker
 // register_outcome with the most common case inline: a wait on the process's own sensitivity
 // list while no other set is registered costs only the waiting flag.
 inline void register_wait(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
-    const ProcessRecord& rec = state.processes[idx(process)];
-    note_wait_trigger(state, state.waits[idx(process)]);
-    if (outcome.kind == OutcomeKind::Sensitivity && rec.static_set == outcome.set && !rec.wait_set)
+    ProcessWait& w = state.waits[idx(process)];
+    note_wait_trigger(state, w);
+    if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set && !w.wait_set)
         [[likely]] {
-        state.waits[idx(process)].waiting = 1;
+        w.waiting = 1;
         return;
     }
     register_outcome(state, process, outcome);
+}
+
+// A woken process stops waiting; its pending timeout or delta wake, if any, goes stale.
+inline void stop_waiting(KernelState& state, ProcessWait& w, uint32_t process) {
+    w.waiting = 0;
+    if (w.timed) [[unlikely]] {
+        w.timed = 0;
+        state.processes[process].token += 1;
+    }
 }
 
 // Whether process_rank must be rebuilt: never built, or built for another policy, seed or

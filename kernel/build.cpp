@@ -71,6 +71,15 @@ void add_signal_driver(KernelState& st, SignalId signal, DriverId driver) {
     }
 }
 
+DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
+    if (d.extra == kNoDriverExtra) {
+        VEXA_CHECK(st.driver_extras.size() < kNoDriverExtra, "too many driver extras");
+        d.extra = static_cast<uint32_t>(st.driver_extras.size());
+        st.driver_extras.emplace_back();
+    }
+    return st.driver_extras[d.extra];
+}
+
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     KernelSignal& s = st.signals[idx(id)];
@@ -164,13 +173,16 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 }
 
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
-void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
+void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
     Driver& d = st.drivers.emplace_back();
-    d.parts = platform::SmallVec<ByteRange, 1>(std::span<const ByteRange>(parts));
     const auto size = static_cast<uint32_t>(init.size());
     d.window = window_of(parts, size, whole);
     d.windowed = !driver_window_whole(d, size);
+    if (parts.size() != 1 || parts[0] != d.window) {
+        d.own_parts = true;
+        make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
+    }
     const std::span<const uint8_t> window = driver_window(d, init);
     d.value_at = arena_add(st, window, 2);
     d.next_at = d.value_at + static_cast<uint32_t>(window.size());
@@ -190,7 +202,9 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         const uint32_t size = s.size();
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
-        add_driver(state, {ByteRange{0, size}}, init.bytes(), signal, kKernelOwner, true);
+        const ByteRange whole{0, size};
+        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), signal, kKernelOwner,
+                   true);
         add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {
@@ -253,11 +267,12 @@ struct TopTwo {
 
 // Marks, per position in the signal's driver list, the drivers with a part that overlaps a part
 // of another driver (lo1 < hi2 and lo2 < hi1). Sorting the parts keeps this O(n log n).
-bool find_conflicts(const std::vector<Driver>& drivers, std::span<const DriverId> list,
+bool find_conflicts(const KernelState& st, std::span<const DriverId> list,
                     std::vector<SpanPart>& parts, std::vector<uint8_t>& marked) {
     parts.clear();
     for (uint32_t k = 0; k < list.size(); ++k)
-        for (const ByteRange& r : drivers[idx(list[k])].parts) parts.push_back({r.lo, r.hi, k});
+        for (const ByteRange& r : driver_parts(st, st.drivers[idx(list[k])]))
+            parts.push_back({r.lo, r.hi, k});
     std::sort(parts.begin(), parts.end(), [](const SpanPart& a, const SpanPart& b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
     });
@@ -319,10 +334,36 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     design.driver_index = {};
     design.trigger_index = {};
 
+    // Drivers first, then signals: the design's drivers are gone before the kernel's signal
+    // records are made, so the peak holds the kernel and the smaller of the two design tables.
+    // The value arena holds the drivers' values, then the signals'.
+    const size_t signal_count = design.signals.size();
+    auto resolved = [&design](SignalId signal) {
+        return !design.resolvers.empty() && design.resolvers.get(signal) != nullptr;
+    };
+    size_t arena_bytes = 3 * design.init_values.size();
+    for (const DesignDriver& dd : design.drivers) {
+        VEXA_CHECK(idx(dd.signal) < signal_count, "a driver names a signal that does not exist");
+        const uint32_t size = design.signals[idx(dd.signal)].repr.byte_size();
+        const ByteRange w = window_of(dd.parts, size, resolved(dd.signal));
+        arena_bytes += 2 * size_t{w.hi - w.lo};
+    }
+    st.values.reserve(arena_bytes);
+    st.drivers.reserve(design.drivers.size());
+    for (size_t i = 0; i < design.drivers.size(); ++i) {
+        const DesignDriver& dd = design.drivers[i];
+        std::span<const uint8_t> init = design_signal_init(design, dd.signal);
+        if (const ValueBuf* given = design.driver_inits.get(i); given && given->size() == init.size())
+            init = given->bytes();
+        add_driver(st, dd.parts, init, dd.signal, idx(dd.process), resolved(dd.signal));
+    }
+    std::vector<DesignDriver>().swap(design.drivers);
+    design.driver_inits = {};
+
     // Signals: the names move over whole.
-    st.signals.reserve(design.signals.size());
-    st.values.reserve(3 * design.init_values.size());
-    for (uint32_t i = 0; i < design.signals.size(); ++i) {
+    st.signals.reserve(signal_count);
+    st.change_counts.reserve(signal_count);
+    for (uint32_t i = 0; i < signal_count; ++i) {
         const DesignSignal& ds = design.signals[i];
         const std::span<const uint8_t> init = design_signal_init(design, SignalId{i});
         add_signal_record(st, ds.repr, init, ds.hidden);
@@ -337,7 +378,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     }
     st.signal_names = std::move(design.signal_names);
     st.signal_name_ends = std::move(design.signal_name_ends);
-    // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
     std::vector<DesignSignal>().swap(design.signals);
     std::vector<uint8_t>().swap(design.init_values);
 
@@ -348,32 +388,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         make_signal_extra(st, signal).resolver = std::move(resolver);
     }
 
-    // Drivers.
-    st.drivers.reserve(design.drivers.size());
-    size_t driver_bytes = st.values.size();
-    for (const DesignDriver& dd : design.drivers) {
-        VEXA_CHECK(idx(dd.signal) < st.signals.size(),
-                   "a driver names a signal that does not exist");
-        const KernelSignal& s = st.signals[idx(dd.signal)];
-        const ByteRange w = window_of(dd.parts, s.size(), signal_resolver(st, s) != nullptr);
-        driver_bytes += 2 * size_t{w.hi - w.lo};
-    }
-    st.values.reserve(driver_bytes);
-    ValueBuf init;
-    for (size_t i = 0; i < design.drivers.size(); ++i) {
-        DesignDriver& dd = design.drivers[i];
-        add_signal_driver(st, dd.signal, DriverId{static_cast<uint32_t>(i)});
-        const KernelSignal& s = st.signals[idx(dd.signal)];
-        const bool whole = signal_resolver(st, s) != nullptr;
-        auto found = design.driver_inits.find(i);
-        if (found != design.driver_inits.end() && found->second.size() == s.size())
-            init = found->second;
-        else
-            init.assign(signal_value(st, s).bytes());
-        add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
-    }
-    std::vector<DesignDriver>().swap(design.drivers);
-    design.driver_inits = {};
+    // The drivers of each signal, in design order.
+    for (uint32_t i = 0; i < st.drivers.size(); ++i)
+        add_signal_driver(st, st.drivers[i].signal, DriverId{i});
 
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;
@@ -385,10 +402,10 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const std::span<const DriverId> drivers = signal_drivers(st, s);
         if (drivers.size() == 1 && signal_plain(st, s)) {
             Driver& d = st.drivers[idx(drivers[0])];
-            if (d.parts.size() == 1 && d.parts[0] == ByteRange{0, size}) d.sole = true;
+            if (!d.own_parts && d.window == ByteRange{0, size}) d.sole = true;
         }
         if (drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
-        if (!find_conflicts(st.drivers, drivers, span_parts, marked)) continue;
+        if (!find_conflicts(st, drivers, span_parts, marked)) continue;
         KernelError::MultipleDrivers error;
         error.signal = std::string(signal_name(st, SignalId{si}));
         for (size_t k = 0; k < drivers.size(); ++k) {
@@ -403,11 +420,12 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 
     // Processes: the names and bodies move over whole.
     st.processes.reserve(design.processes.size());
+    st.waits.resize(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
     for (const DesignProcessRecord& dp : design.processes) {
         ProcessRecord r;
         r.order_key = dp.order_key;
-        r.postponed = dp.postponed;
+        st.waits[st.processes.size()].postponed = dp.postponed ? 1 : 0;
         r.immediate = dp.immediate;
         if (dp.immediate) st.has_immediate = kernel.immediate_present = true;
         st.processes.push_back(r);
@@ -419,7 +437,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     kernel.bodies = std::move(design.process_bodies);
 
     // Waits.
-    st.waits.resize(st.processes.size());
     for (const ProcessTrigger& pt : design.process_triggers) {
         VEXA_CHECK(idx(pt.process) < st.processes.size(),
                    "a trigger names a process that does not exist");
@@ -464,7 +481,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     st.watch_entries.resize(watch_total);
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
-        proc.static_set = ss.set;
+        st.waits[idx(ss.process)].static_set = ss.set;
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

@@ -49,8 +49,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool any = false;
     bool whole = false;
     std::vector<ByteRange> parts;
-    if (d.lists && d.lists->active_parts) {
-        parts = std::move(*d.lists->active_parts);
+    DriverPartLists* lists = made_part_lists(st, d);
+    if (lists && lists->active_parts) {
+        parts = std::move(*lists->active_parts);
         parts.clear();
     }
     if (d.has_next) {
@@ -62,7 +63,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             st.transactions += 1;
             whole = true;
         } else {
-            std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            lists = &part_lists(st, d);
+            std::vector<ByteRange>& next_parts = lists->next_parts;
             st.transactions += next_parts.size();
             parts.swap(next_parts);
         }
@@ -102,9 +104,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole) {
-        if (d.lists) d.lists->active_parts.reset();
-    } else if (any || d.lists) {
-        part_lists(d).active_parts = std::move(parts);
+        if (lists) lists->active_parts.reset();
+    } else if (any || lists) {
+        part_lists(st, d).active_parts = std::move(parts);
     }
     if (any) d.last_update = c;
     return any;
@@ -115,8 +117,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
 // not qualify.
 // With recorders, an event is listed in `unreported` instead of being reported at once.
 [[gnu::always_inline]] inline bool sole_update(KernelState& st, Driver& d, uint64_t c,
-                                              std::vector<ProcessId>& woken,
-                                              std::vector<SignalId>& unreported) {
+                                               std::vector<ProcessId>& woken,
+                                               std::vector<SignalId>& unreported) {
     if (!d.sole || d.last_update == c) return false;
     bool from_queue = false;
     if (d.has_next) {
@@ -141,8 +143,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         d.queue.drop_held();
         std::swap(d.value_at, d.next_at);
     }
-    if (d.lists) [[unlikely]]
-        d.lists->active_parts.reset();
+    if (d.extra != kNoDriverExtra) [[unlikely]]
+        if (DriverPartLists* lists = made_part_lists(st, d)) lists->active_parts.reset();
     d.last_update = c;
     st.transactions += 1;
     s.set_active(c);
@@ -267,11 +269,11 @@ std::expected<void, KernelError> initialise(Kernel& k) {
     list.clear();
     for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
         const uint32_t p = k.rank_order[j];
-        if (!st.processes[p].immediate && !st.processes[p].postponed) list.push_back(ProcessId{p});
+        if (!st.processes[p].immediate && !st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     for (uint32_t j = 0; j < k.rank_order.size(); ++j) {
         const uint32_t p = k.rank_order[j];
-        if (!st.processes[p].immediate && st.processes[p].postponed) list.push_back(ProcessId{p});
+        if (!st.processes[p].immediate && st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     if (st.record_deltas) recorders_ran(st, list);
     for (ProcessId p : list) run_process(st, k.bodies, p);
@@ -303,14 +305,12 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
             }
             ProcessWait& w = st.waits[idx(p)];
             if (!w.waiting) continue;
-            w.waiting = 0;
-            ProcessRecord& rec = st.processes[idx(p)];
-            rec.token += 1;
-            rec.last_cycle = c;
+            stop_waiting(st, w, idx(p));
             taken.push_back(p);
         }
         k.woken.resize(keep);
         if (taken.empty()) return {};
+        k.last_ran.insert(k.last_ran.end(), taken.begin(), taken.end());
         if (rounds >= k.delta_limit) {
             taken.clear();
             return std::unexpected(delta_limit_error(k));
@@ -393,8 +393,8 @@ void order_groups(Kernel& k) {
         const WatchEntry* list = st.watch_entries.data();
         bool ascending = true;
         for (uint32_t j = group.start + 1; j < group.end && ascending; ++j)
-            ascending = k.process_rank[idx(list[j - 1].process)] <
-                        k.process_rank[idx(list[j].process)];
+            ascending =
+                k.process_rank[idx(list[j - 1].process)] < k.process_rank[idx(list[j].process)];
         k.group_ordered[g] = ascending ? 1 : 0;
     }
 }
@@ -442,19 +442,48 @@ void wake_groups(Kernel& k, uint64_t c) {
 }
 
 // Sorts a list of ids by key (key(id) < n, a bijection) and drops repeats; back(key) gives the
-// id again. Lists already in order cost one pass; long lists are ordered through a bitmap over
-// the keys in linear time, short ones by comparison. `bits` is scratch, left empty.
+// id again. A list already in order costs one pass, and so does a list of two ascending runs
+// (a rotated list, or two lists appended). Longer lists are ordered through a bitmap over the
+// keys in linear time, short ones by comparison. `bits` is scratch, left empty.
 template <typename Id, typename Key, typename Back>
 void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<uint32_t>& bits) {
     if (ids.size() < 2) return;
-    bool ascending = true;
+    size_t cut = 0;  // where the second ascending run starts; 0: none
+    bool runs = true;
     uint32_t prev = key(ids[0]);
-    for (size_t i = 1; i < ids.size() && ascending; ++i) {
+    for (size_t i = 1; i < ids.size(); ++i) {
         const uint32_t r = key(ids[i]);
-        ascending = r > prev;
+        if (r <= prev) {
+            if (cut != 0) {
+                runs = false;
+                break;
+            }
+            cut = i;
+        }
         prev = r;
     }
-    if (ascending) return;
+    if (cut == 0) return;
+    if (runs) {
+        if (key(ids.back()) < key(ids.front())) {
+            std::rotate(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(cut), ids.end());
+            return;
+        }
+        // Merge the two runs by key; a key in both is kept once.
+        bits.clear();
+        size_t i = 0, j = cut;
+        while (i < cut && j < ids.size()) {
+            const uint32_t a = key(ids[i]), b = key(ids[j]);
+            bits.push_back(a <= b ? a : b);
+            i += a <= b ? 1 : 0;
+            j += b <= a ? 1 : 0;
+        }
+        for (; i < cut; ++i) bits.push_back(key(ids[i]));
+        for (; j < ids.size(); ++j) bits.push_back(key(ids[j]));
+        ids.resize(bits.size());
+        for (size_t m = 0; m < bits.size(); ++m) ids[m] = back(bits[m]);
+        bits.clear();
+        return;
+    }
     const size_t words = n / 32 + 1;
     if (ids.size() < 64 || words > 4 * ids.size()) {
         for (Id& id : ids) id = Id{key(id)};
@@ -515,8 +544,12 @@ KernelError delta_limit_error(const Kernel& k) {
     for (uint32_t i = 0; i < st.signals.size(); ++i)
         if (st.signals[i].last_event_cycle == st.cycle)
             e.signals.emplace_back(signal_name(st, SignalId{i}));
-    for (size_t p = 0; p < st.processes.size(); ++p)
-        if (st.processes[p].last_cycle == st.cycle) e.processes.emplace_back(process_name(st, ProcessId{static_cast<uint32_t>(p)}));
+    std::vector<uint32_t> ran;
+    ran.reserve(k.last_ran.size());
+    for (ProcessId p : k.last_ran) ran.push_back(idx(p));
+    std::sort(ran.begin(), ran.end());
+    ran.erase(std::unique(ran.begin(), ran.end()), ran.end());
+    for (uint32_t p : ran) e.processes.emplace_back(process_name(st, ProcessId{p}));
     return KernelError{std::move(e)};
 }
 
@@ -524,6 +557,7 @@ KernelError delta_limit_error(const Kernel& k) {
 std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     KernelState& st = k.state;
     const uint64_t c = ++st.cycle;
+    k.last_ran.clear();
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
@@ -635,7 +669,7 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     if (st.record_deltas) {
         k.ran_scratch.clear();
         for (ProcessId p : k.woken)
-            if (!st.processes[idx(p)].postponed) k.ran_scratch.push_back(p);
+            if (!st.waits[idx(p)].postponed) k.ran_scratch.push_back(p);
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
@@ -650,12 +684,9 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
     for (size_t i = 0; i < count; ++i) {
         const ProcessId p = woken[i];
         const uint32_t pi = idx(p);
-        ProcessRecord& rec = st.processes[pi];
         ProcessWait& w = st.waits[pi];
-        w.waiting = 0;
-        rec.token += 1;
-        rec.last_cycle = c;
-        if (rec.postponed) [[unlikely]] {
+        stop_waiting(st, w, pi);
+        if (w.postponed) [[unlikely]] {
             st.postponed_ready.push_back(p);
             continue;
         }
@@ -676,6 +707,10 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
+    if (k.last_ran.empty())
+        std::swap(k.last_ran, k.woken);  // leaves woken empty
+    else
+        k.last_ran.insert(k.last_ran.end(), k.woken.begin(), k.woken.end());
     k.woken.clear();
 
     if (st.postponed_ready.empty()) return {};

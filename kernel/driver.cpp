@@ -207,12 +207,12 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             if (!d.has_next) {
                 driver_next(state, d).assign(driver_value(state, d).bytes());
                 d.next_whole = false;
-                if (d.lists) d.lists->next_parts.clear();
+                if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
             }
             d.has_next = true;
             write_at(d, driver_next(state, d), part->lo,
                      v.bytes().subspan(part->lo, part->hi - part->lo));
-            if (!d.next_whole) part_lists(d).next_parts.push_back(*part);
+            if (!d.next_whole) part_lists(state, d).next_parts.push_back(*part);
             list_driver(state, d, driver);
             return;
         }
@@ -236,11 +236,11 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
         if (d.next_whole) {
             d.queue.push_front(Transaction{next, now, std::nullopt, false});
         } else {
-            const std::vector<ByteRange>& next_parts = part_lists(d).next_parts;
+            const std::vector<ByteRange>& next_parts = part_lists(state, d).next_parts;
             for (size_t k = next_parts.size(); k > 0; --k)
                 d.queue.push_front(Transaction{next, now, next_parts[k - 1], false});
         }
-        if (d.lists) d.lists->next_parts.clear();
+        if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
     }
 
     // Deletion of what lies at or after the first new transaction, inside the assigned part.
@@ -372,11 +372,11 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     if (!d.has_next) {
         driver_next(state, d).assign(driver_value(state, d).bytes());
         d.next_whole = false;
-        if (d.lists) d.lists->next_parts.clear();
+        if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
     }
     d.has_next = true;
     write_at(d, driver_next(state, d), offset, bytes);
-    if (!d.next_whole) part_lists(d).next_parts.push_back(ByteRange{offset, end});
+    if (!d.next_whole) part_lists(state, d).next_parts.push_back(ByteRange{offset, end});
     list_driver(state, d, driver);
 }
 
@@ -415,17 +415,18 @@ ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
-    if (d.parts.empty()) return lo >= hi;
+    const std::span<const ByteRange> parts = driver_parts(state, d);
+    if (parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };
     uint32_t a = lo;
     auto walk = [&](std::span<const ByteRange> parts) {
         for (const ByteRange& p : parts)
             if (p.lo <= a && a < p.hi) a = p.hi;
     };
-    if (std::is_sorted(d.parts.begin(), d.parts.end(), by_lo)) {
-        walk(std::span<const ByteRange>(d.parts.begin(), d.parts.end()));
+    if (std::is_sorted(parts.begin(), parts.end(), by_lo)) {
+        walk(parts);
     } else {
-        std::vector<ByteRange> sorted(d.parts.begin(), d.parts.end());
+        std::vector<ByteRange> sorted(parts.begin(), parts.end());
         std::stable_sort(sorted.begin(), sorted.end(), by_lo);
         walk(sorted);
     }

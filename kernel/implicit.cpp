@@ -169,10 +169,9 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
         const Driver& d = state.drivers[idx(di)];
         if (d.last_update != stamp) continue;
         driver_active = true;
-        const std::vector<ByteRange>* active = active_parts(d);
+        const std::vector<ByteRange>* active = active_parts(state, d);
         const std::span<const ByteRange> ranges =
-            active ? std::span<const ByteRange>(*active)
-                   : std::span<const ByteRange>(d.parts.begin(), d.parts.end());
+            active ? std::span<const ByteRange>(*active) : driver_parts(state, d);
         for (const ByteRange& r : ranges)
             if (lo < hi && lo < r.hi && r.lo < hi) return true;
     }

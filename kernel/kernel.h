@@ -127,9 +127,18 @@ struct DriverPartLists {
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
+// What few drivers have: parts other than the window alone, and the part lists.
+struct DriverExtra {
+    std::vector<ByteRange> parts;            // while Driver::own_parts
+    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
+};
+
+inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: none
+
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
-// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions.
+// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions:
+// the window itself, unless own_parts says they are in the driver's extra.
 // Its value and next value lie in the value arena (driver_value, driver_next).
 struct Driver {
     // What the cycle looks at for every transaction first.
@@ -137,28 +146,19 @@ struct Driver {
     SignalId signal{};
     uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
     ByteRange window;
+    uint32_t value_at = 0;  // driving value, in the value arena
+    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
+    // Set at construction: the index in driver_extras and three flags.
+    uint32_t extra : 29 = kNoDriverExtra;
+    uint32_t sole : 1 = 0;
+    uint32_t windowed : 1 = 0;   // the window is less than the signal's value
+    uint32_t own_parts : 1 = 0;  // the driven parts are not the window alone
     bool disconnected = false;
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
-    bool sole = false;
-    bool windowed = false;  // the window is less than the signal's value
-    uint32_t value_at = 0;  // driving value, in the value arena
-    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
     TransactionQueue queue;
-    platform::SmallVec<ByteRange, 1> parts;  // driven byte ranges, sorted and merged
-    std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
 };
-
-// The parts of a driver's value that its last update and its pending value concern.
-inline DriverPartLists& part_lists(Driver& d) {
-    if (!d.lists) d.lists = std::make_unique<DriverPartLists>();
-    return *d.lists;
-}
-// The parts the driver's last update gave; null when it gave the whole value.
-inline const std::vector<ByteRange>* active_parts(const Driver& d) {
-    return d.lists && d.lists->active_parts ? &*d.lists->active_parts : nullptr;
-}
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
@@ -353,22 +353,25 @@ private:
     uint32_t value_ = kNone;
 };
 
-// What the cycle reads of a process on every wake-up; its name is process_name.
+// What the cycle reads of a process beside its wait; its name is process_name.
 struct ProcessRecord {
+    // Timeouts and delta wakes carry the token they were registered under; it changes when a
+    // process that has one resumes, so that the others are stale.
     uint64_t token = 0;
-    uint64_t last_cycle = kNever;
-    OptionalIndex wait_set;
-    OptionalIndex static_set;
     uint16_t order_key = 0;
-    bool postponed = false;
     bool immediate = false;
 };
 
+// Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
     OptionalIndex trigger;
     OptionalIndex default_trigger;
+    OptionalIndex static_set;
+    OptionalIndex wait_set;  // a registered set other than the static one
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+    uint8_t postponed = 0;
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
@@ -688,6 +691,7 @@ struct KernelState {
     std::string signal_names;               // the names of all signals, one after the other
     std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
     std::vector<Driver> drivers;            // index = driver index
+    std::vector<DriverExtra> driver_extras;  // Driver::extra indexes it
     std::vector<ProcessRecord> processes;   // index = ProcessId
     std::string process_names;               // the names of all processes, one after the other
     std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
@@ -807,6 +811,31 @@ inline ValueView driver_next(KernelState& st, const Driver& d) {
 }
 inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
     return arena_view(st, d.next_at, driver_size(d));
+}
+
+// The driven byte ranges of a driver, sorted and merged.
+inline std::span<const ByteRange> driver_parts(const KernelState& st, const Driver& d) {
+    if (!d.own_parts) [[likely]]
+        return {&d.window, 1};
+    return st.driver_extras[d.extra].parts;
+}
+// The driver's extra, made when it has none.
+DriverExtra& make_driver_extra(KernelState& st, Driver& d);
+// The part lists of a driver, made when it has none.
+inline DriverPartLists& part_lists(KernelState& st, Driver& d) {
+    DriverExtra& e = make_driver_extra(st, d);
+    if (!e.lists) e.lists = std::make_unique<DriverPartLists>();
+    return *e.lists;
+}
+// The part lists of a driver; null until a part update made them.
+inline DriverPartLists* made_part_lists(KernelState& st, const Driver& d) {
+    return d.extra == kNoDriverExtra ? nullptr : st.driver_extras[d.extra].lists.get();
+}
+// The parts the driver's last update gave; null when it gave the whole value.
+inline const std::vector<ByteRange>* active_parts(const KernelState& st, const Driver& d) {
+    if (d.extra == kNoDriverExtra) return nullptr;
+    const DriverPartLists* lists = st.driver_extras[d.extra].lists.get();
+    return lists && lists->active_parts ? &*lists->active_parts : nullptr;
 }
 
 // Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).
@@ -975,6 +1004,8 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
+    // The processes woken in the last cycle (repeats possible), for the delta-limit report.
+    std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
@@ -1185,10 +1216,41 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 // Bookkeeping of one event whose new value is already stored.
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
                          std::vector<ProcessId>& woken);
+// Whether the watched range of an entry kept its bytes in the event.
+[[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
+                                       const WatchEntry& e);
+// One watcher entry of an event.
+inline void notify_watcher(KernelState& state, const KernelSignal& s, const WatchEntry& e,
+                           std::vector<ProcessId>& woken) {
+    const ProcessWait& w = state.waits[idx(e.process)];
+    if (!w.waiting) return;
+    if (e.range_flag == 1) [[unlikely]] {
+        if (range_unchanged(state, s, e)) return;
+    }
+    if (w.trigger)
+        state.trigger_checks.push_back(e.process);
+    else
+        woken.push_back(e.process);
+}
+// The watchers of an event on a signal with an extra: trigger groups and wait watchers.
+void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
+                       std::vector<ProcessId>& woken);
 // signal_event_notify without telling the recorders; the caller reports the signal later with
 // report_signal_change, before the signal can change again.
-void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                    std::vector<ProcessId>& woken);
+inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                           std::vector<ProcessId>& woken) {
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
+    KernelSignal& s = state.signals[idx(signal)];
+    state.events += 1;
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    if (s.extra != kNoExtra) [[unlikely]] {
+        notify_with_extra(state, s, cycle, woken);
+        return;
+    }
+    const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+    for (uint32_t i = 0, n = s.watch_count; i < n; ++i) notify_watcher(state, s, entries[i], woken);
+}
 // Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);
 // Hands the logged changes to every recorder in one batch and empties the log.

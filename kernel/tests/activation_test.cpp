@@ -40,7 +40,7 @@ struct WaitFixture {
     std::span<const WatchEntry> wait_watchers(SignalId s) {
         return kernel::wait_watchers(k.state, s);
     }
-    const ProcessRecord& rec(ProcessId p) { return k.state.processes[idx(p)]; }
+    const ProcessWait& wait(ProcessId p) { return k.state.waits[idx(p)]; }
     bool waiting(ProcessId p) { return k.state.waits[idx(p)].waiting != 0; }
 };
 
@@ -48,7 +48,7 @@ TEST(Activation, WaitOnTheSensitivityListRegistersNothing) {
     WaitFixture f;
     register_outcome(f.k.state, f.p0, ProcessOutcome::on(f.set_a));
     EXPECT_TRUE(f.waiting(f.p0));
-    EXPECT_FALSE(f.rec(f.p0).wait_set);
+    EXPECT_FALSE(f.wait(f.p0).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.a).empty());
     EXPECT_EQ(static_watchers(f.k.state, f.a).size(), 1u);  // the permanent static entry
 }
@@ -57,7 +57,7 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
     WaitFixture f;
     KernelState& st = f.k.state;
     register_outcome(st, f.p0, ProcessOutcome::on(f.set_ab));
-    EXPECT_EQ(f.rec(f.p0).wait_set, f.set_ab);
+    EXPECT_EQ(f.wait(f.p0).wait_set, f.set_ab);
     ASSERT_EQ(f.wait_watchers(f.a).size(), 1u);
     ASSERT_EQ(f.wait_watchers(f.b).size(), 1u);
     EXPECT_EQ(f.wait_watchers(f.b)[0].process, f.p0);
@@ -70,7 +70,7 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
     // Another process's entries stay when p0 changes its set.
     register_outcome(st, f.p1, ProcessOutcome::on(f.set_b));
     register_outcome(st, f.p0, ProcessOutcome::on(f.set_parts));
-    EXPECT_EQ(f.rec(f.p0).wait_set, f.set_parts);
+    EXPECT_EQ(f.wait(f.p0).wait_set, f.set_parts);
     ASSERT_EQ(f.wait_watchers(f.b).size(), 1u);
     EXPECT_EQ(f.wait_watchers(f.b)[0].process, f.p1);
     // Two parts of one signal give two entries.
@@ -81,14 +81,14 @@ TEST(Activation, DynamicSetsAreRegisteredKeptAndRemoved) {
 
     // Back on the sensitivity list (with a timeout): the dynamic entries go.
     register_outcome(st, f.p0, ProcessOutcome::on_for(f.set_a, 5));
-    EXPECT_FALSE(f.rec(f.p0).wait_set);
+    EXPECT_FALSE(f.wait(f.p0).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.a).empty());
     EXPECT_TRUE(f.waiting(f.p0));
     EXPECT_EQ(st.timers.size(), 1u);
 
     // Waiting forever unregisters and stops waiting.
     register_outcome(st, f.p1, ProcessOutcome::forever());
-    EXPECT_FALSE(f.rec(f.p1).wait_set);
+    EXPECT_FALSE(f.wait(f.p1).wait_set);
     EXPECT_TRUE(f.wait_watchers(f.b).empty());
     EXPECT_FALSE(f.waiting(f.p1));
 }

@@ -263,10 +263,10 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     const KernelState& st = k.state;
     ASSERT_EQ(st.processes.size(), 3u);
     EXPECT_EQ(st.processes[2].order_key, 3);
-    EXPECT_TRUE(st.processes[2].postponed);
+    EXPECT_TRUE(st.waits[2].postponed);
     EXPECT_EQ(k.unit_keys[2], 7u);
     EXPECT_TRUE(st.has_immediate && k.immediate_present);
-    EXPECT_EQ(st.processes[1].static_set, std::optional<uint32_t>(set));
+    EXPECT_EQ(st.waits[1].static_set, std::optional<uint32_t>(set));
     EXPECT_EQ(st.waits[0].trigger, std::optional<uint32_t>(0));
     EXPECT_EQ(st.waits[0].default_trigger, std::optional<uint32_t>(0));
     EXPECT_FALSE(st.waits[1].trigger.has_value());
@@ -303,7 +303,7 @@ TEST(BuildKernel, ImplicitSignalsAreInstalled) {
     const KernelState& st = k.state;
     ASSERT_EQ(st.drivers.size(), 1u);
     EXPECT_EQ(st.drivers[0].owner, kKernelOwner);
-    EXPECT_EQ(st.drivers[0].parts, (platform::SmallVec<ByteRange, 1>{{0, 8}}));
+    EXPECT_TRUE(std::ranges::equal(driver_parts(st, st.drivers[0]), std::vector<ByteRange>{{0, 8}}));
     EXPECT_EQ(driver_value(st, st.drivers[0]).as_int(), 1);
     EXPECT_TRUE(std::ranges::equal(signal_drivers(st, stable), std::vector<DriverId>{DriverId{0}}));
     const auto deps = implicit_deps(st, st.signals[idx(clk)]);

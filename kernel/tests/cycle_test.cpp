@@ -361,6 +361,52 @@ TEST(Cycle, ManyProcessesWokenTogetherRunInOrderOnce) {
     EXPECT_EQ(shuffled, descending);
 }
 
+TEST(Cycle, ProcessesWokenInRunsRunInRankOrderOnce) {
+    // 80 processes watch signals that all change at 1 ns; the wake-up lists them by signal, so
+    // the woken list comes in runs: two equal runs, a rotated run, two interleaved runs, three
+    // runs. Each process runs once, in rank order.
+    struct Case {
+        const char* name;
+        uint32_t signals;
+        bool all;        // every process watches every signal
+        uint32_t shift;  // else process j watches signal (j + shift) % signals
+        OrderPolicyKind policy;
+    };
+    constexpr uint32_t n = 80;
+    const Case cases[] = {
+        {"both", 2, true, 0, OrderPolicyKind::ByKey},
+        {"both reversed", 2, true, 0, OrderPolicyKind::Reverse},
+        {"rotated", n, false, 1, OrderPolicyKind::ByKey},
+        {"interleaved", 2, false, 0, OrderPolicyKind::ByKey},
+        {"three runs", 3, false, 0, OrderPolicyKind::ByKey},
+    };
+    for (const Case& c : cases) {
+        KernelDesign d = new_kernel_design();
+        std::vector<SignalId> sig;
+        for (uint32_t i = 0; i < c.signals; ++i)
+            sig.push_back(add_logic(d, fmt::format("s{}", i), "0"));
+        auto ran = std::make_shared<std::vector<uint32_t>>();
+        for (uint32_t j = 0; j < n; ++j) {
+            std::vector<SignalPart> parts;
+            for (uint32_t i = 0; i < c.signals; ++i)
+                if (c.all || i == (j + c.shift) % c.signals)
+                    parts.push_back(SignalPart::whole(sig[i]));
+            add_sensitive(d, fmt::format("p{}", j), parts, [=](KernelState&, uint32_t run) {
+                if (run > 0) ran->push_back(j);
+            });
+        }
+        for (uint32_t i = 0; i < c.signals; ++i)
+            add_stimulus(d, fmt::format("go{}", i), sig[i], {{kNs, logic("1")}});
+        Kernel k = build(std::move(d));
+        k.order_policy = {c.policy, 0};
+        ASSERT_EQ(run_all(k), RunOutcome::Finished) << c.name;
+        std::vector<uint32_t> expected(n);
+        for (uint32_t j = 0; j < n; ++j)
+            expected[j] = c.policy == OrderPolicyKind::Reverse ? n - 1 - j : j;
+        EXPECT_EQ(*ran, expected) << c.name;
+    }
+}
+
 TEST(Cycle, ManyTimeoutsDueTogether) {
     // 300 timeouts, a third at 5 ns and the rest at 7 ns, pushed interleaved: more than the
     // queue hands out one by one.

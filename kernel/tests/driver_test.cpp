@@ -347,7 +347,7 @@ TEST_F(DriverFixture, ZeroDelayAssignments) {
     schedule_waveform(st(), DriverId{1}, w, I, ByteRange{6, 8});
     EXPECT_TRUE(drv(1).has_next);
     EXPECT_FALSE(drv(1).next_whole);
-    EXPECT_EQ(part_lists(drv(1)).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
+    EXPECT_EQ(part_lists(st(), drv(1)).next_parts, (std::vector<ByteRange>{{2, 4}, {6, 8}}));
     EXPECT_EQ(letters(driver_next(st(), drv(1))), "UU11UU00");
     EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{1}}));
     EXPECT_TRUE(drv(1).listed);
@@ -419,7 +419,8 @@ TEST_F(DriverFixture, DriverCoversRange) {
         {{{0, 8}}, 9, 9, true},
     };
     for (const Case& c : cases) {
-        drv(0).parts = platform::SmallVec<ByteRange, 1>(std::span<const ByteRange>(c.parts));
+        drv(0).own_parts = true;
+        make_driver_extra(st(), drv(0)).parts = c.parts;
         EXPECT_EQ(driver_covers_range(st(), DriverId{0}, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
     }
 }

@@ -218,12 +218,12 @@ TEST(Implicit, PartWasActive) {
     Driver& drv = st.drivers[0];
     st.signals[idx(v)].set_active(3);
     drv.last_update = 3;
-    part_lists(drv).active_parts = std::vector<ByteRange>{{2, 3}};
+    part_lists(st, drv).active_parts = std::vector<ByteRange>{{2, 3}};
     EXPECT_TRUE(part_was_active(st, v, 0, 0, 0, 3));
     EXPECT_FALSE(part_was_active(st, v, 0, 0, 0, 4));
     EXPECT_TRUE(part_was_active(st, v, 1, 1, 3, 3));
     EXPECT_FALSE(part_was_active(st, v, 1, 0, 2, 3));
-    part_lists(drv).active_parts.reset();  // all its parts
+    part_lists(st, drv).active_parts.reset();  // all its parts
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));
     drv.last_update = 2;  // no driver active: the activity came from elsewhere
     EXPECT_TRUE(part_was_active(st, v, 1, 0, 2, 3));

@@ -84,7 +84,7 @@ TEST(PartSets, WaitOnTheOwnListUsesTheStaticSet) {
     Kernel k = build(std::move(d));
     ASSERT_TRUE(run_until(k, 10 * kNs, UINT64_MAX).has_value());
     EXPECT_EQ(runs.size(), 4u);  // initialisation and three events
-    EXPECT_FALSE(k.state.processes[idx(p)].wait_set.has_value());
+    EXPECT_FALSE(k.state.waits[idx(p)].wait_set.has_value());
     EXPECT_TRUE(wait_watchers(k.state, a).empty());
 }
 

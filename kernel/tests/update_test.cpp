@@ -132,7 +132,7 @@ TEST(Resolution, PartCompositionWithoutResolution) {
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.value()), "101U");
     // Where parts overlap, the later driver wins.
-    net.drv(0).parts = platform::SmallVec<ByteRange, 1>{{0, 4}};
+    net.drv(0).own_parts = false;  // its one part is its window
     net.drv(0).window = {0, 4};
     net.drv(0).value_at = arena_add(net.st(), logic("0000").bytes(), 2);  // room for the window
     net.drv(0).next_at = net.drv(0).value_at + 4;
