@@ -9,12 +9,14 @@ namespace vexa::kernel {
 
 void TransactionQueue::grow() {
     // Most drivers never hold more than one transaction; the slots they had stay theirs.
-    VEXA_CHECK(capacity_ < (uint32_t{1} << 31), "a projected waveform is too long");
-    const uint32_t capacity = capacity_ == 0 ? 1 : capacity_ * 2;
-    auto slots = std::make_unique<Transaction[]>(capacity);
+    const uint32_t old_capacity = capacity();
+    VEXA_CHECK(old_capacity < (uint32_t{1} << 26),
+               "a projected waveform is too long (more than 2^26 transactions on one driver)");
+    const uint32_t shift = slots_ ? shift_ + 1 : 0;
+    auto slots = std::make_unique<Transaction[]>(size_t{1} << shift);
     for (uint32_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
-    capacity_ = capacity;
+    shift_ = shift;
     head_ = 0;
 }
 

@@ -67,14 +67,14 @@ public:
 
     // Appends a slot and gives it; it may hold the value of an earlier transaction.
     Transaction& push_slot() {
-        if (count_ == capacity_) grow();
+        if (count_ == capacity()) grow();
         ++count_;
         return back();
     }
     void push_back(Transaction t) { push_slot() = std::move(t); }
     void push_front(Transaction t) {
-        if (count_ == capacity_) grow();
-        head_ = (head_ + capacity_ - 1) & mask();
+        if (count_ == capacity()) grow();
+        head_ = (head_ + capacity() - 1) & mask();
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -111,16 +111,19 @@ public:
     }
 
 private:
-    uint32_t mask() const { return capacity_ - 1; }
+    uint32_t capacity() const { return slots_ ? uint32_t{1} << shift_ : 0; }
+    uint32_t mask() const { return (uint32_t{1} << shift_) - 1; }
     void grow();
 
-    // What the cycle reads first comes first.
+    // 24 bytes, so that a driver record fills one cache line. What the cycle reads first comes
+    // first.
     uint64_t held_due_ = kNever;  // kNever: nothing held
     uint32_t count_ = 0;
-    uint32_t head_ = 0;
-    uint32_t capacity_ = 0;
-    std::unique_ptr<Transaction[]> slots_;  // capacity_ slots, a power of two, or none
+    uint32_t head_ : 27 = 0;
+    uint32_t shift_ : 5 = 0;                // the ring has 1 << shift_ slots while it has any
+    std::unique_ptr<Transaction[]> slots_;  // none until the first transaction
 };
+static_assert(sizeof(TransactionQueue) == 24);
 
 struct DriverPartLists {
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
@@ -140,7 +143,8 @@ inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: no
 // size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions:
 // the window itself, unless own_parts says they are in the driver's extra.
 // Its value and next value lie in the value arena (driver_value, driver_next).
-struct Driver {
+// One cache line per record.
+struct alignas(64) Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
     SignalId signal{};
@@ -159,6 +163,7 @@ struct Driver {
     bool listed = false;
     TransactionQueue queue;
 };
+static_assert(sizeof(Driver) == 64);
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
