@@ -693,14 +693,13 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         activations += 1;
         if (st.trigger_deviants != 0) [[unlikely]]
             w.trigger = w.default_trigger;
-        ProcessOutcome outcome;
         if (timed) [[unlikely]] {
-            outcome = run_body_timed(st, *bodies[pi], p);
-        } else {
-            st.current_process = p;
-            outcome = bodies[pi]->run(st);
-            st.current_process = kNoProcess;
+            register_wait(st, p, run_body_timed(st, *bodies[pi], p));
+            continue;
         }
+        st.current_process = p;
+        const ProcessOutcome outcome = bodies[pi]->run(st);
+        st.current_process = kNoProcess;
         register_wait(st, p, outcome);
     }
     st.activations += activations;

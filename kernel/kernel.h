@@ -1078,7 +1078,7 @@ void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> b
                  ProcessId process);
 
 // Registers the outcome of a run of `process` (its wait set, timeout or zero-delay wake).
-void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome);
+void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outcome);
 
 // Rebuilds process_rank from the order policy.
 void process_order(Kernel& kernel);
