@@ -1007,6 +1007,7 @@ struct Kernel {
     std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
+    std::vector<ProcessId> group_scratch;  // wake_groups' gathering space; never shrinks
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
     std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
@@ -1042,9 +1043,10 @@ void build_trigger_groups(KernelState& state);
 
 // Keeps trigger_deviants up to date after a process body may have changed its trigger.
 inline void note_wait_trigger(KernelState& state, ProcessWait& w) {
-    const bool off = w.trigger != w.default_trigger;
-    if (off == (w.off_default != 0)) [[likely]]
+    if (w.off_default == 0 && w.trigger == w.default_trigger) [[likely]]
         return;
+    const bool off = w.trigger != w.default_trigger;
+    if (off == (w.off_default != 0)) return;
     w.off_default = off ? 1 : 0;
     if (off)
         state.trigger_deviants += 1;
