@@ -173,7 +173,7 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 }
 
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
-void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const uint8_t> init,
+void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
     Driver& d = st.drivers.emplace_back();
     const auto size = static_cast<uint32_t>(init.size());
@@ -181,7 +181,7 @@ void add_driver(KernelState& st, std::vector<ByteRange> parts, std::span<const u
     d.windowed = !driver_window_whole(d, size);
     if (parts.size() != 1 || parts[0] != d.window) {
         d.own_parts = true;
-        make_driver_extra(st, d).parts = std::move(parts);
+        make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
     }
     const std::span<const uint8_t> window = driver_window(d, init);
     d.value_at = arena_add(st, window, 2);
@@ -202,7 +202,9 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         const uint32_t size = s.size();
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
-        add_driver(state, {ByteRange{0, size}}, init.bytes(), signal, kKernelOwner, true);
+        const ByteRange whole{0, size};
+        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), signal, kKernelOwner,
+                   true);
         add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {
@@ -332,10 +334,36 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     design.driver_index = {};
     design.trigger_index = {};
 
+    // Drivers first, then signals: the design's drivers are gone before the kernel's signal
+    // records are made, so the peak holds the kernel and the smaller of the two design tables.
+    // The value arena holds the drivers' values, then the signals'.
+    const size_t signal_count = design.signals.size();
+    auto resolved = [&design](SignalId signal) {
+        return !design.resolvers.empty() && design.resolvers.get(signal) != nullptr;
+    };
+    size_t arena_bytes = 3 * design.init_values.size();
+    for (const DesignDriver& dd : design.drivers) {
+        VEXA_CHECK(idx(dd.signal) < signal_count, "a driver names a signal that does not exist");
+        const uint32_t size = design.signals[idx(dd.signal)].repr.byte_size();
+        const ByteRange w = window_of(dd.parts, size, resolved(dd.signal));
+        arena_bytes += 2 * size_t{w.hi - w.lo};
+    }
+    st.values.reserve(arena_bytes);
+    st.drivers.reserve(design.drivers.size());
+    for (size_t i = 0; i < design.drivers.size(); ++i) {
+        const DesignDriver& dd = design.drivers[i];
+        std::span<const uint8_t> init = design_signal_init(design, dd.signal);
+        if (const ValueBuf* given = design.driver_inits.get(i); given && given->size() == init.size())
+            init = given->bytes();
+        add_driver(st, dd.parts, init, dd.signal, idx(dd.process), resolved(dd.signal));
+    }
+    std::vector<DesignDriver>().swap(design.drivers);
+    design.driver_inits = {};
+
     // Signals: the names move over whole.
-    st.signals.reserve(design.signals.size());
-    st.values.reserve(3 * design.init_values.size());
-    for (uint32_t i = 0; i < design.signals.size(); ++i) {
+    st.signals.reserve(signal_count);
+    st.change_counts.reserve(signal_count);
+    for (uint32_t i = 0; i < signal_count; ++i) {
         const DesignSignal& ds = design.signals[i];
         const std::span<const uint8_t> init = design_signal_init(design, SignalId{i});
         add_signal_record(st, ds.repr, init, ds.hidden);
@@ -350,7 +378,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     }
     st.signal_names = std::move(design.signal_names);
     st.signal_name_ends = std::move(design.signal_name_ends);
-    // The design's parts go as soon as the kernel holds what they said: peak memory counts both.
     std::vector<DesignSignal>().swap(design.signals);
     std::vector<uint8_t>().swap(design.init_values);
 
@@ -361,32 +388,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         make_signal_extra(st, signal).resolver = std::move(resolver);
     }
 
-    // Drivers.
-    st.drivers.reserve(design.drivers.size());
-    size_t driver_bytes = st.values.size();
-    for (const DesignDriver& dd : design.drivers) {
-        VEXA_CHECK(idx(dd.signal) < st.signals.size(),
-                   "a driver names a signal that does not exist");
-        const KernelSignal& s = st.signals[idx(dd.signal)];
-        const ByteRange w = window_of(dd.parts, s.size(), signal_resolver(st, s) != nullptr);
-        driver_bytes += 2 * size_t{w.hi - w.lo};
-    }
-    st.values.reserve(driver_bytes);
-    ValueBuf init;
-    for (size_t i = 0; i < design.drivers.size(); ++i) {
-        DesignDriver& dd = design.drivers[i];
-        add_signal_driver(st, dd.signal, DriverId{static_cast<uint32_t>(i)});
-        const KernelSignal& s = st.signals[idx(dd.signal)];
-        const bool whole = signal_resolver(st, s) != nullptr;
-        auto found = design.driver_inits.find(i);
-        if (found != design.driver_inits.end() && found->second.size() == s.size())
-            init = found->second;
-        else
-            init.assign(signal_value(st, s).bytes());
-        add_driver(st, std::move(dd.parts), init.bytes(), dd.signal, idx(dd.process), whole);
-    }
-    std::vector<DesignDriver>().swap(design.drivers);
-    design.driver_inits = {};
+    // The drivers of each signal, in design order.
+    for (uint32_t i = 0; i < st.drivers.size(); ++i)
+        add_signal_driver(st, st.drivers[i].signal, DriverId{i});
 
     // Sole drivers and the multiple-driver check, signal by signal.
     std::vector<SpanPart> span_parts;

@@ -1181,10 +1181,41 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 // Bookkeeping of one event whose new value is already stored.
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
                          std::vector<ProcessId>& woken);
+// Whether the watched range of an entry kept its bytes in the event.
+[[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
+                                       const WatchEntry& e);
+// One watcher entry of an event.
+inline void notify_watcher(KernelState& state, const KernelSignal& s, const WatchEntry& e,
+                           std::vector<ProcessId>& woken) {
+    const ProcessWait& w = state.waits[idx(e.process)];
+    if (!w.waiting) return;
+    if (e.range_flag == 1) [[unlikely]] {
+        if (range_unchanged(state, s, e)) return;
+    }
+    if (w.trigger)
+        state.trigger_checks.push_back(e.process);
+    else
+        woken.push_back(e.process);
+}
+// The watchers of an event on a signal with an extra: trigger groups and wait watchers.
+void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
+                       std::vector<ProcessId>& woken);
 // signal_event_notify without telling the recorders; the caller reports the signal later with
 // report_signal_change, before the signal can change again.
-void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                    std::vector<ProcessId>& woken);
+inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                           std::vector<ProcessId>& woken) {
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
+    KernelSignal& s = state.signals[idx(signal)];
+    state.events += 1;
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    if (s.extra != kNoExtra) [[unlikely]] {
+        notify_with_extra(state, s, cycle, woken);
+        return;
+    }
+    const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+    for (uint32_t i = 0, n = s.watch_count; i < n; ++i) notify_watcher(state, s, entries[i], woken);
+}
 // Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);
 // Hands the logged changes to every recorder in one batch and empties the log.

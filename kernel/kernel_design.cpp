@@ -247,31 +247,44 @@ std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId
     return std::span<const uint8_t>(design.init_values).subspan(s.init_at, s.repr.byte_size());
 }
 
-void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi) {
+namespace {
+
+template <class Ranges>
+void insert_range_in(Ranges& ranges, uint32_t lo, uint32_t hi) {
     // The list is kept sorted and merged, so the new range lands at its place and absorbs its
     // neighbours; the result is the one a stable sort and merge pass would give.
     auto pos = std::upper_bound(ranges.begin(), ranges.end(), lo,
                                 [](uint32_t v, const ByteRange& r) { return v < r.lo; });
     // Ranges before `pos` have lo <= new lo; the one just before may absorb the new range.
-    size_t first = static_cast<size_t>(pos - ranges.begin());
+    auto first = static_cast<uint32_t>(pos - ranges.begin());
     ByteRange merged{lo, hi};
     if (first > 0 && lo <= ranges[first - 1].hi) {
         --first;
         merged.lo = ranges[first].lo;
         merged.hi = std::max(ranges[first].hi, hi);
     }
-    size_t last = static_cast<size_t>(pos - ranges.begin());  // first range not yet absorbed
+    auto last = static_cast<uint32_t>(pos - ranges.begin());  // first range not yet absorbed
     while (last < ranges.size() && ranges[last].lo <= merged.hi) {
         merged.hi = std::max(merged.hi, ranges[last].hi);
         ++last;
     }
     if (first == last) {
-        ranges.insert(ranges.begin() + static_cast<ptrdiff_t>(first), merged);
+        ranges.insert(ranges.begin() + first, merged);
     } else {
         ranges[first] = merged;
-        ranges.erase(ranges.begin() + static_cast<ptrdiff_t>(first + 1),
-                     ranges.begin() + static_cast<ptrdiff_t>(last));
+        std::copy(ranges.begin() + last, ranges.end(), ranges.begin() + first + 1);
+        ranges.resize(static_cast<uint32_t>(ranges.size() - (last - first - 1)));
     }
+}
+
+}  // namespace
+
+void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi) {
+    insert_range_in(ranges, lo, hi);
+}
+
+void insert_range(platform::SmallVec<ByteRange, 1>& ranges, uint32_t lo, uint32_t hi) {
+    insert_range_in(ranges, lo, hi);
 }
 
 namespace {

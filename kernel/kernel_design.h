@@ -370,7 +370,7 @@ struct DesignProcessRecord {
 struct DesignDriver {
     ProcessId process{};
     SignalId signal{};
-    std::vector<ByteRange> parts;  // sorted by lo, none overlapping or touching
+    platform::SmallVec<ByteRange, 1> parts;  // sorted by lo, none overlapping or touching
 };
 
 struct DesignImplicit {
@@ -429,6 +429,7 @@ std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId
 
 // Appends [lo, hi) to a sorted list of ranges and merges overlapping or touching ranges.
 void insert_range(std::vector<ByteRange>& ranges, uint32_t lo, uint32_t hi);
+void insert_range(platform::SmallVec<ByteRange, 1>& ranges, uint32_t lo, uint32_t hi);
 
 // The handle through which one process's drivers, sets and trigger are declared. Its process is
 // the one that is appended next, so everything is declared before `append_process`.

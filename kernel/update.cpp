@@ -293,11 +293,7 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
     signal_event_notify_unreported(state, signal, cycle, woken);
 }
 
-namespace {
-
-// Whether the watched range of an entry kept its bytes in the event.
-[[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
-                                       const WatchEntry& e) {
+bool range_unchanged(const KernelState& state, const KernelSignal& s, const WatchEntry& e) {
     const ConstValueView value = signal_value(state, s);
     const ConstValueView previous = signal_previous(state, s);
     size_t end = std::min<size_t>(e.hi, value.size());
@@ -305,38 +301,14 @@ namespace {
     return std::memcmp(previous.data() + e.lo, value.data() + e.lo, end - e.lo) == 0;
 }
 
-// One watcher entry of an event.
-inline void notify_entry(KernelState& state, const KernelSignal& s, const WatchEntry& e,
-                         std::vector<ProcessId>& woken) {
-    const ProcessWait& w = state.waits[idx(e.process)];
-    if (!w.waiting) return;
-    if (e.range_flag == 1) [[unlikely]] {
-        if (range_unchanged(state, s, e)) return;
-    }
-    if (w.trigger)
-        state.trigger_checks.push_back(e.process);
-    else
-        woken.push_back(e.process);
-}
-
-}  // namespace
-
-void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                    std::vector<ProcessId>& woken) {
-    KernelSignal& s = checked_signal(state, signal);
-    state.events += 1;
-    s.last_event_cycle = cycle;
-    s.last_event_time = state.now;
+void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
+                       std::vector<ProcessId>& woken) {
     const WatchEntry* entries = state.watch_entries.data();
     const uint32_t end = s.watch_start + s.watch_count;
-    if (s.extra == kNoExtra) [[likely]] {
-        for (uint32_t i = s.watch_start; i < end; ++i) notify_entry(state, s, entries[i], woken);
-        return;
-    }
     const SignalExtra& extra = state.signal_extras[s.extra];
     const uint32_t wait_list = extra.wait_list;
     if (extra.first_group == kNoGroup) {
-        for (uint32_t i = s.watch_start; i < end; ++i) notify_entry(state, s, entries[i], woken);
+        for (uint32_t i = s.watch_start; i < end; ++i) notify_watcher(state, s, entries[i], woken);
     } else {
         // Runs of watchers waiting on one trigger are listed as their group.
         uint32_t g = extra.first_group;
@@ -351,12 +323,12 @@ void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_
                 g += 1;
                 continue;
             }
-            notify_entry(state, s, entries[i], woken);
+            notify_watcher(state, s, entries[i], woken);
             i += 1;
         }
     }
     if (wait_list != kNoWaitList)
-        for (const WatchEntry& e : state.wait_lists[wait_list]) notify_entry(state, s, e, woken);
+        for (const WatchEntry& e : state.wait_lists[wait_list]) notify_watcher(state, s, e, woken);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,

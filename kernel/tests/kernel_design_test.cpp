@@ -116,7 +116,7 @@ TEST(KernelDesign, DriversOnePerProcessAndSignal) {
     EXPECT_EQ(p0.add_driver_part(s, 2, 6), DriverId{0});
     EXPECT_EQ(p1.add_driver_part(s, 6, 8), DriverId{1});
     ASSERT_EQ(d.drivers.size(), 2u);
-    EXPECT_EQ(d.drivers[0].parts, (std::vector<ByteRange>{{0, 6}}));
+    EXPECT_TRUE(std::ranges::equal(d.drivers[0].parts, std::vector<ByteRange>{{0, 6}}));
     EXPECT_EQ(d.drivers[1].process, ProcessId{1});
 
     // An initial value without a driver is dropped; a second one replaces the first.
