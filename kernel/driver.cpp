@@ -9,12 +9,14 @@ namespace vexa::kernel {
 
 void TransactionQueue::grow() {
     // Most drivers never hold more than one transaction; the slots they had stay theirs.
-    VEXA_CHECK(capacity_ < (uint32_t{1} << 31), "a projected waveform is too long");
-    const uint32_t capacity = capacity_ == 0 ? 1 : capacity_ * 2;
-    auto slots = std::make_unique<Transaction[]>(capacity);
+    const uint32_t old_capacity = capacity();
+    VEXA_CHECK(old_capacity < (uint32_t{1} << 26),
+               "a projected waveform is too long (more than 2^26 transactions on one driver)");
+    const uint32_t shift = slots_ ? shift_ + 1 : 0;
+    auto slots = std::make_unique<Transaction[]>(size_t{1} << shift);
     for (uint32_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
     slots_ = std::move(slots);
-    capacity_ = capacity;
+    shift_ = shift;
     head_ = 0;
 }
 
@@ -98,35 +100,36 @@ void spill_held(KernelState& state, Driver& d) {
     t.null = false;
 }
 
-// One delayed whole value that is not null, assigned when it leaves the driver with this one
-// transaction: it is held in the next slot. False when the general rules must decide (the
-// ownership and size checks among them).
-[[gnu::always_inline]] inline bool hold_whole(KernelState& state, Driver& d, DriverId driver,
-                                              std::span<const uint8_t> value, uint64_t delay,
-                                              DelayMechanism mechanism) {
-    if (d.has_next || !d.queue.empty() || d.owner != idx(state.current_process)) return false;
-    const uint64_t due = saturating_add(state.now, delay);
-    if (due == kNever) [[unlikely]]
+}  // namespace
+
+bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
+                   uint64_t due, uint64_t delay, DelayMechanism mechanism) {
+    if (mechanism.kind == DelayKind::Transport) return false;
+    const uint64_t limit =
+        mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
+    if (d.queue.held_due() < saturating_sub(due, limit)) return false;
+    return !value_bytes_equal(state.values.data() + d.next_at, value.data(), value.size());
+}
+
+namespace {
+
+// One delayed element for a non-empty part of the process's own driver of the whole signal, with
+// nothing pending: the only transaction, whatever the delay mechanism. It takes the element's
+// value. False when the general rules must decide (the checks and their errors among them).
+inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformElement& element,
+                       ByteRange part) {
+    const uint32_t size = driver_size(d);
+    if (d.has_next || !d.queue.empty() || d.queue.held() || d.windowed ||
+        d.owner != idx(state.current_process) || element.value.size() != size ||
+        part.lo >= part.hi || part.hi > size)
         return false;
-    if (d.windowed) [[unlikely]] {
-        VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
-        VEXA_CHECK(value.size() == state.signals[idx(d.signal)].size(), kWrongSize);
-        value = driver_window(d, value);
-    }
-    if (value.size() != driver_size(d)) [[unlikely]]
-        return false;  // the general path reports it
-    // The driver's slots lie in the arena by construction.
-    uint8_t* next = state.values.data() + d.next_at;
-    if (d.queue.held() && d.queue.held_due() < due) {
-        // The held transaction goes only when inertial delay rejects it.
-        if (mechanism.kind == DelayKind::Transport) return false;
-        const uint64_t limit =
-            mechanism.kind == DelayKind::Reject ? std::min(mechanism.reject, delay) : delay;
-        if (d.queue.held_due() < saturating_sub(due, limit)) return false;
-        if (value_bytes_equal(next, value.data(), value.size())) return false;
-    }
-    copy_value_bytes(next, value.data(), value.size());
-    d.queue.hold(due);
+    const uint64_t due = saturating_add(state.now, element.delay);
+    if (due == kNever || due == state.now) return false;
+    Transaction& t = d.queue.push_slot();
+    t.value.swap(element.value);  // the element keeps the slot's old storage
+    t.time = due;
+    t.part = part;
+    t.null = false;
     mark_driver_later(state, driver, due);
     return true;
 }
@@ -321,36 +324,28 @@ void mark_driver_due(KernelState& state, DriverId driver, uint64_t due) {
 
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part) {
-    if (elements.size() == 1 && !part && elements[0].delay != 0) {
+    if (elements.size() == 1 && elements[0].delay != 0) {
         VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-        if (hold_whole(state, state.drivers[idx(driver)], driver, elements[0].value.bytes(),
-                       elements[0].delay, mechanism))
+        Driver& d = state.drivers[idx(driver)];
+        if (!part) {
+            if (hold_transaction(state, d, driver, elements[0].value.bytes(), elements[0].delay,
+                                 mechanism))
+                return;
+        } else if (queue_part(state, d, driver, elements[0], *part)) {
             return;
+        }
     }
     schedule(state, driver, elements, {}, mechanism, part);
 }
 
-namespace {
-
-[[gnu::noinline]] void schedule_value_general(KernelState& state, DriverId driver,
-                                              std::span<const uint8_t> value, uint64_t delay,
-                                              DelayMechanism mechanism) {
+void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                            uint64_t delay, DelayMechanism mechanism) {
     if (delay == 0) {
         drive_zero_delay(state, driver, value);
         return;
     }
     WaveformElement element{ValueBuf(value), delay};
     schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism, std::nullopt);
-}
-
-}  // namespace
-
-void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
-                    uint64_t delay, DelayMechanism mechanism) {
-    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-    if (delay != 0 && hold_whole(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
-        return;
-    schedule_value_general(state, driver, value, delay, mechanism);
 }
 
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,

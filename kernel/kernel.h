@@ -67,14 +67,14 @@ public:
 
     // Appends a slot and gives it; it may hold the value of an earlier transaction.
     Transaction& push_slot() {
-        if (count_ == capacity_) grow();
+        if (count_ == capacity()) grow();
         ++count_;
         return back();
     }
     void push_back(Transaction t) { push_slot() = std::move(t); }
     void push_front(Transaction t) {
-        if (count_ == capacity_) grow();
-        head_ = (head_ + capacity_ - 1) & mask();
+        if (count_ == capacity()) grow();
+        head_ = (head_ + capacity() - 1) & mask();
         ++count_;
         (*this)[0] = std::move(t);
     }
@@ -111,16 +111,19 @@ public:
     }
 
 private:
-    uint32_t mask() const { return capacity_ - 1; }
+    uint32_t capacity() const { return slots_ ? uint32_t{1} << shift_ : 0; }
+    uint32_t mask() const { return (uint32_t{1} << shift_) - 1; }
     void grow();
 
-    // What the cycle reads first comes first.
+    // 24 bytes, so that a driver record fills one cache line. What the cycle reads first comes
+    // first.
     uint64_t held_due_ = kNever;  // kNever: nothing held
     uint32_t count_ = 0;
-    uint32_t head_ = 0;
-    uint32_t capacity_ = 0;
-    std::unique_ptr<Transaction[]> slots_;  // capacity_ slots, a power of two, or none
+    uint32_t head_ : 27 = 0;
+    uint32_t shift_ : 5 = 0;                // the ring has 1 << shift_ slots while it has any
+    std::unique_ptr<Transaction[]> slots_;  // none until the first transaction
 };
+static_assert(sizeof(TransactionQueue) == 24);
 
 struct DriverPartLists {
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
@@ -140,7 +143,8 @@ inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: no
 // size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions:
 // the window itself, unless own_parts says they are in the driver's extra.
 // Its value and next value lie in the value arena (driver_value, driver_next).
-struct Driver {
+// One cache line per record.
+struct alignas(64) Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
     SignalId signal{};
@@ -159,6 +163,7 @@ struct Driver {
     bool listed = false;
     TransactionQueue queue;
 };
+static_assert(sizeof(Driver) == 64);
 
 // The window's bytes of a value of the signal's size.
 inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
@@ -434,7 +439,8 @@ public:
                 return;
             }
         }
-        push_slow(entry);
+        // The fields go in registers, not through an entry in memory.
+        push_slow(entry.due, entry.seq, entry.kind, entry.index, entry.token);
     }
     TimerEntry pop();
     void clear();
@@ -477,7 +483,7 @@ private:
         uint64_t due = 0;
         uint32_t bucket = 0;
     };
-    void push_slow(const TimerEntry& entry);
+    void push_slow(uint64_t due, uint64_t seq, uint32_t kind, uint32_t index, uint64_t token);
     void push_general(const TimerEntry& entry);
     std::span<const TimerEntry> pop_due_slow(uint64_t time);
     uint32_t find_bucket(uint64_t due);
@@ -1093,9 +1099,6 @@ void process_order(Kernel& kernel);
 // storage of an earlier transaction (any length), to reuse or drop.
 void schedule_waveform(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
                        DelayMechanism mechanism, std::optional<ByteRange> part);
-// The same for one element of the whole value given as bytes, which stay the caller's.
-void schedule_value(KernelState& state, DriverId driver, std::span<const uint8_t> value,
-                    uint64_t delay, DelayMechanism mechanism);
 // The same with null elements: null flag k says whether element k is null.
 void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
                                   std::span<WaveformElement> elements,
@@ -1127,6 +1130,45 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
         }
     }
     drive_zero_delay_general(state, driver, bytes);
+}
+// Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
+// whole value (the driver's size) is assigned after `delay`.
+bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
+                   uint64_t due, uint64_t delay, DelayMechanism mechanism);
+// A delayed whole value that is not null, assigned to the process's own driver of the whole
+// signal, when it leaves the driver with this one transaction: held in the next slot. False when
+// the general rules must decide (the checks and their errors among them).
+[[gnu::always_inline]] inline bool hold_transaction(KernelState& state, Driver& d,
+                                                    DriverId driver,
+                                                    std::span<const uint8_t> value,
+                                                    uint64_t delay, DelayMechanism mechanism) {
+    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
+        value.size() != driver_size(d))
+        return false;
+    const uint64_t due = saturating_add(state.now, delay);
+    if (due == kNever || due == state.now) [[unlikely]]
+        return false;
+    if (d.queue.held() && d.queue.held_due() < due) [[unlikely]] {
+        if (!held_rejected(state, d, value, due, delay, mechanism)) return false;
+    }
+    // The driver's slots lie in the arena by construction.
+    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return true;
+}
+// schedule_value for every case: zero delay, windows, queued transactions, the checks.
+void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
+                            uint64_t delay, DelayMechanism mechanism);
+// schedule_waveform for one element of the whole value given as bytes, which stay the caller's.
+[[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
+                                                  std::span<const uint8_t> value, uint64_t delay,
+                                                  DelayMechanism mechanism) {
+    if (idx(driver) < state.drivers.size()) [[likely]] {
+        if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
+            return;
+    }
+    schedule_value_general(state, driver, value, delay, mechanism);
 }
 // The value the driver has after everything already scheduled on it, at the signal's size (the
 // signal's current bytes outside the window).

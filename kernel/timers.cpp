@@ -68,23 +68,24 @@ uint32_t TimerQueue::find_bucket(uint64_t due) {
 
 // The first time of an empty queue (which keeps no index) that has a free bucket with room;
 // kept small so that the common case saves few registers. Anything else goes to push_general.
-void TimerQueue::push_slow(const TimerEntry& entry) {
+void TimerQueue::push_slow(uint64_t due, uint64_t seq, uint32_t kind, uint32_t index,
+                           uint64_t token) {
     if (times_.empty() && !free_.empty() && times_.capacity != 0) {
         const uint32_t bucket = free_.back();
         Bucket& b = buckets_[bucket];
         if (b.count < b.capacity) [[likely]] {
             free_.pop_back();
-            times_.data[0] = Slot{entry.due, bucket};
+            times_.data[0] = Slot{due, bucket};
             times_.count = 1;
-            max_due_ = entry.due;
-            last_due_ = entry.due;
+            max_due_ = due;
+            last_due_ = due;
             last_bucket_ = bucket;
-            b.data[b.count++] = entry;
+            b.data[b.count++] = TimerEntry{due, seq, kind, index, token};
             size_ += 1;
             return;
         }
     }
-    push_general(entry);
+    push_general(TimerEntry{due, seq, kind, index, token});
 }
 
 void TimerQueue::push_general(const TimerEntry& entry) {

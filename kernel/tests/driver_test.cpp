@@ -296,9 +296,9 @@ TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
             }
             DelayMechanism m = rng() % 3 == 0 ? T : rng() % 2 == 0 ? I : R((rng() % 4));
             bool bool_flags[2] = {nulls[0] != 0, n > 1 && nulls[1] != 0};
-            // One whole element that is not null also goes through the other entry points.
-            const bool single = n == 1 && !part && !nulls[0];
-            if (single && step % 3 == 1)
+            // One element that is not null also goes through the other entry points.
+            const bool single = n == 1 && !nulls[0];
+            if (single && !part && step % 3 == 1)
                 schedule_value(f.st(), DriverId{1}, w[0].value.bytes(), w[0].delay, m);
             else if (single && step % 3 == 2)
                 schedule_waveform(f.st(), DriverId{1}, w, m, part);
