@@ -72,7 +72,7 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
 
 }  // namespace
 
-void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
+void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outcome) {
     VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     const uint32_t p = idx(process);
     note_wait_trigger(state, state.waits[p]);

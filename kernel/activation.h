@@ -27,7 +27,7 @@ inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<Ker
 
 // register_outcome with the most common case inline: a wait on the process's own sensitivity
 // list while no other set is registered costs only the waiting flag.
-inline void register_wait(KernelState& state, ProcessId process, const ProcessOutcome& outcome) {
+inline void register_wait(KernelState& state, ProcessId process, ProcessOutcome outcome) {
     ProcessWait& w = state.waits[idx(process)];
     note_wait_trigger(state, w);
     if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set && !w.wait_set)

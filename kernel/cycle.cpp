@@ -418,13 +418,18 @@ void wake_groups(Kernel& k, uint64_t c) {
         const WatchEntry* list = st.watch_entries.data();
         const size_t before = k.woken.size();
         if (st.trigger_deviants == 0) {
-            // Every waiting member is woken.
-            k.woken.reserve(before + (group.end - group.start));
+            // Every waiting member is woken: gathered without a branch into scratch space that
+            // only grows, then appended at once.
+            const uint32_t members = group.end - group.start;
+            if (k.group_scratch.size() < members) k.group_scratch.resize(members);
+            ProcessId* out = k.group_scratch.data();
             const ProcessWait* waits = st.waits.data();
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;
-                if (waits[idx(p)].waiting) k.woken.push_back(p);
+                *out = p;
+                out += waits[idx(p)].waiting;
             }
+            k.woken.insert(k.woken.end(), k.group_scratch.data(), out);
             // In rank order when the list was, and the group follows it in rank.
             if (k.woken_ordered == before && k.group_ordered[g] && k.woken.size() > before &&
                 (before == 0 ||
@@ -695,14 +700,13 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         activations += 1;
         if (st.trigger_deviants != 0) [[unlikely]]
             w.trigger = w.default_trigger;
-        ProcessOutcome outcome;
         if (timed) [[unlikely]] {
-            outcome = run_body_timed(st, *bodies[pi], p);
-        } else {
-            st.current_process = p;
-            outcome = bodies[pi]->run(st);
-            st.current_process = kNoProcess;
+            register_wait(st, p, run_body_timed(st, *bodies[pi], p));
+            continue;
         }
+        st.current_process = p;
+        const ProcessOutcome outcome = bodies[pi]->run(st);
+        st.current_process = kNoProcess;
         register_wait(st, p, outcome);
     }
     st.activations += activations;

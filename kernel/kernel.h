@@ -1013,6 +1013,7 @@ struct Kernel {
     std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
+    std::vector<ProcessId> group_scratch;  // wake_groups' gathering space; never shrinks
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
     std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
@@ -1048,9 +1049,10 @@ void build_trigger_groups(KernelState& state);
 
 // Keeps trigger_deviants up to date after a process body may have changed its trigger.
 inline void note_wait_trigger(KernelState& state, ProcessWait& w) {
-    const bool off = w.trigger != w.default_trigger;
-    if (off == (w.off_default != 0)) [[likely]]
+    if (w.off_default == 0 && w.trigger == w.default_trigger) [[likely]]
         return;
+    const bool off = w.trigger != w.default_trigger;
+    if (off == (w.off_default != 0)) return;
     w.off_default = off ? 1 : 0;
     if (off)
         state.trigger_deviants += 1;
@@ -1084,7 +1086,7 @@ void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> b
                  ProcessId process);
 
 // Registers the outcome of a run of `process` (its wait set, timeout or zero-delay wake).
-void register_outcome(KernelState& state, ProcessId process, const ProcessOutcome& outcome);
+void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outcome);
 
 // Rebuilds process_rank from the order policy.
 void process_order(Kernel& kernel);
