@@ -24,7 +24,7 @@ uint64_t shuffle_key(uint32_t process, uint64_t seed) {
     return x;
 }
 
-bool same_entry(const WatchEntry& a, const WatchEntry& b) {
+bool same_entry(const WaitEntry& a, const WaitEntry& b) {
     if (a.process != b.process) return false;
     if ((a.range_flag == 1) != (b.range_flag == 1)) return false;
     return a.range_flag != 1 || (a.lo == b.lo && a.hi == b.hi);
@@ -37,7 +37,7 @@ void unregister_wait_set(KernelState& state, ProcessId process, uint32_t set) {
         const uint32_t list = signal_wait_list(state, state.signals[idx(part.signal)]);
         if (list == kNoWaitList) continue;
         std::erase_if(state.wait_lists[list],
-                      [process](const WatchEntry& e) { return e.process == process; });
+                      [process](const WaitEntry& e) { return e.process == process; });
     }
 }
 
@@ -54,8 +54,8 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
             extra.wait_list = static_cast<uint32_t>(state.wait_lists.size());
             state.wait_lists.emplace_back();
         }
-        std::vector<WatchEntry>& list = state.wait_lists[extra.wait_list];
-        WatchEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
+        std::vector<WaitEntry>& list = state.wait_lists[extra.wait_list];
+        WaitEntry entry{process, part.is_range() ? 1u : 0u, part.is_range() ? part.lo : 0,
                          part.is_range() ? part.hi : 0};
         // The process has no other entries on this signal: they were removed with its previous
         // set, so an equal entry can only sit among the ones just appended, at the end.

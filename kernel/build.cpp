@@ -143,7 +143,8 @@ void build_trigger_groups(KernelState& state) {
         const std::span<const WatchEntry> list = state.watch_entries;
         const uint32_t n = s.watch_start + s.watch_count;
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
-            if (e.range_flag == 1 || state.processes[idx(e.process)].immediate) return std::nullopt;
+            if (e.range != kWholeSignal || state.processes[idx(e.process)].immediate)
+                return std::nullopt;
             return state.waits[idx(e.process)].default_trigger.get();
         };
         for (uint32_t i = s.watch_start; i < n;) {
@@ -485,19 +486,24 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;
-            WatchEntry w{ss.process, p.is_range() ? 1u : 0u, p.is_range() ? p.lo : 0,
-                         p.is_range() ? p.hi : 0};
+            const std::optional<ByteRange> range =
+                p.is_range() ? std::optional<ByteRange>(ByteRange{p.lo, p.hi}) : std::nullopt;
             WatchEntry* list = st.watch_entries.data() + s.watch_start;
             bool present = false;
             for (uint32_t k = s.watch_count; k > 0 && list[k - 1].process == ss.process; --k) {
-                const WatchEntry& e = list[k - 1];
-                if ((e.range_flag == 1) == (w.range_flag == 1) &&
-                    (w.range_flag != 1 || (e.lo == w.lo && e.hi == w.hi))) {
+                if (watch_range(st, list[k - 1]) == range) {
                     present = true;
                     break;
                 }
             }
-            if (!present) list[s.watch_count++] = w;
+            if (present) continue;
+            WatchEntry w{ss.process, kWholeSignal};
+            if (range) {
+                VEXA_CHECK(st.watch_ranges.size() < kWholeSignal, "too many watched parts");
+                w.range = static_cast<uint32_t>(st.watch_ranges.size());
+                st.watch_ranges.push_back(*range);
+            }
+            list[s.watch_count++] = w;
         }
     }
     watch_total = 0;

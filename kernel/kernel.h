@@ -195,9 +195,19 @@ struct WaveformElement {
 // ---------------------------------------------------------------------------------------------
 // Signals, processes, triggers, timers, implicit signals, forces
 
+inline constexpr uint32_t kWholeSignal = UINT32_MAX;  // WatchEntry::range: the whole value
+
+// A static watcher: its process and what it watches, the whole value or the byte range
+// watch_ranges[range].
 struct WatchEntry {
     ProcessId process{};
-    uint32_t range_flag = 0;  // 1: the byte range [lo, hi)
+    uint32_t range = kWholeSignal;
+};
+
+// A watcher of a dynamic wait: its process and, when range_flag is 1, the byte range [lo, hi).
+struct WaitEntry {
+    ProcessId process{};
+    uint32_t range_flag = 0;
     uint32_t lo = 0;
     uint32_t hi = 0;
 };
@@ -703,8 +713,9 @@ struct KernelState {
     std::vector<ProcessWait> waits;         // one per process
     // The static watchers of every signal, by signal (KernelSignal::watch_start), filled at build.
     std::vector<WatchEntry> watch_entries;
+    std::vector<ByteRange> watch_ranges;  // the parts that static watchers watch
     // The watchers of dynamic waits, per signal that a wait named (KernelSignal::wait_list).
-    std::vector<std::vector<WatchEntry>> wait_lists;
+    std::vector<std::vector<WaitEntry>> wait_lists;
     std::vector<std::vector<SignalPart>> sens_sets;
     platform::HashMap<PartSetKey, uint32_t> sens_set_index;
     std::vector<TriggerLeaf> trigger_leaves;
@@ -864,7 +875,12 @@ inline uint32_t signal_wait_list(const KernelState& st, const KernelSignal& s) {
     const SignalExtra* e = signal_extra(st, s);
     return e ? e->wait_list : kNoWaitList;
 }
-inline std::span<const WatchEntry> wait_watchers(const KernelState& st, const KernelSignal& s) {
+// The byte range a static watcher watches; absent: the whole value.
+inline std::optional<ByteRange> watch_range(const KernelState& st, const WatchEntry& e) {
+    if (e.range == kWholeSignal) return std::nullopt;
+    return st.watch_ranges[e.range];
+}
+inline std::span<const WaitEntry> wait_watchers(const KernelState& st, const KernelSignal& s) {
     const uint32_t list = signal_wait_list(st, s);
     if (list == kNoWaitList) return {};
     return st.wait_lists[list];
@@ -873,7 +889,7 @@ inline std::span<const WatchEntry> static_watchers(const KernelState& st, Signal
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     return static_watchers(st, st.signals[idx(id)]);
 }
-inline std::span<const WatchEntry> wait_watchers(const KernelState& st, SignalId id) {
+inline std::span<const WaitEntry> wait_watchers(const KernelState& st, SignalId id) {
     VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
     return wait_watchers(st, st.signals[idx(id)]);
 }
@@ -1223,16 +1239,17 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 // Bookkeeping of one event whose new value is already stored.
 void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
                          std::vector<ProcessId>& woken);
-// Whether the watched range of an entry kept its bytes in the event.
+// Whether the bytes [lo, hi) of the signal kept their values in the event.
 [[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
-                                       const WatchEntry& e);
+                                       uint32_t lo, uint32_t hi);
 // One watcher entry of an event.
 inline void notify_watcher(KernelState& state, const KernelSignal& s, const WatchEntry& e,
                            std::vector<ProcessId>& woken) {
     const ProcessWait& w = state.waits[idx(e.process)];
     if (!w.waiting) return;
-    if (e.range_flag == 1) [[unlikely]] {
-        if (range_unchanged(state, s, e)) return;
+    if (e.range != kWholeSignal) [[unlikely]] {
+        const ByteRange r = state.watch_ranges[e.range];
+        if (range_unchanged(state, s, r.lo, r.hi)) return;
     }
     if (w.trigger)
         state.trigger_checks.push_back(e.process);

@@ -201,12 +201,11 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
                                                std::vector<ProcessId>& woken) {
     KernelSignal* s = &checked_signal(state, signal);
     if (state.has_immediate) {
-        for (const std::span<const WatchEntry> list :
-             {static_watchers(state, *s), wait_watchers(state, *s)})
-            for (const WatchEntry& e : list)
-                if (state.processes[idx(e.process)].immediate &&
-                    state.waits[idx(e.process)].waiting)
-                    woken.push_back(e.process);
+        auto wake_immediate = [&](ProcessId p) {
+            if (state.processes[idx(p)].immediate && state.waits[idx(p)].waiting) woken.push_back(p);
+        };
+        for (const WatchEntry& e : static_watchers(state, *s)) wake_immediate(e.process);
+        for (const WaitEntry& e : wait_watchers(state, *s)) wake_immediate(e.process);
     }
 
     if (!signal_force(state, *s)) {
@@ -293,12 +292,12 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
     signal_event_notify_unreported(state, signal, cycle, woken);
 }
 
-bool range_unchanged(const KernelState& state, const KernelSignal& s, const WatchEntry& e) {
+bool range_unchanged(const KernelState& state, const KernelSignal& s, uint32_t lo, uint32_t hi) {
     const ConstValueView value = signal_value(state, s);
     const ConstValueView previous = signal_previous(state, s);
-    size_t end = std::min<size_t>(e.hi, value.size());
-    VEXA_CHECK(e.lo <= end && end <= previous.size(), "a watched part lies outside the value");
-    return std::memcmp(previous.data() + e.lo, value.data() + e.lo, end - e.lo) == 0;
+    size_t end = std::min<size_t>(hi, value.size());
+    VEXA_CHECK(lo <= end && end <= previous.size(), "a watched part lies outside the value");
+    return std::memcmp(previous.data() + lo, value.data() + lo, end - lo) == 0;
 }
 
 void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
@@ -327,8 +326,16 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
             i += 1;
         }
     }
-    if (wait_list != kNoWaitList)
-        for (const WatchEntry& e : state.wait_lists[wait_list]) notify_watcher(state, s, e, woken);
+    if (wait_list == kNoWaitList) return;
+    for (const WaitEntry& e : state.wait_lists[wait_list]) {
+        const ProcessWait& w = state.waits[idx(e.process)];
+        if (!w.waiting) continue;
+        if (e.range_flag == 1 && range_unchanged(state, s, e.lo, e.hi)) continue;
+        if (w.trigger)
+            state.trigger_checks.push_back(e.process);
+        else
+            woken.push_back(e.process);
+    }
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
@@ -336,10 +343,10 @@ void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
     KernelSignal& s = checked_signal(state, signal);
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
-    for (const std::span<const WatchEntry> list :
-         {static_watchers(state, s), wait_watchers(state, s)})
-        for (const WatchEntry& e : list)
-            if (state.waits[idx(e.process)].waiting) wake(state, e.process, woken);
+    for (const WatchEntry& e : static_watchers(state, s))
+        if (state.waits[idx(e.process)].waiting) wake(state, e.process, woken);
+    for (const WaitEntry& e : wait_watchers(state, s))
+        if (state.waits[idx(e.process)].waiting) wake(state, e.process, woken);
 }
 
 void set_signal_value(KernelState& state, SignalId signal, ValueBuf value, uint64_t cycle,

@@ -37,7 +37,7 @@ struct WaitFixture {
         return build(std::move(d));
     }
 
-    std::span<const WatchEntry> wait_watchers(SignalId s) {
+    std::span<const WaitEntry> wait_watchers(SignalId s) {
         return kernel::wait_watchers(k.state, s);
     }
     const ProcessWait& wait(ProcessId p) { return k.state.waits[idx(p)]; }

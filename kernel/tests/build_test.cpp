@@ -282,9 +282,9 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     const auto wa = static_watchers(st, a);
     ASSERT_EQ(wa.size(), 6u);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(idx(wa[i].process), i / 2);
-    EXPECT_EQ(wa[0].range_flag, 0u);
-    EXPECT_EQ(wa[1].range_flag, 1u);
-    EXPECT_EQ(wa[1].lo, 1u);
+    EXPECT_FALSE(watch_range(st, wa[0]).has_value());
+    ASSERT_TRUE(watch_range(st, wa[1]).has_value());
+    EXPECT_EQ(watch_range(st, wa[1])->lo, 1u);
     EXPECT_EQ(static_watchers(st, b).size(), 3u);
     EXPECT_TRUE(signal_immediate_reader(st, st.signals[idx(a)]));
 }
