@@ -48,11 +48,13 @@ inline void list_active(Kernel& k, SignalId id, KernelSignal& s, uint64_t c) {
 bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     bool any = false;
     bool whole = false;
-    std::vector<ByteRange> parts;
+    // The parts of this update go straight into the driver's list when it has one.
+    std::vector<ByteRange> fresh;
+    std::vector<ByteRange>* parts = &fresh;
     DriverPartLists* lists = made_part_lists(st, d);
     if (lists && lists->active_parts) {
-        parts = std::move(*lists->active_parts);
-        parts.clear();
+        parts = &*lists->active_parts;
+        parts->clear();
     }
     if (d.has_next) {
         d.has_next = false;
@@ -66,7 +68,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             lists = &part_lists(st, d);
             std::vector<ByteRange>& next_parts = lists->next_parts;
             st.transactions += next_parts.size();
-            parts.swap(next_parts);
+            parts->swap(next_parts);
         }
     }
     const uint64_t now = st.now;
@@ -93,11 +95,11 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
             const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
             VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi,
                        "a part transaction lies outside its value");
-            if (lo < hi) dv.write(lo, t.value.bytes().subspan(lo, hi - lo));
+            if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
         }
         d.disconnected = t.null;
         if (t.part) {
-            if (!whole) parts.push_back(*t.part);
+            if (!whole) parts->push_back(*t.part);
         } else {
             whole = true;
         }
@@ -105,8 +107,8 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (whole) {
         if (lists) lists->active_parts.reset();
-    } else if (any || lists) {
-        part_lists(st, d).active_parts = std::move(parts);
+    } else if (parts == &fresh && (any || lists)) {
+        part_lists(st, d).active_parts = std::move(fresh);
     }
     if (any) d.last_update = c;
     return any;

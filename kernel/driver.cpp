@@ -114,8 +114,8 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
 namespace {
 
 // One delayed element for a non-empty part of the process's own driver of the whole signal, with
-// nothing pending: the only transaction, whatever the delay mechanism. It takes the element's
-// value. False when the general rules must decide (the checks and their errors among them).
+// nothing pending: the only transaction, whatever the delay mechanism. The element may be left
+// with the slot's old storage. False when the general rules must decide (the checks and their errors among them).
 inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformElement& element,
                        ByteRange part) {
     const uint32_t size = driver_size(d);
@@ -126,7 +126,10 @@ inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformE
     const uint64_t due = saturating_add(state.now, element.delay);
     if (due == kNever || due == state.now) return false;
     Transaction& t = d.queue.push_slot();
-    t.value.swap(element.value);  // the element keeps the slot's old storage
+    if (t.value.size() == size)
+        copy_value_bytes(t.value.data(), element.value.data(), size);  // the slot's storage
+    else
+        t.value.swap(element.value);  // the element keeps the slot's old storage
     t.time = due;
     t.part = part;
     t.null = false;

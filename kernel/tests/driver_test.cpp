@@ -375,6 +375,12 @@ TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
     drive_zero_delay(st(), DriverId{0}, logic("0").bytes());
     EXPECT_EQ(describe(drv(0), &st()), "");
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "0");
+    // So does schedule_value with zero delay.
+    schedule_value(st(), DriverId{0}, logic("1").bytes(), 10 * kNs, T);
+    schedule_value(st(), DriverId{0}, logic("Z").bytes(), 0, T);
+    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_TRUE(drv(0).has_next);
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "Z");
 
     // drive_slice over a queue builds its full value from the projected value.
     DriverState f;
@@ -442,6 +448,20 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
               "a process may only assign through its own drivers");
     EXPECT_EQ(message([&] { drive_zero_delay(st(), DriverId{2}, test::int_value(1).bytes()); }),
               "a process may only assign through its own drivers");
+    // The shortcuts for one delayed element leave every check to the general path.
+    EXPECT_EQ(message([&] {
+                  schedule_value(st(), DriverId{2}, test::int_value(1).bytes(), 5 * kNs, I);
+              }),
+              "a process may only assign through its own drivers");
+    EXPECT_EQ(message([&] { schedule_value(st(), DriverId{0}, logic("10").bytes(), 5 * kNs, T); }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] {
+                  auto w = one("1010", 5 * kNs);
+                  schedule_waveform(st(), DriverId{1}, w, I, ByteRange{0, 2});
+              }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] { schedule_value(st(), DriverId{9}, logic("1").bytes(), 5 * kNs, I); }),
+              "driver: index 9 out of range (size 3)");
     EXPECT_EQ(message([&] {
                   auto w = test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 5 * kNs}});
                   schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
