@@ -472,7 +472,26 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
     if (cut == 0) return;
     if (runs) {
         if (key(ids.back()) < key(ids.front())) {
-            std::rotate(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(cut), ids.end());
+            // A rotation: the shorter run waits in scratch space while the longer one moves.
+            const auto first = ids.begin(), mid = first + static_cast<std::ptrdiff_t>(cut);
+            const size_t rest = ids.size() - cut;
+            auto save = [&](auto from, auto to) {
+                bits.clear();
+                for (auto it = from; it != to; ++it) bits.push_back(idx(*it));
+            };
+            auto restore = [&](auto to) {
+                for (uint32_t v : bits) *to++ = Id{v};
+                bits.clear();
+            };
+            if (cut <= rest) {
+                save(first, mid);
+                std::copy(mid, ids.end(), first);
+                restore(first + static_cast<std::ptrdiff_t>(rest));
+            } else {
+                save(mid, ids.end());
+                std::copy_backward(first, mid, ids.end());
+                restore(first);
+            }
             return;
         }
         // Merge the two runs by key; a key in both is kept once.

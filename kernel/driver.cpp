@@ -115,7 +115,8 @@ namespace {
 
 // One delayed element for a non-empty part of the process's own driver of the whole signal, with
 // nothing pending: the only transaction, whatever the delay mechanism. The element may be left
-// with the slot's old storage. False when the general rules must decide (the checks and their errors among them).
+// with the slot's old storage. False when the general rules must decide (the checks and their
+// errors among them).
 inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformElement& element,
                        ByteRange part) {
     const uint32_t size = driver_size(d);

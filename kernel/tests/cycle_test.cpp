@@ -377,6 +377,7 @@ TEST(Cycle, ProcessesWokenInRunsRunInRankOrderOnce) {
         {"both", 2, true, 0, OrderPolicyKind::ByKey},
         {"both reversed", 2, true, 0, OrderPolicyKind::Reverse},
         {"rotated", n, false, 1, OrderPolicyKind::ByKey},
+        {"rotated back", n, false, n - 1, OrderPolicyKind::ByKey},
         {"interleaved", 2, false, 0, OrderPolicyKind::ByKey},
         {"three runs", 3, false, 0, OrderPolicyKind::ByKey},
     };
