@@ -32,10 +32,6 @@ void value_size_error() {
     internal_error(__FILE__, __LINE__, "a stored value has the wrong size");
 }
 
-void value_arena_error() {
-    internal_error(__FILE__, __LINE__, "a value lies outside the value arena");
-}
-
 uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies) {
     const size_t at = st.values.size();
     VEXA_CHECK(at + init.size() * copies <= UINT32_MAX, "the value arena is full (4 GiB)");

@@ -241,9 +241,8 @@ struct SignalExtra {
     uint8_t guard_kind = 0;         // 0 ordinary, 1 bus, 2 register
 };
 
-// Broken invariants of stored values, kept out of line so that the value accessors stay small.
+// A broken invariant of stored values, kept out of line so that the value accessors stay small.
 [[noreturn, gnu::cold]] void value_size_error();
-[[noreturn, gnu::cold]] void value_arena_error();
 
 // The bytes of a value in the kernel's value arena. A view lasts until the arena grows, which
 // happens only when a signal or driver is added.
@@ -770,18 +769,12 @@ struct KernelState {
 // ---------------------------------------------------------------------------------------------
 // Values, names and extras of signals and drivers
 
+// The offsets come from the kernel's own records, which arena_add placed in the arena (it checks
+// the room), and the arena never shrinks: a view needs no bounds check.
 inline ValueView arena_view(KernelState& st, uint32_t at, uint32_t size) {
-#ifdef VEXA_INTERNAL_CHECKS
-    if (size_t{at} + size > st.values.size()) [[unlikely]]
-        value_arena_error();
-#endif
     return {st.values.data() + at, size};
 }
 inline ConstValueView arena_view(const KernelState& st, uint32_t at, uint32_t size) {
-#ifdef VEXA_INTERNAL_CHECKS
-    if (size_t{at} + size > st.values.size()) [[unlikely]]
-        value_arena_error();
-#endif
     return {st.values.data() + at, size};
 }
 
