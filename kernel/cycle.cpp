@@ -533,9 +533,18 @@ void order_ids(std::vector<Id>& ids, size_t n, Key key, Back back, std::vector<u
 }
 
 // Orders woken by rank and drops repeated processes; a list built in order is left as it is.
-void order_woken(Kernel& k) {
-    if (k.woken_ordered == k.woken.size()) return;
+// The check of a short list in order stays inline: most cycles wake a few processes in order.
+inline void order_woken(Kernel& k) {
+    const size_t count = k.woken.size();
+    if (k.woken_ordered == count) return;
     const uint32_t* rank = k.process_rank.data();
+    const ProcessId* woken = k.woken.data();
+    if (count <= 4) {
+        bool ascending = true;
+        for (size_t i = 1; i < count && ascending; ++i)
+            ascending = rank[idx(woken[i - 1])] < rank[idx(woken[i])];
+        if (ascending) return;
+    }
     const uint32_t* order = k.rank_order.data();
     order_ids(
         k.woken, k.rank_order.size(), [rank](ProcessId p) { return rank[idx(p)]; },
