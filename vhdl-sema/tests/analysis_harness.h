@@ -91,4 +91,21 @@ inline void expect_fragments(const std::vector<std::string>& got,
         EXPECT_NE(got[i].find(fragments[i]), std::string::npos) << got[i];
 }
 
+// A source text and what analysing it reports: line i of the diagnostics contains fragment i,
+// and there are no more lines.
+struct FragmentCase {
+    const char* name;
+    const char* text;
+    std::vector<const char*> fragments;
+};
+
+// Analyses `prelude` followed by the case's text as one file in a fresh design at `version`.
+inline void check_fragment_case(const FragmentCase& c, VhdlVersion version,
+                                std::string_view prelude = {}) {
+    SCOPED_TRACE(c.name);
+    AnalysisHarness h(version);
+    h.add("t.vhd", std::string(prelude) + c.text);
+    expect_fragments(h.rendered(), c.fragments);
+}
+
 }  // namespace vexa::sema::testing

@@ -7,13 +7,7 @@
 namespace vexa::sema {
 namespace {
 
-using testing::AnalysisHarness;
-
-struct Case {
-    const char* name;
-    const char* text;
-    std::vector<const char*> fragments;  // one per diagnostic line, in order; no more lines
-};
+using Case = testing::FragmentCase;
 
 constexpr const char* kTypes = R"(
 package tp is
@@ -88,12 +82,7 @@ package g is generic (type a is array (natural range <>) of \elem\); end package
 )",
          {"the definition of formal type `a` names a type that is not visible here"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AnalysisHarness h(VhdlVersion::Vhdl2019);
-        h.add("t.vhd", std::string(kTypes) + c.text);
-        testing::expect_fragments(h.rendered(), c.fragments);
-    }
+    for (const Case& c : cases) testing::check_fragment_case(c, VhdlVersion::Vhdl2019, kTypes);
 }
 
 }  // namespace

@@ -13,18 +13,10 @@ namespace {
 
 using testing::AnalysisHarness;
 
-struct Case {
-    const char* name;
-    const char* text;
-    // Each diagnostic line must contain the fragment at the same position; no more lines.
-    std::vector<const char*> fragments;
-};
+using Case = testing::FragmentCase;
 
 void check_case(const Case& c, VhdlVersion version = VhdlVersion::Vhdl2019) {
-    SCOPED_TRACE(c.name);
-    AnalysisHarness h(version);
-    h.add("t.vhd", c.text);
-    testing::expect_fragments(h.rendered(), c.fragments);
+    testing::check_fragment_case(c, version);
 }
 
 // A generic package with formal array, access and file types over an element type `e`.
@@ -122,7 +114,8 @@ package i is new work.gfile generic map (t => integer, f => bit);
          {"`BIT` cannot be the actual of generic type `f`: it is not a file type",
           "instantiating `work.gfile` failed: `f` is not declared"}},
     };
-    for (const Case& c : cases) check_case({c.name, (std::string(kFormalArrays) + c.text).c_str(), c.fragments});
+    for (const Case& c : cases)
+        testing::check_fragment_case(c, VhdlVersion::Vhdl2019, kFormalArrays);
 }
 
 TEST(FormalCompositeTypes, DefinitionForms) {

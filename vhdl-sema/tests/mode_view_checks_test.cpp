@@ -7,13 +7,7 @@
 namespace vexa::sema {
 namespace {
 
-using testing::AnalysisHarness;
-
-struct Case {
-    const char* name;
-    const char* text;
-    std::vector<const char*> fragments;  // one per diagnostic line, in order; no more lines
-};
+using Case = testing::FragmentCase;
 
 constexpr const char* kViews = R"(
 package p is
@@ -95,12 +89,7 @@ end architecture;
           "t.vhd:19:24: error[association] port `q` of mode out cannot be associated with "
           "`m.sub.y` of mode in"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AnalysisHarness h(VhdlVersion::Vhdl2019);
-        h.add("t.vhd", std::string(kViews) + c.text);
-        testing::expect_fragments(h.rendered(), c.fragments);
-    }
+    for (const Case& c : cases) testing::check_fragment_case(c, VhdlVersion::Vhdl2019, kViews);
 }
 
 }  // namespace

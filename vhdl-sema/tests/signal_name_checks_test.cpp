@@ -7,13 +7,7 @@
 namespace vexa::sema {
 namespace {
 
-using testing::AnalysisHarness;
-
-struct Case {
-    const char* name;
-    const char* text;
-    std::vector<const char*> fragments;  // one per diagnostic line, in order; no more lines
-};
+using Case = testing::FragmentCase;
 
 constexpr const char* kSub = R"(
 entity sub is port (i : in bit; q : out bit; r : inout bit; b : buffer bit); end entity;
@@ -74,12 +68,7 @@ end architecture;
          {"t.vhd:16:12: error[wrong-kind] a sensitivity list names signals",
           "t.vhd:17:12: error[wrong-kind] a sensitivity list names signals"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AnalysisHarness h(VhdlVersion::Vhdl2008);
-        h.add("t.vhd", std::string(kSub) + c.text);
-        testing::expect_fragments(h.rendered(), c.fragments);
-    }
+    for (const Case& c : cases) testing::check_fragment_case(c, VhdlVersion::Vhdl2008, kSub);
 }
 
 }  // namespace
