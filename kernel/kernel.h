@@ -78,14 +78,6 @@ public:
         ++count_;
         (*this)[0] = std::move(t);
     }
-    // Removes the first transaction and gives it back.
-    Transaction pop_front() {
-        VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
-        Transaction t = std::move(front());
-        head_ = (head_ + 1) & mask();
-        --count_;
-        return t;
-    }
     // Removes the first transaction; its slot keeps its storage for later ones.
     void drop_front() {
         VEXA_DCHECK(count_ > 0, "pop from an empty transaction queue");
