@@ -742,6 +742,10 @@ struct KernelState {
     bool stop_requested = false;
     bool record_deltas = false;
     bool resolver_ran = false;
+    // The sizes of signals and drivers, beside what a body's calls read anyway, so that the check
+    // of an id a body hands in is one compare. Kept where the records are appended.
+    uint32_t signal_ids = 0;
+    uint32_t driver_ids = 0;
     std::vector<PortBinding> port_bindings;
     std::vector<PortAlias> port_aliases;
 
@@ -777,11 +781,11 @@ inline ConstValueView signal_value(const KernelState& st, const KernelSignal& s)
     return arena_view(st, s.value_at, s.size());
 }
 inline ValueView signal_value(KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ConstValueView signal_value(const KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ValueView signal_previous(KernelState& st, const KernelSignal& s) {
@@ -1108,6 +1112,18 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
+// Appends to active_drivers when it is full.
+[[gnu::cold, gnu::noinline]] void list_active_driver_grown(KernelState& state, DriverId driver);
+// Appends to active_drivers, with the growth out of line so that the callers keep few registers.
+[[gnu::always_inline]] inline void list_active_driver(KernelState& state, DriverId driver) {
+    std::vector<DriverId>& list = state.active_drivers;
+    if (list.size() == list.capacity()) [[unlikely]] {
+        list_active_driver_grown(state, driver);
+        return;
+    }
+    if (list.data() + list.size() == list.data() + list.capacity()) __builtin_unreachable();
+    list.push_back(driver);
+}
 // drive_zero_delay for every driver: windows, queued transactions and the checks with their
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
@@ -1115,7 +1131,7 @@ void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<con
 // of a whole value with nothing in its ring: the bytes go into the pending value, a held
 // transaction goes, and the driver is listed once.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
+    if (idx(driver) < state.driver_ids) [[likely]] {
         Driver& d = state.drivers[idx(driver)];
         if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
             bytes.size() == driver_size(d)) [[likely]] {
@@ -1125,7 +1141,7 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
             d.next_whole = true;
             if (!d.listed) {
                 d.listed = true;
-                state.active_drivers.push_back(driver);
+                list_active_driver(state, driver);
             }
             return;
         }
@@ -1165,7 +1181,7 @@ void schedule_value_general(KernelState& state, DriverId driver, std::span<const
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
+    if (idx(driver) < state.driver_ids) [[likely]] {
         if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
             return;
     }
