@@ -1127,26 +1127,53 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
 // drive_zero_delay for every driver: windows, queued transactions and the checks with their
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// The driver of the inline zero-delay drives: the process's own driver of a whole value of
+// `size` bytes with nothing in its ring; null for every other case.
+[[gnu::always_inline]] inline Driver* plain_own_driver(KernelState& state, DriverId driver,
+                                                       size_t size) {
+    if (idx(driver) >= state.driver_ids) [[unlikely]]
+        return nullptr;
+    Driver& d = state.drivers[idx(driver)];
+    // Without a window the driver's value is the signal's: window.lo is 0.
+    if (d.owner != idx(state.current_process) || d.windowed || !d.queue.empty() ||
+        size != d.window.hi) [[unlikely]]
+        return nullptr;
+    return &d;
+}
+// The rest of an inline zero-delay drive once the bytes are in the pending value: a held
+// transaction goes and the driver is listed once.
+[[gnu::always_inline]] inline void note_zero_delay(KernelState& state, Driver& d,
+                                                   DriverId driver) {
+    d.queue.drop_held();  // superseded, like everything queued
+    d.has_next = true;
+    d.next_whole = true;
+    if (!d.listed) {
+        d.listed = true;
+        list_active_driver(state, driver);
+    }
+}
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
-// of a whole value with nothing in its ring: the bytes go into the pending value, a held
-// transaction goes, and the driver is listed once.
+// of a whole value with nothing in its ring: the bytes go into the pending value.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
-    if (idx(driver) < state.driver_ids) [[likely]] {
-        Driver& d = state.drivers[idx(driver)];
-        if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            bytes.size() == driver_size(d)) [[likely]] {
-            d.queue.drop_held();  // superseded, like everything queued
-            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
-            d.has_next = true;
-            d.next_whole = true;
-            if (!d.listed) {
-                d.listed = true;
-                list_active_driver(state, driver);
-            }
-            return;
-        }
+    if (Driver* d = plain_own_driver(state, driver, bytes.size())) [[likely]] {
+        copy_value_bytes(state.values.data() + d->next_at, bytes.data(), bytes.size());
+        note_zero_delay(state, *d, driver);
+        return;
     }
     drive_zero_delay_general(state, driver, bytes);
+}
+// drive_zero_delay of a one-byte value, out of line.
+[[gnu::noinline]] void drive_zero_delay_byte_general(KernelState& state, DriverId driver,
+                                                     uint8_t value);
+// drive_zero_delay of a one-byte value (a scalar of an enumeration type, std_ulogic among them),
+// which stays in a register on the inline path.
+inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t value) {
+    if (Driver* d = plain_own_driver(state, driver, 1)) [[likely]] {
+        state.values[d->next_at] = value;
+        note_zero_delay(state, *d, driver);
+        return;
+    }
+    drive_zero_delay_byte_general(state, driver, value);
 }
 // Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
 // whole value (the driver's size) is assigned after `delay`.
@@ -1159,8 +1186,9 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
                                                     uint64_t delay, DelayMechanism mechanism) {
+    // Without a window the driver's value is the signal's: window.lo is 0.
     if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
-        value.size() != driver_size(d))
+        value.size() != d.window.hi)
         return false;
     const uint64_t due = saturating_add(state.now, delay);
     if (due == kNever || due == state.now) [[unlikely]]
