@@ -1235,9 +1235,16 @@ inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t v
 // whole value (the driver's size) is assigned after `delay`.
 bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
                    uint64_t due, uint64_t delay, DelayMechanism mechanism);
+// hold_transaction once the checks passed and the due time is known, out of line: the cases
+// with a held transaction due earlier and values of other sizes than 1 and 8 bytes.
+[[gnu::noinline]] bool hold_value(KernelState& state, Driver& d, DriverId driver,
+                                  std::span<const uint8_t> value, uint64_t due, uint64_t delay,
+                                  DelayMechanism mechanism);
 // A delayed whole value that is not null, assigned to the process's own driver of the whole
 // signal, when it leaves the driver with this one transaction: held in the next slot. False when
-// the general rules must decide (the checks and their errors among them).
+// the general rules must decide (the checks and their errors among them). Inline for values of
+// one and eight bytes with nothing held earlier; no value is live across a call, so that the
+// callers keep few registers.
 [[gnu::always_inline]] inline bool hold_transaction(KernelState& state, Driver& d,
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
@@ -1248,11 +1255,14 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
     const uint64_t due = saturating_add(state.now, delay);
     if (due == kNever || due == state.now) [[unlikely]]
         return false;
-    if (d.queue.held() && d.queue.held_due() < due) [[unlikely]] {
-        if (!held_rejected(state, d, value, due, delay, mechanism)) return false;
-    }
     // The driver's slots lie in the arena by construction.
-    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
+    uint8_t* next = state.values.data() + d.next_at;
+    if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]
+        std::memcpy(next, value.data(), 8);
+    else if (value.size() == 1 && !(d.queue.held() && d.queue.held_due() < due))
+        *next = value[0];
+    else
+        return hold_value(state, d, driver, value, due, delay, mechanism);
     d.queue.hold(due);
     mark_driver_later(state, driver, due);
     return true;
