@@ -133,7 +133,7 @@ TEST(Activation, RunProcessCountsAndSetsTheTrigger) {
         d, "p",
         [=](KernelState& st, uint32_t) {
             seen->push_back(idx(st.current_process));
-            st.waits[idx(st.current_process)].trigger.reset();  // a body may drop it
+            set_wait_trigger(st, OptionalIndex());  // a body may drop it
             return ProcessOutcome::after(3);
         },
         [=](ProcessDrivers& h) {
@@ -158,6 +158,35 @@ TEST(Activation, RunProcessCountsAndSetsTheTrigger) {
     });
     run_process(k.state, k.bodies, p);
     EXPECT_EQ(k.state.timers.size(), 2u);
+}
+
+// What a body hands the kernel in a later run, woken by an event, is checked: a trigger that does
+// not exist, and a set that does not exist from a process with a dynamic wait or a static set.
+TEST(Activation, ABodysBadTriggerOrSetIsAnInternalError) {
+    enum class Bad { Trigger, SetAfterDynamicWait, SetWithStaticSet };
+    for (Bad bad : {Bad::Trigger, Bad::SetAfterDynamicWait, Bad::SetWithStaticSet}) {
+        KernelDesign d = new_kernel_design();
+        SignalId a = add_logic(d, "a", "0");
+        add_stimulus(d, "stim", a, {{1, logic("1")}});
+        auto set = std::make_shared<uint32_t>();
+        add_scripted(
+            d, "p",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) return ProcessOutcome::on(*set);
+                if (bad == Bad::Trigger) {
+                    set_wait_trigger(st, 7);
+                    return ProcessOutcome::on(*set);
+                }
+                return ProcessOutcome::on(UINT32_MAX);
+            },
+            [=](ProcessDrivers& h) {
+                *set = h.add_sensitivity_set(std::vector{SignalPart::whole(a)});
+                if (bad != Bad::SetAfterDynamicWait) h.set_static_sensitivity(*set);
+            });
+        Kernel k = build(std::move(d));
+        EXPECT_THROW((void)run_until(k, UINT64_MAX, UINT64_MAX), InternalError)
+            << static_cast<int>(bad);
+    }
 }
 
 TEST(Activation, ProcessOrderPolicies) {
@@ -232,7 +261,7 @@ TEST(Activation, ProcessesSharingATriggerWakeTogetherAndOneMayChangeItsOwn) {
             d, "ff" + std::to_string(i), {SignalPart::whole(clk)},
             [=](KernelState& st, uint32_t run) {
                 if (run > 0) log->push_back(st.now);
-                if (changes) st.waits[idx(st.current_process)].trigger = *falling;
+                if (changes) set_wait_trigger(st, *falling);
             },
             [=](ProcessDrivers& h) {
                 h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
