@@ -142,7 +142,7 @@ void build_trigger_groups(KernelState& state) {
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
             if (e.range != kWholeSignal || state.processes[idx(e.process)].immediate)
                 return std::nullopt;
-            return state.waits[idx(e.process)].default_trigger.get();
+            return state.processes[idx(e.process)].default_trigger.get();
         };
         for (uint32_t i = s.watch_start; i < n;) {
             const std::optional<uint32_t> t = trigger_of(list[i]);
@@ -445,7 +445,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         VEXA_CHECK(idx(pt.process) < st.processes.size(),
                    "a trigger names a process that does not exist");
         st.waits[idx(pt.process)].trigger = pt.trigger;
-        st.waits[idx(pt.process)].default_trigger = pt.trigger;
+        st.processes[idx(pt.process)].default_trigger = pt.trigger;
     }
 
     // Triggers.
@@ -486,6 +486,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
         st.waits[idx(ss.process)].static_set = ss.set;
+        st.waits[idx(ss.process)].refresh_resume_set();
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

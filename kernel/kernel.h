@@ -376,21 +376,39 @@ struct ProcessRecord {
     // Timeouts and delta wakes carry the token they were registered under; it changes when a
     // process that has one resumes, so that the others are stale.
     uint64_t token = 0;
+    OptionalIndex default_trigger;  // the trigger each activation starts with
     uint16_t order_key = 0;
     bool immediate = false;
 };
+static_assert(sizeof(ProcessRecord) == 16);
 
 // Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
     OptionalIndex trigger;
-    OptionalIndex default_trigger;
     OptionalIndex static_set;
     OptionalIndex wait_set;  // a registered set other than the static one
+    // The flags, read together as one word by the activation.
     uint8_t waiting = 0;
-    uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+    uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from the default
     uint8_t postponed = 0;
-    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
+    uint8_t marks = kNoResumeMark;  // kTimedMark, kNoResumeMark
+    // The set a wait needs nothing more for: static_set while no wait_set is registered. It
+    // follows the flags, so that with the flags clear the pair reads like the outcome of a wait
+    // on it (see register_wait_after_run).
+    OptionalIndex resume_set;
+
+    static constexpr uint8_t kTimedMark = 1;  // a timeout or delta wake is registered under the
+                                              // current token
+    static constexpr uint8_t kNoResumeMark = 2;  // resume_set is none
+
+    bool timed() const { return (marks & kTimedMark) != 0; }
+    // resume_set again after static_set or wait_set changed.
+    void refresh_resume_set() {
+        resume_set = wait_set ? OptionalIndex() : static_set;
+        marks = static_cast<uint8_t>((marks & ~kNoResumeMark) | (resume_set ? 0 : kNoResumeMark));
+    }
 };
+static_assert(sizeof(ProcessWait) == 20);
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
 // trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
@@ -1109,17 +1127,29 @@ SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr re
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);
 
-// Keeps trigger_deviants up to date after a process body may have changed its trigger.
-inline void note_wait_trigger(KernelState& state, ProcessWait& w) {
-    if (w.off_default == 0 && w.trigger == w.default_trigger) [[likely]]
-        return;
-    const bool off = w.trigger != w.default_trigger;
-    if (off == (w.off_default != 0)) return;
-    w.off_default = off ? 1 : 0;
+// Gives the running process another trigger for its next wait, or none (only until its next
+// activation, which starts with the default again).
+inline void set_wait_trigger(KernelState& state, OptionalIndex trigger) {
+    const uint32_t p = idx(state.current_process);
+    VEXA_CHECK(p < state.waits.size(), "a trigger is set outside a process run");
+    VEXA_CHECK(!trigger || *trigger < state.trigger_ranges.size(), "the trigger exists");
+    ProcessWait& w = state.waits[p];
+    w.trigger = trigger;
+    const uint8_t off = trigger != state.processes[p].default_trigger ? 1 : 0;
+    if (off == w.off_default) return;
+    w.off_default = off;
     if (off)
         state.trigger_deviants += 1;
     else
         state.trigger_deviants -= 1;
+}
+// The default trigger back for an activation of a process off it.
+inline void restore_default_trigger(KernelState& state, ProcessWait& w, uint32_t process) {
+    if (w.off_default == 0) [[likely]]
+        return;
+    w.trigger = state.processes[process].default_trigger;
+    w.off_default = 0;
+    state.trigger_deviants -= 1;
 }
 
 // Appends the terms of a trigger (depth first) to `leaves`.
@@ -1302,7 +1332,8 @@ public:
 // A process that never wakes again.
 class IdleProcess final : public KernelProcess {
 public:
-    ProcessOutcome run(KernelState&) override { return ProcessOutcome::forever(); }
+    // Out of line, so that calls of bodies are not guessed to reach it.
+    ProcessOutcome run(KernelState&) override;
 };
 
 // ---------------------------------------------------------------------------------------------
