@@ -124,6 +124,14 @@ bool hold_value(KernelState& state, Driver& d, DriverId driver, std::span<const 
     return true;
 }
 
+void schedule_value_out_of_line(KernelState& state, DriverId driver,
+                                std::span<const uint8_t> value, uint64_t delay,
+                                DelayMechanism mechanism) {
+    Driver& d = state.drivers[idx(driver)];
+    if (!hold_value(state, d, driver, value, saturating_add(state.now, delay), delay, mechanism))
+        schedule_value_general(state, driver, value, delay, mechanism);
+}
+
 namespace {
 
 // One delayed element for a non-empty part of the process's own driver of the whole signal, with

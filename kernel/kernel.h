@@ -1270,21 +1270,20 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
 [[gnu::noinline]] bool hold_value(KernelState& state, Driver& d, DriverId driver,
                                   std::span<const uint8_t> value, uint64_t due, uint64_t delay,
                                   DelayMechanism mechanism);
-// A delayed whole value that is not null, assigned to the process's own driver of the whole
-// signal, when it leaves the driver with this one transaction: held in the next slot. False when
-// the general rules must decide (the checks and their errors among them). Inline for values of
-// one and eight bytes with nothing held earlier; no value is live across a call, so that the
-// callers keep few registers.
-[[gnu::always_inline]] inline bool hold_transaction(KernelState& state, Driver& d,
-                                                    DriverId driver,
-                                                    std::span<const uint8_t> value,
-                                                    uint64_t delay, DelayMechanism mechanism) {
+// What the inline part of hold_transaction did: held the value, left it to hold_value, or found
+// that the general rules must decide.
+enum class HoldStep : uint8_t { Held, OutOfLine, General };
+// The inline part of hold_transaction: values of one and eight bytes with nothing held earlier.
+// No value is live across a call in it, so that the callers keep few registers.
+[[gnu::always_inline]] inline HoldStep hold_inline(KernelState& state, Driver& d, DriverId driver,
+                                                   std::span<const uint8_t> value,
+                                                   uint64_t delay) {
     if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
         value.size() != driver_size(d))
-        return false;
+        return HoldStep::General;
     const uint64_t due = saturating_add(state.now, delay);
     if (due == kNever || due == state.now) [[unlikely]]
-        return false;
+        return HoldStep::General;
     // The driver's slots lie in the arena by construction.
     uint8_t* next = state.values.data() + d.next_at;
     if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]
@@ -1292,21 +1291,41 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
     else if (value.size() == 1 && !(d.queue.held() && d.queue.held_due() < due))
         *next = value[0];
     else
-        return hold_value(state, d, driver, value, due, delay, mechanism);
+        return HoldStep::OutOfLine;
     d.queue.hold(due);
     mark_driver_later(state, driver, due);
-    return true;
+    return HoldStep::Held;
+}
+// A delayed whole value that is not null, assigned to the process's own driver of the whole
+// signal, when it leaves the driver with this one transaction: held in the next slot. False when
+// the general rules must decide (the checks and their errors among them).
+[[gnu::always_inline]] inline bool hold_transaction(KernelState& state, Driver& d,
+                                                    DriverId driver,
+                                                    std::span<const uint8_t> value,
+                                                    uint64_t delay, DelayMechanism mechanism) {
+    const HoldStep step = hold_inline(state, d, driver, value, delay);
+    if (step != HoldStep::OutOfLine) return step == HoldStep::Held;
+    return hold_value(state, d, driver, value, saturating_add(state.now, delay), delay, mechanism);
 }
 // schedule_value for every case: zero delay, windows, queued transactions, the checks.
 void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
                             uint64_t delay, DelayMechanism mechanism);
+// schedule_value after hold_inline left it to hold_value: that, or the general rules.
+[[gnu::noinline]] void schedule_value_out_of_line(KernelState& state, DriverId driver,
+                                                  std::span<const uint8_t> value, uint64_t delay,
+                                                  DelayMechanism mechanism);
 // schedule_waveform for one element of the whole value given as bytes, which stay the caller's.
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
     if (idx(driver) < state.driver_ids) [[likely]] {
-        if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
+        const HoldStep step = hold_inline(state, state.drivers[idx(driver)], driver, value, delay);
+        if (step == HoldStep::Held) [[likely]]
             return;
+        if (step == HoldStep::OutOfLine) {
+            schedule_value_out_of_line(state, driver, value, delay, mechanism);
+            return;
+        }
     }
     schedule_value_general(state, driver, value, delay, mechanism);
 }
