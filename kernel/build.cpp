@@ -98,6 +98,7 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
     KernelSignal& s = st.signals.emplace_back();
     st.signal_ids = static_cast<uint32_t>(st.signals.size());
     s.repr = repr;
+    if (repr.kind == ReprKind::Int) s.repr.count = 0;  // unused; signal_edge reads 1 as one byte
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
     st.change_counts.push_back(0);
