@@ -177,13 +177,17 @@ void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<con
     Driver& d = st.drivers.emplace_back();
     st.driver_ids = static_cast<uint32_t>(st.drivers.size());
     const auto size = static_cast<uint32_t>(init.size());
-    d.window = window_of(parts, size, whole);
-    d.windowed = !driver_window_whole(d, size);
-    if (parts.size() != 1 || parts[0] != d.window) {
+    const ByteRange w = window_of(parts, size, whole);
+    d.window_size = w.hi - w.lo;
+    if (w.lo != 0 || w.hi != size) {
+        d.windowed = true;
+        make_driver_extra(st, d).window_lo = w.lo;
+    }
+    if (parts.size() != 1 || parts[0] != w) {
         d.own_parts = true;
         make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
     }
-    const std::span<const uint8_t> window = driver_window(d, init);
+    const std::span<const uint8_t> window = driver_window(st, d, init);
     d.value_at = arena_add(st, window, 2);
     d.next_at = d.value_at + static_cast<uint32_t>(window.size());
     d.signal = signal;
@@ -402,7 +406,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const std::span<const DriverId> drivers = signal_drivers(st, s);
         if (drivers.size() == 1 && signal_plain(st, s)) {
             Driver& d = st.drivers[idx(drivers[0])];
-            if (!d.own_parts && d.window == ByteRange{0, size}) d.sole = true;
+            if (!d.own_parts && !d.windowed && d.window_size == size) d.sole = true;
         }
         if (drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
         if (!find_conflicts(st, drivers, span_parts, marked)) continue;
