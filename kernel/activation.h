@@ -1,6 +1,9 @@
 #pragma once
 // What the cycle uses of process activation beyond kernel.h.
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -25,13 +28,23 @@ inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<Ker
     return outcome;
 }
 
+static_assert(std::endian::native == std::endian::little && sizeof(OptionalIndex) == 4 &&
+              offsetof(ProcessWait, wait_set) == offsetof(ProcessWait, static_set) + 4);
+// The static set and the other registered set as one word, the static set in the low half:
+// equal to ProcessOutcome::head of a wait on the static set exactly when no other set is
+// registered (OutcomeKind::Sensitivity has the value of an absent index).
+inline uint64_t wait_sets_word(const ProcessWait& w) {
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const char*>(&w) + offsetof(ProcessWait, static_set), 8);
+    return word;
+}
+
 // register_outcome with the most common case inline: a wait on the process's own sensitivity
 // list while no other set is registered costs only the waiting flag.
 inline void register_wait(KernelState& state, ProcessId process, ProcessOutcome outcome) {
     ProcessWait& w = state.waits[idx(process)];
     note_wait_trigger(state, w);
-    if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set && !w.wait_set)
-        [[likely]] {
+    if (outcome.head() == wait_sets_word(w)) [[likely]] {
         w.waiting = 1;
         return;
     }

@@ -98,6 +98,7 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
     VEXA_CHECK(st.signals.size() < UINT32_MAX, "too many signals");
     const SignalId id{static_cast<uint32_t>(st.signals.size())};
     KernelSignal& s = st.signals.emplace_back();
+    st.signal_ids = static_cast<uint32_t>(st.signals.size());
     s.repr = repr;
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
@@ -174,7 +175,9 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
 void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
+    VEXA_CHECK(st.drivers.size() < UINT32_MAX, "too many drivers");
     Driver& d = st.drivers.emplace_back();
+    st.driver_ids = static_cast<uint32_t>(st.drivers.size());
     const auto size = static_cast<uint32_t>(init.size());
     const ByteRange w = window_of(parts, size, whole);
     d.window_size = w.hi - w.lo;

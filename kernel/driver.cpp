@@ -390,6 +390,14 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
     list_driver(state, d, driver);
 }
 
+void drive_zero_delay_byte_general(KernelState& state, DriverId driver, uint8_t value) {
+    drive_zero_delay_general(state, driver, std::span<const uint8_t>(&value, 1));
+}
+
+void list_active_driver_grown(KernelState& state, DriverId driver) {
+    state.active_drivers.push_back(driver);
+}
+
 void drive_zero_delay_general(KernelState& state, DriverId driver,
                               std::span<const uint8_t> bytes) {
     Driver& d = checked_driver(state, driver);

@@ -754,6 +754,10 @@ struct KernelState {
     bool stop_requested = false;
     bool record_deltas = false;
     bool resolver_ran = false;
+    // The sizes of signals and drivers, beside what a body's calls read anyway, so that the check
+    // of an id a body hands in is one compare. Kept where the records are appended.
+    uint32_t signal_ids = 0;
+    uint32_t driver_ids = 0;
     std::vector<PortBinding> port_bindings;
     std::vector<PortAlias> port_aliases;
 
@@ -789,11 +793,11 @@ inline ConstValueView signal_value(const KernelState& st, const KernelSignal& s)
     return arena_view(st, s.value_at, s.size());
 }
 inline ValueView signal_value(KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ConstValueView signal_value(const KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ValueView signal_previous(KernelState& st, const KernelSignal& s) {
@@ -1165,29 +1169,68 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
+// Appends to active_drivers when it is full.
+[[gnu::cold, gnu::noinline]] void list_active_driver_grown(KernelState& state, DriverId driver);
+// Appends to active_drivers, with the growth out of line so that the callers keep few registers.
+[[gnu::always_inline]] inline void list_active_driver(KernelState& state, DriverId driver) {
+    std::vector<DriverId>& list = state.active_drivers;
+    if (list.size() == list.capacity()) [[unlikely]] {
+        list_active_driver_grown(state, driver);
+        return;
+    }
+    if (list.data() + list.size() == list.data() + list.capacity()) __builtin_unreachable();
+    list.push_back(driver);
+}
 // drive_zero_delay for every driver: windows, queued transactions and the checks with their
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// The driver of the inline zero-delay drives: the process's own driver of a whole value of
+// `size` bytes with nothing in its ring; null for every other case.
+[[gnu::always_inline]] inline Driver* plain_own_driver(KernelState& state, DriverId driver,
+                                                       size_t size) {
+    if (idx(driver) >= state.driver_ids) [[unlikely]]
+        return nullptr;
+    Driver& d = state.drivers[idx(driver)];
+    // Without a window the driver's value is the signal's: window.lo is 0.
+    if (d.owner != idx(state.current_process) || d.windowed || !d.queue.empty() ||
+        size != d.window.hi) [[unlikely]]
+        return nullptr;
+    return &d;
+}
+// The rest of an inline zero-delay drive once the bytes are in the pending value: a held
+// transaction goes and the driver is listed once.
+[[gnu::always_inline]] inline void note_zero_delay(KernelState& state, Driver& d,
+                                                   DriverId driver) {
+    d.queue.drop_held();  // superseded, like everything queued
+    d.has_next = true;
+    d.next_whole = true;
+    if (!d.listed) {
+        d.listed = true;
+        list_active_driver(state, driver);
+    }
+}
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
-// of a whole value with nothing in its ring: the bytes go into the pending value, a held
-// transaction goes, and the driver is listed once.
+// of a whole value with nothing in its ring: the bytes go into the pending value.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
-        Driver& d = state.drivers[idx(driver)];
-        if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            bytes.size() == driver_size(d)) [[likely]] {
-            d.queue.drop_held();  // superseded, like everything queued
-            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
-            d.has_next = true;
-            d.next_whole = true;
-            if (!d.listed) {
-                d.listed = true;
-                state.active_drivers.push_back(driver);
-            }
-            return;
-        }
+    if (Driver* d = plain_own_driver(state, driver, bytes.size())) [[likely]] {
+        copy_value_bytes(state.values.data() + d->next_at, bytes.data(), bytes.size());
+        note_zero_delay(state, *d, driver);
+        return;
     }
     drive_zero_delay_general(state, driver, bytes);
+}
+// drive_zero_delay of a one-byte value, out of line.
+[[gnu::noinline]] void drive_zero_delay_byte_general(KernelState& state, DriverId driver,
+                                                     uint8_t value);
+// drive_zero_delay of a one-byte value (a scalar of an enumeration type, std_ulogic among them),
+// which stays in a register on the inline path.
+inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t value) {
+    if (Driver* d = plain_own_driver(state, driver, 1)) [[likely]] {
+        state.values[d->next_at] = value;
+        note_zero_delay(state, *d, driver);
+        return;
+    }
+    drive_zero_delay_byte_general(state, driver, value);
 }
 // Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
 // whole value (the driver's size) is assigned after `delay`.
@@ -1200,8 +1243,9 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
                                                     uint64_t delay, DelayMechanism mechanism) {
+    // Without a window the driver's value is the signal's: window.lo is 0.
     if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
-        value.size() != driver_size(d))
+        value.size() != d.window.hi)
         return false;
     const uint64_t due = saturating_add(state.now, delay);
     if (due == kNever || due == state.now) [[unlikely]]
@@ -1222,7 +1266,7 @@ void schedule_value_general(KernelState& state, DriverId driver, std::span<const
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
+    if (idx(driver) < state.driver_ids) [[likely]] {
         if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
             return;
     }

@@ -382,6 +382,17 @@ TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
     EXPECT_EQ(describe(drv(0), st()), "");
     EXPECT_TRUE(drv(0).has_next);
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "Z");
+    // And the one-byte drive, over a held transaction and over a ring.
+    schedule_value(st(), DriverId{0}, logic("1").bytes(), 10 * kNs, T);
+    drive_zero_delay_byte(st(), DriverId{0}, std_logic::H);
+    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "H");
+    auto two = test::waveform({{logic("1"), 10 * kNs}, {logic("0"), 20 * kNs}});
+    schedule_waveform(st(), DriverId{0}, two, T, std::nullopt);
+    drive_zero_delay_byte(st(), DriverId{0}, std_logic::L);
+    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "L");
+    EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{0}}));
 
     // drive_slice over a queue builds its full value from the projected value.
     DriverState f;
@@ -482,6 +493,13 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
               "value has the wrong size for the signal");
     EXPECT_THROW(drive_slice(st(), DriverId{1}, 7, logic("11").bytes()), InternalError);
     EXPECT_THROW(drive_zero_delay(st(), DriverId{9}, logic("1").bytes()), InternalError);
+    // The one-byte drive leaves them to the general path too.
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{2}, 1); }),
+              "a process may only assign through its own drivers");
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{1}, std_logic::L1); }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{9}, std_logic::L1); }),
+              "driver: index 9 out of range (size 3)");
     // Index checks name the index and the table.
     EXPECT_EQ(message([&] { (void)driver_projected_value(st(), DriverId{9}); }),
               "driver: index 9 out of range (size 3)");
