@@ -1191,9 +1191,8 @@ void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<con
     if (idx(driver) >= state.driver_ids) [[unlikely]]
         return nullptr;
     Driver& d = state.drivers[idx(driver)];
-    // Without a window the driver's value is the signal's: window.lo is 0.
     if (d.owner != idx(state.current_process) || d.windowed || !d.queue.empty() ||
-        size != d.window.hi) [[unlikely]]
+        size != driver_size(d)) [[unlikely]]
         return nullptr;
     return &d;
 }
@@ -1243,9 +1242,8 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
                                                     uint64_t delay, DelayMechanism mechanism) {
-    // Without a window the driver's value is the signal's: window.lo is 0.
     if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
-        value.size() != d.window.hi)
+        value.size() != driver_size(d))
         return false;
     const uint64_t due = saturating_add(state.now, delay);
     if (due == kNever || due == state.now) [[unlikely]]

@@ -385,12 +385,12 @@ TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
     // And the one-byte drive, over a held transaction and over a ring.
     schedule_value(st(), DriverId{0}, logic("1").bytes(), 10 * kNs, T);
     drive_zero_delay_byte(st(), DriverId{0}, std_logic::H);
-    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(describe(drv(0), st()), "");
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "H");
     auto two = test::waveform({{logic("1"), 10 * kNs}, {logic("0"), 20 * kNs}});
     schedule_waveform(st(), DriverId{0}, two, T, std::nullopt);
     drive_zero_delay_byte(st(), DriverId{0}, std_logic::L);
-    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(describe(drv(0), st()), "");
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "L");
     EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{0}}));
 
