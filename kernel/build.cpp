@@ -374,14 +374,17 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         return !design.resolvers.empty() && design.resolvers.get(signal) != nullptr;
     };
     size_t arena_bytes = 3 * design.init_values.size();
+    size_t extras = 0;
     for (const DesignDriver& dd : design.drivers) {
         VEXA_CHECK(idx(dd.signal) < signal_count, "a driver names a signal that does not exist");
         const uint32_t size = design.signals[idx(dd.signal)].repr.byte_size();
         const ByteRange w = window_of(dd.parts, size, resolved(dd.signal));
         arena_bytes += 2 * size_t{w.hi - w.lo};
+        if (w != ByteRange{0, size} || dd.parts.size() != 1 || dd.parts[0] != w) ++extras;
     }
     st.values.reserve(arena_bytes);
     st.drivers.reserve(design.drivers.size());
+    st.driver_extras.reserve(extras);
     for (size_t i = 0; i < design.drivers.size(); ++i) {
         const DesignDriver& dd = design.drivers[i];
         std::span<const uint8_t> init = design_signal_init(design, dd.signal);
