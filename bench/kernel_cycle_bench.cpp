@@ -114,7 +114,7 @@ public:
         if (signal_edge(st, clk_, true) == EdgeAnswer::True) {
             uint8_t v = signal_value(st, d_)[0];
             if (invert_) v = v == std_logic::L1 ? std_logic::L0 : std_logic::L1;
-            drive_zero_delay(st, driver_, std::span<const uint8_t>(&v, 1));
+            drive_zero_delay_byte(st, driver_, v);
         }
         return ProcessOutcome::on(set_);
     }

@@ -96,6 +96,7 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
     VEXA_CHECK(st.signals.size() < UINT32_MAX, "too many signals");
     const SignalId id{static_cast<uint32_t>(st.signals.size())};
     KernelSignal& s = st.signals.emplace_back();
+    st.signal_ids = static_cast<uint32_t>(st.signals.size());
     s.repr = repr;
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
@@ -172,15 +173,21 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
 void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
+    VEXA_CHECK(st.drivers.size() < UINT32_MAX, "too many drivers");
     Driver& d = st.drivers.emplace_back();
+    st.driver_ids = static_cast<uint32_t>(st.drivers.size());
     const auto size = static_cast<uint32_t>(init.size());
-    d.window = window_of(parts, size, whole);
-    d.windowed = !driver_window_whole(d, size);
-    if (parts.size() != 1 || parts[0] != d.window) {
+    const ByteRange w = window_of(parts, size, whole);
+    d.window_size = w.hi - w.lo;
+    if (w.lo != 0 || w.hi != size) {
+        d.windowed = true;
+        make_driver_extra(st, d).window_lo = w.lo;
+    }
+    if (parts.size() != 1 || parts[0] != w) {
         d.own_parts = true;
         make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
     }
-    const std::span<const uint8_t> window = driver_window(d, init);
+    const std::span<const uint8_t> window = driver_window(st, d, init);
     d.value_at = arena_add(st, window, 2);
     d.next_at = d.value_at + static_cast<uint32_t>(window.size());
     d.signal = signal;
@@ -399,7 +406,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const std::span<const DriverId> drivers = signal_drivers(st, s);
         if (drivers.size() == 1 && signal_plain(st, s)) {
             Driver& d = st.drivers[idx(drivers[0])];
-            if (!d.own_parts && d.window == ByteRange{0, size}) d.sole = true;
+            if (!d.own_parts && !d.windowed && d.window_size == size) d.sole = true;
         }
         if (drivers.size() < 2 || s.repr.is_resolved_logic() || resolver) continue;
         if (!find_conflicts(st, drivers, span_parts, marked)) continue;
@@ -479,7 +486,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
         st.waits[idx(ss.process)].static_set = ss.set;
-        st.waits[idx(ss.process)].refresh_resume_set();
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

@@ -81,29 +81,34 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         any = true;
         whole = true;
     }
-    while (!d.queue.empty() && d.queue.front().time <= now) {
-        Transaction& t = d.queue.front();
-        st.transactions += 1;
-        any = true;
-        const ValueView dv = driver_value(st, d);
-        if (!t.part || t.null) {
-            dv.assign(t.value.bytes());
-        } else {
-            // The part in window positions, clipped to the window.
-            const uint32_t base = d.window.lo;
-            const uint32_t lo = std::max(t.part->lo, base) - base;
-            const uint32_t hi = std::max(std::min(t.part->hi, d.window.hi), base) - base;
-            VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi,
-                       "a part transaction lies outside its value");
-            if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
+    // The ring's transactions due by now.
+    if (!d.queue.empty()) {
+        const DriverRing ring = driver_ring(st, d);
+        while (!ring.empty() && ring.front().time <= now) {
+            Transaction& t = ring.front();
+            st.transactions += 1;
+            any = true;
+            const ValueView dv = driver_value(st, d);
+            if (!t.part || t.null) {
+                dv.assign(t.value.bytes());
+            } else {
+                // The part in window positions, clipped to the window.
+                const uint32_t base = driver_window_lo(st, d);
+                const uint32_t lo = std::max(t.part->lo, base) - base;
+                const uint32_t end = base + d.window_size;
+                const uint32_t hi = std::max(std::min(t.part->hi, end), base) - base;
+                VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi,
+                           "a part transaction lies outside its value");
+                if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
+            }
+            d.disconnected = t.null;
+            if (t.part) {
+                if (!whole) parts->push_back(*t.part);
+            } else {
+                whole = true;
+            }
+            ring.drop_front();  // the slot keeps the old value's storage
         }
-        d.disconnected = t.null;
-        if (t.part) {
-            if (!whole) parts->push_back(*t.part);
-        } else {
-            whole = true;
-        }
-        d.queue.drop_front();  // the slot keeps the old value's storage
     }
     if (whole) {
         if (lists) lists->active_parts.reset();
@@ -129,7 +134,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
         if (d.queue.held_due() > st.now) return false;
     } else {
         if (d.queue.size() != 1) return false;
-        const Transaction& t = d.queue.front();
+        const Transaction& t = driver_ring(st, d).front();
         if (t.time > st.now || t.part || t.null) return false;
         from_queue = true;
     }
@@ -138,8 +143,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     d.listed = false;
     d.disconnected = false;
     if (from_queue) {
-        driver_value(st, d).assign(d.queue.front().value.bytes());
-        d.queue.drop_front();
+        const DriverRing ring = driver_ring(st, d);
+        driver_value(st, d).assign(ring.front().value.bytes());
+        ring.drop_front();
     } else {
         d.has_next = false;
         d.queue.drop_held();
@@ -754,7 +760,7 @@ KernelError delta_limit_error(const Kernel& k) {
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
             st.current_process = kNoProcess;
-            register_wait_after_run(st, p, outcome);
+            register_wait(st, p, outcome);
         }
     }
     st.activations += activations;

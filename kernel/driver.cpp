@@ -7,17 +7,17 @@
 
 namespace vexa::kernel {
 
-void TransactionQueue::grow() {
+void DriverRing::grow() const {
     // Most drivers never hold more than one transaction; the slots they had stay theirs.
-    const uint32_t old_capacity = capacity();
+    const uint32_t old_capacity = ring_.capacity();
     VEXA_CHECK(old_capacity < (uint32_t{1} << 26),
                "a projected waveform is too long (more than 2^26 transactions on one driver)");
-    const uint32_t shift = slots_ ? shift_ + 1 : 0;
+    const uint32_t shift = ring_.slots ? ring_.shift + 1 : 0;
     auto slots = std::make_unique<Transaction[]>(size_t{1} << shift);
-    for (uint32_t i = 0; i < count_; ++i) slots[i] = std::move((*this)[i]);
-    slots_ = std::move(slots);
-    shift_ = shift;
-    head_ = 0;
+    for (uint32_t i = 0; i < queue_.count_; ++i) slots[i] = std::move((*this)[i]);
+    ring_.slots = std::move(slots);
+    ring_.shift = shift;
+    ring_.head = 0;
 }
 
 namespace {
@@ -68,24 +68,26 @@ std::span<const uint8_t> window_bytes(const ValueBuf& v, ByteRange w, uint32_t b
 // Writes `bytes`, which belong at signal position `lo`, into a value of the driver's window; what
 // lies outside the window is not the driver's and is dropped.
 template <class Into>
-void write_at(const Driver& d, Into&& into, uint32_t lo, std::span<const uint8_t> bytes) {
+void write_at(const KernelState& st, const Driver& d, Into&& into, uint32_t lo,
+              std::span<const uint8_t> bytes) {
     if (!d.windowed) {
         into.write(lo, bytes);
         return;
     }
+    const ByteRange w = driver_window_range(st, d);
     const uint64_t end = uint64_t{lo} + bytes.size();
-    const uint32_t a = std::max(lo, d.window.lo);
-    const auto b = static_cast<uint32_t>(std::min<uint64_t>(end, d.window.hi));
+    const uint32_t a = std::max(lo, w.lo);
+    const auto b = static_cast<uint32_t>(std::min<uint64_t>(end, w.hi));
     if (a >= b) return;
-    into.write(a - d.window.lo, bytes.subspan(a - lo, b - a));
+    into.write(a - w.lo, bytes.subspan(a - lo, b - a));
 }
 
 // The window of a value of the signal's size; taken whole when the window is the whole value.
-void take_window(const Driver& d, ValueBuf& into, ValueBuf& full) {
+void take_window(const KernelState& st, const Driver& d, ValueBuf& into, ValueBuf& full) {
     if (!d.windowed)
         into.swap(full);
     else
-        into.assign(driver_window(d, full.bytes()));
+        into.assign(driver_window(st, d, full.bytes()));
 }
 
 // Moves the held transaction, if any, into the ring, where the general rules handle it.
@@ -93,7 +95,7 @@ void spill_held(KernelState& state, Driver& d) {
     if (!d.queue.held()) return;
     const uint64_t due = d.queue.held_due();
     d.queue.drop_held();
-    Transaction& t = d.queue.push_slot();
+    Transaction& t = driver_ring(state, d).push_slot();
     t.value.assign(driver_next(state, d).bytes());
     t.time = due;
     t.part.reset();
@@ -126,7 +128,7 @@ inline bool queue_part(KernelState& state, Driver& d, DriverId driver, WaveformE
         return false;
     const uint64_t due = saturating_add(state.now, element.delay);
     if (due == kNever || due == state.now) return false;
-    Transaction& t = d.queue.push_slot();
+    Transaction& t = driver_ring(state, d).push_slot();
     if (t.value.size() == size)
         copy_value_bytes(t.value.data(), element.value.data(), size);  // the slot's storage
     else
@@ -143,15 +145,16 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
                    ByteRange w, uint32_t size) {
     uint64_t bound = saturating_sub(t1, limit);
     enum class Ref { Bytes, Null, Gap };
-    const Transaction& first = d.queue[first_new];
+    const DriverRing queue = driver_ring(state, d);
+    const Transaction& first = queue[first_new];
     Ref ref = first.null ? Ref::Null : Ref::Bytes;
-    const uint32_t base = d.window.lo;
+    const uint32_t base = driver_window_lo(state, d);
     std::span<const uint8_t> ref_bytes = window_bytes(first.value, w, base);
     auto& keep = state.element_marks;  // reused as one keep flag per transaction
-    keep.assign(d.queue.size(), 1);
+    keep.assign(queue.size(), 1);
     bool rejected = false;
     for (size_t k = first_new; k > 0; --k) {
-        const Transaction& t = d.queue[k - 1];
+        const Transaction& t = queue[k - 1];
         if (!overlaps(part_of(t, size), w)) continue;
         bool v_null = t.null;
         std::span<const uint8_t> v = v_null ? std::span<const uint8_t>{} : window_bytes(t.value, w, base);
@@ -177,14 +180,14 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     // Rebuild: survivors stay, a rejected transaction leaves its pieces outside the window.
     auto& out = state.queue_scratch;
     out.clear();
-    for (size_t k = 0; k < d.queue.size(); ++k) {
+    for (size_t k = 0; k < queue.size(); ++k) {
         if (keep[k])
-            out.push_back(std::move(d.queue[k]));
+            out.push_back(std::move(queue[k]));
         else
-            cut_part(d.queue[k], w, size, out);
+            cut_part(queue[k], w, size, out);
     }
-    d.queue.clear();
-    for (Transaction& t : out) d.queue.push_back(std::move(t));
+    queue.clear();
+    for (Transaction& t : out) queue.push_back(std::move(t));
     out.clear();
     return true;
 }
@@ -216,7 +219,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
                 if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
             }
             d.has_next = true;
-            write_at(d, driver_next(state, d), part->lo,
+            write_at(state, d, driver_next(state, d), part->lo,
                      v.bytes().subspan(part->lo, part->hi - part->lo));
             if (!d.next_whole) part_lists(state, d).next_parts.push_back(*part);
             list_driver(state, d, driver);
@@ -226,7 +229,7 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
             // Zero delay, the whole value: it supersedes everything queued.
             VEXA_CHECK(v.size() == size, kWrongSize);
             d.queue.clear();
-            driver_next(state, d).assign(driver_window(d, v.bytes()));
+            driver_next(state, d).assign(driver_window(state, d, v.bytes()));
             d.has_next = true;
             d.next_whole = true;
             list_driver(state, d, driver);
@@ -236,15 +239,16 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     // General path. A held transaction joins the ring; a pending zero-delay value becomes
     // transactions due now, at the front.
     spill_held(state, d);
+    const DriverRing queue = driver_ring(state, d);
     if (d.has_next) {
         d.has_next = false;
         const ValueBuf next = driver_next(state, d).buf();
         if (d.next_whole) {
-            d.queue.push_front(Transaction{next, now, std::nullopt, false});
+            queue.push_front(Transaction{next, now, std::nullopt, false});
         } else {
             const std::vector<ByteRange>& next_parts = part_lists(state, d).next_parts;
             for (size_t k = next_parts.size(); k > 0; --k)
-                d.queue.push_front(Transaction{next, now, next_parts[k - 1], false});
+                queue.push_front(Transaction{next, now, next_parts[k - 1], false});
         }
         if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
     }
@@ -256,13 +260,13 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
         ByteRange p = part_of(t, size);
         return w.lo <= p.lo && p.hi <= w.hi && p.lo < p.hi;
     };
-    size_t tail = d.queue.size();
-    while (tail > 0 && d.queue[tail - 1].time >= t1 && inside(d.queue[tail - 1])) --tail;
-    if (tail == 0 || d.queue[tail - 1].time < t1)
-        while (d.queue.size() > tail) d.queue.pop_back();
+    size_t tail = queue.size();
+    while (tail > 0 && queue[tail - 1].time >= t1 && inside(queue[tail - 1])) --tail;
+    if (tail == 0 || queue[tail - 1].time < t1)
+        while (queue.size() > tail) queue.pop_back();
     bool must_delete = false;
-    for (size_t k = 0; k < d.queue.size(); ++k) {
-        const Transaction& t = d.queue[k];
+    for (size_t k = 0; k < queue.size(); ++k) {
+        const Transaction& t = queue[k];
         if (t.time >= t1 && overlaps(part_of(t, size), w)) {
             must_delete = true;
             break;
@@ -271,25 +275,25 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     if (must_delete) {
         auto& out = state.queue_scratch;
         out.clear();
-        for (size_t k = 0; k < d.queue.size(); ++k) {
-            Transaction& t = d.queue[k];
+        for (size_t k = 0; k < queue.size(); ++k) {
+            Transaction& t = queue[k];
             if (t.time >= t1 && overlaps(part_of(t, size), w))
                 cut_part(t, w, size, out);
             else
                 out.push_back(std::move(t));
         }
-        d.queue.clear();
-        for (Transaction& t : out) d.queue.push_back(std::move(t));
+        queue.clear();
+        for (Transaction& t : out) queue.push_back(std::move(t));
         out.clear();
     }
 
-    const bool sort_after = !d.queue.empty() && d.queue.back().time >= t1;
-    const size_t first_new = d.queue.size();
+    const bool sort_after = !queue.empty() && queue.back().time >= t1;
+    const size_t first_new = queue.size();
 
     for (size_t k = 0; k < elements.size(); ++k) {
         VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
-        Transaction& t = d.queue.push_slot();
-        take_window(d, t.value, elements[k].value);  // may leave the slot's old storage
+        Transaction& t = queue.push_slot();
+        take_window(state, d, t.value, elements[k].value);  // may leave the slot's old storage
         t.time = saturating_add(now, elements[k].delay);
         t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
         t.null = is_null(k);
@@ -303,11 +307,11 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     if (sort_after) {
         auto& out = state.queue_scratch;
         out.clear();
-        d.queue.drain_into(out);
+        queue.drain_into(out);
         std::stable_sort(out.begin(), out.end(), [](const Transaction& a, const Transaction& b) {
             return a.time < b.time;
         });
-        for (Transaction& t : out) d.queue.push_back(std::move(t));
+        for (Transaction& t : out) queue.push_back(std::move(t));
         out.clear();
     }
 
@@ -381,9 +385,17 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
         if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
     }
     d.has_next = true;
-    write_at(d, driver_next(state, d), offset, bytes);
+    write_at(state, d, driver_next(state, d), offset, bytes);
     if (!d.next_whole) part_lists(state, d).next_parts.push_back(ByteRange{offset, end});
     list_driver(state, d, driver);
+}
+
+void drive_zero_delay_byte_general(KernelState& state, DriverId driver, uint8_t value) {
+    drive_zero_delay_general(state, driver, std::span<const uint8_t>(&value, 1));
+}
+
+void list_active_driver_grown(KernelState& state, DriverId driver) {
+    state.active_drivers.push_back(driver);
 }
 
 void drive_zero_delay_general(KernelState& state, DriverId driver,
@@ -393,7 +405,7 @@ void drive_zero_delay_general(KernelState& state, DriverId driver,
     if (d.windowed) {
         VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
         VEXA_CHECK(bytes.size() == state.signals[idx(d.signal)].size(), kWrongSize);
-        bytes = driver_window(d, bytes);
+        bytes = driver_window(state, d, bytes);
     }
     VEXA_CHECK(bytes.size() == driver_size(d), kWrongSize);
     driver_next(state, d).assign(bytes);
@@ -405,23 +417,26 @@ void drive_zero_delay_general(KernelState& state, DriverId driver,
 ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
-    const std::span<const uint8_t> v = d.has_next || d.queue.held()
-                                           ? driver_next(state, d).bytes()
-                                       : !d.queue.empty() ? d.queue.back().value.bytes()
-                                                          : driver_value(state, d).bytes();
+    std::span<const uint8_t> v = driver_value(state, d).bytes();
+    if (d.has_next || d.queue.held())
+        v = driver_next(state, d).bytes();
+    else if (!d.queue.empty())
+        v = ring_transaction(state, d, d.queue.size() - 1).value.bytes();
     if (!d.windowed) return ValueBuf(v);
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
     ValueBuf full = signal_value(state, d.signal).buf();
-    VEXA_CHECK(v.size() == d.window.hi - d.window.lo && d.window.hi <= full.size(),
+    const ByteRange w = driver_window_range(state, d);
+    VEXA_CHECK(v.size() == d.window_size && w.hi <= full.size(),
                "a driver value has the wrong size for its window");
-    full.write(d.window.lo, v);
+    full.write(w.lo, v);
     return full;
 }
 
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
-    const std::span<const ByteRange> parts = driver_parts(state, d);
+    const DriverParts driven = driver_parts(state, d);
+    const std::span<const ByteRange> parts = driven.span();
     if (parts.empty()) return lo >= hi;
     auto by_lo = [](const ByteRange& a, const ByteRange& b) { return a.lo < b.lo; };
     uint32_t a = lo;

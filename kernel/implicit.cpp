@@ -170,8 +170,9 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
         if (d.last_update != stamp) continue;
         driver_active = true;
         const std::vector<ByteRange>* active = active_parts(state, d);
+        const DriverParts driven = driver_parts(state, d);
         const std::span<const ByteRange> ranges =
-            active ? std::span<const ByteRange>(*active) : driver_parts(state, d);
+            active ? std::span<const ByteRange>(*active) : driven.span();
         for (const ByteRange& r : ranges)
             if (lo < hi && lo < r.hi && r.lo < hi) return true;
     }
@@ -181,7 +182,7 @@ bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_f
 
 void schedule_transport(KernelState& state, DriverId driver, ValueBuf value, uint64_t due) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
-    TransactionQueue& queue = state.drivers[idx(driver)].queue;
+    const DriverRing queue = driver_ring(state, state.drivers[idx(driver)]);
     if (!queue.empty() && queue.back().time >= due) {
         auto& kept = state.queue_scratch;
         kept.clear();

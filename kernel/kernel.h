@@ -37,53 +37,30 @@ struct Transaction {
     bool null = false;              // disconnects the driver when applied
 };
 
-// The projected waveform: a ring buffer in ascending order of time. Its storage, heap storage
-// of wide values included, stays for later transactions.
+// A driver's projected waveform, in ascending order of time. Its record part lies in the
+// driver record: the time of a held transaction and the length of the ring. The ring's slots lie
+// in the driver's extra (TransactionRing, reached through DriverRing) and stay, heap storage of
+// wide values included, for later transactions.
 //
 // A driver's only transaction, when it is a whole value that is not null, is held outside the
 // ring: its bytes in the driver's next slot (which has_next leaves free then), its time here.
-// The ring is empty while a transaction is held; size(), empty() and the accessors concern the
-// ring only, clear() drops the held transaction as well.
+// The ring is empty while a transaction is held; size() and empty() concern the ring only,
+// clear() drops the held transaction as well.
 class TransactionQueue {
 public:
-    TransactionQueue() = default;
-    TransactionQueue(TransactionQueue&&) noexcept = default;
-    TransactionQueue& operator=(TransactionQueue&&) noexcept = default;
-
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    Transaction& operator[](size_t i) { return slots_[(head_ + i) & mask()]; }
-    const Transaction& operator[](size_t i) const { return slots_[(head_ + i) & mask()]; }
-    Transaction& front() { return (*this)[0]; }
-    const Transaction& front() const { return (*this)[0]; }
-    Transaction& back() { return (*this)[count_ - 1]; }
-    const Transaction& back() const { return (*this)[count_ - 1]; }
 
     // Whether a transaction is held in the driver's next slot, and its time.
-    bool held() const { return held_due_ != kNever; }
-    uint64_t held_due() const { return held_due_; }
-    void hold(uint64_t due) { held_due_ = due; }
-    void drop_held() { held_due_ = kNever; }
+    bool held() const { return held_due() != kNever; }
+    uint64_t held_due() const {
+        uint64_t due;
+        std::memcpy(&due, held_due_, sizeof due);
+        return due;
+    }
+    void hold(uint64_t due) { std::memcpy(held_due_, &due, sizeof due); }
+    void drop_held() { hold(kNever); }
 
-    // Appends a slot and gives it; it may hold the value of an earlier transaction.
-    Transaction& push_slot() {
-        if (count_ == capacity()) grow();
-        ++count_;
-        return back();
-    }
-    void push_back(Transaction t) { push_slot() = std::move(t); }
-    void push_front(Transaction t) {
-        if (count_ == capacity()) grow();
-        head_ = (head_ + capacity() - 1) & mask();
-        ++count_;
-        (*this)[0] = std::move(t);
-    }
-    // Removes the first transaction; its slot keeps its storage for later ones.
-    void drop_front() {
-        VEXA_DCHECK(count_ > 0, "pop from an empty transaction queue");
-        head_ = (head_ + 1) & mask();
-        --count_;
-    }
     // Removes the last transaction; its slot keeps its storage.
     void pop_back() {
         VEXA_CHECK(count_ > 0, "pop from an empty transaction queue");
@@ -91,59 +68,106 @@ public:
     }
     // Drops every transaction, the held one too; the storage stays.
     void clear() {
-        head_ = 0;
         count_ = 0;
-        held_due_ = kNever;
-    }
-    // Moves every transaction of the ring, in order, to the end of `out` and empties the ring.
-    void drain_into(std::vector<Transaction>& out) {
-        for (size_t i = 0; i < count_; ++i) out.push_back(std::move((*this)[i]));
-        head_ = 0;
-        count_ = 0;
+        drop_held();
     }
 
 private:
-    uint32_t capacity() const { return slots_ ? uint32_t{1} << shift_ : 0; }
-    uint32_t mask() const { return (uint32_t{1} << shift_) - 1; }
-    void grow();
-
-    // 24 bytes, so that a driver record fills one cache line. What the cycle reads first comes
-    // first.
-    uint64_t held_due_ = kNever;  // kNever: nothing held
+    friend class DriverRing;
+    // 12 bytes on 4-byte alignment, so that a driver record takes 48 bytes.
+    alignas(4) unsigned char held_due_[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     uint32_t count_ = 0;
-    uint32_t head_ : 27 = 0;
-    uint32_t shift_ : 5 = 0;                // the ring has 1 << shift_ slots while it has any
-    std::unique_ptr<Transaction[]> slots_;  // none until the first transaction
 };
-static_assert(sizeof(TransactionQueue) == 24);
+static_assert(sizeof(TransactionQueue) == 12 && alignof(TransactionQueue) == 4);
+
+// The slots of a driver's ring: 1 << shift of them while it has any.
+struct TransactionRing {
+    std::unique_ptr<Transaction[]> slots;  // none until the first transaction
+    uint32_t head : 27 = 0;
+    uint32_t shift : 5 = 0;
+
+    uint32_t capacity() const { return slots ? uint32_t{1} << shift : 0; }
+    uint32_t mask() const { return (uint32_t{1} << shift) - 1; }
+};
+
+// The ring of a driver's projected waveform: its length in the driver record, its slots in the
+// driver's extra. A view lasts while the driver's extra does not move (no other driver's extra
+// is made).
+class DriverRing {
+public:
+    DriverRing(TransactionQueue& queue, TransactionRing& ring) : queue_(queue), ring_(ring) {}
+
+    size_t size() const { return queue_.count_; }
+    bool empty() const { return queue_.count_ == 0; }
+    Transaction& operator[](size_t i) const { return ring_.slots[(ring_.head + i) & ring_.mask()]; }
+    Transaction& front() const { return (*this)[0]; }
+    Transaction& back() const { return (*this)[queue_.count_ - 1]; }
+
+    // Appends a slot and gives it; it may hold the value of an earlier transaction.
+    Transaction& push_slot() const {
+        if (queue_.count_ == ring_.capacity()) grow();
+        ++queue_.count_;
+        return back();
+    }
+    void push_back(Transaction t) const { push_slot() = std::move(t); }
+    void push_front(Transaction t) const {
+        if (queue_.count_ == ring_.capacity()) grow();
+        ring_.head = (ring_.head + ring_.capacity() - 1) & ring_.mask();
+        ++queue_.count_;
+        (*this)[0] = std::move(t);
+    }
+    // Removes the first transaction; its slot keeps its storage for later ones.
+    void drop_front() const {
+        VEXA_DCHECK(queue_.count_ > 0, "pop from an empty transaction queue");
+        ring_.head = (ring_.head + 1) & ring_.mask();
+        --queue_.count_;
+    }
+    void pop_back() const { queue_.pop_back(); }
+    void clear() const { queue_.clear(); }
+    // Moves every transaction of the ring, in order, to the end of `out` and empties the ring.
+    void drain_into(std::vector<Transaction>& out) const {
+        for (size_t i = 0; i < queue_.count_; ++i) out.push_back(std::move((*this)[i]));
+        queue_.count_ = 0;
+    }
+
+private:
+    void grow() const;
+
+    TransactionQueue& queue_;
+    TransactionRing& ring_;
+};
 
 struct DriverPartLists {
     std::vector<ByteRange> next_parts;  // parts written into `next` since the last update
     std::optional<std::vector<ByteRange>> active_parts;  // absent: the whole value
 };
 
-// What few drivers have: parts other than the window alone, and the part lists.
+// What few drivers have: the window's start (windowed drivers), parts other than the window
+// alone, the part lists, and the slots of the projected waveform's ring.
 struct DriverExtra {
     std::vector<ByteRange> parts;            // while Driver::own_parts
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
+    TransactionRing ring;                    // made by the first transaction in the ring
+    uint32_t window_lo = 0;                  // while Driver::windowed
 };
 
 inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: none
 
 // A driver keeps the bytes of its window only: the span of the signal's value from its first
 // driven byte to its last. Every value it holds (value, next, transactions) has the window's
-// size, and byte i of the signal is byte i - window.lo there. Parts stay in signal positions:
-// the window itself, unless own_parts says they are in the driver's extra.
+// size, and byte i of the signal is byte i - lo there, where lo is 0 unless the driver is
+// windowed (then it lies in the extra). Parts stay in signal positions: the window itself,
+// unless own_parts says they are in the driver's extra.
 // Its value and next value lie in the value arena (driver_value, driver_next).
-// One cache line per record.
-struct alignas(64) Driver {
+struct Driver {
     // What the cycle looks at for every transaction first.
     uint64_t last_update = kNever;
+    TransactionQueue queue;
     SignalId signal{};
     uint32_t owner = kKernelOwner;  // ProcessId, or kKernelOwner
-    ByteRange window;
-    uint32_t value_at = 0;  // driving value, in the value arena
-    uint32_t next_at = 0;   // pending zero-delay value, in the value arena
+    uint32_t window_size = 0;       // bytes of the window
+    uint32_t value_at = 0;          // driving value, in the value arena
+    uint32_t next_at = 0;           // pending zero-delay value, in the value arena
     // Set at construction: the index in driver_extras and three flags.
     uint32_t extra : 29 = kNoDriverExtra;
     uint32_t sole : 1 = 0;
@@ -153,20 +177,8 @@ struct alignas(64) Driver {
     bool has_next = false;
     bool next_whole = true;
     bool listed = false;
-    TransactionQueue queue;
 };
-static_assert(sizeof(Driver) == 64);
-
-// The window's bytes of a value of the signal's size.
-inline std::span<const uint8_t> driver_window(const Driver& d, std::span<const uint8_t> full) {
-    VEXA_CHECK(d.window.lo <= d.window.hi && d.window.hi <= full.size(),
-               "a driver's window lies outside the value");
-    return full.subspan(d.window.lo, d.window.hi - d.window.lo);
-}
-// Whether the window is the signal's whole value.
-inline bool driver_window_whole(const Driver& d, size_t size) {
-    return d.window.lo == 0 && d.window.hi == size;
-}
+static_assert(sizeof(Driver) == 48);
 
 enum class DelayKind : uint8_t { Inertial = 0, Reject = 1, Transport = 2 };
 
@@ -379,24 +391,9 @@ struct ProcessWait {
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from the default
     uint8_t postponed = 0;
-    uint8_t marks = kNoResumeMark;  // kTimedMark, kNoResumeMark
-    // The set a wait needs nothing more for: static_set while no wait_set is registered. It
-    // follows the flags, so that with the flags clear the pair reads like the outcome of a wait
-    // on it (see register_wait_after_run).
-    OptionalIndex resume_set;
-
-    static constexpr uint8_t kTimedMark = 1;  // a timeout or delta wake is registered under the
-                                              // current token
-    static constexpr uint8_t kNoResumeMark = 2;  // resume_set is none
-
-    bool timed() const { return (marks & kTimedMark) != 0; }
-    // resume_set again after static_set or wait_set changed.
-    void refresh_resume_set() {
-        resume_set = wait_set ? OptionalIndex() : static_set;
-        marks = static_cast<uint8_t>((marks & ~kNoResumeMark) | (resume_set ? 0 : kNoResumeMark));
-    }
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
-static_assert(sizeof(ProcessWait) == 20);
+static_assert(sizeof(ProcessWait) == 16);
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
 // trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
@@ -760,6 +757,10 @@ struct KernelState {
     bool stop_requested = false;
     bool record_deltas = false;
     bool resolver_ran = false;
+    // The sizes of signals and drivers, beside what a body's calls read anyway, so that the check
+    // of an id a body hands in is one compare. Kept where the records are appended.
+    uint32_t signal_ids = 0;
+    uint32_t driver_ids = 0;
     std::vector<PortBinding> port_bindings;
     std::vector<PortAlias> port_aliases;
 
@@ -795,11 +796,11 @@ inline ConstValueView signal_value(const KernelState& st, const KernelSignal& s)
     return arena_view(st, s.value_at, s.size());
 }
 inline ValueView signal_value(KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ConstValueView signal_value(const KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signals.size(), "signal");
+    VEXA_CHECK_INDEX(idx(id), st.signal_ids, "signal");
     return signal_value(st, st.signals[idx(id)]);
 }
 inline ValueView signal_previous(KernelState& st, const KernelSignal& s) {
@@ -817,7 +818,24 @@ inline void signal_keep_previous(KernelSignal& s) {
 }
 
 inline uint32_t driver_size(const Driver& d) {
-    return d.window.hi - d.window.lo;
+    return d.window_size;
+}
+// Where the driver's window starts in the signal's value.
+inline uint32_t driver_window_lo(const KernelState& st, const Driver& d) {
+    return d.windowed ? st.driver_extras[d.extra].window_lo : 0;
+}
+// The driver's window in signal positions.
+inline ByteRange driver_window_range(const KernelState& st, const Driver& d) {
+    const uint32_t lo = driver_window_lo(st, d);
+    return {lo, lo + d.window_size};
+}
+// The window's bytes of a value of the signal's size.
+inline std::span<const uint8_t> driver_window(const KernelState& st, const Driver& d,
+                                              std::span<const uint8_t> full) {
+    const uint32_t lo = driver_window_lo(st, d);
+    VEXA_CHECK(lo <= full.size() && d.window_size <= full.size() - lo,
+               "a driver's window lies outside the value");
+    return full.subspan(lo, d.window_size);
 }
 inline ValueView driver_value(KernelState& st, const Driver& d) {
     return arena_view(st, d.value_at, driver_size(d));
@@ -832,14 +850,42 @@ inline ConstValueView driver_next(const KernelState& st, const Driver& d) {
     return arena_view(st, d.next_at, driver_size(d));
 }
 
-// The driven byte ranges of a driver, sorted and merged.
-inline std::span<const ByteRange> driver_parts(const KernelState& st, const Driver& d) {
+// The driven byte ranges of a driver, sorted and merged: its window, or the parts in its extra.
+// A view lasts while the driver's extra does not move.
+class DriverParts {
+public:
+    explicit DriverParts(ByteRange window) : window_(window) {}
+    explicit DriverParts(std::span<const ByteRange> parts) : parts_(parts), own_(true) {}
+    std::span<const ByteRange> span() const {
+        return own_ ? parts_ : std::span<const ByteRange>(&window_, 1);
+    }
+    const ByteRange* begin() const { return own_ ? parts_.data() : &window_; }
+    const ByteRange* end() const { return begin() + size(); }
+    size_t size() const { return own_ ? parts_.size() : 1; }
+    bool empty() const { return size() == 0; }
+
+private:
+    ByteRange window_;
+    std::span<const ByteRange> parts_;
+    bool own_ = false;
+};
+inline DriverParts driver_parts(const KernelState& st, const Driver& d) {
     if (!d.own_parts) [[likely]]
-        return {&d.window, 1};
-    return st.driver_extras[d.extra].parts;
+        return DriverParts(driver_window_range(st, d));
+    return DriverParts(st.driver_extras[d.extra].parts);
 }
 // The driver's extra, made when it has none.
 DriverExtra& make_driver_extra(KernelState& st, Driver& d);
+// The ring of the driver's projected waveform; makes the driver's extra when it has none.
+inline DriverRing driver_ring(KernelState& st, Driver& d) {
+    return DriverRing(d.queue, make_driver_extra(st, d).ring);
+}
+// Transaction i of the driver's ring (i < d.queue.size()).
+inline const Transaction& ring_transaction(const KernelState& st, const Driver& d, size_t i) {
+    VEXA_CHECK(i < d.queue.size() && d.extra != kNoDriverExtra, "the ring holds a transaction");
+    const TransactionRing& r = st.driver_extras[d.extra].ring;
+    return r.slots[(r.head + i) & r.mask()];
+}
 // The part lists of a driver, made when it has none.
 inline DriverPartLists& part_lists(KernelState& st, Driver& d) {
     DriverExtra& e = make_driver_extra(st, d);
@@ -1138,29 +1184,67 @@ void schedule_waveform_with_nulls(KernelState& state, DriverId driver,
 // Zero-delay assignment of `bytes` to [offset, offset + size) of the driver's value.
 void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  std::span<const uint8_t> bytes);
+// Appends to active_drivers when it is full.
+[[gnu::cold, gnu::noinline]] void list_active_driver_grown(KernelState& state, DriverId driver);
+// Appends to active_drivers, with the growth out of line so that the callers keep few registers.
+[[gnu::always_inline]] inline void list_active_driver(KernelState& state, DriverId driver) {
+    std::vector<DriverId>& list = state.active_drivers;
+    if (list.size() == list.capacity()) [[unlikely]] {
+        list_active_driver_grown(state, driver);
+        return;
+    }
+    if (list.data() + list.size() == list.data() + list.capacity()) __builtin_unreachable();
+    list.push_back(driver);
+}
 // drive_zero_delay for every driver: windows, queued transactions and the checks with their
 // errors.
 void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<const uint8_t> bytes);
+// The driver of the inline zero-delay drives: the process's own driver of a whole value of
+// `size` bytes with nothing in its ring; null for every other case.
+[[gnu::always_inline]] inline Driver* plain_own_driver(KernelState& state, DriverId driver,
+                                                       size_t size) {
+    if (idx(driver) >= state.driver_ids) [[unlikely]]
+        return nullptr;
+    Driver& d = state.drivers[idx(driver)];
+    if (d.owner != idx(state.current_process) || d.windowed || !d.queue.empty() ||
+        size != driver_size(d)) [[unlikely]]
+        return nullptr;
+    return &d;
+}
+// The rest of an inline zero-delay drive once the bytes are in the pending value: a held
+// transaction goes and the driver is listed once.
+[[gnu::always_inline]] inline void note_zero_delay(KernelState& state, Driver& d,
+                                                   DriverId driver) {
+    d.queue.drop_held();  // superseded, like everything queued
+    d.has_next = true;
+    d.next_whole = true;
+    if (!d.listed) {
+        d.listed = true;
+        list_active_driver(state, driver);
+    }
+}
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
-// of a whole value with nothing in its ring: the bytes go into the pending value, a held
-// transaction goes, and the driver is listed once.
+// of a whole value with nothing in its ring: the bytes go into the pending value.
 inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
-        Driver& d = state.drivers[idx(driver)];
-        if (d.owner == idx(state.current_process) && !d.windowed && d.queue.empty() &&
-            bytes.size() == driver_size(d)) [[likely]] {
-            d.queue.drop_held();  // superseded, like everything queued
-            copy_value_bytes(state.values.data() + d.next_at, bytes.data(), bytes.size());
-            d.has_next = true;
-            d.next_whole = true;
-            if (!d.listed) {
-                d.listed = true;
-                state.active_drivers.push_back(driver);
-            }
-            return;
-        }
+    if (Driver* d = plain_own_driver(state, driver, bytes.size())) [[likely]] {
+        copy_value_bytes(state.values.data() + d->next_at, bytes.data(), bytes.size());
+        note_zero_delay(state, *d, driver);
+        return;
     }
     drive_zero_delay_general(state, driver, bytes);
+}
+// drive_zero_delay of a one-byte value, out of line.
+[[gnu::noinline]] void drive_zero_delay_byte_general(KernelState& state, DriverId driver,
+                                                     uint8_t value);
+// drive_zero_delay of a one-byte value (a scalar of an enumeration type, std_ulogic among them),
+// which stays in a register on the inline path.
+inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t value) {
+    if (Driver* d = plain_own_driver(state, driver, 1)) [[likely]] {
+        state.values[d->next_at] = value;
+        note_zero_delay(state, *d, driver);
+        return;
+    }
+    drive_zero_delay_byte_general(state, driver, value);
 }
 // Whether inertial delay rejects the held transaction of `d`, which is due before `due`, when a
 // whole value (the driver's size) is assigned after `delay`.
@@ -1195,7 +1279,7 @@ void schedule_value_general(KernelState& state, DriverId driver, std::span<const
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
-    if (idx(driver) < state.drivers.size()) [[likely]] {
+    if (idx(driver) < state.driver_ids) [[likely]] {
         if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
             return;
     }

@@ -32,7 +32,7 @@ KernelSignal& checked_signal(KernelState& state, SignalId signal) {
 }
 
 bool whole_parts(const Driver& d, uint32_t size) {
-    return !d.own_parts && d.window.lo == 0 && d.window.hi == size;
+    return !d.own_parts && !d.windowed && d.window_size == size;
 }
 
 // Built-in std_logic resolution, element by element over the drivers in order.
@@ -53,7 +53,7 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
     marks.assign(width, 0);
     for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
-        const uint32_t base = d.window.lo;
+        const uint32_t base = driver_window_lo(state, d);
         for (const ByteRange& p : driver_parts(state, d)) {
             uint32_t hi = std::min(p.hi, width);
             if (p.lo >= hi) continue;
@@ -101,7 +101,7 @@ ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     out.assign(signal_value(state, s).bytes());
     for (DriverId di : signal_drivers(state, s)) {
         const Driver& d = state.drivers[idx(di)];
-        const uint32_t base = d.window.lo;
+        const uint32_t base = driver_window_lo(state, d);
         const ConstValueView dv = driver_value(state, d);
         for (const ByteRange& p : driver_parts(state, d)) {
             VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&

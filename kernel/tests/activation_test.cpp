@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kernel/activation.h"
 #include "kernel/kernel.h"
 #include "kernel/tests/cycle_helpers.h"
 #include "kernel/tests/scripted.h"
@@ -100,6 +101,39 @@ TEST(Activation, ImmediateWaitersMarkTheirSignals) {
     EXPECT_FALSE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
     register_outcome(f.k.state, f.p1, ProcessOutcome::on(f.set_b));
     EXPECT_TRUE(signal_immediate_reader(f.k.state, f.k.state.signals[idx(f.b)]));
+}
+
+// The inline registration of the cycle leaves every wait as the general one does: the static
+// set again after other sets, timeouts and forever, and sets of a process without a static set.
+TEST(Activation, InlineRegistrationMatchesTheGeneralOne) {
+    WaitFixture inline_f, general_f;
+    const WaitFixture& f = inline_f;  // the set ids are the same in both
+    const std::vector<std::pair<ProcessId, ProcessOutcome>> steps = {
+        {f.p0, ProcessOutcome::on(f.set_a)},      {f.p0, ProcessOutcome::on(f.set_b)},
+        {f.p0, ProcessOutcome::on(f.set_a)},      {f.p0, ProcessOutcome::on_for(f.set_a, 5)},
+        {f.p0, ProcessOutcome::on(f.set_ab)},     {f.p0, ProcessOutcome::forever()},
+        {f.p0, ProcessOutcome::on(f.set_a)},      {f.p0, ProcessOutcome::after(3)},
+        {f.p0, ProcessOutcome::on(f.set_a)},      {f.p1, ProcessOutcome::on(f.set_b)},
+        {f.p1, ProcessOutcome::on(f.set_b)},      {f.p1, ProcessOutcome::on(f.set_a)},
+        {f.p1, ProcessOutcome::forever()},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto [p, outcome] = steps[i];
+        register_wait(inline_f.k.state, p, outcome);
+        register_outcome(general_f.k.state, p, outcome);
+        for (ProcessId q : {f.p0, f.p1}) {
+            const ProcessWait &a = inline_f.wait(q), &b = general_f.wait(q);
+            EXPECT_EQ(a.waiting, b.waiting);
+            EXPECT_EQ(a.wait_set, b.wait_set);
+            EXPECT_EQ(a.timed, b.timed);
+        }
+        for (SignalId s : {f.a, f.b})
+            EXPECT_EQ(inline_f.wait_watchers(s).size(), general_f.wait_watchers(s).size());
+        EXPECT_EQ(inline_f.k.state.timers.size(), general_f.k.state.timers.size());
+    }
+    // No set has the id of an absent index.
+    EXPECT_THROW((void)ProcessOutcome::on(UINT32_MAX), InternalError);
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {

@@ -43,7 +43,7 @@ struct DriverFixture : ::testing::Test, DriverState {};
 
 // "10:1" is a whole transaction due at 10 ns holding '1'; "5[2,4):UU11UUUU" a part; " null".
 // With the state, a transaction held outside the ring comes first.
-std::string describe(const Driver& d, const KernelState* st = nullptr) {
+std::string describe(const Driver& d, const KernelState& st) {
     std::string out;
     auto add = [&](uint64_t time, const std::optional<ByteRange>& part,
                    std::span<const uint8_t> value, bool null) {
@@ -55,9 +55,9 @@ std::string describe(const Driver& d, const KernelState* st = nullptr) {
         out += ':' + letters(value);
         if (null) out += " null";
     };
-    if (st && d.queue.held()) add(d.queue.held_due(), std::nullopt, driver_next(*st, d).bytes(), false);
+    if (d.queue.held()) add(d.queue.held_due(), std::nullopt, driver_next(st, d).bytes(), false);
     for (size_t i = 0; i < d.queue.size(); ++i) {
-        const Transaction& t = d.queue[i];
+        const Transaction& t = ring_transaction(st, d, i);
         add(t.time, t.part, t.value.bytes(), t.null);
     }
     return out;
@@ -185,7 +185,7 @@ TEST_F(DriverFixture, ProjectedWaveformEditing) {
     for (const QueueCase& c : cases) {
         DriverState f;
         for (const Assign& a : c.steps) assign(f.st(), DriverId{c.driver}, a);
-        EXPECT_EQ(describe(f.drv(c.driver), &f.st()), c.queue) << c.what;
+        EXPECT_EQ(describe(f.drv(c.driver), f.st()), c.queue) << c.what;
     }
 }
 
@@ -258,12 +258,13 @@ void model_assign(std::vector<ModelTx>& q, uint64_t now, const std::vector<Model
 }
 
 std::string describe_model(const std::vector<ModelTx>& q) {
-    Driver d;
+    KernelState st;
+    Driver& d = st.drivers.emplace_back();
     for (const ModelTx& t : q)
-        d.queue.push_back(
+        driver_ring(st, d).push_back(
             Transaction{ValueBuf(t.value), t.time,
                         t.whole ? std::nullopt : std::optional<ByteRange>({t.lo, t.hi}), t.null});
-    return describe(d);
+    return describe(d, st);
 }
 
 TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
@@ -306,7 +307,7 @@ TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
                 schedule_waveform_with_nulls(f.st(), DriverId{1}, w,
                                              std::span<const bool>(bool_flags, n), m, part);
             model_assign(model, f.st().now, fresh, m, part, 8);
-            ASSERT_EQ(describe(f.drv(1), &f.st()), describe_model(model))
+            ASSERT_EQ(describe(f.drv(1), f.st()), describe_model(model))
                 << "round " << round << " step " << step;
         }
     }
@@ -316,27 +317,27 @@ TEST_F(DriverFixture, WaveformOfSeveralElements) {
     auto w =
         test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 10 * kNs}, {logic("1"), 15 * kNs}});
     schedule_waveform(st(), DriverId{0}, w, I, std::nullopt);
-    EXPECT_EQ(describe(drv(0), &st()), "5:1 10:0 15:1");
+    EXPECT_EQ(describe(drv(0), st()), "5:1 10:0 15:1");
     ASSERT_EQ(st().timers.size(), 3u);
     EXPECT_EQ(st().timers.top().due, 5 * kNs);
 
     // A second waveform deletes from its first time on; pulse rejection looks at what is left.
     auto w2 = test::waveform({{logic("1"), 12 * kNs}, {logic("0"), 20 * kNs}});
     schedule_waveform(st(), DriverId{0}, w2, I, std::nullopt);
-    EXPECT_EQ(describe(drv(0), &st()), "12:1 20:0");
+    EXPECT_EQ(describe(drv(0), st()), "12:1 20:0");
     EXPECT_EQ(st().timers.size(), 5u);  // entries are never withdrawn
 
     bool nulls[] = {false, true};
     auto w3 = test::waveform({{logic("1"), 30 * kNs}, {logic("0"), 40 * kNs}});
     schedule_waveform_with_nulls(st(), DriverId{0}, w3, nulls, T, std::nullopt);
-    EXPECT_EQ(describe(drv(0), &st()), "12:1 20:0 30:1 40:0 null");
+    EXPECT_EQ(describe(drv(0), st()), "12:1 20:0 30:1 40:0 null");
 }
 
 TEST_F(DriverFixture, DelaysSaturate) {
     st().now = UINT64_MAX - 5;
     auto w = test::waveform({{logic("1"), 10 * kNs}});
     schedule_waveform(st(), DriverId{0}, w, T, std::nullopt);
-    EXPECT_EQ(describe(drv(0), &st()), "max:1");
+    EXPECT_EQ(describe(drv(0), st()), "max:1");
     EXPECT_EQ(st().timers.top().due, kNever);
 }
 
@@ -369,25 +370,36 @@ TEST_F(DriverFixture, ZeroDelayAssignments) {
 TEST_F(DriverFixture, DriveZeroDelayDropsDelayedTransactions) {
     auto w = test::waveform({{logic("1"), 10 * kNs}});
     schedule_waveform(st(), DriverId{0}, w, T, std::nullopt);
-    EXPECT_EQ(describe(drv(0), &st()), "10:1");
+    EXPECT_EQ(describe(drv(0), st()), "10:1");
     EXPECT_EQ(st().timers.size(), 1u);  // the direct path for one delayed value
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "1");
     drive_zero_delay(st(), DriverId{0}, logic("0").bytes());
-    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(describe(drv(0), st()), "");
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "0");
     // So does schedule_value with zero delay.
     schedule_value(st(), DriverId{0}, logic("1").bytes(), 10 * kNs, T);
     schedule_value(st(), DriverId{0}, logic("Z").bytes(), 0, T);
-    EXPECT_EQ(describe(drv(0), &st()), "");
+    EXPECT_EQ(describe(drv(0), st()), "");
     EXPECT_TRUE(drv(0).has_next);
     EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "Z");
+    // And the one-byte drive, over a held transaction and over a ring.
+    schedule_value(st(), DriverId{0}, logic("1").bytes(), 10 * kNs, T);
+    drive_zero_delay_byte(st(), DriverId{0}, std_logic::H);
+    EXPECT_EQ(describe(drv(0), st()), "");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "H");
+    auto two = test::waveform({{logic("1"), 10 * kNs}, {logic("0"), 20 * kNs}});
+    schedule_waveform(st(), DriverId{0}, two, T, std::nullopt);
+    drive_zero_delay_byte(st(), DriverId{0}, std_logic::L);
+    EXPECT_EQ(describe(drv(0), st()), "");
+    EXPECT_EQ(letters(driver_projected_value(st(), DriverId{0})), "L");
+    EXPECT_EQ(st().active_drivers, (std::vector<DriverId>{DriverId{0}}));
 
     // drive_slice over a queue builds its full value from the projected value.
     DriverState f;
     auto q = test::waveform({{logic("00000000"), 10 * kNs}});
     schedule_waveform(f.st(), DriverId{1}, q, T, std::nullopt);
     drive_slice(f.st(), DriverId{1}, 6, logic("11").bytes());
-    EXPECT_EQ(describe(f.drv(1), &f.st()), "0[6,8):00000011 10[0,6):00000000");
+    EXPECT_EQ(describe(f.drv(1), f.st()), "0[6,8):00000011 10[0,6):00000000");
     EXPECT_FALSE(f.drv(1).has_next);
     EXPECT_EQ(letters(driver_projected_value(f.st(), DriverId{1})), "00000000");
 }
@@ -481,6 +493,13 @@ TEST_F(DriverFixture, BrokenPreconditionsAreInternalErrors) {
               "value has the wrong size for the signal");
     EXPECT_THROW(drive_slice(st(), DriverId{1}, 7, logic("11").bytes()), InternalError);
     EXPECT_THROW(drive_zero_delay(st(), DriverId{9}, logic("1").bytes()), InternalError);
+    // The one-byte drive leaves them to the general path too.
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{2}, 1); }),
+              "a process may only assign through its own drivers");
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{1}, std_logic::L1); }),
+              "value has the wrong size for the signal");
+    EXPECT_EQ(message([&] { drive_zero_delay_byte(st(), DriverId{9}, std_logic::L1); }),
+              "driver: index 9 out of range (size 3)");
     // Index checks name the index and the table.
     EXPECT_EQ(message([&] { (void)driver_projected_value(st(), DriverId{9}); }),
               "driver: index 9 out of range (size 3)");

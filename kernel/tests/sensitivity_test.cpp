@@ -129,6 +129,13 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     EXPECT_EQ(signal_edge(st, n, true), EdgeAnswer::DoesNotApply);
     signal_value(st, s).assign(bytes({9}).bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::DoesNotApply);
+    // A value before the event that is no std_ulogic position, whatever the current one is.
+    for (uint8_t cur : {std_logic::L1, std_logic::L0, std_logic::H}) {
+        signal_value(st, s).assign(bytes({cur}).bytes());
+        signal_previous(st, st.signals[idx(s)]).assign(bytes({14}).bytes());
+        EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::DoesNotApply);
+        EXPECT_EQ(signal_edge(st, s, false), EdgeAnswer::DoesNotApply);
+    }
 }
 
 TEST(Sensitivity, PartWatchersWakeOnlyWhenTheirBytesChange) {

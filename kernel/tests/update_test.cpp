@@ -110,8 +110,8 @@ TEST(Resolution, ElementsOfPartDrivers) {
     spec.parts = {{{0, 2}}, {{1, 3}}};
     Net net(std::move(spec));
     // Drivers keep the bytes of their windows: [0, 2) and [1, 3).
-    net.set_driver(0, ValueBuf(driver_window(net.drv(0), logic("10UU").bytes())));
-    net.set_driver(1, ValueBuf(driver_window(net.drv(1), logic("U1ZU").bytes())));
+    net.set_driver(0, ValueBuf(driver_window(net.st(), net.drv(0), logic("10UU").bytes())));
+    net.set_driver(1, ValueBuf(driver_window(net.st(), net.drv(1), logic("U1ZU").bytes())));
     auto v = compute_driving_value(net.st(), SignalId{0});
     ASSERT_TRUE(v.has_value() && v->has_value());
     EXPECT_EQ(letters(**v), "1XZU");  // element 3 has no driver: the current element
@@ -126,14 +126,15 @@ TEST(Resolution, PartCompositionWithoutResolution) {
     spec.init = logic("UUUU");
     spec.parts = {{{0, 2}}, {{2, 3}}};
     Net net(std::move(spec));
-    net.set_driver(0, ValueBuf(driver_window(net.drv(0), logic("10XX").bytes())));
-    net.set_driver(1, ValueBuf(driver_window(net.drv(1), logic("XX1X").bytes())));
+    net.set_driver(0, ValueBuf(driver_window(net.st(), net.drv(0), logic("10XX").bytes())));
+    net.set_driver(1, ValueBuf(driver_window(net.st(), net.drv(1), logic("XX1X").bytes())));
     net.drv(1).disconnected = true;  // not consulted by composition
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.value()), "101U");
     // Where parts overlap, the later driver wins.
     net.drv(0).own_parts = false;  // its one part is its window
-    net.drv(0).window = {0, 4};
+    net.drv(0).windowed = false;
+    net.drv(0).window_size = 4;
     net.drv(0).value_at = arena_add(net.st(), logic("0000").bytes(), 2);  // room for the window
     net.drv(0).next_at = net.drv(0).value_at + 4;
     ASSERT_TRUE(net.update().has_value());
