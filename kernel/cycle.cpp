@@ -760,7 +760,7 @@ KernelError delta_limit_error(const Kernel& k) {
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
             st.current_process = kNoProcess;
-            register_wait_after_run(st, p, outcome);
+            register_wait(st, p, outcome);
         }
     }
     st.activations += activations;

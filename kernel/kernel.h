@@ -391,24 +391,9 @@ struct ProcessWait {
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from the default
     uint8_t postponed = 0;
-    uint8_t marks = kNoResumeMark;  // kTimedMark, kNoResumeMark
-    // The set a wait needs nothing more for: static_set while no wait_set is registered. It
-    // follows the flags, so that with the flags clear the pair reads like the outcome of a wait
-    // on it (see register_wait_after_run).
-    OptionalIndex resume_set;
-
-    static constexpr uint8_t kTimedMark = 1;  // a timeout or delta wake is registered under the
-                                              // current token
-    static constexpr uint8_t kNoResumeMark = 2;  // resume_set is none
-
-    bool timed() const { return (marks & kTimedMark) != 0; }
-    // resume_set again after static_set or wait_set changed.
-    void refresh_resume_set() {
-        resume_set = wait_set ? OptionalIndex() : static_set;
-        marks = static_cast<uint8_t>((marks & ~kNoResumeMark) | (resume_set ? 0 : kNoResumeMark));
-    }
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
-static_assert(sizeof(ProcessWait) == 20);
+static_assert(sizeof(ProcessWait) == 16);
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
 // trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
