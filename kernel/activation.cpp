@@ -75,13 +75,11 @@ void register_wait_set(KernelState& state, ProcessId process, uint32_t set) {
 void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outcome) {
     VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     const uint32_t p = idx(process);
-    note_wait_trigger(state, state.waits[p]);
     const bool sensitive = outcome.sensitive();
     {
         ProcessWait& w = state.waits[p];
         // Waiting on the sensitivity list costs only the flag.
-        if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set &&
-            !w.wait_set) {
+        if (outcome.kind == OutcomeKind::Sensitivity && w.resume_set == outcome.set) {
             w.waiting = 1;
             return;
         }
@@ -102,11 +100,12 @@ void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outc
         } else if (!dynamic) {
             state.waits[p].wait_set.reset();
         }
+        state.waits[p].refresh_resume_set();
     }
     ProcessWait& w = state.waits[p];
     w.waiting = sensitive ? 1 : 0;
     if (outcome.timed()) {
-        w.timed = 1;
+        w.marks |= ProcessWait::kTimedMark;
         const uint64_t token = state.processes[p].token;
         if (outcome.timeout > 0) {
             state.timer_seq += 1;
@@ -137,10 +136,13 @@ void run_process(KernelState& state, std::span<std::unique_ptr<KernelProcess>> b
                  ProcessId process) {
     VEXA_CHECK_INDEX(idx(process), state.processes.size(), "process");
     state.activations += 1;
-    ProcessWait& wait = state.waits[idx(process)];
-    wait.trigger = wait.default_trigger;
+    restore_default_trigger(state, state.waits[idx(process)], idx(process));
     ProcessOutcome outcome = run_body(state, bodies, process);
     register_outcome(state, process, outcome);
+}
+
+ProcessOutcome IdleProcess::run(KernelState&) {
+    return ProcessOutcome::forever();
 }
 
 void process_order(Kernel& kernel) {

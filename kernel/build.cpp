@@ -98,6 +98,7 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
     KernelSignal& s = st.signals.emplace_back();
     st.signal_ids = static_cast<uint32_t>(st.signals.size());
     s.repr = repr;
+    if (repr.kind == ReprKind::Int) s.repr.count = 0;  // unused; signal_edge reads 1 as one byte
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
     st.change_counts.push_back(0);
@@ -142,7 +143,7 @@ void build_trigger_groups(KernelState& state) {
         auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
             if (e.range != kWholeSignal || state.processes[idx(e.process)].immediate)
                 return std::nullopt;
-            return state.waits[idx(e.process)].default_trigger.get();
+            return state.processes[idx(e.process)].default_trigger.get();
         };
         for (uint32_t i = s.watch_start; i < n;) {
             const std::optional<uint32_t> t = trigger_of(list[i]);
@@ -482,7 +483,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         VEXA_CHECK(idx(pt.process) < st.processes.size(),
                    "a trigger names a process that does not exist");
         st.waits[idx(pt.process)].trigger = pt.trigger;
-        st.waits[idx(pt.process)].default_trigger = pt.trigger;
+        st.processes[idx(pt.process)].default_trigger = pt.trigger;
     }
 
     // Triggers.
@@ -523,6 +524,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
         st.waits[idx(ss.process)].static_set = ss.set;
+        st.waits[idx(ss.process)].refresh_resume_set();
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

@@ -225,7 +225,7 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
 // ---------------------------------------------------------------------------------------------
 // Initialisation
 
-std::expected<void, KernelError> initialise(Kernel& k) {
+[[gnu::noinline]] std::expected<void, KernelError> initialise(Kernel& k) {
     KernelState& st = k.state;
     k.started = true;
 
@@ -331,8 +331,7 @@ std::expected<void, KernelError> immediate_loop(Kernel& k) {
         for (size_t i = 0; i < taken.size(); ++i) {
             const ProcessId p = taken[i];
             st.activations += 1;
-            ProcessWait& w = st.waits[idx(p)];
-            w.trigger = w.default_trigger;
+            restore_default_trigger(st, st.waits[idx(p)], idx(p));
             ProcessOutcome outcome = run_body(st, k.bodies, p);
             register_wait(st, p, outcome);
         }
@@ -577,6 +576,30 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
     return {};
 }
 
+// The activation of a woken process in the general case: it stops waiting, a postponed one is
+// listed to run at the end of the time step, the others run from their default trigger. True
+// when the body ran.
+[[gnu::noinline]] bool activate(KernelState& st, std::unique_ptr<KernelProcess>* bodies,
+                                ProcessId p) {
+    const uint32_t pi = idx(p);
+    ProcessWait& w = st.waits[pi];
+    stop_waiting(st, w, pi);
+    if (w.postponed) {
+        st.postponed_ready.push_back(p);
+        return false;
+    }
+    restore_default_trigger(st, w, pi);
+    if (st.process_times) {
+        register_wait(st, p, run_body_timed(st, *bodies[pi], p));
+        return true;
+    }
+    st.current_process = p;
+    const ProcessOutcome outcome = bodies[pi]->run(st);
+    st.current_process = kNoProcess;
+    register_wait(st, p, outcome);
+    return true;
+}
+
 KernelError delta_limit_error(const Kernel& k) {
     const KernelState& st = k.state;
     KernelError::DeltaLimit e;
@@ -595,7 +618,8 @@ KernelError delta_limit_error(const Kernel& k) {
 }
 
 // One cycle at the time and delta that the loop head chose.
-std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
+[[gnu::always_inline]] inline std::expected<void, KernelError> run_cycle(Kernel& k,
+                                                                          bool advanced) {
     KernelState& st = k.state;
     const uint64_t c = ++st.cycle;
     k.last_ran.clear();
@@ -714,34 +738,30 @@ std::expected<void, KernelError> run_cycle(Kernel& k, bool advanced) {
         recorders_ran(st, k.ran_scratch);
         k.ran_scratch.clear();
     }
-    // Bodies reach the kernel state only, never the cycle's lists. A trigger changes only while
-    // its process runs, so with no process off its default trigger every trigger is the default.
-    // Bodies may add to the kernel's tables, so records are found again after each run.
+    // Bodies reach the kernel state only, never the cycle's lists, but may add to the kernel's
+    // tables, so records are found again after each run.
     const ProcessId* woken = k.woken.data();
     const size_t count = k.woken.size();
     uint64_t activations = 0;
     std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
-    const bool timed = st.process_times.has_value();
-    for (size_t i = 0; i < count; ++i) {
-        const ProcessId p = woken[i];
-        const uint32_t pi = idx(p);
-        ProcessWait& w = st.waits[pi];
-        stop_waiting(st, w, pi);
-        if (w.postponed) [[unlikely]] {
-            st.postponed_ready.push_back(p);
-            continue;
+    if (st.process_times) [[unlikely]] {
+        for (size_t i = 0; i < count; ++i) activations += activate(st, bodies, woken[i]) ? 1 : 0;
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const ProcessId p = woken[i];
+            const uint32_t pi = idx(p);
+            ProcessWait& w = st.waits[pi];
+            if (wait_needs_care(w)) [[unlikely]] {
+                activations += activate(st, bodies, p) ? 1 : 0;
+                continue;
+            }
+            w.waiting = 0;
+            activations += 1;
+            st.current_process = p;
+            const ProcessOutcome outcome = bodies[pi]->run(st);
+            st.current_process = kNoProcess;
+            register_wait_after_run(st, p, outcome);
         }
-        activations += 1;
-        if (st.trigger_deviants != 0) [[unlikely]]
-            w.trigger = w.default_trigger;
-        if (timed) [[unlikely]] {
-            register_wait(st, p, run_body_timed(st, *bodies[pi], p));
-            continue;
-        }
-        st.current_process = p;
-        const ProcessOutcome outcome = bodies[pi]->run(st);
-        st.current_process = kNoProcess;
-        register_wait(st, p, outcome);
     }
     st.activations += activations;
 

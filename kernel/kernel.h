@@ -376,21 +376,39 @@ struct ProcessRecord {
     // Timeouts and delta wakes carry the token they were registered under; it changes when a
     // process that has one resumes, so that the others are stale.
     uint64_t token = 0;
+    OptionalIndex default_trigger;  // the trigger each activation starts with
     uint16_t order_key = 0;
     bool immediate = false;
 };
+static_assert(sizeof(ProcessRecord) == 16);
 
 // Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
     OptionalIndex trigger;
-    OptionalIndex default_trigger;
     OptionalIndex static_set;
     OptionalIndex wait_set;  // a registered set other than the static one
+    // The flags, read together as one word by the activation.
     uint8_t waiting = 0;
-    uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from default_trigger
+    uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from the default
     uint8_t postponed = 0;
-    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
+    uint8_t marks = kNoResumeMark;  // kTimedMark, kNoResumeMark
+    // The set a wait needs nothing more for: static_set while no wait_set is registered. It
+    // follows the flags, so that with the flags clear the pair reads like the outcome of a wait
+    // on it (see register_wait_after_run).
+    OptionalIndex resume_set;
+
+    static constexpr uint8_t kTimedMark = 1;  // a timeout or delta wake is registered under the
+                                              // current token
+    static constexpr uint8_t kNoResumeMark = 2;  // resume_set is none
+
+    bool timed() const { return (marks & kTimedMark) != 0; }
+    // resume_set again after static_set or wait_set changed.
+    void refresh_resume_set() {
+        resume_set = wait_set ? OptionalIndex() : static_set;
+        marks = static_cast<uint8_t>((marks & ~kNoResumeMark) | (resume_set ? 0 : kNoResumeMark));
+    }
 };
+static_assert(sizeof(ProcessWait) == 20);
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
 // trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
@@ -1115,17 +1133,29 @@ SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr re
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);
 
-// Keeps trigger_deviants up to date after a process body may have changed its trigger.
-inline void note_wait_trigger(KernelState& state, ProcessWait& w) {
-    if (w.off_default == 0 && w.trigger == w.default_trigger) [[likely]]
-        return;
-    const bool off = w.trigger != w.default_trigger;
-    if (off == (w.off_default != 0)) return;
-    w.off_default = off ? 1 : 0;
+// Gives the running process another trigger for its next wait, or none (only until its next
+// activation, which starts with the default again).
+inline void set_wait_trigger(KernelState& state, OptionalIndex trigger) {
+    const uint32_t p = idx(state.current_process);
+    VEXA_CHECK(p < state.waits.size(), "a trigger is set outside a process run");
+    VEXA_CHECK(!trigger || *trigger < state.trigger_ranges.size(), "the trigger exists");
+    ProcessWait& w = state.waits[p];
+    w.trigger = trigger;
+    const uint8_t off = trigger != state.processes[p].default_trigger ? 1 : 0;
+    if (off == w.off_default) return;
+    w.off_default = off;
     if (off)
         state.trigger_deviants += 1;
     else
         state.trigger_deviants -= 1;
+}
+// The default trigger back for an activation of a process off it.
+inline void restore_default_trigger(KernelState& state, ProcessWait& w, uint32_t process) {
+    if (w.off_default == 0) [[likely]]
+        return;
+    w.trigger = state.processes[process].default_trigger;
+    w.off_default = 0;
+    state.trigger_deviants -= 1;
 }
 
 // Appends the terms of a trigger (depth first) to `leaves`.
@@ -1241,6 +1271,37 @@ inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t v
 // whole value (the driver's size) is assigned after `delay`.
 bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
                    uint64_t due, uint64_t delay, DelayMechanism mechanism);
+// hold_transaction once the checks passed and the due time is known, out of line: the cases
+// with a held transaction due earlier and values of other sizes than 1 and 8 bytes.
+[[gnu::noinline]] bool hold_value(KernelState& state, Driver& d, DriverId driver,
+                                  std::span<const uint8_t> value, uint64_t due, uint64_t delay,
+                                  DelayMechanism mechanism);
+// What the inline part of hold_transaction did: held the value, left it to hold_value, or found
+// that the general rules must decide.
+enum class HoldStep : uint8_t { Held, OutOfLine, General };
+// The inline part of hold_transaction: values of one and eight bytes with nothing held earlier.
+// No value is live across a call in it, so that the callers keep few registers.
+[[gnu::always_inline]] inline HoldStep hold_inline(KernelState& state, Driver& d, DriverId driver,
+                                                   std::span<const uint8_t> value,
+                                                   uint64_t delay) {
+    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
+        value.size() != driver_size(d))
+        return HoldStep::General;
+    const uint64_t due = saturating_add(state.now, delay);
+    if (due == kNever || due == state.now) [[unlikely]]
+        return HoldStep::General;
+    // The driver's slots lie in the arena by construction.
+    uint8_t* next = state.values.data() + d.next_at;
+    if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]
+        std::memcpy(next, value.data(), 8);
+    else if (value.size() == 1 && !(d.queue.held() && d.queue.held_due() < due))
+        *next = value[0];
+    else
+        return HoldStep::OutOfLine;
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return HoldStep::Held;
+}
 // A delayed whole value that is not null, assigned to the process's own driver of the whole
 // signal, when it leaves the driver with this one transaction: held in the next slot. False when
 // the general rules must decide (the checks and their errors among them).
@@ -1248,31 +1309,29 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
                                                     uint64_t delay, DelayMechanism mechanism) {
-    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
-        value.size() != driver_size(d))
-        return false;
-    const uint64_t due = saturating_add(state.now, delay);
-    if (due == kNever || due == state.now) [[unlikely]]
-        return false;
-    if (d.queue.held() && d.queue.held_due() < due) [[unlikely]] {
-        if (!held_rejected(state, d, value, due, delay, mechanism)) return false;
-    }
-    // The driver's slots lie in the arena by construction.
-    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
-    d.queue.hold(due);
-    mark_driver_later(state, driver, due);
-    return true;
+    const HoldStep step = hold_inline(state, d, driver, value, delay);
+    if (step != HoldStep::OutOfLine) return step == HoldStep::Held;
+    return hold_value(state, d, driver, value, saturating_add(state.now, delay), delay, mechanism);
 }
 // schedule_value for every case: zero delay, windows, queued transactions, the checks.
 void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
                             uint64_t delay, DelayMechanism mechanism);
+// schedule_value after hold_inline left it to hold_value: that, or the general rules.
+[[gnu::noinline]] void schedule_value_out_of_line(KernelState& state, DriverId driver,
+                                                  std::span<const uint8_t> value, uint64_t delay,
+                                                  DelayMechanism mechanism);
 // schedule_waveform for one element of the whole value given as bytes, which stay the caller's.
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
     if (idx(driver) < state.driver_ids) [[likely]] {
-        if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
+        const HoldStep step = hold_inline(state, state.drivers[idx(driver)], driver, value, delay);
+        if (step == HoldStep::Held) [[likely]]
             return;
+        if (step == HoldStep::OutOfLine) {
+            schedule_value_out_of_line(state, driver, value, delay, mechanism);
+            return;
+        }
     }
     schedule_value_general(state, driver, value, delay, mechanism);
 }
@@ -1298,7 +1357,8 @@ public:
 // A process that never wakes again.
 class IdleProcess final : public KernelProcess {
 public:
-    ProcessOutcome run(KernelState&) override { return ProcessOutcome::forever(); }
+    // Out of line, so that calls of bodies are not guessed to reach it.
+    ProcessOutcome run(KernelState&) override;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -120,20 +120,30 @@ TEST(Activation, InlineRegistrationMatchesTheGeneralOne) {
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         const auto [p, outcome] = steps[i];
-        register_wait(inline_f.k.state, p, outcome);
+        // As the cycle does: the process stops waiting, runs and registers.
+        KernelState& st = inline_f.k.state;
+        ProcessWait& w = st.waits[idx(p)];
+        stop_waiting(st, w, idx(p));
+        if (wait_needs_care(w))
+            register_wait(st, p, outcome);
+        else
+            register_wait_after_run(st, p, outcome);
+        stop_waiting(general_f.k.state, general_f.k.state.waits[idx(p)], idx(p));
         register_outcome(general_f.k.state, p, outcome);
         for (ProcessId q : {f.p0, f.p1}) {
             const ProcessWait &a = inline_f.wait(q), &b = general_f.wait(q);
             EXPECT_EQ(a.waiting, b.waiting);
             EXPECT_EQ(a.wait_set, b.wait_set);
-            EXPECT_EQ(a.timed, b.timed);
+            EXPECT_EQ(a.timed(), b.timed());
         }
         for (SignalId s : {f.a, f.b})
             EXPECT_EQ(inline_f.wait_watchers(s).size(), general_f.wait_watchers(s).size());
         EXPECT_EQ(inline_f.k.state.timers.size(), general_f.k.state.timers.size());
     }
-    // No set has the id of an absent index.
-    EXPECT_THROW((void)ProcessOutcome::on(UINT32_MAX), InternalError);
+    // No set has the id of an absent index, not even for a process without a static set.
+    stop_waiting(inline_f.k.state, inline_f.k.state.waits[1], 1);
+    EXPECT_THROW(register_wait_after_run(inline_f.k.state, f.p1, ProcessOutcome::on(UINT32_MAX)),
+                 InternalError);
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {
@@ -167,7 +177,7 @@ TEST(Activation, RunProcessCountsAndSetsTheTrigger) {
         d, "p",
         [=](KernelState& st, uint32_t) {
             seen->push_back(idx(st.current_process));
-            st.waits[idx(st.current_process)].trigger.reset();  // a body may drop it
+            set_wait_trigger(st, OptionalIndex());  // a body may drop it
             return ProcessOutcome::after(3);
         },
         [=](ProcessDrivers& h) {
@@ -192,6 +202,35 @@ TEST(Activation, RunProcessCountsAndSetsTheTrigger) {
     });
     run_process(k.state, k.bodies, p);
     EXPECT_EQ(k.state.timers.size(), 2u);
+}
+
+// What a body hands the kernel in a later run, woken by an event, is checked: a trigger that does
+// not exist, and a set that does not exist from a process with a dynamic wait or a static set.
+TEST(Activation, ABodysBadTriggerOrSetIsAnInternalError) {
+    enum class Bad { Trigger, SetAfterDynamicWait, SetWithStaticSet };
+    for (Bad bad : {Bad::Trigger, Bad::SetAfterDynamicWait, Bad::SetWithStaticSet}) {
+        KernelDesign d = new_kernel_design();
+        SignalId a = add_logic(d, "a", "0");
+        add_stimulus(d, "stim", a, {{1, logic("1")}});
+        auto set = std::make_shared<uint32_t>();
+        add_scripted(
+            d, "p",
+            [=](KernelState& st, uint32_t run) {
+                if (run == 0) return ProcessOutcome::on(*set);
+                if (bad == Bad::Trigger) {
+                    set_wait_trigger(st, 7);
+                    return ProcessOutcome::on(*set);
+                }
+                return ProcessOutcome::on(UINT32_MAX);
+            },
+            [=](ProcessDrivers& h) {
+                *set = h.add_sensitivity_set(std::vector{SignalPart::whole(a)});
+                if (bad != Bad::SetAfterDynamicWait) h.set_static_sensitivity(*set);
+            });
+        Kernel k = build(std::move(d));
+        EXPECT_THROW((void)run_until(k, UINT64_MAX, UINT64_MAX), InternalError)
+            << static_cast<int>(bad);
+    }
 }
 
 TEST(Activation, ProcessOrderPolicies) {
@@ -266,7 +305,7 @@ TEST(Activation, ProcessesSharingATriggerWakeTogetherAndOneMayChangeItsOwn) {
             d, "ff" + std::to_string(i), {SignalPart::whole(clk)},
             [=](KernelState& st, uint32_t run) {
                 if (run > 0) log->push_back(st.now);
-                if (changes) st.waits[idx(st.current_process)].trigger = *falling;
+                if (changes) set_wait_trigger(st, *falling);
             },
             [=](ProcessDrivers& h) {
                 h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));

@@ -301,7 +301,7 @@ TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     EXPECT_TRUE(st.has_immediate && k.immediate_present);
     EXPECT_EQ(st.waits[1].static_set, std::optional<uint32_t>(set));
     EXPECT_EQ(st.waits[0].trigger, std::optional<uint32_t>(0));
-    EXPECT_EQ(st.waits[0].default_trigger, std::optional<uint32_t>(0));
+    EXPECT_EQ(st.processes[0].default_trigger, std::optional<uint32_t>(0));
     EXPECT_FALSE(st.waits[1].trigger.has_value());
     ASSERT_EQ(st.trigger_leaves.size(), 2u);
     EXPECT_EQ(st.trigger_leaves[0].kind, 1);
