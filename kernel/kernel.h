@@ -1361,8 +1361,9 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
                        std::vector<ProcessId>& woken);
 // signal_event_notify without telling the recorders; the caller reports the signal later with
 // report_signal_change, before the signal can change again.
-inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                           std::vector<ProcessId>& woken) {
+[[gnu::always_inline]] inline void signal_event_notify_unreported(KernelState& state,
+                                                                  SignalId signal, uint64_t cycle,
+                                                                  std::vector<ProcessId>& woken) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     KernelSignal& s = state.signals[idx(signal)];
     state.events += 1;
