@@ -1078,7 +1078,6 @@ struct Kernel {
     std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
-    std::vector<ProcessId> group_scratch;  // wake_groups' gathering space; never shrinks
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
     std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
