@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "kernel/kernel.h"
 #include "platform/hash_map.h"
+#include "platform/pages.h"
 
 namespace vexa::kernel {
 
@@ -98,6 +100,7 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
     KernelSignal& s = st.signals.emplace_back();
     st.signal_ids = static_cast<uint32_t>(st.signals.size());
     s.repr = repr;
+    if (repr.kind == ReprKind::Int) s.repr.count = 0;  // unused; signal_edge reads 1 as one byte
     s.value_at = arena_add(st, init, 3);
     s.previous_at = s.value_at + repr.byte_size();
     st.change_counts.push_back(0);
@@ -329,6 +332,32 @@ bool find_conflicts(const KernelState& st, std::span<const DriverId> list,
 
 }  // namespace
 
+namespace {
+
+// Gives the pages of a design table back to the system as construction reads it front to back,
+// a step at a time, so that the table and the kernel's records made from it are not both whole
+// in memory. Its elements must not need their bytes when destroyed.
+class ReadRelease {
+public:
+    template <class T>
+        requires std::is_trivially_destructible_v<T>
+    explicit ReadRelease(std::span<const T> table) : table_(std::as_bytes(table)) {}
+    // Everything before byte `done` is read and not read again.
+    void read_up_to(size_t done) {
+        if (done < released_ + kStep || done > table_.size()) return;
+        auto* from = const_cast<std::byte*>(table_.data()) + released_;
+        platform::release_pages(from, done - released_);
+        released_ = done;
+    }
+
+private:
+    static constexpr size_t kStep = size_t{1} << 20;
+    std::span<const std::byte> table_;
+    size_t released_ = 0;
+};
+
+}  // namespace
+
 std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOptions options) {
     Kernel kernel;
     kernel.options = options;
@@ -346,14 +375,17 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         return !design.resolvers.empty() && design.resolvers.get(signal) != nullptr;
     };
     size_t arena_bytes = 3 * design.init_values.size();
+    size_t extras = 0;
     for (const DesignDriver& dd : design.drivers) {
         VEXA_CHECK(idx(dd.signal) < signal_count, "a driver names a signal that does not exist");
         const uint32_t size = design.signals[idx(dd.signal)].repr.byte_size();
         const ByteRange w = window_of(dd.parts, size, resolved(dd.signal));
         arena_bytes += 2 * size_t{w.hi - w.lo};
+        if (w != ByteRange{0, size} || dd.parts.size() != 1 || dd.parts[0] != w) ++extras;
     }
     st.values.reserve(arena_bytes);
     st.drivers.reserve(design.drivers.size());
+    st.driver_extras.reserve(extras);
     for (size_t i = 0; i < design.drivers.size(); ++i) {
         const DesignDriver& dd = design.drivers[i];
         std::span<const uint8_t> init = design_signal_init(design, dd.signal);
@@ -367,8 +399,16 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     // Signals: the names move over whole.
     st.signals.reserve(signal_count);
     st.change_counts.reserve(signal_count);
+    // The design's signal table goes as it is read; its initial values too, when they ascend
+    // with the signals (add_signal appends them).
+    ReadRelease signals_read(std::span<const DesignSignal>(design.signals));
+    ReadRelease inits_read(std::span<const uint8_t>(design.init_values));
+    const bool inits_ascend = std::ranges::is_sorted(
+        design.signals, {}, [](const DesignSignal& ds) { return ds.init_at; });
     for (uint32_t i = 0; i < signal_count; ++i) {
         const DesignSignal& ds = design.signals[i];
+        signals_read.read_up_to(i * sizeof(DesignSignal));
+        if (inits_ascend) inits_read.read_up_to(ds.init_at);
         const std::span<const uint8_t> init = design_signal_init(design, SignalId{i});
         add_signal_record(st, ds.repr, init, ds.hidden);
         if (ds.guard_kind != 0) make_signal_extra(st, SignalId{i}).guard_kind = ds.guard_kind;

@@ -113,6 +113,25 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
     return !value_bytes_equal(state.values.data() + d.next_at, value.data(), value.size());
 }
 
+bool hold_value(KernelState& state, Driver& d, DriverId driver, std::span<const uint8_t> value,
+                uint64_t due, uint64_t delay, DelayMechanism mechanism) {
+    if (d.queue.held() && d.queue.held_due() < due &&
+        !held_rejected(state, d, value, due, delay, mechanism))
+        return false;
+    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return true;
+}
+
+void schedule_value_out_of_line(KernelState& state, DriverId driver,
+                                std::span<const uint8_t> value, uint64_t delay,
+                                DelayMechanism mechanism) {
+    Driver& d = state.drivers[idx(driver)];
+    if (!hold_value(state, d, driver, value, saturating_add(state.now, delay), delay, mechanism))
+        schedule_value_general(state, driver, value, delay, mechanism);
+}
+
 namespace {
 
 // One delayed element for a non-empty part of the process's own driver of the whole signal, with

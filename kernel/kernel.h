@@ -1249,6 +1249,37 @@ inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t v
 // whole value (the driver's size) is assigned after `delay`.
 bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t> value,
                    uint64_t due, uint64_t delay, DelayMechanism mechanism);
+// hold_transaction once the checks passed and the due time is known, out of line: the cases
+// with a held transaction due earlier and values of other sizes than 1 and 8 bytes.
+[[gnu::noinline]] bool hold_value(KernelState& state, Driver& d, DriverId driver,
+                                  std::span<const uint8_t> value, uint64_t due, uint64_t delay,
+                                  DelayMechanism mechanism);
+// What the inline part of hold_transaction did: held the value, left it to hold_value, or found
+// that the general rules must decide.
+enum class HoldStep : uint8_t { Held, OutOfLine, General };
+// The inline part of hold_transaction: values of one and eight bytes with nothing held earlier.
+// No value is live across a call in it, so that the callers keep few registers.
+[[gnu::always_inline]] inline HoldStep hold_inline(KernelState& state, Driver& d, DriverId driver,
+                                                   std::span<const uint8_t> value,
+                                                   uint64_t delay) {
+    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
+        value.size() != driver_size(d))
+        return HoldStep::General;
+    const uint64_t due = saturating_add(state.now, delay);
+    if (due == kNever || due == state.now) [[unlikely]]
+        return HoldStep::General;
+    // The driver's slots lie in the arena by construction.
+    uint8_t* next = state.values.data() + d.next_at;
+    if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]
+        std::memcpy(next, value.data(), 8);
+    else if (value.size() == 1 && !(d.queue.held() && d.queue.held_due() < due))
+        *next = value[0];
+    else
+        return HoldStep::OutOfLine;
+    d.queue.hold(due);
+    mark_driver_later(state, driver, due);
+    return HoldStep::Held;
+}
 // A delayed whole value that is not null, assigned to the process's own driver of the whole
 // signal, when it leaves the driver with this one transaction: held in the next slot. False when
 // the general rules must decide (the checks and their errors among them).
@@ -1256,31 +1287,29 @@ bool held_rejected(KernelState& state, const Driver& d, std::span<const uint8_t>
                                                     DriverId driver,
                                                     std::span<const uint8_t> value,
                                                     uint64_t delay, DelayMechanism mechanism) {
-    if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
-        value.size() != driver_size(d))
-        return false;
-    const uint64_t due = saturating_add(state.now, delay);
-    if (due == kNever || due == state.now) [[unlikely]]
-        return false;
-    if (d.queue.held() && d.queue.held_due() < due) [[unlikely]] {
-        if (!held_rejected(state, d, value, due, delay, mechanism)) return false;
-    }
-    // The driver's slots lie in the arena by construction.
-    copy_value_bytes(state.values.data() + d.next_at, value.data(), value.size());
-    d.queue.hold(due);
-    mark_driver_later(state, driver, due);
-    return true;
+    const HoldStep step = hold_inline(state, d, driver, value, delay);
+    if (step != HoldStep::OutOfLine) return step == HoldStep::Held;
+    return hold_value(state, d, driver, value, saturating_add(state.now, delay), delay, mechanism);
 }
 // schedule_value for every case: zero delay, windows, queued transactions, the checks.
 void schedule_value_general(KernelState& state, DriverId driver, std::span<const uint8_t> value,
                             uint64_t delay, DelayMechanism mechanism);
+// schedule_value after hold_inline left it to hold_value: that, or the general rules.
+[[gnu::noinline]] void schedule_value_out_of_line(KernelState& state, DriverId driver,
+                                                  std::span<const uint8_t> value, uint64_t delay,
+                                                  DelayMechanism mechanism);
 // schedule_waveform for one element of the whole value given as bytes, which stay the caller's.
 [[gnu::always_inline]] inline void schedule_value(KernelState& state, DriverId driver,
                                                   std::span<const uint8_t> value, uint64_t delay,
                                                   DelayMechanism mechanism) {
     if (idx(driver) < state.driver_ids) [[likely]] {
-        if (hold_transaction(state, state.drivers[idx(driver)], driver, value, delay, mechanism))
+        const HoldStep step = hold_inline(state, state.drivers[idx(driver)], driver, value, delay);
+        if (step == HoldStep::Held) [[likely]]
             return;
+        if (step == HoldStep::OutOfLine) {
+            schedule_value_out_of_line(state, driver, value, delay, mechanism);
+            return;
+        }
     }
     schedule_value_general(state, driver, value, delay, mechanism);
 }

@@ -20,7 +20,8 @@ inline EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool ri
     VEXA_CHECK_INDEX(idx(signal), state.signal_ids, "signal");
     const KernelSignal& s = state.signals[idx(signal)];
     if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
-    if (s.repr.count != 1 || s.repr.kind == ReprKind::Int) [[unlikely]]
+    // A count of 1 is one byte: the records of integer signals keep a count of 0.
+    if (s.repr.count != 1) [[unlikely]]
         return EdgeAnswer::DoesNotApply;
     const uint8_t cur = state.values[s.value_at], prev = state.values[s.previous_at];
     // x | 4 is 7 exactly for '1' and 'H', 6 exactly for '0' and 'L'.

@@ -120,7 +120,12 @@ TEST(Activation, InlineRegistrationMatchesTheGeneralOne) {
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         const auto [p, outcome] = steps[i];
-        register_wait(inline_f.k.state, p, outcome);
+        // As the cycle does: the process stops waiting, runs and registers.
+        KernelState& st = inline_f.k.state;
+        ProcessWait& w = st.waits[idx(p)];
+        stop_waiting(st, w, idx(p));
+        register_wait(st, p, outcome);
+        stop_waiting(general_f.k.state, general_f.k.state.waits[idx(p)], idx(p));
         register_outcome(general_f.k.state, p, outcome);
         for (ProcessId q : {f.p0, f.p1}) {
             const ProcessWait &a = inline_f.wait(q), &b = general_f.wait(q);

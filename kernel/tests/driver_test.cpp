@@ -313,6 +313,49 @@ TEST(DriverQueue, DelayedAssignmentsFollowTheEditingRules) {
     }
 }
 
+// One delayed whole value after another, at every width: the inline widths (one and eight
+// bytes) and the others, the second assignment over the held first one.
+TEST(DriverQueue, DelayedValueOverAHeldOneAtEveryWidth) {
+    struct Row {
+        char first;
+        DelayMechanism mechanism;
+        char second;
+        uint64_t second_delay_ns;  // the first is due at 5 ns; the second is made 1 ns later
+        const char* queue;         // a: the first value, b: the second
+    };
+    const Row rows[] = {
+        {'1', I, '1', 7, "5:a 8:b"},     // the same value stays
+        {'1', I, '0', 7, "8:b"},         // another value within the pulse limit goes
+        {'1', R(1), '0', 7, "5:a 8:b"},  {'1', R(4), '0', 7, "8:b"},
+        {'1', T, '0', 7, "5:a 8:b"},     {'1', I, '0', 3, "4:b"},  // an earlier one replaces it
+        {'1', I, 'Z', 4, "5:b"},         // so does one due at the same time
+    };
+    for (uint32_t width : {1u, 3u, 8u, 12u}) {
+        for (const Row& row : rows) {
+            KernelDesign d = new_kernel_design();
+            SignalId s = test::add_logic(d, "s", std::string(width, 'U'));
+            test::add_idle(d, "p", [&](ProcessDrivers& h) { h.add_driver_part(s, 0, width); });
+            Kernel k = test::build(std::move(d));
+            KernelState& st = k.state;
+            st.current_process = ProcessId{0};
+            schedule_value(st, DriverId{0}, logic(std::string(width, row.first)).bytes(), 5 * kNs,
+                           row.mechanism);
+            EXPECT_TRUE(st.drivers[0].queue.held());
+            st.now = kNs;
+            schedule_value(st, DriverId{0}, logic(std::string(width, row.second)).bytes(),
+                           row.second_delay_ns * kNs, row.mechanism);
+            std::string expected;
+            for (const char* c = row.queue; *c; ++c)
+                expected += *c == 'a'   ? std::string(width, row.first)
+                            : *c == 'b' ? std::string(width, row.second)
+                                        : std::string(1, *c);
+            EXPECT_EQ(describe(st.drivers[0], st), expected)
+                << "width " << width << ": " << row.first << " then " << row.second << " after "
+                << row.second_delay_ns << " ns";
+        }
+    }
+}
+
 TEST_F(DriverFixture, WaveformOfSeveralElements) {
     auto w =
         test::waveform({{logic("1"), 5 * kNs}, {logic("0"), 10 * kNs}, {logic("1"), 15 * kNs}});

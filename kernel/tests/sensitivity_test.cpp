@@ -116,12 +116,16 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     SignalId s = add_logic(d, "s", "0");
     SignalId vec = add_logic(d, "vec", "00");
     SignalId n = add_int(d, "n");
+    // An integer whose representation carries a stray count of one is still eight bytes.
+    SignalId n1 = add_signal(d, "n1", SignalRepr{ReprKind::Int, false, 1}, ValueBuf::from_int(3));
     Kernel k = build(std::move(d));
     KernelState& st = k.state;
     st.cycle = 5;
     // Without an event in the cycle: false, whatever the signal holds.
-    for (SignalId id : {s, vec, n}) EXPECT_EQ(signal_edge(st, id, true), EdgeAnswer::False);
-    for (SignalId id : {s, vec, n}) st.signals[idx(id)].last_event_cycle = 5;
+    for (SignalId id : {s, vec, n, n1}) EXPECT_EQ(signal_edge(st, id, true), EdgeAnswer::False);
+    for (SignalId id : {s, vec, n, n1}) st.signals[idx(id)].last_event_cycle = 5;
+    signal_previous(st, st.signals[idx(n1)]).assign(ValueBuf::from_int(2).bytes());
+    EXPECT_EQ(signal_edge(st, n1, true), EdgeAnswer::DoesNotApply);
     signal_value(st, s).assign(logic("1").bytes());
     EXPECT_EQ(signal_edge(st, s, true), EdgeAnswer::True);
     EXPECT_EQ(signal_edge(st, s, false), EdgeAnswer::False);
