@@ -1084,7 +1084,6 @@ struct Kernel {
     std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
-    std::vector<ProcessId> group_scratch;  // wake_groups' gathering space; never shrinks
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
     std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
@@ -1396,8 +1395,9 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
                        std::vector<ProcessId>& woken);
 // signal_event_notify without telling the recorders; the caller reports the signal later with
 // report_signal_change, before the signal can change again.
-inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                           std::vector<ProcessId>& woken) {
+[[gnu::always_inline]] inline void signal_event_notify_unreported(KernelState& state,
+                                                                  SignalId signal, uint64_t cycle,
+                                                                  std::vector<ProcessId>& woken) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     KernelSignal& s = state.signals[idx(signal)];
     state.events += 1;
