@@ -460,8 +460,9 @@ void order_groups(Kernel& k) {
     }
 }
 
-// Wakes the waiting members of the listed trigger groups whose trigger holds: one trigger test
-// per group. With no process off its default trigger every member waits on the group's trigger.
+// Wakes the waiting members of the listed trigger groups whose trigger holds (a group without a
+// trigger always holds): one trigger test per group. With no process off its default trigger
+// every member waits on the group's trigger.
 // woken_ordered grows over a group whose members ascend in rank and follow the list in rank.
 void wake_groups(Kernel& k, uint64_t c) {
     KernelState& st = k.state;
@@ -470,7 +471,7 @@ void wake_groups(Kernel& k, uint64_t c) {
         const uint32_t g = st.group_checks[i];
         VEXA_DCHECK_INDEX(g, st.trigger_groups.size(), "trigger group");
         const TriggerGroup group = st.trigger_groups[g];
-        const bool holds = trigger_holds(k, group.trigger, c);
+        const bool holds = group.trigger == kNoTrigger || trigger_holds(k, group.trigger, c);
         if (!holds && st.trigger_deviants == 0) continue;
         VEXA_DCHECK(group.end <= st.watch_entries.size(),
                     "a trigger group lies outside its watchers");
@@ -501,8 +502,11 @@ void wake_groups(Kernel& k, uint64_t c) {
             const ProcessId p = list[j].process;
             const ProcessWait& w = st.waits[idx(p)];
             if (!w.waiting) continue;
-            if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
-                k.woken.push_back(p);
+            // Without a trigger any event wakes the process.
+            const bool wake = !w.trigger                     ? true
+                              : *w.trigger == group.trigger ? holds
+                                                            : trigger_holds(k, *w.trigger, c);
+            if (wake) k.woken.push_back(p);
         }
     }
     st.group_checks.clear();

@@ -395,12 +395,14 @@ struct ProcessWait {
 };
 static_assert(sizeof(ProcessWait) == 16);
 
+inline constexpr uint32_t kNoTrigger = UINT32_MAX;  // TriggerGroup::trigger: none
+
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
-// trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
-// evaluates the trigger once and wakes the waiting members together.
+// trigger, or on none, by default (whole signal, not immediate). An event lists the group once
+// per cycle; the wake-up evaluates the trigger once and wakes the waiting members together.
 struct TriggerGroup {
     uint32_t signal = 0;
-    uint32_t trigger = 0;
+    uint32_t trigger = 0;  // kNoTrigger: none
     uint32_t start = 0;
     uint32_t end = 0;
     uint64_t listed_cycle = kNever;
