@@ -7,6 +7,7 @@
 // reference into a kernel table across a body run.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -196,7 +197,12 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     const uint32_t taken = flags & 0x00ff0000u;
     std::memcpy(&d.disconnected, &taken, sizeof taken);
     d.queue.drop_held();
-    std::swap(d.value_at, d.next_at);
+    // value_at and next_at trade places: the pair turned as one word.
+    static_assert(offsetof(Driver, next_at) == offsetof(Driver, value_at) + 4);
+    uint64_t slots;
+    std::memcpy(&slots, &d.value_at, sizeof slots);
+    slots = std::rotl(slots, 32);
+    std::memcpy(&d.value_at, &slots, sizeof slots);
     d.last_update = c;
     st.transactions += 1;
     s.active_stamp = c << 1;  // active, not listed
@@ -799,28 +805,27 @@ KernelError delta_limit_error(const Kernel& k) {
     // tables, so records are found again after each run.
     const ProcessId* woken = k.woken.data();
     const size_t count = k.woken.size();
-    uint64_t activations = 0;
+    uint64_t skipped = 0;  // postponed processes, which run later
     std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
     if (st.process_times) [[unlikely]] {
-        for (size_t i = 0; i < count; ++i) activations += activate(st, bodies, woken[i]) ? 1 : 0;
+        for (size_t i = 0; i < count; ++i) skipped += activate(st, bodies, woken[i]) ? 0 : 1;
     } else {
         for (size_t i = 0; i < count; ++i) {
             const ProcessId p = woken[i];
             const uint32_t pi = idx(p);
             ProcessWait& w = st.waits[pi];
             if (wait_needs_care(w)) [[unlikely]] {
-                activations += activate(st, bodies, p) ? 1 : 0;
+                skipped += activate(st, bodies, p) ? 0 : 1;
                 continue;
             }
             w.waiting = 0;
-            activations += 1;
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
             st.current_process = kNoProcess;
             register_wait(st, p, outcome);
         }
     }
-    st.activations += activations;
+    st.activations += count - skipped;
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
