@@ -168,7 +168,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    signal_event_notify_unreported(st, d.signal, c, woken);
+    notify_event(st, s, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
@@ -216,7 +216,7 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    signal_event_notify_unreported(st, d.signal, c, woken);
+    notify_event(st, s, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
@@ -713,10 +713,15 @@ KernelError delta_limit_error(const Kernel& k) {
     const bool shortcut = st.pending_forces.empty();
     const DriverId* listed = k.cycle_drivers.data();
     const size_t listed_count = k.cycle_drivers.size();
-    for (size_t i = 0; i < listed_count; ++i) {
-        Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
-        if (shortcut && sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
-        update_listed_driver(k, d, c, shortcut);
+    if (shortcut) [[likely]] {
+        for (size_t i = 0; i < listed_count; ++i) {
+            Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
+            if (sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
+            update_listed_driver(k, d, c, true);
+        }
+    } else {
+        for (size_t i = 0; i < listed_count; ++i)
+            update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
     }
 
     // Forces.

@@ -1389,13 +1389,10 @@ inline void notify_watcher(KernelState& state, const KernelSignal& s, const Watc
 // The watchers of an event on a signal with an extra: trigger groups and wait watchers.
 void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
                        std::vector<ProcessId>& woken);
-// signal_event_notify without telling the recorders; the caller reports the signal later with
-// report_signal_change, before the signal can change again.
-[[gnu::always_inline]] inline void signal_event_notify_unreported(KernelState& state,
-                                                                  SignalId signal, uint64_t cycle,
-                                                                  std::vector<ProcessId>& woken) {
-    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    KernelSignal& s = state.signals[idx(signal)];
+// signal_event_notify without telling the recorders, for a signal record the caller holds; the
+// caller reports the signal later with report_signal_change, before the signal can change again.
+[[gnu::always_inline]] inline void notify_event(KernelState& state, KernelSignal& s,
+                                                uint64_t cycle, std::vector<ProcessId>& woken) {
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
@@ -1405,6 +1402,12 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
     }
     const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
     for (uint32_t i = 0, n = s.watch_count; i < n; ++i) notify_watcher(state, s, entries[i], woken);
+}
+// notify_event by signal id.
+inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                           std::vector<ProcessId>& woken) {
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
+    notify_event(state, state.signals[idx(signal)], cycle, woken);
 }
 // Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);
