@@ -69,13 +69,11 @@ void add_signal_driver(KernelState& st, SignalId signal, DriverId driver) {
     }
 }
 
-DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
-    if (d.extra == kNoDriverExtra) {
-        VEXA_CHECK(st.driver_extras.size() < kNoDriverExtra, "too many driver extras");
-        d.extra = static_cast<uint32_t>(st.driver_extras.size());
-        st.driver_extras.emplace_back();
-    }
-    return st.driver_extras[d.extra];
+DriverExtra& add_driver_extra(KernelState& st, Driver& d) {
+    VEXA_CHECK(d.extra == kNoDriverExtra, "a driver has one extra");
+    VEXA_CHECK(st.driver_extras.size() < kNoDriverExtra, "too many driver extras");
+    d.extra = static_cast<uint32_t>(st.driver_extras.size());
+    return st.driver_extras.emplace_back();
 }
 
 SignalExtra& make_signal_extra(KernelState& st, SignalId id) {

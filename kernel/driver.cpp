@@ -9,14 +9,14 @@ namespace vexa::kernel {
 
 void DriverRing::grow() const {
     // Most drivers never hold more than one transaction; the slots they had stay theirs.
-    const uint32_t old_capacity = ring_.capacity();
+    const uint32_t old_capacity = ring_.capacity;
     VEXA_CHECK(old_capacity < (uint32_t{1} << 26),
                "a projected waveform is too long (more than 2^26 transactions on one driver)");
-    const uint32_t shift = ring_.slots ? ring_.shift + 1 : 0;
-    auto slots = std::make_unique<Transaction[]>(size_t{1} << shift);
+    const uint32_t capacity = old_capacity == 0 ? 1 : 2 * old_capacity;
+    auto slots = std::make_unique<Transaction[]>(capacity);
     for (uint32_t i = 0; i < queue_.count_; ++i) slots[i] = std::move((*this)[i]);
     ring_.slots = std::move(slots);
-    ring_.shift = shift;
+    ring_.capacity = capacity;
     ring_.head = 0;
 }
 

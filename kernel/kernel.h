@@ -80,14 +80,13 @@ private:
 };
 static_assert(sizeof(TransactionQueue) == 12 && alignof(TransactionQueue) == 4);
 
-// The slots of a driver's ring: 1 << shift of them while it has any.
+// The slots of a driver's ring: `capacity` of them, a power of two or none.
 struct TransactionRing {
     std::unique_ptr<Transaction[]> slots;  // none until the first transaction
-    uint32_t head : 27 = 0;
-    uint32_t shift : 5 = 0;
+    uint32_t head = 0;
+    uint32_t capacity = 0;
 
-    uint32_t capacity() const { return slots ? uint32_t{1} << shift : 0; }
-    uint32_t mask() const { return (uint32_t{1} << shift) - 1; }
+    uint32_t mask() const { return capacity - 1; }
 };
 
 // The ring of a driver's projected waveform: its length in the driver record, its slots in the
@@ -105,14 +104,15 @@ public:
 
     // Appends a slot and gives it; it may hold the value of an earlier transaction.
     Transaction& push_slot() const {
-        if (queue_.count_ == ring_.capacity()) grow();
+        if (queue_.count_ == ring_.capacity) [[unlikely]]
+            grow();
         ++queue_.count_;
         return back();
     }
     void push_back(Transaction t) const { push_slot() = std::move(t); }
     void push_front(Transaction t) const {
-        if (queue_.count_ == ring_.capacity()) grow();
-        ring_.head = (ring_.head + ring_.capacity() - 1) & ring_.mask();
+        if (queue_.count_ == ring_.capacity) grow();
+        ring_.head = (ring_.head + ring_.capacity - 1) & ring_.mask();
         ++queue_.count_;
         (*this)[0] = std::move(t);
     }
@@ -145,9 +145,9 @@ struct DriverPartLists {
 // What few drivers have: the window's start (windowed drivers), parts other than the window
 // alone, the part lists, and the slots of the projected waveform's ring.
 struct DriverExtra {
+    TransactionRing ring;                    // made by the first transaction in the ring
     std::vector<ByteRange> parts;            // while Driver::own_parts
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
-    TransactionRing ring;                    // made by the first transaction in the ring
     uint32_t window_lo = 0;                  // while Driver::windowed
 };
 
@@ -876,8 +876,14 @@ inline DriverParts driver_parts(const KernelState& st, const Driver& d) {
         return DriverParts(driver_window_range(st, d));
     return DriverParts(st.driver_extras[d.extra].parts);
 }
+// Gives the driver an extra; it has none.
+[[gnu::noinline]] DriverExtra& add_driver_extra(KernelState& st, Driver& d);
 // The driver's extra, made when it has none.
-DriverExtra& make_driver_extra(KernelState& st, Driver& d);
+inline DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
+    if (d.extra == kNoDriverExtra) [[unlikely]]
+        return add_driver_extra(st, d);
+    return st.driver_extras[d.extra];
+}
 // The ring of the driver's projected waveform; makes the driver's extra when it has none.
 inline DriverRing driver_ring(KernelState& st, Driver& d) {
     return DriverRing(d.queue, make_driver_extra(st, d).ring);

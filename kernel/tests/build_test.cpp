@@ -236,6 +236,39 @@ TEST(BuildKernel, DriverInitialValues) {
     EXPECT_EQ(signal_value(k.state, s).as_int(), 5);
 }
 
+// A design whose signal table and initial values span many pages, which construction gives
+// back as it reads them: every signal keeps its initial value (current, previous and undriven),
+// its name and its flags.
+TEST(BuildKernel, LargeDesignKeepsEverySignal) {
+    constexpr uint32_t kSignals = 200000;
+    auto init_of = [](uint32_t i) {
+        ValueBuf v = ValueBuf::zeros(i % 3 == 0 ? 8 : i % 16 + 1);
+        for (size_t b = 0; b < v.size(); ++b) v.data()[b] = static_cast<uint8_t>((i + b) % 9);
+        return v;
+    };
+    KernelDesign d = new_kernel_design();
+    for (uint32_t i = 0; i < kSignals; ++i) {
+        const ValueBuf init = init_of(i);
+        const SignalRepr repr = i % 3 == 0 ? SignalRepr::bytes(8)
+                                           : SignalRepr::logic(static_cast<uint32_t>(init.size()));
+        const SignalId s = add_signal(d, "s" + std::to_string(i), repr, init);
+        if (i % 1000 == 7) d.signals[idx(s)].hidden = true;
+    }
+    Kernel k = test::build(std::move(d));
+    ASSERT_EQ(k.state.signals.size(), kSignals);
+    EXPECT_EQ(k.recorded_signal_count, kSignals - kSignals / 1000);
+    for (uint32_t i = 0; i < kSignals; ++i) {
+        const SignalId id{i};
+        const KernelSignal& s = k.state.signals[i];
+        const ValueBuf init = init_of(i);
+        ASSERT_TRUE(signal_value(k.state, s) == init) << i;
+        ASSERT_TRUE(signal_previous(k.state, s) == init) << i;
+        ASSERT_TRUE(signal_undriven(k.state, s) == init) << i;
+        ASSERT_EQ(signal_name(k.state, id), "s" + std::to_string(i));
+        ASSERT_EQ(signal_hidden(k.state, s), i % 1000 == 7) << i;
+    }
+}
+
 TEST(BuildKernel, ProcessesTriggersAndWatchers) {
     KernelDesign d = new_kernel_design();
     SignalId a = test::add_logic(d, "a", "0000");
