@@ -79,7 +79,8 @@ void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outc
     {
         ProcessWait& w = state.waits[p];
         // Waiting on the sensitivity list costs only the flag.
-        if (outcome.kind == OutcomeKind::Sensitivity && w.resume_set == outcome.set) {
+        if (outcome.kind == OutcomeKind::Sensitivity && w.static_set == outcome.set &&
+            !w.wait_set) {
             w.waiting = 1;
             return;
         }
@@ -100,12 +101,11 @@ void register_outcome(KernelState& state, ProcessId process, ProcessOutcome outc
         } else if (!dynamic) {
             state.waits[p].wait_set.reset();
         }
-        state.waits[p].refresh_resume_set();
     }
     ProcessWait& w = state.waits[p];
     w.waiting = sensitive ? 1 : 0;
     if (outcome.timed()) {
-        w.marks |= ProcessWait::kTimedMark;
+        w.timed = 1;
         const uint64_t token = state.processes[p].token;
         if (outcome.timeout > 0) {
             state.timer_seq += 1;

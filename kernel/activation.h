@@ -28,64 +28,44 @@ inline ProcessOutcome run_body(KernelState& state, std::span<std::unique_ptr<Ker
     return outcome;
 }
 
+static_assert(std::endian::native == std::endian::little && sizeof(OptionalIndex) == 4 &&
+              offsetof(ProcessWait, wait_set) == offsetof(ProcessWait, static_set) + 4);
+// The static set and the other registered set as one word, the static set in the low half:
+// equal to ProcessOutcome::head of a wait on the static set exactly when no other set is
+// registered (OutcomeKind::Sensitivity has the value of an absent index).
+inline uint64_t wait_sets_word(const ProcessWait& w) {
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const char*>(&w) + offsetof(ProcessWait, static_set), 8);
+    return word;
+}
+
 // register_outcome with the most common case inline: a wait on the process's own sensitivity
 // list while no other set is registered costs only the waiting flag.
 inline void register_wait(KernelState& state, ProcessId process, ProcessOutcome outcome) {
     ProcessWait& w = state.waits[idx(process)];
-    if (outcome.kind == OutcomeKind::Sensitivity && w.resume_set == outcome.set) [[likely]] {
+    if (outcome.head() == wait_sets_word(w)) [[likely]] {
         w.waiting = 1;
         return;
     }
     register_outcome(state, process, outcome);
 }
 
-static_assert(std::endian::native == std::endian::little);
-// The outcome's kind and set as one word, laid out like a ProcessWait's flags and resume_set.
-static_assert(offsetof(ProcessOutcome, kind) == 0 && offsetof(ProcessOutcome, set) == 4 &&
-              static_cast<uint32_t>(OutcomeKind::Sensitivity) == 0);
 static_assert(offsetof(ProcessWait, off_default) == offsetof(ProcessWait, waiting) + 1 &&
               offsetof(ProcessWait, postponed) == offsetof(ProcessWait, waiting) + 2 &&
-              offsetof(ProcessWait, marks) == offsetof(ProcessWait, waiting) + 3 &&
-              offsetof(ProcessWait, resume_set) == offsetof(ProcessWait, waiting) + 4);
-inline uint64_t outcome_word(const ProcessOutcome& outcome) {
-    uint64_t word;
-    std::memcpy(&word, &outcome, sizeof word);
-    return word;
-}
-// The flags and resume_set of a wait as one word.
-inline uint64_t wait_word(const ProcessWait& w) {
-    uint64_t word;
-    std::memcpy(&word, &w.waiting, sizeof word);
-    return word;
-}
+              offsetof(ProcessWait, timed) == offsetof(ProcessWait, waiting) + 3);
 // Whether an activation needs more than the waiting flag: off the default trigger, postponed or
-// timed.
+// timed (the flags after `waiting`, read as one word).
 inline bool wait_needs_care(const ProcessWait& w) {
     uint32_t word;
     std::memcpy(&word, &w.waiting, sizeof word);
-    constexpr uint32_t kCare = (uint32_t{0xff} << 8) | (uint32_t{0xff} << 16) |
-                               (uint32_t{ProcessWait::kTimedMark} << 24);
-    return (word & kCare) != 0;
-}
-
-// register_wait right after a run that started without care (wait_needs_care): with the flags
-// still clear (nothing off the default trigger, a resume_set), a wait on resume_set is one
-// compare of the words.
-[[gnu::always_inline]] inline void register_wait_after_run(KernelState& state, ProcessId process,
-                                                           ProcessOutcome outcome) {
-    ProcessWait& w = state.waits[idx(process)];
-    if (wait_word(w) == outcome_word(outcome)) [[likely]] {
-        w.waiting = 1;
-        return;
-    }
-    register_outcome(state, process, outcome);
+    return (word & 0xffffff00u) != 0;
 }
 
 // A woken process stops waiting; its pending timeout or delta wake, if any, goes stale.
 inline void stop_waiting(KernelState& state, ProcessWait& w, uint32_t process) {
     w.waiting = 0;
-    if (w.timed()) [[unlikely]] {
-        w.marks &= static_cast<uint8_t>(~ProcessWait::kTimedMark);
+    if (w.timed) [[unlikely]] {
+        w.timed = 0;
         state.processes[process].token += 1;
     }
 }

@@ -526,7 +526,6 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     for (const StaticSensitivity& ss : design.static_sensitivity) {
         ProcessRecord& proc = st.processes[idx(ss.process)];
         st.waits[idx(ss.process)].static_set = ss.set;
-        st.waits[idx(ss.process)].refresh_resume_set();
         for (const SignalPart& p : design.sens_sets[ss.set]) {
             KernelSignal& s = st.signals[idx(p.signal)];
             if (proc.immediate) make_signal_extra(st, p.signal).immediate_reader = true;

@@ -7,6 +7,8 @@
 // reference into a kernel table across a body run.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "kernel/activation.h"
@@ -168,6 +170,58 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     signal_event_notify_unreported(st, d.signal, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
+}
+
+// sole_update's most common cases in the fewest loads and stores: a whole zero-delay value, or a
+// held transaction due now, of the only driver, without an extra, of a signal without an extra.
+// Both lie in the driver's next slot.
+static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &&
+              offsetof(Driver, next_whole) == offsetof(Driver, disconnected) + 2 &&
+              offsetof(Driver, listed) == offsetof(Driver, disconnected) + 3);
+[[gnu::always_inline]] inline bool sole_pending_update(KernelState& st, Driver& d, uint64_t c,
+                                                       std::vector<ProcessId>& woken,
+                                                       std::vector<SignalId>& unreported) {
+    // The flags disconnected, has_next, next_whole and listed as one word.
+    uint32_t flags;
+    std::memcpy(&flags, &d.disconnected, sizeof flags);
+    constexpr uint32_t kPending = 0x00010100u;  // has_next and next_whole
+    if ((flags & 0x00ffff00u) != kPending) {
+        // Without has_next, a held transaction due now (kNever when none is held).
+        if ((flags & 0x0000ff00u) != 0 || d.queue.held_due() > st.now) return false;
+    }
+    if (!d.sole || d.extra != kNoDriverExtra || d.last_update == c) return false;
+    KernelSignal& s = st.signals[idx(d.signal)];
+    if (s.active_in(c) || s.extra != kNoExtra) return false;
+    // next_whole stays as it is, the others clear.
+    const uint32_t taken = flags & 0x00ff0000u;
+    std::memcpy(&d.disconnected, &taken, sizeof taken);
+    d.queue.drop_held();
+    std::swap(d.value_at, d.next_at);
+    d.last_update = c;
+    st.transactions += 1;
+    s.active_stamp = c << 1;  // active, not listed
+    s.last_active_time = st.now;
+    // The only driver's window is the whole value.
+    uint8_t* const values = st.values.data();
+    const uint32_t size = d.window_size;
+    const uint8_t* dv = values + d.value_at;
+    uint8_t* sv = values + s.value_at;
+    if (size == 1 ? *dv == *sv : value_bytes_equal(dv, sv, size)) return true;
+    signal_keep_previous(s);  // the first event of the signal in this cycle
+    copy_value_bytes(values + s.value_at, dv, size);
+    st.change_counts[idx(d.signal)] += 1;
+    signal_event_notify_unreported(st, d.signal, c, woken);
+    if (!st.recorders.empty()) unreported.push_back(d.signal);
+    return true;
+}
+
+// One listed driver of the cycle beyond sole_pending_update.
+[[gnu::noinline]] void update_listed_driver(Kernel& k, Driver& d, uint64_t c, bool shortcut) {
+    KernelState& st = k.state;
+    if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) return;
+    d.listed = false;
+    if (d.last_update == c) return;
+    if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
 }
 
 // Updates the drivers of `list` (each once: listed flags keep them from repeating) as the
@@ -423,18 +477,19 @@ void wake_groups(Kernel& k, uint64_t c) {
         const WatchEntry* list = st.watch_entries.data();
         const size_t before = k.woken.size();
         if (st.trigger_deviants == 0) {
-            // Every waiting member is woken: gathered without a branch into scratch space that
-            // only grows, then appended at once.
+            // Every waiting member is woken: gathered without a branch straight into room made
+            // at the end of woken (cleared in one sweep), which then shrinks to what was taken.
             const uint32_t members = group.end - group.start;
-            if (k.group_scratch.size() < members) k.group_scratch.resize(members);
-            ProcessId* out = k.group_scratch.data();
+            k.woken.resize(before + members);
+            ProcessId* const first = k.woken.data() + before;
+            ProcessId* out = first;
             const ProcessWait* waits = st.waits.data();
             for (uint32_t j = group.start; j < group.end; ++j) {
                 const ProcessId p = list[j].process;
                 *out = p;
                 out += waits[idx(p)].waiting;
             }
-            k.woken.insert(k.woken.end(), k.group_scratch.data(), out);
+            k.woken.resize(before + static_cast<size_t>(out - first));
             // In rank order when the list was, and the group follows it in rank.
             if (k.woken_ordered == before && k.group_ordered[g] && k.woken.size() > before &&
                 (before == 0 ||
@@ -650,10 +705,8 @@ KernelError delta_limit_error(const Kernel& k) {
     const size_t listed_count = k.cycle_drivers.size();
     for (size_t i = 0; i < listed_count; ++i) {
         Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
-        if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) continue;
-        d.listed = false;
-        if (d.last_update == c) continue;
-        if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
+        if (shortcut && sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
+        update_listed_driver(k, d, c, shortcut);
     }
 
     // Forces.
@@ -760,7 +813,7 @@ KernelError delta_limit_error(const Kernel& k) {
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
             st.current_process = kNoProcess;
-            register_wait_after_run(st, p, outcome);
+            register_wait(st, p, outcome);
         }
     }
     st.activations += activations;

@@ -391,24 +391,9 @@ struct ProcessWait {
     uint8_t waiting = 0;
     uint8_t off_default = 0;  // counted in trigger_deviants: trigger differs from the default
     uint8_t postponed = 0;
-    uint8_t marks = kNoResumeMark;  // kTimedMark, kNoResumeMark
-    // The set a wait needs nothing more for: static_set while no wait_set is registered. It
-    // follows the flags, so that with the flags clear the pair reads like the outcome of a wait
-    // on it (see register_wait_after_run).
-    OptionalIndex resume_set;
-
-    static constexpr uint8_t kTimedMark = 1;  // a timeout or delta wake is registered under the
-                                              // current token
-    static constexpr uint8_t kNoResumeMark = 2;  // resume_set is none
-
-    bool timed() const { return (marks & kTimedMark) != 0; }
-    // resume_set again after static_set or wait_set changed.
-    void refresh_resume_set() {
-        resume_set = wait_set ? OptionalIndex() : static_set;
-        marks = static_cast<uint8_t>((marks & ~kNoResumeMark) | (resume_set ? 0 : kNoResumeMark));
-    }
+    uint8_t timed = 0;  // a timeout or delta wake is registered under the current token
 };
-static_assert(sizeof(ProcessWait) == 20);
+static_assert(sizeof(ProcessWait) == 16);
 
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
 // trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
@@ -1099,7 +1084,6 @@ struct Kernel {
     std::vector<ProcessId> last_ran;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
-    std::vector<ProcessId> group_scratch;  // wake_groups' gathering space; never shrinks
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.
     std::vector<uint8_t> group_ordered;
     std::vector<ProcessId> resumed;
@@ -1411,8 +1395,9 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
                        std::vector<ProcessId>& woken);
 // signal_event_notify without telling the recorders; the caller reports the signal later with
 // report_signal_change, before the signal can change again.
-inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
-                                           std::vector<ProcessId>& woken) {
+[[gnu::always_inline]] inline void signal_event_notify_unreported(KernelState& state,
+                                                                  SignalId signal, uint64_t cycle,
+                                                                  std::vector<ProcessId>& woken) {
     VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
     KernelSignal& s = state.signals[idx(signal)];
     state.events += 1;

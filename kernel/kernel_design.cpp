@@ -96,6 +96,10 @@ void ValueBuf::assign(std::span<const uint8_t> bytes) {
     *this = std::move(fresh);
 }
 
+void outcome_set_error() {
+    internal_error(__FILE__, __LINE__, "a process waits on a sensitivity set that cannot exist");
+}
+
 void ValueBuf::write_outside() {
     VEXA_CHECK(false, "a write beyond the end of a value");
     std::abort();

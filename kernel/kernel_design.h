@@ -292,25 +292,33 @@ enum class ImplicitKind : uint64_t { Transaction = 0, Stable = 1, Quiet = 2, Del
 
 struct KernelState;
 
+// Sensitivity has the value of an absent index: see ProcessOutcome::head.
 enum class OutcomeKind : uint32_t {
-    Sensitivity = 0,         // wait on a sensitivity set
-    Time = 1,                // wait for a time
-    SensitivityAndTime = 2,  // both
-    Forever = 3,             // no wake-up
+    Sensitivity = UINT32_MAX,  // wait on a sensitivity set
+    Time = 1,                  // wait for a time
+    SensitivityAndTime = 2,    // both
+    Forever = 3,               // no wake-up
 };
+
+// A set id a process hands back that can name no set, kept out of line.
+[[noreturn, gnu::cold]] void outcome_set_error();
 
 // What a process run gives back when the process suspends.
 struct ProcessOutcome {
+    uint32_t set = 0;  // Sensitivity, SensitivityAndTime
     OutcomeKind kind = OutcomeKind::Forever;
-    uint32_t set = 0;      // Sensitivity, SensitivityAndTime
     uint64_t timeout = 0;  // Time, SensitivityAndTime: femtoseconds
 
-    static ProcessOutcome on(uint32_t set) { return {OutcomeKind::Sensitivity, set, 0}; }
-    static ProcessOutcome after(uint64_t fs) { return {OutcomeKind::Time, 0, fs}; }
-    static ProcessOutcome on_for(uint32_t set, uint64_t fs) {
-        return {OutcomeKind::SensitivityAndTime, set, fs};
+    static ProcessOutcome on(uint32_t set) {
+        if (set == UINT32_MAX) [[unlikely]]
+            outcome_set_error();
+        return {set, OutcomeKind::Sensitivity, 0};
     }
-    static ProcessOutcome forever() { return {OutcomeKind::Forever, 0, 0}; }
+    static ProcessOutcome after(uint64_t fs) { return {0, OutcomeKind::Time, fs}; }
+    static ProcessOutcome on_for(uint32_t set, uint64_t fs) {
+        return {set, OutcomeKind::SensitivityAndTime, fs};
+    }
+    static ProcessOutcome forever() { return {0, OutcomeKind::Forever, 0}; }
 
     bool sensitive() const {
         return kind == OutcomeKind::Sensitivity || kind == OutcomeKind::SensitivityAndTime;
@@ -318,6 +326,10 @@ struct ProcessOutcome {
     bool timed() const {
         return kind == OutcomeKind::Time || kind == OutcomeKind::SensitivityAndTime;
     }
+    // The set and the kind as one word, set in the low half. A wait on `set` gives the word of
+    // the pair (set, no index), so the kernel tells "the static set again, nothing else
+    // registered" by comparing it with its (static set, other set) pair.
+    uint64_t head() const { return uint64_t{set} | uint64_t{static_cast<uint32_t>(kind)} << 32; }
 };
 
 class KernelProcess {

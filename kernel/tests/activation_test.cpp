@@ -124,26 +124,21 @@ TEST(Activation, InlineRegistrationMatchesTheGeneralOne) {
         KernelState& st = inline_f.k.state;
         ProcessWait& w = st.waits[idx(p)];
         stop_waiting(st, w, idx(p));
-        if (wait_needs_care(w))
-            register_wait(st, p, outcome);
-        else
-            register_wait_after_run(st, p, outcome);
+        register_wait(st, p, outcome);
         stop_waiting(general_f.k.state, general_f.k.state.waits[idx(p)], idx(p));
         register_outcome(general_f.k.state, p, outcome);
         for (ProcessId q : {f.p0, f.p1}) {
             const ProcessWait &a = inline_f.wait(q), &b = general_f.wait(q);
             EXPECT_EQ(a.waiting, b.waiting);
             EXPECT_EQ(a.wait_set, b.wait_set);
-            EXPECT_EQ(a.timed(), b.timed());
+            EXPECT_EQ(a.timed, b.timed);
         }
         for (SignalId s : {f.a, f.b})
             EXPECT_EQ(inline_f.wait_watchers(s).size(), general_f.wait_watchers(s).size());
         EXPECT_EQ(inline_f.k.state.timers.size(), general_f.k.state.timers.size());
     }
-    // No set has the id of an absent index, not even for a process without a static set.
-    stop_waiting(inline_f.k.state, inline_f.k.state.waits[1], 1);
-    EXPECT_THROW(register_wait_after_run(inline_f.k.state, f.p1, ProcessOutcome::on(UINT32_MAX)),
-                 InternalError);
+    // No set has the id of an absent index.
+    EXPECT_THROW((void)ProcessOutcome::on(UINT32_MAX), InternalError);
 }
 
 TEST(Activation, TimeoutsZeroWaitsAndSaturation) {
