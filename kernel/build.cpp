@@ -468,7 +468,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     st.processes.reserve(design.processes.size());
     st.waits.resize(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
+    ReadRelease processes_read(std::span<const DesignProcessRecord>(design.processes));
     for (const DesignProcessRecord& dp : design.processes) {
+        processes_read.read_up_to(st.processes.size() * sizeof(DesignProcessRecord));
         ProcessRecord r;
         r.order_key = dp.order_key;
         st.waits[st.processes.size()].postponed = dp.postponed ? 1 : 0;
