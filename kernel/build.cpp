@@ -134,27 +134,31 @@ void flatten_trigger(const Trigger& trigger, std::vector<TriggerLeaf>& leaves) {
 
 void build_trigger_groups(KernelState& state) {
     constexpr uint32_t kMinGroup = 4;  // shorter runs stay with the per-process checks
+    constexpr int64_t kApart = -1;     // a watcher that is not grouped
     state.trigger_groups.clear();
     for (uint32_t si = 0; si < state.signals.size(); ++si) {
         const KernelSignal& s = state.signals[si];
         if (SignalExtra* e = signal_extra(state, s)) e->first_group = kNoGroup;
         const std::span<const WatchEntry> list = state.watch_entries;
         const uint32_t n = s.watch_start + s.watch_count;
-        auto trigger_of = [&](const WatchEntry& e) -> std::optional<uint32_t> {
-            if (e.range != kWholeSignal || state.processes[idx(e.process)].immediate)
-                return std::nullopt;
-            return state.processes[idx(e.process)].default_trigger.get();
+        // The default trigger of a watcher of the whole signal that is not immediate, kNoTrigger
+        // for none; kApart for the others.
+        auto trigger_of = [&](const WatchEntry& e) -> int64_t {
+            const ProcessRecord& p = state.processes[idx(e.process)];
+            if (e.range != kWholeSignal || p.immediate) return kApart;
+            return p.default_trigger ? *p.default_trigger : kNoTrigger;
         };
         for (uint32_t i = s.watch_start; i < n;) {
-            const std::optional<uint32_t> t = trigger_of(list[i]);
+            const int64_t t = trigger_of(list[i]);
             uint32_t j = i + 1;
-            if (t)
+            if (t != kApart)
                 while (j < n && trigger_of(list[j]) == t) ++j;
-            if (t && j - i >= kMinGroup) {
+            if (t != kApart && j - i >= kMinGroup) {
                 SignalExtra& e = make_signal_extra(state, SignalId{si});
                 if (e.first_group == kNoGroup)
                     e.first_group = static_cast<uint32_t>(state.trigger_groups.size());
-                state.trigger_groups.push_back(TriggerGroup{si, *t, i, j, kNever});
+                state.trigger_groups.push_back(
+                    TriggerGroup{si, static_cast<uint32_t>(t), i, j, kNever});
             }
             i = j;
         }
@@ -464,7 +468,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     st.processes.reserve(design.processes.size());
     st.waits.resize(design.processes.size());
     kernel.unit_keys.reserve(design.processes.size());
+    ReadRelease processes_read(std::span<const DesignProcessRecord>(design.processes));
     for (const DesignProcessRecord& dp : design.processes) {
+        processes_read.read_up_to(st.processes.size() * sizeof(DesignProcessRecord));
         ProcessRecord r;
         r.order_key = dp.order_key;
         st.waits[st.processes.size()].postponed = dp.postponed ? 1 : 0;

@@ -7,6 +7,7 @@
 // reference into a kernel table across a body run.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -167,7 +168,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    signal_event_notify_unreported(st, d.signal, c, woken);
+    notify_event(st, s, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
@@ -196,7 +197,12 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     const uint32_t taken = flags & 0x00ff0000u;
     std::memcpy(&d.disconnected, &taken, sizeof taken);
     d.queue.drop_held();
-    std::swap(d.value_at, d.next_at);
+    // value_at and next_at trade places: the pair turned as one word.
+    static_assert(offsetof(Driver, next_at) == offsetof(Driver, value_at) + 4);
+    uint64_t slots;
+    std::memcpy(&slots, &d.value_at, sizeof slots);
+    slots = std::rotl(slots, 32);
+    std::memcpy(&d.value_at, &slots, sizeof slots);
     d.last_update = c;
     st.transactions += 1;
     s.active_stamp = c << 1;  // active, not listed
@@ -210,7 +216,7 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    signal_event_notify_unreported(st, d.signal, c, woken);
+    notify_event(st, s, c, woken);
     if (!st.recorders.empty()) unreported.push_back(d.signal);
     return true;
 }
@@ -460,8 +466,9 @@ void order_groups(Kernel& k) {
     }
 }
 
-// Wakes the waiting members of the listed trigger groups whose trigger holds: one trigger test
-// per group. With no process off its default trigger every member waits on the group's trigger.
+// Wakes the waiting members of the listed trigger groups whose trigger holds (a group without a
+// trigger always holds): one trigger test per group. With no process off its default trigger
+// every member waits on the group's trigger.
 // woken_ordered grows over a group whose members ascend in rank and follow the list in rank.
 void wake_groups(Kernel& k, uint64_t c) {
     KernelState& st = k.state;
@@ -470,7 +477,7 @@ void wake_groups(Kernel& k, uint64_t c) {
         const uint32_t g = st.group_checks[i];
         VEXA_DCHECK_INDEX(g, st.trigger_groups.size(), "trigger group");
         const TriggerGroup group = st.trigger_groups[g];
-        const bool holds = trigger_holds(k, group.trigger, c);
+        const bool holds = group.trigger == kNoTrigger || trigger_holds(k, group.trigger, c);
         if (!holds && st.trigger_deviants == 0) continue;
         VEXA_DCHECK(group.end <= st.watch_entries.size(),
                     "a trigger group lies outside its watchers");
@@ -501,8 +508,11 @@ void wake_groups(Kernel& k, uint64_t c) {
             const ProcessId p = list[j].process;
             const ProcessWait& w = st.waits[idx(p)];
             if (!w.waiting) continue;
-            if (w.trigger == group.trigger ? holds : !w.trigger || trigger_holds(k, *w.trigger, c))
-                k.woken.push_back(p);
+            // Without a trigger any event wakes the process.
+            const bool wake = !w.trigger                     ? true
+                              : *w.trigger == group.trigger ? holds
+                                                            : trigger_holds(k, *w.trigger, c);
+            if (wake) k.woken.push_back(p);
         }
     }
     st.group_checks.clear();
@@ -703,10 +713,15 @@ KernelError delta_limit_error(const Kernel& k) {
     const bool shortcut = st.pending_forces.empty();
     const DriverId* listed = k.cycle_drivers.data();
     const size_t listed_count = k.cycle_drivers.size();
-    for (size_t i = 0; i < listed_count; ++i) {
-        Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
-        if (shortcut && sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
-        update_listed_driver(k, d, c, shortcut);
+    if (shortcut) [[likely]] {
+        for (size_t i = 0; i < listed_count; ++i) {
+            Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
+            if (sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
+            update_listed_driver(k, d, c, true);
+        }
+    } else {
+        for (size_t i = 0; i < listed_count; ++i)
+            update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
     }
 
     // Forces.
@@ -795,28 +810,27 @@ KernelError delta_limit_error(const Kernel& k) {
     // tables, so records are found again after each run.
     const ProcessId* woken = k.woken.data();
     const size_t count = k.woken.size();
-    uint64_t activations = 0;
+    uint64_t skipped = 0;  // postponed processes, which run later
     std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
     if (st.process_times) [[unlikely]] {
-        for (size_t i = 0; i < count; ++i) activations += activate(st, bodies, woken[i]) ? 1 : 0;
+        for (size_t i = 0; i < count; ++i) skipped += activate(st, bodies, woken[i]) ? 0 : 1;
     } else {
         for (size_t i = 0; i < count; ++i) {
             const ProcessId p = woken[i];
             const uint32_t pi = idx(p);
             ProcessWait& w = st.waits[pi];
             if (wait_needs_care(w)) [[unlikely]] {
-                activations += activate(st, bodies, p) ? 1 : 0;
+                skipped += activate(st, bodies, p) ? 0 : 1;
                 continue;
             }
             w.waiting = 0;
-            activations += 1;
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
             st.current_process = kNoProcess;
             register_wait(st, p, outcome);
         }
     }
-    st.activations += activations;
+    st.activations += count - skipped;
 
     k.cycle_drivers.clear();
     k.active_signals.clear();

@@ -395,12 +395,14 @@ struct ProcessWait {
 };
 static_assert(sizeof(ProcessWait) == 16);
 
+inline constexpr uint32_t kNoTrigger = UINT32_MAX;  // TriggerGroup::trigger: none
+
 // A run [start, end) of watch_entries, static watchers of one signal whose processes wait on one
-// trigger by default (whole signal, not immediate). An event lists the group once per cycle; the wake-up
-// evaluates the trigger once and wakes the waiting members together.
+// trigger, or on none, by default (whole signal, not immediate). An event lists the group once
+// per cycle; the wake-up evaluates the trigger once and wakes the waiting members together.
 struct TriggerGroup {
     uint32_t signal = 0;
-    uint32_t trigger = 0;
+    uint32_t trigger = 0;  // kNoTrigger: none
     uint32_t start = 0;
     uint32_t end = 0;
     uint64_t listed_cycle = kNever;
@@ -1394,13 +1396,10 @@ inline void notify_watcher(KernelState& state, const KernelSignal& s, const Watc
 // The watchers of an event on a signal with an extra: trigger groups and wait watchers.
 void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,
                        std::vector<ProcessId>& woken);
-// signal_event_notify without telling the recorders; the caller reports the signal later with
-// report_signal_change, before the signal can change again.
-[[gnu::always_inline]] inline void signal_event_notify_unreported(KernelState& state,
-                                                                  SignalId signal, uint64_t cycle,
-                                                                  std::vector<ProcessId>& woken) {
-    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
-    KernelSignal& s = state.signals[idx(signal)];
+// signal_event_notify without telling the recorders, for a signal record the caller holds; the
+// caller reports the signal later with report_signal_change, before the signal can change again.
+[[gnu::always_inline]] inline void notify_event(KernelState& state, KernelSignal& s,
+                                                uint64_t cycle, std::vector<ProcessId>& woken) {
     state.events += 1;
     s.last_event_cycle = cycle;
     s.last_event_time = state.now;
@@ -1410,6 +1409,12 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
     }
     const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
     for (uint32_t i = 0, n = s.watch_count; i < n; ++i) notify_watcher(state, s, entries[i], woken);
+}
+// notify_event by signal id.
+inline void signal_event_notify_unreported(KernelState& state, SignalId signal, uint64_t cycle,
+                                           std::vector<ProcessId>& woken) {
+    VEXA_CHECK_INDEX(idx(signal), state.signals.size(), "signal");
+    notify_event(state, state.signals[idx(signal)], cycle, woken);
 }
 // Logs the current value of a signal that is not hidden for the recorders' next batch.
 void report_signal_change(KernelState& state, SignalId signal);

@@ -284,49 +284,58 @@ TEST(Activation, TriggersWakeOnlyWhenTheyHold) {
 }
 
 TEST(Activation, ProcessesSharingATriggerWakeTogetherAndOneMayChangeItsOwn) {
-    // Six processes wait on clk with a rising-edge trigger; the third sets a falling-edge
-    // trigger in each run and from then on wakes on falling edges only.
-    KernelDesign d = new_kernel_design();
-    SignalId clk = add_logic(d, "clk", "0");
-    add_stimulus(d, "clock", clk,
-                 {{1, logic("1")}, {2, logic("0")}, {3, logic("1")}, {4, logic("0")}});
-    std::vector<std::shared_ptr<std::vector<uint64_t>>> logs;
-    auto falling = std::make_shared<uint32_t>();
-    for (int i = 0; i < 6; ++i) {
-        auto log = std::make_shared<std::vector<uint64_t>>();
-        logs.push_back(log);
-        const bool changes = i == 2;
-        add_sensitive(
-            d, "ff" + std::to_string(i), {SignalPart::whole(clk)},
-            [=](KernelState& st, uint32_t run) {
-                if (run > 0) log->push_back(st.now);
-                if (changes) set_wait_trigger(st, *falling);
-            },
-            [=](ProcessDrivers& h) {
-                h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
-                *falling = h.intern_trigger(Trigger::edge(clk, false));
-            });
+    // Six processes wait on clk with a rising-edge trigger, or with none; the third sets a
+    // falling-edge trigger in each run and from then on wakes on falling edges only.
+    for (const bool rising : {true, false}) {
+        KernelDesign d = new_kernel_design();
+        SignalId clk = add_logic(d, "clk", "0");
+        add_stimulus(d, "clock", clk,
+                     {{1, logic("1")}, {2, logic("0")}, {3, logic("1")}, {4, logic("0")}});
+        std::vector<std::shared_ptr<std::vector<uint64_t>>> logs;
+        auto falling = std::make_shared<uint32_t>();
+        for (int i = 0; i < 6; ++i) {
+            auto log = std::make_shared<std::vector<uint64_t>>();
+            logs.push_back(log);
+            const bool changes = i == 2;
+            add_sensitive(
+                d, "ff" + std::to_string(i), {SignalPart::whole(clk)},
+                [=](KernelState& st, uint32_t run) {
+                    if (run > 0) log->push_back(st.now);
+                    if (changes) set_wait_trigger(st, *falling);
+                },
+                [=](ProcessDrivers& h) {
+                    if (rising) h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
+                    *falling = h.intern_trigger(Trigger::edge(clk, false));
+                });
+        }
+        Kernel k = build(std::move(d));
+        EXPECT_EQ(k.state.trigger_groups.size(), 1u);
+        EXPECT_EQ(run_all(k), RunOutcome::Finished);
+        const std::vector<uint64_t> others =
+            rising ? std::vector<uint64_t>{1, 3} : std::vector<uint64_t>{1, 2, 3, 4};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(*logs[i], i == 2 ? (std::vector<uint64_t>{2, 4}) : others)
+                << i << " " << rising;
     }
-    Kernel k = build(std::move(d));
-    EXPECT_EQ(k.state.trigger_groups.size(), 1u);
-    EXPECT_EQ(run_all(k), RunOutcome::Finished);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(*logs[i], i == 2 ? (std::vector<uint64_t>{2, 4}) : (std::vector<uint64_t>{1, 3}))
-            << i;
 }
 
 TEST(Activation, ProcessesSharingATriggerRunInRankOrder) {
-    // Six processes wait on a rising edge of clk (one trigger group) and, with `plain`, a seventh
-    // without a trigger wakes on every clk event as well. Every policy runs them in rank order.
+    // Six processes wait on a rising edge of clk (one trigger group), or with `untriggered` on
+    // any clk event (a group without a trigger), and, with `plain`, a seventh without a trigger
+    // wakes on every clk event as well. Every policy runs them in rank order.
     struct Case {
         OrderPolicy policy;
         bool plain;
+        bool untriggered = false;
     };
     const Case cases[] = {{{OrderPolicyKind::ByKey, 0}, false},
                           {{OrderPolicyKind::Reverse, 0}, false},
                           {{OrderPolicyKind::Shuffle, 5}, false},
                           {{OrderPolicyKind::ByKey, 0}, true},
-                          {{OrderPolicyKind::Reverse, 0}, true}};
+                          {{OrderPolicyKind::Reverse, 0}, true},
+                          {{OrderPolicyKind::ByKey, 0}, false, true},
+                          {{OrderPolicyKind::Reverse, 0}, true, true},
+                          {{OrderPolicyKind::Shuffle, 5}, true, true}};
     for (const Case& c : cases) {
         KernelDesign d = new_kernel_design();
         SignalId clk = add_logic(d, "clk", "0");
@@ -343,21 +352,26 @@ TEST(Activation, ProcessesSharingATriggerRunInRankOrder) {
                     if (trigger) h.set_process_trigger(h.intern_trigger(Trigger::edge(clk, true)));
                 }));
         };
-        for (uint32_t i = 0; i < 6; ++i) add(i, true);
+        for (uint32_t i = 0; i < 6; ++i) add(i, !c.untriggered);
         if (c.plain) add(6, false);
         Kernel k = build(std::move(d));
         k.order_policy = c.policy;
         ASSERT_EQ(run_all(k), RunOutcome::Finished);
         ASSERT_EQ(k.state.trigger_groups.size(), 1u);
-        // The expected runs: per rising edge every process, per falling edge the plain one.
-        std::vector<uint32_t> edge;
+        // The expected runs: per rising edge every process, per falling edge the ones without a
+        // trigger.
+        std::vector<uint32_t> edge, fall;
         for (uint32_t p : k.rank_order)
             for (uint32_t i = 0; i < ids.size(); ++i)
-                if (idx(ids[i]) == p) edge.push_back(i);
+                if (idx(ids[i]) == p) {
+                    edge.push_back(i);
+                    if (c.untriggered || i == 6) fall.push_back(i);
+                }
         std::vector<uint32_t> expected = edge;
-        if (c.plain) expected.push_back(6);
+        expected.insert(expected.end(), fall.begin(), fall.end());
         expected.insert(expected.end(), edge.begin(), edge.end());
-        EXPECT_EQ(*ran, expected) << static_cast<int>(c.policy.kind) << " " << c.plain;
+        EXPECT_EQ(*ran, expected) << static_cast<int>(c.policy.kind) << " " << c.plain << " "
+                                  << c.untriggered;
     }
 }
 
