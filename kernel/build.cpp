@@ -190,7 +190,8 @@ void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<con
     }
     if (parts.size() != 1 || parts[0] != w) {
         d.own_parts = true;
-        make_driver_extra(st, d).parts.assign(parts.begin(), parts.end());
+        make_driver_extra(st, d).parts =
+            std::make_unique<std::vector<ByteRange>>(parts.begin(), parts.end());
     }
     const std::span<const uint8_t> window = driver_window(st, d, init);
     d.value_at = arena_add(st, window, 2);

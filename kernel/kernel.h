@@ -146,10 +146,11 @@ struct DriverPartLists {
 // alone, the part lists, and the slots of the projected waveform's ring.
 struct DriverExtra {
     TransactionRing ring;                    // made by the first transaction in the ring
-    std::vector<ByteRange> parts;            // while Driver::own_parts
     std::unique_ptr<DriverPartLists> lists;  // made by the first update of a part only
-    uint32_t window_lo = 0;                  // while Driver::windowed
+    std::unique_ptr<std::vector<ByteRange>> parts;  // while Driver::own_parts
+    uint32_t window_lo = 0;                         // while Driver::windowed
 };
+static_assert(sizeof(DriverExtra) == 40);
 
 inline constexpr uint32_t kNoDriverExtra = (1u << 29) - 1;  // Driver::extra: none
 
@@ -874,7 +875,7 @@ private:
 inline DriverParts driver_parts(const KernelState& st, const Driver& d) {
     if (!d.own_parts) [[likely]]
         return DriverParts(driver_window_range(st, d));
-    return DriverParts(st.driver_extras[d.extra].parts);
+    return DriverParts(*st.driver_extras[d.extra].parts);
 }
 // Gives the driver an extra; it has none.
 [[gnu::noinline]] DriverExtra& add_driver_extra(KernelState& st, Driver& d);

@@ -481,7 +481,7 @@ TEST_F(DriverFixture, DriverCoversRange) {
     };
     for (const Case& c : cases) {
         drv(0).own_parts = true;
-        make_driver_extra(st(), drv(0)).parts = c.parts;
+        make_driver_extra(st(), drv(0)).parts = std::make_unique<std::vector<ByteRange>>(c.parts);
         EXPECT_EQ(driver_covers_range(st(), DriverId{0}, c.lo, c.hi), c.covers) << c.lo << ", " << c.hi;
     }
 }
