@@ -1200,6 +1200,7 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
         list_active_driver_grown(state, driver);
         return;
     }
+    // Tells the compiler that push_back has room, so that its growth is not inlined here.
     if (list.data() + list.size() == list.data() + list.capacity()) __builtin_unreachable();
     list.push_back(driver);
 }
