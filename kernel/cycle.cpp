@@ -698,30 +698,38 @@ KernelError delta_limit_error(const Kernel& k) {
             if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
         k.wakeup_spare.clear();
     }
+    // The entries due now. The order of entries due together does not matter: drivers are each
+    // updated once and woken processes are ordered by rank.
+    std::span<const TimerEntry> due;
     if (advanced) {
-        // The order of entries due together does not matter: drivers are each updated once
-        // and woken processes are ordered by rank.
-        for (const TimerEntry& e : st.timers.pop_due(st.now)) {
-            if (e.kind == 0)
-                k.cycle_drivers.push_back(DriverId{e.index});
-            else if (st.processes[e.index].token == e.token)
+        due = st.timers.pop_due(st.now);
+        for (const TimerEntry& e : due)
+            if (e.kind != 0 && st.processes[e.index].token == e.token)
                 k.resumed.push_back(ProcessId{e.index});
-        }
     }
 
-    // Drivers.
-    const bool shortcut = st.pending_forces.empty();
+    // Drivers: the listed ones, then those due now, read from the timers' buffer, which lasts
+    // through this phase (nothing is scheduled in it).
     const DriverId* listed = k.cycle_drivers.data();
     const size_t listed_count = k.cycle_drivers.size();
-    if (shortcut) [[likely]] {
+    if (st.pending_forces.empty()) [[likely]] {
+        // The kernel's own lists name existing drivers.
         for (size_t i = 0; i < listed_count; ++i) {
-            Driver& d = st.drivers[idx(listed[i])];  // listed by the kernel itself
+            Driver& d = st.drivers[idx(listed[i])];
+            if (sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
+            update_listed_driver(k, d, c, true);
+        }
+        for (const TimerEntry& e : due) {
+            if (e.kind != 0) continue;
+            Driver& d = st.drivers[e.index];
             if (sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
             update_listed_driver(k, d, c, true);
         }
     } else {
         for (size_t i = 0; i < listed_count; ++i)
             update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
+        for (const TimerEntry& e : due)
+            if (e.kind == 0) update_listed_driver(k, st.drivers[e.index], c, false);
     }
 
     // Forces.

@@ -385,7 +385,7 @@ static_assert(sizeof(ProcessRecord) == 16);
 
 // Everything the wake-up and the activation of a process touch, in one record.
 struct ProcessWait {
-    OptionalIndex trigger;
+    OptionalIndex trigger;  // changed by a body only through set_wait_trigger
     OptionalIndex static_set;
     OptionalIndex wait_set;  // a registered set other than the static one
     // The flags, read together as one word by the activation.
