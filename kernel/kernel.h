@@ -1275,9 +1275,10 @@ enum class HoldStep : uint8_t { Held, OutOfLine, General };
     if (d.has_next || !d.queue.empty() || d.windowed || d.owner != idx(state.current_process) ||
         value.size() != driver_size(d))
         return HoldStep::General;
-    const uint64_t due = saturating_add(state.now, delay);
-    if (due == kNever || due == state.now) [[unlikely]]
+    // Zero delay, and a due time that saturates at kNever, follow the general rules.
+    if (delay == 0 || state.now >= kNever - delay) [[unlikely]]
         return HoldStep::General;
+    const uint64_t due = state.now + delay;
     // The driver's slots lie in the arena by construction.
     uint8_t* next = state.values.data() + d.next_at;
     if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]

@@ -382,6 +382,14 @@ TEST_F(DriverFixture, DelaysSaturate) {
     schedule_waveform(st(), DriverId{0}, w, T, std::nullopt);
     EXPECT_EQ(describe(drv(0), st()), "max:1");
     EXPECT_EQ(st().timers.top().due, kNever);
+    // At the edge: one femtosecond before the end is held, the end itself saturates.
+    for (uint64_t now : {UINT64_MAX - 2, UINT64_MAX - 1}) {
+        DriverState f;
+        f.st().now = now;
+        schedule_value(f.st(), DriverId{0}, logic("1").bytes(), 1, I);
+        EXPECT_EQ(describe(f.drv(0), f.st()),
+                  now == UINT64_MAX - 2 ? "18446744073709551614fs:1" : "max:1");
+    }
 }
 
 TEST_F(DriverFixture, ZeroDelayAssignments) {
