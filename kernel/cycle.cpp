@@ -834,9 +834,9 @@ KernelError delta_limit_error(const Kernel& k) {
             w.waiting = 0;
             st.current_process = p;
             const ProcessOutcome outcome = bodies[pi]->run(st);
-            st.current_process = kNoProcess;
-            register_wait(st, p, outcome);
+            register_wait(st, p, outcome);  // reads no current_process: it is reset once below
         }
+        st.current_process = kNoProcess;
     }
     st.activations += count - skipped;
 
