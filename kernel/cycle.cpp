@@ -122,6 +122,23 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
+// The signal of a sole driver takes its driving value (`size` bytes, the whole value); an event
+// when it differs.
+[[gnu::always_inline]] inline void take_driving_value(KernelState& st, KernelSignal& s,
+                                                      const Driver& d, uint32_t size, uint64_t c,
+                                                      std::vector<ProcessId>& woken,
+                                                      std::vector<SignalId>& unreported) {
+    uint8_t* const values = st.values.data();
+    const uint8_t* dv = values + d.value_at;
+    const uint8_t* sv = values + s.value_at;
+    if (size == 1 ? *dv == *sv : value_bytes_equal(dv, sv, size)) return;
+    signal_keep_previous(s);  // the first event of the signal in this cycle
+    copy_value_bytes(values + s.value_at, dv, size);
+    st.change_counts[idx(d.signal)] += 1;
+    notify_event(st, s, c, woken);
+    if (!st.recorders.empty()) unreported.push_back(d.signal);
+}
+
 // The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
 // delay or as its only transaction, goes straight into the signal. False when the driver does
 // not qualify.
@@ -161,15 +178,7 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     s.set_active(c);
     s.last_active_time = st.now;
     // A sole driver drives the whole value, so both have the signal's size.
-    uint8_t* const values = st.values.data();
-    const uint32_t size = s.size();
-    const uint8_t* dv = values + d.value_at;
-    if (value_bytes_equal(dv, values + s.value_at, size)) return true;
-    signal_keep_previous(s);  // the first event of the signal in this cycle
-    copy_value_bytes(values + s.value_at, dv, size);
-    st.change_counts[idx(d.signal)] += 1;
-    notify_event(st, s, c, woken);
-    if (!st.recorders.empty()) unreported.push_back(d.signal);
+    take_driving_value(st, s, d, s.size(), c, woken, unreported);
     return true;
 }
 
@@ -208,16 +217,7 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     s.active_stamp = c << 1;  // active, not listed
     s.last_active_time = st.now;
     // The only driver's window is the whole value.
-    uint8_t* const values = st.values.data();
-    const uint32_t size = d.window_size;
-    const uint8_t* dv = values + d.value_at;
-    uint8_t* sv = values + s.value_at;
-    if (size == 1 ? *dv == *sv : value_bytes_equal(dv, sv, size)) return true;
-    signal_keep_previous(s);  // the first event of the signal in this cycle
-    copy_value_bytes(values + s.value_at, dv, size);
-    st.change_counts[idx(d.signal)] += 1;
-    notify_event(st, s, c, woken);
-    if (!st.recorders.empty()) unreported.push_back(d.signal);
+    take_driving_value(st, s, d, d.window_size, c, woken, unreported);
     return true;
 }
 
