@@ -175,6 +175,15 @@ ByteRange window_of(std::span<const ByteRange> parts, uint32_t size, bool whole)
     return ByteRange{std::min(parts.front().lo, hi), hi};
 }
 
+// Whether a driver with window `w` of a signal of `size` bytes starts past 0 or ends early.
+bool window_partial(ByteRange w, uint32_t size) {
+    return w.lo != 0 || w.hi != size;
+}
+// Whether the driven parts are other than the window alone (they go into the driver's extra).
+bool parts_own(std::span<const ByteRange> parts, ByteRange w) {
+    return parts.size() != 1 || parts[0] != w;
+}
+
 // Appends a driver; `init` has the signal's size and lies outside the value arena.
 void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
                 SignalId signal, uint32_t owner, bool whole) {
@@ -184,11 +193,11 @@ void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<con
     const auto size = static_cast<uint32_t>(init.size());
     const ByteRange w = window_of(parts, size, whole);
     d.window_size = w.hi - w.lo;
-    if (w.lo != 0 || w.hi != size) {
+    if (window_partial(w, size)) {
         d.windowed = true;
         make_driver_extra(st, d).window_lo = w.lo;
     }
-    if (parts.size() != 1 || parts[0] != w) {
+    if (parts_own(parts, w)) {
         d.own_parts = true;
         make_driver_extra(st, d).parts =
             std::make_unique<std::vector<ByteRange>>(parts.begin(), parts.end());
@@ -384,7 +393,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         const uint32_t size = design.signals[idx(dd.signal)].repr.byte_size();
         const ByteRange w = window_of(dd.parts, size, resolved(dd.signal));
         arena_bytes += 2 * size_t{w.hi - w.lo};
-        if (w != ByteRange{0, size} || dd.parts.size() != 1 || dd.parts[0] != w) ++extras;
+        if (window_partial(w, size) || parts_own(dd.parts, w)) ++extras;
     }
     st.values.reserve(arena_bytes);
     st.drivers.reserve(design.drivers.size());

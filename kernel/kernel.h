@@ -1280,10 +1280,11 @@ enum class HoldStep : uint8_t { Held, OutOfLine, General };
         return HoldStep::General;
     const uint64_t due = state.now + delay;
     // The driver's slots lie in the arena by construction.
+    if (d.queue.held() && d.queue.held_due() < due) return HoldStep::OutOfLine;
     uint8_t* next = state.values.data() + d.next_at;
-    if (value.size() == 8 && !(d.queue.held() && d.queue.held_due() < due)) [[likely]]
+    if (value.size() == 8) [[likely]]
         std::memcpy(next, value.data(), 8);
-    else if (value.size() == 1 && !(d.queue.held() && d.queue.held_due() < due))
+    else if (value.size() == 1)
         *next = value[0];
     else
         return HoldStep::OutOfLine;
@@ -1381,6 +1382,14 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
 // Whether the bytes [lo, hi) of the signal kept their values in the event.
 [[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
                                        uint32_t lo, uint32_t hi);
+// A waiting watcher whose watched part changed: woken, or listed for its trigger's test.
+inline void notify_waiting(KernelState& state, ProcessId p, const ProcessWait& w,
+                           std::vector<ProcessId>& woken) {
+    if (w.trigger)
+        state.trigger_checks.push_back(p);
+    else
+        woken.push_back(p);
+}
 // One watcher entry of an event.
 inline void notify_watcher(KernelState& state, const KernelSignal& s, const WatchEntry& e,
                            std::vector<ProcessId>& woken) {
@@ -1390,10 +1399,15 @@ inline void notify_watcher(KernelState& state, const KernelSignal& s, const Watc
         const ByteRange r = state.watch_ranges[e.range];
         if (range_unchanged(state, s, r.lo, r.hi)) return;
     }
-    if (w.trigger)
-        state.trigger_checks.push_back(e.process);
-    else
-        woken.push_back(e.process);
+    notify_waiting(state, e.process, w, woken);
+}
+// notify_watcher for a watcher of a dynamic wait.
+inline void notify_watcher(KernelState& state, const KernelSignal& s, const WaitEntry& e,
+                           std::vector<ProcessId>& woken) {
+    const ProcessWait& w = state.waits[idx(e.process)];
+    if (!w.waiting) return;
+    if (e.range_flag == 1 && range_unchanged(state, s, e.lo, e.hi)) return;
+    notify_waiting(state, e.process, w, woken);
 }
 // The watchers of an event on a signal with an extra: trigger groups and wait watchers.
 void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle,

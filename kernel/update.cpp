@@ -327,15 +327,7 @@ void notify_with_extra(KernelState& state, const KernelSignal& s, uint64_t cycle
         }
     }
     if (wait_list == kNoWaitList) return;
-    for (const WaitEntry& e : state.wait_lists[wait_list]) {
-        const ProcessWait& w = state.waits[idx(e.process)];
-        if (!w.waiting) continue;
-        if (e.range_flag == 1 && range_unchanged(state, s, e.lo, e.hi)) continue;
-        if (w.trigger)
-            state.trigger_checks.push_back(e.process);
-        else
-            woken.push_back(e.process);
-    }
+    for (const WaitEntry& e : state.wait_lists[wait_list]) notify_watcher(state, s, e, woken);
 }
 
 void signal_mark_event(KernelState& state, SignalId signal, uint64_t cycle,
