@@ -120,8 +120,7 @@ private:
 // Forms of numbers, texts and the standard containers.
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-void format_debug(DebugWriter& w, T v) {
+requires(!std::same_as<T, bool>) void format_debug(DebugWriter& w, T v) {
     if constexpr (std::is_signed_v<T>)
         w.write_int(v);
     else

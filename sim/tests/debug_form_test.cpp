@@ -147,8 +147,7 @@ TEST(DebugForm, IdsSpansAndKernelTypes) {
     EXPECT_EQ(debug_form(sema::FileId(4294967295u)), "FileId(4294967295)");
     EXPECT_EQ(debug_form(kernel::SignalId(2)), "SignalId(2)");
     EXPECT_EQ(debug_form(syntax::Span{3, 8}), "Span { start: 3, end: 8 }");
-    EXPECT_EQ(debug_form(kernel::SignalRepr::logic(8, true)),
-              "Logic { width: 8, resolved: true }");
+    EXPECT_EQ(debug_form(kernel::SignalRepr::logic(8, true)), "Logic { width: 8, resolved: true }");
     EXPECT_EQ(debug_form(kernel::SignalRepr::integer()), "Int");
     EXPECT_EQ(debug_form(kernel::SignalRepr::bytes(16)), "Bytes { len: 16 }");
 
@@ -163,8 +162,7 @@ TEST(DebugForm, IdsSpansAndKernelTypes) {
         {{E::DeltaLimit{10, 5000, {"a"}, {}}},
          R"(DeltaLimit { time: 10, limit: 5000, signals: ["a"], processes: [] })"},
         {{E::PostponedDelta{"p"}}, R"(PostponedDelta { process: "p" })"},
-        {{E::Resolution{"r", "bad \"x\""}},
-         R"(Resolution { signal: "r", message: "bad \"x\"" })"},
+        {{E::Resolution{"r", "bad \"x\""}}, R"(Resolution { signal: "r", message: "bad \"x\"" })"},
         {{E::ValueSize{"v", 3, 4}}, R"(ValueSize { signal: "v", given: 3, size: 4 })"},
     };
     for (const Case& c : cases) EXPECT_EQ(debug_form(c.e), c.text);
