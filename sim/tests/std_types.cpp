@@ -24,7 +24,7 @@ package test_types is
     subtype str2 is string(1 to 2);
     type str_vec is array (natural range <>) of str2;
     type down_bits is array (integer range 7 downto 0) of bit;
-    type null_int is range 5 to 3;
+    subtype null_int is integer range 5 to 3;
     type quote_enum is ('"', ''', x, 'a');
     type weight is range 0 to 1000000 units
         g;
