@@ -40,6 +40,7 @@ package use_all is end;
 struct Loaded {
     sema::Design design{sema::new_design(sema::VhdlVersion::Vhdl2008)};
     double analysis_seconds = 0;
+    uint64_t analysis_errors = 0;
 };
 
 void add_list(sema::Design& d, const std::string& list) {
@@ -69,6 +70,8 @@ Loaded& loaded() {
         for (const std::string& list : g_lists) add_list(out.design, list);
         out.analysis_seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (const sema::RecordedDiagnostic& d : out.design.diagnostics)
+            out.analysis_errors += d.diagnostic.level == syntax::DiagLevel::Error;
         return out;
     }();
     return l;
@@ -94,6 +97,7 @@ void BM_LowerAllBodies(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(bodies / state.iterations());
     state.counters["ops"] = static_cast<double>(ops / state.iterations());
     state.counters["unsupported"] = static_cast<double>(unsupported);
+    state.counters["analysis_errors"] = static_cast<double>(loaded().analysis_errors);
     // Lowering all bodies once, as a share of analysing them.
     state.counters["of_analysis"] =
         lowering / static_cast<double>(state.iterations()) / loaded().analysis_seconds;

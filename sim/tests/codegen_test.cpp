@@ -275,5 +275,42 @@ TEST_F(CodegenTest, StatementShapes) {
     }
 }
 
+TEST_F(CodegenTest, MatchingCaseKnowsTheLogicType) {
+    analyse(R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity m is end;
+architecture a of m is
+begin
+  p: process
+    variable v : std_ulogic_vector(1 downto 0);
+    variable b : bit_vector(1 downto 0);
+    variable n : integer;
+  begin
+    case? v is
+      when "1-" => n := 1;
+      when others => null;
+    end case?;
+    case? b is
+      when "10" => n := 2;
+      when others => null;
+    end case?;
+    case n is
+      when others => null; null;
+    end case;
+    wait;
+  end process;
+end;
+)");
+    std::vector<std::string> got = ops(*process_code("m", "p"));
+    ASSERT_GE(got.size(), 9u);
+    EXPECT_NE(got[3].find("end: 7, matching: Some(true) }"), std::string::npos) << got[3];
+    EXPECT_NE(got[7].find("end: 11, matching: Some(false) }"), std::string::npos) << got[7];
+    // An alternative of null statements has no operation but its closing jump.
+    EXPECT_EQ(got[11], "11: Case { expr: Local { slot: 2, decl: DeclId(n) }, alts: [([Others], 12)], "
+                       "end: 13, matching: None }");
+    EXPECT_EQ(got[12], "12: Jump(13)");
+}
+
 }  // namespace
 }  // namespace vexa::sim
