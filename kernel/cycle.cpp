@@ -236,22 +236,28 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
 // marked active; every other case takes the general update.
 void take_unchanged_drives(Kernel& k, uint64_t c, bool shortcut) {
     KernelState& st = k.state;
+    // Nothing here adds drivers or signals: the tables stay where they are.
+    Driver* const drivers = st.drivers.data();
+    KernelSignal* const signals = st.signals.data();
+    const uint64_t now = st.now;
+    uint64_t taken = 0;
     for (const DriverId id : k.cycle_unchanged) {
-        Driver& d = st.drivers[idx(id)];
+        Driver& d = drivers[idx(id)];
         if (!d.has_next) continue;  // listed and updated with the others, or superseded
-        KernelSignal& s = st.signals[idx(d.signal)];
+        KernelSignal& s = signals[idx(d.signal)];
         if (shortcut && s.extra == kNoExtra && !s.active_in(c)) [[likely]] {
             // What sole_pending_update does: a plain signal has its sole driver's value, which
             // stays; the slots need not trade.
             d.has_next = false;
             d.last_update = c;
-            st.transactions += 1;
+            taken += 1;
             s.active_stamp = c << 1;  // active, not listed
-            s.last_active_time = st.now;
+            s.last_active_time = now;
             continue;
         }
         update_listed_driver(k, d, c, shortcut);
     }
+    st.transactions += taken;
     k.cycle_unchanged.clear();
 }
 

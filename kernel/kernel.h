@@ -1260,7 +1260,8 @@ void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<con
 }
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
 // of a whole value with nothing in its ring: the bytes go into the pending value.
-inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
+[[gnu::always_inline]] inline void drive_zero_delay(KernelState& state, DriverId driver,
+                                                    std::span<const uint8_t> bytes) {
     if (Driver* d = plain_own_driver(state, driver, bytes.size())) [[likely]] {
         uint8_t* values = state.values.data();
         const bool unchanged = value_bytes_equal(values + d->value_at, bytes.data(), bytes.size());
@@ -1275,7 +1276,8 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
                                                      uint8_t value);
 // drive_zero_delay of a one-byte value (a scalar of an enumeration type, std_ulogic among them),
 // which stays in a register on the inline path.
-inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t value) {
+[[gnu::always_inline]] inline void drive_zero_delay_byte(KernelState& state, DriverId driver,
+                                                         uint8_t value) {
     if (Driver* d = plain_own_driver(state, driver, 1)) [[likely]] {
         uint8_t* values = state.values.data();
         const bool unchanged = values[d->value_at] == value;
