@@ -122,6 +122,25 @@ void check_missing_bodies(Analyzer& a, const NodeRef& node) {
                          fmt::format("subprogram `{}` is declared here but has no body",
                                      db.text(db.decls[d].name)),
                          std::nullopt, "4.2.1");
+    // Protected types declared here (or in the package this body completes) without a body.
+    auto check_protected = [&](const std::vector<DeclId>& decls) {
+        for (DeclId d : decls) {
+            const TypeDeclData* t = db.decls[d].get_if<TypeDeclData>();
+            if (!t) continue;
+            const ProtectedDef* p = db.types[t->type].get_if<ProtectedDef>();
+            if (!p || p->body) continue;
+            diag_at_span(a, db.decls[d].span, Rule::Undeclared,
+                         fmt::format("protected type `{}` has no body",
+                                     db.text(db.decls[d].name)),
+                         fmt::format("write `type {} is protected body ... end protected body;` "
+                                     "in the same declarative part (for a package, in its body)",
+                                     db.text(db.decls[d].name)),
+                         "5.6.3");
+        }
+    };
+    if (region.kind != RegionKind::Protected) check_protected(region.decls);
+    if (region.completes && db.regions[*region.completes].kind == RegionKind::Package)
+        check_protected(db.regions[*region.completes].decls);
     if (region.completes && db.regions[*region.completes].kind == RegionKind::Package)
         for (DeclId d : db.regions[*region.completes].decls) {
             if (!db.deferred_constants.count(d)) continue;

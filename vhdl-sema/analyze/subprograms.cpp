@@ -316,6 +316,14 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             a.region = enclosing;
             return std::nullopt;
         }
+        TypeKind rk = base_kind(db, *return_type);
+        if (rk == TypeKind::File ||
+            (rk == TypeKind::Protected && a.version < VhdlVersion::Vhdl2019))
+            diag_at_node(a, *mark, Rule::WrongKind,
+                         fmt::format("a function cannot return {} type ({})",
+                                     rk == TypeKind::File ? "a file" : "a protected",
+                                     type_display_name(db, *return_type)),
+                         std::nullopt, "4.2.1");
         if (auto rn = syntax::SubprogramSpecView(*spec).return_name_token()) {
             Symbol rname = intern_identifier(db, spec->token_text(*rn));
             named_return = add_type(db, TypeDef{SubtypeDef{*return_type, Constraint::none(), std::nullopt}, rname});

@@ -93,6 +93,23 @@ const Row kRows[] = {
       "17:10: error[wrong-kind] pure function `has_file` declares file `f` (help: declare `has_file` as an impure function) [LRM 4.1]",
       "29:5: error[misplaced] a function cannot contain a wait statement [LRM 10.2]",
       "37:14: error[wrong-kind] pure function `reads_variable` reads variable `count`, which is declared outside it (help: declare `reads_variable` as an impure function) [LRM 4.1]"}},
+    {"protected_rules.vhd", V::Vhdl2008,
+     {
+      "5:8: error[undeclared] protected type `lonely` has no body (help: write `type lonely is protected body ... end protected body;` in the same declarative part (for a package, in its body)) [LRM 5.6.3]",
+      "21:30: error[wrong-kind] before VHDL-2019 an access type does not designate a protected type [LRM 5.4.1]",
+      "22:24: error[wrong-kind] a function cannot return a protected type (COUNTER) [LRM 4.2.1]",
+      "27:27: error[wrong-kind] a function cannot return a file type (FI) [LRM 4.2.1]",
+      "28:10: error[wrong-kind] pure function `open_it` declares file `f` (help: declare `open_it` as an impure function) [LRM 4.1]",
+      "32:42: error[type-mismatch] expected a value of type COUNTER, found UNIVERSAL_INTEGER [LRM 9.1]",
+      "32:21: error[wrong-kind] a variable parameter of mode inout cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "37:5: error[type-mismatch] a variable of protected type COUNTER cannot be assigned (help: call its methods to change its state) [LRM 5.6.1]"}},
+    {"interface_rules.vhd", V::Vhdl2008,
+     {
+      "2:9: error[wrong-kind] a port of mode linkage cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "6:17: error[wrong-kind] a signal parameter cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "7:17: error[wrong-kind] a variable parameter of mode out cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "8:17: error[wrong-kind] an interface file is of a file type, not INTEGER [LRM 6.5.2]",
+      "9:17: error[wrong-kind] a signal parameter cannot be declared `bus` [LRM 4.2.2.3]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
