@@ -201,6 +201,15 @@ struct MapAnalysis {
         }
         std::string_view name = db.text(db.decls[*formal].name);
         const ObjectData* port = signal_port(db, *formal);
+        if (!r.actual || is_open_text(*r.actual)) {
+            diag_at_node(a, element, Rule::Association,
+                         fmt::format("`{}` is converted in the formal part, so its actual cannot "
+                                     "be `open`",
+                                     name),
+                         fmt::format("write `{} => open` without the conversion", name),
+                         "6.5.7.1");
+            return false;
+        }
         if (port && port->mode == Mode::In) {
             diag_at_node(a, *r.partial, Rule::Association,
                          fmt::format("`{}` is a port of mode in: a conversion in the formal part "
@@ -279,9 +288,17 @@ struct MapAnalysis {
 
     bool run(const std::vector<NodeRef>& elements) {
         size_t next = 0;
+        bool named_seen = false;
         for (size_t i = 0; i < records.size(); ++i) {
             const AssociationRecord& r = records[i];
             std::optional<DeclId> formal;
+            if (!r.named && named_seen) {
+                diag_at_node(a, elements[i], Rule::Association,
+                             "a positional association cannot follow a named one",
+                             "name the formal of this actual too", "6.5.7.1");
+                return false;
+            }
+            named_seen = named_seen || r.named;
             if (!r.named) {
                 if (next >= formals.size()) {
                     // Dropping the map silently would lose the statement without a word.
@@ -422,6 +439,16 @@ bool names_an_object(const Db& db, ExprId e) {
     return true;
 }
 
+// Whether an actual is a type conversion or a one-argument call of an object name.
+bool converts_a_name(const Db& db, ExprId e) {
+    const AnalyzedExpr& x = db.exprs[e];
+    if (x.kind == AnalyzedExprKind::Convert) return names_an_object(db, x.operand());
+    if (x.kind != AnalyzedExprKind::Call) return false;
+    auto args = db.exprs.args(e);
+    return args.size() == 1 && args[0].valid() && db.exprs[args[0]].kind != AnalyzedExprKind::Literal &&
+           names_an_object(db, args[0]);
+}
+
 // Whether an actual port of mode `actual` may be associated with a formal of mode `formal`.
 bool mode_allowed(VhdlVersion v, Mode formal, Mode actual) {
     using M = Mode;
@@ -492,6 +519,15 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
                                      db.text(db.decls[m.formal].name), mode_name(formal->mode),
                                      names_constant(db, *m.actual) ? "a constant" : "a value"),
                          std::nullopt, "6.5.6.3");
+        if ((formal->mode == Mode::Out || formal->mode == Mode::Buffer) && !m.actual_conversion &&
+            m.elements.empty() && converts_a_name(db, *m.actual))
+            diag_at_node(a, node, Rule::Association,
+                         fmt::format("port `{}` of mode {} gives its value to the actual: the "
+                                     "actual cannot be a conversion",
+                                     db.text(db.decls[m.formal].name), mode_name(formal->mode)),
+                         fmt::format("convert in the formal part instead: `conversion({}) => ...`",
+                                     db.text(db.decls[m.formal].name)),
+                         "6.5.7.1");
         if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
             diag_at_node(a, node, Rule::Association,
                          fmt::format("port `{}` of mode {} cannot be associated with a port of "

@@ -110,6 +110,24 @@ const Row kRows[] = {
       "7:17: error[wrong-kind] a variable parameter of mode out cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
       "8:17: error[wrong-kind] an interface file is of a file type, not INTEGER [LRM 6.5.2]",
       "9:17: error[wrong-kind] a signal parameter cannot be declared `bus` [LRM 4.2.2.3]"}},
+    {"attribute_prefixes.vhd", V::Vhdl2008,
+     {
+      "11:10: error[wrong-kind] `'event` is an attribute of signals, and `v` is a variable [LRM 16.2]",
+      "12:10: error[wrong-kind] `'stable` is an attribute of signals, and `c` is a constant [LRM 16.2]",
+      "13:10: error[wrong-kind] `'driving` of In port `i` cannot be read [LRM 6.5.2]"}},
+    {"association_forms.vhd", V::Vhdl2008,
+     {
+      "12:25: error[association] port `o` of mode out gives its value to the actual: the actual cannot be a conversion (help: convert in the formal part instead: `conversion(o) => ...`) [LRM 6.5.7.1]",
+      "13:43: error[association] `o` is converted in the formal part, so its actual cannot be `open` (help: write `o => open` without the conversion) [LRM 6.5.7.1]",
+      "14:43: error[association] a positional association cannot follow a named one (help: name the formal of this actual too) [LRM 6.5.7.1]"}},
+    {"configuration_library.vhd", V::Vhdl2008,
+     {
+      "3:22: error[undeclared] no entity `nosuchlib.leaf` was analyzed into this library to configure [LRM 3.4.1]"}},
+    {"configuration_specs.vhd", V::Vhdl2008,
+     {
+      "4:1: error[wrong-kind] instance `u1` is an instance of component `c1`, not `c2` [LRM 7.3.1]",
+      "4:1: error[redeclaration] instance `u2` has more than one configuration specification [LRM 7.3.1]",
+      "4:1: error[misplaced] the configuration specification for `b1` is not in the declarative part of the block that holds instance `b1` [LRM 7.1]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
