@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
 
 namespace vexa::sema {
 
