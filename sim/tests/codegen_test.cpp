@@ -312,5 +312,55 @@ end;
     EXPECT_EQ(got[12], "12: Jump(13)");
 }
 
+TEST_F(CodegenTest, SequentialBlockDeclarationsAndNestedWaits) {
+    use_version(sema::VhdlVersion::Vhdl2019);
+    analyse(R"(
+entity b is end;
+architecture a of b is
+begin
+  p: process
+    variable x : integer;
+  begin
+    if x = 0 then wait for 1 ns; end if;
+    blk: block is
+      type t is range 0 to 3;
+      variable z : integer := 1;
+    begin
+      z := z + x;
+    end block blk;
+    for i in 1 to 2 loop
+      wait for 2 ns;
+    end loop;
+    wait;
+  end process;
+end;
+)");
+    Rc<Code> c = process_code("b", "p");
+    std::vector<std::string> got = ops(*c);
+    // The block's type and variable both get a slot and an Elab, in the block's place.
+    EXPECT_EQ(brief(*c->slots), "{DeclId(x): 0, DeclId(t): 1, DeclId(z): 2, DeclId(i): 3}");
+    std::vector<std::string> want = {
+        "0: Elab { decl: DeclId(x), init: None, shape: None, plain: Some((0, TypeId(INTEGER))), "
+        "pos: 73 }",
+        "1: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
+        "DeclId(x) }, b: Const(Int(0)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
+        "}, to: 4 }",
+        "2: Wait { index: 0, on: [], until: None, timeout: Some(Const(Int(1000000))), forever: "
+        "false }",
+        "3: Jump(4)",
+    };
+    ASSERT_GE(got.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4), want);
+    EXPECT_NE(got[4].find("4: Elab { decl: DeclId(t), init: None, shape: None, plain: None"),
+              std::string::npos)
+        << got[4];
+    EXPECT_NE(got[5].find("5: Elab { decl: DeclId(z), init: Some(Const(Int(1))), shape: None, "
+                          "plain: Some((2, TypeId(INTEGER)))"),
+              std::string::npos)
+        << got[5];
+    EXPECT_NE(got[9].find("9: Wait { index: 1,"), std::string::npos) << got[9];
+    EXPECT_NE(got[11].find("11: Wait { index: 2,"), std::string::npos) << got[11];
+}
+
 }  // namespace
 }  // namespace vexa::sim
