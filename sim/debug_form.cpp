@@ -365,7 +365,7 @@ void format_debug(DebugWriter& w, const View& v) {
 void format_debug(DebugWriter& w, const SignalPart& p) {
     w.open_tuple("");
     w.item(p.key);
-    w.item(*p.ref);
+    w.item(p.ref);
     w.close();
 }
 
@@ -377,15 +377,9 @@ void format_debug(DebugWriter& w, const SignalRef& s) {
     w.field("dir", s.dir);
     w.field("shape", s.shape);
     w.field("view");
-    if (s.view)
-        w.tuple("Some", *s.view);
-    else
-        w.none();
+    w.optional(s.view.get());
     w.field("parts");
-    if (s.parts)
-        w.tuple("Some", s.parts->parts);
-    else
-        w.none();
+    w.optional(s.parts ? &s.parts->parts : nullptr);
     w.close();
 }
 

@@ -53,15 +53,24 @@ std::string join_elements(const Array& a, ImageFn&& image) {
     return out;
 }
 
+// A literal with the quotes of a character literal removed.
+std::string_view bare_literal(std::string_view literal) {
+    return literal_character(literal).value_or(literal);
+}
+
 // The bare characters of a character array.
 std::string character_array_text(const Db& db, TypeId element, const Array& a) {
     std::string out;
     out.reserve(a.length());
-    for (uint64_t pos = 0; pos < a.length(); ++pos) {
-        const std::string image = value_image(db, element, array_get(a, pos));
-        auto c = literal_character(image);
-        out += c ? *c : std::string_view(image);
+    const auto* e = db.types[sema::base_type(db, element)].get_if<sema::EnumerationDef>();
+    if (e && a.elems.is_bytes()) {
+        // The usual case, a string stored as bytes: the literals straight from the table.
+        for (uint8_t b : a.elems.bytes)
+            if (b < e->literals.size()) out += bare_literal(db.text(e->literals[b]));
+        return out;
     }
+    for (uint64_t pos = 0; pos < a.length(); ++pos)
+        out += bare_literal(value_image(db, element, array_get(a, pos)));
     return out;
 }
 
@@ -123,17 +132,6 @@ int digit_value(char c) {
     return 99;
 }
 
-// A signed decimal integer of the type's width, with at most one sign; none otherwise.
-template <class Int>
-std::optional<Int> parse_signed(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    Int n = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return n;
-}
-
 // A 128-bit decimal integer with at most one sign.
 std::optional<__int128> parse_int128(std::string_view s) {
     bool negative = false;
@@ -154,8 +152,9 @@ std::optional<__int128> parse_int128(std::string_view s) {
 
 ParsedNumber parse_based(std::string_view s, bool negative) {
     const size_t open = s.find_first_of("#:");
-    auto base = parse_signed<int64_t>(s.substr(0, open));
-    if (!base || s.substr(0, open).starts_with('-') || *base < 2 || *base > 16) return {};
+    const auto base_text = parse_decimal<uint64_t>(s.substr(0, open));
+    if (!base_text || *base_text < 2 || *base_text > 16) return {};
+    const auto base = static_cast<int64_t>(*base_text);
     std::string_view rest = s.substr(open + 1);
     const size_t close = rest.find_first_of("#:");
     if (close == std::string_view::npos) return {};
@@ -165,8 +164,9 @@ ParsedNumber parse_based(std::string_view s, bool negative) {
         exponent_text.remove_prefix(1);
     int32_t exponent = 0;
     if (!exponent_text.empty()) {
-        while (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
-        auto e = parse_signed<int32_t>(exponent_text);
+        while (!exponent_text.empty() && exponent_text.front() == '+')
+            exponent_text.remove_prefix(1);
+        auto e = parse_decimal<int32_t>(exponent_text);
         if (!e || exponent_text.empty()) return {};
         exponent = *e;
     }
@@ -175,22 +175,22 @@ ParsedNumber parse_based(std::string_view s, bool negative) {
     double value = 0;
     for (char c : whole) {
         const int d = digit_value(c);
-        if (d >= *base) return {};
-        value = value * static_cast<double>(*base) + d;
+        if (d >= base) return {};
+        value = value * static_cast<double>(base) + d;
     }
     if (point != std::string_view::npos) {
         double scale = 1;
         for (char c : digits.substr(point + 1)) {
             const int d = digit_value(c);
-            if (d >= *base) return {};
-            scale /= static_cast<double>(*base);
+            if (d >= base) return {};
+            scale /= static_cast<double>(base);
             value += d * scale;
         }
-        value *= std::pow(static_cast<double>(*base), exponent);
+        value *= std::pow(static_cast<double>(base), exponent);
         return negative ? -value : value;
     }
     if (exponent < 0) return {};
-    IntResult scale = int_pow(*base, exponent);
+    IntResult scale = int_pow(base, exponent);
     if (!scale) return {};
     IntResult n = int_mul(real_to_int_trunc(value), *scale);
     if (!n) return {};
@@ -230,7 +230,7 @@ ParsedNumber parse_decimal_integer(std::string_view s, bool negative) {
     auto mantissa = parse_int128(mantissa_text);
     if (!mantissa) return {};
     while (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
-    auto exponent = parse_signed<int32_t>(exponent_text);
+    auto exponent = parse_decimal<int32_t>(exponent_text);
     if (!exponent || exponent_text.empty()) return {};
     if (*exponent < 0) {
         const double value = static_cast<double>(*mantissa) * std::pow(10.0, *exponent);
@@ -247,7 +247,9 @@ ParsedNumber parse_decimal_integer(std::string_view s, bool negative) {
     return static_cast<int64_t>(value);
 }
 
-std::string quoted(std::string_view s) { return fmt::format("\"{}\"", s); }
+std::string quoted(std::string_view s) {
+    return fmt::format("\"{}\"", s);
+}
 
 std::string not_a_value(const Db& db, TypeId t, std::string_view s) {
     return fmt::format("{} is not a value of type {}", quoted(s), sema::type_display_name(db, t));
@@ -278,18 +280,22 @@ std::string value_image(const Db& db, TypeId t, const Value& v) {
                 return std::string(enum_literal_text(db, t, v.int_value()));
             if (base.get_if<sema::PhysicalDef>()) return physical_image(db, t, v.int_value());
             return fmt::format("{}", v.int_value());
-        case ValueTag::Real: return real_image_text(v.real_value());
-        case ValueTag::Array: return array_image(db, t, v.array());
+        case ValueTag::Real:
+            return real_image_text(v.real_value());
+        case ValueTag::Array:
+            return array_image(db, t, v.array());
         case ValueTag::Record:
-            if (auto* r = base.get_if<sema::RecordDef>()) return record_image(db, *r, v, element_image);
+            if (auto* r = base.get_if<sema::RecordDef>())
+                return record_image(db, *r, v, element_image);
             return "?";
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
 std::string element_image(const Db& db, TypeId t, const Value& v) {
     std::string image = value_image(db, t, v);
-    if (auto c = literal_character(image)) return std::string(*c);
+    if (literal_character(image)) return std::string(bare_literal(image));
     return image;
 }
 

@@ -21,22 +21,34 @@ namespace {
 
 using sema::TypeId;
 
-EvalResult fail(std::string message) { return std::unexpected(std::move(message)); }
+EvalResult fail(std::string message) {
+    return std::unexpected(std::move(message));
+}
 
 std::string_view operator_text(PredefOp op) {
     switch (op) {
-        case PredefOp::Add: return "+";
-        case PredefOp::Sub: return "-";
-        case PredefOp::Mul: return "*";
-        case PredefOp::Div: return "/";
-        case PredefOp::Mod: return "mod";
-        case PredefOp::Rem: return "rem";
-        case PredefOp::Pow: return "**";
-        default: return "?";
+        case PredefOp::Add:
+            return "+";
+        case PredefOp::Sub:
+            return "-";
+        case PredefOp::Mul:
+            return "*";
+        case PredefOp::Div:
+            return "/";
+        case PredefOp::Mod:
+            return "mod";
+        case PredefOp::Rem:
+            return "rem";
+        case PredefOp::Pow:
+            return "**";
+        default:
+            return "?";
     }
 }
 
-bool truth(const Value& v) { return as_int(v) != 0; }
+bool truth(const Value& v) {
+    return as_int(v) != 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Arithmetic
@@ -44,22 +56,40 @@ bool truth(const Value& v) { return as_int(v) != 0; }
 EvalResult int_rule(PredefOp op, int64_t a, int64_t b) {
     IntResult r;
     switch (op) {
-        case PredefOp::Add: r = int_add(a, b); break;
-        case PredefOp::Sub: r = int_sub(a, b); break;
-        case PredefOp::Mul: r = int_mul(a, b); break;
-        case PredefOp::Div: r = int_div(a, b); break;
-        case PredefOp::Mod: r = int_mod(a, b); break;
-        case PredefOp::Rem: r = int_rem(a, b); break;
-        case PredefOp::Pow: r = int_pow(a, b); break;
-        default: return fail("bad integer operation");
+        case PredefOp::Add:
+            r = int_add(a, b);
+            break;
+        case PredefOp::Sub:
+            r = int_sub(a, b);
+            break;
+        case PredefOp::Mul:
+            r = int_mul(a, b);
+            break;
+        case PredefOp::Div:
+            r = int_div(a, b);
+            break;
+        case PredefOp::Mod:
+            r = int_mod(a, b);
+            break;
+        case PredefOp::Rem:
+            r = int_rem(a, b);
+            break;
+        case PredefOp::Pow:
+            r = int_pow(a, b);
+            break;
+        default:
+            return fail("bad integer operation");
     }
     if (r) return Value::of_int(*r);
     switch (r.error()) {
         case IntFault::Overflow:
             return fail(fmt::format("integer overflow in {} {} {}", a, operator_text(op), b));
-        case IntFault::DivisionByZero: return fail("division by zero");
-        case IntFault::ModByZero: return fail("division by zero in mod");
-        case IntFault::RemByZero: return fail("division by zero in rem");
+        case IntFault::DivisionByZero:
+            return fail("division by zero");
+        case IntFault::ModByZero:
+            return fail("division by zero in mod");
+        case IntFault::RemByZero:
+            return fail("division by zero in rem");
         case IntFault::NegativeExponent:
             return fail(fmt::format("negative exponent {} for an integer power", b));
     }
@@ -70,21 +100,31 @@ EvalResult real_rule(PredefOp op, double a, const Value& right) {
     const double b = as_real(right);
     double r;
     switch (op) {
-        case PredefOp::Add: r = a + b; break;
-        case PredefOp::Sub: r = a - b; break;
-        case PredefOp::Mul: r = a * b; break;
+        case PredefOp::Add:
+            r = a + b;
+            break;
+        case PredefOp::Sub:
+            r = a - b;
+            break;
+        case PredefOp::Mul:
+            r = a * b;
+            break;
         case PredefOp::Div:
             if (b == 0.0) return fail("division by zero");
             r = a / b;
             break;
-        case PredefOp::Pow: r = real_pow(a, as_int(right)); break;
-        default: return fail("bad real operation");
+        case PredefOp::Pow:
+            r = real_pow(a, as_int(right));
+            break;
+        default:
+            return fail("bad real operation");
     }
     if (real_overflowed(a, b, r)) [[unlikely]] {
         constexpr double kMax = std::numeric_limits<double>::max();
-        return fail(fmt::format("floating-point overflow in {} {} {}: the result is outside {} to {}",
-                                real_exponent_text(a), operator_text(op), real_exponent_text(b),
-                                real_exponent_text(-kMax), real_exponent_text(kMax)));
+        return fail(
+            fmt::format("floating-point overflow in {} {} {}: the result is outside {} to {}",
+                        real_exponent_text(a), operator_text(op), real_exponent_text(b),
+                        real_exponent_text(-kMax), real_exponent_text(kMax)));
     }
     return Value::of_real(r);
 }
@@ -108,12 +148,18 @@ EvalResult physical_by_real(PredefOp op, int64_t a, double b) {
 
 bool logic(PredefOp op, bool a, bool b) {
     switch (op) {
-        case PredefOp::And: return a && b;
-        case PredefOp::Or: return a || b;
-        case PredefOp::Nand: return !(a && b);
-        case PredefOp::Nor: return !(a || b);
-        case PredefOp::Xor: return a != b;
-        default: return a == b;  // Xnor
+        case PredefOp::And:
+            return a && b;
+        case PredefOp::Or:
+            return a || b;
+        case PredefOp::Nand:
+            return !(a && b);
+        case PredefOp::Nor:
+            return !(a || b);
+        case PredefOp::Xor:
+            return a != b;
+        default:
+            return a == b;  // Xnor
     }
 }
 
@@ -154,9 +200,9 @@ EvalResult eval_logical(PredefOp op, std::span<const Value> args) {
         const Array& a = l.array();
         const Array& b = r.array();
         if (a.length() != b.length())
-            return fail(fmt::format(
-                "operands of different lengths ({} and {}) for a logical operator", a.length(),
-                b.length()));
+            return fail(
+                fmt::format("operands of different lengths ({} and {}) for a logical operator",
+                            a.length(), b.length()));
         return map_elements(a, [&](bool x, size_t i) { return logic(op, x, element_truth(b, i)); });
     }
     if (l.is_array() && (r.is_int() || r.is_real())) {
@@ -189,8 +235,7 @@ EvalResult eval_concat(PredefContext& ctx, std::span<const Value> args,
         return args[i].is_array() && i < types.size() &&
                sema::base_type(db, types[i]) == result_base;
     };
-    if (spliced(0) && spliced(1) && args[0].array().length() == 0 &&
-        args[1].array().length() == 0)
+    if (spliced(0) && spliced(1) && args[0].array().length() == 0 && args[1].array().length() == 0)
         return args[1];
     int64_t left = 0;
     Dir dir = Dir::To;
@@ -255,8 +300,12 @@ EvalResult eval_shift(PredefOp op, const Value& sv, const Value& count) {
 
 // STD_ULOGIC positions.
 constexpr int64_t kU = 0, kX = 1, k0 = 2, k1 = 3, kDash = 8;
-bool zero_like(int64_t v) { return v == k0 || v == 6; }
-bool one_like(int64_t v) { return v == k1 || v == 7; }
+bool zero_like(int64_t v) {
+    return v == k0 || v == 6;
+}
+bool one_like(int64_t v) {
+    return v == k1 || v == 7;
+}
 
 int64_t ulogic_match_eq(int64_t a, int64_t b) {
     if (a == kDash || b == kDash) return k1;
@@ -267,7 +316,9 @@ int64_t ulogic_match_eq(int64_t a, int64_t b) {
     return kX;
 }
 
-int64_t ulogic_not(int64_t v) { return v == k0 ? k1 : v == k1 ? k0 : v; }
+int64_t ulogic_not(int64_t v) {
+    return v == k0 ? k1 : v == k1 ? k0 : v;
+}
 
 int64_t ulogic_and(int64_t a, int64_t b) {
     if (a == k0 || b == k0) return k0;
@@ -290,8 +341,8 @@ EvalResult eval_match(PredefContext& ctx, PredefOp op, const Value& l, const Val
             const Array& b = r.array();
             int64_t acc = k1;
             for (uint64_t pos = 0; pos < a.length(); ++pos)
-                acc = ulogic_and(acc, ulogic_match_eq(as_int(array_get(a, pos)),
-                                                      as_int(array_get(b, pos))));
+                acc = ulogic_and(
+                    acc, ulogic_match_eq(as_int(array_get(a, pos)), as_int(array_get(b, pos))));
             return Value::of_int(op == PredefOp::MatchNe ? ulogic_not(acc) : acc);
         }
         const int64_t a = as_int(l);
@@ -305,10 +356,18 @@ EvalResult eval_match(PredefContext& ctx, PredefOp op, const Value& l, const Val
         if ((zero_like(a) || one_like(a)) && (zero_like(b) || one_like(b))) {
             bool t = false;
             switch (op) {
-                case PredefOp::MatchLt: t = one_like(b) && !one_like(a); break;
-                case PredefOp::MatchLe: t = one_like(b) || !one_like(a); break;
-                case PredefOp::MatchGt: t = one_like(a) && !one_like(b); break;
-                default: t = one_like(a) || !one_like(b); break;  // MatchGe
+                case PredefOp::MatchLt:
+                    t = one_like(b) && !one_like(a);
+                    break;
+                case PredefOp::MatchLe:
+                    t = one_like(b) || !one_like(a);
+                    break;
+                case PredefOp::MatchGt:
+                    t = one_like(a) && !one_like(b);
+                    break;
+                default:
+                    t = one_like(a) || !one_like(b);
+                    break;  // MatchGe
             }
             return Value::of_int(t ? k1 : k0);
         }
@@ -316,17 +375,33 @@ EvalResult eval_match(PredefContext& ctx, PredefOp op, const Value& l, const Val
     }
     const std::weak_ordering c = compare_values(l, r);
     switch (op) {
-        case PredefOp::MatchEq: return Value::of_int(value_eq(l, r));
-        case PredefOp::MatchNe: return Value::of_int(!value_eq(l, r));
-        case PredefOp::MatchLt: return Value::of_int(c < 0);
-        case PredefOp::MatchLe: return Value::of_int(c <= 0);
-        case PredefOp::MatchGt: return Value::of_int(c > 0);
-        default: return Value::of_int(c >= 0);  // MatchGe
+        case PredefOp::MatchEq:
+            return Value::of_int(value_eq(l, r));
+        case PredefOp::MatchNe:
+            return Value::of_int(!value_eq(l, r));
+        case PredefOp::MatchLt:
+            return Value::of_int(c < 0);
+        case PredefOp::MatchLe:
+            return Value::of_int(c <= 0);
+        case PredefOp::MatchGt:
+            return Value::of_int(c > 0);
+        default:
+            return Value::of_int(c >= 0);  // MatchGe
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // MINIMUM and MAXIMUM
+
+// The larger bound of a range for MINIMUM, the smaller for MAXIMUM.
+template <class Range>
+EvalResult unbeaten_bound(std::expected<std::optional<Range>, std::string> range, bool minimum,
+                          Value (*make)(decltype(Range::left))) {
+    if (!range) return fail(std::move(range.error()));
+    if (!*range) return fail("the type has no range");
+    const auto [low, high] = std::minmax((*range)->left, (*range)->right);
+    return make(minimum ? high : low);
+}
 
 EvalResult eval_min_max(PredefContext& ctx, PredefOp op, std::span<const Value> args,
                         TypeId result) {
@@ -346,20 +421,9 @@ EvalResult eval_min_max(PredefContext& ctx, PredefOp op, std::span<const Value> 
         return best;
     }
     // A null array: the bound of the element type that no element can beat.
-    if (sema::is_floating_class_type(ctx.db, result)) {
-        auto range = ctx.host.real_type_range(result);
-        if (!range) return fail(std::move(range.error()));
-        if (!*range) return fail("the type has no range");
-        const double lo = std::min((*range)->left, (*range)->right);
-        const double hi = std::max((*range)->left, (*range)->right);
-        return Value::of_real(minimum ? hi : lo);
-    }
-    auto range = ctx.host.type_range(result);
-    if (!range) return fail(std::move(range.error()));
-    if (!*range) return fail("the type has no range");
-    const int64_t lo = std::min((*range)->left, (*range)->right);
-    const int64_t hi = std::max((*range)->left, (*range)->right);
-    return Value::of_int(minimum ? hi : lo);
+    if (sema::is_floating_class_type(ctx.db, result))
+        return unbeaten_bound(ctx.host.real_type_range(result), minimum, Value::of_real);
+    return unbeaten_bound(ctx.host.type_range(result), minimum, Value::of_int);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,9 +444,11 @@ std::string utf8_lossy(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const size_t n = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3
-                                  : b >= 0xF0 && b < 0xF5   ? 4
-                                                            : 0;
+        const size_t n = b < 0x80                ? 1
+                         : b >= 0xC2 && b < 0xE0 ? 2
+                         : b >= 0xE0 && b < 0xF0 ? 3
+                         : b >= 0xF0 && b < 0xF5 ? 4
+                                                 : 0;
         bool valid = n > 0 && i + n <= bytes.size();
         uint32_t c = n == 1 ? b : b & (0x7F >> n);
         for (size_t k = 1; valid && k < n; ++k) {
@@ -416,9 +482,12 @@ EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
             text = format_real_text(x, utf8_lossy(array_bytes(args[1])));
         } else {
             const int64_t digits = as_int(args[1]);
-            if (digits == 0) text = real_image_text(x);
-            else if (digits < 0) text = format_real_digits(x, 6);
-            else text = format_real_fixed(x, static_cast<uint64_t>(digits));
+            if (digits == 0)
+                text = real_image_text(x);
+            else if (digits < 0)
+                text = format_real_digits(x, 6);
+            else
+                text = format_real_fixed(x, static_cast<uint64_t>(digits));
         }
     } else {
         text = format_time_text(db, types[0], as_int(value), as_int(args[1]));
@@ -482,8 +551,7 @@ EvalResult eval_arith(PredefOp op, const Value& a, const Value& b, bool floating
     if (a.is_int() && b.is_real()) return physical_by_real(op, a.int_value(), b.real_value());
     if (a.is_real() && b.is_int() && op == PredefOp::Mul)
         return physical_by_real(op, b.int_value(), a.real_value());
-    if (a.is_real() && b.is_real() && op != PredefOp::Pow)
-        return real_rule(op, a.real_value(), b);
+    if (a.is_real() && b.is_real() && op != PredefOp::Pow) return real_rule(op, a.real_value(), b);
     return int_rule(op, as_int(a), as_int(b));
 }
 
@@ -491,20 +559,28 @@ std::optional<EvalResult> eval_predefined_relation(PredefOp op, const Value& a, 
                                                    bool floating) {
     if (!(a.is_int() || a.is_real()) || !(b.is_int() || b.is_real())) return std::nullopt;
     switch (op) {
-        case PredefOp::Eq: return Value::of_int(value_eq(a, b));
-        case PredefOp::Ne: return Value::of_int(!value_eq(a, b));
-        case PredefOp::Lt: return Value::of_int(compare_values(a, b) < 0);
-        case PredefOp::Le: return Value::of_int(compare_values(a, b) <= 0);
-        case PredefOp::Gt: return Value::of_int(compare_values(a, b) > 0);
-        case PredefOp::Ge: return Value::of_int(compare_values(a, b) >= 0);
+        case PredefOp::Eq:
+            return Value::of_int(value_eq(a, b));
+        case PredefOp::Ne:
+            return Value::of_int(!value_eq(a, b));
+        case PredefOp::Lt:
+            return Value::of_int(compare_values(a, b) < 0);
+        case PredefOp::Le:
+            return Value::of_int(compare_values(a, b) <= 0);
+        case PredefOp::Gt:
+            return Value::of_int(compare_values(a, b) > 0);
+        case PredefOp::Ge:
+            return Value::of_int(compare_values(a, b) >= 0);
         case PredefOp::Add:
         case PredefOp::Sub:
         case PredefOp::Mul:
         case PredefOp::Div:
         case PredefOp::Mod:
         case PredefOp::Rem:
-        case PredefOp::Pow: return eval_arith(op, a, b, floating);
-        default: return std::nullopt;
+        case PredefOp::Pow:
+            return eval_arith(op, a, b, floating);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -513,8 +589,8 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
                            TypeId result) {
     auto arity = [&](size_t low, size_t high) {
         VEXA_CHECK(args.size() >= low && args.size() <= high,
-                   fmt::format("predefined operation {} with {} arguments",
-                               static_cast<int>(op), args.size()));
+                   fmt::format("predefined operation {} with {} arguments", static_cast<int>(op),
+                               args.size()));
     };
     switch (op) {
         case PredefOp::Eq:
@@ -539,8 +615,12 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
         case PredefOp::Nand:
         case PredefOp::Nor:
         case PredefOp::Xor:
-        case PredefOp::Xnor: arity(1, 2); return eval_logical(op, args);
-        case PredefOp::Not: arity(1, 1); return eval_not(args[0]);
+        case PredefOp::Xnor:
+            arity(1, 2);
+            return eval_logical(op, args);
+        case PredefOp::Not:
+            arity(1, 1);
+            return eval_not(args[0]);
         case PredefOp::Add:
         case PredefOp::Sub:
         case PredefOp::Mul:
@@ -556,32 +636,48 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
             if (IntResult r = int_neg(as_int(args[0]))) return Value::of_int(*r);
             return fail("integer overflow in negation");
         }
-        case PredefOp::Pos: arity(1, 1); return args[0];
+        case PredefOp::Pos:
+            arity(1, 1);
+            return args[0];
         case PredefOp::Abs: {
             arity(1, 1);
             if (args[0].is_real()) return Value::of_real(std::fabs(args[0].real_value()));
             if (IntResult r = int_abs(as_int(args[0]))) return Value::of_int(*r);
             return fail("integer overflow in abs");
         }
-        case PredefOp::Concat: arity(2, 2); return eval_concat(ctx, args, types, result);
+        case PredefOp::Concat:
+            arity(2, 2);
+            return eval_concat(ctx, args, types, result);
         case PredefOp::Sll:
         case PredefOp::Srl:
         case PredefOp::Sla:
         case PredefOp::Sra:
         case PredefOp::Rol:
-        case PredefOp::Ror: arity(2, 2); return eval_shift(op, args[0], args[1]);
+        case PredefOp::Ror:
+            arity(2, 2);
+            return eval_shift(op, args[0], args[1]);
         case PredefOp::MatchEq:
         case PredefOp::MatchNe:
         case PredefOp::MatchLt:
         case PredefOp::MatchLe:
         case PredefOp::MatchGt:
-        case PredefOp::MatchGe: arity(2, 2); return eval_match(ctx, op, args[0], args[1], result);
-        case PredefOp::Condition: arity(1, 1); return Value::of_int(as_int(args[0]) == 1);
+        case PredefOp::MatchGe:
+            arity(2, 2);
+            return eval_match(ctx, op, args[0], args[1], result);
+        case PredefOp::Condition:
+            arity(1, 1);
+            return Value::of_int(as_int(args[0]) == 1);
         case PredefOp::Minimum:
-        case PredefOp::Maximum: arity(1, 2); return eval_min_max(ctx, op, args, result);
-        case PredefOp::ToString: arity(1, 2); return eval_to_string(ctx, args, types);
-        case PredefOp::Now: return fail("NOW cannot be evaluated without a running simulation");
-        case PredefOp::Native: return eval_native(ctx.db, callee, args);
+        case PredefOp::Maximum:
+            arity(1, 2);
+            return eval_min_max(ctx, op, args, result);
+        case PredefOp::ToString:
+            arity(1, 2);
+            return eval_to_string(ctx, args, types);
+        case PredefOp::Now:
+            return fail("NOW cannot be evaluated without a running simulation");
+        case PredefOp::Native:
+            return eval_native(ctx.db, callee, args);
     }
     VEXA_CHECK(false, fmt::format("unknown predefined operation {}", static_cast<int>(op)));
     return fail("");
@@ -644,7 +740,8 @@ std::expected<std::optional<RealRangeValue>, std::string> StaticPredefHost::real
     auto descending = sema::static_type_direction(db_, t);
     if (!low_high || !descending) return std::nullopt;
     const double low = low_high->first.to_real(), high = low_high->second.to_real();
-    return *descending ? RealRangeValue{high, Dir::Downto, low} : RealRangeValue{low, Dir::To, high};
+    return *descending ? RealRangeValue{high, Dir::Downto, low}
+                       : RealRangeValue{low, Dir::To, high};
 }
 
 void StaticPredefHost::report_error(std::string_view message) {

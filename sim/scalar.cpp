@@ -97,7 +97,9 @@ int64_t real_to_int_trunc(double x) {
     return static_cast<int64_t>(x);
 }
 
-int64_t real_to_int_round(double x) { return real_to_int_trunc(std::round(x)); }
+int64_t real_to_int_round(double x) {
+    return real_to_int_trunc(std::round(x));
+}
 
 bool real_overflowed(double a, double b, double result) {
     return std::isinf(result) && std::isfinite(a) && std::isfinite(b);

@@ -33,24 +33,15 @@ std::string chars(double x, std::chars_format form, int precision = -1) {
     return out;
 }
 
-int clamp_count(uint64_t n) { return static_cast<int>(std::min(n, kMaxTextWidth)); }
+int clamp_count(uint64_t n) {
+    return static_cast<int>(std::min(n, kMaxTextWidth));
+}
 
 // Trailing zeros of a text with a point removed, then a trailing point.
 void strip_fraction_zeros(std::string& s) {
     if (s.find('.') == std::string::npos) return;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
-}
-
-// An unsigned decimal number with an optional leading plus sign; none when the text is empty,
-// a lone sign, holds anything else or does not fit in 64 bits.
-std::optional<uint64_t> parse_count(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    uint64_t n = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-    return n;
 }
 
 // The length of the last UTF-8 character of a non-empty text.
@@ -127,15 +118,17 @@ std::string format_real_text(double x, std::string_view format) {
     while (!body.empty() && std::string_view(" #+-0").find(body.front()) != std::string_view::npos)
         body.remove_prefix(1);
     const size_t point = body.find('.');
-    const uint64_t width = parse_count(body.substr(0, point)).value_or(0);
-    const uint64_t precision =
-        point == std::string_view::npos ? 6 : parse_count(body.substr(point + 1)).value_or(6);
+    const uint64_t width = parse_decimal<uint64_t>(body.substr(0, point)).value_or(0);
+    const uint64_t precision = point == std::string_view::npos
+                                   ? 6
+                                   : parse_decimal<uint64_t>(body.substr(point + 1)).value_or(6);
 
     std::string text;
     if (c == 'e' || c == 'E') {
         text = format_real_digits(x, precision);
     } else if (c == 'g' || c == 'G') {
-        const int64_t p = precision == 0 ? 1 : static_cast<int64_t>(std::min(precision, kMaxTextWidth));
+        const int64_t p =
+            precision == 0 ? 1 : static_cast<int64_t>(std::min(precision, kMaxTextWidth));
         const int64_t power = real_power_of_ten(x);
         if (power < -4 || power >= p) {
             text = format_real_digits(x, static_cast<uint64_t>(p - 1));
@@ -176,7 +169,8 @@ std::string format_time_text(const sema::Db& db, sema::TypeId time_type, int64_t
     }
     const double q = static_cast<double>(value) / static_cast<double>(unit);
     const int64_t power = real_power_of_ten(q);
-    std::string text = format_real_fixed(q, static_cast<uint64_t>(std::max<int64_t>(1, 14 - power)));
+    std::string text =
+        format_real_fixed(q, static_cast<uint64_t>(std::max<int64_t>(1, 14 - power)));
     strip_fraction_zeros(text);
     return fmt::format("{} {}", text, name);
 }

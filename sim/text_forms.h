@@ -3,7 +3,9 @@
 // WRITE) and the filling of a field. None of them fails on a value; digit counts and field
 // widths above kMaxTextWidth are clamped to it.
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,18 @@ int64_t real_power_of_ten(double x);
 // 0 writes fs), the unit named from the units of `time_type`.
 std::string format_time_text(const sema::Db& db, sema::TypeId time_type, int64_t value,
                              int64_t unit);
+
+// A decimal number with at most one leading plus sign (or minus sign, for a signed type); none
+// for an empty text, a lone sign, any other character or a number outside the type.
+template <class Int>
+std::optional<Int> parse_decimal(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    Int n = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return n;
+}
 
 // `text` filled with spaces to `width` characters: after it when `left`, else before it.
 std::string justify_text(std::string_view text, uint64_t width, bool left);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel/kernel.h"
+#include "platform/check.h"
 #include "sim/debug_form.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
@@ -244,6 +245,32 @@ TEST(DebugForm, LayoutMultiLine) {
     EXPECT_EQ(debug_form(Value::of_int(5), true), "Int(\n    5,\n)");
     EXPECT_EQ(debug_form(Value::of_by_ref(Rc<FakeVarRef>::make()), true),
               "ByRef(\n    reference to a variable,\n)");
+}
+
+struct SharedInner : RcCounted {
+    Inner inner;
+};
+void format_debug(DebugWriter& w, const SharedInner& v) {
+    format_debug(w, v.inner);
+}
+
+TEST(DebugForm, IndirectionsLeaveNoTrace) {
+    Rc<SharedInner> shared = Rc<SharedInner>::make();
+    EXPECT_EQ(debug_form(shared), "Inner { x: 1 }");
+    EXPECT_EQ(debug_form(std::vector{shared, shared}), "[Inner { x: 1 }, Inner { x: 1 }]");
+    EXPECT_EQ(debug_form(platform::Box<Inner>(Inner{})), "Inner { x: 1 }");
+    EXPECT_EQ(debug_form(std::make_unique<Inner>()), "Inner { x: 1 }");
+
+    std::string out;
+    DebugWriter w(out);
+    w.open_list();
+    w.item();
+    w.optional(shared.get());
+    w.item();
+    w.optional(static_cast<const Inner*>(nullptr));
+    w.close();
+    EXPECT_EQ(out, "[Some(Inner { x: 1 }), None]");
+    EXPECT_THROW(debug_form(Rc<SharedInner>()), InternalError);
 }
 
 TEST(DebugForm, CutToChars) {

@@ -211,14 +211,15 @@ TEST(ImageTest, ImagesReadBack) {
         EXPECT_EQ(parse_scalar_value(db, t.integer, value_image(db, t.integer, Value::of_int(x)))
                       ->int_value(),
                   x);
-        EXPECT_EQ(parse_scalar_value(db, t.time, value_image(db, t.time, Value::of_int(x)))
-                      ->int_value(),
-                  x);
+        EXPECT_EQ(
+            parse_scalar_value(db, t.time, value_image(db, t.time, Value::of_int(x)))->int_value(),
+            x);
     }
     for (int64_t c = 0; c < 256; ++c)
-        EXPECT_EQ(parse_scalar_value(db, t.character, value_image(db, t.character, Value::of_int(c)))
-                      ->int_value(),
-                  c);
+        EXPECT_EQ(
+            parse_scalar_value(db, t.character, value_image(db, t.character, Value::of_int(c)))
+                ->int_value(),
+            c);
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ using Op = PredefOp;
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-Value I(int64_t x) { return Value::of_int(x); }
-Value R(double x) { return Value::of_real(x); }
+Value I(int64_t x) {
+    return Value::of_int(x);
+}
+Value R(double x) {
+    return Value::of_real(x);
+}
 
 Value ints(std::initializer_list<int64_t> xs, int64_t left = 0, Dir dir = Dir::To) {
     std::vector<Value> v;
@@ -50,7 +54,9 @@ Value ulv(std::string_view s) {
     for (char c : s) v.push_back(Value::of_int(std::string_view("UX01ZWLH-").find(c)));
     return array_from_values(std::move(v), 0, Dir::To);
 }
-Value ul(char c) { return I(static_cast<int64_t>(std::string_view("UX01ZWLH-").find(c))); }
+Value ul(char c) {
+    return I(static_cast<int64_t>(std::string_view("UX01ZWLH-").find(c)));
+}
 
 class PredefinedTest : public ::testing::Test {
 protected:
@@ -82,8 +88,8 @@ struct Case {
     std::string expected;
 };
 
-#define RUN_CASES(cases)                                                                   \
-    for (const Case& c : cases)                                                            \
+#define RUN_CASES(cases)        \
+    for (const Case& c : cases) \
     EXPECT_EQ(show(eval(c.op, c.args, c.types, c.result), c.result), c.expected) << c.what
 
 TEST_F(PredefinedTest, Relations) {
@@ -104,16 +110,32 @@ TEST_F(PredefinedTest, Relations) {
         {"ab < abc", Op::Lt, {string_value("ab"), string_value("abc")}, {s, s}, b, "true"},
         {"abc > ab", Op::Gt, {string_value("abc"), string_value("ab")}, {s, s}, b, "true"},
         {"bytes above 127 order unsigned", Op::Lt, {ints({1}), ints({200})}, {s, s}, b, "true"},
-        {"ranges play no part", Op::Eq, {ints({1, 2}, 1), ints({1, 2}, 5, Dir::Downto)}, {s, s},
-         b, "true"},
+        {"ranges play no part",
+         Op::Eq,
+         {ints({1, 2}, 1), ints({1, 2}, 5, Dir::Downto)},
+         {s, s},
+         b,
+         "true"},
         {"Vals against Bytes", Op::Lt, {vals({1, 2}), ints({1, 3})}, {s, s}, b, "true"},
         {"Vals equal Bytes", Op::Eq, {vals({1, 2}), ints({1, 2})}, {s, s}, b, "true"},
-        {"int arrays by element", Op::Lt, {ints({-1}), ints({0})}, {t.int_vec, t.int_vec}, b,
+        {"int arrays by element",
+         Op::Lt,
+         {ints({-1}), ints({0})},
+         {t.int_vec, t.int_vec},
+         b,
          "true"},
-        {"records order equal", Op::Lt, {Value::record({I(1)}), Value::record({I(2)})},
-         {t.rec, t.rec}, b, "false"},
-        {"records equal by fields", Op::Eq, {Value::record({I(1)}), Value::record({I(1)})},
-         {t.rec, t.rec}, b, "true"},
+        {"records order equal",
+         Op::Lt,
+         {Value::record({I(1)}), Value::record({I(2)})},
+         {t.rec, t.rec},
+         b,
+         "false"},
+        {"records equal by fields",
+         Op::Eq,
+         {Value::record({I(1)}), Value::record({I(1)})},
+         {t.rec, t.rec},
+         b,
+         "true"},
     };
     RUN_CASES(cases);
 }
@@ -133,7 +155,11 @@ TEST_F(PredefinedTest, LogicalOperators) {
         {"Vals operands", Op::Xor, {vals({1, 1, 0}), bits("101")}, {bv, bv}, bv, "\"011\""},
         {"array and scalar", Op::And, {bits("1101"), I(1)}, {bv, bit}, bv, "\"1101\""},
         {"scalar nor array", Op::Nor, {I(0), bits("1101")}, {bit, bv}, bv, "\"0010\""},
-        {"lengths differ", Op::And, {bits("110"), bits("1010")}, {bv, bv}, bv,
+        {"lengths differ",
+         Op::And,
+         {bits("110"), bits("1010")},
+         {bv, bv},
+         bv,
          "error: operands of different lengths (3 and 4) for a logical operator"},
         {"and reduce", Op::And, {bits("111")}, {bv}, bit, "'1'"},
         {"and reduce with 0", Op::And, {bits("101")}, {bv}, bit, "'0'"},
@@ -148,14 +174,26 @@ TEST_F(PredefinedTest, LogicalOperators) {
         {"nand of null", Op::Nand, {bits("")}, {bv}, bit, "'0'"},
         {"nor of null", Op::Nor, {bits("")}, {bv}, bit, "'1'"},
         {"xor of null", Op::Xor, {bits("")}, {bv}, bit, "'0'"},
-        {"reduce a scalar", Op::And, {I(1)}, {bit}, bit,
+        {"reduce a scalar",
+         Op::And,
+         {I(1)},
+         {bit},
+         bit,
          "error: bad operands for a logical operator"},
-        {"records", Op::Or, {Value::record({}), I(1)}, {t.rec, bit}, bit,
+        {"records",
+         Op::Or,
+         {Value::record({}), I(1)},
+         {t.rec, bit},
+         bit,
          "error: bad operands for a logical operator"},
         {"not 0", Op::Not, {I(0)}, {bit}, bit, "'1'"},
         {"not 5", Op::Not, {I(5)}, {t.integer}, t.integer, "0"},
         {"not 1100", Op::Not, {bits("1100")}, {bv}, bv, "\"0011\""},
-        {"not a record", Op::Not, {Value::record({})}, {t.rec}, t.rec,
+        {"not a record",
+         Op::Not,
+         {Value::record({})},
+         {t.rec},
+         t.rec,
          "error: bad operand for not"},
     };
     RUN_CASES(cases);
@@ -170,13 +208,29 @@ TEST_F(PredefinedTest, IntegerArithmetic) {
     const TypeId i = t.integer;
     const std::string two32 = std::to_string(int64_t{1} << 32);
     const std::vector<Case> cases = {
-        {"max + 1", Op::Add, {I(kMax), I(1)}, {i, i}, i,
+        {"max + 1",
+         Op::Add,
+         {I(kMax), I(1)},
+         {i, i},
+         i,
          "error: integer overflow in 9223372036854775807 + 1"},
-        {"min - 1", Op::Sub, {I(kMin), I(1)}, {i, i}, i,
+        {"min - 1",
+         Op::Sub,
+         {I(kMin), I(1)},
+         {i, i},
+         i,
          "error: integer overflow in -9223372036854775808 - 1"},
-        {"2^32 * 2^32", Op::Mul, {I(int64_t{1} << 32), I(int64_t{1} << 32)}, {i, i}, i,
+        {"2^32 * 2^32",
+         Op::Mul,
+         {I(int64_t{1} << 32), I(int64_t{1} << 32)},
+         {i, i},
+         i,
          "error: integer overflow in " + two32 + " * " + two32},
-        {"min / -1", Op::Div, {I(kMin), I(-1)}, {i, i}, i,
+        {"min / -1",
+         Op::Div,
+         {I(kMin), I(-1)},
+         {i, i},
+         i,
          "error: integer overflow in -9223372036854775808 / -1"},
         {"7 / 0", Op::Div, {I(7), I(0)}, {i, i}, i, "error: division by zero"},
         {"-7 / 2", Op::Div, {I(-7), I(2)}, {i, i}, i, "-3"},
@@ -191,13 +245,21 @@ TEST_F(PredefinedTest, IntegerArithmetic) {
         {"2 ** 62", Op::Pow, {I(2), I(62)}, {i, i}, i, "4611686018427387904"},
         {"2 ** 63", Op::Pow, {I(2), I(63)}, {i, i}, i, "error: integer overflow in 2 ** 63"},
         {"5 ** 0", Op::Pow, {I(5), I(0)}, {i, i}, i, "1"},
-        {"3 ** -1", Op::Pow, {I(3), I(-1)}, {i, i}, i,
+        {"3 ** -1",
+         Op::Pow,
+         {I(3), I(-1)},
+         {i, i},
+         i,
          "error: negative exponent -1 for an integer power"},
         {"1 ** 2^32", Op::Pow, {I(1), I(int64_t{1} << 32)}, {i, i}, i, "1"},
         {"0 ** 2^32", Op::Pow, {I(0), I(int64_t{1} << 32)}, {i, i}, i, "0"},
         {"-1 ** 2^32 + 1", Op::Pow, {I(-1), I((int64_t{1} << 32) + 1)}, {i, i}, i, "-1"},
         {"-1 ** max - 1", Op::Pow, {I(-1), I(kMax - 1)}, {i, i}, i, "1"},
-        {"2 ** 2^32", Op::Pow, {I(2), I(int64_t{1} << 32)}, {i, i}, i,
+        {"2 ** 2^32",
+         Op::Pow,
+         {I(2), I(int64_t{1} << 32)},
+         {i, i},
+         i,
          "error: integer overflow in 2 ** " + two32},
         {"-5", Op::Neg, {I(5)}, {i}, i, "-5"},
         {"-min", Op::Neg, {I(kMin)}, {i}, i, "error: integer overflow in negation"},
@@ -215,11 +277,23 @@ TEST_F(PredefinedTest, RealAndPhysicalArithmetic) {
     const std::string range = "-1.7976931348623157e308 to 1.7976931348623157e308";
     const std::vector<Case> cases = {
         {"1.5 + 2", Op::Add, {R(1.5), I(2)}, {r, r}, r, "3.5"},
-        {"1e308 * 10", Op::Mul, {R(1e308), R(10.0)}, {r, r}, r,
+        {"1e308 * 10",
+         Op::Mul,
+         {R(1e308), R(10.0)},
+         {r, r},
+         r,
          "error: floating-point overflow in 1e308 * 1e1: the result is outside " + range},
-        {"-1e308 - 1e308", Op::Sub, {R(-1e308), R(1e308)}, {r, r}, r,
+        {"-1e308 - 1e308",
+         Op::Sub,
+         {R(-1e308), R(1e308)},
+         {r, r},
+         r,
          "error: floating-point overflow in -1e308 - 1e308: the result is outside " + range},
-        {"1e300 / 1e-300", Op::Div, {R(1e300), R(1e-300)}, {r, r}, r,
+        {"1e300 / 1e-300",
+         Op::Div,
+         {R(1e300), R(1e-300)},
+         {r, r},
+         r,
          "error: floating-point overflow in 1e300 / 1e-300: the result is outside " + range},
         {"1.0 / 0.0", Op::Div, {R(1.0), R(0.0)}, {r, r}, r, "error: division by zero"},
         {"1.0 / -0.0", Op::Div, {R(1.0), R(-0.0)}, {r, r}, r, "error: division by zero"},
@@ -230,14 +304,25 @@ TEST_F(PredefinedTest, RealAndPhysicalArithmetic) {
         {"real rem", Op::Rem, {R(7.0), R(2.0)}, {r, r}, r, "error: bad real operation"},
         {"2.0 ** 10", Op::Pow, {R(2.0), I(10)}, {r, i}, r, "1024.0"},
         {"2.0 ** -2", Op::Pow, {R(2.0), I(-2)}, {r, i}, r, "0.25"},
-        {"2.0 ** 2^32", Op::Pow, {R(2.0), I(int64_t{1} << 32)}, {r, i}, r,
-         "error: floating-point overflow in 2e0 ** 4.294967296e9: the result is outside " +
-             range},
+        {"2.0 ** 2^32",
+         Op::Pow,
+         {R(2.0), I(int64_t{1} << 32)},
+         {r, i},
+         r,
+         "error: floating-point overflow in 2e0 ** 4.294967296e9: the result is outside " + range},
         {"0.5 ** 2^32", Op::Pow, {R(0.5), I(int64_t{1} << 32)}, {r, i}, r, "0.0"},
         {"-1.0 ** max", Op::Pow, {R(-1.0), I(kMax)}, {r, i}, r, "-1.0"},
-        {"1.0000001 ** 2^32", Op::Pow, {R(1.0000001), I(int64_t{1} << 32)}, {r, i}, r,
+        {"1.0000001 ** 2^32",
+         Op::Pow,
+         {R(1.0000001), I(int64_t{1} << 32)},
+         {r, i},
+         r,
          "3.3732648683496757e+186"},
-        {"0.0 ** -1", Op::Pow, {R(0.0), I(-1)}, {r, i}, r,
+        {"0.0 ** -1",
+         Op::Pow,
+         {R(0.0), I(-1)},
+         {r, i},
+         r,
          "error: floating-point overflow in 0e0 ** -1e0: the result is outside " + range},
         {"-2.5", Op::Neg, {R(2.5)}, {r}, r, "-2.5"},
         {"abs -0.0", Op::Abs, {R(-0.0)}, {r}, r, "0.0"},
@@ -248,14 +333,20 @@ TEST_F(PredefinedTest, RealAndPhysicalArithmetic) {
         {"10 ns / 4.0", Op::Div, {I(10000000), R(4.0)}, {tm, r}, tm, "2500000 fs"},
         {"3 fs / 2.0", Op::Div, {I(3), R(2.0)}, {tm, r}, tm, "2 fs"},
         {"1 fs / 0.0", Op::Div, {I(1), R(0.0)}, {tm, r}, tm, "error: division by zero"},
-        {"time'high * 2.0", Op::Mul, {I(kMax), R(2.0)}, {tm, r}, tm,
+        {"time'high * 2.0",
+         Op::Mul,
+         {I(kMax), R(2.0)},
+         {tm, r},
+         tm,
          "error: integer overflow in 9223372036854775807 * 2e0"},
-        {"1 fs / 1e-300", Op::Div, {I(1), R(1e-300)}, {tm, r}, tm,
+        {"1 fs / 1e-300",
+         Op::Div,
+         {I(1), R(1e-300)},
+         {tm, r},
+         tm,
          "error: integer overflow in 1 / 1e-300"},
-        {"time'low * 1.0", Op::Mul, {I(kMin), R(1.0)}, {tm, r}, tm,
-         "-9223372036854775808 fs"},
-        {"time'high * 1.0", Op::Mul, {I(kMax), R(1.0)}, {tm, r}, tm,
-         "9223372036854775807 fs"},
+        {"time'low * 1.0", Op::Mul, {I(kMin), R(1.0)}, {tm, r}, tm, "-9223372036854775808 fs"},
+        {"time'high * 1.0", Op::Mul, {I(kMax), R(1.0)}, {tm, r}, tm, "9223372036854775807 fs"},
         {"1 fs * NaN", Op::Mul, {I(1), R(NAN)}, {tm, r}, tm, "0 fs"},
         {"1 fs + 0.5", Op::Add, {I(1), R(0.5)}, {tm, r}, tm, "error: bad mixed operation"},
         {"0.5 / 1 fs", Op::Div, {R(0.5), I(1)}, {r, tm}, tm, "0 fs"},
@@ -265,7 +356,7 @@ TEST_F(PredefinedTest, RealAndPhysicalArithmetic) {
 
 TEST_F(PredefinedTest, RelationShortcutAgreesWithTheGeneralEntry) {
     const Value operands[] = {I(3), I(-3), I(0), I(kMin), I(kMax), R(2.5), R(NAN), R(-0.0)};
-    const Op ops[] = {Op::Eq, Op::Ne, Op::Lt, Op::Le, Op::Gt, Op::Ge, Op::Add,
+    const Op ops[] = {Op::Eq,  Op::Ne,  Op::Lt,  Op::Le,  Op::Gt,  Op::Ge, Op::Add,
                       Op::Sub, Op::Mul, Op::Div, Op::Mod, Op::Rem, Op::Pow};
     for (Op op : ops)
         for (const Value& a : operands)
@@ -275,8 +366,8 @@ TEST_F(PredefinedTest, RelationShortcutAgreesWithTheGeneralEntry) {
                     std::optional<EvalResult> fast = eval_predefined_relation(op, a, b, floating);
                     ASSERT_TRUE(fast.has_value());
                     const bool relation = static_cast<int>(op) <= static_cast<int>(Op::Ge);
-                    EvalResult full = eval(op, {a, b}, {result, result},
-                                           relation ? t.boolean : result);
+                    EvalResult full =
+                        eval(op, {a, b}, {result, result}, relation ? t.boolean : result);
                     EXPECT_EQ(show(*fast, result), show(full, result));
                 }
     EXPECT_FALSE(eval_predefined_relation(Op::Eq, bits("1"), bits("1"), false));
@@ -346,12 +437,15 @@ TEST_F(PredefinedTest, ShiftsAndRotates) {
         {"1010 sra min", Op::Sra, {bits("1010"), I(kMin)}, {bv, i}, bv, "\"0000\""},
         {"a real count", Op::Sll, {bits("1010"), R(1.9)}, {bv, t.real}, bv, "\"0100\""},
         {"null", Op::Rol, {bits(""), I(3)}, {bv, i}, bv, "\"\""},
-        {"integers", Op::Sla, {ints({7, -1, 300}), I(1)}, {t.int_vec, i}, t.int_vec,
+        {"integers",
+         Op::Sla,
+         {ints({7, -1, 300}), I(1)},
+         {t.int_vec, i},
+         t.int_vec,
          "(-1,300,300)"},
     };
     RUN_CASES(cases);
-    EXPECT_EQ(bounds(eval(Op::Ror, {ints({1, 0}, 7, Dir::Downto), I(1)}, {bv, i}, bv)),
-              "7 downto");
+    EXPECT_EQ(bounds(eval(Op::Ror, {ints({1, 0}, 7, Dir::Downto), I(1)}, {bv, i}, bv)), "7 downto");
 }
 
 TEST_F(PredefinedTest, MatchingRelations) {
@@ -386,16 +480,28 @@ TEST_F(PredefinedTest, MatchingRelations) {
         {"null ?= null", Op::MatchEq, {ulv(""), ulv("")}, {uv, uv}, u, "'1'"},
         {"10 ?/= 1X", Op::MatchNe, {ulv("10"), ulv("1X")}, {uv, uv}, u, "'X'"},
         {"10 ?/= 0X", Op::MatchNe, {ulv("10"), ulv("0X")}, {uv, uv}, u, "'1'"},
-        {"lengths", Op::MatchNe, {ulv("10"), ulv("1")}, {uv, uv}, u,
+        {"lengths",
+         Op::MatchNe,
+         {ulv("10"), ulv("1")},
+         {uv, uv},
+         u,
          "error: operands of different lengths (2 and 1) for ?="},
         {"bit ?= bit", Op::MatchEq, {I(1), I(1)}, {bit, bit}, bit, "'1'"},
         {"bit ?< bit", Op::MatchLt, {I(0), I(1)}, {bit, bit}, bit, "'1'"},
         {"bit ?>= bit", Op::MatchGe, {I(0), I(1)}, {bit, bit}, bit, "'0'"},
         {"bits ?= bits", Op::MatchEq, {bits("101"), bits("101")}, {bv, bv}, bit, "'1'"},
         {"bits ?/= bits", Op::MatchNe, {bits("101"), bits("100")}, {bv, bv}, bit, "'1'"},
-        {"bit lengths", Op::MatchEq, {bits("101"), bits("10")}, {bv, bv}, bit,
+        {"bit lengths",
+         Op::MatchEq,
+         {bits("101"), bits("10")},
+         {bv, bv},
+         bit,
          "error: operands of different lengths (3 and 2) for ?="},
-        {"mixed", Op::MatchEq, {bits("1"), I(1)}, {bv, bit}, bit,
+        {"mixed",
+         Op::MatchEq,
+         {bits("1"), I(1)},
+         {bv, bit},
+         bit,
          "error: bad operands for a matching operator"},
     };
     RUN_CASES(cases);
@@ -414,23 +520,37 @@ TEST_F(PredefinedTest, ConditionMinimumAndMaximum) {
         {"?? 1.0", Op::Condition, {R(1.5)}, {r}, t.boolean, "true"},
         {"minimum(3, 4)", Op::Minimum, {I(3), I(4)}, {i, i}, i, "3"},
         {"maximum(3, 4)", Op::Maximum, {I(3), I(4)}, {i, i}, i, "4"},
-        {"minimum of strings", Op::Minimum, {string_value("b"), string_value("ab")},
-         {t.string, t.string}, t.string, "\"ab\""},
+        {"minimum of strings",
+         Op::Minimum,
+         {string_value("b"), string_value("ab")},
+         {t.string, t.string},
+         t.string,
+         "\"ab\""},
         {"minimum(int_vec)", Op::Minimum, {ints({5, -2, 7})}, {t.int_vec}, i, "-2"},
         {"maximum(int_vec)", Op::Maximum, {ints({5, -2, 7})}, {t.int_vec}, i, "7"},
         {"minimum of null int_vec", Op::Minimum, {ints({})}, {t.int_vec}, i, "2147483647"},
         {"maximum of null int_vec", Op::Maximum, {ints({})}, {t.int_vec}, i, "-2147483648"},
-        {"minimum of null real_vec", Op::Minimum, {ints({})}, {t.real_vec}, r,
+        {"minimum of null real_vec",
+         Op::Minimum,
+         {ints({})},
+         {t.real_vec},
+         r,
          "1.7976931348623157e+308"},
-        {"maximum of null real_vec", Op::Maximum, {ints({})}, {t.real_vec}, r,
+        {"maximum of null real_vec",
+         Op::Maximum,
+         {ints({})},
+         {t.real_vec},
+         r,
          "-1.7976931348623157e+308"},
-        {"maximum of null string", Op::Maximum, {string_value("")}, {t.string}, t.character,
-         "nul"},
-        {"minimum of null time_vec", Op::Minimum, {ints({})}, {t.time_vec}, t.time,
+        {"maximum of null string", Op::Maximum, {string_value("")}, {t.string}, t.character, "nul"},
+        {"minimum of null time_vec",
+         Op::Minimum,
+         {ints({})},
+         {t.time_vec},
+         t.time,
          "9223372036854775807 fs"},
         {"minimum of a null range", Op::Minimum, {ints({})}, {t.int_vec}, t.null_int, "5"},
-        {"no range", Op::Maximum, {ints({})}, {t.int_vec}, t.rec,
-         "error: the type has no range"},
+        {"no range", Op::Maximum, {ints({})}, {t.int_vec}, t.rec, "error: the type has no range"},
     };
     RUN_CASES(cases);
     // Ties keep the left operand; of equal elements MINIMUM keeps the first, MAXIMUM the last.
@@ -462,13 +582,15 @@ TEST_F(PredefinedTest, ToString) {
         {"2.0, 1", Op::ToString, {R(2.0), I(1)}, {r, i}, s, "\"2.0\""},
         {"1.5, -1", Op::ToString, {R(1.5), I(-1)}, {r, i}, s, "\"1.500000e+00\""},
         {"int value, 2", Op::ToString, {I(3), I(2)}, {r, i}, s, "\"3.00\""},
-        {"%8.3f", Op::ToString, {R(3.14159), string_value("%8.3f")}, {r, s}, s,
-         "\"   3.142\""},
+        {"%8.3f", Op::ToString, {R(3.14159), string_value("%8.3f")}, {r, s}, s, "\"   3.142\""},
         {"%G", Op::ToString, {R(0.0000123), string_value("%G")}, {r, s}, s, "\"1.23E-05\""},
-        {"1500 ps in ns", Op::ToString, {I(1500000), I(1000000)}, {t.time, t.time}, s,
+        {"1500 ps in ns",
+         Op::ToString,
+         {I(1500000), I(1000000)},
+         {t.time, t.time},
+         s,
          "\"1.5 ns\""},
-        {"1 ns in ps", Op::ToString, {I(1000000), I(1000)}, {t.time, t.time}, s,
-         "\"1000 ps\""},
+        {"1 ns in ps", Op::ToString, {I(1000000), I(1000)}, {t.time, t.time}, s, "\"1000 ps\""},
     };
     RUN_CASES(cases);
     EvalResult wide = eval(Op::ToString, {R(0.5), I(1000000)}, {r, i}, s);
@@ -491,20 +613,15 @@ TEST_F(PredefinedTest, RadixConversionsAndOtherNativeCalls) {
         Value arg;
         const char* expected;
     } const cases[] = {
-        {"to_hstring", bits("10110"), "\"16\""},
-        {"to_hex_string", bits("1111"), "\"F\""},
-        {"to_ostring", bits("10110"), "\"26\""},
-        {"to_octal_string", bits("111000"), "\"70\""},
-        {"to_bstring", bits("10110"), "\"10110\""},
-        {"to_binary_string", bits("0"), "\"0\""},
-        {"to_hstring", bits(""), "\"\""},
-        {"to_hstring", ints({2, 0, 0, 0, 0}), "\"10\""},
+        {"to_hstring", bits("10110"), "\"16\""},    {"to_hex_string", bits("1111"), "\"F\""},
+        {"to_ostring", bits("10110"), "\"26\""},    {"to_octal_string", bits("111000"), "\"70\""},
+        {"to_bstring", bits("10110"), "\"10110\""}, {"to_binary_string", bits("0"), "\"0\""},
+        {"to_hstring", bits(""), "\"\""},           {"to_hstring", ints({2, 0, 0, 0, 0}), "\"10\""},
     };
     for (const NativeCase& c : cases)
         EXPECT_EQ(show(eval(Op::Native, {c.arg}, {bv}, s, function(c.name)), s), c.expected)
             << c.name;
-    EXPECT_EQ(show(eval(Op::Native, {I(1)}, {t.real}, t.boolean, function("now")),
-                   t.boolean),
+    EXPECT_EQ(show(eval(Op::Native, {I(1)}, {t.real}, t.boolean, function("now")), t.boolean),
               "error: the standard subprogram now cannot be called here yet");
     EXPECT_FALSE(eval(Op::Now, {}, {}, t.time).has_value());
 }

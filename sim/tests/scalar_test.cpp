@@ -54,8 +54,7 @@ TEST(ScalarTest, IntegerOperationsTable) {
         {"min rem -1", int_rem, kMin, -1, 0},
         {"min rem 2", int_rem, kMin, 2, 0},
     };
-    for (const IntCase& c : cases)
-        EXPECT_EQ(show(c.op(c.a, c.b)), show(c.expected)) << c.name;
+    for (const IntCase& c : cases) EXPECT_EQ(show(c.op(c.a, c.b)), show(c.expected)) << c.name;
 }
 
 TEST(ScalarTest, IntegerPowerIsExactForEveryExponent) {
@@ -87,8 +86,7 @@ TEST(ScalarTest, IntegerPowerIsExactForEveryExponent) {
         {"min ** 1", int_pow, kMin, 1, kMin},
         {"min ** 2", int_pow, kMin, 2, over},
     };
-    for (const IntCase& c : cases)
-        EXPECT_EQ(show(c.op(c.a, c.b)), show(c.expected)) << c.name;
+    for (const IntCase& c : cases) EXPECT_EQ(show(c.op(c.a, c.b)), show(c.expected)) << c.name;
 }
 
 TEST(ScalarTest, NegationAndAbsOverflowOnlyAtTheSmallestInteger) {

@@ -1,6 +1,5 @@
 #include "sim/tests/std_types.h"
 
-
 #include "platform/check.h"
 
 namespace vexa::sim::testing {
@@ -46,8 +45,7 @@ sema::TypeId find_type(const sema::Db& db, sema::RegionId region, std::string_vi
     return {};
 }
 
-sema::RegionId package_region(const sema::Db& db, std::string_view library,
-                              std::string_view name) {
+sema::RegionId package_region(const sema::Db& db, std::string_view library, std::string_view name) {
     auto lib = sema::find_library(db, *db.symbols.lookup(library));
     VEXA_CHECK(lib.has_value(), "library not found");
     const sema::DeclId unit = db.libraries[*lib].units.at(*db.symbols.lookup(name));
@@ -57,9 +55,9 @@ sema::RegionId package_region(const sema::Db& db, std::string_view library,
 StdTypes make() {
     StdTypes t;
     t.design = sema::new_design(sema::VhdlVersion::Vhdl2008);
-    const bool ok = sema::add_source_file(t.design, "work", "test_types.vhd",
-                                          std::string(kTestTypes), false,
-                                          sema::VhdlVersion::Vhdl2008);
+    const bool ok =
+        sema::add_source_file(t.design, "work", "test_types.vhd", std::string(kTestTypes), false,
+                              sema::VhdlVersion::Vhdl2008);
     VEXA_CHECK(ok, "the test types do not analyse");
     const sema::Db& db = t.design.db;
     const sema::RegionId standard = *db.standard_types.standard_region;
