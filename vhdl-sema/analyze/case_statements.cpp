@@ -27,6 +27,21 @@ bool is_others(const NodeRef& choice) {
     return ascii_lower(text) == "others";
 }
 
+// BIT, STD_ULOGIC, or a one-dimensional array of either (or an open generic type).
+bool is_matching_selector_type(const Db& db, TypeId t) {
+    if (!t.valid()) return true;
+    TypeId b = base_type(db, t);
+    if (const ArrayDef* arr = db.types[b].get_if<ArrayDef>()) {
+        if (arr->indexes.size() != 1) return false;
+        b = base_type(db, arr->element);
+    }
+    TypeKind k = db.types[b].kind();
+    if (k == TypeKind::Generic) return true;
+    if (k != TypeKind::Enumeration) return false;
+    std::string name = ascii_lower(db.text(db.types[b].name));
+    return name == "bit" || name == "std_ulogic";
+}
+
 }  // namespace
 
 bool is_case_selector_type(const Db& db, TypeId t) {
@@ -97,6 +112,14 @@ std::optional<SeqStmt> analyze_case_statement(Analyzer& a, const NodeRef& node, 
         diag_at_node(a, *selector_node, Rule::TypeMismatch,
                      fmt::format("a case expression is of a discrete type or a one-dimensional "
                                  "character array type, not {}",
+                                 type_display_name(a.db, selector_type)),
+                     std::nullopt, "10.9");
+        return std::nullopt;
+    }
+    if (matching && !is_matching_selector_type(a.db, selector_type)) {
+        diag_at_node(a, *selector_node, Rule::TypeMismatch,
+                     fmt::format("a matching case expression is of type BIT or STD_ULOGIC, or a "
+                                 "one-dimensional array of them, not {}",
                                  type_display_name(a.db, selector_type)),
                      std::nullopt, "10.9");
         return std::nullopt;

@@ -271,6 +271,13 @@ std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt) 
     if (!selector_node) return std::nullopt;
     std::optional<ExprId> selector = analyze_expr(a, *selector_node, Expectation{});
     if (!selector) return std::nullopt;
+    if (expr_not_static(a, *selector, false)) {
+        diag_at_node(a, *selector_node, Rule::WrongKind,
+                     "the expression of a case generate statement must be globally static: no "
+                     "signals, variables or impure function calls",
+                     std::nullopt, "11.8");
+        return std::nullopt;
+    }
     CaseGenerate g;
     g.label = label_or_empty(label);
     g.span = stmt_span(stmt);

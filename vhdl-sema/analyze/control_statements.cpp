@@ -160,6 +160,12 @@ std::optional<SeqStmt> analyze_return_statement(Analyzer& a, const NodeRef& node
     Expectation boolean{a.db.standard_types.boolean};
     syntax::ReturnStmtView v(node);
     if (auto cond_node = v.condition()) {
+        if (a.subprogram_stack.back() && !v.value()) {
+            diag_at_node(a, node, Rule::TypeMismatch,
+                         "a return statement in a function has an expression", std::nullopt,
+                         "10.13");
+            return std::nullopt;
+        }
         auto cond = analyze_expr(a, *cond_node, boolean);
         if (!cond) return std::nullopt;
         IfStmt result;

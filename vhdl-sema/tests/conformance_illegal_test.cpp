@@ -128,6 +128,13 @@ const Row kRows[] = {
       "4:1: error[wrong-kind] instance `u1` is an instance of component `c1`, not `c2` [LRM 7.3.1]",
       "4:1: error[redeclaration] instance `u2` has more than one configuration specification [LRM 7.3.1]",
       "4:1: error[misplaced] the configuration specification for `b1` is not in the declarative part of the block that holds instance `b1` [LRM 7.1]"}},
+    {"case_rules.vhd", V::Vhdl2008,
+     {
+      "8:12: error[wrong-kind] the expression of a case generate statement must be globally static: no signals, variables or impure function calls [LRM 11.8]",
+      "15:11: error[type-mismatch] a matching case expression is of type BIT or STD_ULOGIC, or a one-dimensional array of them, not INTEGER [LRM 10.9]"}},
+    {"return_when_19.vhd", V::Vhdl2019,
+     {
+      "5:5: error[type-mismatch] a return statement in a function has an expression [LRM 10.13]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {

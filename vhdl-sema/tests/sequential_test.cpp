@@ -282,7 +282,9 @@ end;)",
       "t.vhd:6:10: error[type-mismatch] a case expression is of a discrete type or a "
       "one-dimensional character array type, not TIME [LRM 10.9]",
       "t.vhd:7:10: error[type-mismatch] a case expression is of a discrete type or a "
-      "one-dimensional character array type, not M2 [LRM 10.9]"}},
+      "one-dimensional character array type, not M2 [LRM 10.9]",
+      "t.vhd:8:11: error[type-mismatch] a matching case expression is of type BIT or STD_ULOGIC, "
+      "or a one-dimensional array of them, not REAL [LRM 10.9]"}},
     {"ValueLengthForConstrainedVariable", V08, R"(package p is procedure q(c : boolean); end;
 package body p is
   procedure q(c : boolean) is variable v : string(1 to 8); begin
