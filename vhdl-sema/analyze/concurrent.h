@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "vhdl-sema/analyze/analyzer.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema {
 
@@ -22,8 +23,5 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
 // forces a signal, or calls a procedure with a signal parameter of mode out, inout or buffer);
 // null when there is none.
 const SeqStmt* first_active_stmt(const Db& db, const SeqStmt& stmt);
-
-// The statement part stored for an entity or architecture; null when none.
-const ConcurrentPart* statement_part(const Db& db, DeclId unit);
 
 }  // namespace vexa::sema
