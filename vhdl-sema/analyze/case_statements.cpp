@@ -338,12 +338,15 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
             for (const Choice& ch : alt.choices) {
                 if (ch.kind != ChoiceKind::Expr) continue;
                 auto len = static_array_length(a, ch.expr());
-                if (len && *len != n)
+                if (len && *len != n) {
                     diag_at_span(a, choice_span(db, ch, whole), Rule::TypeMismatch,
                                  fmt::format("a choice of length {} for a case expression of length {}",
                                              *len, n),
                                  "every choice has the case expression's length", "10.9");
+                    bad = true;
+                }
             }
+        if (bad) return;
         check_array_choice_values(a, at, db.types[base].as<ArrayDef>().element, n, alternatives);
         return;
     }
