@@ -6,6 +6,7 @@
 
 #include "vhdl-sema/analyze/analyzer.h"
 #include "vhdl-sema/analyze/design_unit.h"
+#include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -80,7 +81,7 @@ bool is_error_after(const RuleOverrides& overrides, const Diagnostic& d) {
 bool keepable_rule(Rule r) {
     auto n = static_cast<uint8_t>(r);
     return r == Rule::MissingSeparator || (n >= static_cast<uint8_t>(Rule::UnprotectedSharedVariable) &&
-                                           n <= static_cast<uint8_t>(Rule::PortSubtype));
+                                           n <= static_cast<uint8_t>(Rule::SignalActualNotStatic));
 }
 
 }  // namespace
@@ -132,10 +133,11 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
 
     DiagList result;
     result.reserve(parsed.diagnostics.size());
-    bool stop = false;
+    std::vector<uint32_t> syntax_errors;  // offsets of the errors that stop a unit
     for (Diagnostic& d : parsed.diagnostics) {
         // A missing separator is kept like the other keepable rules: the file is analysed.
-        if (d.rule != Rule::MissingSeparator && is_error_after(overrides, d)) stop = true;
+        if (d.rule != Rule::MissingSeparator && is_error_after(overrides, d))
+            syntax_errors.push_back(d.span.start);
         result.emplace_back(file, std::move(d));
     }
 
@@ -153,26 +155,36 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
         for (NodeRef child : record->node(0).children())
             if (child.kind() == NodeKind::DesignUnit) units.push_back(child.index());
 
-    if (stop) {
-        if (!db.loading_builtins) {
-            for (uint32_t u : units) {
-                NodeRef unit = record->node(u);
-                for (NodeRef child : unit.children()) {
-                    auto word = unit_kind_word(child.kind());
-                    if (!word) continue;
-                    auto name = own_identifier_token(child);
-                    if (!name) continue;
-                    Symbol sym = intern_identifier(db, child.token_text(*name));
-                    db.failed_units[{library, sym}] = FailedUnit{file, std::string(*word)};
-                }
-            }
+    // A syntax error stops the unit it lies in (from the unit's first token to the next unit's);
+    // the other units of the file are analysed.
+    auto touched = [&](size_t k) {
+        if (syntax_errors.empty()) return false;
+        uint32_t start = k == 0 ? 0 : node_span(tree, units[k]).start;
+        uint32_t end = k + 1 < units.size() ? node_span(tree, units[k + 1]).start : UINT32_MAX;
+        return std::any_of(syntax_errors.begin(), syntax_errors.end(),
+                           [&](uint32_t at) { return at >= start && at < end; });
+    };
+    auto fail_unit = [&](uint32_t u) {
+        if (db.loading_builtins) return;
+        for (NodeRef child : record->node(u).children()) {
+            auto word = unit_kind_word(child.kind());
+            if (!word) continue;
+            auto name = own_identifier_token(child);
+            if (!name) continue;
+            Symbol sym = intern_identifier(db, child.token_text(*name));
+            db.failed_units[{library, sym}] = FailedUnit{file, std::string(*word)};
         }
-        return result;
-    }
+    };
+    if (units.empty()) return result;
 
     std::shared_ptr<const SourceRecord> shared = record;
     std::vector<NameReference> references;
-    for (uint32_t u : units) {
+    for (size_t k = 0; k < units.size(); ++k) {
+        uint32_t u = units[k];
+        if (touched(k)) {
+            fail_unit(u);
+            continue;
+        }
         UnitUndoLog log{library, {}};
         std::optional<UnitUndoScope> undo_scope;
         undo_scope.emplace(db, db.loading_builtins ? nullptr : &log);

@@ -252,6 +252,35 @@ bool expr_reads_signal(const Db& db, ExprId id) {
     });
 }
 
+std::optional<DeclId> first_dynamic_name(const Db& db, ExprId id) {
+    const ExprStore& store = db.exprs;
+    auto follow = [](Operand o) {
+        switch (o.role) {
+            case OperandRole::Argument:
+            case OperandRole::Prefix:
+            case OperandRole::Index:
+            case OperandRole::ElementValue:
+            case OperandRole::Operand:
+                return true;
+            default:
+                return false;
+        }
+    };
+    std::optional<DeclId> found;
+    walk_any(store, id, follow, [&](ExprId e) {
+        const AnalyzedExpr& n = store[e];
+        if (n.kind != K::Name) return false;
+        const Decl& d = db.decls[n.decl()];
+        const ObjectData* obj = d.get_if<ObjectData>();
+        if (d.kind() == DeclKind::LoopParameter ||
+            (obj && (obj->cls == ObjectClass::Signal || obj->cls == ObjectClass::Variable ||
+                     obj->cls == ObjectClass::SharedVariable)))
+            found = n.decl();
+        return found.has_value();
+    });
+    return found;
+}
+
 std::optional<DeclId> expr_named_decl(const Db& db, ExprId id) {
     return root_decl(db, id, false);
 }

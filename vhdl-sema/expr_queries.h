@@ -38,6 +38,9 @@ bool expr_names_any(const Db& db, ExprId expr, std::span<const DeclId> decls);
 // arguments.
 bool expr_reads_signal(const Db& db, ExprId expr);
 
+// The first loop parameter, variable or signal that the expression reads; none when it reads none.
+std::optional<DeclId> first_dynamic_name(const Db& db, ExprId expr);
+
 // The declaration at the root of a name: through indexed names, slices and selections.
 std::optional<DeclId> expr_named_decl(const Db& db, ExprId expr);
 

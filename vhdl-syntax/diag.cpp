@@ -64,6 +64,9 @@ constexpr std::array<RuleInfo, kRuleCount> kRules = {{
      "A signal associated with a scalar port, at elaboration, whose subtype is not compatible with "
      "the port's where values move (LRM 14.3.5): an `in` or `inout` port's subtype holds the signal's "
      "range, an `out`, `inout` or `buffer` port's range lies in the signal's subtype."},
+    {"signal-actual-not-static", E, true, SignalActualNotStatic,
+     "The actual of a signal parameter indexed or sliced with a value that is not static, such as "
+     "a loop parameter (LRM 4.2.2.3); each element's driver is still known when the call runs."},
 }};
 
 constexpr std::string_view kCompatHelp = "accepted in compatibility mode (--compat) and simulated as written";
@@ -71,7 +74,7 @@ constexpr std::string_view kNoCompatHelp = "or run with --compat, which accepts 
 
 bool compat_lowers(Rule r) {
     auto n = static_cast<uint8_t>(r);
-    return r == MissingSeparator || (n >= 19 && n <= 25);
+    return r == MissingSeparator || (n >= 19 && n <= 26);
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0.

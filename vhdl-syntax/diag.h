@@ -43,8 +43,9 @@ enum class Rule : uint8_t {
     IndexOutOfRange = 23,
     FileReadForm = 24,
     PortSubtype = 25,
+    SignalActualNotStatic = 26,
 };
-inline constexpr int kRuleCount = 26;
+inline constexpr int kRuleCount = 27;
 
 struct Diagnostic {
     std::string message;

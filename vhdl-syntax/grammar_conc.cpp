@@ -62,6 +62,17 @@ void parse_process(VhdlParser& p, Marker stmt) {
     parse_declarative_items(p, true);
     p.expect_keyword(TK::KwBegin, "before the process's statements");
     parse_sequential_statements(p);
+    // `end architecture`, `end block` or `end generate` here: the process's own end is
+    // missing. One error, and the enclosing construct keeps its `end`.
+    if (p.peek_kind() == TK::KwEnd) {
+        TK next = p.nth_kind(1);
+        if (next == TK::KwArchitecture || next == TK::KwBlock || next == TK::KwGenerate) {
+            p.error(p.current_span(), fmt::format("`end process;` is missing before this `end {}`",
+                                                  keyword_text(next)));
+            p.complete_node(stmt, NodeKind::ProcessStmt);
+            return;
+        }
+    }
     p.expect_keyword(TK::KwEnd, "to close the process");
     p.eat(TK::KwPostponed);
     p.expect_keyword(TK::KwProcess, "after `end`");

@@ -147,7 +147,21 @@ namespace {
 struct Interval {
     int64_t low;
     int64_t high;
+    Span at{};  // the choice
 };
+
+// Where a choice is written: its expression or range; the case statement when neither has a span.
+Span choice_span(const Db& db, const Choice& c, Span fallback) {
+    Span s = fallback;
+    if (c.kind == ChoiceKind::Expr) {
+        s = db.exprs[c.expr()].span;
+    } else if (c.kind == ChoiceKind::Range) {
+        const AnalyzedRange& r = db.exprs[c.range()];
+        if (r.kind == RangeKind::Explicit)
+            s = Span{db.exprs[r.left()].span.start, db.exprs[r.right()].span.end};
+    }
+    return s.end > s.start ? s : fallback;
+}
 
 // The text of a value in messages: an enumeration literal by name, else the number.
 std::string value_text(const Db& db, TypeId selector_base, int64_t v) {
@@ -309,7 +323,9 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                 return;
             }
     }
-    // Locally static choices.
+    const Span whole = node_span(at.tree(), at.index());
+    // Locally static choices; each bad choice is reported where it is written.
+    bool bad = false;
     for (const CaseAlternative& alt : alternatives)
         for (const Choice& c : alt.choices) {
             bool not_static = false;
@@ -321,14 +337,15 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                              (expr_not_static(a, r.left(), true) || expr_not_static(a, r.right(), true));
             }
             if (not_static) {
-                diag_at_node(a, at, Rule::WrongKind,
+                diag_at_span(a, choice_span(db, c, whole), Rule::WrongKind,
                              "the choices of a case statement must be locally static: no generics, "
                              "signals, variables, deferred constants, user function calls, TIME "
                              "literals or path names",
                              std::nullopt, "9.4.2");
-                return;
+                bad = true;
             }
         }
+    if (bad) return;
     TypeId selector_type = db.exprs[selector].ty;
     if (!selector_type.valid()) return;
     TypeId base = base_type(db, selector_type);
@@ -345,13 +362,14 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                 if (ch.kind != ChoiceKind::Expr) continue;
                 auto len = static_array_length(a, ch.expr());
                 if (len && *len != n) {
-                    diag_at_node(a, at, Rule::TypeMismatch,
+                    diag_at_span(a, choice_span(db, ch, whole), Rule::TypeMismatch,
                                  fmt::format("a choice of length {} for a case expression of length {}",
                                              *len, n),
                                  "every choice has the case expression's length", "10.9");
-                    return;
+                    bad = true;
                 }
             }
+        if (bad) return;
         check_array_choice_values(a, at, db.types[base].as<ArrayDef>().element, n, alternatives);
         return;
     }
@@ -370,7 +388,7 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
             case ChoiceKind::Expr: {
                 StaticValue v = eval_static(db, c.expr());
                 if (!v.is_int()) return;
-                intervals.push_back({v.as_int(), v.as_int()});
+                intervals.push_back({v.as_int(), v.as_int(), choice_span(db, c, whole)});
                 break;
             }
             case ChoiceKind::Range: {
@@ -378,7 +396,8 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                 if (r.kind != RangeKind::Explicit && r.kind != RangeKind::TypeRange) return;
                 auto iv = range_interval(db, c.range());
                 if (!iv) return;
-                if (iv->high >= iv->low) intervals.push_back(*iv);
+                if (iv->high >= iv->low)
+                    intervals.push_back({iv->low, iv->high, choice_span(db, c, whole)});
                 break;
             }
             case ChoiceKind::Others:
@@ -388,17 +407,20 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                 return;
             }
         }
-    std::sort(intervals.begin(), intervals.end(), [](const Interval& x, const Interval& y) {
+    std::stable_sort(intervals.begin(), intervals.end(), [](const Interval& x, const Interval& y) {
         return x.low != y.low ? x.low < y.low : x.high < y.high;
     });
-    for (size_t i = 1; i < intervals.size(); ++i)
-        if (intervals[i].low <= intervals[i - 1].high) {
-            diag_at_node(a, at, Rule::Range,
+    int64_t reach = std::numeric_limits<int64_t>::min();
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        if (i > 0 && intervals[i].low <= reach) {
+            diag_at_span(a, intervals[i].at, Rule::Range,
                          fmt::format("value {} is chosen by more than one choice",
                                      value_text(db, base, intervals[i].low)),
                          std::nullopt, "10.9");
-            return;
+            bad = true;
         }
+        reach = std::max(reach, intervals[i].high);
+    }
     auto range = sema_type_range(db, selector_type);
     if (!range) return;
     if (!range->first.is_int() || !range->second.is_int()) return;
@@ -406,13 +428,14 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
     int64_t lo = range->first.as_int(), hi = range->second.as_int();
     for (const Interval& iv : intervals) {
         if (iv.low < lo || iv.high > hi) {
-            diag_at_node(a, at, Rule::Range,
+            diag_at_span(a, iv.at, Rule::Range,
                          fmt::format("value {} of a choice is outside the selector's subtype",
                                      value_text(db, base, iv.low < lo ? iv.low : iv.high)),
                          std::nullopt, "10.9");
-            return;
+            bad = true;
         }
     }
+    if (bad) return;
     if (others) return;
     int64_t next = lo;
     bool saturated = false;

@@ -8,6 +8,7 @@
 #include "vhdl-sema/analyze/generic_bindings.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/interface_lists.h"
+#include "vhdl-sema/analyze/expr/calls.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
@@ -89,6 +90,29 @@ ConcurrentPart analyze_generate_body(Analyzer& a, const NodeRef& body,
     return with_region(a, region, [&] { return analyze_block_items(a, body); });
 }
 
+// The block's generic types denote their actuals inside the block, its ports included: each
+// becomes a subtype of its actual in the block's region.
+void map_block_generic_types(Analyzer& a, const NodeRef& map, std::span<const DeclId> generics,
+                             RegionId inner) {
+    const Db& db = a.db;
+    std::vector<DeclId> types;
+    for (DeclId g : generics)
+        if (db.decls[g].kind() == DeclKind::Type) types.push_back(g);
+    if (types.empty()) return;
+    std::vector<AssociationRecord> records;
+    size_t position = 0;
+    for (AssociationRecord& r : generic_map_records(a, map)) {
+        bool keep = false;
+        if (!r.named)
+            keep = position < generics.size() &&
+                   db.decls[generics[position++]].kind() == DeclKind::Type;
+        else
+            for (DeclId g : types) keep = keep || db.decls[g].name == r.formal;
+        if (keep) records.push_back(std::move(r));
+    }
+    associate_generics(a, map, types, {}, a.file_tree, inner, records, false);
+}
+
 }  // namespace
 
 std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt) {
@@ -126,6 +150,7 @@ std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt
                 if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
             if (auto m = analyze_map_associations(a, c, header.generics, skipped))
                 header.generic_map = std::move(*m);
+            map_block_generic_types(a, c, header.generics, inner);
             break;
         }
         case NodeKind::PortMap:

@@ -19,8 +19,9 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body);
 // One concurrent statement; none for other nodes and after the diagnostics of a failure.
 std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef& stmt);
 
-// Whether the statement makes the process holding it not passive (it assigns or forces a signal,
-// or calls a procedure with a signal parameter of mode out, inout or buffer).
-bool stmt_not_passive(const Db& db, const SeqStmt& stmt);
+// The innermost statement of `stmt` that makes the process holding it not passive (it assigns or
+// forces a signal, or calls a procedure with a signal parameter of mode out, inout or buffer);
+// null when there is none.
+const SeqStmt* first_active_stmt(const Db& db, const SeqStmt& stmt);
 
 }  // namespace vexa::sema

@@ -35,8 +35,9 @@ std::optional<ConcStmt> analyze_for_generate(Analyzer& a, const NodeRef& stmt);
 std::optional<ConcStmt> analyze_if_generate(Analyzer& a, const NodeRef& stmt);
 std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt);
 
-// Whether a statement of the process's body makes it not passive.
-bool process_not_passive(const Db& db, const ConcProcess& process);
+// The span of the first statement of the process's body that makes it not passive (the
+// assignment or call itself, inside compound statements); none for a passive process.
+std::optional<Span> process_not_passive(const Db& db, const ConcProcess& process);
 
 // Statement-like children of a body node: concurrent statements and PSL items.
 bool is_statement_like(syntax::NodeKind kind);

@@ -41,8 +41,10 @@ std::optional<SeqStmt> analyze_if_statement(Analyzer& a, const NodeRef& node, Sp
     bool in_else = false;
     auto close_arm = [&] {
         if (!condition) return;
-        if (auto c = analyze_condition(a, *condition))
-            result.arms.push_back(IfArm{*c, collect_statements(a, collected)});
+        auto c = analyze_condition(a, *condition);
+        // The arm's statements are analysed even when the condition failed, for their errors.
+        auto statements = collect_statements(a, collected);
+        if (c) result.arms.push_back(IfArm{*c, std::move(statements)});
         condition.reset();
         collected.clear();
     };

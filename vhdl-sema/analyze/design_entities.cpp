@@ -86,11 +86,12 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
                          "processes and PSL directives",
                          std::nullopt, "3.2.4");
     for (const ConcStmt& s : part.statements)
-        if (const ConcProcess* p = s.get_if<ConcProcess>(); p && process_not_passive(db, *p))
-            diag_at_span(a, p->span, Rule::Misplaced,
-                         "a process or procedure call in an entity must be passive: it cannot "
-                         "assign signals",
-                         std::nullopt, "3.2.4");
+        if (const ConcProcess* p = s.get_if<ConcProcess>())
+            if (auto at = process_not_passive(db, *p))
+                diag_at_span(a, *at, Rule::Misplaced,
+                             "a process or procedure call in an entity must be passive: it cannot "
+                             "assign signals",
+                             std::nullopt, "3.2.4");
     store_statement_part(db, entity, std::move(part));
 }
 

@@ -84,6 +84,10 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
                                   Decl{Symbol{}, PackageData{region}, {}, {}, {}}, name->start,
                                   name->end);
     replace_library_unit(a.db, a.library, name->name, decl);
+    // The package's own name is visible inside it, from its context region so that `use`
+    // clauses of the package do not export it.
+    declare_checked(a, a.region, name->name, Decl{Symbol{}, AliasData{decl}, {}, {}, {}},
+                    name->start, name->end);
     a.region = region;
     bool standard = is_standard_package(a.db, a.library, name->name);
     if (standard) a.db.standard_types.standard_region = region;

@@ -286,8 +286,10 @@ struct MapAnalysis {
         return true;
     }
 
+    // Every element is analysed, so that each wrong one is reported.
     bool run(const std::vector<NodeRef>& elements) {
         size_t next = 0;
+        bool ok = true;
         bool named_seen = false;
         for (size_t i = 0; i < records.size(); ++i) {
             const AssociationRecord& r = records[i];
@@ -314,14 +316,14 @@ struct MapAnalysis {
             } else {
                 formal = formal_named(r.formal);
                 if (!formal) {
-                    if (!conversion(elements[i], r)) return false;
+                    ok = conversion(elements[i], r) && ok;
                     continue;
                 }
             }
             if (is_excluded(*formal)) continue;
-            if (!simple(elements[i], r, *formal)) return false;
+            ok = simple(elements[i], r, *formal) && ok;
         }
-        return true;
+        return ok;
     }
 };
 
@@ -371,8 +373,19 @@ bool static_actual_form(const Analyzer& a, ExprId e) {
         break;
     }
     if (auto root = name_prefix_decl(db, e)) {
+        // An object alias of a static name is a static name: test the indexes on each alias
+        // down to the object it names.
+        ExprId name = e;
+        for (int guard = 0; guard < 64; ++guard) {
+            const ObjectAliasData* alias = db.decls[*root].get_if<ObjectAliasData>();
+            if (!alias) break;
+            auto next = name_prefix_decl(db, alias->target);
+            if (!next || !static_signal_name(a, name)) break;
+            name = alias->target;
+            root = next;
+        }
         const ObjectData* o = db.decls[*root].get_if<ObjectData>();
-        if (o && o->cls == ObjectClass::Signal) return static_signal_name(a, e);
+        if (o && o->cls == ObjectClass::Signal) return static_signal_name(a, name);
     }
     return !expr_not_static(a, e, false);
 }

@@ -87,20 +87,38 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
     auto tok = own_identifier_token(*spec);
     if (!tok) return std::nullopt;
     Symbol name = intern_identifier(db, spec->token_text(*tok));
-    std::optional<NodeRef> generic_name;
+    std::optional<NodeRef> generic_name, signature;
     for (NodeRef c : decl.children()) {
         if (c.kind() == NodeKind::SimpleName || c.kind() == NodeKind::SelectedName) {
             generic_name = c;
             break;
         }
         if (c.kind() == NodeKind::Signature) {
+            signature = c;
             generic_name = nth_child(c, 0);
             break;
         }
     }
     if (!generic_name) return std::nullopt;
+    auto is_generic = [&](DeclId d) {
+        const auto* s = db.generic_subprograms.get(resolve_aliases(db, d));
+        return s && *s;
+    };
+    // The name may be overloaded (a non-generic subprogram, an enumeration literal): the
+    // signature, or else the only generic subprogram of that name, chooses.
     size_t mark = diag_mark(a);
-    std::optional<DeclId> generic = resolve_selected_name(a, *generic_name);
+    std::optional<DeclId> generic;
+    if (signature) {
+        generic = resolve_signature(a, *signature);
+    } else if (generic_name->kind() == NodeKind::SimpleName) {
+        if (auto t = own_identifier_token(*generic_name))
+            for (DeclId d : visible_decls(a, intern_identifier(db, generic_name->token_text(*t))))
+                if (is_generic(d)) {
+                    generic = d;
+                    break;
+                }
+    }
+    if (!generic || !is_generic(*generic)) generic = resolve_selected_name(a, *generic_name);
     diag_cut_back(a, mark);
     if (generic) generic = resolve_aliases(db, *generic);
     const std::shared_ptr<GenericSubprogramTemplate>* slot =

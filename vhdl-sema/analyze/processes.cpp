@@ -265,26 +265,26 @@ std::optional<ConcStmt> analyze_labelled_procedure_call(Analyzer& a, const NodeR
     return equivalent_process(a, stmt, label, region, std::move(*call));
 }
 
-bool stmt_not_passive(const Db& db, const SeqStmt& s) {
-    auto any = [&](const std::vector<SeqStmt>& list) {
+const SeqStmt* first_active_stmt(const Db& db, const SeqStmt& s) {
+    auto any = [&](const std::vector<SeqStmt>& list) -> const SeqStmt* {
         for (const SeqStmt& x : list)
-            if (stmt_not_passive(db, x)) return true;
-        return false;
+            if (const SeqStmt* found = first_active_stmt(db, x)) return found;
+        return nullptr;
     };
     switch (s.kind()) {
     case SeqStmtKind::SignalAssign:
     case SeqStmtKind::Force:
-        return true;
+        return &s;
     case SeqStmtKind::If: {
         const IfStmt& i = *s.get_if<IfStmt>();
         for (const IfArm& arm : i.arms)
-            if (any(arm.statements)) return true;
+            if (const SeqStmt* found = any(arm.statements)) return found;
         return any(i.otherwise);
     }
     case SeqStmtKind::Case:
         for (const CaseAlternative& alt : s.get_if<CaseStmt>()->alternatives)
-            if (any(alt.statements)) return true;
-        return false;
+            if (const SeqStmt* found = any(alt.statements)) return found;
+        return nullptr;
     case SeqStmtKind::Loop:
         return any(s.get_if<LoopStmt>()->body);
     case SeqStmtKind::Block:
@@ -292,25 +292,25 @@ bool stmt_not_passive(const Db& db, const SeqStmt& s) {
     case SeqStmtKind::ProcedureCall: {
         const SubprogramData* sub =
             db.decls[s.get_if<ProcedureCallStmt>()->procedure].get_if<SubprogramData>();
-        if (!sub) return false;
+        if (!sub) return nullptr;
         for (DeclId param : sub->params) {
             const ObjectData* o = db.decls[param].get_if<ObjectData>();
             if (o && o->cls == ObjectClass::Signal &&
                 (o->mode == Mode::Out || o->mode == Mode::Inout || o->mode == Mode::Buffer))
-                return true;
+                return &s;
         }
-        return false;
+        return nullptr;
     }
     default:
-        return false;
+        return nullptr;
     }
 }
 
-bool process_not_passive(const Db& db, const ConcProcess& process) {
-    if (!process.body) return false;
+std::optional<Span> process_not_passive(const Db& db, const ConcProcess& process) {
+    if (!process.body) return std::nullopt;
     for (const SeqStmt& s : process.body->statements)
-        if (stmt_not_passive(db, s)) return true;
-    return false;
+        if (const SeqStmt* found = first_active_stmt(db, s)) return found->span;
+    return std::nullopt;
 }
 
 }  // namespace vexa::sema

@@ -181,9 +181,15 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
             if (library) found = find_library_unit(a, *library, suffix);
             if (found) report_obsolete_unit(a, node, *found);
             break;
-        case DeclKind::Package:
-            found = first_in(pd.as<PackageData>().region);
+        case DeclKind::Package: {
+            // A package body's name inside the body also names what its package declares.
+            std::optional<RegionId> r = pd.as<PackageData>().region;
+            for (int guard = 0; r && !found && guard < 8; ++guard) {
+                found = first_in(*r);
+                r = db.regions[*r].completes;
+            }
             break;
+        }
         case DeclKind::Entity:
         case DeclKind::Architecture:
         case DeclKind::Subprogram:

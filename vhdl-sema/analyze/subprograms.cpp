@@ -23,6 +23,28 @@ namespace vexa::sema {
 
 namespace {
 
+// The parameter of a body whose lexemes first differ from its declaration's (`written`), or the
+// whole specification when the difference is elsewhere.
+NodeRef differing_parameter(const NodeRef& spec, const std::vector<std::string>& written,
+                            const std::vector<std::string>& body) {
+    size_t k = 0;
+    while (k < written.size() && k < body.size() && written[k] == body[k]) ++k;
+    auto list = first_child_of_kind(spec, NodeKind::InterfaceList);
+    auto open = std::find(body.begin(), body.end(), "(");
+    if (!list || open == body.end()) return spec;
+    size_t at = static_cast<size_t>(open - body.begin()) + 1;
+    for (NodeRef d : list->children()) {
+        size_t n = scan_decl_tokens(d).size();
+        if (k >= at && k < at + n) return d;
+        at += n + 1;
+    }
+    return spec;
+}
+
+}  // namespace
+
+namespace {
+
 bool is_identifier_kind(TokenKind k) {
     return k == TokenKind::Identifier || k == TokenKind::ExtendedIdentifier;
 }
@@ -385,7 +407,9 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             const auto* written = db.spec_tokens.get(*completed);
             if (written && without_return_name(*written) != without_return_name(tokens) &&
                 !in_builtin_library(a))
-                diag_at_node(a, *spec, Rule::TypeMismatch,
+                diag_at_node(a, differing_parameter(*spec, without_return_name(*written),
+                                                    without_return_name(tokens)),
+                             Rule::TypeMismatch,
                              fmt::format("the body of `{}` does not repeat its declaration's "
                                          "specification",
                                          db.text(name)),

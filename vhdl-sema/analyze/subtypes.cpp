@@ -12,6 +12,7 @@
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/incomplete_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/tree_views.h"
@@ -219,6 +220,12 @@ std::optional<TypeId> attribute_type_mark(Analyzer& a, const NodeRef& node) {
                      fmt::format("`{}` is not an access or file type", source_text(*prefix)),
                      "`'designated_subtype` is of an access or file type", "16.2.3");
         return std::nullopt;
+    }
+    if (designator == "record" && a.version >= VhdlVersion::Vhdl2019) {
+        // `r'record` of a range name `r`: the range record type of the range's type.
+        auto range = analyze_range(a, *prefix, std::nullopt);
+        if (!range) return std::nullopt;
+        if (auto record = range_record_type(a, db.exprs[*range].ty)) return record;
     }
     diag_at_node(a, node, Rule::WrongKind,
                  fmt::format("`'{}` does not denote a type", designator), std::nullopt, "16.2");

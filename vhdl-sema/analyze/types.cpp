@@ -321,11 +321,14 @@ std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const Node
         diag_at_node(a, def, Rule::Syntax, "before VHDL-2019 a record has at least one element",
                      std::nullopt, "5.3.3.1");
     RecordDef rec;
+    bool failed = false;  // the other elements are still analysed, for their errors
     for (const NodeRef& e : elements) {
         auto ind = first_child_of_kind(e, NodeKind::SubtypeIndication);
-        if (!ind) return std::nullopt;
-        auto t = analyze_subtype_indication(a, *ind);
-        if (!t) return std::nullopt;
+        auto t = ind ? analyze_subtype_indication(a, *ind) : std::nullopt;
+        if (!t) {
+            failed = true;
+            continue;
+        }
         if (a.version < VhdlVersion::Vhdl2008 && !is_fully_constrained(db, *t))
             diag_at_node(a, e, Rule::WrongKind,
                          fmt::format("before VHDL-2008 a record element's subtype is constrained, "
@@ -343,6 +346,7 @@ std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const Node
             rec.elements.push_back(RecordElement{name, *t});
         }
     }
+    if (failed) return std::nullopt;
     std::vector<std::pair<bool, bool>> classes;
     for (const RecordElement& e : rec.elements) collect_element_classes(db, e.type, 0, classes);
     size_t protected_count = 0, file_count = 0;

@@ -76,7 +76,7 @@ const Row kRows[] = {
      {
       "11:5: error[range] no choice covers value \"UU\" of the selector's subtype (help: add the missing values, or `when others =>`) [LRM 10.9]",
       "14:5: error[range] value \"01\" is chosen by more than one choice [LRM 10.9]",
-      "22:5: error[type-mismatch] a choice of length 3 for a case expression of length 2 (help: every choice has the case expression's length) [LRM 10.9]"}},
+      "24:12: error[type-mismatch] a choice of length 3 for a case expression of length 2 (help: every choice has the case expression's length) [LRM 10.9]"}},
     {"deferred_and_bodies.vhd", V::Vhdl2008,
      {
       "13:3: error[redeclaration] `twice` already has a body (help: remove one of the two bodies) [LRM 4.3]",

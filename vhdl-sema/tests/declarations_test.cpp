@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "is\n  procedure q(a : integer; b : integer) is\n  begin\n  end "
                  "procedure;\nend package body;",
                  VhdlVersion::Vhdl2008,
-                 {"5:3: type-mismatch: the body of `q` does not repeat its declaration's "
+                 {"5:15: type-mismatch: the body of `q` does not repeat its declaration's "
                   "specification (help: write the parameter list as the declaration does (the "
                   "same names, modes, groupings and defaults))"}},
         DeclCase{"package p is\n  impure function f(x : out integer) return integer;\n  pure "

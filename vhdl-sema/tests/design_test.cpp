@@ -94,14 +94,24 @@ TEST(Design, RollBackRestoresTheUnitThatWasReplaced) {
     EXPECT_TRUE(h.failed("work", "e"));
 }
 
-TEST(Design, SyntaxErrorEntersOnlyPrimaryUnitsInFailedUnits) {
+TEST(Design, SyntaxErrorStopsOnlyItsUnit) {
     AnalysisHarness h;
     EXPECT_FALSE(h.add("bad.vhd",
                        "entity e is end;\n"
                        "architecture a of e is begin x <= ; end;\n"));
-    EXPECT_FALSE(h.unit("work", "e"));
-    EXPECT_TRUE(h.failed("work", "e"));
-    EXPECT_EQ(h.db().failed_units.size(), 1u);
+    EXPECT_TRUE(h.unit("work", "e"));
+    EXPECT_FALSE(h.failed("work", "e"));
+    EXPECT_TRUE(h.db().failed_units.empty());  // a secondary unit is not entered
+
+    // The unit with the error is entered in failed_units; the one after it is analysed.
+    AnalysisHarness g;
+    EXPECT_FALSE(g.add("bad.vhd",
+                       "entity e is port (p : in bit := ); end;\n"
+                       "entity f is end;\n"));
+    EXPECT_FALSE(g.unit("work", "e"));
+    EXPECT_TRUE(g.failed("work", "e"));
+    EXPECT_TRUE(g.unit("work", "f"));
+    EXPECT_EQ(g.db().failed_units.size(), 1u);
 }
 
 TEST(Design, MissingSeparatorKeepsTheFileAnalysed) {

@@ -142,7 +142,7 @@ end;
          "t.vhd:22:5: error[assignment-target] `<< variable .tb.dut.v >>` is a variable, which "
          "cannot be the target of this assignment (help: assign a variable with `<< variable "
          ".tb.dut.v >> := value;`) [LRM 10.5.2.1]",
-         "t.vhd:25:5: error[wrong-kind] the choices of a case statement must be locally static: no "
+         "t.vhd:26:12: error[wrong-kind] the choices of a case statement must be locally static: no "
          "generics, signals, variables, deferred constants, user function calls, TIME literals or "
          "path names [LRM 9.4.2]",
          "t.vhd:31:16: error[wrong-kind] a sensitivity list names signals [LRM 11.3]",

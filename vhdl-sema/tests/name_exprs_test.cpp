@@ -217,8 +217,9 @@ TEST_F(NameFixture, ClassRulesOfActuals) {
     const Case cases[] = {
         {"fs(sig(1))", {}},
         {"fs(sig(k))",
-         {"association: the actual of signal parameter `s` is a static signal name, without a "
-          "conversion"}},
+         {"signal-actual-not-static: `sig(k)` indexes with the variable `k`, so the actual of "
+          "signal parameter `s` is not a static name (pass the whole signal, or a constant "
+          "index)"}},
         {"fs(var(1))", {"association: the actual of parameter `s` must be a signal"}},
         {"fv(var(k))", {}},
         {"fv('1')", {"association: the actual of parameter `s` must be a variable"}},

@@ -161,7 +161,7 @@ const DiagCase kProcessDiagCases[] = {
     {"EntityProcessNestedAssignment",
      "entity e is port (o : out bit); begin\n  process begin\n    for k in 0 to 1 loop\n"
      "      if k = 0 then o <= '1'; end if;\n    end loop;\n    wait;\n  end process;\nend;\n",
-     {"t.vhd:2:3: error[misplaced] a process or procedure call in an entity must be passive: it "
+     {"t.vhd:4:21: error[misplaced] a process or procedure call in an entity must be passive: it "
       "cannot assign signals [LRM 3.2.4]"}},
     {"WaitInProcessWithList",
      "entity e is end;\narchitecture a of e is\n  signal clk : bit;\nbegin\n"

@@ -138,9 +138,10 @@ TEST(Aggregates, ArrayAndRecordRules) {
          {"association: a choice is outside the aggregate's index range"}},
         {"(8 => '1', 0 => '0')", "bit_vector", {}},
         {"(0 to 3 => \"0101\", 4 to 7 => \"1100\")", "bv8", {}},
+        // A warning: the choice is taken in the context's direction.
         {"(3 downto 0 => \"0101\", 4 to 7 => \"1100\")", "bv8",
-         {"range: this range choice is `downto`, but the index range its context gives is `to` "
-          "(write the range with `to`)"}},
+         {"warning range: this range choice is `downto`, but the index range its context gives "
+          "is `to` (write the range with `to`)"}},
         {"((1, 2, 3), (4, 5, 6))", "matrix", {}},
         {"(1, 2)", "integer", {"type-mismatch: an aggregate cannot have type INTEGER"}},
         {"(a => 1, others => 0)", "r3",
@@ -164,7 +165,8 @@ TEST(Aggregates, ArrayAndRecordRules) {
     for (const Case& c : cases) {
         auto r = p.analyze(c.expr, c.type);
         EXPECT_EQ(r.messages, c.messages) << c.expr;
-        EXPECT_EQ(r.expr.has_value(), c.messages.empty()) << c.expr;
+        bool warning_only = !c.messages.empty() && c.messages[0].starts_with("warning ");
+        EXPECT_EQ(r.expr.has_value(), c.messages.empty() || warning_only) << c.expr;
     }
     // Choices of a record aggregate are element positions.
     auto r = p.analyze("(1, 2, c => true)", "r3");

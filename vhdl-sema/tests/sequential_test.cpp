@@ -101,14 +101,16 @@ package body p is
 end;)",
      {"t.vhd:5:10: error[undeclared] `i` is not declared (help: check the spelling, or add the "
       "use clause that makes it visible) [LRM 12.3]"}},
-    {"FailingIfConditionDropsItsArm", V08, R"(package p is procedure q; end;
+    {"FailingIfConditionKeepsItsArm", V08, R"(package p is procedure q; end;
 package body p is
   procedure q is variable v : integer; begin
     if nope then v := also_nope; elsif v = 1 then v := 2; else v := 3; end if;
   end;
 end;)",
      {"t.vhd:4:8: error[undeclared] `nope` is not declared (help: check the spelling, or add the "
-      "use clause that makes it visible) [LRM 12.3]"}},
+      "use clause that makes it visible) [LRM 12.3]",
+      "t.vhd:4:23: error[undeclared] `also_nope` is not declared (help: check the spelling, or add "
+      "the use clause that makes it visible) [LRM 12.3]"}},
     {"UnaffectedVariableValueBefore2019", V08, R"(package p is procedure q(c : boolean); end;
 package body p is
   procedure q(c : boolean) is variable v, x : integer; begin
@@ -224,14 +226,14 @@ package body p is
     case s is when 0 | 2 to 3 => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:5:5: error[range] value -1 of a choice is outside the selector's subtype [LRM 10.9]"}},
+     {"t.vhd:5:20: error[range] value -1 of a choice is outside the selector's subtype [LRM 10.9]"}},
     {"CaseDuplicateEnumerationChoice", V08, R"(package p is procedure q; end;
 package body p is
   procedure q is variable b : bit; begin
     case b is when '0' => null; when '0' | '1' => null; end case;
   end;
 end;)",
-     {"t.vhd:4:5: error[range] value '0' is chosen by more than one choice [LRM 10.9]"}},
+     {"t.vhd:4:38: error[range] value '0' is chosen by more than one choice [LRM 10.9]"}},
     {"CaseDuplicateInRangeAndNullRange", V08, R"(package p is procedure q; end;
 package body p is
   procedure q is variable i : integer; begin
@@ -239,7 +241,7 @@ package body p is
     case i is when 5 to 4 => null; when 4 => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:4:5: error[range] value 3 is chosen by more than one choice [LRM 10.9]"}},
+     {"t.vhd:4:41: error[range] value 3 is chosen by more than one choice [LRM 10.9]"}},
     {"CaseOthersPlacementAndStaticChoices", V08, R"(package p is
   generic (g : integer);
   procedure q;
@@ -251,7 +253,7 @@ package body p is
   end;
 end;)",
      {"t.vhd:7:5: error[syntax] `others` is the only choice of the last alternative [LRM 10.9]",
-      "t.vhd:8:5: error[wrong-kind] the choices of a case statement must be locally static: no "
+      "t.vhd:8:20: error[wrong-kind] the choices of a case statement must be locally static: no "
       "generics, signals, variables, deferred constants, user function calls, TIME literals or "
       "path names [LRM 9.4.2]"}},
     {"CaseChoiceLength", V08, R"(package p is procedure q; end;
@@ -263,9 +265,9 @@ package body p is
     case v is when "0000" | "1111" => null; when others => null; end case;
   end;
 end;)",
-     {"t.vhd:5:5: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
+     {"t.vhd:5:20: error[type-mismatch] a choice of length 3 for a case expression of length 4 "
       "(help: every choice has the case expression's length) [LRM 10.9]",
-      "t.vhd:6:5: error[type-mismatch] a choice of length 4 for a case expression of length 8 "
+      "t.vhd:6:20: error[type-mismatch] a choice of length 4 for a case expression of length 8 "
       "(help: every choice has the case expression's length) [LRM 10.9]"}},
     {"CaseSelectorsRefused", V08, R"(package p is procedure q; end;
 package body p is

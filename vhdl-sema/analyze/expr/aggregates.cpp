@@ -106,7 +106,12 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
         element_type = add_type(db, TypeDef{sub, empty_symbol(db)});
     }
     std::vector<Element> elements;
-    std::vector<std::pair<int, NodeRef>> directions;
+    struct RangeDirection {
+        int dir;  // 1 for downto
+        NodeRef node;
+        size_t element;
+    };
+    std::vector<RangeDirection> directions;
     for (const ElementSyntax& s : element_syntax(node)) {
         Element e{{}, ExprId{}, s.node};
         for (const NodeRef& c : s.choices) {
@@ -143,7 +148,8 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
         e.value = *v;
         if (slice && e.choices.size() == 1 && e.choices[0].kind == ChoiceKind::Range &&
             db.exprs[e.choices[0].range()].kind == RangeKind::Explicit)
-            directions.emplace_back(db.exprs[e.choices[0].range()].descending() ? 1 : 0, s.node);
+            directions.push_back({db.exprs[e.choices[0].range()].descending() ? 1 : 0, s.node,
+                                  elements.size()});
         elements.push_back(std::move(e));
     }
     const Constraint* constraint = first_index_constraint(db, type);
@@ -153,18 +159,25 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
             const AnalyzedRange& r = db.exprs[*constraint->indexes[0]];
             if (r.kind == RangeKind::Explicit) context = r.descending() ? 1 : 0;
         }
-        int reference = context ? *context : directions[0].first;
+        int reference = context ? *context : directions[0].dir;
         std::string_view words =
             context ? "the index range its context gives is" : "the other range choices are";
-        for (const auto& [dir, at] : directions)
-            if (dir != reference) {
-                auto word = [](int d) { return d ? "downto" : "to"; };
-                report(a, at, Rule::Range,
-                       fmt::format("this range choice is `{}`, but {} `{}`", word(dir), words,
-                                   word(reference)),
-                       "9.3.3.3", fmt::format("write the range with `{}`", word(reference)));
-                return std::nullopt;
-            }
+        auto word = [](int d) { return d ? "downto" : "to"; };
+        for (const RangeDirection& rd : directions) {
+            if (rd.dir == reference) continue;
+            report(a, rd.node, Rule::Range,
+                   fmt::format("this range choice is `{}`, but {} `{}`", word(rd.dir), words,
+                               word(reference)),
+                   "9.3.3.3", fmt::format("write the range with `{}`", word(reference)));
+            if (!context) return std::nullopt;
+            // The context fixes the direction: a warning, and the choice is taken in the
+            // context's direction, its value's elements placed from the low index up or down.
+            a.diagnostics.back().second.level = syntax::DiagLevel::Warning;
+            Choice& c = elements[rd.element].choices[0];
+            AnalyzedRange r = db.exprs[c.range()];
+            c = Choice::of_range(
+                db.exprs.add_explicit_range(r.right(), reference == 1, r.left(), r.ty));
+        }
     }
     if (!check_form(a, elements)) return std::nullopt;
     bool has_named = false, has_positional = false;

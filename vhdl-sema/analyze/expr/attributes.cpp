@@ -460,7 +460,8 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
     Symbol attr = intern_identifier(db, d);
     size_t mark = diag_mark(a);
     size_t refs = a.references.size();
-    auto decl = resolve_selected_name(a, *prefix);
+    // A signature picks among overloaded prefixes (`'Z' [return level]'a`).
+    auto decl = resolve_selected_name(a, view.signature().value_or(*prefix));
     diag_cut_back(a, mark);
     if (decl)
         if (auto value = find_attribute_value(db, attr, *decl))

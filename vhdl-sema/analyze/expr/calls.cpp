@@ -280,20 +280,49 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
         if (x.kind == AnalyzedExprKind::Convert || x.kind == AnalyzedExprKind::ParamConversion ||
             x.kind == AnalyzedExprKind::Aggregate)
             return not_static_name();
+        // An index or slice bound that is not static: an error that --compat lowers, so the
+        // analysis goes on after it.
+        auto dynamic_part = [&](ExprId name, ExprId part) {
+            std::string what = "an index that is not static";
+            if (auto d = first_dynamic_name(db, part)) {
+                const Decl& decl = db.decls[*d];
+                const char* kind = decl.kind() == DeclKind::LoopParameter ? "the loop parameter"
+                                   : decl.as<ObjectData>().cls == ObjectClass::Signal ? "the signal"
+                                                                                      : "the variable";
+                what = fmt::format("{} `{}`", kind, db.text(decl.name));
+            }
+            std::string_view text;
+            Span s = db.exprs[name].span;
+            if (s.start < s.end && s.end <= node.text().size())
+                text = node.text().substr(s.start, s.end - s.start);
+            diag_at_node(a, node, Rule::SignalActualNotStatic,
+                         fmt::format("`{}` indexes with {}, so the actual of signal parameter "
+                                     "`{}` is not a static name",
+                                     text.empty() ? fname : text, what, fname),
+                         "pass the whole signal, or a constant index", "4.2.2.3");
+        };
         ExprId e = actual;
-        for (int guard = 0; guard < 4096; ++guard) {
+        bool reported = false;
+        for (int guard = 0; guard < 4096 && !reported; ++guard) {
             const AnalyzedExpr& y = db.exprs[e];
             if (y.kind == AnalyzedExprKind::Field) {
                 e = y.prefix();
             } else if (y.kind == AnalyzedExprKind::Slice) {
                 const AnalyzedRange& r = db.exprs[y.range()];
-                if (r.kind == RangeKind::Explicit &&
-                    (expr_not_static(a, r.left(), false) || expr_not_static(a, r.right(), false)))
-                    return not_static_name();
+                if (r.kind == RangeKind::Explicit) {
+                    for (ExprId bound : {r.left(), r.right()})
+                        if (!reported && expr_not_static(a, bound, false)) {
+                            dynamic_part(e, bound);
+                            reported = true;
+                        }
+                }
                 e = y.prefix();
             } else if (y.kind == AnalyzedExprKind::Index) {
                 for (ExprId i : db.exprs.indexes(e))
-                    if (expr_not_static(a, i, false)) return not_static_name();
+                    if (!reported && expr_not_static(a, i, false)) {
+                        dynamic_part(e, i);
+                        reported = true;
+                    }
                 e = y.prefix();
             } else {
                 break;
@@ -454,8 +483,15 @@ std::vector<AssociationRecord> association_records(Analyzer& a, const NodeRef& l
                 r.partial = formal;
                 if (formal->kind() == NodeKind::CallOrIndexName) {
                     std::vector<NodeRef> args = call_argument_nodes(*formal);
-                    if (args.size() == 1)
-                        if (auto inner = simple_name_symbol(db, args[0])) r.inner = *inner;
+                    // The conversion's argument: a formal, or an index, slice or element of one.
+                    if (args.size() == 1) {
+                        NodeKind k = args[0].kind();
+                        std::optional<Symbol> inner =
+                            k == NodeKind::CallOrIndexName || k == NodeKind::SelectedName
+                                ? formal_root(db, args[0])
+                                : simple_name_symbol(db, args[0]);
+                        if (inner) r.inner = *inner;
+                    }
                 }
             }
         }

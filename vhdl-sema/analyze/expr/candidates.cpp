@@ -291,7 +291,7 @@ TypeCandidates attribute_candidates(Analyzer& a, const NodeRef& node) {
     Symbol attr = intern_identifier(db, d);
     for (DeclId x : visible_decls(a, attr))
         if (auto* ad = db.decls[x].get_if<AttributeData>()) return types_of(db, ad->type);
-    if (auto decl = resolve_selected_name(a, *prefix))
+    if (auto decl = resolve_selected_name(a, view.signature().value_or(*prefix)))
         if (auto v = find_attribute_value(db, attr, *decl)) return types_of(db, db.exprs[*v].ty);
     return TypeCandidates::any();
 }

@@ -6,6 +6,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/aggregates.h"
 #include "vhdl-sema/analyze/expr/allocators.h"
 #include "vhdl-sema/analyze/expr/calls.h"
@@ -246,9 +247,17 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
             is_predefined_operation(db, level.callee) && args.size() >= 2) {
             StaticValue v = eval_static(db, args[1]);
             if ((v.is_int() && v.as_int() == 0) || (v.is_real() && v.as_real() == 0.0)) {
-                diag_at_node(a, level.node, Rule::Range, "a static division by zero",
-                             std::nullopt, "9.2.7");
-                return std::nullopt;
+                // Only a static expression fails here; another may sit in a branch that
+                // never runs.
+                if (!expr_not_static(a, args[0], true)) {
+                    diag_at_node(a, level.node, Rule::Range, "a static division by zero",
+                                 std::nullopt, "9.2.7");
+                    return std::nullopt;
+                }
+                diag_at_node(a, level.node, Rule::Range,
+                             "a division by zero: an error if it is evaluated",
+                             "correct the divisor, unless this is never evaluated", "9.2.7");
+                a.diagnostics.back().second.level = syntax::DiagLevel::Warning;
             }
         }
         below = call;

@@ -430,6 +430,17 @@ std::optional<ExprId> analyze_selected(Analyzer& a, const NodeRef& node, Expecta
     if (!p) return std::nullopt;
     ExprId pe = deref_if_access(db, *p, *prefix);
     TypeId t = db.exprs[pe].ty;
+    // A method of a protected value that a function or attribute gives (`n'reflect.f`).
+    if (const ProtectedDef* prot = db.types[base_type(db, t)].get_if<ProtectedDef>()) {
+        auto l = db.regions[prot->region].lookup(s);
+        std::vector<DeclId> decls(l.begin(), l.end());
+        auto r = analyze_named_primary(a, node, s, decls, expected, prot->region);
+        if (!r) return std::nullopt;
+        const AnalyzedExpr& c = db.exprs[*r];
+        if (c.kind != AnalyzedExprKind::Call) return r;
+        std::vector<ExprId> args(db.exprs.args(*r).begin(), db.exprs.args(*r).end());
+        return db.exprs.add_call(c.callee(), args, pe, c.ty, c.span);
+    }
     if (const RecordDef* rec = db.types[base_type(db, t)].get_if<RecordDef>()) {
         for (uint32_t k = 0; k < rec->elements.size(); ++k)
             if (rec->elements[k].name == s) {

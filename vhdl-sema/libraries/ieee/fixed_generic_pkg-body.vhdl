@@ -19,6 +19,34 @@ package body FIXED_GENERIC_PKG is
   -- Internal helpers
   --============================================================================
 
+  -- The index bounds of a fixed-point literal: digits of BITS bits each, the integer part
+  -- before the point (all digits when there is none), the fraction after it.
+  function point_left (s : STRING; bits : POSITIVE) return INTEGER is
+    variable n : NATURAL := 0;
+  begin
+    for i in s'range loop
+      exit when s(i) = '.';
+      if s(i) /= '_' and s(i) /= ' ' and s(i) /= HT then
+        n := n + 1;
+      end if;
+    end loop;
+    return n * bits - 1;
+  end function point_left;
+
+  function point_right (s : STRING; bits : POSITIVE) return INTEGER is
+    variable n : NATURAL := 0;
+    variable past_point : BOOLEAN := false;
+  begin
+    for i in s'range loop
+      if s(i) = '.' then
+        past_point := true;
+      elsif past_point and s(i) /= '_' and s(i) /= ' ' and s(i) /= HT then
+        n := n + 1;
+      end if;
+    end loop;
+    return -n * bits;
+  end function point_right;
+
   -- The bits of a fixed-point value as a whole number: bit I of ARG at I - ARG'low.
   function to_uns (arg : UNRESOLVED_ufixed) return UNRESOLVED_UNSIGNED is
     variable result : UNRESOLVED_UNSIGNED(arg'length - 1 downto 0);
@@ -4428,6 +4456,36 @@ package body FIXED_GENERIC_PKG is
     return UNRESOLVED_sfixed is
   begin
     return from_hstring(hstring, size_res'high, size_res'low);
+  end function from_hstring;
+
+  function from_string (bstring : STRING) return UNRESOLVED_ufixed is
+  begin
+    return from_string(bstring, point_left(bstring, 1), point_right(bstring, 1));
+  end function from_string;
+
+  function from_ostring (ostring : STRING) return UNRESOLVED_ufixed is
+  begin
+    return from_ostring(ostring, point_left(ostring, 3), point_right(ostring, 3));
+  end function from_ostring;
+
+  function from_hstring (hstring : STRING) return UNRESOLVED_ufixed is
+  begin
+    return from_hstring(hstring, point_left(hstring, 4), point_right(hstring, 4));
+  end function from_hstring;
+
+  function from_string (bstring : STRING) return UNRESOLVED_sfixed is
+  begin
+    return from_string(bstring, point_left(bstring, 1), point_right(bstring, 1));
+  end function from_string;
+
+  function from_ostring (ostring : STRING) return UNRESOLVED_sfixed is
+  begin
+    return from_ostring(ostring, point_left(ostring, 3), point_right(ostring, 3));
+  end function from_ostring;
+
+  function from_hstring (hstring : STRING) return UNRESOLVED_sfixed is
+  begin
+    return from_hstring(hstring, point_left(hstring, 4), point_right(hstring, 4));
   end function from_hstring;
 
 end package body FIXED_GENERIC_PKG;

@@ -771,5 +771,19 @@ package FIXED_GENERIC_PKG is
                         size_res : UNRESOLVED_sfixed)
     return UNRESOLVED_sfixed;
   alias from_hex_string is from_hstring [STRING, UNRESOLVED_sfixed return UNRESOLVED_sfixed];
+  function from_string (bstring : STRING) return UNRESOLVED_ufixed;
+  alias from_bstring is from_string [STRING return UNRESOLVED_ufixed];
+  alias from_binary_string is from_string [STRING return UNRESOLVED_ufixed];
+  function from_ostring (ostring : STRING) return UNRESOLVED_ufixed;
+  alias from_octal_string is from_ostring [STRING return UNRESOLVED_ufixed];
+  function from_hstring (hstring : STRING) return UNRESOLVED_ufixed;
+  alias from_hex_string is from_hstring [STRING return UNRESOLVED_ufixed];
+  function from_string (bstring : STRING) return UNRESOLVED_sfixed;
+  alias from_bstring is from_string [STRING return UNRESOLVED_sfixed];
+  alias from_binary_string is from_string [STRING return UNRESOLVED_sfixed];
+  function from_ostring (ostring : STRING) return UNRESOLVED_sfixed;
+  alias from_octal_string is from_ostring [STRING return UNRESOLVED_sfixed];
+  function from_hstring (hstring : STRING) return UNRESOLVED_sfixed;
+  alias from_hex_string is from_hstring [STRING return UNRESOLVED_sfixed];
 
 end package FIXED_GENERIC_PKG;

@@ -13,6 +13,7 @@ use IEEE.FIXED_FLOAT_TYPES.all;
 
 package body FLOAT_GENERIC_PKG is
 
+  constant fphdlsynth_or_real : BOOLEAN := true;
   constant NAFP : UNRESOLVED_float(0 downto 1) := (others => '0');
   constant NAU : UNRESOLVED_UNSIGNED(0 downto 1) := (others => '0');
 
@@ -2859,5 +2860,55 @@ package body FLOAT_GENERIC_PKG is
     return normalize(fract, expon, sign, sticky, size_res'high, -size_res'low, round_style,
                      denormalize, nguard);
   end function normalize;
+
+  function maximum (l : UNRESOLVED_float; r : REAL) return UNRESOLVED_float is
+  begin
+    return maximum(l, to_float(r, l'high, -l'low));
+  end function maximum;
+
+  function maximum (l : REAL; r : UNRESOLVED_float) return UNRESOLVED_float is
+  begin
+    return maximum(to_float(l, r'high, -r'low), r);
+  end function maximum;
+
+  function maximum (l : UNRESOLVED_float; r : INTEGER) return UNRESOLVED_float is
+  begin
+    return maximum(l, to_float(r, l'high, -l'low));
+  end function maximum;
+
+  function maximum (l : INTEGER; r : UNRESOLVED_float) return UNRESOLVED_float is
+  begin
+    return maximum(to_float(l, r'high, -r'low), r);
+  end function maximum;
+
+  function minimum (l : UNRESOLVED_float; r : REAL) return UNRESOLVED_float is
+  begin
+    return minimum(l, to_float(r, l'high, -l'low));
+  end function minimum;
+
+  function minimum (l : REAL; r : UNRESOLVED_float) return UNRESOLVED_float is
+  begin
+    return minimum(to_float(l, r'high, -r'low), r);
+  end function minimum;
+
+  function minimum (l : UNRESOLVED_float; r : INTEGER) return UNRESOLVED_float is
+  begin
+    return minimum(l, to_float(r, l'high, -l'low));
+  end function minimum;
+
+  function minimum (l : INTEGER; r : UNRESOLVED_float) return UNRESOLVED_float is
+  begin
+    return minimum(to_float(l, r'high, -r'low), r);
+  end function minimum;
+
+  function realtobits (arg : REAL) return STD_ULOGIC_VECTOR is
+  begin
+    return to_sulv(to_float(arg, 11, 52));
+  end function realtobits;
+
+  function bitstoreal (arg : STD_ULOGIC_VECTOR) return REAL is
+  begin
+    return to_real(to_float(arg, 11, 52));
+  end function bitstoreal;
 
 end package body FLOAT_GENERIC_PKG;

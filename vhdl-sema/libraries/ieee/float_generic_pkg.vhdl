@@ -51,6 +51,9 @@ package FLOAT_GENERIC_PKG is
   alias U_float128 is UNRESOLVED_float128;
   subtype float128 is float (15 downto -112);
 
+  -- TRUE: the arithmetic goes through REAL where that is exact.
+  constant fphdlsynth_or_real : BOOLEAN;
+
   -- The classes of a floating-point value; isx when it holds a metavalue.
   type valid_fpstate is (nan, quiet_nan, neg_inf, neg_normal, neg_denormal, neg_zero,
                          pos_zero, pos_denormal, pos_normal, pos_inf, isx);
@@ -350,6 +353,9 @@ package FLOAT_GENERIC_PKG is
                     constant check_error : BOOLEAN := float_check_error;
                     constant denormalize : BOOLEAN := float_denormalize)
     return REAL;
+  -- A REAL as the 64 bits of its IEEE 754 double form, and back.
+  function realtobits (arg : REAL) return STD_ULOGIC_VECTOR;
+  function bitstoreal (arg : STD_ULOGIC_VECTOR) return REAL;
   function to_integer (arg                  : UNRESOLVED_float;
                        constant round_style : round_type := float_round_style;
                        constant check_error : BOOLEAN    := float_check_error)
@@ -496,6 +502,14 @@ package FLOAT_GENERIC_PKG is
   function "?<=" (l : REAL; r : UNRESOLVED_float) return STD_ULOGIC;
   function "?<=" (l : UNRESOLVED_float; r : INTEGER) return STD_ULOGIC;
   function "?<=" (l : INTEGER; r : UNRESOLVED_float) return STD_ULOGIC;
+  function maximum (l : UNRESOLVED_float; r : REAL) return UNRESOLVED_float;
+  function maximum (l : REAL; r : UNRESOLVED_float) return UNRESOLVED_float;
+  function maximum (l : UNRESOLVED_float; r : INTEGER) return UNRESOLVED_float;
+  function maximum (l : INTEGER; r : UNRESOLVED_float) return UNRESOLVED_float;
+  function minimum (l : UNRESOLVED_float; r : REAL) return UNRESOLVED_float;
+  function minimum (l : REAL; r : UNRESOLVED_float) return UNRESOLVED_float;
+  function minimum (l : UNRESOLVED_float; r : INTEGER) return UNRESOLVED_float;
+  function minimum (l : INTEGER; r : UNRESOLVED_float) return UNRESOLVED_float;
 
   --============================================================================
   -- Logical operators (bit by bit)

@@ -26,6 +26,16 @@ package body NUMERIC_BIT_UNSIGNED is
     return BIT_VECTOR(L + UNSIGNED(R));
   end function "+";
 
+  function "+" (L : BIT_VECTOR; R : BIT) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(L) + R);
+  end function "+";
+
+  function "+" (L : BIT; R : BIT_VECTOR) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(L + UNSIGNED(R));
+  end function "+";
+
   function "-" (L, R : BIT_VECTOR) return BIT_VECTOR is
   begin
     return BIT_VECTOR(UNSIGNED(L) - UNSIGNED(R));
@@ -37,6 +47,16 @@ package body NUMERIC_BIT_UNSIGNED is
   end function "-";
 
   function "-" (L : NATURAL; R : BIT_VECTOR) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(L - UNSIGNED(R));
+  end function "-";
+
+  function "-" (L : BIT_VECTOR; R : BIT) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(L) - R);
+  end function "-";
+
+  function "-" (L : BIT; R : BIT_VECTOR) return BIT_VECTOR is
   begin
     return BIT_VECTOR(L - UNSIGNED(R));
   end function "-";
@@ -348,6 +368,36 @@ package body NUMERIC_BIT_UNSIGNED is
   begin
     return BIT_VECTOR(ROTATE_RIGHT(UNSIGNED(ARG), COUNT));
   end function ROTATE_RIGHT;
+
+  function "sll" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) sll COUNT);
+  end function "sll";
+
+  function "srl" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) srl COUNT);
+  end function "srl";
+
+  function "rol" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) rol COUNT);
+  end function "rol";
+
+  function "ror" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) ror COUNT);
+  end function "ror";
+
+  function "sla" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) sla COUNT);
+  end function "sla";
+
+  function "sra" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR is
+  begin
+    return BIT_VECTOR(UNSIGNED(ARG) sra COUNT);
+  end function "sra";
 
   --============================================================================
   -- Conversion and resize functions

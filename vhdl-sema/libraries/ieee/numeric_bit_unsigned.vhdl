@@ -11,10 +11,14 @@ package NUMERIC_BIT_UNSIGNED is
   function "+" (L, R : BIT_VECTOR) return BIT_VECTOR;
   function "+" (L : BIT_VECTOR; R : NATURAL) return BIT_VECTOR;
   function "+" (L : NATURAL; R : BIT_VECTOR) return BIT_VECTOR;
+  function "+" (L : BIT_VECTOR; R : BIT) return BIT_VECTOR;
+  function "+" (L : BIT; R : BIT_VECTOR) return BIT_VECTOR;
 
   function "-" (L, R : BIT_VECTOR) return BIT_VECTOR;
   function "-" (L : BIT_VECTOR; R : NATURAL) return BIT_VECTOR;
   function "-" (L : NATURAL; R : BIT_VECTOR) return BIT_VECTOR;
+  function "-" (L : BIT_VECTOR; R : BIT) return BIT_VECTOR;
+  function "-" (L : BIT; R : BIT_VECTOR) return BIT_VECTOR;
 
   function "*" (L, R : BIT_VECTOR) return BIT_VECTOR;
   function "*" (L : BIT_VECTOR; R : NATURAL) return BIT_VECTOR;
@@ -104,6 +108,12 @@ package NUMERIC_BIT_UNSIGNED is
   function SHIFT_RIGHT (ARG : BIT_VECTOR; COUNT : NATURAL) return BIT_VECTOR;
   function ROTATE_LEFT (ARG : BIT_VECTOR; COUNT : NATURAL) return BIT_VECTOR;
   function ROTATE_RIGHT (ARG : BIT_VECTOR; COUNT : NATURAL) return BIT_VECTOR;
+  function "sll" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
+  function "srl" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
+  function "rol" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
+  function "ror" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
+  function "sla" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
+  function "sra" (ARG : BIT_VECTOR; COUNT : INTEGER) return BIT_VECTOR;
 
   --============================================================================
   -- Conversion and resize functions

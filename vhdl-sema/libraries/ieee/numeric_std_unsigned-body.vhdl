@@ -27,6 +27,16 @@ package body NUMERIC_STD_UNSIGNED is
     return STD_ULOGIC_VECTOR(L + UNRESOLVED_UNSIGNED(R));
   end function "+";
 
+  function "+" (L : STD_ULOGIC_VECTOR; R : STD_ULOGIC) return STD_ULOGIC_VECTOR is
+  begin
+    return STD_ULOGIC_VECTOR(UNRESOLVED_UNSIGNED(L) + R);
+  end function "+";
+
+  function "+" (L : STD_ULOGIC; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR is
+  begin
+    return STD_ULOGIC_VECTOR(L + UNRESOLVED_UNSIGNED(R));
+  end function "+";
+
   function "-" (L, R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR is
   begin
     return STD_ULOGIC_VECTOR(UNRESOLVED_UNSIGNED(L) - UNRESOLVED_UNSIGNED(R));
@@ -38,6 +48,16 @@ package body NUMERIC_STD_UNSIGNED is
   end function "-";
 
   function "-" (L : NATURAL; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR is
+  begin
+    return STD_ULOGIC_VECTOR(L - UNRESOLVED_UNSIGNED(R));
+  end function "-";
+
+  function "-" (L : STD_ULOGIC_VECTOR; R : STD_ULOGIC) return STD_ULOGIC_VECTOR is
+  begin
+    return STD_ULOGIC_VECTOR(UNRESOLVED_UNSIGNED(L) - R);
+  end function "-";
+
+  function "-" (L : STD_ULOGIC; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR is
   begin
     return STD_ULOGIC_VECTOR(L - UNRESOLVED_UNSIGNED(R));
   end function "-";

@@ -14,10 +14,14 @@ package NUMERIC_STD_UNSIGNED is
   function "+" (L, R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
   function "+" (L : STD_ULOGIC_VECTOR; R : NATURAL) return STD_ULOGIC_VECTOR;
   function "+" (L : NATURAL; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
+  function "+" (L : STD_ULOGIC_VECTOR; R : STD_ULOGIC) return STD_ULOGIC_VECTOR;
+  function "+" (L : STD_ULOGIC; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
 
   function "-" (L, R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
   function "-" (L : STD_ULOGIC_VECTOR; R : NATURAL) return STD_ULOGIC_VECTOR;
   function "-" (L : NATURAL; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
+  function "-" (L : STD_ULOGIC_VECTOR; R : STD_ULOGIC) return STD_ULOGIC_VECTOR;
+  function "-" (L : STD_ULOGIC; R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
 
   function "*" (L, R : STD_ULOGIC_VECTOR) return STD_ULOGIC_VECTOR;
   function "*" (L : STD_ULOGIC_VECTOR; R : NATURAL) return STD_ULOGIC_VECTOR;

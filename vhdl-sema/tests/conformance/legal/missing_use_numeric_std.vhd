@@ -1,0 +1,12 @@
+-- A missing `use ieee.numeric_std.all`: one diagnostic for the one fault.
+library ieee;
+use ieee.std_logic_1164.all;
+
+entity missing_use_numeric_std is
+end entity;
+
+architecture rtl of missing_use_numeric_std is
+  signal count : unsigned(3 downto 0);
+begin
+  count <= count + 1;
+end architecture;
