@@ -241,7 +241,13 @@ void take_unchanged_drives(Kernel& k, uint64_t c, bool shortcut) {
     KernelSignal* const signals = st.signals.data();
     const uint64_t now = st.now;
     uint64_t taken = 0;
-    for (const DriverId id : k.cycle_unchanged) {
+    // The general cases are kept at the front of the list and updated after the loop, which
+    // then makes no call.
+    DriverId* const list = k.cycle_unchanged.data();
+    const size_t count = k.cycle_unchanged.size();
+    size_t general = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DriverId id = list[i];
         Driver& d = drivers[idx(id)];
         if (!d.has_next) continue;  // listed and updated with the others, or superseded
         KernelSignal& s = signals[idx(d.signal)];
@@ -255,9 +261,11 @@ void take_unchanged_drives(Kernel& k, uint64_t c, bool shortcut) {
             s.last_active_time = now;
             continue;
         }
-        update_listed_driver(k, d, c, shortcut);
+        list[general++] = id;
     }
     st.transactions += taken;
+    for (size_t i = 0; i < general; ++i)
+        update_listed_driver(k, drivers[idx(list[i])], c, shortcut);
     k.cycle_unchanged.clear();
 }
 
