@@ -2,11 +2,12 @@
 
 #include "sim/debug_form.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "kernel/kernel.h"
+#include "sim/text.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
@@ -88,9 +89,15 @@ void DebugWriter::close() {
         case Shape::Record:
             if (o.count > 0) raw(multi_line_ ? "}" : " }");
             break;
-        case Shape::Tuple: raw(")"); break;
-        case Shape::List: raw("]"); break;
-        case Shape::Map: raw("}"); break;
+        case Shape::Tuple:
+            raw(")");
+            break;
+        case Shape::List:
+            raw("]");
+            break;
+        case Shape::Map:
+            raw("}");
+            break;
     }
 }
 
@@ -165,28 +172,9 @@ void DebugWriter::write_real(double v) {
 
 namespace {
 
-// The code point at the start of `t` and its length in bytes; 0 bytes for an invalid sequence.
-std::pair<uint32_t, size_t> decode_utf8(std::string_view t) {
-    auto b = [&](size_t i) { return static_cast<uint8_t>(t[i]); };
-    uint8_t c = b(0);
-    if (c < 0x80) return {c, 1};
-    size_t len = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (len == 0 || t.size() < len) return {0, 0};
-    uint32_t cp = c & (0x7F >> len);
-    for (size_t i = 1; i < len; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return {0, 0};
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not valid.
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return {0, 0};
-    return {cp, len};
-}
-
 bool shown_as_is(uint32_t cp) {
-    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0x2028 &&
-           cp != 0x2029 && cp != 0xFEFF;
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0x2028 && cp != 0x2029 &&
+           cp != 0xFEFF;
 }
 
 }  // namespace
@@ -204,12 +192,24 @@ void DebugWriter::write_text(std::string_view text) {
             continue;
         }
         switch (cp) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\t': s += "\\t"; break;
-            case '\r': s += "\\r"; break;
-            case '\n': s += "\\n"; break;
-            case 0: s += "\\0"; break;
+            case '"':
+                s += "\\\"";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            case '\t':
+                s += "\\t";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case 0:
+                s += "\\0";
+                break;
             default:
                 if (shown_as_is(cp))
                     s.append(text.substr(0, len));
@@ -273,7 +273,9 @@ void format_debug(DebugWriter& w, const kernel::SignalRepr& r) {
             w.field("resolved", r.resolved);
             w.close();
             return;
-        case kernel::ReprKind::Int: w.unit("Int"); return;
+        case kernel::ReprKind::Int:
+            w.unit("Int");
+            return;
         case kernel::ReprKind::Bytes:
             w.open_record("Bytes");
             w.field("len", r.count);
@@ -341,9 +343,15 @@ void format_debug(DebugWriter& w, const Array& a) {
 
 void format_debug(DebugWriter& w, const Place& p) {
     switch (p.kind) {
-        case Place::Kind::Index: w.tuple("Index", p.left); return;
-        case Place::Kind::Slice: w.tuple("Slice", p.left, p.dir, p.right); return;
-        case Place::Kind::Field: w.tuple("Field", p.field); return;
+        case Place::Kind::Index:
+            w.tuple("Index", p.left);
+            return;
+        case Place::Kind::Slice:
+            w.tuple("Slice", p.left, p.dir, p.right);
+            return;
+        case Place::Kind::Field:
+            w.tuple("Field", p.field);
+            return;
     }
 }
 
@@ -357,7 +365,7 @@ void format_debug(DebugWriter& w, const View& v) {
 void format_debug(DebugWriter& w, const SignalPart& p) {
     w.open_tuple("");
     w.item(p.key);
-    w.item(*p.ref);
+    w.item(p.ref);
     w.close();
 }
 
@@ -369,26 +377,32 @@ void format_debug(DebugWriter& w, const SignalRef& s) {
     w.field("dir", s.dir);
     w.field("shape", s.shape);
     w.field("view");
-    if (s.view)
-        w.tuple("Some", *s.view);
-    else
-        w.none();
+    w.optional(s.view.get());
     w.field("parts");
-    if (s.parts)
-        w.tuple("Some", s.parts->parts);
-    else
-        w.none();
+    w.optional(s.parts ? &s.parts->parts : nullptr);
     w.close();
 }
 
 void format_debug(DebugWriter& w, const Value& v) {
     switch (v.tag()) {
-        case ValueTag::Int: w.tuple("Int", v.int_value()); return;
-        case ValueTag::Real: w.tuple("Real", v.real_value()); return;
-        case ValueTag::Array: w.tuple("Array", v.array()); return;
-        case ValueTag::Record: w.tuple("Record", v.fields()); return;
-        case ValueTag::Access: w.tuple("Access", v.access_id()); return;
-        case ValueTag::Signal: w.tuple("Signal", v.signal()); return;
+        case ValueTag::Int:
+            w.tuple("Int", v.int_value());
+            return;
+        case ValueTag::Real:
+            w.tuple("Real", v.real_value());
+            return;
+        case ValueTag::Array:
+            w.tuple("Array", v.array());
+            return;
+        case ValueTag::Record:
+            w.tuple("Record", v.fields());
+            return;
+        case ValueTag::Access:
+            w.tuple("Access", v.access_id());
+            return;
+        case ValueTag::Signal:
+            w.tuple("Signal", v.signal());
+            return;
         case ValueTag::Protected:
             w.open_tuple("Protected");
             w.item();
@@ -402,7 +416,9 @@ void format_debug(DebugWriter& w, const Value& v) {
             w.raw("reference to a variable");
             w.close();
             return;
-        case ValueTag::Uninit: w.unit("Uninit"); return;
+        case ValueTag::Uninit:
+            w.unit("Uninit");
+            return;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/adt.h"
+#include "sim/rc.h"
 
 namespace vexa::syntax {
 struct Span;
@@ -93,6 +95,14 @@ public:
         map_value();
         format_debug(*this, v);
     }
+    // None, or Some(form) of what `v` points to.
+    template <class T>
+    void optional(const T* v) {
+        if (v)
+            tuple("Some", *v);
+        else
+            none();
+    }
     // Name(a, b, ...): a variant with unnamed fields.
     template <class... T>
     void tuple(std::string_view name, const T&... parts) {
@@ -120,8 +130,7 @@ private:
 // Forms of numbers, texts and the standard containers.
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-void format_debug(DebugWriter& w, T v) {
+requires(!std::same_as<T, bool>) void format_debug(DebugWriter& w, T v) {
     if constexpr (std::is_signed_v<T>)
         w.write_int(v);
     else
@@ -160,6 +169,22 @@ void format_debug(DebugWriter& w, std::span<const T> v) {
 template <class T>
 void format_debug(DebugWriter& w, const std::vector<T>& v) {
     format_debug(w, std::span<const T>(v));
+}
+// A shared or owned indirection prints as what it points to.
+template <class T>
+void format_debug(DebugWriter& w, const Rc<T>& v) {
+    VEXA_CHECK(v, "a shared value to print");
+    format_debug(w, *v);
+}
+template <class T>
+void format_debug(DebugWriter& w, const platform::Box<T>& v) {
+    VEXA_CHECK(v, "an owned value to print");
+    format_debug(w, *v);
+}
+template <class T>
+void format_debug(DebugWriter& w, const std::unique_ptr<T>& v) {
+    VEXA_CHECK(v, "an owned value to print");
+    format_debug(w, *v);
 }
 template <class A, class B>
 void format_debug(DebugWriter& w, const std::pair<A, B>& v) {

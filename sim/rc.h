@@ -39,8 +39,7 @@ public:
     Rc(Rc&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     // A handle of a derived type converts to one of its base.
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Rc(Rc<U> o) : p_(o.release()) {}
+    requires std::is_convertible_v<U*, T*> Rc(Rc<U> o) : p_(o.release()) {}
     Rc& operator=(const Rc& o) {
         Rc(o).swap(*this);
         return *this;

@@ -3,21 +3,32 @@
 
 #include "sim/value.h"
 
+#include <fmt/format.h>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace vexa::sim {
 
 void Value::destroy() {
     RcCounted* p = bits_.p;
     switch (bits_.tag) {
-        case ValueTag::Array: delete static_cast<Array*>(p); break;
-        case ValueTag::Record: delete static_cast<RecordFields*>(p); break;
-        case ValueTag::Signal: delete static_cast<SignalRef*>(p); break;
-        case ValueTag::Protected: delete static_cast<ProtectedState*>(p); break;
-        case ValueTag::ByRef: delete static_cast<VarRef*>(p); break;
-        default: break;
+        case ValueTag::Array:
+            delete static_cast<Array*>(p);
+            break;
+        case ValueTag::Record:
+            delete static_cast<RecordFields*>(p);
+            break;
+        case ValueTag::Signal:
+            delete static_cast<SignalRef*>(p);
+            break;
+        case ValueTag::Protected:
+            delete static_cast<ProtectedState*>(p);
+            break;
+        case ValueTag::ByRef:
+            delete static_cast<VarRef*>(p);
+            break;
+        default:
+            break;
     }
 }
 
@@ -239,8 +250,10 @@ Value with_array_bounds(const Value& v, int64_t left, Dir dir) {
 bool value_eq(const Value& a, const Value& b) {
     if (a.tag() != b.tag()) return false;
     switch (a.tag()) {
-        case ValueTag::Int: return a.int_value() == b.int_value();
-        case ValueTag::Real: return a.real_value() == b.real_value();
+        case ValueTag::Int:
+            return a.int_value() == b.int_value();
+        case ValueTag::Real:
+            return a.real_value() == b.real_value();
         case ValueTag::Array: {
             const Array& x = a.array();
             const Array& y = b.array();
@@ -260,8 +273,10 @@ bool value_eq(const Value& a, const Value& b) {
                 if (!value_eq(x[i], y[i])) return false;
             return true;
         }
-        case ValueTag::Access: return a.access_id() == b.access_id();
-        default: return false;
+        case ValueTag::Access:
+            return a.access_id() == b.access_id();
+        default:
+            return false;
     }
 }
 
@@ -279,7 +294,8 @@ uint64_t scalar_count(const Value& v) {
             for (const Value& e : a.elems.vals) n += scalar_count(e);
             return n;
         }
-        default: return 1;
+        default:
+            return 1;
     }
 }
 

@@ -212,9 +212,12 @@ struct Place {
     friend bool operator==(const Place& a, const Place& b) {
         if (a.kind != b.kind) return false;
         switch (a.kind) {
-            case Kind::Index: return a.left == b.left;
-            case Kind::Slice: return a.left == b.left && a.right == b.right && a.dir == b.dir;
-            case Kind::Field: return a.field == b.field;
+            case Kind::Index:
+                return a.left == b.left;
+            case Kind::Slice:
+                return a.left == b.left && a.right == b.right && a.dir == b.dir;
+            case Kind::Field:
+                return a.field == b.field;
         }
         return false;
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel/kernel.h"
+#include "platform/check.h"
 #include "sim/debug_form.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
@@ -147,8 +148,7 @@ TEST(DebugForm, IdsSpansAndKernelTypes) {
     EXPECT_EQ(debug_form(sema::FileId(4294967295u)), "FileId(4294967295)");
     EXPECT_EQ(debug_form(kernel::SignalId(2)), "SignalId(2)");
     EXPECT_EQ(debug_form(syntax::Span{3, 8}), "Span { start: 3, end: 8 }");
-    EXPECT_EQ(debug_form(kernel::SignalRepr::logic(8, true)),
-              "Logic { width: 8, resolved: true }");
+    EXPECT_EQ(debug_form(kernel::SignalRepr::logic(8, true)), "Logic { width: 8, resolved: true }");
     EXPECT_EQ(debug_form(kernel::SignalRepr::integer()), "Int");
     EXPECT_EQ(debug_form(kernel::SignalRepr::bytes(16)), "Bytes { len: 16 }");
 
@@ -163,8 +163,7 @@ TEST(DebugForm, IdsSpansAndKernelTypes) {
         {{E::DeltaLimit{10, 5000, {"a"}, {}}},
          R"(DeltaLimit { time: 10, limit: 5000, signals: ["a"], processes: [] })"},
         {{E::PostponedDelta{"p"}}, R"(PostponedDelta { process: "p" })"},
-        {{E::Resolution{"r", "bad \"x\""}},
-         R"(Resolution { signal: "r", message: "bad \"x\"" })"},
+        {{E::Resolution{"r", "bad \"x\""}}, R"(Resolution { signal: "r", message: "bad \"x\"" })"},
         {{E::ValueSize{"v", 3, 4}}, R"(ValueSize { signal: "v", given: 3, size: 4 })"},
     };
     for (const Case& c : cases) EXPECT_EQ(debug_form(c.e), c.text);
@@ -246,6 +245,32 @@ TEST(DebugForm, LayoutMultiLine) {
     EXPECT_EQ(debug_form(Value::of_int(5), true), "Int(\n    5,\n)");
     EXPECT_EQ(debug_form(Value::of_by_ref(Rc<FakeVarRef>::make()), true),
               "ByRef(\n    reference to a variable,\n)");
+}
+
+struct SharedInner : RcCounted {
+    Inner inner;
+};
+void format_debug(DebugWriter& w, const SharedInner& v) {
+    format_debug(w, v.inner);
+}
+
+TEST(DebugForm, IndirectionsLeaveNoTrace) {
+    Rc<SharedInner> shared = Rc<SharedInner>::make();
+    EXPECT_EQ(debug_form(shared), "Inner { x: 1 }");
+    EXPECT_EQ(debug_form(std::vector{shared, shared}), "[Inner { x: 1 }, Inner { x: 1 }]");
+    EXPECT_EQ(debug_form(platform::Box<Inner>(Inner{})), "Inner { x: 1 }");
+    EXPECT_EQ(debug_form(std::make_unique<Inner>()), "Inner { x: 1 }");
+
+    std::string out;
+    DebugWriter w(out);
+    w.open_list();
+    w.item();
+    w.optional(shared.get());
+    w.item();
+    w.optional(static_cast<const Inner*>(nullptr));
+    w.close();
+    EXPECT_EQ(out, "[Some(Inner { x: 1 }), None]");
+    EXPECT_THROW(debug_form(Rc<SharedInner>()), InternalError);
 }
 
 TEST(DebugForm, CutToChars) {
