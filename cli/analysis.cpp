@@ -1,6 +1,7 @@
 #include "cli/analysis.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::cli {
@@ -54,36 +56,69 @@ std::string unknown_rule_message(std::string_view name) {
 
 namespace {
 
-struct DiagnosticRow {
-    std::string text;
-    bool error = false;
-};
-
-std::vector<DiagnosticRow> collect_diagnostics(const sema::Design& design) {
-    std::vector<DiagnosticRow> rows;
-    rows.reserve(design.diagnostics.size());
-    for (const sema::RecordedDiagnostic& d : design.diagnostics) {
-        rows.push_back({sema::format_diagnostic(design, d), d.diagnostic.level == syntax::DiagLevel::Error});
-    }
-    return rows;
-}
-
 bool is_compat_rule(syntax::Rule rule) {
     const syntax::RuleInfo& info = syntax::rule_info(rule);
     return info.lowerable && info.level == syntax::DiagLevel::Error;
 }
 
-// Errors of the rules --compat lowers, and those rules' names in order of first occurrence.
-std::pair<size_t, std::vector<std::string_view>> compat_error_counts(const sema::Design& design) {
-    size_t count = 0;
-    std::vector<std::string_view> names;
+// What the printed diagnostics add up to: errors, and errors of the rules --compat lowers with
+// those rules' names in order of first occurrence.
+struct DiagnosticCounts {
+    size_t errors = 0;
+    size_t compat = 0;
+    std::vector<std::string_view> compat_names;
+};
+
+// Prints the diagnostics recorded since the last call and lets them go, so that a run holds
+// the diagnostics of one file at a time.
+void print_new_diagnostics(const Console& console, sema::Design& design, DiagnosticCounts& counts) {
     for (const sema::RecordedDiagnostic& d : design.diagnostics) {
-        if (d.diagnostic.level != syntax::DiagLevel::Error || !is_compat_rule(d.diagnostic.rule)) continue;
-        ++count;
+        fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
+        if (d.diagnostic.level != syntax::DiagLevel::Error) continue;
+        ++counts.errors;
+        if (!is_compat_rule(d.diagnostic.rule)) continue;
+        ++counts.compat;
         std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) ==
+            counts.compat_names.end())
+            counts.compat_names.push_back(name);
     }
-    return {count, names};
+    design.diagnostics.clear();
+    design.diagnostics.shrink_to_fit();
+}
+
+// The message of a run stopped by --max-memory.
+std::string over_limit_message(uint64_t used, uint64_t limit) {
+    return fmt::format(
+        "the simulation uses {} MiB, over the --max-memory limit of {} MiB; stopped "
+        "(--max-memory 0 turns the limit off)",
+        used >> 20, limit >> 20);
+}
+
+// True when the process holds more than the limit; then the message is printed.
+bool over_memory_limit(const Console& console, uint64_t limit) {
+    if (limit == 0) return false;
+    std::optional<platform::MemoryCounters> memory = platform::process_memory();
+    if (!memory || memory->resident <= limit) return false;
+    fmt::print(console.err, "error: {}\n", over_limit_message(memory->resident, limit));
+    return true;
+}
+
+// A source file may take this many times its size while it is analysed.
+constexpr uint64_t kAnalysisBytesPerSourceByte = 16;
+
+uint64_t max_source_size(uint64_t max_memory) {
+    if (max_memory == 0) return ~uint64_t{0};
+    return max_memory / kAnalysisBytesPerSourceByte;
+}
+
+// A size as people read it: whole GiB, MiB or KiB (rounded down), else bytes.
+std::string size_text(uint64_t bytes) {
+    if (bytes >= (uint64_t{1} << 30) && bytes % (uint64_t{1} << 30) == 0)
+        return fmt::format("{} GiB", bytes >> 30);
+    if (bytes >= (uint64_t{1} << 20)) return fmt::format("{} MiB", bytes >> 20);
+    if (bytes >= (uint64_t{1} << 10)) return fmt::format("{} KiB", bytes >> 10);
+    return fmt::format("{} bytes", bytes);
 }
 
 double elapsed_ms(std::chrono::steady_clock::time_point start) {
@@ -120,26 +155,48 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         }
     }
 
+    DiagnosticCounts counts;
+    print_new_diagnostics(console, design, counts);
+    // Every source is read before any is analysed: a source that cannot be read ends the run
+    // with no diagnostic printed.
+    std::vector<std::pair<std::string, std::string>> texts;  // normalised path, bytes
+    texts.reserve(options.sources.size());
+    const uint64_t max_size = max_source_size(options.max_memory);
     for (const RunSource& source : options.sources) {
         std::string path = platform::normalize_path(source.path);
-        auto bytes = platform::read_file(source.path);
+        auto bytes = platform::read_regular_file(source.path, max_size);
+        if (!bytes && bytes.error().sys_errno == EFBIG) {
+            fmt::print(console.err,
+                       "error: {} is larger than the {} of source per file that --max-memory {} "
+                       "allows; raise the limit, or give --max-memory 0 for none\n",
+                       path, size_text(max_size), size_text(options.max_memory));
+            outcome.exit_code = 3;
+            return outcome;
+        }
         if (!bytes) {
             fmt::print(console.err, "error: cannot access {}: {}\n", path, bytes.error().message);
             outcome.exit_code = 2;
             return outcome;
         }
-        sema::add_source_file(design, source.library, path, std::move(*bytes), false,
-                              source.version.value_or(options.std));
+        texts.emplace_back(std::move(path), std::move(*bytes));
     }
-
-    std::vector<DiagnosticRow> rows = collect_diagnostics(design);
-    size_t errors = 0;
-    for (const DiagnosticRow& row : rows) {
-        fmt::print(console.err, "{}", row.text);
-        if (row.error) ++errors;
+    // Each file's diagnostics are printed when its analysis ends.
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (over_memory_limit(console, options.max_memory)) {
+            outcome.exit_code = 3;
+            return outcome;
+        }
+        const RunSource& source = options.sources[i];
+        sema::add_source_file(design, source.library, texts[i].first, std::move(texts[i].second),
+                              false, source.version.value_or(options.std));
+        print_new_diagnostics(console, design, counts);
     }
-    auto [compat_count, names] = compat_error_counts(design);
-    std::optional<std::string> summary = compat_summary(errors, compat_count, names);
+    if (over_memory_limit(console, options.max_memory)) {
+        outcome.exit_code = 3;
+        return outcome;
+    }
+    const size_t errors = counts.errors;
+    std::optional<std::string> summary = compat_summary(errors, counts.compat, counts.compat_names);
 
     if (errors > 0) {
         if (!options.keep_going) {

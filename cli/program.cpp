@@ -1,6 +1,10 @@
 #include "cli/program.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -61,6 +65,22 @@ std::optional<std::string_view> severity_name(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+// Writes a line to standard error when it can; a failure is not reported anywhere else.
+void try_print_error(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The run's output could not be written: exit code 2, with a message if standard error takes it.
+int output_failed(std::string_view what, int err) {
+    try_print_error(fmt::format("error: cannot write {}: {}\n", what, std::strerror(err)));
+    return 2;
+}
+
+}  // namespace
+
 int run_cli(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (!valid_utf8(arg)) {
@@ -69,14 +89,23 @@ int run_cli(const std::vector<std::string>& args) {
     }
     Console console;
     console.program = program_name();
-    int code = run_command_line(args, console);
-    if (platform::env_switch("VEXA_PEAK_MEMORY")) {
-        if (std::optional<platform::MemoryCounters> memory = platform::process_memory()) {
-            fmt::print(stderr, "vexa: peak memory {} MiB\n", memory->peak_resident >> 20);
+    int code = 0;
+    try {
+        code = run_command_line(args, console);
+        if (platform::env_switch("VEXA_PEAK_MEMORY")) {
+            if (std::optional<platform::MemoryCounters> memory = platform::process_memory()) {
+                fmt::print(stderr, "vexa: peak memory {} MiB\n", memory->peak_resident >> 20);
+            }
         }
+    } catch (const std::system_error& e) {
+        // A message or a listing could not be written (fmt reports a failed write this way).
+        std::fflush(stdout);
+        return output_failed(std::ferror(stdout) ? "to standard output" : "the output",
+                             e.code().value());
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw std::runtime_error("cannot write to standard output");
-    if (std::fflush(stderr) != 0 || std::ferror(stderr)) throw std::runtime_error("cannot write to standard error");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return output_failed("to standard output", errno);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr)) return 2;
     return code;
 }
 
@@ -85,12 +114,13 @@ int cli_main(int argc, char** argv) {
     int code = 1;
     auto thread = platform::spawn_thread("", kSimulationStack, [&] { code = run_cli(args); });
     if (!thread) {
-        fmt::print(stderr, "cannot start the simulation thread: {}\n", thread.error().message);
+        try_print_error(
+            fmt::format("cannot start the simulation thread: {}\n", thread.error().message));
         return 101;
     }
     if (auto end = thread->join(); !end) {
         std::fflush(stdout);
-        fmt::print(stderr, "fatal error: {}\n", end.error().message);
+        try_print_error(fmt::format("fatal error: {}\n", end.error().message));
         return 1;
     }
     return code;

@@ -916,6 +916,11 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             finish_kernel_stats(kernel);
             return RunOutcome::Finished;
         }
+        if (t != st.now && st.time_steps == 0) {
+            // The initialisation and its delta cycles are over: a recording marks its first
+            // sync point, so that a run cut off before the first time step shows the values.
+            for (RecorderSlot& rec : st.recorders) rec.recorder->flush(t);
+        }
         if (t > stop) return RunOutcome::StopTime;
         const bool advanced = t != st.now;
         if (advanced) {

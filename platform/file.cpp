@@ -9,8 +9,13 @@
 
 namespace vexa::platform {
 
-std::expected<std::string, Error> read_file(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+constexpr uint64_t kNoLimit = ~uint64_t{0};
+
+std::expected<std::string, Error> read_whole(const std::string& path, bool regular_only,
+                                             uint64_t max_size) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0));
     if (fd < 0) return std::unexpected(errno_error(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -22,6 +27,15 @@ std::expected<std::string, Error> read_file(const std::string& path) {
         ::close(fd);
         return std::unexpected(errno_error(EISDIR));
     }
+    if (regular_only && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(Error{"not a regular file"});
+    }
+    const auto too_large = [&] {
+        ::close(fd);
+        return std::unexpected(Error{fmt::format("larger than {} bytes", max_size), EFBIG});
+    };
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > max_size) return too_large();
     std::string out;
     if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -34,10 +48,21 @@ std::expected<std::string, Error> read_file(const std::string& path) {
             return std::unexpected(errno_error(err));
         }
         if (n == 0) break;
+        if (static_cast<uint64_t>(n) > max_size - out.size()) return too_large();
         out.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
     return out;
+}
+
+}  // namespace
+
+std::expected<std::string, Error> read_file(const std::string& path) {
+    return read_whole(path, false, kNoLimit);
+}
+
+std::expected<std::string, Error> read_regular_file(const std::string& path, uint64_t max_size) {
+    return read_whole(path, true, max_size);
 }
 
 std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes) {

@@ -155,7 +155,8 @@ bool stops_unit_recovery(TK k) {
     }
 }
 
-// Skips text that starts no design unit, up to the next unit or context item or through a `;`.
+// Skips text that starts no design unit, up to the next unit or context item at bracket depth
+// 0: a run of such text is one error.
 void recover_unit(VhdlParser& p) {
     std::string found = p.found_text();
     p.error_at_current(fmt::format(
@@ -170,7 +171,6 @@ void recover_unit(VhdlParser& p) {
         if (!first && depth == 0 && stops_unit_recovery(k)) break;
         first = false;
         p.bump();
-        if (k == TK::Semicolon && depth == 0) break;
         if (is_open_bracket(k)) {
             ++depth;
         } else if (is_close_bracket(k) && depth > 0) {
@@ -258,7 +258,9 @@ ParsedFile parse_design_file(std::string_view text, VhdlVersion version,
 
     VhdlParser p(text, tree.tokens, std::move(significant), version);
     Marker root = p.start_node();
-    while (!p.at_end()) parse_design_unit(p);
+    do {
+        while (!p.at_end()) parse_design_unit(p);
+    } while (p.resume_after_deep_nesting());
     p.complete_node(root, NodeKind::DesignFile);
 
     std::vector<Diagnostic>& diags = result.diagnostics;

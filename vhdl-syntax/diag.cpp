@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -200,6 +201,61 @@ LineColumn line_column(std::span<const uint32_t> starts, uint32_t offset) {
     return LineColumn{line, offset - starts[line - 1] + 1};
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Appends `bytes` as people see them and returns the columns the marks count for them: one per
+// byte, or the length of an escape. Valid UTF-8 stays, an invalid byte is U+FFFD, NUL `\0`,
+// another control character `\xHH` (TAB a space in a source line), a byte-order mark `<BOM>`.
+size_t append_shown(std::string& out, std::string_view bytes, bool source_line) {
+    size_t columns = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\t' && source_line) {
+            out += ' ';
+            ++columns;
+            ++i;
+        } else if (b == 0) {
+            out += "\\0";
+            columns += 2;
+            ++i;
+        } else if ((b < 0x20 && b != '\t') || b == 0x7F) {
+            const size_t before = out.size();
+            fmt::format_to(std::back_inserter(out), "\\x{:02X}", b);
+            columns += out.size() - before;
+            ++i;
+        } else if (bytes.substr(i, kByteOrderMark.size()) == kByteOrderMark) {
+            out += "<BOM>";
+            columns += 5;
+            i += kByteOrderMark.size();
+        } else if (size_t n = utf8_len(bytes, i); n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++columns;
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            columns += n;
+            i += n;
+        }
+    }
+    return columns;
+}
+
+bool is_continuation(std::string_view text, uint32_t i) {
+    return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string shown_text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    append_shown(out, bytes, false);
+    return out;
+}
+
 std::string render_diagnostic(const Diagnostic& d, std::string_view file_name, std::string_view text,
                               std::span<const uint32_t> starts) {
     LineColumn lc = line_column(starts, d.span.start);
@@ -214,13 +270,33 @@ std::string render_diagnostic(const Diagnostic& d, std::string_view file_name, s
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     uint32_t e = s + static_cast<uint32_t>(line.size());
     uint32_t c = lc.column;
+    const uint32_t start = std::clamp(d.span.start, s, e);
+
+    // A long line is shown as a window around the span's start, cut at character boundaries.
+    uint32_t ws = s, we = e;
+    if (line.size() > kMaxShownLine) {
+        ws = start - std::min(start - s, kWindowBefore);
+        while (ws < start && is_continuation(text, ws)) ++ws;
+        we = start + std::min(e - start, kWindowAfter);
+        while (we > start + 1 && we < e && is_continuation(text, we)) --we;
+    }
+    std::string shown;
+    size_t indent = 0;
+    if (ws > s) {
+        shown += "...";
+        indent += 3;
+    }
+    indent += append_shown(shown, text.substr(ws, start - ws), true);
+    const uint32_t mark_end = std::min(d.span.end, we);
+    size_t marked =
+        append_shown(shown, text.substr(start, std::max(mark_end, start) - start), true);
+    if (mark_end < we) append_shown(shown, text.substr(mark_end, we - mark_end), true);
+    if (we < e) shown += "...";
+    if (d.span.start > e) indent += d.span.start - e;  // a span that starts in the line end
+    if (marked == 0) marked = 1;
 
     std::string number = fmt::format("{}", n);
     std::string gutter(number.size(), ' ');
-    std::string shown = utf8_lossy(line);
-    std::replace(shown.begin(), shown.end(), '\t', ' ');
-    int64_t k = static_cast<int64_t>(std::min(d.span.end, e)) - static_cast<int64_t>(d.span.start);
-    if (k <= 0) k = 1;
 
     std::string out;
     auto it = std::back_inserter(out);
@@ -228,7 +304,7 @@ std::string render_diagnostic(const Diagnostic& d, std::string_view file_name, s
     fmt::format_to(it, "{}--> {}:{}:{}\n", gutter, file_name, n, c);
     fmt::format_to(it, "{} |\n", gutter);
     fmt::format_to(it, "{} | {}\n", number, shown);
-    fmt::format_to(it, "{} | {}{}\n", gutter, std::string(c - 1, ' '), std::string(static_cast<size_t>(k), '^'));
+    fmt::format_to(it, "{} | {}{}\n", gutter, std::string(indent, ' '), std::string(marked, '^'));
     if (d.help) fmt::format_to(it, "{} = help: {}\n", gutter, *d.help);
     if (d.lrm) fmt::format_to(it, "{} = LRM {}\n", gutter, d.lrm);
     return out;

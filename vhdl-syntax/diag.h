@@ -56,6 +56,13 @@ struct Diagnostic {
     Rule rule = Rule::Syntax;
 };
 
+// The lexer, the directive pass and the parser each report at most this many errors in a file;
+// then one more message, and the lexer and the parser skip the rest of the file, so that a file
+// of garbage takes memory and output in proportion to the limit, not to its size.
+inline constexpr uint32_t kMaxErrorsPerFile = 1000;
+inline constexpr std::string_view kTooManyErrors =
+    "too many errors in this file; the rest of it is skipped";
+
 // A syntax-layer diagnostic: level error and rule `syntax` unless given otherwise.
 Diagnostic make_diagnostic(std::string message, Span span, std::optional<std::string> help = {},
                            const char* lrm = nullptr, DiagLevel level = DiagLevel::Error,
@@ -101,6 +108,16 @@ struct LineColumn {
     uint32_t column = 1;
 };
 LineColumn line_column(std::span<const uint32_t> starts, uint32_t offset);
+
+// Text quoted in a message: utf8_lossy, with NUL shown as `\0`, other control characters as
+// `\xHH` and a UTF-8 byte-order mark as `<BOM>`.
+std::string shown_text(std::string_view bytes);
+
+// Source lines longer than this are shown as a window: up to kWindowBefore bytes before the
+// span's start and kWindowAfter from it, with "..." where the line goes on.
+inline constexpr uint32_t kMaxShownLine = 200;
+inline constexpr uint32_t kWindowBefore = 60;
+inline constexpr uint32_t kWindowAfter = 100;
 
 std::string render_diagnostic(const Diagnostic& d, std::string_view file_name, std::string_view text,
                               std::span<const uint32_t> starts);

@@ -161,6 +161,11 @@ private:
 
     void report(std::string message, Span span, std::optional<std::string> help, const char* lrm,
                 DiagLevel level = DiagLevel::Error, Rule rule = Rule::Syntax) {
+        if (diagnostics_.size() > kMaxErrorsPerFile) return;
+        if (diagnostics_.size() == kMaxErrorsPerFile) {
+            diagnostics_.push_back(make_diagnostic(std::string(kTooManyErrors), span));
+            return;
+        }
         diagnostics_.push_back(
             make_diagnostic(std::move(message), span, std::move(help), lrm, level, rule));
     }
@@ -225,7 +230,7 @@ private:
         } else if (name == "protect") {
             protect_directive(span);
         } else {
-            report(fmt::format("unknown tool directive ``{}`", utf8_lossy(name)), span,
+            report(fmt::format("unknown tool directive ``{}`", shown_text(name)), span,
                    "the standard directives are `if, `elsif, `else, `end, `warning, `error and "
                    "`protect",
                    kLrmDirectives);

@@ -29,7 +29,7 @@ void parse_view_element(VhdlParser& p) {
     } else {
         // Lowered like the mode words, with bytes that are not UTF-8 shown as U+FFFD.
         std::string found = p.at_end() ? std::string("the end of the file")
-                                       : fmt::format("`{}`", utf8_lossy(p.current_text_lower()));
+                                       : fmt::format("`{}`", shown_text(p.current_text_lower()));
         p.error_at_current(fmt::format(
             "expected a mode (`in`, `out`, `inout`, `buffer` or `linkage`) or `view`, found {}",
             found));

@@ -304,6 +304,7 @@ ParseResult parse_expression(VhdlParser& p, uint8_t min_power) {
     if (!left.ok) return left;
 
     Marker lhs = left.marker;
+    Marker last_power_lhs = kNoForwardParent;  // the last `**` expression built here
     while (!p.at_end()) {
         TK op = p.nth_kind(0);
         if (p.psl_mode && min_power == 0 && op == TK::Identifier && next_text_is(p, 0, "union")) {
@@ -318,8 +319,14 @@ ParseResult parse_expression(VhdlParser& p, uint8_t min_power) {
         if (p.psl_mode && op == TK::Ampersand && p.nth_kind(1) == TK::Ampersand) break;
         std::optional<Powers> powers = binary_powers(op);
         if (!powers || powers->left < min_power) break;
+        // A factor holds one `**`: `a ** b ** c` is no expression.
+        if (op == TK::DoubleStar && last_power_lhs == lhs)
+            p.error_at_current(
+                "`**` cannot take a `**` expression as its operand: put one of them in "
+                "parentheses");
         Marker n = p.precede(lhs);
         p.bump();
+        if (op == TK::DoubleStar) last_power_lhs = n;
         ParseResult right = parse_expression(p, powers->right);
         lhs = p.complete_node(n, NodeKind::BinaryExpr);
         if (!right.ok) return {false, lhs};

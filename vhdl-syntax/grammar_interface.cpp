@@ -263,7 +263,7 @@ void parse_interface_subtype(VhdlParser& p) {
     if (!view && k == TK::Identifier && p.current_text_lower() == "view") {
         TokenKind next = p.nth_kind(1);
         if (next == TK::Identifier || next == TK::LParen) {
-            p.diagnostics.push_back(
+            p.report(
                 make_diagnostic(fmt::format("mode views are VHDL-2019; this file is analyzed as {}",
                                             version_display_name(p.version)),
                                 p.current_span(), "analyze the file with --std 19", "6.5.2"));

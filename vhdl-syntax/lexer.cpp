@@ -175,6 +175,8 @@ struct VhdlLexer {
     size_t pos = 0;
     std::vector<Token> tokens;
     std::vector<Diagnostic> diagnostics;
+    uint32_t errors = 0;
+    size_t limit;  // the main loop stops here: the text's size, or 0 after too many errors
     VhdlVersion version;
     uint8_t last_kind = kNoKind;  // last non-trivia kind pushed, kNoKind at the start
     bool psl_in_comments;
@@ -186,6 +188,7 @@ struct VhdlLexer {
     VhdlLexer(std::string_view src, VhdlVersion v, bool psl)
         : text(reinterpret_cast<const uint8_t*>(src.data())),
           size(src.size()),
+          limit(src.size()),
           version(v),
           psl_in_comments(psl) {
         tokens.reserve(size / 4);
@@ -241,7 +244,10 @@ struct VhdlLexer {
         }
     }
 
-    void push_lexer_diagnostic(Diagnostic d) { diagnostics.push_back(std::move(d)); }
+    void push_lexer_diagnostic(Diagnostic d) {
+        if (d.level == DiagLevel::Error && ++errors == kMaxErrorsPerFile) limit = 0;
+        diagnostics.push_back(std::move(d));
+    }
 
     [[gnu::noinline, gnu::cold]] void error(std::string message, size_t start, size_t end,
                                             std::optional<std::string> help, const char* lrm,
@@ -280,7 +286,7 @@ struct VhdlLexer {
     }
 
     void run() {
-        while (pos < size) {
+        while (pos < limit) {
             size_t start = pos;
             uint8_t b = text[pos];
             uint8_t cls = kClass[b];
@@ -847,7 +853,12 @@ struct VhdlLexer {
 
     void lex_invalid(size_t start, uint8_t b) {
         Utf8Char u = utf8_char_at(text + start, size - start);
-        if (u.valid) {
+        if (u.valid && slice(start, start + u.length) == "\xEF\xBB\xBF") {
+            pos = start + u.length;
+            error("character `<BOM>` (a UTF-8 byte-order mark) is not allowed here", start, pos,
+                  "VHDL source text is ISO 8859-1: save the file without a byte-order mark",
+                  "15.2");
+        } else if (u.valid) {
             pos = start + u.length;
             error(fmt::format("character `{}` is not allowed here", slice(start, pos)), start, pos,
                   "VHDL source text is ISO 8859-1, and this is a UTF-8 character; outside "
@@ -874,6 +885,15 @@ std::expected<LexResult, std::string> lex_source(std::string_view text, VhdlVers
         return std::unexpected(std::string("source files are limited to 4 GiB"));
     VhdlLexer lx(text, version, psl_in_comments);
     lx.run();
+    if (lx.pos < lx.size) {
+        // Too many errors: the rest of the text is one token, reported once.
+        const size_t start = lx.pos;
+        lx.diagnostics.push_back(
+            make_diagnostic(std::string(kTooManyErrors),
+                            Span{static_cast<uint32_t>(start), static_cast<uint32_t>(start)}));
+        lx.pos = lx.size;
+        lx.push_token(TokenKind::Invalid, start);
+    }
     return LexResult{std::move(lx.tokens), std::move(lx.diagnostics)};
 }
 

@@ -21,10 +21,78 @@ Marker VhdlParser::start_node() {
 
 void VhdlParser::opened() {
     if (++open_nodes_ <= kMaxOpenNodes || at_end()) return;
-    // Too deep to parse: the rest of the file is left to the root, as if the file ended here.
-    diagnostics.push_back(make_diagnostic("the text is nested too deeply to parse; parsing stops here",
-                                          current_span()));
+    // Too deep to parse: the open constructs end here, as at the end of the file, without
+    // further messages; resume_after_deep_nesting takes up the text again.
+    report(make_diagnostic(
+        "the text is nested too deeply to parse; it is skipped up to the next design unit",
+        current_span()));
+    cut_here(false);
+}
+
+void VhdlParser::cut_here(bool to_end) {
+    if (unwinding_) return;
+    unwinding_ = true;
+    skip_to_end_ = to_end;
+    deep_at_ = cursor;
+    deep_tail_.assign(significant.begin() + static_cast<std::ptrdiff_t>(cursor), significant.end());
     significant.resize(cursor);
+}
+
+namespace {
+
+// A design unit starts here: `entity`/`context` NAME `is` (not `is new`), `architecture`/
+// `configuration` NAME `of`, `package` NAME `is` or `package body`, `library`, or a verification
+// unit; never after `end`.
+bool starts_design_unit(const VhdlParser& p, std::span<const uint32_t> sig, size_t i) {
+    auto kind = [&](size_t j) { return j < sig.size() ? p.tokens[sig[j]].kind : TokenKind::Eof; };
+    if (i > 0 && kind(i - 1) == TokenKind::KwEnd) return false;
+    const bool named =
+        kind(i + 1) == TokenKind::Identifier || kind(i + 1) == TokenKind::ExtendedIdentifier;
+    switch (kind(i)) {
+        case TokenKind::KwLibrary:
+            return true;
+        case TokenKind::KwEntity:
+        case TokenKind::KwContext:
+            return named && kind(i + 2) == TokenKind::KwIs && kind(i + 3) != TokenKind::KwNew;
+        case TokenKind::KwPackage:
+            return kind(i + 1) == TokenKind::KwBody ||
+                   (named && kind(i + 2) == TokenKind::KwIs && kind(i + 3) != TokenKind::KwNew);
+        case TokenKind::KwArchitecture:
+        case TokenKind::KwConfiguration:
+            return named && kind(i + 2) == TokenKind::KwOf;
+        case TokenKind::KwVunit:
+        case TokenKind::KwVprop:
+        case TokenKind::KwVmode:
+            return named;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool VhdlParser::resume_after_deep_nesting() {
+    if (!unwinding_) return false;
+    unwinding_ = false;
+    significant.insert(significant.end(), deep_tail_.begin(), deep_tail_.end());
+    deep_tail_.clear();
+    deep_tail_.shrink_to_fit();
+    VEXA_CHECK(cursor == deep_at_, "the parse unwound past the text nested too deeply");
+    size_t resume = skip_to_end_ ? significant.size() : cursor + 1;
+    while (resume < significant.size() && !starts_design_unit(*this, significant, resume)) ++resume;
+    if (resume <= cursor) return true;
+    Marker m = start_node();
+    while (cursor < resume) bump();
+    complete_node(m, NodeKind::Error);
+    return true;
+}
+
+void VhdlParser::report(Diagnostic d) {
+    if (unwinding_) return;
+    diagnostics.push_back(std::move(d));
+    if (++errors_ < kMaxErrorsPerFile) return;
+    diagnostics.push_back(make_diagnostic(std::string(kTooManyErrors), current_span()));
+    cut_here(true);
 }
 
 Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
@@ -102,8 +170,8 @@ void VhdlParser::expect(TokenKind kind, std::string_view token_text, std::string
         return;
     }
     std::string found = found_text();
-    diagnostics.push_back(make_diagnostic(fmt::format("expected {} {}, found {}", token_text, context, found),
-                                          insertion_span(), fmt::format("insert {}", token_text)));
+    report(make_diagnostic(fmt::format("expected {} {}, found {}", token_text, context, found),
+                           insertion_span(), fmt::format("insert {}", token_text)));
 }
 
 void VhdlParser::expect_keyword(TokenKind keyword, std::string_view context) {
@@ -118,14 +186,21 @@ void VhdlParser::expect_identifier(std::string_view description) {
         return;
     }
     std::string found = found_text();
-    diagnostics.push_back(
+    report(
         make_diagnostic(fmt::format("expected {}, found {}", description, found), current_span()));
 }
 
 std::string VhdlParser::found_text() {
     look();
     if (at_end()) return "the end of the file";
-    return fmt::format("`{}`", utf8_lossy(nth_text(0)));
+    std::string_view t = nth_text(0);
+    // A token can be long (a string, or the rest of a file of garbage): quote its start.
+    if (t.size() > kMaxQuoted) {
+        size_t cut = kMaxQuoted;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        return fmt::format("`{}...`", shown_text(t.substr(0, cut)));
+    }
+    return fmt::format("`{}`", shown_text(t));
 }
 
 Span VhdlParser::current_span() const {
@@ -160,16 +235,16 @@ std::string VhdlParser::current_text_lower() const {
 }
 
 void VhdlParser::error_at_current(std::string message) {
-    diagnostics.push_back(make_diagnostic(std::move(message), current_span()));
+    report(make_diagnostic(std::move(message), current_span()));
 }
 
 void VhdlParser::error(Span span, std::string message) {
-    diagnostics.push_back(make_diagnostic(std::move(message), span));
+    report(make_diagnostic(std::move(message), span));
 }
 
 Marker VhdlParser::error_and_recover(std::string_view description) {
     std::string found = found_text();
-    diagnostics.push_back(
+    report(
         make_diagnostic(fmt::format("expected {}, found {}", description, found), current_span()));
     Marker m = start_node();
     size_t p0 = cursor;

@@ -34,6 +34,8 @@ struct ParseResult {
 inline constexpr uint32_t kFuel = 256;
 // Open nodes at most; deeper text ends the parse, so that recursion stays within any thread's stack.
 inline constexpr uint32_t kMaxOpenNodes = 1000;
+// Messages quote at most this many bytes of a token.
+inline constexpr size_t kMaxQuoted = 40;
 
 class VhdlParser {
 public:
@@ -80,11 +82,17 @@ public:
     // End offset of the previous significant token (where a missing token would go).
     Span insertion_span() const;
 
-    // Diagnostics and recovery.
+    // Diagnostics and recovery. While the parse unwinds from text nested too deeply, nothing is
+    // reported.
+    void report(Diagnostic d);
     void error_at_current(std::string message);
     void error(Span span, std::string message);
     Marker error_and_recover(std::string_view description);
     void skip_statement();
+    // After text nested too deeply has ended the parse of its design unit: the text from there
+    // up to the next design unit (to the end after too many errors) becomes an Error node and
+    // parsing goes on; false when no text was cut off.
+    bool resume_after_deep_nesting();
 
 private:
     void look();
@@ -94,6 +102,15 @@ private:
     size_t last_advance_ = 0;
     uint32_t open_nodes_ = 0;
     void opened();
+    // Text nested too deeply: the significant tokens from `deep_at_` on are held in `deep_tail_`
+    // while the open constructs unwind as at the end of the file.
+    bool unwinding_ = false;
+    bool skip_to_end_ = false;  // after too many errors: the rest of the file is skipped
+    size_t deep_at_ = 0;
+    std::vector<uint32_t> deep_tail_;
+    uint32_t errors_ = 0;
+    // Ends the parse at the cursor as at the end of the file; see resume_after_deep_nesting.
+    void cut_here(bool to_end);
 };
 
 }  // namespace vexa::syntax

@@ -1,5 +1,11 @@
 #include "cli/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace vexa::cli {
@@ -22,6 +28,62 @@ TEST(Entry, FaultOnTheSimulationThreadGivesOne) {
     EXPECT_EQ(call({"vexa", "a\xff.vhd"}), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("an argument is not valid UTF-8"), std::string::npos) << err;
+}
+
+// Points a standard stream at /dev/full for the life of the object.
+class FullStream {
+public:
+    explicit FullStream(std::FILE* stream) : stream_(stream), fd_(fileno(stream)) {
+        std::fflush(stream_);
+        saved_ = ::dup(fd_);
+        const int full = ::open("/dev/full", O_WRONLY);
+        ok_ = saved_ >= 0 && full >= 0 && ::dup2(full, fd_) >= 0;
+        if (full >= 0) ::close(full);
+    }
+    ~FullStream() {
+        std::clearerr(stream_);
+        std::fflush(stream_);
+        std::clearerr(stream_);
+        if (saved_ >= 0) {
+            ::dup2(saved_, fd_);
+            ::close(saved_);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::FILE* stream_;
+    int fd_;
+    int saved_ = -1;
+    bool ok_ = false;
+};
+
+// A stream that cannot be written ends the run with exit code 2, whatever the run would have
+// given, and nothing is thrown out of the entry (a throw would end the process).
+TEST(Entry, OutputThatCannotBeWrittenGivesTwo) {
+    const std::string path = ::testing::TempDir() + "vexa-full-stream.vhd";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("entity e is end; architecture a of e is begin x <= 1; end;\n", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(call({"vexa", "--analyze-only", path}), 1);  // the errors, printed
+    {
+        FullStream err(stderr);
+        ASSERT_TRUE(err.ok());
+        EXPECT_EQ(call({"vexa", "--analyze-only", path}), 2);
+        EXPECT_EQ(call({"vexa", "a\xff.vhd"}), 1);  // the fatal path prints nothing and returns
+    }
+    {
+        FullStream out(stdout);
+        ASSERT_TRUE(out.ok());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(call({"vexa", "-V"}), 2);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "error: cannot write to standard output: No space left on device\n");
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace

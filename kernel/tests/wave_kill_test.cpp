@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -132,6 +133,43 @@ TEST(KilledRecording, EveryTraceReachesTheLastSyncPoint) {
     }
     // The first time step is flushed at once, so nearly every kill leaves values to see.
     EXPECT_GE(synced_late, 15);
+    std::filesystem::remove(path);
+}
+
+// The first time step comes late: the initial values reach the file when the initialisation
+// ends, so that a run cut off before that step still shows them.
+TEST(KilledRecording, InitialValuesAreSyncedWhenTheInitialisationEnds) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / fmt::format("vexa-init-{}.zvw", getpid()))
+            .string();
+    {
+        Kernel k = toggle_kernel();
+        ASSERT_TRUE(record_to_file(k, path, {}).has_value());
+        auto outcome = run_until(k, 0, 1000);  // the initialisation only
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(*outcome, RunOutcome::StopTime);
+        // The writer thread writes when it is idle; the file is read as a killed run leaves it.
+        // (A sync point at 0, which keeps nothing, may come first.)
+        std::optional<wave::WaveDb> db;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto read = wave::open_wave_db(path);
+            if (read && read->synced_until.value_or(0) > 0) {
+                db = std::move(*read);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(db.has_value()) << "no sync point after time 0";
+        EXPECT_FALSE(db->complete);
+        EXPECT_EQ(db->synced_until, kPeriod);
+        ASSERT_EQ(db->model.traces.size(), kSignals);
+        for (const wave::Trace& t : db->model.traces) {
+            ASSERT_EQ(wave::trace_len(t), 1u);
+            EXPECT_EQ(wave::trace_time_at(t, 0), 0u);
+            EXPECT_EQ(wave::logic_code_at(wave::trace_value_at(t, 0).bytes, 0), wave::kLogic0);
+        }
+    }
     std::filesystem::remove(path);
 }
 

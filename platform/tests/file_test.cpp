@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,32 @@ TEST(File, ReadErrorsAreValues) {
     auto dir = vexa::platform::read_file("/tmp");
     ASSERT_FALSE(dir.has_value());
     EXPECT_EQ(dir.error().message, "Is a directory");
+}
+
+// Sources are read only from regular files within a size: a device never ends, a pipe may
+// block, and neither is refused only after memory ran out.
+TEST(File, RegularFileReadRefusesDevicesPipesAndLargeFiles) {
+    using vexa::platform::read_regular_file;
+    auto dir = temp_dir();
+    std::string path = (dir / "ten.txt").string();
+    ASSERT_TRUE(vexa::platform::write_file_atomic(path, "0123456789").has_value());
+    EXPECT_EQ(read_regular_file(path, 10).value_or("?"), "0123456789");
+    auto large = read_regular_file(path, 9);
+    ASSERT_FALSE(large.has_value());
+    EXPECT_EQ(large.error().message, "larger than 9 bytes");
+    EXPECT_EQ(large.error().sys_errno, EFBIG);
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        auto r = read_regular_file(device, 1 << 20);
+        ASSERT_FALSE(r.has_value()) << device;
+        EXPECT_EQ(r.error().message, "not a regular file") << device;
+    }
+    std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto r = read_regular_file(fifo, 1 << 20);  // no writer: must not block
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message, "not a regular file");
+    EXPECT_EQ(read_regular_file("/tmp", 100).error().message, "Is a directory");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(File, OpenFileErrorsCarryTheReasonAndErrno) {

@@ -382,6 +382,91 @@ TEST(DesignFile, TokensCoverTheText) {
     }
 }
 
+// Text nested beyond the parser's limit gives one message, before any other, and no false
+// errors of the constructs it leaves open; the parse takes up again at the next design unit.
+TEST(DesignFile, DeepNestingIsReportedOnceAndTheNextUnitParses) {
+    constexpr std::string_view kDeep =
+        "the text is nested too deeply to parse; it is skipped up to the next design unit";
+    std::string parens = "package p is constant c : integer := " + std::string(100000, '(') + "1" +
+                         std::string(100000, ')') + "; end;\n";
+    std::string ifs = "architecture a of e is begin process begin\n";
+    for (int i = 0; i < 20000; ++i) ifs += "if c then ";
+    ifs += "null;";
+    for (int i = 0; i < 20000; ++i) ifs += " end if;";
+    ifs += "\nend process; end;\n";
+    const std::string next = "entity later is end;\narchitecture b of later is begin end;\n";
+    for (const std::string& deep : {parens, ifs}) {
+        for (const std::string& tail : {std::string(), next, next + deep + next}) {
+            const std::string text = deep + tail;
+            ParsedFile f = parse(text);
+            ASSERT_FALSE(f.diagnostics.empty());
+            size_t count = 0;
+            for (const Diagnostic& d : f.diagnostics) count += d.message == kDeep;
+            EXPECT_EQ(count, tail.size() > next.size() ? 2u : 1u) << describe(f.diagnostics);
+            EXPECT_EQ(f.diagnostics[0].message, kDeep);
+            EXPECT_EQ(f.diagnostics.size(), count) << describe(f.diagnostics).substr(0, 2000);
+            // The units after the deep text parse as if it were not there.
+            const std::string tree = dump_tree(f.tree, text);
+            const size_t entities = tail.empty() ? 0 : tail.size() > next.size() ? 2 : 1;
+            size_t found = 0;
+            for (size_t at = tree.find("EntityDecl"); at != std::string::npos;
+                 at = tree.find("EntityDecl", at + 1))
+                ++found;
+            EXPECT_EQ(found, entities);
+        }
+    }
+}
+
+// Garbage costs memory and output in proportion to the error limit, not to its size: a run of
+// text that starts no design unit is one error, and after kMaxErrorsPerFile errors of the lexer
+// or of the parser the rest of the file is skipped with one message.
+TEST(DesignFile, ErrorsOfGarbageAreBounded) {
+    const std::string semicolons(16000, ';');
+    ParsedFile f = parse(semicolons + "\nentity e is end;");
+    EXPECT_EQ(describe(f.diagnostics),
+              "0..1: expected a design unit (`entity`, `architecture`, `package`, `configuration` "
+              "or `context`), found `;`");
+    EXPECT_NE(dump_tree(f.tree, semicolons + "\nentity e is end;").find("EntityDecl"),
+              std::string::npos);
+
+    std::string junk;  // one parser error per statement, none of the lexer
+    for (int i = 0; i < 3000; ++i) junk += "x := ;\n";
+    const std::string statements = "architecture a of e is begin process begin\n" + junk;
+    std::string invalid;  // one lexer error per byte
+    for (int i = 0; i < 3000; ++i) invalid += "$ ";
+    for (const std::string& text : {statements, invalid}) {
+        ParsedFile g = parse(text);
+        size_t too_many = 0;
+        for (const Diagnostic& d : g.diagnostics) too_many += d.message == kTooManyErrors;
+        EXPECT_EQ(too_many, 1u);
+        EXPECT_LE(g.diagnostics.size(), 2 * kMaxErrorsPerFile + 2);
+        EXPECT_GE(g.diagnostics.size(), kMaxErrorsPerFile);
+    }
+    // The lexer's last token covers the rest of the text, and a message quotes only its start.
+    ParsedFile g = parse(invalid);
+    ASSERT_FALSE(g.tree.tokens.empty());
+    EXPECT_EQ(g.tree.tokens.back().end, invalid.size());
+    EXPECT_EQ(g.tree.tokens.back().kind, TokenKind::Invalid);
+    for (const Diagnostic& d : g.diagnostics) EXPECT_LT(d.message.size(), 200u) << d.message;
+}
+
+// Messages quote a byte-order mark and NUL by name, never as raw bytes.
+TEST(DesignFile, InvisibleCharactersAreNamedInMessages) {
+    ParsedFile bom = parse(
+        "\xEF\xBB\xBF"
+        "entity e is end;");
+    EXPECT_EQ(describe(bom.diagnostics),
+              "0..3: expected a design unit (`entity`, `architecture`, `package`, `configuration` "
+              "or `context`), found `<BOM>`\n"
+              "0..3: character `<BOM>` (a UTF-8 byte-order mark) is not allowed here [VHDL source "
+              "text is ISO 8859-1: save the file without a byte-order mark]");
+    const std::string nul("entity e is\0 end;", 17);
+    ParsedFile f = parse(nul);
+    const std::string all = describe(f.diagnostics);
+    EXPECT_NE(all.find("found `\\0`"), std::string::npos) << all;
+    EXPECT_EQ(all.find('\0'), std::string::npos) << all;
+}
+
 TEST(DesignFile, TextOfFourGibibytesIsRefusedWithoutFailing) {
     const size_t size = size_t{1} << 32;
     void* mem = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

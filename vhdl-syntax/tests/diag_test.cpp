@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace vexa::syntax {
 namespace {
 
@@ -160,6 +162,67 @@ TEST(Render, EdgeCases) {
     // Invalid UTF-8 in the source line shows as U+FFFD; an empty span gets one mark.
     auto bad = make_diagnostic("m", Span{1, 1});
     EXPECT_EQ(render(bad, "a\xE9z"), "error[syntax]: m\n --> top.vhd:1:2\n  |\n1 | a\xEF\xBF\xBDz\n  |  ^\n");
+}
+
+// A long line shows a window around the span's start, so that a run of errors on one line
+// prints (and holds) a bounded text per error; lines up to the limit keep the whole form.
+TEST(Render, LongLinesShowAWindowAroundTheSpan) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Span span;
+        std::string line;   // the source line as shown
+        std::string marks;  // the marks line after the gutter
+    };
+    const std::string longest(kMaxShownLine, ';');
+    const std::string semis(16000, ';');
+    std::string wide = std::string(300, 'a') + "\xC3\xA9" + std::string(300, 'b');
+    const std::vector<Case> cases = {
+        {"a line at the limit is whole", longest, Span{150, 151}, longest,
+         std::string(150, ' ') + "^"},
+        {"near the start: no leading cut", semis, Span{10, 11},
+         std::string(10 + kWindowAfter, ';') + "...", std::string(10, ' ') + "^"},
+        {"in the middle: cut on both sides", semis, Span{8000, 8001},
+         "..." + std::string(kWindowBefore + kWindowAfter, ';') + "...",
+         std::string(3 + kWindowBefore, ' ') + "^"},
+        {"near the end: no trailing cut", semis, Span{15990, 15991},
+         "..." + std::string(kWindowBefore + 10, ';'), std::string(3 + kWindowBefore, ' ') + "^"},
+        {"marks stop at the window's end", semis, Span{8000, 9000},
+         "..." + std::string(kWindowBefore + kWindowAfter, ';') + "...",
+         std::string(3 + kWindowBefore, ' ') + std::string(kWindowAfter, '^')},
+        // The window's edge would cut the two-byte character: it moves to keep it out.
+        {"the cut keeps whole characters", wide, Span{361, 362},
+         "..." + std::string(kWindowBefore - 1, 'b') + std::string(kWindowAfter, 'b') + "...",
+         std::string(3 + kWindowBefore - 1, ' ') + "^"},
+    };
+    for (const Case& c : cases) {
+        std::string out = render(make_diagnostic("m", c.span), c.text);
+        EXPECT_EQ(out, fmt::format("error[syntax]: m\n --> top.vhd:1:{}\n  |\n1 | {}\n  | {}\n",
+                                   c.span.start + 1, c.line, c.marks))
+            << c.name;
+    }
+    // 16,000 errors on one line of 16,000 bytes print a few hundred bytes each.
+    size_t total = 0;
+    for (uint32_t i = 0; i < 16000; i += 97)
+        total += render(make_diagnostic("m", Span{i, i + 1}), semis).size();
+    EXPECT_LT(total, 165u * 300);
+}
+
+// NUL, other control characters and a byte-order mark are named, never copied raw; the marks
+// stay under the span.
+TEST(Render, InvisibleCharactersAreNamed) {
+    EXPECT_EQ(shown_text(std::string_view("a\0b", 3)), "a\\0b");
+    EXPECT_EQ(shown_text("\xEF\xBB\xBF"
+                         "entity"),
+              "<BOM>entity");
+    EXPECT_EQ(shown_text("\x1B[2J\x7F"), "\\x1B[2J\\x7F");
+    EXPECT_EQ(shown_text("caf\xC3\xA9 \xE9"), "caf\xC3\xA9 \xEF\xBF\xBD");
+    EXPECT_EQ(render(make_diagnostic("m", Span{3, 4}), std::string_view("x\0y;z", 5)),
+              "error[syntax]: m\n --> top.vhd:1:4\n  |\n1 | x\\0y;z\n  |     ^\n");
+    EXPECT_EQ(render(make_diagnostic("m", Span{0, 3}),
+                     "\xEF\xBB\xBF"
+                     "entity e is end;"),
+              "error[syntax]: m\n --> top.vhd:1:1\n  |\n1 | <BOM>entity e is end;\n  | ^^^^^\n");
 }
 
 TEST(SourcePositions, FormatLocationAndSourcePosition) {

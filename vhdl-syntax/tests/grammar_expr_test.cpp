@@ -167,6 +167,16 @@ DesignFile [0,21)
       SimpleName [20,21) h
 )",
      ""},
+    // factor ::= primary [** primary]: a second `**` is an error; the tree reads it left to right.
+    {"exponent does not chain", Entry::Expr, "a**b**c", R"(
+DesignFile [0,5)
+  BinaryExpr [0,5) **
+    BinaryExpr [0,3) **
+      SimpleName [0,1) a
+      SimpleName [2,3) b
+    SimpleName [4,5) c
+)",
+     "4..6: `**` cannot take a `**` expression as its operand: put one of them in parentheses"},
     {"abs takes an exponent as its operand", Entry::Expr, "abs a**b", R"(
 DesignFile [0,5)
   UnaryExpr [0,5) abs

@@ -552,6 +552,13 @@ TEST(Lexer, InvalidText) {
          "bad[\\xE2\\x82\\xAC] bad[\\xF0\\x9F\\x98\\x80]",
          {{"character `\xE2\x82\xAC` is not allowed here", kUtf8Help, "15.2", 0, 3},
           {"character `\xF0\x9F\x98\x80` is not allowed here", kUtf8Help, "15.2", 3, 7}}},
+        // A byte-order mark is named, not shown as the invisible character it is.
+        {"\xEF\xBB\xBF"
+         "entity",
+         "bad[\\xEF\\xBB\\xBF] kw[entity]",
+         {{"character `<BOM>` (a UTF-8 byte-order mark) is not allowed here",
+           "VHDL source text is ISO 8859-1: save the file without a byte-order mark", "15.2", 0,
+           3}}},
         // A UTF-8 character whose lead byte is 0xD7.
         {"\xD7\x90",
          "bad[\\xD7\\x90]",

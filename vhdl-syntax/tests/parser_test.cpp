@@ -197,7 +197,7 @@ TEST(ParserEngine, DeepUnclosedNestingIsNotStuck) {
     EXPECT_FALSE(r.diagnostics.empty());
 }
 
-// Nesting beyond the limit stops the parse with one message instead of exhausting the stack.
+// Nesting beyond the limit ends the construct with one message instead of exhausting the stack.
 TEST(ParserEngine, NestingLimitStopsTheParse) {
     struct Case {
         std::string text;
@@ -213,7 +213,9 @@ TEST(ParserEngine, NestingLimitStopsTheParse) {
         auto r = parse_snippet(c.text, c.grammar);
         size_t deep = 0;
         for (const auto& d : r.diagnostics)
-            deep += d.message == "the text is nested too deeply to parse; parsing stops here";
+            deep +=
+                d.message ==
+                "the text is nested too deeply to parse; it is skipped up to the next design unit";
         EXPECT_EQ(deep, 1u);
         // The rest of the text stays in the tree as the root's own tokens.
         EXPECT_FALSE(NodeRef(&r.tree, 0, c.text).own_significant_tokens().empty());
