@@ -29,7 +29,8 @@ inline bool is_zero(uint8_t b) {
 
 // The time of the next cycle; kNever when nothing is left.
 inline uint64_t next_time(const KernelState& st) {
-    if (!st.active_drivers.empty() || !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
+    if (!st.active_drivers.empty() || !st.unchanged_drivers.empty() ||
+        !st.next_delta_wakeups.empty() || !st.pending_forces.empty())
         return st.now;
     return st.timers.next_due();
 }
@@ -228,6 +229,36 @@ static_assert(offsetof(Driver, has_next) == offsetof(Driver, disconnected) + 1 &
     d.listed = false;
     if (d.last_update == c) return;
     if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
+}
+
+// The unchanged drives of the last cycle, after the listed drivers: a driver whose value is still
+// pending (nothing listed it since) takes it without a change, so that its plain signal is only
+// marked active; every other case takes the general update.
+void take_unchanged_drives(Kernel& k, uint64_t c, bool shortcut) {
+    KernelState& st = k.state;
+    // Nothing here adds drivers or signals: the tables stay where they are.
+    Driver* const drivers = st.drivers.data();
+    KernelSignal* const signals = st.signals.data();
+    const uint64_t now = st.now;
+    uint64_t taken = 0;
+    for (const DriverId id : k.cycle_unchanged) {
+        Driver& d = drivers[idx(id)];
+        if (!d.has_next) continue;  // listed and updated with the others, or superseded
+        KernelSignal& s = signals[idx(d.signal)];
+        if (shortcut && s.extra == kNoExtra && !s.active_in(c)) [[likely]] {
+            // What sole_pending_update does: a plain signal has its sole driver's value, which
+            // stays; the slots need not trade.
+            d.has_next = false;
+            d.last_update = c;
+            taken += 1;
+            s.active_stamp = c << 1;  // active, not listed
+            s.last_active_time = now;
+            continue;
+        }
+        update_listed_driver(k, d, c, shortcut);
+    }
+    st.transactions += taken;
+    k.cycle_unchanged.clear();
 }
 
 // Updates the drivers of `list` (each once: listed flags keep them from repeating) as the
@@ -692,6 +723,7 @@ KernelError delta_limit_error(const Kernel& k) {
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
     std::swap(k.cycle_drivers, st.active_drivers);
+    std::swap(k.cycle_unchanged, st.unchanged_drivers);
     if (!st.next_delta_wakeups.empty()) {
         std::swap(st.next_delta_wakeups, k.wakeup_spare);
         for (const DeltaWakeup& w : k.wakeup_spare)
@@ -725,11 +757,13 @@ KernelError delta_limit_error(const Kernel& k) {
             if (sole_pending_update(st, d, c, k.woken, k.unreported)) continue;
             update_listed_driver(k, d, c, true);
         }
+        if (!k.cycle_unchanged.empty()) take_unchanged_drives(k, c, true);
     } else {
         for (size_t i = 0; i < listed_count; ++i)
             update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
         for (const TimerEntry& e : due)
             if (e.kind == 0) update_listed_driver(k, st.drivers[e.index], c, false);
+        if (!k.cycle_unchanged.empty()) take_unchanged_drives(k, c, false);
     }
 
     // Forces.
@@ -820,6 +854,7 @@ KernelError delta_limit_error(const Kernel& k) {
     const size_t count = k.woken.size();
     uint64_t skipped = 0;  // postponed processes, which run later
     std::unique_ptr<KernelProcess>* bodies = k.bodies.data();
+    st.unchanged_listing = k.options.skip_unchanged;
     if (st.process_times) [[unlikely]] {
         for (size_t i = 0; i < count; ++i) skipped += activate(st, bodies, woken[i]) ? 0 : 1;
     } else {
@@ -838,6 +873,7 @@ KernelError delta_limit_error(const Kernel& k) {
         }
         st.current_process = kNoProcess;
     }
+    st.unchanged_listing = false;
     st.activations += count - skipped;
 
     k.cycle_drivers.clear();

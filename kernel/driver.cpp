@@ -260,6 +260,8 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     spill_held(state, d);
     const DriverRing queue = driver_ring(state, d);
     if (d.has_next) {
+        // Listed already, unless it was an unchanged drive, whose value is now due like any.
+        list_driver(state, d, driver);
         d.has_next = false;
         const ValueBuf next = driver_next(state, d).buf();
         if (d.next_whole) {
@@ -415,6 +417,10 @@ void drive_zero_delay_byte_general(KernelState& state, DriverId driver, uint8_t 
 
 void list_active_driver_grown(KernelState& state, DriverId driver) {
     state.active_drivers.push_back(driver);
+}
+
+void list_unchanged_driver_grown(KernelState& state, DriverId driver) {
+    state.unchanged_drivers.push_back(driver);
 }
 
 void drive_zero_delay_general(KernelState& state, DriverId driver,

@@ -738,6 +738,9 @@ struct KernelState {
     platform::HashMap<SignalId, RecordingLayout> record_shapes;
     TimerQueue timers;
     std::vector<DriverId> active_drivers;
+    // Drivers whose only pending work is a zero-delay value equal to the one they have (next slot
+    // filled, has_next set, not listed): the next delta marks their signals active and no more.
+    std::vector<DriverId> unchanged_drivers;
     std::vector<DeltaWakeup> next_delta_wakeups;
     std::vector<ProcessId> postponed_ready;
     std::vector<ForceRequest> pending_forces;
@@ -760,6 +763,8 @@ struct KernelState {
     bool stop_requested = false;
     bool record_deltas = false;
     bool resolver_ran = false;
+    // Set while the activation loop runs bodies with the unchanged-drive shortcut on.
+    bool unchanged_listing = false;
     // The sizes of signals and drivers, beside what a body's calls read anyway, so that the check
     // of an id a body hands in is one compare. Kept where the records are appended.
     uint32_t signal_ids = 0;
@@ -1060,6 +1065,9 @@ enum class KernelStats : uint8_t { Off = 0, Counters = 1, ProcessTimes = 2 };
 
 struct KernelOptions {
     KernelStats stats = KernelStats::Off;
+    // Zero-delay drives that leave a sole driver's value as it is go to unchanged_drivers instead
+    // of the driver update (off only to compare against the general path).
+    bool skip_unchanged = true;
 };
 
 // The statistics level a VEXA_KSTATS setting asks for: unset is Off, "2" ProcessTimes, any
@@ -1078,6 +1086,7 @@ struct Kernel {
     std::vector<uint32_t> rank_order;  // the process ids in rank order (inverse of process_rank)
     std::vector<uint32_t> unit_keys;  // index = ProcessId; UINT32_MAX: none
     std::vector<DriverId> cycle_drivers;
+    std::vector<DriverId> cycle_unchanged;  // the last cycle's unchanged_drivers
     std::vector<SignalId> active_signals;
     // Signals with an event from the single-driver shortcut, reported to the recorders in signal
     // order together with those of active_signals.
@@ -1220,24 +1229,44 @@ void drive_zero_delay_general(KernelState& state, DriverId driver, std::span<con
         return nullptr;
     return &d;
 }
+// Appends to unchanged_drivers, with the growth out of line.
+[[gnu::cold, gnu::noinline]] void list_unchanged_driver_grown(KernelState& state, DriverId driver);
 // The rest of an inline zero-delay drive once the bytes are in the pending value: a held
-// transaction goes and the driver is listed once.
-[[gnu::always_inline]] inline void note_zero_delay(KernelState& state, Driver& d,
-                                                   DriverId driver) {
+// transaction goes and the driver is listed once. `unchanged`: the bytes are the driver's value;
+// for the only driver, connected and without an extra, of a signal, while the activation loop
+// runs, the driver then goes to unchanged_drivers instead (once: a pending value of a driver that
+// is not listed is an unchanged drive of this cycle).
+[[gnu::always_inline]] inline void note_zero_delay(KernelState& state, Driver& d, DriverId driver,
+                                                   bool unchanged) {
     d.queue.drop_held();  // superseded, like everything queued
+    const bool was_pending = d.has_next;
     d.has_next = true;
     d.next_whole = true;
-    if (!d.listed) {
-        d.listed = true;
-        list_active_driver(state, driver);
+    if (d.listed) return;
+    if (unchanged && state.unchanged_listing && d.sole && d.extra == kNoDriverExtra &&
+        !d.disconnected) {
+        if (was_pending) return;
+        std::vector<DriverId>& list = state.unchanged_drivers;
+        if (list.size() == list.capacity()) [[unlikely]] {
+            list_unchanged_driver_grown(state, driver);
+            return;
+        }
+        if (list.data() + list.size() == list.data() + list.capacity()) __builtin_unreachable();
+        list.push_back(driver);
+        return;
     }
+    d.listed = true;
+    list_active_driver(state, driver);
 }
 // Zero-delay assignment of a whole value. Inline for the common case, the process's own driver
 // of a whole value with nothing in its ring: the bytes go into the pending value.
-inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<const uint8_t> bytes) {
+[[gnu::always_inline]] inline void drive_zero_delay(KernelState& state, DriverId driver,
+                                                    std::span<const uint8_t> bytes) {
     if (Driver* d = plain_own_driver(state, driver, bytes.size())) [[likely]] {
-        copy_value_bytes(state.values.data() + d->next_at, bytes.data(), bytes.size());
-        note_zero_delay(state, *d, driver);
+        uint8_t* values = state.values.data();
+        const bool unchanged = value_bytes_equal(values + d->value_at, bytes.data(), bytes.size());
+        copy_value_bytes(values + d->next_at, bytes.data(), bytes.size());
+        note_zero_delay(state, *d, driver, unchanged);
         return;
     }
     drive_zero_delay_general(state, driver, bytes);
@@ -1247,10 +1276,13 @@ inline void drive_zero_delay(KernelState& state, DriverId driver, std::span<cons
                                                      uint8_t value);
 // drive_zero_delay of a one-byte value (a scalar of an enumeration type, std_ulogic among them),
 // which stays in a register on the inline path.
-inline void drive_zero_delay_byte(KernelState& state, DriverId driver, uint8_t value) {
+[[gnu::always_inline]] inline void drive_zero_delay_byte(KernelState& state, DriverId driver,
+                                                         uint8_t value) {
     if (Driver* d = plain_own_driver(state, driver, 1)) [[likely]] {
-        state.values[d->next_at] = value;
-        note_zero_delay(state, *d, driver);
+        uint8_t* values = state.values.data();
+        const bool unchanged = values[d->value_at] == value;
+        values[d->next_at] = value;
+        note_zero_delay(state, *d, driver, unchanged);
         return;
     }
     drive_zero_delay_byte_general(state, driver, value);

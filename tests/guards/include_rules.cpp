@@ -84,6 +84,8 @@ std::string include_violation(std::string_view file, std::string_view include) {
     if (from.empty()) return "the including file lies in no component";
     if (to.empty()) return "the include is not a path from the root into a component";
     if (!may_use(from, to)) return from + " may not depend on " + to;
+    if (from == "sim" && include.starts_with("vhdl-sema/analyze/"))
+        return "sim reads the analysed design through vhdl-sema's model headers, not analyze/";
     if (is_test_path(include) && !is_test_path(file))
         return "code outside tests includes a test file";
     return {};

@@ -33,6 +33,11 @@ TEST(IncludeRules, DirectionsTable) {
         {"vhdl-syntax/lexer.cpp", "vhdl-syntax/tests/parse_harness.h",
          "code outside tests includes a test file"},
         {"wave/reader.cpp", "reader.h", "the include is not a path from the root into a component"},
+        {"sim/lower.cpp", "vhdl-sema/db.h", ""},
+        {"sim/lower.cpp", "vhdl-sema/analyze/analyzer.h",
+         "sim reads the analysed design through vhdl-sema's model headers, not analyze/"},
+        {"sim/tests/lower_test.cpp", "vhdl-sema/analyze/expr/calls.h",
+         "sim reads the analysed design through vhdl-sema's model headers, not analyze/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(include_violation(c.file, c.include), c.reason) << c.file << " -> " << c.include;

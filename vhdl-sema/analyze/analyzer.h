@@ -12,6 +12,7 @@
 
 #include "vhdl-sema/depth.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/generic_records.h"
 
 namespace vexa::sema {
 
@@ -51,14 +52,6 @@ struct VisibleCache {
 struct ExprMemos;       // defined by the expression analysis
 struct HomographIndex;  // defined by declare.h
 
-// The default of a formal generic subprogram: none, `<>`, or a subprogram name (its node in the
-// tree of the generic list).
-enum class FormalDefaultKind : uint8_t { None = 0, Box = 1, Named = 2 };
-struct FormalSubprogramDefault {
-    FormalDefaultKind kind = FormalDefaultKind::None;
-    uint32_t node = 0;
-};
-using FormalSubprogramDefaults = HashMap<DeclId, FormalSubprogramDefault>;
 // A loop whose body is being analysed: its label and the number next and exit name it by.
 struct LoopEntry {
     std::optional<Symbol> label;

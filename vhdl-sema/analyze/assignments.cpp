@@ -204,6 +204,13 @@ std::optional<SeqStmt> analyze_variable_assignment(Analyzer& a, const NodeRef& n
     auto target = analyze_assignment_target(a, *target_node, true);
     if (!target) return std::nullopt;
     TypeId target_type = a.db.exprs[*target].ty;
+    if (base_kind(a.db, target_type) == TypeKind::Protected) {
+        diag_at_node(a, node, Rule::TypeMismatch,
+                     fmt::format("a variable of protected type {} cannot be assigned",
+                                 type_display_name(a.db, target_type)),
+                     "call its methods to change its state", "5.6.1");
+        return std::nullopt;
+    }
     if (value_node->kind() != NodeKind::ConditionalExpr) {
         auto value = analyze_expr(a, *value_node, Expectation{target_type});
         if (!value) return std::nullopt;

@@ -28,12 +28,6 @@ bool ascii_iequal(std::string_view x, std::string_view y) {
     return true;
 }
 
-std::span<const DeclId> components_named(const Db& db, Symbol name) {
-    const std::vector<DeclId>* list = db.component_names.get(name);
-    if (!list) return {};
-    return *list;
-}
-
 void index_component(Db& db, DeclId component) {
     db.component_names[db.decls[component].name].push_back(component);
 }

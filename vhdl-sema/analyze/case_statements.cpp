@@ -151,6 +151,117 @@ std::optional<Interval> range_interval(const Db& db, RangeId r) {
     return std::nullopt;
 }
 
+// The element positions of a static one-dimensional array choice: a string or bit string
+// literal, a positional aggregate, or a constant with one of them as its value.
+std::optional<std::vector<int64_t>> array_choice_value(const Db& db, ExprId e) {
+    for (uint32_t steps = 0; steps < 64; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Literal: {
+            LiteralValue v = db.exprs.literal(e);
+            if (v.kind != LiteralKind::String) return std::nullopt;
+            return std::vector<int64_t>(v.string.begin(), v.string.end());
+        }
+        case AnalyzedExprKind::Qualified:
+            e = x.operand();
+            continue;
+        case AnalyzedExprKind::Aggregate: {
+            std::vector<int64_t> out;
+            for (const AggregateElement& el : db.exprs.elements(e)) {
+                if (el.choices.count > 0) return std::nullopt;
+                StaticValue v = eval_static(db, el.value);
+                if (!v.is_int()) return std::nullopt;
+                out.push_back(v.as_int());
+            }
+            return out;
+        }
+        case AnalyzedExprKind::Name: {
+            const ObjectData* o = db.decls[x.decl()].get_if<ObjectData>();
+            if (!o || o->cls != ObjectClass::Constant || o->interface != InterfaceKind::None ||
+                !o->default_value)
+                return std::nullopt;
+            e = *o->default_value;
+            continue;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// A value of a one-dimensional array of enumeration values as written: a string when every
+// element is a character literal, else a positional aggregate.
+std::string array_value_text(const Db& db, TypeId element_base, std::span<const int64_t> v) {
+    const EnumerationDef* e = db.types[element_base].get_if<EnumerationDef>();
+    bool characters = e != nullptr;
+    std::vector<std::string> names;
+    for (int64_t p : v) {
+        std::string name = e && p >= 0 && static_cast<size_t>(p) < e->literals.size()
+                               ? std::string(db.text(e->literals[static_cast<size_t>(p)]))
+                               : fmt::format("{}", p);
+        characters = characters && name.size() == 3 && name[0] == '\'';
+        names.push_back(std::move(name));
+    }
+    if (!characters) return fmt::format("({})", fmt::join(names, ", "));
+    std::string out = "\"";
+    for (const std::string& n : names) out += n[1];
+    return out + "\"";
+}
+
+// Duplicate and missing values among the choices of a case statement over a one-dimensional
+// array subtype of length `length`; silent when a choice is not a value it can read.
+void check_array_choice_values(Analyzer& a, const NodeRef& at, TypeId element, uint64_t length,
+                               std::span<const CaseAlternative> alternatives) {
+    const Db& db = a.db;
+    std::vector<std::vector<int64_t>> values;
+    bool others = false;
+    for (const CaseAlternative& alt : alternatives)
+        for (const Choice& c : alt.choices) {
+            if (c.kind == ChoiceKind::Others) {
+                others = true;
+                continue;
+            }
+            if (c.kind != ChoiceKind::Expr) return;
+            auto v = array_choice_value(db, c.expr());
+            if (!v || v->size() != length) return;
+            values.push_back(std::move(*v));
+        }
+    TypeId element_base = base_type(db, element);
+    std::sort(values.begin(), values.end());
+    for (size_t i = 1; i < values.size(); ++i)
+        if (values[i] == values[i - 1]) {
+            diag_at_node(a, at, Rule::Range,
+                         fmt::format("value {} is chosen by more than one choice",
+                                     array_value_text(db, element_base, values[i])),
+                         std::nullopt, "10.9");
+            return;
+        }
+    if (others) return;
+    auto range = sema_type_range(db, element);
+    if (!range || !range->first.is_int() || !range->second.is_int()) return;
+    int64_t lo = range->first.as_int(), hi = range->second.as_int();
+    if (hi < lo) return;
+    for (const auto& v : values)
+        for (int64_t p : v)
+            if (p < lo || p > hi) return;
+    // The values in order are a prefix of all values in order as far as they are complete.
+    std::vector<int64_t> next(length, lo);
+    bool wrapped = length == 0;
+    for (const auto& v : values) {
+        if (wrapped || v != next) break;
+        size_t i = length;
+        while (i > 0 && next[i - 1] == hi) next[--i] = lo;
+        if (i == 0) wrapped = true;
+        else ++next[i - 1];
+    }
+    if (wrapped) return;
+    diag_at_node(a, at, Rule::Range,
+                 fmt::format("no choice covers value {} of the selector's subtype",
+                             array_value_text(db, element_base, next)),
+                 "add the missing values, or `when others =>`", "10.9");
+}
+
 bool selector_is_plain_loop_parameter(const Db& db, ExprId selector) {
     const AnalyzedExpr& e = db.exprs[selector];
     if (e.kind != AnalyzedExprKind::Name) return false;
@@ -218,6 +329,7 @@ void check_case_choices(Analyzer& a, const NodeRef& at, ExprId selector,
                     return;
                 }
             }
+        check_array_choice_values(a, at, db.types[base].as<ArrayDef>().element, n, alternatives);
         return;
     }
     if (kind != TypeKind::Enumeration && kind != TypeKind::Integer &&

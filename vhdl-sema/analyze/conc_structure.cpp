@@ -135,7 +135,20 @@ std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt
             break;
         }
     }
-    if (has_header) block.header = Box<BlockHeader>(std::move(header));
+    if (has_header) {
+        std::vector<DeclId> skipped;
+        for (DeclId g : header.generics)
+            if (db.decls[g].kind() != DeclKind::Object) skipped.push_back(g);
+        if (!first_child_of_kind(stmt, NodeKind::GenericMap))
+            check_unassociated_formals(a, stmt, header.generics, nullptr, skipped);
+        else if (!header.generic_map.empty())
+            check_unassociated_formals(a, stmt, header.generics, &header.generic_map, skipped);
+        if (!first_child_of_kind(stmt, NodeKind::PortMap))
+            check_unassociated_formals(a, stmt, header.ports, nullptr, {});
+        else if (!header.port_map.empty())
+            check_unassociated_formals(a, stmt, header.ports, &header.port_map, {});
+        block.header = Box<BlockHeader>(std::move(header));
+    }
 
     if (auto g = syntax::BlockStmtView(stmt).guard()) {
         std::optional<ExprId> cond = with_region(a, inner, [&] { return analyze_condition(a, *g); });
@@ -423,6 +436,11 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
         if (!m) return std::nullopt;
         inst.port_map = std::move(*m);
     }
+    // Generic constants of a generic entity were checked with its other generics.
+    if (!db.generic_entities.contains(decl))
+        check_unassociated_formals(a, stmt, generics, view.generic_map() ? &inst.generic_map : nullptr,
+                                   bound_generics);
+    check_unassociated_formals(a, stmt, ports, view.port_map() ? &inst.port_map : nullptr, {});
     if (generic_component)
         inst.binding = bind_generic_component_instance(a, stmt, inst.label, *generic_component);
     return ConcStmt{std::move(inst)};

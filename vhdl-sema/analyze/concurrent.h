@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "vhdl-sema/analyze/analyzer.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema {
 
@@ -21,8 +22,5 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
 // Whether the statement makes the process holding it not passive (it assigns or forces a signal,
 // or calls a procedure with a signal parameter of mode out, inout or buffer).
 bool stmt_not_passive(const Db& db, const SeqStmt& stmt);
-
-// The statement part stored for an entity or architecture; null when none.
-const ConcurrentPart* statement_part(const Db& db, DeclId unit);
 
 }  // namespace vexa::sema

@@ -464,12 +464,47 @@ void check_config_spec_placement(Analyzer& a, const NodeRef& body, const Concurr
         if (child.kind() == NodeKind::InstantiationStmt)
             if (auto l = first_child_of_kind(child, NodeKind::Label))
                 if (auto t = own_identifier_token(*l)) labels.emplace_back(child.token_text(*t));
+    // The component of each analysed component instance.
+    std::vector<std::pair<std::string, std::string_view>> components;
+    for (const ConcStmt& s : part.statements)
+        if (const ConcInstance* i = s.get_if<ConcInstance>();
+            i && i->unit.kind == InstantiatedUnitKind::Component)
+            components.emplace_back(i->label, a.db.text(a.db.decls[i->unit.decl].name));
+    std::vector<std::string> configured;
     for (const auto& s : *specs) {
         if (s->instances.kind != InstanceListKind::Labels) continue;
         for (const std::string& l : s->instances.labels) {
-            if (std::any_of(labels.begin(), labels.end(),
-                            [&](const std::string& x) { return ascii_iequal(x, l); }))
+            auto same = [&](const std::string& x) { return ascii_iequal(x, l); };
+            if (std::any_of(labels.begin(), labels.end(), same)) {
+                if (std::any_of(configured.begin(), configured.end(), same))
+                    diag_at_node(a, body, Rule::Redeclaration,
+                                 fmt::format("instance `{}` has more than one configuration "
+                                             "specification",
+                                             l),
+                                 std::nullopt, "7.3.1");
+                configured.push_back(l);
+                auto c = std::find_if(components.begin(), components.end(),
+                                      [&](const auto& x) { return ascii_iequal(x.first, l); });
+                if (c == components.end() && std::none_of(part.statements.begin(), part.statements.end(),
+                                                          [&](const ConcStmt& st) {
+                                                              const ConcInstance* i = st.get_if<ConcInstance>();
+                                                              return i && ascii_iequal(i->label, l);
+                                                          }))
+                    continue;
+                if (c == components.end())
+                    diag_at_node(a, body, Rule::WrongKind,
+                                 fmt::format("instance `{}` is not an instance of a component, so "
+                                             "a configuration specification cannot bind it",
+                                             l),
+                                 std::nullopt, "7.3.1");
+                else if (!ascii_iequal(c->second, s->component))
+                    diag_at_node(a, body, Rule::WrongKind,
+                                 fmt::format("instance `{}` is an instance of component `{}`, not "
+                                             "`{}`",
+                                             l, c->second, s->component),
+                                 std::nullopt, "7.3.1");
                 continue;
+            }
             diag_at_node(a, body, Rule::Misplaced,
                          fmt::format("the configuration specification for `{}` is not in the "
                                      "declarative part of the block that holds instance `{}`",
@@ -498,6 +533,15 @@ void analyze_configuration_declaration(Analyzer& a, const NodeRef& unit) {
         Symbol e = intern_identifier(db, entity_name->token_text(last));
         const DeclId* d = db.libraries[a.library].units.get(e);
         if (d && db.decls[*d].kind() == DeclKind::Entity) entity = *d;
+        // `lib.e` before VHDL-2019: `lib` is the configuration's own library.
+        if (entity && entity_name->kind() == NodeKind::SelectedName &&
+            a.version < VhdlVersion::Vhdl2019)
+            if (auto prefix = syntax::first_child(*entity_name);
+                prefix && prefix->kind() == NodeKind::SimpleName) {
+                std::string lib = ascii_lower(source_text(*prefix));
+                if (lib != "work" && lib != ascii_lower(db.text(db.libraries[a.library].name)))
+                    entity.reset();
+            }
         if (!entity && a.version >= VhdlVersion::Vhdl2019 &&
             entity_name->kind() == NodeKind::SelectedName) {
             size_t mark = diag_mark(a);

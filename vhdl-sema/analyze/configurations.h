@@ -15,28 +15,6 @@
 
 namespace vexa::sema {
 
-// One item of a block configuration: a nested block configuration or a component
-// configuration.
-enum class ConfigurationItemKind : uint8_t { Block = 0, Component = 1 };
-struct ConfigurationItem {
-    std::variant<std::shared_ptr<const BlockConfiguration>, std::shared_ptr<const InstanceBinding>>
-        data;
-    ConfigurationItemKind kind() const { return static_cast<ConfigurationItemKind>(data.index()); }
-};
-
-// One block configuration: the architecture, block or generate label it configures (lower
-// case; empty for the empty block configuration), the generate specification (bounds as
-// (low, high), a static range, or an alternative label; at most one), its items in source
-// order, and the verification units its configuration declaration binds (root only).
-struct BlockConfiguration {
-    std::string label;
-    std::optional<std::pair<int64_t, int64_t>> bounds;
-    std::optional<RangeId> range;
-    std::optional<std::string> alternative;
-    std::vector<ConfigurationItem> items;
-    std::vector<ConcurrentPart> vunit_parts;
-};
-
 // What the block specification of a block configuration must name: an architecture of an
 // entity, a block or generate label within a region, or anything.
 enum class BlockMode : uint8_t { Architecture = 0, Nested = 1, Free = 2 };

@@ -43,6 +43,15 @@ bool misplaced(Analyzer& a, const NodeRef& item, RegionKind entry_kind) {
                      "put it in the declarative part of the architecture, block or package", "11.3");
         return true;
     }
+    if (k == NodeKind::SubprogramBody &&
+        (now == RegionKind::Package || now == RegionKind::Protected) &&
+        !a.db.regions[a.region].completes) {
+        diag_at_node(a, item, Rule::Misplaced,
+                     fmt::format("a subprogram body cannot appear in a {} declaration",
+                                 now == RegionKind::Package ? "package" : "protected type"),
+                     "declare the subprogram here and write its body in the body", "4.7");
+        return true;
+    }
     if ((k == NodeKind::PackageDecl || k == NodeKind::PackageBody) &&
         a.version < VhdlVersion::Vhdl2008) {
         diag_at_node(a, item, Rule::Misplaced,
@@ -113,6 +122,36 @@ void check_missing_bodies(Analyzer& a, const NodeRef& node) {
                          fmt::format("subprogram `{}` is declared here but has no body",
                                      db.text(db.decls[d].name)),
                          std::nullopt, "4.2.1");
+    // Protected types declared here (or in the package this body completes) without a body.
+    auto check_protected = [&](const std::vector<DeclId>& decls) {
+        for (DeclId d : decls) {
+            const TypeDeclData* t = db.decls[d].get_if<TypeDeclData>();
+            if (!t) continue;
+            const ProtectedDef* p = db.types[t->type].get_if<ProtectedDef>();
+            if (!p || p->body) continue;
+            diag_at_span(a, db.decls[d].span, Rule::Undeclared,
+                         fmt::format("protected type `{}` has no body",
+                                     db.text(db.decls[d].name)),
+                         fmt::format("write `type {} is protected body ... end protected body;` "
+                                     "in the same declarative part (for a package, in its body)",
+                                     db.text(db.decls[d].name)),
+                         "5.6.3");
+        }
+    };
+    if (region.kind != RegionKind::Protected) check_protected(region.decls);
+    if (region.completes && db.regions[*region.completes].kind == RegionKind::Package)
+        check_protected(db.regions[*region.completes].decls);
+    if (region.completes && db.regions[*region.completes].kind == RegionKind::Package)
+        for (DeclId d : db.regions[*region.completes].decls) {
+            if (!db.deferred_constants.count(d)) continue;
+            const ObjectData* o = db.decls[d].get_if<ObjectData>();
+            if (o && !o->default_value)
+                diag_at_span(a, db.decls[d].span, Rule::Undeclared,
+                             fmt::format("deferred constant `{}` has no full declaration in the "
+                                         "package body",
+                                         db.text(db.decls[d].name)),
+                             "declare it again with its value in the package body", "4.8");
+        }
     if (region.completes) {
         std::vector<DeclId> linked = db.regions[*region.completes].decls;
         for (DeclId d : linked)

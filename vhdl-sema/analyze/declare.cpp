@@ -10,16 +10,6 @@
 
 namespace vexa::sema {
 
-DeclId resolve_aliases(const Db& db, DeclId d) {
-    for (uint32_t steps = 0; steps <= db.decls.size(); ++steps) {
-        const AliasData* a = db.decls[d].get_if<AliasData>();
-        if (!a) return d;
-        d = a->target;
-    }
-    VEXA_CHECK(false, "alias chain does not end");
-    return d;
-}
-
 bool is_overloadable(const Db& db, DeclId d) {
     DeclKind k = db.decls[resolve_aliases(db, d)].kind();
     return k == DeclKind::EnumerationLiteral || k == DeclKind::Subprogram;

@@ -2,6 +2,7 @@
 // Declaring names into regions with the homograph rules (LRM 12.3).
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema {
 
@@ -37,8 +38,6 @@ bool declaration_failed(const Analyzer& a, Symbol name);
 // Both functions or both procedures with the same parameter and result base types.
 bool same_profile(const Db& db, const SubprogramData& x, const SubprogramData& y);
 
-// Follows alias declarations to the declaration they stand for.
-DeclId resolve_aliases(const Db& db, DeclId d);
 // An enumeration literal or subprogram, also through aliases.
 bool is_overloadable(const Db& db, DeclId d);
 bool is_predefined_operation(const Db& db, DeclId d);

@@ -131,9 +131,4 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
     store_statement_part(db, arch, std::move(part));
 }
 
-const ConcurrentPart* statement_part(const Db& db, DeclId unit) {
-    auto it = db.statement_parts.find(unit);
-    return it == db.statement_parts.end() ? nullptr : it->second.get();
-}
-
 }  // namespace vexa::sema

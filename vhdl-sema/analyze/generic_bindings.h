@@ -14,14 +14,6 @@
 
 namespace vexa::sema {
 
-// The binding of one component instance to its entity copy.
-struct GenericInstanceBinding {
-    std::optional<std::string> architecture;
-    DeclId entity;  // the entity copy
-    MapList generic_map;
-    MapList port_map;
-};
-
 // Instantiates `entity` (in `generic_entities`) for the component instance whose component
 // generics were bound in `instance_region`: the entity's formals bind by name to the
 // component's, then the generic and port map aspects of `map_node` (when given) are associated

@@ -13,7 +13,7 @@
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/analyze/concurrent.h"
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/map_associations.h"

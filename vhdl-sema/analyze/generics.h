@@ -13,40 +13,11 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/generic_records.h"
 
 namespace vexa::sema {
 
 struct AssociationRecord;
-
-// A generic package kept to be analysed again per instance.
-struct GenericPackageTemplate {
-    std::vector<DeclId> formals;
-    std::vector<RegionId> waiting;  // instances still without a body, in order
-    std::shared_ptr<const SourceRecord> tree;
-    FormalSubprogramDefaults defaults;
-    std::shared_ptr<const SourceRecord> body_tree;  // none until the body is analysed
-    uint32_t body_node = 0;
-    RegionId body_enclosing;
-    uint32_t decl_node = 0;
-    RegionId enclosing;
-    LibraryId library;
-};
-
-// An entity whose generic clause has types, subprograms or packages, with its architectures.
-struct GenericEntityArchitecture {
-    std::shared_ptr<const SourceRecord> tree;
-    Symbol name;
-    uint32_t node = 0;
-    RegionId enclosing;
-};
-struct GenericEntityRecord {
-    std::vector<GenericEntityArchitecture> architectures;  // in order of analysis
-    std::shared_ptr<const SourceRecord> tree;
-    FormalSubprogramDefaults defaults;
-    uint32_t node = 0;
-    RegionId enclosing;
-    LibraryId library;
-};
 
 // The Analyzer state that the analysis of a generic unit's syntax for an instance replaces.
 struct InstanceContext {

@@ -113,6 +113,38 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
     }
 }
 
+// The rules of an interface object's class, mode, kind and default value.
+void check_interface_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, ObjectClass cls,
+                            Mode mode, TypeId type, bool has_default) {
+    const Db& db = a.db;
+    TypeKind tk = base_kind(db, type);
+    if (has_default) {
+        std::string what;
+        if (mode == Mode::Linkage)
+            what = "a port of mode linkage";
+        else if (kind == InterfaceKind::Parameter && cls == ObjectClass::Signal)
+            what = "a signal parameter";
+        else if (kind == InterfaceKind::Parameter && cls == ObjectClass::Variable && mode != Mode::In)
+            what = fmt::format("a variable parameter of mode {}",
+                               mode == Mode::Out ? "out" : mode == Mode::Inout ? "inout" : "buffer");
+        else if (tk == TypeKind::Protected)
+            what = "an object of a protected type";
+        if (!what.empty())
+            diag_at_node(a, decl, Rule::WrongKind,
+                         fmt::format("{} cannot have a default value", what),
+                         "remove the `:=` and its expression", "6.5.2");
+    }
+    if (cls == ObjectClass::File && tk != TypeKind::File && tk != TypeKind::Generic)
+        diag_at_node(a, decl, Rule::WrongKind,
+                     fmt::format("an interface file is of a file type, not {}",
+                                 type_display_name(db, type)),
+                     std::nullopt, "6.5.2");
+    if (kind == InterfaceKind::Parameter && cls == ObjectClass::Signal &&
+        declared_signal_kind(decl, cls))
+        diag_at_node(a, decl, Rule::WrongKind, "a signal parameter cannot be declared `bus`",
+                     std::nullopt, "4.2.2.3");
+}
+
 void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::vector<DeclId>& out) {
     Db& db = a.db;
     Mode mode = written_mode(decl);
@@ -152,6 +184,7 @@ void analyze_object(Analyzer& a, const NodeRef& decl, InterfaceKind kind, std::v
                                      cls == ObjectClass::Constant ? "constant" : "signal", *word,
                                      type_display_name(db, *type)),
                          "make it a variable parameter", "6.5.2");
+    check_interface_object(a, decl, kind, cls, mode, *type, value_node.has_value());
     declare_objects(a, decl, kind, cls, mode, *type, value, out, std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
+#include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/view_modes.h"
@@ -66,6 +67,47 @@ bool fully_indexed(const Db& db, TypeId t) {
     return false;
 }
 
+}  // namespace
+
+// A generic constant or port that gets no actual (unassociated, or `open`): generic constants and
+// ports of mode in need a default, other ports a fully constrained subtype (before VHDL-2008, a
+// type that is not an unconstrained array type).
+void report_without_actual(Analyzer& a, const NodeRef& at, DeclId formal) {
+    const Db& db = a.db;
+    const ObjectData* o = db.decls[formal].get_if<ObjectData>();
+    if (!o) return;
+    Symbol name = db.decls[formal].name;
+    if (o->interface == InterfaceKind::Generic) {
+        if (o->cls == ObjectClass::Constant && !o->default_value) report_missing_actual(a, at, name);
+        return;
+    }
+    if (o->interface != InterfaceKind::Port || o->cls != ObjectClass::Signal) return;
+    if (db.port_views.get(formal)) return;
+    std::string_view text = db.text(name);
+    if (o->mode == Mode::In) {
+        if (o->default_value) return;
+        diag_at_node(a, at, Rule::Association,
+                     fmt::format("port `{}` of mode in has no actual and no default", text),
+                     fmt::format("associate `{} => ...` in the port map, or give the port a default "
+                                 "value",
+                                 text),
+                     "6.5.6.3");
+        return;
+    }
+    bool constrained = a.version >= VhdlVersion::Vhdl2008
+                           ? is_fully_constrained(db, o->type)
+                           : base_kind(db, o->type) != TypeKind::Array || fully_indexed(db, o->type);
+    if (constrained) return;
+    diag_at_node(a, at, Rule::Association,
+                 fmt::format("port `{}` has no actual, and its subtype {} is not fully constrained",
+                             text, type_display_name(db, o->type)),
+                 fmt::format("associate `{} => ...` with a signal, which gives the port its bounds",
+                             text),
+                 "6.5.6.3");
+}
+
+namespace {
+
 struct MapAnalysis {
     Analyzer& a;
     std::span<const DeclId> formals;
@@ -122,6 +164,7 @@ struct MapAnalysis {
         MapAssociation m;
         m.formal = formal;
         m.inertial = r.inertial;
+        if (!r.actual || is_open_text(*r.actual)) report_without_actual(a, element, formal);
         if (r.actual && !is_open_text(*r.actual)) {
             const ObjectData* port = signal_port(db, formal);
             if (port && port->mode != Mode::In && port->mode != Mode::Linkage &&
@@ -158,6 +201,15 @@ struct MapAnalysis {
         }
         std::string_view name = db.text(db.decls[*formal].name);
         const ObjectData* port = signal_port(db, *formal);
+        if (!r.actual || is_open_text(*r.actual)) {
+            diag_at_node(a, element, Rule::Association,
+                         fmt::format("`{}` is converted in the formal part, so its actual cannot "
+                                     "be `open`",
+                                     name),
+                         fmt::format("write `{} => open` without the conversion", name),
+                         "6.5.7.1");
+            return false;
+        }
         if (port && port->mode == Mode::In) {
             diag_at_node(a, *r.partial, Rule::Association,
                          fmt::format("`{}` is a port of mode in: a conversion in the formal part "
@@ -236,9 +288,17 @@ struct MapAnalysis {
 
     bool run(const std::vector<NodeRef>& elements) {
         size_t next = 0;
+        bool named_seen = false;
         for (size_t i = 0; i < records.size(); ++i) {
             const AssociationRecord& r = records[i];
             std::optional<DeclId> formal;
+            if (!r.named && named_seen) {
+                diag_at_node(a, elements[i], Rule::Association,
+                             "a positional association cannot follow a named one",
+                             "name the formal of this actual too", "6.5.7.1");
+                return false;
+            }
+            named_seen = named_seen || r.named;
             if (!r.named) {
                 if (next >= formals.size()) {
                     // Dropping the map silently would lose the statement without a word.
@@ -346,6 +406,49 @@ bool names_constant(const Db& db, ExprId e) {
     return false;
 }
 
+// Whether the actual of a port of mode out, inout or buffer is a name (through indexes, slices
+// and fields), or a conversion of one; the conversions themselves are checked elsewhere.
+bool names_an_object(const Db& db, ExprId e) {
+    for (uint32_t steps = 0; steps < 4096; ++steps) {
+        const AnalyzedExpr& x = db.exprs[e];
+        switch (x.kind) {
+        case AnalyzedExprKind::Index:
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+            e = x.prefix();
+            continue;
+        case AnalyzedExprKind::Convert:
+            e = x.operand();
+            continue;
+        case AnalyzedExprKind::Call: {
+            auto args = db.exprs.args(e);
+            if (args.size() != 1 || !args[0].valid()) return false;
+            e = args[0];
+            continue;
+        }
+        case AnalyzedExprKind::Name:
+            return db.decls[x.decl()].kind() != DeclKind::EnumerationLiteral;
+        case AnalyzedExprKind::External:
+        case AnalyzedExprKind::Attr:
+        case AnalyzedExprKind::Deref:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether an actual is a type conversion or a one-argument call of an object name.
+bool converts_a_name(const Db& db, ExprId e) {
+    const AnalyzedExpr& x = db.exprs[e];
+    if (x.kind == AnalyzedExprKind::Convert) return names_an_object(db, x.operand());
+    if (x.kind != AnalyzedExprKind::Call) return false;
+    auto args = db.exprs.args(e);
+    return args.size() == 1 && args[0].valid() && db.exprs[args[0]].kind != AnalyzedExprKind::Literal &&
+           names_an_object(db, args[0]);
+}
+
 // Whether an actual port of mode `actual` may be associated with a formal of mode `formal`.
 bool mode_allowed(VhdlVersion v, Mode formal, Mode actual) {
     using M = Mode;
@@ -385,6 +488,18 @@ std::optional<std::vector<MapAssociation>> analyze_map_associations(
     return std::move(m.out);
 }
 
+void check_unassociated_formals(Analyzer& a, const NodeRef& at, std::span<const DeclId> formals,
+                                const std::vector<MapAssociation>* map,
+                                std::span<const DeclId> excluded) {
+    for (DeclId f : formals) {
+        if (std::find(excluded.begin(), excluded.end(), f) != excluded.end()) continue;
+        if (map && std::any_of(map->begin(), map->end(),
+                               [&](const MapAssociation& m) { return m.formal == f; }))
+            continue;
+        report_without_actual(a, at, f);
+    }
+}
+
 std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const NodeRef& node,
                                                              std::span<const DeclId> ports) {
     auto list = analyze_map_associations(a, node, ports, {});
@@ -395,12 +510,24 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
         if (!formal || !m.actual) continue;
         auto root = name_prefix_decl(db, *m.actual);
         const ObjectData* actual = root ? signal_port(db, *root) : nullptr;
-        if (formal->mode != Mode::In && formal->mode != Mode::Linkage && names_constant(db, *m.actual))
+        if (formal->mode != Mode::In && formal->mode != Mode::Linkage && !m.actual_conversion &&
+            m.elements.empty() &&
+            (names_constant(db, *m.actual) || !names_an_object(db, *m.actual)))
             diag_at_node(a, node, Rule::Association,
                          fmt::format("the actual of port `{}` of mode {} is a signal name or "
-                                     "`open`, not a constant",
-                                     db.text(db.decls[m.formal].name), mode_name(formal->mode)),
+                                     "`open`, not {}",
+                                     db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                                     names_constant(db, *m.actual) ? "a constant" : "a value"),
                          std::nullopt, "6.5.6.3");
+        if ((formal->mode == Mode::Out || formal->mode == Mode::Buffer) && !m.actual_conversion &&
+            m.elements.empty() && converts_a_name(db, *m.actual))
+            diag_at_node(a, node, Rule::Association,
+                         fmt::format("port `{}` of mode {} gives its value to the actual: the "
+                                     "actual cannot be a conversion",
+                                     db.text(db.decls[m.formal].name), mode_name(formal->mode)),
+                         fmt::format("convert in the formal part instead: `conversion({}) => ...`",
+                                     db.text(db.decls[m.formal].name)),
+                         "6.5.7.1");
         if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
             diag_at_node(a, node, Rule::Association,
                          fmt::format("port `{}` of mode {} cannot be associated with a port of "

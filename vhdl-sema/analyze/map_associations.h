@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
 
 namespace vexa::sema {
 
@@ -21,6 +21,14 @@ std::optional<std::vector<MapAssociation>> analyze_map_associations(
 // the form of the actuals.
 std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const NodeRef& node,
                                                              std::span<const DeclId> ports);
+
+// Reports a generic constant or port given no actual that needs one, at `at`.
+void report_without_actual(Analyzer& a, const NodeRef& at, DeclId formal);
+// Reports, at `at`, each formal (not in `excluded`) that `map` leaves unassociated and that needs
+// an actual; `map` is none when the unit has no such map.
+void check_unassociated_formals(Analyzer& a, const NodeRef& at, std::span<const DeclId> formals,
+                                const std::vector<MapAssociation>* map,
+                                std::span<const DeclId> excluded);
 
 // The type given as the actual of a generic type; none after a diagnostic.
 std::optional<TypeId> analyze_generic_type_actual(Analyzer& a, const NodeRef& actual);

@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
+#include "vhdl-sema/generic_records.h"
 
 namespace vexa::sema {
-
-// A generic protected type: the trees and nodes of its declaration and body, kept to analyse
-// them again for each instance.
-struct GenericProtectedType {
-    std::shared_ptr<const SourceRecord> decl_tree;
-    uint32_t decl_node = 0;  // the ProtectedTypeDecl node
-    RegionId region;         // where the type was declared
-    FileId file;
-    LibraryId library;
-    std::vector<DeclId> generics;
-    FormalSubprogramDefaults defaults;
-    std::shared_ptr<const SourceRecord> body_tree;  // none until the body is analysed
-    uint32_t body_node = 0;
-    std::optional<RegionId> body_region;
-};
 
 // Declares the protected type `name` (or completes the incomplete type `completes`, its
 // declaration and type) and analyses its declarative items in a new region.

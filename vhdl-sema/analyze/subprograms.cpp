@@ -171,15 +171,98 @@ std::optional<DeclId> completed_declaration(const Db& db, RegionId region, Symbo
     return std::nullopt;
 }
 
+// Whether `region` is `scope` or lies within it.
+bool region_within(const Db& db, RegionId region, RegionId scope) {
+    for (std::optional<RegionId> r = region; r; r = db.regions[*r].parent)
+        if (*r == scope) return true;
+    return false;
+}
+
+// The object a name denotes, through object aliases.
+DeclId aliased_object(const Db& db, DeclId d) {
+    for (uint32_t steps = 0; steps < 64; ++steps) {
+        const ObjectAliasData* al = db.decls[d].get_if<ObjectAliasData>();
+        if (!al) return d;
+        ExprId e = al->target;
+        while (true) {
+            const AnalyzedExpr& x = db.exprs[e];
+            if (x.kind == AnalyzedExprKind::Index || x.kind == AnalyzedExprKind::Slice ||
+                x.kind == AnalyzedExprKind::Field) {
+                e = x.prefix();
+                continue;
+            }
+            if (x.kind != AnalyzedExprKind::Name) return d;
+            d = x.decl();
+            break;
+        }
+    }
+    return d;
+}
+
+// A pure function reads no signal, variable or file declared outside it, calls no impure
+// function and declares no file. Its body's expressions are those added to the store from
+// `first` on whose source lies within `body` (copies of generic subprograms made meanwhile lie
+// elsewhere).
+void check_pure_body(Analyzer& a, DeclId function, RegionId scope, uint32_t first, Span body,
+                     std::span<const DeclId> items) {
+    const Db& db = a.db;
+    std::string_view fname = db.text(db.decls[function].name);
+    std::vector<DeclId> reported;
+    for (DeclId d : items)
+        if (const ObjectData* o = db.decls[d].get_if<ObjectData>(); o && o->cls == ObjectClass::File) {
+            reported.push_back(d);
+            diag_at_span(a, db.decls[d].span, Rule::WrongKind,
+                         fmt::format("pure function `{}` declares file `{}`", fname,
+                                     db.text(db.decls[d].name)),
+                         fmt::format("declare `{}` as an impure function", fname), "4.1");
+        }
+    const uint32_t end = db.exprs.mark().nodes;
+    for (uint32_t i = first; i < end; ++i) {
+        ExprId e(i);
+        const AnalyzedExpr& x = db.exprs[e];
+        if (x.span.start < body.start || x.span.end > body.end) continue;
+        std::optional<DeclId> named;
+        if (x.kind == AnalyzedExprKind::Name) named = aliased_object(db, x.decl());
+        else if (x.kind == AnalyzedExprKind::Call) named = x.callee();
+        if (!named) continue;
+        DeclId d = *named;
+        if (std::find(reported.begin(), reported.end(), d) != reported.end()) continue;
+        std::string message;
+        if (const ObjectData* o = db.decls[d].get_if<ObjectData>()) {
+            bool inside = region_within(db, db.decls[d].region, scope);
+            if (o->cls == ObjectClass::File)
+                message = fmt::format("pure function `{}` uses file `{}`", fname,
+                                      db.text(db.decls[d].name));
+            else if (!inside && o->cls != ObjectClass::Constant)
+                message = fmt::format("pure function `{}` reads {} `{}`, which is declared outside "
+                                      "it",
+                                      fname, o->cls == ObjectClass::Signal ? "signal" : "variable",
+                                      db.text(db.decls[d].name));
+        } else if (const SubprogramData* sp = db.decls[d].get_if<SubprogramData>()) {
+            if (sp->purity == Purity::Impure)
+                message = fmt::format("pure function `{}` calls impure function `{}`", fname,
+                                      db.text(db.decls[d].name));
+        }
+        if (message.empty()) continue;
+        reported.push_back(d);
+        diag_at_span(a, x.span, Rule::WrongKind, std::move(message),
+                     fmt::format("declare `{}` as an impure function", fname), "4.1");
+    }
+}
+
 // Analyses the body's items and statements in its region and attaches them.
 void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scope,
                   std::optional<TypeId> return_type, RegionId enclosing) {
     a.region = scope;
     a.subprogram_stack.push_back(return_type);
+    uint32_t first_expr = a.db.exprs.mark().nodes;
     std::vector<DeclId> items = analyze_declarative_part(a, node);
     std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
     if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
     a.region = enclosing;
+    if (const SubprogramData* s = a.db.decls[result].get_if<SubprogramData>();
+        s && s->purity == Purity::Pure && !in_builtin_library(a))
+        check_pure_body(a, result, scope, first_expr, node_span(node.tree(), node.index()), items);
     if (SubprogramData* s = a.db.decls[result].get_if<SubprogramData>()) {
         auto body = std::make_shared<StmtBody>();
         body->region = scope;
@@ -233,6 +316,14 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             a.region = enclosing;
             return std::nullopt;
         }
+        TypeKind rk = base_kind(db, *return_type);
+        if (rk == TypeKind::File ||
+            (rk == TypeKind::Protected && a.version < VhdlVersion::Vhdl2019))
+            diag_at_node(a, *mark, Rule::WrongKind,
+                         fmt::format("a function cannot return {} type ({})",
+                                     rk == TypeKind::File ? "a file" : "a protected",
+                                     type_display_name(db, *return_type)),
+                         std::nullopt, "4.2.1");
         if (auto rn = syntax::SubprogramSpecView(*spec).return_name_token()) {
             Symbol rname = intern_identifier(db, spec->token_text(*rn));
             named_return = add_type(db, TypeDef{SubtypeDef{*return_type, Constraint::none(), std::nullopt}, rname});
@@ -262,6 +353,18 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
     data.scope = scope;
     std::optional<DeclId> completed;
     if (is_body && !instance) completed = completed_declaration(db, enclosing, name, data);
+    if (is_body && !instance && !completed)
+        if (std::optional<RegionId> declared = db.regions[enclosing].completes)
+            for (DeclId d : db.regions[*declared].lookup(name)) {
+                const SubprogramData* s = db.decls[d].get_if<SubprogramData>();
+                if (!s || s->body.kind != SubprogramImplKind::Body || s->is_predefined() ||
+                    db.generic_subprograms.count(d) || !completes_profile(db, *s, data))
+                    continue;
+                diag_at_node(a, *spec, Rule::Redeclaration,
+                             fmt::format("`{}` already has a body", db.text(name)),
+                             "remove one of the two bodies", "4.3");
+                break;
+            }
     DeclId result;
     if (completed) {
         result = *completed;

@@ -8,22 +8,9 @@
 
 #include "vhdl-sema/analyze/analyzer.h"
 #include "vhdl-sema/seq_stmt.h"
+#include "vhdl-sema/generic_records.h"
 
 namespace vexa::sema {
-
-// A generic subprogram: its generics, their formal-subprogram defaults, the declaration's tree
-// and node (kept so that instances declared before the body can be analysed), and the body once
-// seen.
-struct GenericSubprogramTemplate {
-    std::vector<DeclId> generics;
-    FormalSubprogramDefaults defaults;
-    std::shared_ptr<const SourceRecord> decl_tree;
-    uint32_t decl_node = 0;
-    std::shared_ptr<const SourceRecord> body_tree;  // none until the body is analysed
-    uint32_t body_node = 0;
-    RegionId enclosing;
-    std::optional<RegionId> body_region;
-};
 
 // Analyses a subprogram declaration (`is_body` false), a body, or a formal generic subprogram
 // into the current region; the subprogram's DeclId (for a body that completes a declaration,

@@ -406,6 +406,10 @@ std::optional<DeclId> access_type(Analyzer& a, const TypeContext& cx, const Node
         diag_at_node(a, *ind, Rule::WrongKind,
                      "before VHDL-2019 an access type does not designate a file type", std::nullopt,
                      "5.4.1");
+    if (a.version < VhdlVersion::Vhdl2019 && base_kind(db, *t) == TypeKind::Protected)
+        diag_at_node(a, *ind, Rule::WrongKind,
+                     "before VHDL-2019 an access type does not designate a protected type",
+                     std::nullopt, "5.4.1");
     return finish_type(a, cx, TypeDef{AccessDef{*t}, cx.name});
 }
 

@@ -24,14 +24,6 @@ constexpr const char* kNoInstanceHelp =
     "name the path from the top entity through instance, block and generate labels (a for "
     "generate's with its index, `g(1)`), all analyzed before";
 
-// The Symbol of a name as analysis interns it (basic identifiers lower-cased), when it was ever
-// interned; the table is left unchanged.
-std::optional<Symbol> find_name(const Db& db, std::string_view text) {
-    if (!text.empty() && (text.front() == '\\' || text.front() == '\''))
-        return db.symbols.lookup(text);
-    return db.symbols.lookup(ascii_lower(text));
-}
-
 bool same_label(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
@@ -367,26 +359,6 @@ void bind_to_path(Analyzer& a, const NodeRef& unit, const NodeRef& name, const U
 }
 
 }  // namespace
-
-std::optional<DeclId> find_architecture(const Db& db, Symbol entity,
-                                        std::optional<std::string_view> architecture) {
-    std::optional<Symbol> named;
-    if (architecture) {
-        named = find_name(db, *architecture);
-        if (!named) return std::nullopt;
-    }
-    for (const DesignLibrary& lib : db.libraries) {
-        std::optional<Symbol> arch = named;
-        if (!arch) {
-            auto latest = lib.latest_architecture.find(entity);
-            if (latest == lib.latest_architecture.end()) continue;
-            arch = latest->second;
-        }
-        if (auto it = lib.architectures.find({entity, *arch}); it != lib.architectures.end())
-            return it->second;
-    }
-    return std::nullopt;
-}
 
 std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef& unit,
                                                      RegionId context, DeclId architecture) {

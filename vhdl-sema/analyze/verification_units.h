@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "vhdl-sema/analyze/analyzer.h"
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema {
 
@@ -34,10 +35,5 @@ struct VunitBindingTarget {
 // order.
 std::vector<ConcurrentPart> analyze_vunit_bindings(Analyzer& a, const NodeRef& item,
                                                    const std::optional<VunitBindingTarget>& target);
-
-// The architecture of the entity named `entity`: the one named (case-folded, never interned
-// here), or the one analysed last; the first library in library order that has it.
-std::optional<DeclId> find_architecture(const Db& db, Symbol entity,
-                                        std::optional<std::string_view> architecture);
 
 }  // namespace vexa::sema

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vhdl-sema/analyze/conc_records.h"
+#include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/analyze/concurrent.h"
 #include "vhdl-sema/analyze/verification_units.h"
 #include "vhdl-sema/tests/analysis_harness.h"

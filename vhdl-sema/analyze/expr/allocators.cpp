@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -10,6 +11,25 @@
 #include "vhdl-sema/type_queries.h"
 
 namespace vexa::sema {
+
+namespace {
+
+// Whether `new` of type `given` fits the access type `access`; reports when it does not.
+bool designates(Analyzer& a, const NodeRef& node, TypeId access, TypeId given) {
+    const Db& db = a.db;
+    TypeId designated = db.types[base_type(db, access)].as<AccessDef>().designated;
+    TypeKind k = db.types[base_type(db, designated)].kind();
+    if (k == TypeKind::Incomplete || k == TypeKind::Generic) return true;
+    if (type_compatible(db, given, designated)) return true;
+    diag_at_node(a, node, Rule::TypeMismatch,
+                 fmt::format("this allocator makes an object of type {}, but {} designates {}",
+                             type_display_name(db, given), type_display_name(db, access),
+                             type_display_name(db, designated)),
+                 std::nullopt, "9.3.7");
+    return false;
+}
+
+}  // namespace
 
 std::optional<ExprId> analyze_allocator(Analyzer& a, const NodeRef& node, Expectation expected) {
     Db& db = a.db;
@@ -28,7 +48,7 @@ std::optional<ExprId> analyze_allocator(Analyzer& a, const NodeRef& node, Expect
     std::vector<NodeRef> parts = collect_children(*si);
     if (parts.size() == 1 && parts[0].kind() == NodeKind::QualifiedExpr) {
         auto init = analyze_expr(a, parts[0], Expectation{});
-        if (!init) return std::nullopt;
+        if (!init || !designates(a, node, access, db.exprs[*init].ty)) return std::nullopt;
         return db.exprs.add_allocator(*init, std::nullopt, access, span);
     }
     std::optional<TypeId> subtype;
@@ -52,6 +72,7 @@ std::optional<ExprId> analyze_allocator(Analyzer& a, const NodeRef& node, Expect
                 break;
             }
         subtype = analyze_subtype_indication(a, *si);
+        if (subtype && !designates(a, node, access, *subtype)) return std::nullopt;
     }
     if (subtype && !is_fully_constrained(db, *subtype)) {
         std::string name = type_display_name(db, *subtype);

@@ -128,8 +128,8 @@ bool signal_read_refused(AttrKind k, Mode mode, bool port, VhdlVersion version) 
     using A = AttrKind;
     switch (mode) {
     case Mode::In:
-        return !port && among({A::Stable, A::Quiet, A::Transaction, A::Delayed, A::Driving,
-                               A::DrivingValue});
+        return among({A::Driving, A::DrivingValue}) ||
+               (!port && among({A::Stable, A::Quiet, A::Transaction, A::Delayed}));
     case Mode::Out:
         if (port && version >= VhdlVersion::Vhdl2008) return false;
         return among({A::Event, A::Active, A::LastValue, A::LastEvent, A::LastActive, A::Stable,
@@ -420,6 +420,18 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
                 break;
             }
             const AnalyzedExpr& root = db.exprs[e];
+            if (root.kind == AnalyzedExprKind::Name && kn >= 14 && kn <= 24)
+                if (const ObjectData* o = db.decls[root.decl()].get_if<ObjectData>();
+                    o && o->cls != ObjectClass::Signal) {
+                    diag_at_node(a, node, Rule::WrongKind,
+                                 fmt::format("`'{}` is an attribute of signals, and `{}` is a {}",
+                                             d, db.text(db.decls[root.decl()].name),
+                                             o->cls == ObjectClass::Constant ? "constant"
+                                             : o->cls == ObjectClass::File   ? "file"
+                                                                             : "variable"),
+                                 std::nullopt, "16.2");
+                    return std::nullopt;
+                }
             if (root.kind == AnalyzedExprKind::Name)
                 if (const ObjectData* o = db.decls[root.decl()].get_if<ObjectData>())
                     if (o->cls == ObjectClass::Signal &&

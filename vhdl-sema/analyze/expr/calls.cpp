@@ -259,7 +259,8 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
     }
     if (f.cls == ObjectClass::Variable) {
         auto cls = actual_root_class(db, actual);
-        if (cls && *cls != ObjectClass::Variable && *cls != ObjectClass::SharedVariable) {
+        if (db.exprs[actual].kind == AnalyzedExprKind::Aggregate ||
+            (cls && *cls != ObjectClass::Variable && *cls != ObjectClass::SharedVariable)) {
             diag_at_node(a, node, Rule::Association,
                          fmt::format("the actual of parameter `{}` must be {}", fname,
                                      "a variable"),
@@ -276,7 +277,8 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
             return false;
         };
         const AnalyzedExpr& x = db.exprs[actual];
-        if (x.kind == AnalyzedExprKind::Convert || x.kind == AnalyzedExprKind::ParamConversion)
+        if (x.kind == AnalyzedExprKind::Convert || x.kind == AnalyzedExprKind::ParamConversion ||
+            x.kind == AnalyzedExprKind::Aggregate)
             return not_static_name();
         ExprId e = actual;
         for (int guard = 0; guard < 4096; ++guard) {
@@ -324,7 +326,22 @@ bool check_actual_class(Analyzer& a, const NodeRef& node, DeclId formal, ExprId 
                          std::nullopt, "4.2.2.3");
             return false;
         }
-    } else if (f.cls == ObjectClass::File) {
+    }
+    if ((f.cls == ObjectClass::Variable || f.cls == ObjectClass::Signal) &&
+        (f.mode == Mode::Out || f.mode == Mode::Inout))
+        if (auto root = root_object(db, actual))
+            if (const ObjectData* o = db.decls[*root].get_if<ObjectData>();
+                o && o->interface != InterfaceKind::None && o->interface != InterfaceKind::Generic &&
+                o->mode == Mode::In) {
+                std::string_view rname = db.text(db.decls[*root].name);
+                diag_at_node(a, node, Rule::Association,
+                             fmt::format("`{}` is of mode in, so it cannot be the actual of `{}`, "
+                                         "which is of mode {}",
+                                         rname, fname, f.mode == Mode::Out ? "out" : "inout"),
+                             std::nullopt, "6.5.2");
+                return false;
+            }
+    if (f.cls == ObjectClass::File) {
         AnalyzedExprKind k = db.exprs[actual].kind;
         if (k == AnalyzedExprKind::Convert || k == AnalyzedExprKind::Call) {
             diag_at_node(a, node, Rule::Association,
@@ -428,6 +445,7 @@ std::vector<AssociationRecord> association_records(Analyzer& a, const NodeRef& l
         syntax::AssociationElementView view(child);
         AssociationRecord r;
         r.inertial = has_own_token(child, TokenKind::KwInertial);
+        r.element = child;
         if (auto formal = view.formal()) {
             r.named = true;
             r.formal_part = formal;
@@ -751,10 +769,23 @@ std::optional<std::vector<ExprId>> associate_parameters(
                 if (!type_mentions_generic(db, t)) ex.type = t;
                 entry = analyze_expr(a, *e.actual, ex);
                 if (!entry) return std::nullopt;
+            } else if (!fo->default_value) {
+                // `open` stands for the default, and this parameter has none.
+                diag_at_node(a, e.element ? *e.element : node, Rule::Association,
+                             fmt::format("parameter `{}` has no default, so its actual cannot be "
+                                         "`open`",
+                                         db.text(fname)),
+                             std::nullopt, "9.3.4");
+                return std::nullopt;
             }
         }
         args.push_back(entry.value_or(ExprId::none()));
-        if (entry && !check_actual_class(a, node, formal, *entry)) return std::nullopt;
+        // The parts of a formal associated piecewise were checked one by one.
+        bool piecewise = entry && (*slots)[k] && elements[*(*slots)[k]].named &&
+                         elements[*(*slots)[k]].partial &&
+                         db.exprs[*entry].kind == AnalyzedExprKind::Aggregate;
+        if (entry && !piecewise && !check_actual_class(a, node, formal, *entry))
+            return std::nullopt;
     }
     record_formal_references(a, formals, elements);
     return args;

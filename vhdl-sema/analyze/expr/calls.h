@@ -21,6 +21,7 @@ struct AssociationRecord {
     std::optional<NodeRef> formal_part;    // the whole formal part
     std::optional<NodeRef> partial;        // an indexed, sliced, selected or converted formal
     std::optional<NodeRef> actual;         // none for `open` or a missing actual
+    std::optional<NodeRef> element;        // the association element
     bool discrete_range = false;           // the actual is written as a discrete range
     bool inertial = false;                 // `inertial` precedes the actual
 };

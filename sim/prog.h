@@ -1,0 +1,71 @@
+#pragma once
+// Compact integer programs: straight-line instructions over 16 registers that stand in for an
+// integer sub-expression (`Prog`, `ProgOp`, `ProgBinOp`).
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sim {
+
+class DebugWriter;
+
+// Arithmetic (an overflow or a zero divisor makes the program yield nothing), comparisons
+// (1 or 0) and logical operations on zero and non-zero operands (1 or 0).
+enum class ProgBinOp : uint8_t {
+    Add = 0, Sub, Mul, Div, Mod, Rem,
+    Eq = 6, Ne, Lt, Le, Gt, Ge,
+    And = 12, Or, Nand, Nor,
+};
+
+// One instruction; every instruction writes register `dst`.
+namespace prog {
+struct Const {
+    uint8_t dst = 0;
+    int64_t v = 0;
+};
+struct Slot {
+    uint8_t dst = 0;
+    uint32_t slot = 0;
+};
+struct Elem {
+    uint8_t dst = 0;
+    uint32_t slot = 0;
+    uint8_t idx = 0;
+};
+struct AliasElem {
+    uint8_t dst = 0;
+    uint32_t slot = 0;
+    sema::DeclId alias;
+    uint8_t idx = 0;
+};
+struct Bin {
+    ProgBinOp op = ProgBinOp::Add;
+    uint8_t dst = 0;
+    uint8_t a = 0;
+    uint8_t b = 0;
+};
+// `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
+struct Bound {
+    uint8_t dst = 0;
+    uint32_t slot = 0;
+    uint8_t which = 0;
+};
+}  // namespace prog
+
+using ProgOp = std::variant<prog::Const, prog::Slot, prog::Elem, prog::AliasElem, prog::Bin,
+                            prog::Bound>;
+
+// The instructions, run in order, and the register that holds the result.
+struct Prog {
+    std::vector<ProgOp> code;
+    uint8_t result = 0;
+};
+
+void format_debug(DebugWriter& w, ProgBinOp op);
+void format_debug(DebugWriter& w, const ProgOp& op);
+void format_debug(DebugWriter& w, const Prog& p);
+
+}  // namespace vexa::sim

@@ -1,0 +1,302 @@
+// Run-time values: release of shared payloads, accessors, array building and storage forms,
+// copy-on-write, concatenation, re-bounding, equality and scalar counts.
+
+#include "sim/value.h"
+
+#include <fmt/format.h>
+#include <cmath>
+#include <cstring>
+
+namespace vexa::sim {
+
+void Value::destroy() {
+    RcCounted* p = bits_.p;
+    switch (bits_.tag) {
+        case ValueTag::Array:
+            delete static_cast<Array*>(p);
+            break;
+        case ValueTag::Record:
+            delete static_cast<RecordFields*>(p);
+            break;
+        case ValueTag::Signal:
+            delete static_cast<SignalRef*>(p);
+            break;
+        case ValueTag::Protected:
+            delete static_cast<ProtectedState*>(p);
+            break;
+        case ValueTag::ByRef:
+            delete static_cast<VarRef*>(p);
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+[[noreturn]] void wrong_kind(const char* expected, const Value& v) {
+    internal_error(__FILE__, __LINE__,
+                   fmt::format("expected {} value, found {}", expected, debug_text(v)));
+}
+
+// An Int that one byte holds: 0 to 255 (negative integers do not qualify).
+bool fits_byte(const Value& v) {
+    return v.is_int() && static_cast<uint64_t>(v.int_value()) < 256;
+}
+
+void to_vals(ArrayElems& e) {
+    std::vector<Value> vals;
+    vals.reserve(e.bytes.size());
+    for (uint8_t b : e.bytes) vals.push_back(Value::of_int(b));
+    e.vals = std::move(vals);
+    e.bytes = std::vector<uint8_t>();
+    e.kind = ArrayElems::Kind::Vals;
+}
+
+Value new_array(ArrayElems elems, int64_t left, Dir dir) {
+    Rc<Array> a = Rc<Array>::make();
+    a->left = left;
+    a->dir = dir;
+    a->elems = std::move(elems);
+    return Value::of_array(std::move(a));
+}
+
+ArrayElems bytes_elems(std::vector<uint8_t> bytes) {
+    ArrayElems e;
+    e.bytes = std::move(bytes);
+    return e;
+}
+
+ArrayElems vals_elems(std::vector<Value> vals) {
+    ArrayElems e;
+    e.kind = ArrayElems::Kind::Vals;
+    e.vals = std::move(vals);
+    return e;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Accessors
+
+int64_t as_int(const Value& v) {
+    if (v.is_int()) return v.int_value();
+    if (v.is_real()) {
+        double r = v.real_value();
+        if (std::isnan(r)) return 0;
+        if (r >= 9223372036854775808.0) return INT64_MAX;
+        if (r <= -9223372036854775808.0) return INT64_MIN;
+        return static_cast<int64_t>(r);
+    }
+    wrong_kind("a discrete", v);
+}
+
+double as_real(const Value& v) {
+    if (v.is_real()) return v.real_value();
+    if (v.is_int()) return static_cast<double>(v.int_value());
+    wrong_kind("a real", v);
+}
+
+const Array& as_array(const Value& v) {
+    if (!v.is_array()) [[unlikely]]
+        wrong_kind("an array", v);
+    return v.array();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays
+
+int64_t Array::right() const {
+    uint64_t steps = length() - 1;  // wraps to "one step back" for an empty array
+    uint64_t l = static_cast<uint64_t>(left);
+    return static_cast<int64_t>(dir == Dir::To ? l + steps : l - steps);
+}
+
+std::optional<uint64_t> array_position(const Array& a, int64_t index) {
+    int64_t pos;
+    bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &pos)
+                                     : __builtin_sub_overflow(a.left, index, &pos);
+    if (overflow || pos < 0 || static_cast<uint64_t>(pos) >= a.length()) return std::nullopt;
+    return static_cast<uint64_t>(pos);
+}
+
+Value array_get(const Array& a, uint64_t pos) {
+    VEXA_CHECK_INDEX(pos, a.length(), "array element");
+    if (a.elems.is_bytes()) return Value::of_int(a.elems.bytes[pos]);
+    return a.elems.vals[pos];
+}
+
+void array_set(Array& a, uint64_t pos, Value v) {
+    VEXA_CHECK_INDEX(pos, a.length(), "array element");
+    VEXA_DCHECK(a.refs == 1, "an array changed while shared");
+    if (a.elems.is_bytes()) {
+        if (fits_byte(v)) {
+            a.elems.bytes[pos] = static_cast<uint8_t>(v.int_value());
+            return;
+        }
+        to_vals(a.elems);
+    }
+    a.elems.vals[pos] = std::move(v);
+}
+
+Array& array_make_mut(Value& v) {
+    if (!v.is_array()) [[unlikely]]
+        wrong_kind("an array", v);
+    RcCounted*& p = v.bits_.p;
+    if (p->refs != 1) {
+        Array* copy = new Array(*static_cast<const Array*>(p));
+        --p->refs;
+        p = copy;
+    }
+    return *static_cast<Array*>(p);
+}
+
+std::vector<Value>& record_make_mut(Value& v) {
+    VEXA_CHECK(v.is_record(), "a record value changed");
+    RcCounted*& p = v.bits_.p;
+    if (p->refs != 1) {
+        RecordFields* copy = new RecordFields(*static_cast<const RecordFields*>(p));
+        --p->refs;
+        p = copy;
+    }
+    return static_cast<RecordFields*>(p)->fields;
+}
+
+Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(vals.size());
+    for (const Value& v : vals) {
+        if (!fits_byte(v)) return new_array(vals_elems(std::move(vals)), left, dir);
+        bytes.push_back(static_cast<uint8_t>(v.int_value()));
+    }
+    return new_array(bytes_elems(std::move(bytes)), left, dir);
+}
+
+Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
+    return new_array(bytes_elems(std::move(bytes)), left, dir);
+}
+
+Value array_filled(int64_t left, Dir dir, Value fill, uint64_t count) {
+    if (fits_byte(fill))
+        return new_array(
+            bytes_elems(std::vector<uint8_t>(count, static_cast<uint8_t>(fill.int_value()))), left,
+            dir);
+    if (count == 0) return new_array(ArrayElems{}, left, dir);
+    return new_array(vals_elems(std::vector<Value>(count, fill)), left, dir);
+}
+
+Value array_slice_copy(const Array& a, uint64_t first, uint64_t last, int64_t left, Dir dir) {
+    const uint64_t len = a.length();
+    if (first == last + 1) {
+        VEXA_CHECK(first <= len, "an empty slice copy inside its array");
+        return new_array(ArrayElems{}, left, dir);
+    }
+    VEXA_CHECK(last < len && first <= last, "a slice copy inside its array");
+    if (a.elems.is_bytes()) {
+        const uint8_t* b = a.elems.bytes.data();
+        return new_array(bytes_elems(std::vector<uint8_t>(b + first, b + last + 1)), left, dir);
+    }
+    const Value* v = a.elems.vals.data();
+    return new_array(vals_elems(std::vector<Value>(v + first, v + last + 1)), left, dir);
+}
+
+Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
+    bool bytes = true;
+    uint64_t total = 0;
+    for (const ConcatPart& p : parts) {
+        if (p.kind == ConcatPart::Kind::Array) {
+            bytes = bytes && p.array->elems.is_bytes();
+            total += p.array->length();
+        } else {
+            bytes = bytes && fits_byte(*p.element);
+            total += 1;
+        }
+    }
+    if (bytes) {
+        std::vector<uint8_t> out;
+        out.reserve(total);
+        for (const ConcatPart& p : parts) {
+            if (p.kind == ConcatPart::Kind::Array)
+                out.insert(out.end(), p.array->elems.bytes.begin(), p.array->elems.bytes.end());
+            else
+                out.push_back(static_cast<uint8_t>(p.element->int_value()));
+        }
+        return new_array(bytes_elems(std::move(out)), left, dir);
+    }
+    std::vector<Value> out;
+    out.reserve(total);
+    for (const ConcatPart& p : parts) {
+        if (p.kind == ConcatPart::Kind::Element) {
+            out.push_back(*p.element);
+        } else if (p.array->elems.is_bytes()) {
+            for (uint8_t b : p.array->elems.bytes) out.push_back(Value::of_int(b));
+        } else {
+            out.insert(out.end(), p.array->elems.vals.begin(), p.array->elems.vals.end());
+        }
+    }
+    return new_array(vals_elems(std::move(out)), left, dir);
+}
+
+Value with_array_bounds(const Value& v, int64_t left, Dir dir) {
+    if (!v.is_array()) return v;
+    const Array& a = v.array();
+    if (a.left == left && a.dir == dir) return v;
+    Rc<Array> copy = Rc<Array>::adopt(new Array(a));
+    copy->left = left;
+    copy->dir = dir;
+    return Value::of_array(std::move(copy));
+}
+
+bool value_eq(const Value& a, const Value& b) {
+    if (a.tag() != b.tag()) return false;
+    switch (a.tag()) {
+        case ValueTag::Int:
+            return a.int_value() == b.int_value();
+        case ValueTag::Real:
+            return a.real_value() == b.real_value();
+        case ValueTag::Array: {
+            const Array& x = a.array();
+            const Array& y = b.array();
+            const uint64_t n = x.length();
+            if (n != y.length()) return false;
+            if (x.elems.is_bytes() && y.elems.is_bytes())
+                return n == 0 || std::memcmp(x.elems.bytes.data(), y.elems.bytes.data(), n) == 0;
+            for (uint64_t i = 0; i < n; ++i)
+                if (!value_eq(array_get(x, i), array_get(y, i))) return false;
+            return true;
+        }
+        case ValueTag::Record: {
+            const std::vector<Value>& x = a.fields();
+            const std::vector<Value>& y = b.fields();
+            const size_t n = std::min(x.size(), y.size());
+            for (size_t i = 0; i < n; ++i)
+                if (!value_eq(x[i], y[i])) return false;
+            return true;
+        }
+        case ValueTag::Access:
+            return a.access_id() == b.access_id();
+        default:
+            return false;
+    }
+}
+
+uint64_t scalar_count(const Value& v) {
+    switch (v.tag()) {
+        case ValueTag::Record: {
+            uint64_t n = 0;
+            for (const Value& f : v.fields()) n += scalar_count(f);
+            return n;
+        }
+        case ValueTag::Array: {
+            const Array& a = v.array();
+            if (a.elems.is_bytes()) return a.length();
+            uint64_t n = 0;
+            for (const Value& e : a.elems.vals) n += scalar_count(e);
+            return n;
+        }
+        default:
+            return 1;
+    }
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,143 @@
+// Illegal VHDL that analysis must refuse: each row is a fixture file under
+// conformance/illegal/, the version it is analysed in and every diagnostic expected, in order,
+// as "line:column: level[rule] message (help: ...) [LRM n.n]".
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "vhdl-sema/tests/analysis_harness.h"
+
+namespace vexa::sema::testing {
+namespace {
+
+struct Row {
+    const char* file;
+    VhdlVersion version;
+    std::vector<std::string> want;
+};
+
+std::string fixture_text(const std::string& name) {
+    std::ifstream in("vhdl-sema/tests/conformance/illegal/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class IllegalCode : public ::testing::TestWithParam<Row> {};
+
+TEST_P(IllegalCode, Diagnostics) {
+    const Row& row = GetParam();
+    const std::string text = fixture_text(row.file);
+    ASSERT_FALSE(text.empty()) << row.file;
+    AnalysisHarness h(row.version);
+    h.add(row.file, text);
+    std::vector<std::string> got;
+    const std::string prefix = std::string(row.file) + ":";
+    for (std::string line : h.rendered()) {
+        if (line.starts_with(prefix)) line.erase(0, prefix.size());
+        got.push_back(std::move(line));
+    }
+    expect_lines(got, row.want);
+}
+
+using V = VhdlVersion;
+
+const Row kRows[] = {
+    {"unassociated_formals.vhd", V::Vhdl2008,
+     {
+      "18:76: error[association] port `v` has no actual, and its subtype BIT_VECTOR is not fully constrained (help: associate `v => ...` with a signal, which gives the port its bounds) [LRM 6.5.6.3]",
+      "19:60: error[association] port `a` of mode in has no actual and no default (help: associate `a => ...` in the port map, or give the port a default value) [LRM 6.5.6.3]",
+      "20:3: error[association] generic `width` has no actual and no default (help: add `width => ...` to the generic map) [LRM 6.5.6.2]",
+      "20:3: error[association] port `a` of mode in has no actual and no default (help: associate `a => ...` in the port map, or give the port a default value) [LRM 6.5.6.3]",
+      "21:26: error[association] generic `n` has no actual and no default (help: add `n => ...` to the generic map) [LRM 6.5.6.2]",
+      "21:3: error[association] port `i` of mode in has no actual and no default (help: associate `i => ...` in the port map, or give the port a default value) [LRM 6.5.6.3]",
+      "22:3: error[association] port `i` of mode in has no actual and no default (help: associate `i => ...` in the port map, or give the port a default value) [LRM 6.5.6.3]",
+      "28:7: error[association] parameter `x` has no default, so its actual cannot be `open` [LRM 9.3.4]"}},
+    {"unassociated_formals_93.vhd", V::Vhdl1993,
+     {
+      "9:3: error[association] port `v` has no actual, and its subtype BIT_VECTOR is not fully constrained (help: associate `v => ...` with a signal, which gives the port its bounds) [LRM 6.5.6.3]"}},
+    {"allocator_types.vhd", V::Vhdl2008,
+     {
+      "13:16: error[type-mismatch] this allocator makes an object of type INTEGER, but STR_PTR_T designates STRING [LRM 9.3.7]",
+      "14:16: error[type-mismatch] this allocator makes an object of type STRING, but INT_PTR_T designates INTEGER [LRM 9.3.7]",
+      "15:16: error[type-mismatch] this allocator makes an object of type BIT, but STR_PTR_T designates STRING [LRM 9.3.7]"}},
+    {"out_actuals.vhd", V::Vhdl2008,
+     {
+      "14:5: error[association] the actual of parameter `x` must be a variable [LRM 4.2.2.2]",
+      "19:5: error[association] `n` is of mode in, so it cannot be the actual of `x`, which is of mode out [LRM 6.5.2]",
+      "23:5: error[association] `i` is of mode in, so it cannot be the actual of `x`, which is of mode out [LRM 6.5.2]",
+      "26:25: error[association] the actual of port `b` of mode inout is a signal name or `open`, not a value [LRM 6.5.6.3]",
+      "32:5: error[association] the actual of parameter `x` must be a variable [LRM 4.2.2.2]",
+      "33:9: error[association] parameter `x` has no default, so its actual cannot be `open` [LRM 9.3.4]",
+      "34:5: error[association] the actual of signal parameter `x` is a static signal name, without a conversion [LRM 4.2.2.3]"}},
+    {"case_array_choices.vhd", V::Vhdl2008,
+     {
+      "11:5: error[range] no choice covers value \"UU\" of the selector's subtype (help: add the missing values, or `when others =>`) [LRM 10.9]",
+      "14:5: error[range] value \"01\" is chosen by more than one choice [LRM 10.9]",
+      "22:5: error[type-mismatch] a choice of length 3 for a case expression of length 2 (help: every choice has the case expression's length) [LRM 10.9]"}},
+    {"deferred_and_bodies.vhd", V::Vhdl2008,
+     {
+      "13:3: error[redeclaration] `twice` already has a body (help: remove one of the two bodies) [LRM 4.3]",
+      "2:12: error[undeclared] deferred constant `never` has no full declaration in the package body (help: declare it again with its value in the package body) [LRM 4.8]"}},
+    {"package_items.vhd", V::Vhdl2008,
+     {
+      "3:12: error[redeclaration] `twice` is already declared in this region with the same parameter and result types [LRM 12.3]",
+      "4:3: error[misplaced] a subprogram body cannot appear in a package declaration (help: declare the subprogram here and write its body in the body) [LRM 4.7]",
+      "9:19: error[wrong-kind] `bad_res` is not a resolution function (help: a resolution function takes one array parameter and returns its element type) [LRM 4.6]"}},
+    {"purity.vhd", V::Vhdl2008,
+     {
+      "10:12: error[wrong-kind] pure function `reads_signal` reads signal `s`, which is declared outside it (help: declare `reads_signal` as an impure function) [LRM 4.1]",
+      "14:12: error[wrong-kind] pure function `calls_impure` calls impure function `peek` (help: declare `calls_impure` as an impure function) [LRM 4.1]",
+      "17:10: error[wrong-kind] pure function `has_file` declares file `f` (help: declare `has_file` as an impure function) [LRM 4.1]",
+      "29:5: error[misplaced] a function cannot contain a wait statement [LRM 10.2]",
+      "37:14: error[wrong-kind] pure function `reads_variable` reads variable `count`, which is declared outside it (help: declare `reads_variable` as an impure function) [LRM 4.1]"}},
+    {"protected_rules.vhd", V::Vhdl2008,
+     {
+      "5:8: error[undeclared] protected type `lonely` has no body (help: write `type lonely is protected body ... end protected body;` in the same declarative part (for a package, in its body)) [LRM 5.6.3]",
+      "21:30: error[wrong-kind] before VHDL-2019 an access type does not designate a protected type [LRM 5.4.1]",
+      "22:24: error[wrong-kind] a function cannot return a protected type (COUNTER) [LRM 4.2.1]",
+      "27:27: error[wrong-kind] a function cannot return a file type (FI) [LRM 4.2.1]",
+      "28:10: error[wrong-kind] pure function `open_it` declares file `f` (help: declare `open_it` as an impure function) [LRM 4.1]",
+      "32:42: error[type-mismatch] expected a value of type COUNTER, found UNIVERSAL_INTEGER [LRM 9.1]",
+      "32:21: error[wrong-kind] a variable parameter of mode inout cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "37:5: error[type-mismatch] a variable of protected type COUNTER cannot be assigned (help: call its methods to change its state) [LRM 5.6.1]"}},
+    {"interface_rules.vhd", V::Vhdl2008,
+     {
+      "2:9: error[wrong-kind] a port of mode linkage cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "6:17: error[wrong-kind] a signal parameter cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "7:17: error[wrong-kind] a variable parameter of mode out cannot have a default value (help: remove the `:=` and its expression) [LRM 6.5.2]",
+      "8:17: error[wrong-kind] an interface file is of a file type, not INTEGER [LRM 6.5.2]",
+      "9:17: error[wrong-kind] a signal parameter cannot be declared `bus` [LRM 4.2.2.3]"}},
+    {"attribute_prefixes.vhd", V::Vhdl2008,
+     {
+      "11:10: error[wrong-kind] `'event` is an attribute of signals, and `v` is a variable [LRM 16.2]",
+      "12:10: error[wrong-kind] `'stable` is an attribute of signals, and `c` is a constant [LRM 16.2]",
+      "13:10: error[wrong-kind] `'driving` of In port `i` cannot be read [LRM 6.5.2]"}},
+    {"association_forms.vhd", V::Vhdl2008,
+     {
+      "12:25: error[association] port `o` of mode out gives its value to the actual: the actual cannot be a conversion (help: convert in the formal part instead: `conversion(o) => ...`) [LRM 6.5.7.1]",
+      "13:43: error[association] `o` is converted in the formal part, so its actual cannot be `open` (help: write `o => open` without the conversion) [LRM 6.5.7.1]",
+      "14:43: error[association] a positional association cannot follow a named one (help: name the formal of this actual too) [LRM 6.5.7.1]"}},
+    {"configuration_library.vhd", V::Vhdl2008,
+     {
+      "3:22: error[undeclared] no entity `nosuchlib.leaf` was analyzed into this library to configure [LRM 3.4.1]"}},
+    {"configuration_specs.vhd", V::Vhdl2008,
+     {
+      "4:1: error[wrong-kind] instance `u1` is an instance of component `c1`, not `c2` [LRM 7.3.1]",
+      "4:1: error[redeclaration] instance `u2` has more than one configuration specification [LRM 7.3.1]",
+      "4:1: error[misplaced] the configuration specification for `b1` is not in the declarative part of the block that holds instance `b1` [LRM 7.1]"}},
+};
+
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+    std::string name = info.param.file;
+    name = name.substr(0, name.find('.'));
+    std::erase(name, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Conformance, IllegalCode, ::testing::ValuesIn(kRows), row_name);
+
+}  // namespace
+}  // namespace vexa::sema::testing
