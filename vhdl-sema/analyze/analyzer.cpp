@@ -1,5 +1,6 @@
 #include "vhdl-sema/analyze/analyzer.h"
 
+#include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 
 namespace vexa::sema {

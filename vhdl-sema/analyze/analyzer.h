@@ -49,7 +49,8 @@ struct VisibleCache {
     }
 };
 
-struct ExprMemos;  // defined by the expression analysis
+struct ExprMemos;       // defined by the expression analysis
+struct HomographIndex;  // defined by declare.h
 
 // A loop whose body is being analysed: its label and the number next and exit name it by.
 struct LoopEntry {
@@ -89,6 +90,11 @@ struct Analyzer {
     std::vector<std::pair<TypeId, Span>> deferred_types;
     // Expression analysis: type candidates per syntax node, anonymous types per node.
     std::unique_ptr<ExprMemos> expr_memos;
+    // Whether each array base type declared in this unit before VHDL-2019 has a file
+    // subelement (the element check of the array types declared after it).
+    HashMap<TypeId, bool> arrays_holding_files;
+    // Summaries of long name lists for the homograph checks of `declare_checked`.
+    std::unique_ptr<HomographIndex> homographs;
     // While set, an incomplete type is accepted as a type mark (the designated subtype of an
     // access type).
     bool designated_subtype = false;

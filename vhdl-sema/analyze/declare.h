@@ -6,6 +6,21 @@
 
 namespace vexa::sema {
 
+// What the homograph checks need of one long name list of a region (overloads, the implicit
+// operations of many types), kept up to date as the list grows: the summarised prefix of the
+// list, its entries that are not overloadable and, once asked for, its subprograms by a hash of
+// their profile. Entries since removed from the list are skipped when read.
+struct NameSummary {
+    uint32_t covered = 0;
+    DeclId last;
+    bool profiles = false;
+    std::vector<DeclId> not_overloadable;
+    HashMap<uint64_t, SmallVec<DeclId, 1>> by_profile;
+};
+struct HomographIndex {
+    HashMap<std::pair<RegionId, Symbol>, NameSummary> names;
+};
+
 // Enters `decl` into `region` under `name` at the span of its name, after the homograph checks:
 // an explicit subprogram hides predefined operations of the same profile; a repeated
 // declaration is reported and still entered. Design units (Root and Library regions) get no

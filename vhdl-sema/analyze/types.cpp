@@ -217,6 +217,13 @@ bool discrete_index(const Db& db, TypeId t) {
     return c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer;
 }
 
+// Whether an element subtype has a file subelement; array types declared earlier in the unit
+// answer from the Analyzer's record, so that arrays nested n deep take n steps, not n^2.
+bool element_holds_file(Analyzer& a, TypeId element) {
+    if (const bool* known = a.arrays_holding_files.get(base_type(a.db, element))) return *known;
+    return type_contains_file(a.db, element);
+}
+
 std::optional<DeclId> array_type(Analyzer& a, const TypeContext& cx, const NodeRef& def) {
     Db& db = a.db;
     auto element_node = first_child_of_kind(def, NodeKind::SubtypeIndication);
@@ -225,9 +232,11 @@ std::optional<DeclId> array_type(Analyzer& a, const TypeContext& cx, const NodeR
     if (!element) return std::nullopt;
     auto list = first_child_of_kind(def, NodeKind::AssociationList);
     if (!list) return std::nullopt;
+    std::optional<bool> holds_file;
     if (a.version < VhdlVersion::Vhdl2019) {
         TypeKind k = base_kind(db, *element);
-        if (k == TypeKind::File || k == TypeKind::Protected || type_contains_file(db, *element))
+        holds_file = element_holds_file(a, *element);
+        if (k == TypeKind::File || k == TypeKind::Protected || *holds_file)
             diag_at_node(a, def, Rule::WrongKind,
                          "before VHDL-2019 an array's elements are not of file or protected types",
                          std::nullopt, "5.3.1");
@@ -308,9 +317,14 @@ std::optional<DeclId> array_type(Analyzer& a, const TypeContext& cx, const NodeR
             decl = declare_type(a, cx.name, add_type(db, std::move(sub)), cx.span);
         }
         register_new_type(a, base, cx.span);
+        if (holds_file) a.arrays_holding_files.insert_or_assign(base, *holds_file);
         return decl;
     }
-    return finish_type(a, cx, TypeDef{std::move(arr), cx.name});
+    std::optional<DeclId> decl = finish_type(a, cx, TypeDef{std::move(arr), cx.name});
+    if (decl && holds_file)
+        if (const TypeDeclData* t = db.decls[*decl].get_if<TypeDeclData>())
+            a.arrays_holding_files.insert_or_assign(base_type(db, t->type), *holds_file);
+    return decl;
 }
 
 std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const NodeRef& def,
