@@ -3,6 +3,8 @@
 
 #include "sim/value.h"
 
+#include "sim/scalar.h"
+
 #include <fmt/format.h>
 #include <cmath>
 #include <cstring>
@@ -81,13 +83,7 @@ ArrayElems vals_elems(std::vector<Value> vals) {
 
 int64_t as_int(const Value& v) {
     if (v.is_int()) return v.int_value();
-    if (v.is_real()) {
-        double r = v.real_value();
-        if (std::isnan(r)) return 0;
-        if (r >= 9223372036854775808.0) return INT64_MAX;
-        if (r <= -9223372036854775808.0) return INT64_MIN;
-        return static_cast<int64_t>(r);
-    }
+    if (v.is_real()) return real_to_int_trunc(v.real_value());
     wrong_kind("a discrete", v);
 }
 
