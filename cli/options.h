@@ -70,6 +70,11 @@ using CommandLine = std::variant<RunOptions, int>;
 CommandLine parse_command_line(std::span<const std::string> args, RunOptions options,
                                const Console& console);
 
+// The message for the first option of `options` whose stage this version does not have (the
+// option was given, and running without it would be a failure reported as success); none when
+// every option given can take effect.
+std::optional<std::string> unbuilt_option_message(const RunOptions& options);
+
 // The usage text with @PROG@ replaced, without a final newline.
 std::string usage_text(std::string_view program);
 

@@ -1,0 +1,55 @@
+#pragma once
+// The run of an elaborated design: the kernel in slices, the report lines after each slice, the
+// summary line and the exit code.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/program.h"
+
+namespace vexa::cli {
+
+using kernel::RunOutcome;
+
+// The steps of one run slice; the reports it added are printed before the next one starts.
+inline constexpr uint64_t kSliceSteps = 1000;
+
+// The three phase durations in milliseconds.
+struct PhaseTimes {
+    double analysis_ms = 0;
+    double elaboration_ms = 0;
+    double run_ms = 0;
+};
+
+// A duration in whole milliseconds: the nearest, a tie going to the even one.
+std::string ms_text(double ms);
+
+// Prints the entries from `shown` on, each as its line on standard output, and advances
+// `shown`; with `quiet` only the reports of severity error or failure.
+void print_reports(std::span<const kernel::ReportEntry> reports, uint64_t& shown, bool quiet,
+                   const Console& console);
+
+// 1 when the analysis failed, a recording failed, a stop gave a status other than 0, or a report
+// (a plain line counts as a note) is at or above `exit_level`; else 0.
+int run_exit_code(std::span<const kernel::ReportEntry> reports, Severity exit_level,
+                  bool analysis_failed, bool recording_failed, int64_t stop_status);
+
+// "simulation of {top} ended at {time} ({reason}); analysis {} ms, elaboration {} ms, run {} ms"
+std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome outcome,
+                         int64_t stop_status, const PhaseTimes& times);
+
+// Turns the kernel's result of one slice into the run's outcome or the error's text.
+using FinishSlice = std::function<std::expected<RunOutcome, std::string>(
+    std::expected<RunOutcome, kernel::KernelError>)>;
+
+// Runs the kernel in slices of kSliceSteps steps, not past `stop_time`, until a slice ends for
+// another reason than its budget; prints each slice's reports before the next slice.
+std::expected<RunOutcome, std::string> run_slices(kernel::Kernel& kernel, uint64_t stop_time,
+                                                  uint64_t& reports_shown, bool quiet,
+                                                  const Console& console, const FinishSlice& finish);
+
+}  // namespace vexa::cli

@@ -1,0 +1,210 @@
+#include "cli/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
+
+namespace vexa::cli {
+namespace {
+
+using kernel::ReportEntry;
+
+// A console whose standard output is read back as text.
+struct Captured {
+    Console console;
+    Captured() {
+        console.out = std::tmpfile();
+        console.err = std::tmpfile();
+    }
+    ~Captured() {
+        std::fclose(console.out);
+        std::fclose(console.err);
+    }
+    std::string out() {
+        std::fflush(console.out);
+        std::rewind(console.out);
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, console.out)) > 0) text.append(buf, n);
+        return text;
+    }
+};
+
+ReportEntry report(Severity severity, std::string message, uint64_t time = 0) {
+    ReportEntry e;
+    e.severity = severity;
+    e.message = std::move(message);
+    e.location = "t.vhd:3:12";
+    e.time = time;
+    return e;
+}
+
+ReportEntry plain(std::string message) {
+    ReportEntry e;
+    e.plain = true;
+    e.message = std::move(message);
+    return e;
+}
+
+TEST(RunReports, QuietKeepsErrorsAndFailuresOnly) {
+    std::vector<ReportEntry> reports = {report(Severity::Note, "n"), report(Severity::Warning, "w"),
+                                        plain("text"), report(Severity::Error, "e", 5'000'000),
+                                        report(Severity::Failure, "f", 1500)};
+    Captured all;
+    uint64_t shown = 0;
+    print_reports(reports, shown, false, all.console);
+    EXPECT_EQ(shown, 5u);
+    EXPECT_EQ(all.out(),
+              "0 (delta 0) t.vhd:3:12: note: n\n"
+              "0 (delta 0) t.vhd:3:12: warning: w\n"
+              "text\n"
+              "5 ns (delta 0) t.vhd:3:12: error: e\n"
+              "1.5 ps (delta 0) t.vhd:3:12: failure: f\n");
+    Captured quiet;
+    shown = 1;
+    print_reports(reports, shown, true, quiet.console);
+    EXPECT_EQ(shown, 5u);
+    EXPECT_EQ(quiet.out(),
+              "5 ns (delta 0) t.vhd:3:12: error: e\n"
+              "1.5 ps (delta 0) t.vhd:3:12: failure: f\n");
+}
+
+TEST(RunReports, ExitCodeRule) {
+    struct Case {
+        std::vector<ReportEntry> reports;
+        Severity exit_level;
+        bool analysis_failed;
+        bool recording_failed;
+        int64_t stop_status;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {{}, Severity::Error, false, false, 0, 0},
+        {{report(Severity::Warning, "w")}, Severity::Error, false, false, 0, 0},
+        {{report(Severity::Warning, "w")}, Severity::Warning, false, false, 0, 1},
+        {{report(Severity::Error, "e")}, Severity::Error, false, false, 0, 1},
+        {{report(Severity::Error, "e")}, Severity::Failure, false, false, 0, 0},
+        {{report(Severity::Failure, "f")}, Severity::Error, false, false, 0, 1},
+        // A plain line counts as a note.
+        {{plain("text")}, Severity::Note, false, false, 0, 1},
+        {{plain("text")}, Severity::Warning, false, false, 0, 0},
+        {{}, Severity::Error, true, false, 0, 1},
+        {{}, Severity::Error, false, true, 0, 1},
+        {{}, Severity::Error, false, false, 3, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(run_exit_code(c.reports, c.exit_level, c.analysis_failed, c.recording_failed, c.stop_status),
+                  c.code)
+            << "case " << i;
+    }
+}
+
+TEST(RunReports, SummaryLine) {
+    PhaseTimes times{12.4, 0.5, 2.5};
+    EXPECT_EQ(summary_line("work.hello", 5'000'000, RunOutcome::Finished, 0, times),
+              "simulation of work.hello ended at 5 ns (nothing left to simulate); analysis 12 ms, "
+              "elaboration 0 ms, run 2 ms");
+    EXPECT_EQ(summary_line("work.tb", 0, RunOutcome::StopTime, 0, {}),
+              "simulation of work.tb ended at 0 (stop time reached); analysis 0 ms, elaboration 0 ms, run 0 ms");
+    EXPECT_EQ(summary_line("work.tb", 1500, RunOutcome::Stopped, 0, {}),
+              "simulation of work.tb ended at 1.5 ps (stopped); analysis 0 ms, elaboration 0 ms, run 0 ms");
+    EXPECT_EQ(summary_line("work.tb", 1500, RunOutcome::Stopped, 3, {}),
+              "simulation of work.tb ended at 1.5 ps (stopped with status 3); analysis 0 ms, elaboration 0 ms, "
+              "run 0 ms");
+}
+
+TEST(RunReports, MillisecondsRoundToEven) {
+    EXPECT_EQ(ms_text(0.5), "0");
+    EXPECT_EQ(ms_text(1.5), "2");
+    EXPECT_EQ(ms_text(2.5), "2");
+    EXPECT_EQ(ms_text(2.5001), "3");
+    EXPECT_EQ(ms_text(1234.49), "1234");
+}
+
+// Reports its count every `every` activations and waits 1 fs, `limit` times.
+class Counter final : public kernel::KernelProcess {
+public:
+    Counter(uint64_t every, uint64_t limit) : every_(every), limit_(limit) {}
+    kernel::ProcessOutcome run(kernel::KernelState& st) override {
+        if (count_ % every_ == 0) kernel::push_report(st, Severity::Note, std::to_string(count_), "c.vhd:1:1");
+        if (++count_ == limit_) return kernel::ProcessOutcome::forever();
+        return kernel::ProcessOutcome::after(1);
+    }
+
+private:
+    uint64_t every_;
+    uint64_t limit_;
+    uint64_t count_ = 0;
+};
+
+kernel::Kernel counter_kernel(uint64_t every, uint64_t limit) {
+    kernel::KernelDesign d = kernel::new_kernel_design();
+    kernel::DesignProcess p;
+    p.name = ":t:counter";
+    p.body = std::make_unique<Counter>(every, limit);
+    kernel::append_process(d, std::move(p));
+    return std::move(*kernel::build_kernel(std::move(d)));
+}
+
+std::expected<RunOutcome, std::string> pass_through(std::expected<RunOutcome, kernel::KernelError> r) {
+    if (!r) return std::unexpected(r.error().message());
+    return *r;
+}
+
+TEST(RunSlices, EachSlicePrintsWhatItAddedBeforeTheNext) {
+    kernel::Kernel k = counter_kernel(1000, 2500);
+    Captured cap;
+    uint64_t shown = 0;
+    size_t slices = 0;
+    size_t reports_at_last_slice = 0;
+    FinishSlice finish = [&](std::expected<RunOutcome, kernel::KernelError> r) {
+        ++slices;
+        EXPECT_EQ(shown, reports_at_last_slice) << "slice " << slices;
+        reports_at_last_slice = k.state.reports.size();
+        return pass_through(std::move(r));
+    };
+    auto outcome = run_slices(k, kernel::kNever, shown, false, cap.console, finish);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, RunOutcome::Finished);
+    EXPECT_GE(slices, 3u);
+    EXPECT_EQ(shown, 3u);
+    EXPECT_EQ(cap.out(),
+              "0 (delta 0) c.vhd:1:1: note: 0\n"
+              "1 ps (delta 0) c.vhd:1:1: note: 1000\n"
+              "2 ps (delta 0) c.vhd:1:1: note: 2000\n");
+}
+
+TEST(RunSlices, AKernelErrorEndsTheRunWithItsText) {
+    kernel::Kernel k = counter_kernel(1, 10);
+    Captured cap;
+    uint64_t shown = 0;
+    FinishSlice failing = [](std::expected<RunOutcome, kernel::KernelError>) -> std::expected<RunOutcome, std::string> {
+        return std::unexpected(std::string("boom"));
+    };
+    auto outcome = run_slices(k, kernel::kNever, shown, false, cap.console, failing);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), "boom");
+}
+
+TEST(RunSlices, StopsAtTheStopTime) {
+    kernel::Kernel k = counter_kernel(1, 100);
+    Captured cap;
+    uint64_t shown = 0;
+    auto outcome = run_slices(k, 2, shown, false, cap.console, pass_through);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, RunOutcome::StopTime);
+    EXPECT_EQ(cap.out(),
+              "0 (delta 0) c.vhd:1:1: note: 0\n"
+              "1 fs (delta 0) c.vhd:1:1: note: 1\n"
+              "2 fs (delta 0) c.vhd:1:1: note: 2\n");
+}
+
+}  // namespace
+}  // namespace vexa::cli
