@@ -69,22 +69,29 @@ struct DiagnosticCounts {
     std::vector<std::string_view> compat_names;
 };
 
-// Prints the diagnostics recorded since the last call and lets them go, so that a run holds
-// the diagnostics of one file at a time.
+// Prints the diagnostics recorded since the last call and lets go of all but the errors, so that
+// a run holds the diagnostics of one file at a time; the errors stay at the head of the list for
+// elaboration, which refuses a top whose units failed.
 void print_new_diagnostics(const Console& console, sema::Design& design, DiagnosticCounts& counts) {
-    for (const sema::RecordedDiagnostic& d : design.diagnostics) {
+    std::vector<sema::RecordedDiagnostic>& list = design.diagnostics;
+    size_t kept = counts.errors;
+    for (size_t i = counts.errors; i < list.size(); ++i) {
+        const sema::RecordedDiagnostic& d = list[i];
         fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
         if (d.diagnostic.level != syntax::DiagLevel::Error) continue;
         ++counts.errors;
-        if (!is_compat_rule(d.diagnostic.rule)) continue;
-        ++counts.compat;
-        std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
-        if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) ==
-            counts.compat_names.end())
-            counts.compat_names.push_back(name);
+        if (is_compat_rule(d.diagnostic.rule)) {
+            ++counts.compat;
+            std::string_view name = syntax::rule_info(d.diagnostic.rule).name;
+            if (std::find(counts.compat_names.begin(), counts.compat_names.end(), name) ==
+                counts.compat_names.end())
+                counts.compat_names.push_back(name);
+        }
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
     }
-    design.diagnostics.clear();
-    design.diagnostics.shrink_to_fit();
+    list.resize(kept);
+    list.shrink_to_fit();
 }
 
 // The message of a run stopped by --max-memory.
@@ -216,8 +223,9 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         return outcome;
     }
 
+    outcome.ms = elapsed_ms(start);
     if (platform::env_switch("VEXA_PHASES")) {
-        fmt::print(console.err, "[analysis done in {:.0f} ms]\n", elapsed_ms(start));
+        fmt::print(console.err, "[analysis done in {:.0f} ms]\n", outcome.ms);
     }
     if (options.top) {
         outcome.top = *options.top;

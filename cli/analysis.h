@@ -21,6 +21,7 @@ struct AnalysisOutcome {
     std::optional<int> exit_code;  // set when the run ends with the analysis
     bool failed = false;           // errors that --keep-going let through
     std::string top;               // library.entity, or --top as given
+    double ms = 0;                 // how long the analysis took
     std::unique_ptr<sema::Design> design;  // for elaboration, when the run goes on
 
     AnalysisOutcome();

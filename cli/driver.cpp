@@ -5,6 +5,7 @@
 #include "api/project.h"
 #include "cli/analysis.h"
 #include "cli/options.h"
+#include "cli/run.h"
 #include "platform/env.h"
 
 namespace vexa::cli {
@@ -37,12 +38,7 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
 
     AnalysisOutcome analysis = run_analysis(options, console);
     if (analysis.exit_code) return *analysis.exit_code;
-
-    fmt::print(console.err,
-               "error: elaboration and simulation are not available yet; {} was analyzed "
-               "(--analyze-only analyzes without this message)\n",
-               analysis.top);
-    return 2;
+    return elaborate_and_run(std::move(analysis), options, console);
 }
 
 }  // namespace vexa::cli

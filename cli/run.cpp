@@ -1,9 +1,16 @@
 #include "cli/run.h"
 
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "api/simulation.h"
+#include "cli/analysis.h"
+#include "cli/options.h"
+#include "platform/env.h"
+#include "sim/interp/interp.h"
+#include "vhdl-sema/design.h"
 #include "wave/time_text.h"
 
 namespace vexa::cli {
@@ -58,6 +65,90 @@ std::expected<RunOutcome, std::string> run_slices(kernel::Kernel& kernel, uint64
         print_reports(kernel.state.reports, reports_shown, quiet, console);
         if (!outcome || *outcome != RunOutcome::Budget) return outcome;
     }
+}
+
+namespace {
+
+double elapsed_ms(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void print_phase(const Console& console, std::string_view phase, double ms) {
+    if (platform::env_switch("VEXA_PHASES")) fmt::print(console.err, "[{} done in {} ms]\n", phase, ms_text(ms));
+}
+
+// The messages of an elaboration that did not give a simulation.
+void print_elaboration_error(const api::ApiError& error, std::string_view top, const Console& console) {
+    if (std::holds_alternative<api::ApiError::Analysis>(error.detail)) {
+        fmt::print(console.err,
+                   "error: {} cannot be elaborated: it, or a design unit it uses, failed to analyze (the "
+                   "errors are above)\n",
+                   top);
+    } else if (const auto* elab = std::get_if<api::ApiError::Elaboration>(&error.detail)) {
+        for (const std::string& message : elab->messages) fmt::print(console.err, "error: {}\n", message);
+        fmt::print(console.err, "elaboration of {} failed\n", top);
+    } else {
+        fmt::print(console.err, "error: {}\n", error.display());
+    }
+}
+
+}  // namespace
+
+int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console) {
+    PhaseTimes times;
+    times.analysis_ms = analysis.ms;
+    const std::string top = analysis.top;
+
+    const auto elaboration_start = std::chrono::steady_clock::now();
+    std::expected<api::Simulation, api::ApiError> built =
+        api::build_simulation(std::move(analysis.design), top, options.generics, options.keep_going);
+    if (!built) {
+        print_elaboration_error(built.error(), top, console);
+        return 1;
+    }
+    api::Simulation& sim = *built;
+    kernel::Kernel& kernel = sim.kernel();
+    times.elaboration_ms = elapsed_ms(elaboration_start);
+
+    // The reports made while elaborating count with --elaborate-only too: a failing assertion
+    // there is a failure, never a success.
+    if (options.elaborate_only) {
+        print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
+        return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, false, 0);
+    }
+
+    if (sim.core.interp) {
+        sim.core.interp->stop_severity = static_cast<uint64_t>(options.stop_level);
+        sim.core.interp->ieee_warnings = options.ieee_warnings;
+    }
+    if (options.order_seed) kernel.order_policy = {kernel::OrderPolicyKind::Shuffle, *options.order_seed};
+    print_phase(console, "elaboration", times.elaboration_ms);
+
+    const auto run_start = std::chrono::steady_clock::now();
+    FinishSlice finish = [&](std::expected<RunOutcome, kernel::KernelError> slice)
+        -> std::expected<RunOutcome, std::string> {
+        std::expected<RunOutcome, api::ApiError> outcome = api::finish_run(sim, std::move(slice));
+        if (!outcome) return std::unexpected(outcome.error().display());
+        return *outcome;
+    };
+    std::expected<RunOutcome, std::string> outcome =
+        run_slices(kernel, options.stop_time, sim.reports_shown, options.quiet, console, finish);
+    if (!outcome) {
+        fmt::print(console.err, "error: {}\n", outcome.error());
+        return 1;
+    }
+    kernel::finish_kernel_stats(kernel);
+    if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
+    print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
+    times.run_ms = elapsed_ms(run_start);
+    print_phase(console, "run", times.run_ms);
+
+    const int64_t stop_status = 0;  // std.env.stop and finish come with the standard packages
+    if (!options.quiet && options.summary) {
+        const uint64_t end = *outcome == RunOutcome::StopTime ? options.stop_time : kernel.state.now;
+        fmt::print(console.out, "{}\n", summary_line(top, end, *outcome, stop_status, times));
+    }
+    return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, false, stop_status);
 }
 
 }  // namespace vexa::cli

@@ -13,6 +13,9 @@
 
 namespace vexa::cli {
 
+struct AnalysisOutcome;
+struct RunOptions;
+
 using kernel::RunOutcome;
 
 // The steps of one run slice; the reports it added are printed before the next one starts.
@@ -51,5 +54,8 @@ using FinishSlice = std::function<std::expected<RunOutcome, std::string>(
 std::expected<RunOutcome, std::string> run_slices(kernel::Kernel& kernel, uint64_t stop_time,
                                                   uint64_t& reports_shown, bool quiet,
                                                   const Console& console, const FinishSlice& finish);
+
+// Everything after the analysis: elaboration of the top, the run, the summary; the exit code.
+int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console);
 
 }  // namespace vexa::cli

@@ -2,6 +2,3 @@
 use work.nothing.all;
 entity unused is
 end entity;
-
-entity tb is
-end entity;

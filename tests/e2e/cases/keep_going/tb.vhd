@@ -1,0 +1,2 @@
+entity tb is
+end entity;
