@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "api/project.h"
+#include "cli/watchdog.h"
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -92,14 +93,6 @@ void print_new_diagnostics(const Console& console, sema::Design& design, Diagnos
     }
     list.resize(kept);
     list.shrink_to_fit();
-}
-
-// The message of a run stopped by --max-memory.
-std::string over_limit_message(uint64_t used, uint64_t limit) {
-    return fmt::format(
-        "the simulation uses {} MiB, over the --max-memory limit of {} MiB; stopped "
-        "(--max-memory 0 turns the limit off)",
-        used >> 20, limit >> 20);
 }
 
 // True when the process holds more than the limit; then the message is printed.

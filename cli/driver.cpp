@@ -6,6 +6,7 @@
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "cli/run.h"
+#include "cli/watchdog.h"
 #include "platform/env.h"
 
 namespace vexa::cli {
@@ -36,6 +37,7 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
         return 2;
     }
 
+    start_memory_watchdog(options.max_memory);
     AnalysisOutcome analysis = run_analysis(options, console);
     if (analysis.exit_code) return *analysis.exit_code;
     return elaborate_and_run(std::move(analysis), options, console);

@@ -1,0 +1,18 @@
+#pragma once
+// The --max-memory limit: a thread that ends the program with exit code 3 when the process holds
+// more memory than the limit.
+
+#include <cstdint>
+#include <string>
+
+namespace vexa::cli {
+
+// "the simulation uses {} MiB, over the --max-memory limit of {} MiB; stopped (...)"
+std::string over_limit_message(uint64_t used, uint64_t limit);
+
+// Starts the "max-memory" thread, which checks every 100 ms and, over the limit, prints the
+// error and ends the process with 3. No thread for a limit of 0, or when the process's memory
+// cannot be read or the thread cannot start (the run goes on without a limit).
+void start_memory_watchdog(uint64_t limit);
+
+}  // namespace vexa::cli
