@@ -1,0 +1,4 @@
+entity empty is end entity;
+architecture a of empty is
+begin
+end architecture;
