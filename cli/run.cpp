@@ -122,6 +122,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         sim.core.interp->ieee_warnings = options.ieee_warnings;
     }
     if (options.order_seed) kernel.order_policy = {kernel::OrderPolicyKind::Shuffle, *options.order_seed};
+    kernel.options.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
+    if (kernel.options.stats == kernel::KernelStats::ProcessTimes && !kernel.state.process_times)
+        kernel.state.process_times.emplace();
     print_phase(console, "elaboration", times.elaboration_ms);
 
     const auto run_start = std::chrono::steady_clock::now();
