@@ -374,6 +374,7 @@ Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     Rc<Interp> in = Rc<Interp>::make();
     in->db = &design->db;
     in->sources = sema::source_lines(*design);
+    in->has_return_identifiers = !design->db.return_subtypes.empty();
     in->design = std::move(design);
     Rc<Code> empty = Rc<Code>::make();
     empty->slots = Rc<SlotMap>::make();
