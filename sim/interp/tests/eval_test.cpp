@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/interp/eval_support.h"
+#include "sim/interp/tests/alloc_counter.h"
 #include "sim/interp/tests/eval_fixture.h"
 
 namespace vexa::sim {
@@ -220,6 +221,29 @@ TEST_F(EvalTest, AnInitialValueThatNeedsItselfFailsAndIsTriedAgain) {
     // Nothing of the failed evaluation was kept.
     caches_of(*interp_).resolving.erase(a);
     EXPECT_EQ(run_process(), (std::vector<std::string>{"2"}));
+}
+
+// The frequent kinds give scalar results without touching the heap: locals, constants,
+// arithmetic and relations, an element of a local array, a type's bound.
+TEST_F(EvalTest, ScalarResultsAllocateNothing) {
+    analyse(process_text(
+        "variable a : integer := 7; variable b : integer := 2; variable x : real := 1.5;\n"
+        "variable s : string(1 to 5) := \"hello\"; variable i : integer; variable r : real;\n"
+        "variable bo : boolean;",
+        "i := a + b * 3 - a / b;\n"
+        "r := x * 2.0 - 1.0;\n"
+        "bo := a > b and s(2) = 'e';\n"
+        "i := integer'high - a;"));
+    std::vector<std::string> first = run_process();
+    ASSERT_EQ(first, (std::vector<std::string>{"10", "2.0", "true", "2147483640"}));
+    ExecCtx c = ctx();
+    std::vector<const Lx*> values;
+    for (const CodeOp& op : code_->ops)
+        if (const auto* a = op.get_if<op::VarAssign>()) values.push_back(&a->value);
+    testing::AllocCounter counter;
+    for (int round = 0; round < 100; ++round)
+        for (const Lx* v : values) ASSERT_TRUE(eval_expr(c, *v, *frame_).has_value());
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 }  // namespace
