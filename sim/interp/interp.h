@@ -52,6 +52,8 @@ inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
 // invalid or out of range gives the default. A function call may run that many operations, a
 // process activation twice as many.
 uint64_t step_budget();
+// Replaces this thread's step budget (embedders and tests).
+void set_step_budget(uint64_t budget);
 // The parse behind `step_budget`, for any text.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
 // `VEXA_TRACE_OPS`: set (any value) turns on one "[op] " line per executed statement.
