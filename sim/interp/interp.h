@@ -21,6 +21,7 @@
 #include "platform/adt.h"
 #include "platform/hash_map.h"
 #include "sim/code.h"
+#include "sim/interp/eval_caches.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
@@ -51,6 +52,8 @@ inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
 // invalid or out of range gives the default. A function call may run that many operations, a
 // process activation twice as many.
 uint64_t step_budget();
+// Replaces this thread's step budget (embedders and tests).
+void set_step_budget(uint64_t budget);
 // The parse behind `step_budget`, for any text.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
 // `VEXA_TRACE_OPS`: set (any value) turns on one "[op] " line per executed statement.
@@ -235,11 +238,6 @@ struct AssertState {
     uint8_t read_severity = 2;
 };
 
-// Caches of expression evaluation whose types live with the evaluator; made by it on first use
-// (the deleter comes with the pointer, so this header needs no definition).
-struct EvalCaches;
-using EvalCachesPtr = std::unique_ptr<EvalCaches, void (*)(EvalCaches*)>;
-
 // The one interpreter state of a simulation, shared by its processes.
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
@@ -247,6 +245,7 @@ struct Interp : RcCounted {
     syntax::SourceLines sources;   // positions of the design's files, for locations
     Rc<Code> empty_code;
     bool trace_ops = false;
+    bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
     bool ieee_warnings = true;
     GcMode gc = GcMode::On;
 
@@ -257,12 +256,10 @@ struct Interp : RcCounted {
     platform::HashMap<DeclId, Rc<Code>> subprogram_codes;
     platform::HashMap<DeclId, bool> may_wait_cache;
     platform::HashMap<DeclId, Value> constant_values;
-    platform::HashMap<DeclId, Value> global_values;
-    platform::HashSet<DeclId> resolving;  // objects whose initial value is being evaluated
     bool has_elaborated_ranges = false;
-    platform::HashMap<ExprId, std::shared_ptr<const Lx>> lowered_exprs;
-    platform::HashMap<TypeId, Value> default_values;
-    EvalCachesPtr eval_caches{nullptr, nullptr};
+    // The caches of name resolution and run-time subtypes (global values, lowered expressions,
+    // constraint ranges, scalar ranges, default values).
+    EvalCaches eval_caches;
 
     platform::HashMap<SignalId, SignalId> driver_redirects;
     platform::HashMap<std::string, Rc<DeclScope>> instance_scopes;
