@@ -109,13 +109,18 @@ TEST_F(EvalTest, RangesSlicesAndIndexes) {
         "variable s : string(1 to 5) := \"hello\"; variable d : bit_vector(7 downto 0) := x\"A5\";\n"
         "variable i : integer := 3; variable j : integer := 3; variable c : character;\n"
         "variable b : bit;"
-        "variable t : string(1 to 3); variable v : bit_vector(3 downto 0);",
+        "variable t : string(1 to 3); variable v : bit_vector(3 downto 0);\n"
+        "alias hi : bit_vector(0 to 3) is d(7 downto 4); alias lo is d(3 downto 0);",
         {
             {"c := s(i);", "'l'"},
             {"c := s(i + 3);", "error: index 6 is out of the range 1 to 5"},
             {"t := s(2 to 4);", "\"ell\""},
             {"v := d(7 downto 4);", "\"1010\""},
             {"b := d(0);", "'1'"},
+            {"b := hi(1);", "'0'"},
+            {"b := hi(j + 1);", "error: index 4 is out of the alias's range"},
+            {"b := lo(0);", "'1'"},
+            {"v := hi;", "\"1010\""},
             {"i := d'left + d'right * 10 + d'length * 100;", "807"},
             {"i := s'high - s'low;", "4"},
             {"t := s(j + 1 to j + 3);", "error: slice bound 6 is out of the range 1 to 5"},
