@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
@@ -306,7 +307,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return fail("access values are not supported yet");
         }
         case LxTag::Aggregate:
-            return fail("aggregates are not supported yet");
+            return eval_aggregate(ctx, e.get_if<lx::Aggregate>()->elements, e.ty, {}, false, frame);
         case LxTag::Qualified: {
             EvalResult v = eval_expr(ctx, *e.get_if<lx::Qualified>()->operand, frame);
             if (!v) return v;
