@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "kernel/kernel.h"
 #include "platform/env.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"

@@ -30,6 +30,7 @@
 
 namespace vexa::kernel {
 struct KernelState;
+struct ReportEntry;
 }
 namespace vexa::sema {
 struct Design;
@@ -272,6 +273,8 @@ struct Interp : RcCounted {
 
     // Reports.
     AssertState asserts;
+    // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
+    std::vector<kernel::ReportEntry> pending_reports;
     uint64_t stop_severity = 3;
 
     Interp();
