@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "kernel/kernel.h"
 #include "platform/env.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"
@@ -24,9 +25,23 @@ uint64_t parse_step_budget(std::optional<std::string_view> text) {
     return v;
 }
 
+namespace {
+// Constant-initialised, so that reading it costs no initialisation guard.
+thread_local uint64_t t_step_budget = 0;
+thread_local bool t_step_budget_read = false;
+}  // namespace
+
 uint64_t step_budget() {
-    thread_local const uint64_t budget = parse_step_budget(platform::env_switch("VEXA_STEP_BUDGET"));
-    return budget;
+    if (!t_step_budget_read) [[unlikely]] {
+        t_step_budget = parse_step_budget(platform::env_switch("VEXA_STEP_BUDGET"));
+        t_step_budget_read = true;
+    }
+    return t_step_budget;
+}
+
+void set_step_budget(uint64_t budget) {
+    t_step_budget = budget;
+    t_step_budget_read = true;
 }
 
 bool trace_ops_setting() {

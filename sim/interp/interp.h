@@ -30,6 +30,7 @@
 
 namespace vexa::kernel {
 struct KernelState;
+struct ReportEntry;
 }
 namespace vexa::sema {
 struct Design;
@@ -52,6 +53,8 @@ inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
 // invalid or out of range gives the default. A function call may run that many operations, a
 // process activation twice as many.
 uint64_t step_budget();
+// Replaces this thread's step budget (embedders and tests).
+void set_step_budget(uint64_t budget);
 // The parse behind `step_budget`, for any text.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
 // `VEXA_TRACE_OPS`: set (any value) turns on one "[op] " line per executed statement.
@@ -270,6 +273,8 @@ struct Interp : RcCounted {
 
     // Reports.
     AssertState asserts;
+    // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
+    std::vector<kernel::ReportEntry> pending_reports;
     uint64_t stop_severity = 3;
 
     Interp();

@@ -1,0 +1,250 @@
+// Expression evaluation through the front end: scalar arithmetic of every kind with its run-time
+// errors, concatenation, ranges, string literals, conditions and names.
+
+#include "sim/interp/eval.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/interp/eval_support.h"
+#include "sim/interp/tests/alloc_counter.h"
+#include "sim/interp/tests/eval_fixture.h"
+
+namespace vexa::sim {
+namespace {
+
+using testing::EvalFixture;
+
+// One assignment of a process body and what it gives.
+struct Case {
+    std::string stmt;
+    std::string want;
+};
+
+class EvalTest : public EvalFixture {
+protected:
+    // Runs the statements after the declarations and compares line by line.
+    void check(std::string_view decls, const std::vector<Case>& cases,
+               std::string_view arch_decls = "") {
+        std::string stmts;
+        for (const Case& c : cases) stmts += c.stmt + "\n";
+        analyse(process_text(decls, stmts, arch_decls));
+        std::vector<std::string> got = run_process();
+        ASSERT_EQ(got.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(got[i], cases[i].want) << cases[i].stmt;
+    }
+};
+
+TEST_F(EvalTest, IntegerArithmeticAndItsErrors) {
+    check(
+        "variable a : integer := 7; variable b : integer := 2; variable z : integer := 0;\n"
+        "variable big : integer := integer'high; variable r : integer;\n"
+        "variable n : natural; variable s : integer range -5 to 5;",
+        {
+            {"r := a + b;", "9"},
+            {"r := a - b * 3;", "1"},
+            {"r := a / b;", "3"},
+            {"r := (-a) / b;", "-3"},
+            {"r := (-a) mod b;", "1"},
+            {"r := (-a) rem b;", "-1"},
+            {"r := a mod (-b);", "-1"},
+            {"r := a ** b;", "49"},
+            {"r := abs (-a);", "7"},
+            {"r := a / z;", "error: division by zero"},
+            {"r := a mod z;", "error: division by zero in mod"},
+            {"r := a rem z;", "error: division by zero in rem"},
+            {"r := big + 1;",
+             "error: value 2147483648 is out of the range of subtype INTEGER (-2147483648 to "
+             "2147483647)"},
+            {"n := b - a;", "error: value -5 is out of the range of subtype NATURAL (0 to 2147483647)"},
+            {"s := a;", "error: value 7 is out of the range of subtype INTEGER (-5 to 5)"},
+            {"r := a ** (-1);", "error: negative exponent -1 for an integer power"},
+        });
+}
+
+TEST_F(EvalTest, RealPhysicalAndEnumerationArithmetic) {
+    check(
+        "variable x : real := 1.5; variable y : real := 0.0; variable r : real;\n"
+        "variable t : time := 2 ns; variable u : time; variable i : integer;\n"
+        "variable c : character := 'a'; variable k : character; variable bo : boolean;\n"
+        "variable p : real range 0.0 to 1.0;",
+        {
+            {"r := x * 2.0 + 1.0;", "4.0"},
+            {"r := x / y;", "error: division by zero"},
+            {"p := x;", "error: value 1.500000e+00 is out of the range of subtype REAL (0.000000e+00 to "
+             "1.000000e+00)"},
+            {"u := t * 3;", "6000000 fs"},
+            {"u := t / 2;", "1000000 fs"},
+            {"i := t / 1 ps;", "2000"},
+            {"u := t * 1.5;", "3000000 fs"},
+            {"k := character'succ(c);", "'b'"},
+            {"k := character'pred(nul);",
+             "error: value at position -1 is out of the range of subtype CHARACTER (0 to 255)"},
+            {"bo := c < 'b' and t > 1 ns;", "true"},
+            {"bo := c = 'b' or x >= 1.5;", "true"},
+            {"i := integer(x);", "2"},
+            {"i := integer(-2.5);", "-3"},
+            {"r := real(i);", "-3.0"},
+        });
+}
+
+TEST_F(EvalTest, ConcatenationTakesTheIndexSubtypeBounds) {
+    check(
+        "variable s : string(1 to 5) := \"hello\"; variable e : string(5 to 4);\n"
+        "variable bv : bit_vector(7 downto 0) := x\"0F\"; variable w : bit_vector(0 to 9);\n"
+        "variable n : integer := 6;\n"
+        "constant ss : string := s & s; constant ee : string := e & e;",
+        {
+            {"report s & \", sum is \" & integer'image(n);", "hello, sum is 6"},
+            {"report \"ab\" & 'c' & \"d\";", "abcd"},
+            {"report e & 'x';", "x"},
+            {"w := bv & \"11\";", "\"0000111111\""},
+            {"report integer'image(ss'left) & integer'image(ss'length);", "110"},
+            {"report integer'image(ee'left) & \" \" & integer'image(ee'length);", "5 0"},
+        });
+}
+
+TEST_F(EvalTest, RangesSlicesAndIndexes) {
+    check(
+        "variable s : string(1 to 5) := \"hello\"; variable d : bit_vector(7 downto 0) := x\"A5\";\n"
+        "variable i : integer := 3; variable j : integer := 3; variable c : character;\n"
+        "variable b : bit;"
+        "variable t : string(1 to 3); variable v : bit_vector(3 downto 0);",
+        {
+            {"c := s(i);", "'l'"},
+            {"c := s(i + 3);", "error: index 6 is out of the range 1 to 5"},
+            {"t := s(2 to 4);", "\"ell\""},
+            {"v := d(7 downto 4);", "\"1010\""},
+            {"b := d(0);", "'1'"},
+            {"i := d'left + d'right * 10 + d'length * 100;", "807"},
+            {"i := s'high - s'low;", "4"},
+            {"t := s(j + 1 to j + 3);", "error: slice bound 6 is out of the range 1 to 5"},
+            {"t := s(1 to j + 1);",
+             "error: length mismatch: a value of length 4 for subtype STRING of length 3"},
+        });
+}
+
+TEST_F(EvalTest, ImageAndValueRoundTrips) {
+    check(
+        "type color is (red, green, blue); variable k : color := green;\n"
+        "variable i : integer; variable c : color; variable x : real; variable t : time;\n"
+        "variable bo : boolean;",
+        {
+            {"report integer'image(-42) & color'image(k) & boolean'image(true);",
+             "-42greentrue"},
+            {"report character'image('x') & real'image(2.5) & time'image(5 ns);",
+             "'x'2.55000000 fs"},
+            {"i := integer'value(\" \" & HT & \"12 \" & CR);", "12"},
+            {"c := color'value(\"BLUE\");", "blue"},
+            {"x := real'value(\"2.5e1\");", "25.0"},
+            {"t := time'value(\"3 ns\");", "3000000 fs"},
+            {"bo := boolean'value(integer'image(1));", "error: \"1\" is not a value of type BOOLEAN"},
+            {"i := color'pos(blue) + color'pos(color'val(1));", "3"},
+            {"c := color'succ(blue);", "error: value at position 3 is out of the range of subtype COLOR (0 to 2)"},
+            {"c := color'leftof(green);", "red"},
+            {"i := natural'value(\"-1\");",
+             "error: value -1 is out of the range of subtype NATURAL (0 to 2147483647)"},
+        });
+}
+
+TEST_F(EvalTest, ScalarBoundsOfTypes) {
+    check(
+        "type down is range 10 downto 1; subtype small is integer range -3 to 3;\n"
+        "variable i : integer; variable x : real; variable bo : boolean;",
+        {
+            {"i := integer(down'left) * 100 + integer(down'right);", "1001"},
+            {"i := integer(down'high - down'low);", "9"},
+            {"bo := down'ascending;", "false"},
+            {"i := small'low + small'high + small'pos(2);", "2"},
+            {"x := real'high;", "1.7976931348623157e+308"},
+            {"i := integer'left;", "-2147483648"},
+        });
+}
+
+TEST_F(EvalTest, ShortCircuitAndConditionalEvaluation) {
+    // The right operands would fail: a short circuit never evaluates them.
+    check(
+        "variable z : integer := 0; variable bo : boolean;",
+        {
+            {"bo := z /= 0 and 10 / z = 1;", "false"},
+            {"bo := z = 0 or 10 / z = 1;", "true"},
+            {"bo := z /= 0 nand 10 / z = 1;", "true"},
+            {"bo := z = 0 nor 10 / z = 1;", "false"},
+            {"bo := z = 0 and 10 / z = 1;", "error: division by zero"},
+        });
+}
+
+TEST_F(EvalTest, NullStringLiteralsMoveOffTheFirstIndex) {
+    analyse(process_text(
+        "type idx is (i0, i1, i2); type arr is array (idx range <>) of character;\n"
+        "type one is (only); type arr1 is array (one range <>) of character;\n"
+        "constant e0 : string := \"\"; constant e1 : arr := \"\"; constant e2 : arr1 := \"\";",
+        "report integer'image(e0'left) & integer'image(e0'length);\n"
+        "report idx'image(e1'left) & integer'image(e1'length);"));
+    EXPECT_EQ(run_process(),
+              (std::vector<std::string>{
+                  "error: a null string literal needs an index type with at least two values (LRM "
+                  "9.3.2)",
+                  "10", "i10"}));
+}
+
+TEST_F(EvalTest, PackageConstantsElaborateOnFirstUse) {
+    analyse(
+        "package pk is\n"
+        "  constant a : integer := 40;\n"
+        "  constant b : integer := a + 2;\n"
+        "  constant s : string := \"pk\" & integer'image(b);\n"
+        "end package;\n"
+        "use work.pk.all;\n" +
+        process_text("variable i : integer;", "i := b; report s;"));
+    EXPECT_EQ(run_process(), (std::vector<std::string>{"42", "pk42"}));
+}
+
+TEST_F(EvalTest, AnInitialValueThatNeedsItselfFailsAndIsTriedAgain) {
+    analyse(
+        "package pk is\n"
+        "  constant a : integer := 1;\n"
+        "  constant b : integer := a + 1;\n"
+        "end package;\n"
+        "use work.pk.all;\n" +
+        process_text("variable i : integer;", "i := b;"));
+    // As while a's own initial value is being evaluated (legal VHDL reaches this only through
+    // function calls).
+    sema::DeclId a = sema::DeclId::none();
+    for (uint32_t i = 0; i < db().decls.size(); ++i)
+        if (db().text(db().decls[sema::DeclId(i)].name) == "a" &&
+            db().decls[sema::DeclId(i)].kind() == sema::DeclKind::Object)
+            a = sema::DeclId(i);
+    caches_of(*interp_).resolving[a] = true;
+    EXPECT_EQ(run_process(), (std::vector<std::string>{
+                                 "error: initial value of `b`: the value of `a` depends on itself"}));
+    // Nothing of the failed evaluation was kept.
+    caches_of(*interp_).resolving.erase(a);
+    EXPECT_EQ(run_process(), (std::vector<std::string>{"2"}));
+}
+
+// The frequent kinds give scalar results without touching the heap: locals, constants,
+// arithmetic and relations, an element of a local array, a type's bound.
+TEST_F(EvalTest, ScalarResultsAllocateNothing) {
+    analyse(process_text(
+        "variable a : integer := 7; variable b : integer := 2; variable x : real := 1.5;\n"
+        "variable s : string(1 to 5) := \"hello\"; variable i : integer; variable r : real;\n"
+        "variable bo : boolean;",
+        "i := a + b * 3 - a / b;\n"
+        "r := x * 2.0 - 1.0;\n"
+        "bo := a > b and s(2) = 'e';\n"
+        "i := integer'high - a;"));
+    std::vector<std::string> first = run_process();
+    ASSERT_EQ(first, (std::vector<std::string>{"10", "2.0", "true", "2147483640"}));
+    ExecCtx c = ctx();
+    std::vector<const Lx*> values;
+    for (const CodeOp& op : code_->ops)
+        if (const auto* a = op.get_if<op::VarAssign>()) values.push_back(&a->value);
+    testing::AllocCounter counter;
+    for (int round = 0; round < 100; ++round)
+        for (const Lx* v : values) ASSERT_TRUE(eval_expr(c, *v, *frame_).has_value());
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
+}  // namespace vexa::sim
