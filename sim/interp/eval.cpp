@@ -88,8 +88,58 @@ EvalResult index_once(Value prefix, const Value& index) {
     return index_array(prefix, as_int(index));
 }
 
+// The element at alias index `i` of `a`, the object of an alias whose own index range is `r`
+// (none: the object's range).
+EvalResult alias_element(const std::optional<RangeValue>& r, int64_t i, const Array& a) {
+    uint64_t p = 0;
+    if (!r) {
+        int64_t d = 0;
+        bool over = a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &d)
+                                     : __builtin_sub_overflow(a.left, i, &d);
+        if (over || d < 0 || static_cast<uint64_t>(d) >= a.length())
+            return fail(fmt::format("index {} is out of the alias's range", i));
+        p = static_cast<uint64_t>(d);
+    } else {
+        p = r->dir == Dir::To ? uint64_t(i) - uint64_t(r->left) : uint64_t(r->left) - uint64_t(i);
+        const uint64_t d = r->dir == Dir::To ? uint64_t(r->right) - uint64_t(r->left)
+                                             : uint64_t(r->left) - uint64_t(r->right);
+        const uint64_t len = d >= uint64_t(INT64_MAX) ? 0 : d + 1;
+        if (p >= len) return fail(fmt::format("index {} is out of the alias's range", i));
+    }
+    if (p >= a.length()) return fail("the alias is longer than its object");
+    return array_get(a, p);
+}
+
+// One index through an alias of an array object: the alias's own index range decides.
+EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Frame& frame) {
+    EvalResult i = eval_expr(ctx, index, frame);
+    if (!i) return i;
+    std::optional<RangeValue> r;
+    bool recorded = false;
+    for (const auto& [decl, range] : frame.alias_ranges)
+        if (decl == alias.decl) {
+            r = range;
+            recorded = true;
+            break;
+        }
+    if (!recorded) {
+        auto tr = type_range(ctx, alias.target->ty, frame);
+        if (!tr) return fail(std::move(tr.error()));
+        r = *tr;
+    }
+    EvalResult target = eval_expr(ctx, *alias.target, frame);
+    if (!target) return target;
+    return alias_element(r, as_int(*i), as_array(*target));
+}
+
 EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     const Lx& prefix = *x.prefix;
+    if (x.indexes.size() == 1 && prefix.tag() == LxTag::Alias) {
+        const auto& alias = *prefix.get_if<lx::Alias>();
+        const sema::Db& db = db_of(ctx);
+        if (db.types[sema::base_type(db, alias.target->ty)].get_if<sema::ArrayDef>())
+            return alias_index(ctx, alias, x.indexes[0], frame);
+    }
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
         EvalResult i = eval_expr(ctx, x.indexes[0], frame);
         if (!i) return i;

@@ -9,22 +9,6 @@
 
 namespace vexa::sim {
 
-namespace {
-template <class T>
-EvalCaches& held_caches(T& c) {
-    if constexpr (std::is_same_v<T, EvalCaches>) {
-        return c;
-    } else {
-        if (!c) c = T(new EvalCaches(), [](EvalCaches* p) { delete p; });
-        return *c;
-    }
-}
-}  // namespace
-
-EvalCaches& caches_of(Interp& interp) {
-    return held_caches(interp.eval_caches);
-}
-
 std::optional<Value> frame_lookup_decl(const Frame& frame, DeclId decl) {
     if (frame.scope)
         if (std::optional<Value> v = scope_lookup_decl(*frame.scope, decl)) return v;

@@ -57,8 +57,9 @@ protected:
         return {};
     }
 
-    // One line per variable assignment and report, in order: the assigned value's image (as
-    // 'IMAGE writes it), the report's text, or "error: " and the message. Declarations give
+    // One line per variable assignment, report and loop, in order: the assigned value's image
+    // (as 'IMAGE writes it), the report's text, the loop's range ("1 to 3"), or "error: " and
+    // the message. Declarations give
     // their variables their initial values; other statements are skipped.
     std::vector<std::string> run(const Rc<Code>& code_ref) {
         ExecCtx c = ctx();
@@ -89,6 +90,11 @@ protected:
                 }
                 out.push_back(composite_image(db(), a->target.ty, *v));
                 scope_set_slot(*frame_->scope, local->slot, std::move(*v));
+            } else if (const auto* f = op.get_if<op::ForInit>()) {
+                RangeResult r = eval_range(c, f->range, *frame_);
+                out.push_back(r ? std::to_string(r->left) + " " + std::string(dir_text(r->dir)) +
+                                      " " + std::to_string(r->right)
+                                : "error: " + r.error());
             } else if (const auto* r = op.get_if<op::Report>()) {
                 EvalResult v = eval_expr(c, r->report, *frame_);
                 out.push_back(v ? value_bytes(*v) : "error: " + v.error());
