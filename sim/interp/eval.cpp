@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
@@ -88,8 +89,58 @@ EvalResult index_once(Value prefix, const Value& index) {
     return index_array(prefix, as_int(index));
 }
 
+// The element at alias index `i` of `a`, the object of an alias whose own index range is `r`
+// (none: the object's range).
+EvalResult alias_element(const std::optional<RangeValue>& r, int64_t i, const Array& a) {
+    uint64_t p = 0;
+    if (!r) {
+        int64_t d = 0;
+        bool over = a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &d)
+                                     : __builtin_sub_overflow(a.left, i, &d);
+        if (over || d < 0 || static_cast<uint64_t>(d) >= a.length())
+            return fail(fmt::format("index {} is out of the alias's range", i));
+        p = static_cast<uint64_t>(d);
+    } else {
+        p = r->dir == Dir::To ? uint64_t(i) - uint64_t(r->left) : uint64_t(r->left) - uint64_t(i);
+        const uint64_t d = r->dir == Dir::To ? uint64_t(r->right) - uint64_t(r->left)
+                                             : uint64_t(r->left) - uint64_t(r->right);
+        const uint64_t len = d >= uint64_t(INT64_MAX) ? 0 : d + 1;
+        if (p >= len) return fail(fmt::format("index {} is out of the alias's range", i));
+    }
+    if (p >= a.length()) return fail("the alias is longer than its object");
+    return array_get(a, p);
+}
+
+// One index through an alias of an array object: the alias's own index range decides.
+EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Frame& frame) {
+    EvalResult i = eval_expr(ctx, index, frame);
+    if (!i) return i;
+    std::optional<RangeValue> r;
+    bool recorded = false;
+    for (const auto& [decl, range] : frame.alias_ranges)
+        if (decl == alias.decl) {
+            r = range;
+            recorded = true;
+            break;
+        }
+    if (!recorded) {
+        auto tr = type_range(ctx, alias.target->ty, frame);
+        if (!tr) return fail(std::move(tr.error()));
+        r = *tr;
+    }
+    EvalResult target = eval_expr(ctx, *alias.target, frame);
+    if (!target) return target;
+    return alias_element(r, as_int(*i), as_array(*target));
+}
+
 EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     const Lx& prefix = *x.prefix;
+    if (x.indexes.size() == 1 && prefix.tag() == LxTag::Alias) {
+        const auto& alias = *prefix.get_if<lx::Alias>();
+        const sema::Db& db = db_of(ctx);
+        if (db.types[sema::base_type(db, alias.target->ty)].get_if<sema::ArrayDef>())
+            return alias_index(ctx, alias, x.indexes[0], frame);
+    }
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
         EvalResult i = eval_expr(ctx, x.indexes[0], frame);
         if (!i) return i;
@@ -170,7 +221,18 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
-// The kinds that the small entry does not handle.
+// Operands left to right; two scalars try the relation and arithmetic shortcut first.
+EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const auto& b = *e.get_if<lx::Binary>();
+    EvalResult x = eval_expr(ctx, *b.a, frame);
+    if (!x) return x;
+    EvalResult y = eval_expr(ctx, *b.b, frame);
+    if (!y) return y;
+    if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
+    return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
+}
+
+// Every kind; the small entry hands over the kinds it does not handle itself.
 EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
     switch (e.tag()) {
         case LxTag::Const:
@@ -197,15 +259,8 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Name:
             return eval_name(ctx, e.get_if<lx::Name>()->decl, frame);
-        case LxTag::Binary: {
-            const auto& b = *e.get_if<lx::Binary>();
-            EvalResult x = eval_expr(ctx, *b.a, frame);
-            if (!x) return x;
-            EvalResult y = eval_expr(ctx, *b.b, frame);
-            if (!y) return y;
-            if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
-            return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
-        }
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
         case LxTag::Concat:
             return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
         case LxTag::ShortCircuit: {
@@ -256,7 +311,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return fail("access values are not supported yet");
         }
         case LxTag::Aggregate:
-            return fail("aggregates are not supported yet");
+            return eval_aggregate(ctx, e.get_if<lx::Aggregate>()->elements, e.ty, {}, false, frame);
         case LxTag::Qualified: {
             EvalResult v = eval_expr(ctx, *e.get_if<lx::Qualified>()->operand, frame);
             if (!v) return v;
@@ -308,15 +363,8 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (v && (v->is_int() || v->is_real())) return std::move(*v);
             break;
         }
-        case LxTag::Binary: {
-            const auto& b = *e.get_if<lx::Binary>();
-            EvalResult x = eval_expr(ctx, *b.a, frame);
-            if (!x) return x;
-            EvalResult y = eval_expr(ctx, *b.b, frame);
-            if (!y) return y;
-            if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
-            return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
-        }
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
         case LxTag::Concat:
             return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
         case LxTag::Index:

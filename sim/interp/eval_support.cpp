@@ -5,25 +5,10 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
+#include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 
 namespace vexa::sim {
-
-namespace {
-template <class T>
-EvalCaches& held_caches(T& c) {
-    if constexpr (std::is_same_v<T, EvalCaches>) {
-        return c;
-    } else {
-        if (!c) c = T(new EvalCaches(), [](EvalCaches* p) { delete p; });
-        return *c;
-    }
-}
-}  // namespace
-
-EvalCaches& caches_of(Interp& interp) {
-    return held_caches(interp.eval_caches);
-}
 
 std::optional<Value> frame_lookup_decl(const Frame& frame, DeclId decl) {
     if (frame.scope)
@@ -80,9 +65,7 @@ std::expected<std::optional<RealRangeValue>, std::string> FrameHost::real_type_r
 }
 
 void FrameHost::report_error(std::string_view message) {
-    // Reports of the predefined operators go with the running process's reports once the
-    // interpreter takes them; until then they are dropped.
-    (void)message;
+    emit_report(ctx_, kernel::Severity::Error, std::string(message), std::string());
 }
 
 }  // namespace vexa::sim

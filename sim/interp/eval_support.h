@@ -23,9 +23,11 @@ inline Interp& interp_of(ExecCtx& ctx) {
     return ctx.interp;
 }
 
-EvalCaches& caches_of(Interp& interp);
+inline EvalCaches& caches_of(Interp& interp) {
+    return interp.eval_caches;
+}
 inline EvalCaches& caches_of(ExecCtx& ctx) {
-    return caches_of(ctx.interp);
+    return ctx.interp.eval_caches;
 }
 
 // A slot of the frame's scope; none when empty.

@@ -13,6 +13,7 @@
 #include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/image.h"
+#include "sim/interp/aggregate.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/types.h"
@@ -57,8 +58,9 @@ protected:
         return {};
     }
 
-    // One line per variable assignment and report, in order: the assigned value's image (as
-    // 'IMAGE writes it), the report's text, or "error: " and the message. Declarations give
+    // One line per variable assignment, report and loop, in order: the assigned value's image
+    // (as 'IMAGE writes it), the report's text, the loop's range ("1 to 3"), or "error: " and
+    // the message. Declarations give
     // their variables their initial values; other statements are skipped.
     std::vector<std::string> run(const Rc<Code>& code_ref) {
         ExecCtx c = ctx();
@@ -81,7 +83,7 @@ protected:
             } else if (const auto* a = op.get_if<op::VarAssign>()) {
                 const auto* local = a->target.get_if<lx::Local>();
                 VEXA_CHECK(local != nullptr, "test assignments go to whole variables");
-                EvalResult v = eval_expr(c, a->value, *frame_);
+                EvalResult v = eval_with_target(c, a->value, a->target, *frame_);
                 if (v) v = fit_to_subtype(c, std::move(*v), a->target.ty, *frame_);
                 if (!v) {
                     out.push_back("error: " + v.error());
@@ -89,6 +91,11 @@ protected:
                 }
                 out.push_back(composite_image(db(), a->target.ty, *v));
                 scope_set_slot(*frame_->scope, local->slot, std::move(*v));
+            } else if (const auto* f = op.get_if<op::ForInit>()) {
+                RangeResult r = eval_range(c, f->range, *frame_);
+                out.push_back(r ? std::to_string(r->left) + " " + std::string(dir_text(r->dir)) +
+                                      " " + std::to_string(r->right)
+                                : "error: " + r.error());
             } else if (const auto* r = op.get_if<op::Report>()) {
                 EvalResult v = eval_expr(c, r->report, *frame_);
                 out.push_back(v ? value_bytes(*v) : "error: " + v.error());

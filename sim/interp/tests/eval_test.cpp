@@ -109,13 +109,18 @@ TEST_F(EvalTest, RangesSlicesAndIndexes) {
         "variable s : string(1 to 5) := \"hello\"; variable d : bit_vector(7 downto 0) := x\"A5\";\n"
         "variable i : integer := 3; variable j : integer := 3; variable c : character;\n"
         "variable b : bit;"
-        "variable t : string(1 to 3); variable v : bit_vector(3 downto 0);",
+        "variable t : string(1 to 3); variable v : bit_vector(3 downto 0);\n"
+        "alias hi : bit_vector(0 to 3) is d(7 downto 4); alias lo is d(3 downto 0);",
         {
             {"c := s(i);", "'l'"},
             {"c := s(i + 3);", "error: index 6 is out of the range 1 to 5"},
             {"t := s(2 to 4);", "\"ell\""},
             {"v := d(7 downto 4);", "\"1010\""},
             {"b := d(0);", "'1'"},
+            {"b := hi(1);", "'0'"},
+            {"b := hi(j + 1);", "error: index 4 is out of the alias's range"},
+            {"b := lo(0);", "'1'"},
+            {"v := hi;", "\"1010\""},
             {"i := d'left + d'right * 10 + d'length * 100;", "807"},
             {"i := s'high - s'low;", "4"},
             {"t := s(j + 1 to j + 3);", "error: slice bound 6 is out of the range 1 to 5"},
@@ -221,6 +226,121 @@ TEST_F(EvalTest, AnInitialValueThatNeedsItselfFailsAndIsTriedAgain) {
     // Nothing of the failed evaluation was kept.
     caches_of(*interp_).resolving.erase(a);
     EXPECT_EQ(run_process(), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(EvalTest, LoopRangesOfEveryForm) {
+    check(
+        "type m2 is array (1 to 2, 0 to 3) of bit; variable m : m2;\n"
+        "variable s : string(1 to 5); variable d : bit_vector(7 downto 0);\n"
+        "variable e : string(1 to 0); variable n : integer := 3;\n"
+        "type rr is record l, r : integer; dn : boolean; end record;",
+        {
+            {"for k in 10 downto n loop end loop;", "10 downto 3"},
+            {"for k in n to 1 loop end loop;", "3 to 1"},
+            {"for k in s'range loop end loop;", "1 to 5"},
+            {"for k in d'reverse_range loop end loop;", "0 to 7"},
+            {"for k in e'range loop end loop;", "1 to 0"},
+            {"for k in m'range(2) loop end loop;", "0 to 3"},
+            {"for k in m2'reverse_range(2) loop end loop;", "3 downto 0"},
+            {"for k in character loop end loop;", "0 to 255"},
+            {"for k in boolean'reverse_range loop end loop;", "1 downto 0"},
+        });
+}
+
+TEST_F(EvalTest, DefaultValuesOfEveryKind) {
+    check(
+        "subtype ce is character range 'c' to 'e'; type m2 is array (1 to 2, 1 to 3) of bit;\n"
+        "type rec is record a : natural; b : ce; c : real; end record;\n"
+        "subtype r10 is real range 0.0 to 10.0;\n"
+        "variable i : integer; variable n : natural; variable c : ce; variable m : m2;\n"
+        "variable s : string(1 to 3); variable x : r10; variable r : rec; variable t : time;\n"
+        "variable i2 : integer; variable n2 : natural; variable c2 : ce; variable m3 : m2;\n"
+        "variable s2 : string(1 to 3); variable x2 : r10; variable r2 : rec; variable t2 : time;",
+        {
+            {"i2 := i;", "-2147483648"},
+            {"n2 := n;", "0"},
+            {"c2 := c;", "'c'"},
+            {"m3 := m;", "(('0','0','0'),('0','0','0'))"},
+            {"s2 := s;", "\"nulnulnul\""},
+            {"x2 := x;", "0.0"},
+            {"r2 := r;", "(0,'c',-1.7976931348623157e+308)"},
+            {"t2 := t;", "-9223372036854775808 fs"},
+        });
+}
+
+TEST_F(EvalTest, ArraysTakeTheBoundsOfTheirSubtype) {
+    check(
+        "variable s : string(1 to 4) := \"abcd\"; variable u : string(5 to 8);\n"
+        "variable d : string(8 downto 5); variable e : string(1 to 0); variable z : string(5 downto 6);\n"
+        "variable c : character; variable i : integer;",
+        {
+            {"u := s;", "\"abcd\""},
+            {"i := u'left;", "5"},
+            {"c := u(5);", "'a'"},
+            {"d := s;", "\"abcd\""},
+            {"c := d(8);", "'a'"},
+            {"e := z;", "\"\""},
+            {"i := e'left;", "1"},
+        });
+}
+
+TEST_F(EvalTest, TypeConversions) {
+    check(
+        "subtype idx is integer range 1 to 10; type uv is array (idx range <>) of bit;\n"
+        "type big_vec is array (natural range <>) of bit;\n"
+        "variable v0 : big_vec(0 to 7); variable v3 : big_vec(3 to 10); variable v5 : big_vec(5 to 12);\n"
+        "variable w : uv(1 to 8); variable t : time := 1 ns; variable i : integer;\n"
+        "variable x : real := 2.5; variable n : natural;",
+        {
+            {"w := uv(v0);", "error: index 0 of the value converted to UV is outside its index range 1 to 10"},
+            {"w := uv(v3);", "\"00000000\""},
+            {"w := uv(v5);", "error: index 12 of the value converted to UV is outside its index range 1 to 10"},
+            {"i := integer(real(t / 1 ps) * 1.5);", "1500"},
+            {"n := natural(-x);", "error: value -3 is out of the range of subtype NATURAL (0 to 2147483647)"},
+        });
+}
+
+TEST_F(EvalTest, Aggregates) {
+    check(
+        "type rec is record a : integer; b : character; c : boolean; end record;\n"
+        "type m2 is array (1 to 2, 5 downto 4) of character;\n"
+        "variable d : bit_vector(7 downto 0); variable s : string(1 to 3); variable r : rec;\n"
+        "variable v : integer_vector(0 to 3); variable w : bit_vector(0 to 7);\n"
+        "variable m : m2; variable n : integer := 5; variable i : integer; variable ch : character;\n"
+        "variable b4 : bit_vector(0 to 3) := \"1100\"; variable v2 : integer_vector(0 to n - 2);\n"
+        "constant c3 : string := (1 => 'a', 3 => 'c', 2 => 'b');\n"
+        "constant cd : string := (3 downto 1 => 'x');",
+        {
+            {"d := (others => '1');", "\"11111111\""},
+            {"i := d'left;", "7"},
+            {"s := ('x', 'y', 'z');", "\"xyz\""},
+            {"r := (b => 'q', a => 3, others => false);", "(3,'q',false)"},
+            {"r := (1, 'w', true);", "(1,'w',true)"},
+            {"v := (0 => 1, others => 0);", "(1,0,0,0)"},
+            {"v2 := (5 => 1, others => 0);", "error: aggregate index 5 is outside 0 to 3"},
+            {"v := (1 to 2 => 7, 2 => 9, others => 0);", "(0,7,9,0)"},
+            {"v := (0 => 1, 1 => 2);", "error: length mismatch: a value of length 2 for subtype INTEGER_VECTOR of length 4"},
+            {"w := (b4, b4);", "\"11001100\""},
+            {"w := (0 to 4 => b4, others => '0');",
+             "error: an element of length 4 does not match its range choice of length 5"},
+            {"m := (\"ab\", \"cd\");", "(('a','b'),('c','d'))"},
+            {"ch := m(2, 4);", "'d'"},
+            {"m := (\"ab\", \"cde\");", "error: a row of 3 elements where the aggregate's dimension has 2"},
+            {"report c3 & integer'image(c3'left) & cd & integer'image(cd'left);", "abc1xxx1"},
+        });
+}
+
+// An operator that reports (the matching ordering of '-') reports as the running process
+// and still gives its value.
+TEST_F(EvalTest, OperatorReportsGoToTheKernel) {
+    analyse("library ieee; use ieee.std_logic_1164.all;\n" +
+            process_text("variable a : std_ulogic := '-'; variable r : std_ulogic;",
+                         "r := a ?< '1';"));
+    EXPECT_EQ(run_process(), (std::vector<std::string>{"'X'"}));
+    ASSERT_EQ(kernel_.reports.size(), 1u);
+    EXPECT_EQ(kernel_.reports[0].severity, kernel::Severity::Error);
+    EXPECT_EQ(kernel_.reports[0].message,
+              "STD_LOGIC_1164: '-' operand for matching ordering operator");
 }
 
 // The frequent kinds give scalar results without touching the heap: locals, constants,
