@@ -81,12 +81,22 @@ TEST_F(ProcessRun, ArrayElementsAndSlices) {
 architecture a of top is begin
   p: process
     type iv is array (natural range <>) of integer;
-    variable v : iv(0 to 3);
+    variable v : iv(0 to 3) := (others => 7);
     variable s : string(1 to 5) := "hello";
     variable k : integer := 4;
+    type rec is record a : integer; b : string(1 to 2); end record;
+    variable r : rec;
   begin
+    r.a := 3;
+    r.b := "xy";
+    r.b(2) := 'z';
+    assert r.a = 3 and r.b = "xz" report "record store";
     for i in v'range loop v(i) := i * i; end loop;
     s(1) := 'j';
+    v(0 to 1) := (5, 6);
+    assert v(0) = 5 and v(1) = 6 and v(2) = 4 report "slice store";
+    v := (others => 0);
+    assert v(3) = 0;
     s(4 to 5) := "ly";
     report integer'image(v(3)) & " " & s;
     v(k) := 1;
@@ -97,8 +107,8 @@ end architecture;
           {"p"});
     Lines got = run();
     ASSERT_EQ(got.size(), 2u) << got[0];
-    EXPECT_EQ(got[0], "0 (delta 0) t.vhd:12:12: note: 9 jelly");
-    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:13:5] index 4 is out of the range 0 to 3 (in process p)");
+    EXPECT_EQ(got[0], "0 (delta 0) t.vhd:22:12: note: 0 jelly");
+    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:23:5] index 4 is out of the range 0 to 3 (in process p)");
 }
 
 TEST_F(ProcessRun, ProcessesInterleaveThroughTimedWaits) {
