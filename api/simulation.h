@@ -34,7 +34,7 @@ struct ApiError {
     struct RuleLevel {  // the message alone
         std::string message;
     };
-    struct Analysis {};  // "analysis failed"
+    struct Analysis {};   // "analysis failed"
     struct Elaboration {  // "elaboration failed: " and the messages joined with "; "
         std::vector<std::string> messages;
     };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/elab/model.h"
+#include "sim/rc.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::kernel {
@@ -43,8 +44,8 @@ struct SimulationCore {
     GenericOverrides generic_overrides;
     syntax::RuleOverrides rule_overrides;
     std::vector<FileLines> files;
-    std::shared_ptr<const sema::Db> db;
-    std::shared_ptr<Interp> interp;
+    std::shared_ptr<const sema::Db> db;  // the analysed database, shared with the interpreter
+    Rc<Interp> interp;
     // How many entries at the head of the kernel's report list elaboration made (its warnings,
     // then the reports of evaluations); a run prints them with its first slice.
     uint32_t elaboration_reports = 0;
@@ -61,9 +62,11 @@ using ElabResult = std::expected<SimulationCore, std::vector<std::string>>;
 // overrides stay) and elaborates `top` with the overrides.
 ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides);
 
-// The elaboration proper, from a shared database and the files' line tables.
-ElabResult elaborate_design(std::shared_ptr<const sema::Db> db, std::vector<FileLines> files,
-                            std::string_view top, const GenericOverrides& overrides,
+// The elaboration proper. `design` holds the analysed database and the file table the
+// interpreter locates positions with; the files' line tables go into the result.
+ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
+                            std::vector<FileLines> files, std::string_view top,
+                            const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides);
 
 }  // namespace vexa::sim

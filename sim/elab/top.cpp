@@ -8,17 +8,11 @@
 
 #include "vhdl-sema/config_records.h"
 #include "vhdl-sema/db.h"
+#include "vhdl-sema/tree_views.h"
 
 namespace vexa::sim {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string no_unit(std::string_view top) {
     return fmt::format("no entity or configuration `{}` was analyzed", top);
@@ -31,7 +25,7 @@ std::string no_architecture(std::string_view top) {
 }  // namespace
 
 std::expected<TopUnit, std::string> find_top_unit(const sema::Db& db, std::string_view top) {
-    const std::string name = ascii_lower(top);
+    const std::string name = sema::ascii_lower(top);
     std::optional<std::string_view> lib_part;
     std::string_view unit_part = name;
     if (size_t dot = name.find('.'); dot != std::string::npos) {

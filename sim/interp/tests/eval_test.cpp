@@ -330,6 +330,19 @@ TEST_F(EvalTest, Aggregates) {
         });
 }
 
+// An operator that reports (the matching ordering of '-') reports as the running process
+// and still gives its value.
+TEST_F(EvalTest, OperatorReportsGoToTheKernel) {
+    analyse("library ieee; use ieee.std_logic_1164.all;\n" +
+            process_text("variable a : std_ulogic := '-'; variable r : std_ulogic;",
+                         "r := a ?< '1';"));
+    EXPECT_EQ(run_process(), (std::vector<std::string>{"'X'"}));
+    ASSERT_EQ(kernel_.reports.size(), 1u);
+    EXPECT_EQ(kernel_.reports[0].severity, kernel::Severity::Error);
+    EXPECT_EQ(kernel_.reports[0].message,
+              "STD_LOGIC_1164: '-' operand for matching ordering operator");
+}
+
 // The frequent kinds give scalar results without touching the heap: locals, constants,
 // arithmetic and relations, an element of a local array, a type's bound.
 TEST_F(EvalTest, ScalarResultsAllocateNothing) {
