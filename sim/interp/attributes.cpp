@@ -19,10 +19,6 @@ using sema::Db;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 constexpr std::string_view kAttrNames[] = {
     "Left",      "Right",      "High",         "Low",       "Length",      "Ascending",
     "Image",     "Value",      "Pos",          "Val",       "Succ",        "Pred",
@@ -60,10 +56,6 @@ Value bound_attribute(AttrKind kind, const RangeValue& r) {
         default:
             return Value::of_int(to);
     }
-}
-
-RangeValue array_bounds(const Array& a) {
-    return {a.left, a.dir, a.right()};
 }
 
 int64_t operand_int(const Value& v) {
@@ -298,24 +290,8 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
         if (!dv) return dv;
         const int64_t n = as_int(*dv);
         if (n >= 2) {
-            // Walk n - 1 levels down the prefix value.
-            std::optional<Value> v = prefix;
-            for (int64_t i = 1; i < n && v; ++i) {
-                if (!v->is_array()) {
-                    v.reset();
-                    break;
-                }
-                const Array& arr = v->array();
-                if (arr.length() > 0) {
-                    Value next = array_get(arr, 0);
-                    v = std::move(next);
-                } else if (arr.row) {
-                    Value next = *arr.row;
-                    v = std::move(next);
-                } else {
-                    v.reset();
-                }
-            }
+            std::optional<Value> v;
+            if (prefix) v = descend_dimensions(*prefix, static_cast<uint64_t>(n - 1));
             RangeValue b;
             if (v && v->is_array()) {
                 b = array_bounds(v->array());

@@ -18,10 +18,6 @@ using sema::DeclKind;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 bool is_dir_separator(std::string_view name) {
     constexpr std::string_view kName = "dir_separator";
     if (name.size() != kName.size()) return false;
