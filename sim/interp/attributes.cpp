@@ -218,25 +218,6 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
                             kAttrNames[static_cast<unsigned>(kind)]));
 }
 
-namespace {
-
-// The prefix value of a range attribute: an object's value, a signal's shape with its bounds
-// (without reading the signal), else the prefix expression's value.
-EvalResult attribute_prefix_value(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
-    EvalResult named = resolve_name_expr(ctx, prefix, frame);
-    if (named) {
-        if (named->is_signal()) {
-            const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
-        }
-        return object_value(ctx, std::move(*named));
-    }
-    if (named.error() != kNotAName) return named;
-    return eval_expr(ctx, prefix, frame);
-}
-
-}  // namespace
-
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {
     const auto kind_no = static_cast<unsigned>(a.attr);
     bool named = false;
@@ -273,7 +254,7 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
                     break;
             }
         } else {
-            EvalResult v = kind_no <= 5 ? attribute_prefix_value(ctx, p, frame)
+            EvalResult v = kind_no <= 5 ? eval_attribute_prefix(ctx, p, frame)
                                         : eval_expr(ctx, p, frame);
             if (!v) return v;
             prefix = std::move(*v);

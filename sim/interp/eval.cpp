@@ -373,26 +373,6 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
 // ---------------------------------------------------------------------------------------------
 // Ranges
 
-namespace {
-
-// The value whose 'RANGE an array-attribute range takes: the object when the prefix names one
-// (a signal gives its bounds without being read), else the prefix's value.
-EvalResult range_prefix_value(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
-    EvalResult named = resolve_name_expr(ctx, prefix, frame);
-    if (named) {
-        if (named->is_signal()) {
-            const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
-            return read_signal_value(ctx, s);
-        }
-        return object_value(ctx, std::move(*named));
-    }
-    if (named.error() != kNotAName) return named;
-    return eval_expr(ctx, prefix, frame);
-}
-
-}  // namespace
-
 RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
     if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
         EvalResult l = eval_expr(ctx, x->left, frame);
@@ -402,7 +382,7 @@ RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
         return RangeValue{as_int(*l), x->dir, as_int(*h)};
     }
     if (const auto* x = std::get_if<lx::OfArray>(&r.kind)) {
-        EvalResult p = range_prefix_value(ctx, x->prefix, frame);
+        EvalResult p = eval_attribute_prefix(ctx, x->prefix, frame);
         if (!p) return fail(std::move(p.error()));
         if (std::optional<Value> v = descend_dimensions(std::move(*p), x->dim)) {
             RangeValue b = array_bounds(as_array(*v));

@@ -133,6 +133,19 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
     }
 }
 
+EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
+    EvalResult named = resolve_name_expr(ctx, prefix, frame);
+    if (named) {
+        if (named->is_signal()) {
+            const SignalRef& s = named->signal();
+            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
+        }
+        return object_value(ctx, std::move(*named));
+    }
+    if (named.error() != kNotAName) return named;
+    return eval_expr(ctx, prefix, frame);
+}
+
 std::shared_ptr<const Lx> lowered_expr(Interp& interp, sema::ExprId e) {
     EvalCaches& caches = caches_of(interp);
     if (const auto* found = caches.lowered_exprs.find(e)) return *found;
