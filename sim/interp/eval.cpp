@@ -22,10 +22,6 @@ using sema::Db;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 bool truth(const Value& v) {
     return as_int(v) != 0;
 }
@@ -102,10 +98,7 @@ EvalResult alias_element(const std::optional<RangeValue>& r, int64_t i, const Ar
         p = static_cast<uint64_t>(d);
     } else {
         p = r->dir == Dir::To ? uint64_t(i) - uint64_t(r->left) : uint64_t(r->left) - uint64_t(i);
-        const uint64_t d = r->dir == Dir::To ? uint64_t(r->right) - uint64_t(r->left)
-                                             : uint64_t(r->left) - uint64_t(r->right);
-        const uint64_t len = d >= uint64_t(INT64_MAX) ? 0 : d + 1;
-        if (p >= len) return fail(fmt::format("index {} is out of the alias's range", i));
+        if (p >= range_length(*r)) return fail(fmt::format("index {} is out of the alias's range", i));
     }
     if (p >= a.length()) return fail("the alias is longer than its object");
     return array_get(a, p);
@@ -380,34 +373,6 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
 // ---------------------------------------------------------------------------------------------
 // Ranges
 
-namespace {
-
-RangeValue reversed(const RangeValue& r) {
-    return {r.right, r.dir == Dir::To ? Dir::Downto : Dir::To, r.left};
-}
-
-RangeValue array_bounds(const Array& a) {
-    return {a.left, a.dir, a.right()};
-}
-
-// The value whose 'RANGE an array-attribute range takes: the object when the prefix names one
-// (a signal gives its bounds without being read), else the prefix's value.
-EvalResult range_prefix_value(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
-    EvalResult named = resolve_name_expr(ctx, prefix, frame);
-    if (named) {
-        if (named->is_signal()) {
-            const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
-            return read_signal_value(ctx, s);
-        }
-        return object_value(ctx, std::move(*named));
-    }
-    if (named.error() != kNotAName) return named;
-    return eval_expr(ctx, prefix, frame);
-}
-
-}  // namespace
-
 RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
     if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
         EvalResult l = eval_expr(ctx, x->left, frame);
@@ -417,31 +382,10 @@ RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
         return RangeValue{as_int(*l), x->dir, as_int(*h)};
     }
     if (const auto* x = std::get_if<lx::OfArray>(&r.kind)) {
-        EvalResult p = range_prefix_value(ctx, x->prefix, frame);
+        EvalResult p = eval_attribute_prefix(ctx, x->prefix, frame);
         if (!p) return fail(std::move(p.error()));
-        Value v = std::move(*p);
-        bool walked = true;
-        for (uint32_t i = 0; i < x->dim; ++i) {
-            if (!v.is_array()) {
-                walked = false;
-                break;
-            }
-            const Array& a = v.array();
-            if (a.length() > 0) {
-                Value next = array_get(a, 0);
-                v = std::move(next);
-            } else if (a.row) {
-                Value next = *a.row;
-                v = std::move(next);
-            } else {
-                walked = false;
-                break;
-            }
-        }
-        if (walked) {
-            if (!v.is_array())
-                VEXA_CHECK(false, fmt::format("expected an array value, found {}", debug_text(v)));
-            RangeValue b = array_bounds(v.array());
+        if (std::optional<Value> v = descend_dimensions(std::move(*p), x->dim)) {
+            RangeValue b = array_bounds(as_array(*v));
             return x->reverse ? reversed(b) : b;
         }
         auto rs = array_index_ranges(ctx, x->prefix.ty, frame);
