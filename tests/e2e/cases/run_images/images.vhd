@@ -26,6 +26,7 @@ begin
     report "character attributes: " & character'image(character'succ('a')) & " " & character'image(character'val(65)) & " " & integer'image(character'pos(character'high));
     report "integer attributes: " & integer'image(integer'succ(41)) & " " & integer'image(integer'pred(0)) & " " & integer'image(natural'low) & " " & integer'image(positive'pos(9));
     report "time attributes: " & integer'image(time'pos(1 ns)) & " " & time'image(time'val(42));
+    report "real forms: " & real'image(1.0e20) & " " & real'image(-2.5e-7) & " " & real'image(real'value(real'image(1.0e-300)));
     wait;
   end process;
 end architecture;
