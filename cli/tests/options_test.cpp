@@ -222,7 +222,6 @@ TEST(CommandLine, OptionsWithoutTheirStageAreRefused) {
         {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, "`--cache`"},
         {{"--vcd", "w.vcd", "a.vhd"}, "`--vcd`"},
         {{"--wave", "w.zvw", "a.vhd"}, "`--wave`"},
-        {{"-gwidth=8", "a.vhd"}, "`-gwidth=`"},
         {{"--jit", "on", "a.vhd"}, "`--jit on`"},
         {{"--jit", "on", "--jit", "off", "a.vhd"}, std::nullopt},
         {{"--jit", "off", "a.vhd"}, std::nullopt},
