@@ -101,6 +101,6 @@ void BM_WaitingProcesses(benchmark::State& state) {
     state.counters["ns_per_activation"] = benchmark::Counter(
         activations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WaitingProcesses)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitingProcesses)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
