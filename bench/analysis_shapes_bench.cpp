@@ -103,4 +103,9 @@ void shapes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_AnalyzeShape)->Apply(shapes)->Unit(benchmark::kMillisecond)->Iterations(1);
+// CPU time of the whole process: the analysis thread's time counts.
+BENCHMARK(BM_AnalyzeShape)
+    ->Apply(shapes)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
