@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -135,12 +136,35 @@ const Row kRows[] = {
     {"return_when_19.vhd", V::Vhdl2019,
      {
       "5:5: error[type-mismatch] a return statement in a function has an expression [LRM 10.13]"}},
+    {"attribute_parameters.vhd", V::Vhdl2008,
+     {
+      "6:35: error[type-mismatch] `'length` needs an array as its prefix, not CELL, which is not yet fully declared [LRM 16.2]",
+      "10:43: error[type-mismatch] the parameter of `'val` is of an integer type, not UNIVERSAL_REAL [LRM 16.2]",
+      "11:26: error[type-mismatch] `'image` needs a scalar type as its prefix, not BIT_VECTOR [LRM 16.2]",
+      "12:24: error[type-mismatch] `'succ` needs a discrete or physical type as its prefix, not REAL [LRM 16.2]",
+      "13:26: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "14:27: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "15:27: error[type-mismatch] `'length` needs an array as its prefix, not NATURAL [LRM 16.2]",
+      "16:34: error[syntax] a range is not written in parentheses (help: remove the parentheses) [LRM 5.2.1]"}},
+    {"attribute_parameters.vhd", V::Vhdl2019,
+     {
+      "6:35: error[type-mismatch] `'length` needs an array as its prefix, not CELL, which is not yet fully declared [LRM 16.2]",
+      "10:43: error[type-mismatch] the parameter of `'val` is of an integer type, not UNIVERSAL_REAL [LRM 16.2]",
+      "12:24: error[type-mismatch] `'succ` needs a discrete or physical type as its prefix, not REAL [LRM 16.2]",
+      "13:26: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "14:27: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "16:34: error[syntax] a range is not written in parentheses (help: remove the parentheses) [LRM 5.2.1]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
     std::string name = info.param.file;
     name = name.substr(0, name.find('.'));
     std::erase(name, '_');
+    // A file analysed at a second version names that version.
+    if (!std::isdigit(static_cast<unsigned char>(name.back()))) {
+        if (info.param.version == VhdlVersion::Vhdl1993) name += "93";
+        if (info.param.version == VhdlVersion::Vhdl2019) name += "19";
+    }
     return name;
 }
 

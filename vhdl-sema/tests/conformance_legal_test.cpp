@@ -91,6 +91,7 @@ const std::vector<LegalRow>& rows() {
          {"anchors_body.vhd:7:28: error[type-mismatch] the body of `f` does not repeat its declaration's specification (help: write the parameter list as the declaration does (the same names, modes, groupings and defaults)) [LRM 4.10]"}},
         {"alias_enum_literal.vhd", V08, false, {}},
         {"alias_enum_literal.vhd", V93, false, {}},
+        {"attribute_prefixes_2019.vhd", V19, false, {}},
     };
     return table;
 }
