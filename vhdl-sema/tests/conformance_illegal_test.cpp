@@ -154,6 +154,13 @@ const Row kRows[] = {
       "13:26: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
       "14:27: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
       "16:34: error[syntax] a range is not written in parentheses (help: remove the parentheses) [LRM 5.2.1]"}},
+    {"purity_through_calls.vhd", V::Vhdl2008,
+     {
+      "63:7: error[misplaced] a subprogram of a protected type body cannot contain a wait statement [LRM 10.2]",
+      "33:5: error[wrong-kind] pure function `pure_count` calls procedure `count_hit`, which names signal `level`, declared outside `pure_count` (help: declare `pure_count` as an impure function) [LRM 4.3]",
+      "38:5: error[wrong-kind] pure function `pure_indirect` calls procedure `indirect`, which through `count_hit` names signal `level`, declared outside `pure_indirect` (help: declare `pure_indirect` as an impure function) [LRM 4.3]",
+      "43:5: error[misplaced] function `waits` calls procedure `pause`, which reaches a wait statement [LRM 10.2]",
+      "67:7: error[misplaced] protected method `stall` calls procedure `pause`, which reaches a wait statement [LRM 10.2]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
