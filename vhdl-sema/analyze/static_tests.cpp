@@ -211,10 +211,8 @@ std::optional<DeclId> expr_alias_decl(const Analyzer& a, ExprId expr) {
 bool is_fully_constrained(const Db& db, TypeId t) {
     // Iterative over array element types; records recurse once per element level.
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
-        if (const SubtypeDef* s = db.types[t].get_if<SubtypeDef>()) {
+        if (const SubtypeDef* s = db.types[t].get_if<SubtypeDef>())
             if (s->constraint.kind == ConstraintKind::Record) return true;
-            if (s->constraint.kind == ConstraintKind::Index && s->constraint.element) return true;
-        }
         TypeId b = base_type(db, t);
         const TypeDef& def = db.types[b];
         if (const RecordDef* rec = def.get_if<RecordDef>()) {
@@ -224,20 +222,23 @@ bool is_fully_constrained(const Db& db, TypeId t) {
         }
         const ArrayDef* arr = def.get_if<ArrayDef>();
         if (!arr) return true;
-        const Constraint* first = nullptr;
+        // An `open` index range keeps the parent's: the ranges come from the one constraint
+        // of the chain that gives them all.
+        bool indexes_known = false;
         bool element_constrained = false;
         for (TypeId u = t;;) {
             const SubtypeDef* s = db.types[u].get_if<SubtypeDef>();
             if (!s) break;
             if (s->constraint.kind == ConstraintKind::Index) {
-                if (!first) first = &s->constraint;
+                const auto& rs = s->constraint.indexes;
+                if (!rs.empty() && std::all_of(rs.begin(), rs.end(),
+                                               [](const auto& r) { return r.has_value(); }))
+                    indexes_known = true;
                 if (s->constraint.element) element_constrained = true;
             }
             u = s->parent;
         }
-        if (!first) return false;
-        for (const auto& r : first->indexes)
-            if (!r) return false;
+        if (!indexes_known) return false;
         if (element_constrained) return true;
         t = arr->element;
     }

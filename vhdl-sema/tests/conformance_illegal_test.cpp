@@ -161,6 +161,13 @@ const Row kRows[] = {
       "38:5: error[wrong-kind] pure function `pure_indirect` calls procedure `indirect`, which through `count_hit` names signal `level`, declared outside `pure_indirect` (help: declare `pure_indirect` as an impure function) [LRM 4.3]",
       "43:5: error[misplaced] function `waits` calls procedure `pause`, which reaches a wait statement [LRM 10.2]",
       "67:7: error[misplaced] protected method `stall` calls procedure `pause`, which reaches a wait statement [LRM 10.2]"}},
+    {"aggregates_partial.vhd", V::Vhdl2008,
+     {
+      "9:22: error[wrong-kind] a signal needs a fully constrained subtype, and BYTES is not one (help: constrain it, or use VHDL-2019, where the initial value gives the bounds) [LRM 6.4.2.3]",
+      "10:18: error[wrong-kind] the elements of `BYTES` are constrained already: they take no constraint (help: write `open` for the element constraint, or constrain the base type) [LRM 5.3.2.2]",
+      "22:10: error[association] an aggregate with `others` takes its bounds from its context, and STRING here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
+      "23:16: error[association] an aggregate with `others` takes its bounds from its context, and BIT_VECTOR here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
+      "24:5: error[assignment-target] a range choice in an aggregate target names a slice, so its element is an array name, not a single element (help: give each element its own index choice) [LRM 10.5.2.1]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {

@@ -92,6 +92,7 @@ const std::vector<LegalRow>& rows() {
         {"alias_enum_literal.vhd", V08, false, {}},
         {"alias_enum_literal.vhd", V93, false, {}},
         {"attribute_prefixes_2019.vhd", V19, false, {}},
+        {"others_contexts.vhd", V08, false, {}},
     };
     return table;
 }
