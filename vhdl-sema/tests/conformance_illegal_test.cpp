@@ -168,6 +168,10 @@ const Row kRows[] = {
       "22:10: error[association] an aggregate with `others` takes its bounds from its context, and STRING here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
       "23:16: error[association] an aggregate with `others` takes its bounds from its context, and BIT_VECTOR here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
       "24:5: error[assignment-target] a range choice in an aggregate target names a slice, so its element is an array name, not a single element (help: give each element its own index choice) [LRM 10.5.2.1]"}},
+    {"case_choice_constants.vhd", V::Vhdl2008,
+     {
+      "17:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]",
+      "18:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
