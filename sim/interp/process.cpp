@@ -73,7 +73,7 @@ namespace {
 [[gnu::always_inline]] inline std::optional<ProcessOutcome> suspend(ProcessState& p,
                                                                     kernel::KernelState& k,
                                                                     const WaitRequest& r,
-                                                                    std::string& error) {
+                                                                    const char*& error) {
     VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
     if (p.info.has_sensitivity) [[unlikely]] {
         error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
@@ -127,9 +127,9 @@ namespace {
 
 std::expected<ProcessOutcome, std::string> suspend_at_wait(ProcessState& p, ExecCtx& ctx,
                                                            const WaitRequest& r) {
-    std::string error;
+    const char* error = nullptr;
     if (std::optional<ProcessOutcome> out = suspend(p, ctx.kernel, r, error)) return *out;
-    return std::unexpected(std::move(error));
+    return std::unexpected(std::string(error));
 }
 
 namespace {
@@ -182,8 +182,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         f.region = p.info.region;
         p.frames.push_back(std::move(f));
     } else if (p.wait) {
-        if (std::optional<ProcessOutcome> again = test_saved_wait(p, ctx)) return *again;
-        if (p.dead) return ProcessOutcome::forever();
+        if (!p.wait->condition_code || p.wait->has_trigger) {
+            p.wait.reset();
+        } else {
+            if (std::optional<ProcessOutcome> again = test_saved_wait(p, ctx)) return *again;
+            if (p.dead) return ProcessOutcome::forever();
+        }
     }
 
     const uint64_t budget = step_budget();
@@ -210,10 +214,10 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 continue;
             case StepOutcome::Kind::Wait: {
-                std::string error;
+                const char* error = nullptr;
                 if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, error))
                     return *w;
-                return fail_process(p, kernel, located(p, std::move(error)));
+                return fail_process(p, kernel, located(p, error));
             }
             case StepOutcome::Kind::Call: {
                 const CodeOp& op = top.code->ops.at(out.call_op);
