@@ -383,7 +383,12 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 // The interpreter
 
 Interp::Interp() = default;
-Interp::~Interp() = default;
+Interp::~Interp() {
+    if (gc == GcMode::Check) {
+        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n", gc_collections,
+                   gc_reclaimed);
+    }
+}
 
 Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     VEXA_CHECK(design != nullptr, "an interpreter has a design");

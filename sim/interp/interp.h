@@ -250,6 +250,9 @@ struct Interp : RcCounted {
     bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;
     GcMode gc = GcMode::On;
+    // The collector's work, for the "check" summary written when the interpreter is released.
+    uint64_t gc_collections = 0;
+    uint64_t gc_reclaimed = 0;
 
     // Frames parked outside any process (calls from compiled code).
     std::vector<Frame> frame_stack;

@@ -101,9 +101,26 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             if (!r) return error_of(r);
             return {};
         }
-        case CodeOpTag::Wait:
+        case CodeOpTag::Wait: {
+            const op::Wait& w = *std::get_if<op::Wait>(&op.kind);
             frame.pc += 1;
-            return exec_wait(ctx, frame, *std::get_if<op::Wait>(&op.kind), out);
+            // The common wait: no signals named, no condition, a constant timeout or none.
+            const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
+            if (!w.on.empty() || w.until || (w.timeout && (!c || !c->value.is_int())) ||
+                (c && c->value.int_value() < 0))
+                return exec_wait(ctx, frame, w, out);
+            const auto& sens = ctx.process.wait_sensitivities;
+            WaitRequest& r = out.wait;
+            r.has_timeout = c != nullptr;
+            r.timeout = c ? static_cast<uint64_t>(c->value.int_value()) : 0;
+            r.has_sensitivity = code.process && w.index < sens.size() && sens[w.index].kind == 1;
+            r.sensitivity = r.has_sensitivity ? sens[w.index].set : 0;
+            r.forever = w.forever;
+            r.condition_code = nullptr;
+            r.condition_op = frame.pc - 1;
+            out.kind = StepOutcome::Kind::Wait;
+            return {};
+        }
         case CodeOpTag::End:
             frame.pc += 1;
             out.kind = StepOutcome::Kind::End;

@@ -280,6 +280,15 @@ TEST(Interp, MadeWithAnEmptyCodeAndScratchFrames) {
     EXPECT_TRUE(f.scope->slots.empty());
 }
 
+TEST(Interp, GcCheckSummaryWhenReleased) {
+    Rc<Interp> in = make_interp(std_design());
+    in->gc = GcMode::Check;
+    ::testing::internal::CaptureStderr();
+    in = Rc<Interp>();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "VEXA_GC=check: 0 collections, 0 objects reclaimed\n");
+}
+
 TEST(Environment, StepBudgetParsing) {
     struct Case {
         std::optional<std::string_view> text;
