@@ -214,6 +214,37 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
+// The commonest operations on two integers, inline; none when the operation is another one or
+// overflows (the general path then words the error).
+inline std::optional<Value> int_shortcut(sema::PredefOp op, int64_t a, int64_t b) {
+    int64_t r = 0;
+    switch (op) {
+        case sema::PredefOp::Add:
+            if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
+            return Value::of_int(r);
+        case sema::PredefOp::Sub:
+            if (__builtin_sub_overflow(a, b, &r)) return std::nullopt;
+            return Value::of_int(r);
+        case sema::PredefOp::Mul:
+            if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
+            return Value::of_int(r);
+        case sema::PredefOp::Eq:
+            return Value::of_int(a == b);
+        case sema::PredefOp::Ne:
+            return Value::of_int(a != b);
+        case sema::PredefOp::Lt:
+            return Value::of_int(a < b);
+        case sema::PredefOp::Le:
+            return Value::of_int(a <= b);
+        case sema::PredefOp::Gt:
+            return Value::of_int(a > b);
+        case sema::PredefOp::Ge:
+            return Value::of_int(a >= b);
+        default:
+            return std::nullopt;
+    }
+}
+
 // Operands left to right; two scalars try the relation and arithmetic shortcut first.
 EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     const auto& b = *e.get_if<lx::Binary>();
@@ -221,6 +252,8 @@ EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     if (!x) return x;
     EvalResult y = eval_expr(ctx, *b.b, frame);
     if (!y) return y;
+    if (x->is_int() && y->is_int() && !b.real)
+        if (std::optional<Value> r = int_shortcut(b.op, x->int_value(), y->int_value())) return *r;
     if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
     return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
 }
