@@ -13,6 +13,7 @@
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/lower_eval.h"
+#include "sim/scalar.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -137,7 +138,7 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
         EvalResult i = eval_expr(ctx, x.indexes[0], frame);
         if (!i) return i;
-        std::optional<Value> slot = frame_slot(frame, prefix.get_if<lx::Local>()->slot);
+        const std::optional<Value>& slot = scope_slot(*frame.scope, prefix.get_if<lx::Local>()->slot);
         if (slot && slot->is_array()) return index_array(*slot, as_int(*i));
         EvalResult p = eval_expr(ctx, prefix, frame);
         if (!p) return p;
@@ -214,6 +215,48 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
+// The arithmetic and relations of two integers, without the general operator dispatch; none
+// for another operation or a fault (the general path then words the error).
+std::optional<Value> int_shortcut(sema::PredefOp op, int64_t a, int64_t b) {
+    IntResult r;
+    switch (op) {
+        case sema::PredefOp::Add:
+            r = int_add(a, b);
+            break;
+        case sema::PredefOp::Sub:
+            r = int_sub(a, b);
+            break;
+        case sema::PredefOp::Mul:
+            r = int_mul(a, b);
+            break;
+        case sema::PredefOp::Div:
+            r = int_div(a, b);
+            break;
+        case sema::PredefOp::Mod:
+            r = int_mod(a, b);
+            break;
+        case sema::PredefOp::Rem:
+            r = int_rem(a, b);
+            break;
+        case sema::PredefOp::Eq:
+            return Value::of_int(a == b);
+        case sema::PredefOp::Ne:
+            return Value::of_int(a != b);
+        case sema::PredefOp::Lt:
+            return Value::of_int(a < b);
+        case sema::PredefOp::Le:
+            return Value::of_int(a <= b);
+        case sema::PredefOp::Gt:
+            return Value::of_int(a > b);
+        case sema::PredefOp::Ge:
+            return Value::of_int(a >= b);
+        default:
+            return std::nullopt;
+    }
+    if (!r) return std::nullopt;
+    return Value::of_int(*r);
+}
+
 // Operands left to right; two scalars try the relation and arithmetic shortcut first.
 EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     const auto& b = *e.get_if<lx::Binary>();
@@ -221,6 +264,9 @@ EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     if (!x) return x;
     EvalResult y = eval_expr(ctx, *b.b, frame);
     if (!y) return y;
+    if (x->is_int() && y->is_int() && !b.real)
+        if (std::optional<Value> r = int_shortcut(b.op, x->int_value(), y->int_value()))
+            return std::move(*r);
     if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
     return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
 }
@@ -351,9 +397,8 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Const:
             return e.get_if<lx::Const>()->value;
         case LxTag::Local: {
-            const auto& l = *e.get_if<lx::Local>();
-            std::optional<Value> v = frame_slot(frame, l.slot);
-            if (v && (v->is_int() || v->is_real())) return std::move(*v);
+            const std::optional<Value>& v = scope_slot(*frame.scope, e.get_if<lx::Local>()->slot);
+            if (v && (v->is_int() || v->is_real())) return *v;
             break;
         }
         case LxTag::Binary:

@@ -565,6 +565,16 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 }  // namespace
 
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
+    // An integer inside a static scalar range: two comparisons.
+    if (v.is_int()) {
+        const auto& ranges = caches_of(ctx).scalar_ranges;
+        if (t.value < ranges.size() && ranges[t.value]) {
+            const ScalarRangeInfo& known = *ranges[t.value];
+            if (known.fast_kind == 3 && v.int_value() >= known.fast_a &&
+                v.int_value() <= known.fast_b)
+                return v;
+        }
+    }
     auto info = cached_scalar_range(ctx, t, frame);
     if (!info) return fail(std::move(info.error()));
     switch (v.tag()) {
