@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
@@ -220,7 +221,18 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
-// The kinds that the small entry does not handle.
+// Operands left to right; two scalars try the relation and arithmetic shortcut first.
+EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const auto& b = *e.get_if<lx::Binary>();
+    EvalResult x = eval_expr(ctx, *b.a, frame);
+    if (!x) return x;
+    EvalResult y = eval_expr(ctx, *b.b, frame);
+    if (!y) return y;
+    if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
+    return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
+}
+
+// Every kind; the small entry hands over the kinds it does not handle itself.
 EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
     switch (e.tag()) {
         case LxTag::Const:
@@ -247,15 +259,8 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Name:
             return eval_name(ctx, e.get_if<lx::Name>()->decl, frame);
-        case LxTag::Binary: {
-            const auto& b = *e.get_if<lx::Binary>();
-            EvalResult x = eval_expr(ctx, *b.a, frame);
-            if (!x) return x;
-            EvalResult y = eval_expr(ctx, *b.b, frame);
-            if (!y) return y;
-            if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
-            return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
-        }
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
         case LxTag::Concat:
             return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
         case LxTag::ShortCircuit: {
@@ -306,7 +311,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return fail("access values are not supported yet");
         }
         case LxTag::Aggregate:
-            return fail("aggregates are not supported yet");
+            return eval_aggregate(ctx, e.get_if<lx::Aggregate>()->elements, e.ty, {}, false, frame);
         case LxTag::Qualified: {
             EvalResult v = eval_expr(ctx, *e.get_if<lx::Qualified>()->operand, frame);
             if (!v) return v;
@@ -358,15 +363,8 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (v && (v->is_int() || v->is_real())) return std::move(*v);
             break;
         }
-        case LxTag::Binary: {
-            const auto& b = *e.get_if<lx::Binary>();
-            EvalResult x = eval_expr(ctx, *b.a, frame);
-            if (!x) return x;
-            EvalResult y = eval_expr(ctx, *b.b, frame);
-            if (!y) return y;
-            if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
-            return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
-        }
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
         case LxTag::Concat:
             return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
         case LxTag::Index:

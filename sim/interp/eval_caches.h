@@ -1,6 +1,6 @@
 #pragma once
 // The interpreter's per-run caches of name resolution and run-time subtypes, filled on first use
-// and never emptied. The `Interp` holds one.
+// and never emptied, and the hand-over slot of nested aggregates. The `Interp` holds one.
 
 #include <memory>
 #include <optional>
@@ -9,6 +9,10 @@
 
 #include "platform/adt.h"
 #include "sim/interp/types.h"
+
+namespace vexa::sema {
+struct Constraint;
+}
 
 namespace vexa::sim {
 
@@ -29,6 +33,8 @@ struct EvalCaches {
     std::vector<std::optional<ScalarRangeInfo>> scalar_ranges;
     // Default values of static types.
     platform::IdMap<sema::TypeId, Value> default_values;
+    // The constraint an enclosing aggregate leaves for the nested aggregate it evaluates next.
+    const sema::Constraint* pending_aggregate = nullptr;
 };
 
 }  // namespace vexa::sim

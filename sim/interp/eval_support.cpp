@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
+#include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 
 namespace vexa::sim {
@@ -64,9 +65,7 @@ std::expected<std::optional<RealRangeValue>, std::string> FrameHost::real_type_r
 }
 
 void FrameHost::report_error(std::string_view message) {
-    // Reports of the predefined operators go with the running process's reports once the
-    // interpreter takes them; until then they are dropped.
-    (void)message;
+    emit_report(ctx_, kernel::Severity::Error, std::string(message), std::string());
 }
 
 }  // namespace vexa::sim

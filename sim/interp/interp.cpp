@@ -344,12 +344,13 @@ Frame new_frame(Rc<Code> code, Rc<DeclScope> decl_scope) {
     return f;
 }
 
-Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const sema::Db& db, DeclId callee,
+Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& interp, DeclId callee,
                      RegionId callee_region, const Frame& caller) {
+    const sema::Db& db = *interp.db;
     std::optional<FileId> caller_file = caller.code ? caller.code->file : std::nullopt;
     Frame f = new_frame(std::move(code), std::move(decl_scope));
     f.region = callee_region;
-    if (db.version == syntax::VhdlVersion::Vhdl2019) {
+    if (interp.vhdl2019) {
         Rc<CallPathNode> node = Rc<CallPathNode>::make();
         node->file = caller_file;
         node->parent = caller.call_path;
@@ -382,7 +383,12 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 // The interpreter
 
 Interp::Interp() = default;
-Interp::~Interp() = default;
+Interp::~Interp() {
+    if (gc == GcMode::Check) {
+        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n", gc_collections,
+                   gc_reclaimed);
+    }
+}
 
 Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     VEXA_CHECK(design != nullptr, "an interpreter has a design");
@@ -390,6 +396,7 @@ Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     in->db = &design->db;
     in->sources = sema::source_lines(*design);
     in->has_return_identifiers = !design->db.return_subtypes.empty();
+    in->vhdl2019 = design->default_version == syntax::VhdlVersion::Vhdl2019;
     in->design = std::move(design);
     Rc<Code> empty = Rc<Code>::make();
     empty->slots = Rc<SlotMap>::make();

@@ -13,6 +13,7 @@
 #include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/image.h"
+#include "sim/interp/aggregate.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/types.h"
@@ -82,7 +83,7 @@ protected:
             } else if (const auto* a = op.get_if<op::VarAssign>()) {
                 const auto* local = a->target.get_if<lx::Local>();
                 VEXA_CHECK(local != nullptr, "test assignments go to whole variables");
-                EvalResult v = eval_expr(c, a->value, *frame_);
+                EvalResult v = eval_with_target(c, a->value, a->target, *frame_);
                 if (v) v = fit_to_subtype(c, std::move(*v), a->target.ty, *frame_);
                 if (!v) {
                     out.push_back("error: " + v.error());

@@ -300,6 +300,49 @@ TEST_F(EvalTest, TypeConversions) {
         });
 }
 
+TEST_F(EvalTest, Aggregates) {
+    check(
+        "type rec is record a : integer; b : character; c : boolean; end record;\n"
+        "type m2 is array (1 to 2, 5 downto 4) of character;\n"
+        "variable d : bit_vector(7 downto 0); variable s : string(1 to 3); variable r : rec;\n"
+        "variable v : integer_vector(0 to 3); variable w : bit_vector(0 to 7);\n"
+        "variable m : m2; variable n : integer := 5; variable i : integer; variable ch : character;\n"
+        "variable b4 : bit_vector(0 to 3) := \"1100\"; variable v2 : integer_vector(0 to n - 2);\n"
+        "constant c3 : string := (1 => 'a', 3 => 'c', 2 => 'b');\n"
+        "constant cd : string := (3 downto 1 => 'x');",
+        {
+            {"d := (others => '1');", "\"11111111\""},
+            {"i := d'left;", "7"},
+            {"s := ('x', 'y', 'z');", "\"xyz\""},
+            {"r := (b => 'q', a => 3, others => false);", "(3,'q',false)"},
+            {"r := (1, 'w', true);", "(1,'w',true)"},
+            {"v := (0 => 1, others => 0);", "(1,0,0,0)"},
+            {"v2 := (5 => 1, others => 0);", "error: aggregate index 5 is outside 0 to 3"},
+            {"v := (1 to 2 => 7, 2 => 9, others => 0);", "(0,7,9,0)"},
+            {"v := (0 => 1, 1 => 2);", "error: length mismatch: a value of length 2 for subtype INTEGER_VECTOR of length 4"},
+            {"w := (b4, b4);", "\"11001100\""},
+            {"w := (0 to 4 => b4, others => '0');",
+             "error: an element of length 4 does not match its range choice of length 5"},
+            {"m := (\"ab\", \"cd\");", "(('a','b'),('c','d'))"},
+            {"ch := m(2, 4);", "'d'"},
+            {"m := (\"ab\", \"cde\");", "error: a row of 3 elements where the aggregate's dimension has 2"},
+            {"report c3 & integer'image(c3'left) & cd & integer'image(cd'left);", "abc1xxx1"},
+        });
+}
+
+// An operator that reports (the matching ordering of '-') reports as the running process
+// and still gives its value.
+TEST_F(EvalTest, OperatorReportsGoToTheKernel) {
+    analyse("library ieee; use ieee.std_logic_1164.all;\n" +
+            process_text("variable a : std_ulogic := '-'; variable r : std_ulogic;",
+                         "r := a ?< '1';"));
+    EXPECT_EQ(run_process(), (std::vector<std::string>{"'X'"}));
+    ASSERT_EQ(kernel_.reports.size(), 1u);
+    EXPECT_EQ(kernel_.reports[0].severity, kernel::Severity::Error);
+    EXPECT_EQ(kernel_.reports[0].message,
+              "STD_LOGIC_1164: '-' operand for matching ordering operator");
+}
+
 // The frequent kinds give scalar results without touching the heap: locals, constants,
 // arithmetic and relations, an element of a local array, a type's bound.
 TEST_F(EvalTest, ScalarResultsAllocateNothing) {
