@@ -33,6 +33,18 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const std::stri
     return std::move(*sim);
 }
 
+// Runs the initialisation, then one slice of `steps` steps per iteration; the activations of the
+// slices.
+double activations_of_slices(benchmark::State& state, kernel::Kernel& k, uint64_t steps) {
+    (void)kernel::run_until(k, kernel::kNever, 1);
+    const uint64_t start = k.state.activations;
+    for (auto _ : state) {
+        auto r = kernel::run_until(k, kernel::kNever, steps);
+        if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
+    }
+    return static_cast<double>(k.state.activations - start);
+}
+
 constexpr int64_t kLoopLength = 1000;
 constexpr int64_t kOpsPerIteration = 3;  // *, +, mod
 
@@ -55,18 +67,9 @@ end architecture;
 void BM_InterpretedIntegerLoop(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, kLoopDesign, "loop_bench");
     if (!sim) return;
-    kernel::Kernel& k = sim->kernel();
-    constexpr uint64_t kSteps = 100;
-    (void)kernel::run_until(k, kernel::kNever, 1);
-    const uint64_t start = k.state.activations;
-    for (auto _ : state) {
-        auto r = kernel::run_until(k, kernel::kNever, kSteps);
-        if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
-    }
-    const auto activations = static_cast<int64_t>(k.state.activations - start);
-    state.SetItemsProcessed(activations * kLoopLength * kOpsPerIteration);
-    state.counters["ops"] = benchmark::Counter(static_cast<double>(activations * kLoopLength * kOpsPerIteration),
-                                               benchmark::Counter::kIsRate);
+    const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
+    state.SetItemsProcessed(static_cast<int64_t>(ops));
+    state.counters["ops"] = benchmark::Counter(ops, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
 
@@ -87,15 +90,7 @@ void BM_WaitingProcesses(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::optional<api::Simulation> sim = simulate(state, counters_design(count), "counters");
     if (!sim) return;
-    kernel::Kernel& k = sim->kernel();
-    constexpr uint64_t kSteps = 1000;
-    (void)kernel::run_until(k, kernel::kNever, 1);
-    const uint64_t start = k.state.activations;
-    for (auto _ : state) {
-        auto r = kernel::run_until(k, kernel::kNever, kSteps);
-        if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
-    }
-    const auto activations = static_cast<double>(k.state.activations - start);
+    const double activations = activations_of_slices(state, sim->kernel(), 1000);
     state.SetItemsProcessed(static_cast<int64_t>(activations));
     state.counters["activations"] = benchmark::Counter(activations, benchmark::Counter::kIsRate);
     state.counters["ns_per_activation"] = benchmark::Counter(

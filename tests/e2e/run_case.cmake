@@ -19,6 +19,17 @@ function(read_case_file name out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# designs: names of design files under designs/ that several cases share, one a line, copied in
+# beside the case's own files.
+read_case_file(designs designs_text)
+string(REGEX REPLACE "\n$" "" designs_text "${designs_text}")
+if(NOT designs_text STREQUAL "")
+  string(REPLACE "\n" ";" designs "${designs_text}")
+  foreach(d ${designs})
+    file(COPY ${CMAKE_CURRENT_LIST_DIR}/designs/${d} DESTINATION ${WORK_DIR})
+  endforeach()
+endif()
+
 read_case_file(args args_text)
 string(REPLACE "@SRC@" "${SOURCE_DIR}" args_text "${args_text}")
 string(REGEX REPLACE "\n$" "" args_text "${args_text}")

@@ -1,6 +1,5 @@
 entity exponent is end entity;
 architecture a of exponent is
-
 begin
   p: process
     variable e : integer := -1;
@@ -8,12 +7,6 @@ begin
     report "before";
     report integer'image(3 ** e);
     report "never: the process failed";
-    wait;
-  end process;
-  later: process
-  begin
-    wait for 1 ns;
-    report "never: the run stopped";
     wait;
   end process;
 end architecture;

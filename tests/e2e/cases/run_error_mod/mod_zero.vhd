@@ -1,6 +1,5 @@
 entity mod_zero is end entity;
 architecture a of mod_zero is
-
 begin
   p: process
     variable d : integer := 0;

@@ -1,6 +1,5 @@
 entity real_overflow is end entity;
 architecture a of real_overflow is
-
 begin
   p: process
     variable x : real := 1.0e308;
@@ -8,12 +7,6 @@ begin
     report "before";
     x := x * 10.0;
     report "never: the process failed";
-    wait;
-  end process;
-  later: process
-  begin
-    wait for 1 ns;
-    report "never: the run stopped";
     wait;
   end process;
 end architecture;

@@ -1,6 +1,5 @@
 entity rem_zero is end entity;
 architecture a of rem_zero is
-
 begin
   p: process
     variable d : integer := 0;
@@ -8,12 +7,6 @@ begin
     report "before";
     report integer'image(7 rem d);
     report "never: the process failed";
-    wait;
-  end process;
-  later: process
-  begin
-    wait for 1 ns;
-    report "never: the run stopped";
     wait;
   end process;
 end architecture;

@@ -10,10 +10,4 @@ begin
     report "never: the process failed";
     wait;
   end process;
-  later: process
-  begin
-    wait for 1 ns;
-    report "never: the run stopped";
-    wait;
-  end process;
 end architecture;
