@@ -264,7 +264,8 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
             Expectation ex;
             if (!type_mentions_generic(db, t)) ex.type = t;
             auto arg = analyze_expr(a, level.operands[k], ex);
-            if (!arg) return std::nullopt;
+            if (!arg || (ex.type && report_unbounded_others(a, level.operands[k], *arg, t)))
+                return std::nullopt;
             args.push_back(*arg);
             if (folded) values[k] = eval_static(db, *arg);
         }

@@ -102,7 +102,7 @@ std::optional<ExprId> analyze_indexed(Analyzer& a, const NodeRef& node, const No
                                       std::span<const AssociationRecord> elements) {
     Db& db = a.db;
     auto p = analyze_expr(a, prefix, Expectation{});
-    if (!p) return std::nullopt;
+    if (!p || report_conversion_prefix(a, prefix, *p)) return std::nullopt;
     ExprId pe = deref_if_access(db, *p, prefix);
     TypeId t = db.exprs[pe].ty;
     const ArrayDef* arr = db.types[base_type(db, t)].get_if<ArrayDef>();
@@ -243,6 +243,14 @@ std::optional<ExprId> analyze_attribute_argument(Analyzer& a, const NodeRef& nod
     }
     auto arg = analyze_expr(a, *elements[0].actual, ex);
     if (!arg) return std::nullopt;
+    if (kind == AttrKind::Val && !is_integer_class_type(db, db.exprs[*arg].ty) &&
+        base_kind(db, db.exprs[*arg].ty) != TypeKind::Generic) {
+        diag_at_node(a, *elements[0].actual, Rule::TypeMismatch,
+                     fmt::format("the parameter of `'val` is of an integer type, not {}",
+                                 type_display_name(db, db.exprs[*arg].ty)),
+                     std::nullopt, "16.2");
+        return std::nullopt;
+    }
     TypeId ty = e.ty;
     bool bound = kind == AttrKind::Left || kind == AttrKind::Right || kind == AttrKind::High ||
                  kind == AttrKind::Low || kind == AttrKind::Length ||
@@ -427,7 +435,7 @@ std::optional<ExprId> analyze_selected(Analyzer& a, const NodeRef& node, Expecta
         return attach_method_object(a, *r, *prefix, s, *region);
     }
     auto p = analyze_expr(a, *prefix, Expectation{});
-    if (!p) return std::nullopt;
+    if (!p || report_conversion_prefix(a, *prefix, *p)) return std::nullopt;
     ExprId pe = deref_if_access(db, *p, *prefix);
     TypeId t = db.exprs[pe].ty;
     // A method of a protected value that a function or attribute gives (`n'reflect.f`).
@@ -461,6 +469,16 @@ std::optional<ExprId> analyze_selected(Analyzer& a, const NodeRef& node, Expecta
 }
 
 }  // namespace
+
+bool report_conversion_prefix(Analyzer& a, const NodeRef& prefix, ExprId value) {
+    if (prefix.kind() != NodeKind::CallOrIndexName ||
+        a.db.exprs[value].kind != AnalyzedExprKind::Convert)
+        return false;
+    diag_at_node(a, prefix, Rule::WrongKind,
+                 "a type conversion is not a name, so it cannot be the prefix of a name",
+                 "declare a constant with the converted value and use that", "8.1");
+    return true;
+}
 
 std::optional<ExprId> analyze_name_expr(Analyzer& a, const NodeRef& node, Expectation expected) {
     Db& db = a.db;
