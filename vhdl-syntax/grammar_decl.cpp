@@ -69,7 +69,14 @@ void parse_alias_declaration(VhdlParser& p) {
     }
     if (p.eat(TK::Colon)) parse_subtype_indication(p);
     p.expect_keyword(TK::KwIs, "after the alias name");
-    parse_name(p);
+    if (p.nth_kind(0) == TK::CharacterLiteral) {
+        // An enumeration literal such as `'Z' [return t]`.
+        Marker lit = p.start_node();
+        p.bump();
+        parse_name_suffixes(p, p.complete_node(lit, NodeKind::Literal));
+    } else {
+        parse_name(p);
+    }
     expect_semicolon(p, "at the end of the alias declaration");
     p.complete_node(m, NodeKind::AliasDecl);
 }

@@ -58,6 +58,16 @@ struct LoopEntry {
     uint32_t loop_id = 0;
 };
 
+// What a subprogram body does that its callers' rules depend on: its first wait statement,
+// the procedures it calls and the signals, variables and files it names that are declared
+// outside it (`scope`, its region).
+struct BodyFacts {
+    std::optional<Span> wait;
+    std::vector<std::pair<DeclId, Span>> calls;
+    std::vector<std::pair<DeclId, Span>> outside;
+    RegionId scope{};
+};
+
 struct Analyzer {
     Db& db;
     UnitLoader loader;
@@ -131,6 +141,12 @@ struct Analyzer {
     HashMap<RegionId, std::vector<DeclId>> pending_declarations;
     // The PSL property and sequence names declared in each region's statement part.
     HashMap<RegionId, std::vector<Symbol>> psl_declarations;
+    // The facts of the body being analysed (a nested body saves and restores them), those of
+    // each procedure body of the unit, and the functions and protected methods whose callees
+    // are checked once the unit is analysed.
+    BodyFacts body_facts;
+    HashMap<DeclId, BodyFacts> procedure_facts;
+    std::vector<std::pair<DeclId, BodyFacts>> callers;
 
     Analyzer(Db& db, UnitLoader loader, FileId file, LibraryId library, VhdlVersion version);
     ~Analyzer();

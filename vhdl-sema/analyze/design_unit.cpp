@@ -3,6 +3,7 @@
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/end_labels.h"
 #include "vhdl-sema/analyze/library_units.h"
+#include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/use_clauses.h"
 #include "vhdl-sema/analyze/verification_units.h"
@@ -121,6 +122,7 @@ void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
     default:
         break;
     }
+    check_subprogram_callers(a);
 }
 
 }  // namespace vexa::sema

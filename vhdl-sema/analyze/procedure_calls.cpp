@@ -162,6 +162,8 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
             break;
         }
     }
+    if (!object && !in_protected_body(db, db.decls[*procedure].region))
+        a.body_facts.calls.emplace_back(*procedure, span);
     ProcedureCallStmt result;
     result.procedure = *procedure;
     result.arguments.reserve(args->size());

@@ -12,6 +12,7 @@
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/analyze/sequential_internal.h"
 #include "vhdl-sema/analyze/static_tests.h"
+#include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sema {
@@ -256,8 +257,13 @@ bool static_signal_name(const Analyzer& a, ExprId name) {
 }
 
 std::optional<SeqStmt> analyze_wait(Analyzer& a, const NodeRef& node, Span span) {
+    if (!a.body_facts.wait) a.body_facts.wait = span;
     if (!a.subprogram_stack.empty() && a.subprogram_stack.back())
         diag_at_node(a, node, Rule::Misplaced, "a function cannot contain a wait statement",
+                     std::nullopt, "10.2");
+    else if (!a.subprogram_stack.empty() && in_protected_body(a.db, a.region))
+        diag_at_node(a, node, Rule::Misplaced,
+                     "a subprogram of a protected type body cannot contain a wait statement",
                      std::nullopt, "10.2");
     else if (a.sensitivity_process_depth && *a.sensitivity_process_depth == a.subprogram_stack.size())
         diag_at_node(a, node, Rule::Misplaced,

@@ -49,6 +49,23 @@ bool in_static_ieee_package(const Db& db, DeclId callee) {
     return false;
 }
 
+void push_range_bounds(const ExprStore& store, RangeId r, SmallVec<ExprId, 32>& work);
+
+// The bounds of the range and index constraints along a subtype's chain.
+void push_subtype_bounds(const Db& db, TypeId t, SmallVec<ExprId, 32>& work) {
+    for (uint32_t steps = 0; steps < 64; ++steps) {
+        const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+        if (!s) return;
+        if (s->constraint.kind == ConstraintKind::Range) {
+            push_range_bounds(db.exprs, s->constraint.range, work);
+        } else if (s->constraint.kind == ConstraintKind::Index) {
+            for (const auto& r : s->constraint.indexes)
+                if (r) push_range_bounds(db.exprs, *r, work);
+        }
+        t = s->parent;
+    }
+}
+
 // True when the name itself makes the expression not static.
 bool name_not_static(const Db& db, const AnalyzedExpr& e, bool locally, SmallVec<ExprId, 32>& work) {
     const Decl& d = db.decls[e.decl()];
@@ -57,7 +74,14 @@ bool name_not_static(const Db& db, const AnalyzedExpr& e, bool locally, SmallVec
             o->cls == ObjectClass::SharedVariable)
             return true;
         if (o->interface == InterfaceKind::Generic) return locally;
-        return locally && o->cls == ObjectClass::Constant && db.deferred_constants.count(e.decl());
+        if (!locally || o->cls != ObjectClass::Constant) return false;
+        if (db.deferred_constants.count(e.decl())) return true;
+        // A locally static constant has a locally static value and subtype.
+        if (o->interface == InterfaceKind::None) {
+            if (o->default_value) work.push_back(*o->default_value);
+            push_subtype_bounds(db, o->type, work);
+        }
+        return false;
     }
     if (d.kind() == DeclKind::LoopParameter)
         return locally || db.regions[d.region].kind == RegionKind::Loop;
@@ -211,10 +235,8 @@ std::optional<DeclId> expr_alias_decl(const Analyzer& a, ExprId expr) {
 bool is_fully_constrained(const Db& db, TypeId t) {
     // Iterative over array element types; records recurse once per element level.
     for (uint32_t steps = 0; steps <= db.types.size(); ++steps) {
-        if (const SubtypeDef* s = db.types[t].get_if<SubtypeDef>()) {
+        if (const SubtypeDef* s = db.types[t].get_if<SubtypeDef>())
             if (s->constraint.kind == ConstraintKind::Record) return true;
-            if (s->constraint.kind == ConstraintKind::Index && s->constraint.element) return true;
-        }
         TypeId b = base_type(db, t);
         const TypeDef& def = db.types[b];
         if (const RecordDef* rec = def.get_if<RecordDef>()) {
@@ -224,20 +246,23 @@ bool is_fully_constrained(const Db& db, TypeId t) {
         }
         const ArrayDef* arr = def.get_if<ArrayDef>();
         if (!arr) return true;
-        const Constraint* first = nullptr;
+        // An `open` index range keeps the parent's: the ranges come from the one constraint
+        // of the chain that gives them all.
+        bool indexes_known = false;
         bool element_constrained = false;
         for (TypeId u = t;;) {
             const SubtypeDef* s = db.types[u].get_if<SubtypeDef>();
             if (!s) break;
             if (s->constraint.kind == ConstraintKind::Index) {
-                if (!first) first = &s->constraint;
+                const auto& rs = s->constraint.indexes;
+                if (!rs.empty() && std::all_of(rs.begin(), rs.end(),
+                                               [](const auto& r) { return r.has_value(); }))
+                    indexes_known = true;
                 if (s->constraint.element) element_constrained = true;
             }
             u = s->parent;
         }
-        if (!first) return false;
-        for (const auto& r : first->indexes)
-            if (!r) return false;
+        if (!indexes_known) return false;
         if (element_constrained) return true;
         t = arr->element;
     }

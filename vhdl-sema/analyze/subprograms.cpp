@@ -272,16 +272,50 @@ void check_pure_body(Analyzer& a, DeclId function, RegionId scope, uint32_t firs
     }
 }
 
+// The signals, variables and files named by the body's expressions (see `check_pure_body`)
+// that are declared outside `scope`, each once.
+std::vector<std::pair<DeclId, Span>> outside_objects(const Db& db, RegionId scope, uint32_t first,
+                                                     Span body) {
+    std::vector<std::pair<DeclId, Span>> out;
+    const uint32_t end = db.exprs.mark().nodes;
+    for (uint32_t i = first; i < end; ++i) {
+        const AnalyzedExpr& x = db.exprs[ExprId(i)];
+        if (x.kind != AnalyzedExprKind::Name) continue;
+        if (x.span.start < body.start || x.span.end > body.end) continue;
+        DeclId d = aliased_object(db, x.decl());
+        const ObjectData* o = db.decls[d].get_if<ObjectData>();
+        if (!o || o->cls == ObjectClass::Constant || region_within(db, db.decls[d].region, scope))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [&](const auto& p) { return p.first == d; }))
+            out.emplace_back(d, x.span);
+    }
+    return out;
+}
+
 // Analyses the body's items and statements in its region and attaches them.
 void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scope,
                   std::optional<TypeId> return_type, RegionId enclosing) {
     a.region = scope;
     a.subprogram_stack.push_back(return_type);
+    BodyFacts outer = std::exchange(a.body_facts, BodyFacts{});
     uint32_t first_expr = a.db.exprs.mark().nodes;
     std::vector<DeclId> items = analyze_declarative_part(a, node);
     std::vector<SeqStmt> statements = analyze_sequential_statements(a, node);
     if (!a.subprogram_stack.empty()) a.subprogram_stack.pop_back();
     a.region = enclosing;
+    BodyFacts facts = std::exchange(a.body_facts, std::move(outer));
+    facts.scope = scope;
+    if (!in_builtin_library(a)) {
+        const SubprogramData* s = a.db.decls[result].get_if<SubprogramData>();
+        bool method = in_protected_body(a.db, enclosing);
+        if (s && (s->is_function() || method) && !facts.calls.empty())
+            a.callers.emplace_back(result, facts);
+        if (s && !s->is_function()) {
+            facts.outside = outside_objects(a.db, scope, first_expr,
+                                            node_span(node.tree(), node.index()));
+            a.procedure_facts.insert_or_assign(result, std::move(facts));
+        }
+    }
     if (const SubprogramData* s = a.db.decls[result].get_if<SubprogramData>();
         s && s->purity == Purity::Pure && !in_builtin_library(a))
         check_pure_body(a, result, scope, first_expr, node_span(node.tree(), node.index()), items);
@@ -299,6 +333,89 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
                                       bool is_body, Symbol name, bool is_function, bool impure);
 
 }  // namespace
+
+bool in_protected_body(const Db& db, RegionId region) {
+    for (std::optional<RegionId> r = region; r; r = db.regions[*r].parent)
+        if (db.regions[*r].kind == RegionKind::Protected) return true;
+    return false;
+}
+
+namespace {
+
+// What a call of `callee` reaches through procedure bodies of the unit: the procedure holding
+// the first wait statement, and the first object declared outside `scope`.
+struct Reached {
+    std::optional<DeclId> waiter;
+    std::optional<std::pair<DeclId, DeclId>> outside;  // (procedure, object)
+};
+
+Reached reached_through(const Analyzer& a, DeclId callee, RegionId scope) {
+    Reached out;
+    std::vector<DeclId> todo{callee}, seen{callee};
+    while (!todo.empty() && seen.size() < 4096) {
+        DeclId p = todo.back();
+        todo.pop_back();
+        const BodyFacts* f = a.procedure_facts.get(p);
+        if (!f) continue;
+        if (f->wait && !out.waiter) out.waiter = p;
+        if (!out.outside)
+            for (const auto& [d, span] : f->outside)
+                if (!region_within(a.db, a.db.decls[d].region, scope)) {
+                    out.outside = std::pair{p, d};
+                    break;
+                }
+        for (const auto& [q, span] : f->calls)
+            if (std::find(seen.begin(), seen.end(), q) == seen.end()) {
+                seen.push_back(q);
+                todo.push_back(q);
+            }
+    }
+    return out;
+}
+
+std::string_view object_class_word(ObjectClass c) {
+    return c == ObjectClass::Signal ? "signal" : c == ObjectClass::File ? "file" : "variable";
+}
+
+}  // namespace
+
+void check_subprogram_callers(Analyzer& a) {
+    const Db& db = a.db;
+    auto name = [&](DeclId d) { return db.text(db.decls[d].name); };
+    for (const auto& [caller, facts] : a.callers) {
+        const SubprogramData& s = db.decls[caller].as<SubprogramData>();
+        bool method = in_protected_body(db, db.decls[caller].region);
+        for (const auto& [callee, span] : facts.calls) {
+            Reached r = reached_through(a, callee, facts.scope);
+            if (r.waiter) {
+                std::string via = *r.waiter == callee
+                                      ? std::string()
+                                      : fmt::format(" through `{}`", name(*r.waiter));
+                diag_at_span(a, span, Rule::Misplaced,
+                             fmt::format("{} `{}` calls procedure `{}`, which{} reaches a wait "
+                                         "statement",
+                                         s.is_function() ? "function" : "protected method",
+                                         name(caller), name(callee), via),
+                             std::nullopt, "10.2");
+            }
+            if (s.purity == Purity::Pure && r.outside) {
+                auto [proc, object] = *r.outside;
+                std::string via =
+                    proc == callee ? std::string() : fmt::format(" through `{}`", name(proc));
+                diag_at_span(a, span, Rule::WrongKind,
+                             fmt::format("pure function `{}` calls procedure `{}`, which{} names "
+                                         "{} `{}`, declared outside `{}`",
+                                         name(caller), name(callee), via,
+                                         object_class_word(db.decls[object].as<ObjectData>().cls),
+                                         name(object), name(caller)),
+                             fmt::format("declare `{}` as an impure function", name(caller)),
+                             "4.3");
+            }
+        }
+    }
+    a.callers.clear();
+    a.procedure_facts.clear();
+}
 
 std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool is_body) {
     Db& db = a.db;

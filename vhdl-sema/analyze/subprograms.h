@@ -22,4 +22,12 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& decl, bool 
 std::optional<DeclId> analyze_subprogram_instance(Analyzer& a, DeclId generic,
                                                   RegionId instance_region, Symbol instance_name);
 
+// Whether `region` lies in a protected type body (or declaration).
+bool in_protected_body(const Db& db, RegionId region);
+
+// Checks the procedures that the unit's functions and protected methods call, once every body
+// of the unit is analysed: no wait statement is reached from a function or a protected method,
+// and a pure function reaches no signal, variable or file declared outside it.
+void check_subprogram_callers(Analyzer& a);
+
 }  // namespace vexa::sema

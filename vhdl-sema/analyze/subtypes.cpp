@@ -416,6 +416,28 @@ std::optional<Constraint> analyze_index_constraint(Analyzer& a, const NodeRef& a
     }
     std::optional<Constraint> element;
     if (suffixes.size() > 1) {
+        // The element subtype of `z` may carry its own constraint already.
+        auto all_open = [&](const NodeRef& list) {
+            auto es = collect_children_of_kind(list, NodeKind::AssociationElement);
+            return std::all_of(es.begin(), es.end(), is_open);
+        };
+        for (TypeId t = z; !all_open(suffixes[1]);) {
+            const SubtypeDef* s = db.types[t].get_if<SubtypeDef>();
+            if (!s) break;
+            const Constraint& c = s->constraint;
+            if (c.kind == ConstraintKind::Index && c.element &&
+                std::all_of(c.element->indexes.begin(), c.element->indexes.end(),
+                            [](const std::optional<RangeId>& r) { return r.has_value(); })) {
+                diag_at_node(a, at, Rule::WrongKind,
+                             fmt::format("the elements of `{}` are constrained already: they "
+                                         "take no constraint",
+                                         type_display_name(db, z)),
+                             "write `open` for the element constraint, or constrain the base type",
+                             "5.3.2.2");
+                return std::nullopt;
+            }
+            t = s->parent;
+        }
         auto c = analyze_index_constraint(a, at, arr->element, suffixes.subspan(1));
         if (!c) return std::nullopt;
         if (c->kind != ConstraintKind::None) element = std::move(*c);

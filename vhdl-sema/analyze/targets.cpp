@@ -289,6 +289,17 @@ bool analyze_aggregate_target(Analyzer& a, const NodeRef& at, ExprId target, boo
                              section_of(is_variable));
                 return false;
             }
+    // A range choice names a slice: its value is an array, not one element.
+    for (const AggregateElement& el : elements)
+        for (const Choice& c : db.exprs.choices(el.choices))
+            if (c.kind == ChoiceKind::Range && element && db.exprs[el.value].ty.valid() &&
+                base_type(db, db.exprs[el.value].ty) == *element) {
+                diag_at_node(a, at, Rule::AssignmentTarget,
+                             "a range choice in an aggregate target names a slice, so its "
+                             "element is an array name, not a single element",
+                             "give each element its own index choice", section_of(is_variable));
+                return false;
+            }
     std::vector<TargetPathKey> keys;
     for (const AggregateElement& el : elements) {
         const AnalyzedExpr& v = db.exprs[el.value];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -135,12 +136,53 @@ const Row kRows[] = {
     {"return_when_19.vhd", V::Vhdl2019,
      {
       "5:5: error[type-mismatch] a return statement in a function has an expression [LRM 10.13]"}},
+    {"attribute_parameters.vhd", V::Vhdl2008,
+     {
+      "6:35: error[type-mismatch] `'length` needs an array as its prefix, not CELL, which is not yet fully declared [LRM 16.2]",
+      "10:43: error[type-mismatch] the parameter of `'val` is of an integer type, not UNIVERSAL_REAL [LRM 16.2]",
+      "11:26: error[type-mismatch] `'image` needs a scalar type as its prefix, not BIT_VECTOR [LRM 16.2]",
+      "12:24: error[type-mismatch] `'succ` needs a discrete or physical type as its prefix, not REAL [LRM 16.2]",
+      "13:26: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "14:27: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "15:27: error[type-mismatch] `'length` needs an array as its prefix, not NATURAL [LRM 16.2]",
+      "16:34: error[syntax] a range is not written in parentheses (help: remove the parentheses) [LRM 5.2.1]"}},
+    {"attribute_parameters.vhd", V::Vhdl2019,
+     {
+      "6:35: error[type-mismatch] `'length` needs an array as its prefix, not CELL, which is not yet fully declared [LRM 16.2]",
+      "10:43: error[type-mismatch] the parameter of `'val` is of an integer type, not UNIVERSAL_REAL [LRM 16.2]",
+      "12:24: error[type-mismatch] `'succ` needs a discrete or physical type as its prefix, not REAL [LRM 16.2]",
+      "13:26: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "14:27: error[wrong-kind] a type conversion is not a name, so it cannot be the prefix of a name (help: declare a constant with the converted value and use that) [LRM 8.1]",
+      "16:34: error[syntax] a range is not written in parentheses (help: remove the parentheses) [LRM 5.2.1]"}},
+    {"purity_through_calls.vhd", V::Vhdl2008,
+     {
+      "63:7: error[misplaced] a subprogram of a protected type body cannot contain a wait statement [LRM 10.2]",
+      "33:5: error[wrong-kind] pure function `pure_count` calls procedure `count_hit`, which names signal `level`, declared outside `pure_count` (help: declare `pure_count` as an impure function) [LRM 4.3]",
+      "38:5: error[wrong-kind] pure function `pure_indirect` calls procedure `indirect`, which through `count_hit` names signal `level`, declared outside `pure_indirect` (help: declare `pure_indirect` as an impure function) [LRM 4.3]",
+      "43:5: error[misplaced] function `waits` calls procedure `pause`, which reaches a wait statement [LRM 10.2]",
+      "67:7: error[misplaced] protected method `stall` calls procedure `pause`, which reaches a wait statement [LRM 10.2]"}},
+    {"aggregates_partial.vhd", V::Vhdl2008,
+     {
+      "9:22: error[wrong-kind] a signal needs a fully constrained subtype, and BYTES is not one (help: constrain it, or use VHDL-2019, where the initial value gives the bounds) [LRM 6.4.2.3]",
+      "10:18: error[wrong-kind] the elements of `BYTES` are constrained already: they take no constraint (help: write `open` for the element constraint, or constrain the base type) [LRM 5.3.2.2]",
+      "22:10: error[association] an aggregate with `others` takes its bounds from its context, and STRING here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
+      "23:16: error[association] an aggregate with `others` takes its bounds from its context, and BIT_VECTOR here gives none (help: qualify the aggregate with a constrained subtype, or give every index) [LRM 9.3.3.3]",
+      "24:5: error[assignment-target] a range choice in an aggregate target names a slice, so its element is an array name, not a single element (help: give each element its own index choice) [LRM 10.5.2.1]"}},
+    {"case_choice_constants.vhd", V::Vhdl2008,
+     {
+      "17:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]",
+      "18:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
     std::string name = info.param.file;
     name = name.substr(0, name.find('.'));
     std::erase(name, '_');
+    // A file analysed at a second version names that version.
+    if (!std::isdigit(static_cast<unsigned char>(name.back()))) {
+        if (info.param.version == VhdlVersion::Vhdl1993) name += "93";
+        if (info.param.version == VhdlVersion::Vhdl2019) name += "19";
+    }
     return name;
 }
 

@@ -89,6 +89,10 @@ const std::vector<LegalRow>& rows() {
           "anchors.vhd:32:19: error[range] value run is chosen by more than one choice [LRM 10.9]"}},
         {"anchors_body.vhd", V08, false,
          {"anchors_body.vhd:7:28: error[type-mismatch] the body of `f` does not repeat its declaration's specification (help: write the parameter list as the declaration does (the same names, modes, groupings and defaults)) [LRM 4.10]"}},
+        {"alias_enum_literal.vhd", V08, false, {}},
+        {"alias_enum_literal.vhd", V93, false, {}},
+        {"attribute_prefixes_2019.vhd", V19, false, {}},
+        {"others_contexts.vhd", V08, false, {}},
     };
     return table;
 }

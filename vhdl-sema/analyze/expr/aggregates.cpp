@@ -378,6 +378,26 @@ std::optional<ExprId> analyze_record_aggregate(Analyzer& a, const NodeRef& node,
 
 }  // namespace
 
+bool report_unbounded_others(Analyzer& a, const NodeRef& at, ExprId value, TypeId formal_type) {
+    const Db& db = a.db;
+    if (db.exprs[value].kind != AnalyzedExprKind::Aggregate) return false;
+    if (base_kind(db, formal_type) != TypeKind::Array) return false;
+    bool others = false;
+    for (const AggregateElement& el : db.exprs.elements(value))
+        for (const Choice& c : db.exprs.choices(el.choices)) others |= c.kind == ChoiceKind::Others;
+    if (!others) return false;
+    if (const Constraint* c = first_index_constraint(db, formal_type))
+        if (!c->indexes.empty() && std::all_of(c->indexes.begin(), c->indexes.end(),
+                                               [](const auto& r) { return r.has_value(); }))
+            return false;
+    report(a, at, Rule::Association,
+           fmt::format("an aggregate with `others` takes its bounds from its context, and {} here "
+                       "gives none",
+                       type_display_name(db, formal_type)),
+           "9.3.3.3", "qualify the aggregate with a constrained subtype, or give every index");
+    return true;
+}
+
 std::optional<ExprId> analyze_aggregate(Analyzer& a, const NodeRef& node, Expectation expected) {
     Db& db = a.db;
     if (!expected.type) return std::nullopt;

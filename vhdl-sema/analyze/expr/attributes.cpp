@@ -7,6 +7,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/types.h"
 #include "vhdl-sema/analyze/selected_names.h"
@@ -141,6 +142,38 @@ bool signal_read_refused(AttrKind k, Mode mode, bool port, VhdlVersion version) 
         return n >= 14 && n <= 24;
     }
     return false;
+}
+
+// The class of prefix attribute `k` needs when `prefix_type` is not of it (a type prefix for
+// the attributes of discrete types and, before VHDL-2019, of `'image` and `'value`).
+std::optional<std::string_view> prefix_class_wanted(const Analyzer& a, AttrKind k, bool type_prefix,
+                                                    TypeId prefix_type) {
+    const Db& db = a.db;
+    TypeId b = base_type(db, prefix_type);
+    TypeKind kind = db.types[b].kind();
+    if (kind == TypeKind::Generic) return std::nullopt;
+    switch (k) {
+    case AttrKind::Length:
+        if (kind == TypeKind::Array) return std::nullopt;
+        if (a.version >= VhdlVersion::Vhdl2019 && scalar_or_open_generic(db, b)) return std::nullopt;
+        return "an array";
+    case AttrKind::Pos:
+    case AttrKind::Val:
+    case AttrKind::Succ:
+    case AttrKind::Pred:
+    case AttrKind::LeftOf:
+    case AttrKind::RightOf:
+        if (!type_prefix || is_discrete_type(db, b) || kind == TypeKind::Physical)
+            return std::nullopt;
+        return "a discrete or physical type";
+    case AttrKind::Image:
+    case AttrKind::Value:
+        if (!type_prefix || a.version >= VhdlVersion::Vhdl2019 || scalar_or_open_generic(db, b))
+            return std::nullopt;
+        return "a scalar type";
+    default:
+        return std::nullopt;
+    }
 }
 
 std::string_view mode_word(Mode m) {
@@ -354,11 +387,20 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
             prefix_type = *t;
         } else {
             auto e = analyze_expr(a, *prefix, Expectation{});
-            if (!e) return std::nullopt;
+            if (!e || report_conversion_prefix(a, *prefix, *e)) return std::nullopt;
             if (kn <= 5) e = implicit_dereference(db, *e, expr_span(*prefix));
             value = e;
             ap = AttrPrefix::of_value(*e);
             prefix_type = db.exprs[*e].ty;
+        }
+        if (auto wanted = prefix_class_wanted(a, k, ap.kind == AttrPrefixKind::Type, prefix_type)) {
+            bool incomplete = base_kind(db, prefix_type) == TypeKind::Incomplete;
+            diag_at_node(a, node, Rule::TypeMismatch,
+                         fmt::format("`'{}` needs {} as its prefix, not {}{}", d, *wanted,
+                                     type_display_name(db, prefix_type),
+                                     incomplete ? ", which is not yet fully declared" : ""),
+                         std::nullopt, "16.2");
+            return std::nullopt;
         }
         std::optional<TypeId> ty;
         switch (row.result) {

@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/targets.h"
+#include "vhdl-sema/analyze/expr/aggregates.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 #include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
@@ -804,7 +805,8 @@ std::optional<std::vector<ExprId>> associate_parameters(
                 Expectation ex;
                 if (!type_mentions_generic(db, t)) ex.type = t;
                 entry = analyze_expr(a, *e.actual, ex);
-                if (!entry) return std::nullopt;
+                if (!entry || (ex.type && report_unbounded_others(a, *e.actual, *entry, t)))
+                    return std::nullopt;
             } else if (!fo->default_value) {
                 // `open` stands for the default, and this parameter has none.
                 diag_at_node(a, e.element ? *e.element : node, Rule::Association,

@@ -41,6 +41,9 @@ std::optional<RegionId> names_protected_object(Analyzer& a, const NodeRef& name)
 // A prefix value, implicitly dereferenced when it is an access value.
 std::optional<ExprId> analyze_prefix_deref(Analyzer& a, const NodeRef& prefix);
 
+// Reports a type conversion used as the prefix of a name (it is not a name); true when it was.
+bool report_conversion_prefix(Analyzer& a, const NodeRef& prefix, ExprId value);
+
 // The type of a partial formal designator (`p.x`, `p(3)`, `p(0 to 3)`) for a formal of `type`.
 std::optional<TypeId> formal_designator_type(Analyzer& a, const NodeRef& formal_part,
                                              TypeId type);

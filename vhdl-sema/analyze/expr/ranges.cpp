@@ -222,6 +222,9 @@ std::optional<RangeId> analyze_range(Analyzer& a, const NodeRef& node,
         return db.exprs.add_type_range(*t, 0, false, *t);
     }
     case NodeKind::ParenExpr:
+        // Reported, then taken as the range inside so that its uses do not fail too.
+        diag_at_node(a, node, Rule::Syntax, "a range is not written in parentheses",
+                     "remove the parentheses", "5.2.1");
         if (auto inner = nth_child(node, 0)) return analyze_range(a, *inner, expected);
         return std::nullopt;
     default:
