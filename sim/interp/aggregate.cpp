@@ -20,37 +20,6 @@ using sema::Db;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
-uint64_t range_length(int64_t l, Dir d, int64_t r) {
-    const uint64_t diff = d == Dir::To ? uint64_t(r) - uint64_t(l) : uint64_t(l) - uint64_t(r);
-    return diff >= uint64_t(INT64_MAX) ? 0 : diff + 1;
-}
-uint64_t range_length(const RangeValue& r) {
-    return range_length(r.left, r.dir, r.right);
-}
-
-RangeValue array_range(const Array& a) {
-    return {a.left, a.dir, a.right()};
-}
-
-// The index ranges of an index constraint, up to its first open entry.
-std::expected<std::vector<RangeValue>, std::string> constraint_ranges(ExecCtx& ctx,
-                                                                     const sema::Constraint& c,
-                                                                     Frame& frame) {
-    std::vector<RangeValue> out;
-    if (c.kind != ConstraintKind::Index) return out;
-    for (const auto& entry : c.indexes) {
-        if (!entry) break;
-        RangeResult r = scoped_constraint_range(ctx, *entry, frame);
-        if (!r) return fail(std::move(r.error()));
-        out.push_back(*r);
-    }
-    return out;
-}
-
 // The pending constraint of a nested aggregate, set for one evaluation and emptied after it.
 class PendingConstraint {
 public:
@@ -172,7 +141,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
     } else if (!passed.empty()) {
         ranges.assign(passed.begin(), passed.end());
     } else if (ac) {
-        auto cr = constraint_ranges(ctx, *ac, frame);
+        auto cr = eval_index_constraint_ranges(ctx, *ac, false, frame);
         if (!cr) return fail(std::move(cr.error()));
         ranges = std::move(*cr);
     }
@@ -184,7 +153,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         if (!er) return fail(std::move(er.error()));
         rest = std::move(*er);
         if (rest.empty() && ac && ac->kind == ConstraintKind::Index && ac->element) {
-            auto cr = constraint_ranges(ctx, *ac->element, frame);
+            auto cr = eval_index_constraint_ranges(ctx, *ac->element, false, frame);
             if (!cr) return fail(std::move(cr.error()));
             rest = std::move(*cr);
         }
@@ -305,7 +274,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         }
         from_pairs(d);
     }
-    const uint64_t n = range_length(a_bound, dir, b_bound);
+    const uint64_t n = range_length(RangeValue{a_bound, dir, b_bound});
 
     if (pairs.empty() && positional.empty() && others) {
         if (others->is_int() && uint64_t(others->int_value()) < 256)
@@ -347,7 +316,7 @@ EvalResult eval_with_target(ExecCtx& ctx, const Lx& value, const Lx& target, Fra
         if (db.types[sema::base_type(db, value.ty)].get_if<sema::ArrayDef>()) {
             EvalResult t = eval_expr(ctx, target, frame);
             if (t && t->is_array()) {
-                const RangeValue r = array_range(t->array());
+                const RangeValue r = array_bounds(t->array());
                 return eval_aggregate(ctx, agg->elements, value.ty, std::span(&r, 1), true, frame);
             }
         }

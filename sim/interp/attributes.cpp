@@ -19,10 +19,6 @@ using sema::Db;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 constexpr std::string_view kAttrNames[] = {
     "Left",      "Right",      "High",         "Low",       "Length",      "Ascending",
     "Image",     "Value",      "Pos",          "Val",       "Succ",        "Pred",
@@ -60,10 +56,6 @@ Value bound_attribute(AttrKind kind, const RangeValue& r) {
         default:
             return Value::of_int(to);
     }
-}
-
-RangeValue array_bounds(const Array& a) {
-    return {a.left, a.dir, a.right()};
 }
 
 int64_t operand_int(const Value& v) {
@@ -226,25 +218,6 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
                             kAttrNames[static_cast<unsigned>(kind)]));
 }
 
-namespace {
-
-// The prefix value of a range attribute: an object's value, a signal's shape with its bounds
-// (without reading the signal), else the prefix expression's value.
-EvalResult attribute_prefix_value(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
-    EvalResult named = resolve_name_expr(ctx, prefix, frame);
-    if (named) {
-        if (named->is_signal()) {
-            const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
-        }
-        return object_value(ctx, std::move(*named));
-    }
-    if (named.error() != kNotAName) return named;
-    return eval_expr(ctx, prefix, frame);
-}
-
-}  // namespace
-
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {
     const auto kind_no = static_cast<unsigned>(a.attr);
     bool named = false;
@@ -281,7 +254,7 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
                     break;
             }
         } else {
-            EvalResult v = kind_no <= 5 ? attribute_prefix_value(ctx, p, frame)
+            EvalResult v = kind_no <= 5 ? eval_attribute_prefix(ctx, p, frame)
                                         : eval_expr(ctx, p, frame);
             if (!v) return v;
             prefix = std::move(*v);
@@ -298,24 +271,8 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
         if (!dv) return dv;
         const int64_t n = as_int(*dv);
         if (n >= 2) {
-            // Walk n - 1 levels down the prefix value.
-            std::optional<Value> v = prefix;
-            for (int64_t i = 1; i < n && v; ++i) {
-                if (!v->is_array()) {
-                    v.reset();
-                    break;
-                }
-                const Array& arr = v->array();
-                if (arr.length() > 0) {
-                    Value next = array_get(arr, 0);
-                    v = std::move(next);
-                } else if (arr.row) {
-                    Value next = *arr.row;
-                    v = std::move(next);
-                } else {
-                    v.reset();
-                }
-            }
+            std::optional<Value> v;
+            if (prefix) v = descend_dimensions(*prefix, static_cast<uint64_t>(n - 1));
             RangeValue b;
             if (v && v->is_array()) {
                 b = array_bounds(v->array());

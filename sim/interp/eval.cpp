@@ -13,6 +13,7 @@
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/lower_eval.h"
+#include "sim/scalar.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -21,10 +22,6 @@ namespace vexa::sim {
 using sema::Db;
 
 namespace {
-
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
 
 bool truth(const Value& v) {
     return as_int(v) != 0;
@@ -102,10 +99,7 @@ EvalResult alias_element(const std::optional<RangeValue>& r, int64_t i, const Ar
         p = static_cast<uint64_t>(d);
     } else {
         p = r->dir == Dir::To ? uint64_t(i) - uint64_t(r->left) : uint64_t(r->left) - uint64_t(i);
-        const uint64_t d = r->dir == Dir::To ? uint64_t(r->right) - uint64_t(r->left)
-                                             : uint64_t(r->left) - uint64_t(r->right);
-        const uint64_t len = d >= uint64_t(INT64_MAX) ? 0 : d + 1;
-        if (p >= len) return fail(fmt::format("index {} is out of the alias's range", i));
+        if (p >= range_length(*r)) return fail(fmt::format("index {} is out of the alias's range", i));
     }
     if (p >= a.length()) return fail("the alias is longer than its object");
     return array_get(a, p);
@@ -144,7 +138,7 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
         EvalResult i = eval_expr(ctx, x.indexes[0], frame);
         if (!i) return i;
-        std::optional<Value> slot = frame_slot(frame, prefix.get_if<lx::Local>()->slot);
+        const std::optional<Value>& slot = scope_slot(*frame.scope, prefix.get_if<lx::Local>()->slot);
         if (slot && slot->is_array()) return index_array(*slot, as_int(*i));
         EvalResult p = eval_expr(ctx, prefix, frame);
         if (!p) return p;
@@ -221,6 +215,48 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
+// The arithmetic and relations of two integers, without the general operator dispatch; none
+// for another operation or a fault (the general path then words the error).
+std::optional<Value> int_shortcut(sema::PredefOp op, int64_t a, int64_t b) {
+    IntResult r;
+    switch (op) {
+        case sema::PredefOp::Add:
+            r = int_add(a, b);
+            break;
+        case sema::PredefOp::Sub:
+            r = int_sub(a, b);
+            break;
+        case sema::PredefOp::Mul:
+            r = int_mul(a, b);
+            break;
+        case sema::PredefOp::Div:
+            r = int_div(a, b);
+            break;
+        case sema::PredefOp::Mod:
+            r = int_mod(a, b);
+            break;
+        case sema::PredefOp::Rem:
+            r = int_rem(a, b);
+            break;
+        case sema::PredefOp::Eq:
+            return Value::of_int(a == b);
+        case sema::PredefOp::Ne:
+            return Value::of_int(a != b);
+        case sema::PredefOp::Lt:
+            return Value::of_int(a < b);
+        case sema::PredefOp::Le:
+            return Value::of_int(a <= b);
+        case sema::PredefOp::Gt:
+            return Value::of_int(a > b);
+        case sema::PredefOp::Ge:
+            return Value::of_int(a >= b);
+        default:
+            return std::nullopt;
+    }
+    if (!r) return std::nullopt;
+    return Value::of_int(*r);
+}
+
 // Operands left to right; two scalars try the relation and arithmetic shortcut first.
 EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     const auto& b = *e.get_if<lx::Binary>();
@@ -228,6 +264,9 @@ EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
     if (!x) return x;
     EvalResult y = eval_expr(ctx, *b.b, frame);
     if (!y) return y;
+    if (x->is_int() && y->is_int() && !b.real)
+        if (std::optional<Value> r = int_shortcut(b.op, x->int_value(), y->int_value()))
+            return std::move(*r);
     if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
     return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
 }
@@ -358,9 +397,8 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Const:
             return e.get_if<lx::Const>()->value;
         case LxTag::Local: {
-            const auto& l = *e.get_if<lx::Local>();
-            std::optional<Value> v = frame_slot(frame, l.slot);
-            if (v && (v->is_int() || v->is_real())) return std::move(*v);
+            const std::optional<Value>& v = scope_slot(*frame.scope, e.get_if<lx::Local>()->slot);
+            if (v && (v->is_int() || v->is_real())) return *v;
             break;
         }
         case LxTag::Binary:
@@ -380,34 +418,6 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
 // ---------------------------------------------------------------------------------------------
 // Ranges
 
-namespace {
-
-RangeValue reversed(const RangeValue& r) {
-    return {r.right, r.dir == Dir::To ? Dir::Downto : Dir::To, r.left};
-}
-
-RangeValue array_bounds(const Array& a) {
-    return {a.left, a.dir, a.right()};
-}
-
-// The value whose 'RANGE an array-attribute range takes: the object when the prefix names one
-// (a signal gives its bounds without being read), else the prefix's value.
-EvalResult range_prefix_value(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
-    EvalResult named = resolve_name_expr(ctx, prefix, frame);
-    if (named) {
-        if (named->is_signal()) {
-            const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
-            return read_signal_value(ctx, s);
-        }
-        return object_value(ctx, std::move(*named));
-    }
-    if (named.error() != kNotAName) return named;
-    return eval_expr(ctx, prefix, frame);
-}
-
-}  // namespace
-
 RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
     if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
         EvalResult l = eval_expr(ctx, x->left, frame);
@@ -417,31 +427,10 @@ RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
         return RangeValue{as_int(*l), x->dir, as_int(*h)};
     }
     if (const auto* x = std::get_if<lx::OfArray>(&r.kind)) {
-        EvalResult p = range_prefix_value(ctx, x->prefix, frame);
+        EvalResult p = eval_attribute_prefix(ctx, x->prefix, frame);
         if (!p) return fail(std::move(p.error()));
-        Value v = std::move(*p);
-        bool walked = true;
-        for (uint32_t i = 0; i < x->dim; ++i) {
-            if (!v.is_array()) {
-                walked = false;
-                break;
-            }
-            const Array& a = v.array();
-            if (a.length() > 0) {
-                Value next = array_get(a, 0);
-                v = std::move(next);
-            } else if (a.row) {
-                Value next = *a.row;
-                v = std::move(next);
-            } else {
-                walked = false;
-                break;
-            }
-        }
-        if (walked) {
-            if (!v.is_array())
-                VEXA_CHECK(false, fmt::format("expected an array value, found {}", debug_text(v)));
-            RangeValue b = array_bounds(v.array());
+        if (std::optional<Value> v = descend_dimensions(std::move(*p), x->dim)) {
+            RangeValue b = array_bounds(as_array(*v));
             return x->reverse ? reversed(b) : b;
         }
         auto rs = array_index_ranges(ctx, x->prefix.ty, frame);

@@ -10,6 +10,23 @@
 
 namespace vexa::sim {
 
+std::optional<Value> descend_dimensions(Value v, uint64_t levels) {
+    for (uint64_t i = 0; i < levels; ++i) {
+        if (!v.is_array()) return std::nullopt;
+        const Array& a = v.array();
+        if (a.length() > 0) {
+            Value next = array_get(a, 0);
+            v = std::move(next);
+        } else if (a.row) {
+            Value next = *a.row;
+            v = std::move(next);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return v;
+}
+
 std::optional<Value> frame_lookup_decl(const Frame& frame, DeclId decl) {
     if (frame.scope)
         if (std::optional<Value> v = scope_lookup_decl(*frame.scope, decl)) return v;

@@ -13,6 +13,35 @@
 
 namespace vexa::sim {
 
+inline std::unexpected<std::string> fail(std::string message) {
+    return std::unexpected(std::move(message));
+}
+
+// right - left + 1 (To) or left - right + 1 (Downto) as an unsigned difference; 0 for a null
+// range and for lengths that do not fit.
+inline uint64_t range_length(const RangeValue& r) {
+    const uint64_t d = r.dir == Dir::To ? uint64_t(r.right) - uint64_t(r.left)
+                                        : uint64_t(r.left) - uint64_t(r.right);
+    return d >= uint64_t(INT64_MAX) ? 0 : d + 1;
+}
+inline int64_t range_low(const RangeValue& r) {
+    return r.dir == Dir::To ? r.left : r.right;
+}
+inline int64_t range_high(const RangeValue& r) {
+    return r.dir == Dir::To ? r.right : r.left;
+}
+inline RangeValue reversed(const RangeValue& r) {
+    return {r.right, r.dir == Dir::To ? Dir::Downto : Dir::To, r.left};
+}
+// The index range of an array value: its left bound, direction and the right bound its length
+// gives.
+inline RangeValue array_bounds(const Array& a) {
+    return {a.left, a.dir, a.right()};
+}
+// `levels` dimensions down a (multi-dimensional) array value: element 0 of each level, or the
+// row prototype of an empty one; none when a level is not an array or has neither.
+std::optional<Value> descend_dimensions(Value v, uint64_t levels);
+
 inline const sema::Db& db_of(const Interp& interp) {
     return *interp.db;
 }

@@ -18,10 +18,6 @@ using sema::DeclKind;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 bool is_dir_separator(std::string_view name) {
     constexpr std::string_view kName = "dir_separator";
     if (name.size() != kName.size()) return false;
@@ -135,6 +131,19 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
         default:
             return fail(std::string(kNotAName));
     }
+}
+
+EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
+    EvalResult named = resolve_name_expr(ctx, prefix, frame);
+    if (named) {
+        if (named->is_signal()) {
+            const SignalRef& s = named->signal();
+            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
+        }
+        return object_value(ctx, std::move(*named));
+    }
+    if (named.error() != kNotAName) return named;
+    return eval_expr(ctx, prefix, frame);
 }
 
 std::shared_ptr<const Lx> lowered_expr(Interp& interp, sema::ExprId e) {

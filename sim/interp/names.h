@@ -38,6 +38,11 @@ EvalResult read_through_ref(ExecCtx& ctx, Value v);
 inline constexpr std::string_view kNotAName = "not a name";
 EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame);
 
+// The value of an attribute prefix or of the prefix of an array range: an object's value, the
+// shape of a signal with the signal's bounds (the signal is not read), else the expression's
+// value.
+EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame);
+
 // The lowered form of an analysed expression, lowered once per interpreter with no locals.
 std::shared_ptr<const Lx> lowered_expr(Interp& interp, sema::ExprId e);
 // A range constraint lowered once per (constraint, body slot map) and evaluated in `frame`.

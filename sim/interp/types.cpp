@@ -27,10 +27,6 @@ using sema::TypeKind;
 
 namespace {
 
-std::unexpected<std::string> fail(std::string message) {
-    return std::unexpected(std::move(message));
-}
-
 const sema::SubtypeDef* subtype_def(const Db& db, TypeId t) {
     return db.types[t].get_if<sema::SubtypeDef>();
 }
@@ -90,22 +86,6 @@ bool type_is_static(const Db& db, TypeId t, int depth = 32) {
         t = s->parent;
     }
     return false;
-}
-
-// right - left + 1 (To) or left - right + 1 (Downto) as an unsigned difference; 0 for a null
-// range and for lengths that do not fit.
-uint64_t range_length(const RangeValue& r) {
-    uint64_t d = r.dir == Dir::To ? uint64_t(r.right) - uint64_t(r.left)
-                                  : uint64_t(r.left) - uint64_t(r.right);
-    if (d >= uint64_t(INT64_MAX)) return 0;
-    return d + 1;
-}
-
-int64_t range_low(const RangeValue& r) {
-    return r.dir == Dir::To ? r.left : r.right;
-}
-int64_t range_high(const RangeValue& r) {
-    return r.dir == Dir::To ? r.right : r.left;
 }
 
 bool is_null_range(const RangeValue& r) {
@@ -318,14 +298,7 @@ RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
         s->constraint.kind == ConstraintKind::Record)
         return std::vector<RangeValue>{};
     if (s->constraint.kind == ConstraintKind::None) return array_index_ranges(ctx, s->parent, frame);
-    std::vector<RangeValue> out;
-    for (const auto& entry : s->constraint.indexes) {
-        if (!entry) break;
-        RangeResult r = scoped_constraint_range(ctx, *entry, frame);
-        if (!r) return fail(std::move(r.error()));
-        out.push_back(*r);
-    }
-    return out;
+    return eval_index_constraint_ranges(ctx, s->constraint, false, frame);
 }
 
 RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
@@ -336,11 +309,18 @@ RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
         return std::vector<RangeValue>{};
     if (s->constraint.kind == ConstraintKind::None || !s->constraint.element)
         return element_index_ranges(ctx, s->parent, frame);
-    const sema::Constraint& e = *s->constraint.element;
+    return eval_index_constraint_ranges(ctx, *s->constraint.element, true, frame);
+}
+
+RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
+                                          bool skip_open, Frame& frame) {
     std::vector<RangeValue> out;
-    if (e.kind != ConstraintKind::Index) return out;
-    for (const auto& entry : e.indexes) {
-        if (!entry) continue;
+    if (c.kind != ConstraintKind::Index) return out;
+    for (const auto& entry : c.indexes) {
+        if (!entry) {
+            if (skip_open) continue;
+            break;
+        }
         RangeResult r = scoped_constraint_range(ctx, *entry, frame);
         if (!r) return fail(std::move(r.error()));
         out.push_back(*r);
@@ -585,6 +565,16 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 }  // namespace
 
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
+    // An integer inside a static scalar range: two comparisons.
+    if (v.is_int()) {
+        const auto& ranges = caches_of(ctx).scalar_ranges;
+        if (t.value < ranges.size() && ranges[t.value]) {
+            const ScalarRangeInfo& known = *ranges[t.value];
+            if (known.fast_kind == 3 && v.int_value() >= known.fast_a &&
+                v.int_value() <= known.fast_b)
+                return v;
+        }
+    }
     auto info = cached_scalar_range(ctx, t, frame);
     if (!info) return fail(std::move(info.error()));
     switch (v.tag()) {

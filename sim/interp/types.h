@@ -55,6 +55,10 @@ OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame);
 RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
 // The index ranges an array subtype imposes on its elements.
 RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
+// The ranges of an index constraint in order: an open entry ends the list, or is skipped with
+// `skip_open`; nothing for a constraint of another kind.
+RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
+                                          bool skip_open, Frame& frame);
 
 // The implicit initial value of an object of subtype `t`.
 EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame);
