@@ -156,6 +156,34 @@ TEST(BuildSimulation, HelloRunsItsProcess) {
     EXPECT_EQ(sim->kernel().state.now, 5'000'000u);
 }
 
+// Elaboration resolves the constants of every package the design loaded; the standard ones
+// must elaborate without a stop, and the process then uses them.
+TEST(BuildSimulation, DesignUsingTheStandardPackages) {
+    auto sim = build_simulation(design_of({{"p.vhd", R"(
+library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+use ieee.math_real.all;
+use std.textio.all;
+entity p is end entity;
+architecture a of p is
+  constant half : real := MATH_PI / 2.0;
+begin
+  process
+    variable l : std_logic := '1';
+  begin
+    report "pi/2 > 1.5: " & boolean'image(half > 1.5) & ", l = " & std_logic'image(l);
+    wait;
+  end process;
+end architecture;
+)"}}),
+                                "p", {});
+    ASSERT_TRUE(sim) << sim.error().display();
+    kernel::RunOutcome outcome = kernel::RunOutcome::Budget;
+    EXPECT_EQ(run_lines(*sim, UINT64_MAX, outcome),
+              std::vector<std::string>{"0 (delta 0) p.vhd:14:12: note: pi/2 > 1.5: true, l = '1'"});
+}
+
 TEST(BuildSimulation, HelloStopsAtTheStopTime) {
     auto sim = build_simulation(design_of({{"hello.vhd", kHello}}), "hello", {});
     ASSERT_TRUE(sim) << sim.error().display();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "sim/elab/scratch.h"
@@ -172,6 +173,229 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
 // ---------------------------------------------------------------------------------------------
 // Concurrent statements
 
+namespace {
+
+// A region below `parent`: its declarations and statements in a new scope row, under the block
+// configuration chosen for it.
+void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<DeclScope>& scope) {
+    elab_declarations(el, part.declarations, scope);
+    elab_concurrent_statements(el, part.statements, scope);
+}
+
+void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
+                          std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    const std::string path = fmt::format("{}/{}", parent->path, b.label);
+    if (b.header) {
+        not_supported(el, path, "generic and port clauses of blocks");
+        return;
+    }
+    if (b.guard) {
+        not_supported(el, path, "guarded blocks");
+        return;
+    }
+    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
+    auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    elab_region(el, b.part, scope);
+    el.block_config = std::move(saved_config);
+    el.current_scope = saved_row;
+}
+
+void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
+                       std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    auto range = elab_range_in_scope(*el.interp, g.range, parent);
+    if (!range) {
+        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, range.error()));
+        return;
+    }
+    const bool down = range->dir == Dir::Downto;
+    const __int128 count =
+        down ? __int128(range->left) - range->right + 1 : __int128(range->right) - range->left + 1;
+    for (__int128 i = 0; i < count; ++i) {
+        const int64_t value = static_cast<int64_t>(down ? range->left - i : range->left + i);
+        const std::string name = fmt::format("{}({})", g.label, value);
+        const std::string path = fmt::format("{}/{}", parent->path, name);
+        Rc<DeclScope> scope = new_instance_scope(parent, path);
+        scope->values[g.parameter] = Value::of_int(value);
+        const uint32_t saved_row = enter_scope(el, name, path, ScopeKind::generate(), span);
+        auto saved_config = select_block_config(el, g.label, true, value, parent);
+        elab_region(el, g.part, scope);
+        el.block_config = std::move(saved_config);
+        el.current_scope = saved_row;
+    }
+}
+
+void elab_if_generate(Elaborator& el, const sema::IfGenerate& g, std::pair<uint32_t, uint32_t> span,
+                      const Rc<DeclScope>& parent) {
+    const sema::ConcurrentPart* chosen = nullptr;
+    std::optional<std::string> chosen_label;
+    for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
+        EvalResult v = elab_eval_expr(*el.interp, g.alternatives[i].condition, parent);
+        if (!v) {
+            el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, v.error()));
+            continue;
+        }
+        const bool selected = v->is_real()
+                                  ? !std::isnan(v->real_value()) && std::trunc(v->real_value()) != 0
+                                  : as_int(*v) != 0;
+        if (selected) {
+            chosen = &g.alternatives[i].part;
+            if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+        }
+    }
+    if (!chosen && g.otherwise) {
+        chosen = &*g.otherwise;
+        const size_t i = g.alternatives.size();
+        if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+    }
+    elab_generate_alternative(el, g.label, span, chosen, chosen_label, g.alternative_labels,
+                              parent);
+}
+
+bool choice_matches(Elaborator& el, const sema::Choice& c, const Value& selector,
+                    const Rc<DeclScope>& scope) {
+    switch (c.kind) {
+        case sema::ChoiceKind::Others:
+            return true;
+        case sema::ChoiceKind::Expr: {
+            EvalResult v = elab_eval_expr(*el.interp, c.expr(), scope);
+            return v && value_eq(*v, selector);
+        }
+        case sema::ChoiceKind::Range: {
+            auto r = elab_range_in_scope(*el.interp, c.range(), scope);
+            if (!r || !selector.is_int()) return false;
+            const int64_t lo = r->dir == Dir::To ? r->left : r->right;
+            const int64_t hi = r->dir == Dir::To ? r->right : r->left;
+            return lo <= selector.int_value() && selector.int_value() <= hi;
+        }
+        default:
+            return false;
+    }
+}
+
+void elab_case_generate(Elaborator& el, const sema::CaseGenerate& g,
+                        std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    EvalResult selector = elab_eval_expr(*el.interp, g.selector, parent);
+    if (!selector) {
+        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, selector.error()));
+        return;
+    }
+    const sema::ConcurrentPart* chosen = nullptr;
+    std::optional<std::string> chosen_label;
+    for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
+        for (const sema::Choice& c : g.alternatives[i].choices) {
+            if (!choice_matches(el, c, *selector, parent)) continue;
+            chosen = &g.alternatives[i].part;
+            if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+            break;
+        }
+    }
+    elab_generate_alternative(el, g.label, span, chosen, chosen_label, g.alternative_labels,
+                              parent);
+}
+
+// The block configurations of the current one whose label is `label`, ignoring ASCII case.
+std::vector<const sema::BlockConfiguration*> find_block_configuration(
+    const sema::BlockConfiguration* config, std::string_view label) {
+    std::vector<const sema::BlockConfiguration*> out;
+    if (!config) return out;
+    for (const sema::ConfigurationItem& item : config->items) {
+        const auto* b = std::get_if<std::shared_ptr<const sema::BlockConfiguration>>(&item.data);
+        if (b && *b && equal_ignoring_case((*b)->label, label)) out.push_back(b->get());
+    }
+    return out;
+}
+
+// The shared handle of a block configuration that `config` holds as an item.
+std::shared_ptr<const sema::BlockConfiguration> item_handle(const sema::BlockConfiguration& config,
+                                                            const sema::BlockConfiguration* b) {
+    for (const sema::ConfigurationItem& item : config.items) {
+        const auto* h = std::get_if<std::shared_ptr<const sema::BlockConfiguration>>(&item.data);
+        if (h && h->get() == b) return *h;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void elab_generate_alternative(Elaborator& el, std::string_view label,
+                               std::pair<uint32_t, uint32_t> span,
+                               const sema::ConcurrentPart* chosen,
+                               const std::optional<std::string>& chosen_label,
+                               std::span<const std::optional<std::string>> labels,
+                               const Rc<DeclScope>& parent) {
+    const std::vector<const sema::BlockConfiguration*> configs =
+        find_block_configuration(el.block_config.get(), label);
+    for (const sema::BlockConfiguration* c : configs) {
+        if (!c->alternative) continue;
+        const bool known = std::any_of(labels.begin(), labels.end(),
+                                       [&](const auto& l) { return l && *l == *c->alternative; });
+        if (!known)
+            el.errors.push_back(fmt::format(
+                "{}/{}: the block configuration names alternative `{}`, which this generate "
+                "statement does not have (LRM 3.4.2)",
+                parent->path, label, *c->alternative));
+    }
+    if (!chosen) return;
+    const std::string path = fmt::format("{}/{}", parent->path, label);
+    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    const uint32_t saved_row = enter_scope(el, label, path, ScopeKind::generate(), span);
+    const sema::BlockConfiguration* pick = nullptr;
+    if (chosen_label)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!pick && c->alternative && *c->alternative == *chosen_label) pick = c;
+    if (!pick)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!pick && !c->alternative && !c->bounds && !c->range) pick = c;
+    std::shared_ptr<const sema::BlockConfiguration> saved_config = el.block_config;
+    el.block_config = pick ? item_handle(*saved_config, pick) : nullptr;
+    elab_region(el, *chosen, scope);
+    el.block_config = std::move(saved_config);
+    el.current_scope = saved_row;
+}
+
+std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& el,
+                                                                    std::string_view label,
+                                                                    bool for_generate,
+                                                                    int64_t index,
+                                                                    const Rc<DeclScope>& scope) {
+    const std::vector<const sema::BlockConfiguration*> configs =
+        find_block_configuration(el.block_config.get(), label);
+    const sema::BlockConfiguration* chosen = nullptr;
+    for (const sema::BlockConfiguration* c : configs) {
+        if (c->bounds) {
+            if (for_generate && c->bounds->first <= index && index <= c->bounds->second) chosen = c;
+        } else if (c->range) {
+            auto r = elab_range_in_scope(*el.interp, *c->range, scope);
+            if (!r) {
+                el.errors.push_back(fmt::format("{}/{}: {}", scope->path, label, r.error()));
+            } else if (for_generate && std::min(r->left, r->right) <= index &&
+                       index <= std::max(r->left, r->right)) {
+                chosen = c;
+            }
+        }
+        if (chosen) break;
+    }
+    if (!chosen)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!chosen && !c->bounds && !c->range && !c->alternative) chosen = c;
+    if (for_generate) {
+        for (const sema::BlockConfiguration* c : configs) {
+            if (!c->alternative) continue;
+            std::string message = fmt::format(
+                "{}/{}: the block configuration's generate specification `{}` is no value or "
+                "range of the for generate's parameter (an alternative label is for an if or "
+                "case generate, LRM 3.4.2)",
+                scope->path, label, *c->alternative);
+            if (std::find(el.errors.begin(), el.errors.end(), message) == el.errors.end())
+                el.errors.push_back(std::move(message));
+        }
+    }
+    std::shared_ptr<const sema::BlockConfiguration> previous = el.block_config;
+    el.block_config = chosen ? item_handle(*previous, chosen) : nullptr;
+    return previous;
+}
+
 void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> stmts,
                                 const Rc<DeclScope>& scope) {
     for (size_t i = 0; i < stmts.size(); ++i) {
@@ -189,25 +413,19 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
             el.pending_processes.push_back(std::move(pending));
             continue;
         }
-        std::string where;
-        std::string_view what;
+        const std::pair<uint32_t, uint32_t> span{s.span().start, s.span().end};
         if (const auto* inst = s.get_if<sema::ConcInstance>()) {
-            where = inst->label;
-            what = "component and entity instances";
+            not_supported(el, fmt::format("{}/{}", scope->path, inst->label),
+                          "component and entity instances");
         } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
-            where = b->label;
-            what = "block statements";
+            elab_block_statement(el, *b, span, scope);
         } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
-            where = g->label;
-            what = "generate statements";
+            elab_for_generate(el, *g, span, scope);
         } else if (const auto* g = s.get_if<sema::IfGenerate>()) {
-            where = g->label;
-            what = "generate statements";
+            elab_if_generate(el, *g, span, scope);
         } else if (const auto* g = s.get_if<sema::CaseGenerate>()) {
-            where = g->label;
-            what = "generate statements";
+            elab_case_generate(el, *g, span, scope);
         }
-        not_supported(el, fmt::format("{}/{}", scope->path, where), what);
     }
 }
 

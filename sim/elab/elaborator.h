@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace vexa::sema {
 struct BlockConfiguration;
 struct ConcProcess;
+struct ConcurrentPart;
 struct ConcStmt;
 struct Db;
 }  // namespace vexa::sema
@@ -78,6 +80,24 @@ uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view pat
 // The declarations and then the statements of an entity or architecture, in `scope`, in the
 // current hierarchy row.
 void elab_block(Elaborator& el, sema::DeclId unit, const Rc<DeclScope>& scope);
+
+// The chosen alternative of an if- or case-generate statement (none: nothing is elaborated),
+// in a scope named by the statement's label under `parent`; first the check that the block
+// configuration names only alternatives the statement has.
+void elab_generate_alternative(Elaborator& el, std::string_view label,
+                               std::pair<uint32_t, uint32_t> span,
+                               const sema::ConcurrentPart* chosen,
+                               const std::optional<std::string>& chosen_label,
+                               std::span<const std::optional<std::string>> labels,
+                               const Rc<DeclScope>& parent);
+
+// Makes the block configuration that applies to the block or for-generate iteration `label`
+// (with `index` when `for_generate`) current; returns the one that was.
+std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& el,
+                                                                    std::string_view label,
+                                                                    bool for_generate,
+                                                                    int64_t index,
+                                                                    const Rc<DeclScope>& scope);
 
 // The declarations of a region, in order, into `scope`; failures go to `errors`.
 void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,

@@ -77,6 +77,14 @@ EvalResult elab_eval_initial(Interp& interp, sema::ExprId e, sema::TypeId ty,
     });
 }
 
+std::expected<RangeValue, std::string> elab_range_in_scope(Interp& interp, sema::RangeId r,
+                                                           const Rc<DeclScope>& scope) {
+    return run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
+        LRange lowered = lower_range(lower, r);
+        return eval_range(ctx, lowered, frame);
+    });
+}
+
 EvalResult elab_fit_to_subtype(Interp& interp, Value v, sema::TypeId ty,
                                const Rc<DeclScope>& scope) {
     return run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {

@@ -56,6 +56,9 @@ EvalResult elab_eval_expr(Interp& interp, sema::ExprId e, const Rc<DeclScope>& s
 // The value of an object's initial-value expression, the object of subtype `ty`.
 EvalResult elab_eval_initial(Interp& interp, sema::ExprId e, sema::TypeId ty,
                              const Rc<DeclScope>& scope);
+// The value of an analysed range in `scope`.
+std::expected<RangeValue, std::string> elab_range_in_scope(Interp& interp, sema::RangeId r,
+                                                           const Rc<DeclScope>& scope);
 // `v` tested against subtype `ty` and given its bounds, the constraint evaluated in `scope`.
 EvalResult elab_fit_to_subtype(Interp& interp, Value v, sema::TypeId ty,
                                const Rc<DeclScope>& scope);

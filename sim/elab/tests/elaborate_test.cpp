@@ -93,6 +93,20 @@ TEST(Elaborate, TopUnitErrorsQuoteTheNameAsGiven) {
     EXPECT_TRUE(elab(kTwoProcesses, "work.t").has_value());
 }
 
+TEST(Elaborate, ConfigurationAsTopNamesItsArchitecture) {
+    const std::string text = std::string(kTwoProcesses) + R"(
+architecture b of t is begin q: process begin wait; end process; end architecture;
+configuration c of t is for a end for; end configuration;
+)";
+    ElabResult by_config = elab(text, "c");
+    ASSERT_TRUE(by_config) << ::testing::PrintToString(errors_of(by_config));
+    EXPECT_EQ(by_config->process_models.size(), 2u);  // architecture a, not the later b
+    EXPECT_EQ(by_config->scopes[1].path, "/t");
+    ElabResult by_entity = elab(text, "t");
+    ASSERT_TRUE(by_entity);
+    EXPECT_EQ(by_entity->process_models.size(), 1u);  // the architecture analysed last
+}
+
 TEST(Elaborate, AnalysedDatabaseLeavesTheDesign) {
     sema::Design design = analysed({{"t.vhd", kTwoProcesses}});
     const size_t decls = design.db.decls.size();
@@ -198,15 +212,73 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          "entity s is end; architecture a of s is begin u1: entity work.c; end;",
          "s",
          {"/s/u1: component and entity instances are not supported yet"}},
-        {"entity s is end; architecture a of s is begin b: block begin end block; end;",
+        {"entity s is end; architecture a of s is begin b: block (true) begin end block; end;",
          "s",
-         {"/s/b: block statements are not supported yet"}},
-        {"entity s is end; architecture a of s is begin g: for i in 0 to 1 generate end generate; "
-         "end;",
+         {"/s/b: guarded blocks are not supported yet"}},
+        {"entity s is end; architecture a of s is begin b: block generic (n : integer := 1); "
+         "begin end block; end;",
          "s",
-         {"/s/g: generate statements are not supported yet"}},
+         {"/s/b: generic and port clauses of blocks are not supported yet"}},
     };
     for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
+}
+
+// The report lines of a run to the end.
+std::vector<std::string> run_reports(SimulationCore& core) {
+    auto outcome = kernel::run_until(*core.kernel, UINT64_MAX, UINT64_MAX);
+    EXPECT_TRUE(outcome.has_value());
+    return report_lines(core);
+}
+
+TEST(Elaborate, BlocksAndGeneratesMakeScopesInStatementOrder) {
+    ElabResult r = elab(R"(
+entity h is generic (n : integer := 2; sel : integer := 5); end entity;
+architecture a of h is
+begin
+  g: for i in n downto 1 generate
+    constant twice : integer := 2 * i;
+  begin
+    p: process begin report "g " & integer'image(twice); wait; end process;
+  end generate;
+  e: for i in 3 to 2 generate
+    p: process begin report "never"; wait; end process;
+  end generate;
+  b: block
+  begin
+    c: case sel generate
+      when 1 to 4 => p: process begin report "small"; wait; end process;
+      when others => p: process begin report "large"; wait; end process;
+    end generate;
+  end block;
+  f: if n > 5 generate
+    p: process begin report "if"; wait; end process;
+  end generate;
+  t: if n > 5 generate
+  elsif n = 2 generate
+    p: process begin report "elsif"; wait; end process;
+  end generate;
+end architecture;
+)",
+                        "h");
+    ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
+    std::vector<std::string> paths;
+    for (const ElabScope& s : r->scopes) paths.push_back(s.path);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"", "/h", "/h/g(2)", "/h/g(1)", "/h/b", "/h/b/c", "/h/t"}));
+    EXPECT_EQ(r->scopes[2].name, "g(2)");
+    EXPECT_EQ(r->scopes[2].kind.tag, ScopeTag::Generate);
+    EXPECT_EQ(r->scopes[4].kind.tag, ScopeTag::Block);
+    EXPECT_EQ(r->scopes[1].children, (std::vector<uint32_t>{2, 3, 4, 6}));
+    EXPECT_EQ(r->scopes[4].children, std::vector<uint32_t>{5});
+    std::vector<std::string> names;
+    for (const ProcessModel& m : r->process_models) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"/h/g(2)/p", "/h/g(1)/p", "/h/b/c/p", "/h/t/p"}));
+    std::vector<std::string> lines = run_reports(*r);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].ends_with("note: g 4")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("note: g 2")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with("note: large")) << lines[2];
+    EXPECT_TRUE(lines[3].ends_with("note: elsif")) << lines[3];
 }
 
 // ---------------------------------------------------------------------------------------------
