@@ -6,6 +6,7 @@
 
 #include "kernel/kernel.h"
 #include "platform/env.h"
+#include "sim/interp/statements.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"
 
@@ -219,21 +220,7 @@ std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t sl
     VEXA_CHECK_INDEX(slot, s.slots.size(), "scope slot");
     std::optional<Value>& entry = s.slots[slot];
     if (!entry || !entry->is_array()) return std::unexpected(std::string("not an array"));
-    const Array& a = entry->array();
-    const uint64_t len = a.length();
-    int64_t pos = 0;
-    const bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &pos)
-                                           : __builtin_sub_overflow(a.left, index, &pos);
-    if (overflow || pos < 0 || static_cast<uint64_t>(pos) >= len) {
-        const int64_t last = static_cast<int64_t>(len) - 1;
-        const int64_t right = a.dir == Dir::To ? a.left + last : a.left - last;
-        return std::unexpected(fmt::format("index {} is out of the range {} {} {}", index, a.left,
-                                           dir_text(a.dir), right));
-    }
-    EvalResult fitted = conform_array(array_get(a, static_cast<uint64_t>(pos)), std::move(v));
-    if (!fitted) return std::unexpected(std::move(fitted.error()));
-    array_set(array_make_mut(*entry), static_cast<uint64_t>(pos), std::move(*fitted));
-    return {};
+    return store_local_array_element(entry, index, std::move(v));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -344,12 +331,13 @@ Frame new_frame(Rc<Code> code, Rc<DeclScope> decl_scope) {
     return f;
 }
 
-Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const sema::Db& db, DeclId callee,
+Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& interp, DeclId callee,
                      RegionId callee_region, const Frame& caller) {
+    const sema::Db& db = *interp.db;
     std::optional<FileId> caller_file = caller.code ? caller.code->file : std::nullopt;
     Frame f = new_frame(std::move(code), std::move(decl_scope));
     f.region = callee_region;
-    if (db.version == syntax::VhdlVersion::Vhdl2019) {
+    if (interp.vhdl2019) {
         Rc<CallPathNode> node = Rc<CallPathNode>::make();
         node->file = caller_file;
         node->parent = caller.call_path;
@@ -382,7 +370,12 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 // The interpreter
 
 Interp::Interp() = default;
-Interp::~Interp() = default;
+Interp::~Interp() {
+    if (gc == GcMode::Check) {
+        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n", gc_collections,
+                   gc_reclaimed);
+    }
+}
 
 Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     VEXA_CHECK(design != nullptr, "an interpreter has a design");
@@ -390,6 +383,7 @@ Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     in->db = &design->db;
     in->sources = sema::source_lines(*design);
     in->has_return_identifiers = !design->db.return_subtypes.empty();
+    in->vhdl2019 = design->default_version == syntax::VhdlVersion::Vhdl2019;
     in->design = std::move(design);
     Rc<Code> empty = Rc<Code>::make();
     empty->slots = Rc<SlotMap>::make();

@@ -196,8 +196,8 @@ private:
 // A fresh frame at pc 0 over a pooled scope and pooled loop states.
 Frame new_frame(Rc<Code> code, Rc<DeclScope> decl_scope);
 // A frame for a call of `callee` (declared in the region of its `Decl`, its body in
-// `callee_region`) from `caller`: static link and, for VHDL-2019, the call path.
-Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const sema::Db& db, DeclId callee,
+// `callee_region`) from `caller`: static link and, in a VHDL-2019 design, the call path.
+Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& interp, DeclId callee,
                      RegionId callee_region, const Frame& caller);
 // A frame over the interpreter's empty code (no operations, no slots), for evaluating
 // expressions outside any body.
@@ -247,8 +247,12 @@ struct Interp : RcCounted {
     Rc<Code> empty_code;
     bool trace_ops = false;
     bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
+    bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;
     GcMode gc = GcMode::On;
+    // The collector's work, for the "check" summary written when the interpreter is released.
+    uint64_t gc_collections = 0;
+    uint64_t gc_reclaimed = 0;
 
     // Frames parked outside any process (calls from compiled code).
     std::vector<Frame> frame_stack;

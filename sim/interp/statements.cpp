@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "sim/interp/aggregate.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/names.h"
 #include "sim/interp/types.h"
@@ -705,7 +706,7 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return exec_elab(ctx, frame, std::get<op::Elab>(op.kind));
         case CodeOpTag::VarAssign: {
             const auto& a = std::get<op::VarAssign>(op.kind);
-            EvalResult v = eval_expr(ctx, a.value, frame);
+            EvalResult v = eval_with_target(ctx, a.value, a.target, frame);
             if (!v) return error_of(v);
             auto r = assign_target(ctx, a.target, std::move(*v), frame);
             if (!r) return error_of(r);

@@ -280,6 +280,15 @@ TEST(Interp, MadeWithAnEmptyCodeAndScratchFrames) {
     EXPECT_TRUE(f.scope->slots.empty());
 }
 
+TEST(Interp, GcCheckSummaryWhenReleased) {
+    Rc<Interp> in = make_interp(std_design());
+    in->gc = GcMode::Check;
+    ::testing::internal::CaptureStderr();
+    in = Rc<Interp>();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "VEXA_GC=check: 0 collections, 0 objects reclaimed\n");
+}
+
 TEST(Environment, StepBudgetParsing) {
     struct Case {
         std::optional<std::string_view> text;
@@ -316,6 +325,100 @@ TEST(Environment, GcAndJitSwitches) {
     auto back_end = jit_back_end();
     ASSERT_FALSE(back_end);
     EXPECT_EQ(back_end.error(), "no back end");
+}
+
+}  // namespace
+}  // namespace vexa::sim
+
+#include "sim/tests/lower_fixture.h"
+
+namespace vexa::sim {
+namespace {
+
+class CallFrames : public testing::LowerFixture {
+protected:
+    Rc<Interp> interp() {
+        if (!interp_)
+            interp_ = make_interp(std::shared_ptr<const sema::Design>(
+                std::shared_ptr<const sema::Design>(), &design_));
+        return interp_;
+    }
+    Rc<Interp> interp_;
+
+    // The declaration of subprogram `name` that has its body, and the body's region.
+    std::pair<DeclId, RegionId> body_of(std::string_view name) {
+        auto sym = sema::find_name(db(), name);
+        VEXA_CHECK(sym.has_value(), "test name not found");
+        for (uint32_t i = 0; i < db().decls.size(); ++i) {
+            const sema::Decl& d = db().decls[DeclId(i)];
+            const auto* s = d.get_if<sema::SubprogramData>();
+            if (d.name == *sym && s && s->body.kind == sema::SubprogramImplKind::Body)
+                return {DeclId(i), s->body.body->region};
+        }
+        VEXA_CHECK(false, "test subprogram not found");
+        return {};
+    }
+    void analyse_nested() {
+        analyse(R"(package pk is procedure outer; procedure sib; end package;
+package body pk is
+  procedure outer is
+    procedure inner is begin end procedure;
+    procedure inner2 is begin end procedure;
+  begin end procedure;
+  procedure sib is begin end procedure;
+end package body;
+)");
+    }
+};
+
+TEST_F(CallFrames, StaticLinksFollowTheDeclaringRegion) {
+    analyse_nested();
+    auto [outer, outer_region] = body_of("outer");
+    auto [inner, inner_region] = body_of("inner");
+    auto [inner2, inner2_region] = body_of("inner2");
+    auto [sib, sib_region] = body_of("sib");
+    Rc<Code> code = Rc<Code>::make();
+    code->slots = Rc<SlotMap>::make();
+    code->ops.push_back(CodeOp{op::End{}});
+
+    Frame outer_frame = new_frame(code, Rc<DeclScope>());
+    outer_frame.region = outer_region;
+    // Declared inside the caller: linked to the caller's scope.
+    Frame inner_frame = new_call_frame(code, Rc<DeclScope>(), *interp(), inner, inner_region, outer_frame);
+    ASSERT_TRUE(inner_frame.link);
+    EXPECT_EQ(inner_frame.link->scope.get(), outer_frame.scope.get());
+    EXPECT_EQ(inner_frame.link->region, outer_region);
+    EXPECT_EQ(inner_frame.region, std::optional<RegionId>(inner_region));
+
+    // A sibling nested subprogram shares the caller's link to the common enclosing body.
+    Frame inner2_frame = new_call_frame(code, Rc<DeclScope>(), *interp(), inner2, inner2_region, inner_frame);
+    EXPECT_EQ(inner2_frame.link.get(), inner_frame.link.get());
+
+    // A library subprogram has no link.
+    Frame sib_frame = new_call_frame(code, Rc<DeclScope>(), *interp(), sib, sib_region, inner_frame);
+    EXPECT_FALSE(sib_frame.link);
+    // VHDL-2008: no call path.
+    EXPECT_FALSE(sib_frame.call_path);
+}
+
+TEST_F(CallFrames, CallPathsInVhdl2019) {
+    use_version(sema::VhdlVersion::Vhdl2019);
+    analyse_nested();
+    auto [outer, outer_region] = body_of("outer");
+    auto [inner, inner_region] = body_of("inner");
+    Rc<Code> code = Rc<Code>::make();
+    code->slots = Rc<SlotMap>::make();
+    code->file = sema::FileId(3);
+    Frame outer_frame = new_frame(code, Rc<DeclScope>());
+    outer_frame.region = outer_region;
+    Frame f = new_call_frame(code, Rc<DeclScope>(), *interp(), inner, inner_region, outer_frame);
+    ASSERT_TRUE(f.call_path);
+    EXPECT_EQ(f.call_path->callee, inner);
+    EXPECT_EQ(f.call_path->file, std::optional<sema::FileId>(sema::FileId(3)));
+    EXPECT_FALSE(f.call_path->offset.has_value());
+    EXPECT_FALSE(f.call_path->parent);
+    Frame g = new_call_frame(code, Rc<DeclScope>(), *interp(), inner, inner_region, f);
+    EXPECT_EQ(g.call_path->parent.get(), f.call_path.get());
 }
 
 }  // namespace

@@ -40,9 +40,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ControlFlow) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n, k : integer := 0;
   begin
     for i in 3 downto 5 loop n := n + 100; end loop;
@@ -66,7 +64,6 @@ architecture a of top is begin
     report integer'image(n) & " " & integer'image(k);
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{
@@ -77,34 +74,39 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ArrayElementsAndSlices) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     type iv is array (natural range <>) of integer;
-    variable v : iv(0 to 3);
+    variable v : iv(0 to 3) := (others => 7);
     variable s : string(1 to 5) := "hello";
     variable k : integer := 4;
+    type rec is record a : integer; b : string(1 to 2); end record;
+    variable r : rec;
   begin
+    r.a := 3;
+    r.b := "xy";
+    r.b(2) := 'z';
+    assert r.a = 3 and r.b = "xz" report "record store";
     for i in v'range loop v(i) := i * i; end loop;
     s(1) := 'j';
+    v(0 to 1) := (5, 6);
+    assert v(0) = 5 and v(1) = 6 and v(2) = 4 report "slice store";
+    v := (others => 0);
+    assert v(3) = 0;
     s(4 to 5) := "ly";
     report integer'image(v(3)) & " " & s;
     v(k) := 1;
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
     ASSERT_EQ(got.size(), 2u) << got[0];
-    EXPECT_EQ(got[0], "0 (delta 0) t.vhd:12:12: note: 9 jelly");
-    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:13:5] index 4 is out of the range 0 to 3 (in process p)");
+    EXPECT_EQ(got[0], "0 (delta 0) t.vhd:22:12: note: 0 jelly");
+    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:23:5] index 4 is out of the range 0 to 3 (in process p)");
 }
 
 TEST_F(ProcessRun, ProcessesInterleaveThroughTimedWaits) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     for i in 1 to 3 loop report "p" & integer'image(i); wait for 2 ns; end loop;
     wait;
   end process;
@@ -113,7 +115,6 @@ architecture a of top is begin
     for i in 1 to 2 loop report "q" & integer'image(i); wait for 2 ns; end loop;
     wait;
   end process;
-end architecture;
 )",
           {"p", "q"});
     Lines got = run();
@@ -124,9 +125,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, AssertionDefaultsAndSeverities) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     assert false;
     assert 1 > 2 report "custom" severity note;
     report "warned" severity warning;
@@ -135,7 +134,6 @@ architecture a of top is begin
     report "not reached";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{
@@ -148,14 +146,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, StopSeverityStopsAtItsLevel) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "one" severity warning;
     report "two";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     interp_->stop_severity = 1;
@@ -164,14 +159,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, DisabledSeverityIsNeitherReportedNorCounted) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "hidden" severity warning;
     report "shown";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     interp_->asserts.enabled[1] = false;
@@ -182,15 +174,12 @@ end architecture;
 }
 
 TEST_F(ProcessRun, NegativeTimeouts) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     wait for -1 ns;
   end process;
   q: process begin
     wait for -1500 fs;
   end process;
-end architecture;
 )",
           {"p", "q"});
     EXPECT_EQ(run(), (Lines{
@@ -202,9 +191,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, WaitUntilWithTimeout) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     wait for 0 ns;
@@ -213,7 +200,6 @@ architecture a of top is begin
     report "woken";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{"0 (delta 1) t.vhd:7:12: note: zero",
@@ -221,9 +207,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, RunTimeErrorFailsTheProcessOnce) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := integer'high;
   begin
     wait for 1 ns;
@@ -231,7 +215,6 @@ architecture a of top is begin
     report "not reached";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
@@ -246,14 +229,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ProcessWithoutWaitFailsAtItsPassLimit) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     n := n + 1;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{"0 (delta 0): failure: the process ran through its body 1000000 "
@@ -262,9 +242,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, StepBudgetEndsALoopThatNeverWaits) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     while true loop n := (n + 1) mod 10; end loop;
@@ -272,7 +250,6 @@ architecture a of top is begin
   q: process begin
     wait;
   end process;
-end architecture;
 )",
           {"p", "q"});
     const uint64_t saved = step_budget();
@@ -293,14 +270,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, AfterAFailureAProcessYields) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "x" severity failure;
     report "after";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
@@ -312,15 +286,12 @@ end architecture;
 }
 
 TEST_F(ProcessRun, SteadyStateActivationAllocatesNothing) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     wait for 1 ns;
     n := n + 1;
   end process;
-end architecture;
 )",
           {"p"});
     ProcessState& p = *states_[0];
@@ -334,6 +305,163 @@ end architecture;
     }
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_EQ(as_int(*scope_get_slot(*p.frames[0].scope, 0)), 1009);
+}
+
+class StatementRun : public testing::InterpFixture {};
+
+TEST_F(StatementRun, CaseChoicesOfArrays) {
+    build(R"(library ieee; use ieee.std_logic_1164.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable v : std_ulogic_vector(1 downto 0);
+  begin
+    for i in 0 to 5 loop
+      case i is
+        when 0 => v := "10";
+        when 1 => v := "11";
+        when 2 => v := "H0";
+        when 3 => v := "1L";
+        when 4 => v := "X0";
+        when others => v := "0-";
+      end case;
+      case? v is
+        when "1-" => report "match " & integer'image(i);
+        when others => report "no match " & integer'image(i);
+      end case?;
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+          {"p"});
+    Lines got = run();
+    ASSERT_EQ(got.size(), 6u) << ::testing::PrintToString(got);
+    const char* want[] = {"match 0", "match 1", "match 2", "match 3", "no match 4", "no match 5"};
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(got[i].ends_with(want[i])) << got[i];
+}
+
+TEST_F(StatementRun, TraceLinesForStatementsWithAPosition) {
+    build_top(R"(  p: process
+    variable n : integer := 0;
+  begin
+    for i in 1 to 2 loop
+      n := n + i;
+    end loop;
+    wait;
+  end process;
+)",
+          {"p"});
+    interp_->trace_ops = true;
+    ::testing::internal::CaptureStderr();
+    run();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    // The declaration, then the assignment twice; the loop operations and the wait have no
+    // position.
+    EXPECT_EQ(err, "[op] t.vhd:4:14\n[op] t.vhd:7:7\n[op] t.vhd:7:7\n");
+}
+
+TEST_F(StatementRun, WaitUntilTestedAgainOnWakeUp) {
+    build_top(R"(  p: process
+    variable c : boolean := false;
+  begin
+    wait until c for 10 ns;
+    report "resumed";
+    wait;
+  end process;
+)",
+          {"p"});
+    ProcessState& p = *states_[0];
+    // As if elaboration had interned the wait's set as set 5.
+    p.info.wait_sensitivities = {{1, 5}};
+    kernel::KernelState& k = kernel_->state;
+    kernel::ProcessOutcome o = p.run(k);
+    EXPECT_EQ(o.kind, kernel::OutcomeKind::SensitivityAndTime);
+    EXPECT_EQ(o.set, 5u);
+    EXPECT_EQ(o.timeout, 10 * kNs);
+    ASSERT_TRUE(p.wait.has_value());
+    EXPECT_EQ(p.wait->deadline, 10 * kNs);
+    EXPECT_FALSE(p.wait->has_trigger);
+
+    // Woken by an event at 3 ns while c is false: suspends again for what is left.
+    k.now = 3 * kNs;
+    o = p.run(k);
+    EXPECT_EQ(o.kind, kernel::OutcomeKind::SensitivityAndTime);
+    EXPECT_EQ(o.timeout, 7 * kNs);
+    ASSERT_TRUE(p.wait.has_value());
+    EXPECT_EQ(p.wait->deadline, 10 * kNs);
+    EXPECT_TRUE(k.reports.empty());
+
+    // Once c holds, the process resumes.
+    scope_set_slot(*p.frames[0].scope, 0, Value::of_int(1));
+    k.now = 4 * kNs;
+    o = p.run(k);
+    EXPECT_EQ(o.kind, kernel::OutcomeKind::Forever);
+    ASSERT_EQ(k.reports.size(), 1u);
+    EXPECT_EQ(k.reports[0].message, "resumed");
+}
+
+TEST_F(StatementRun, AWaitWithATriggerResumesWithoutTestingItsCondition) {
+    build_top(R"(  p: process
+    variable c : boolean := false;
+  begin
+    wait until c;
+    report "resumed";
+    wait;
+  end process;
+)",
+          {"p"});
+    ProcessState& p = *states_[0];
+    p.info.wait_sensitivities = {{1, 5}};
+    p.info.wait_triggers = {uint64_t{0} << 32 | 1};  // kernel trigger 0
+    kernel::KernelState& k = kernel_->state;
+    // No kernel process is running, so the trigger is only recorded in the saved wait.
+    kernel::ProcessOutcome o = p.run(k);
+    EXPECT_EQ(o.kind, kernel::OutcomeKind::Sensitivity);
+    ASSERT_TRUE(p.wait.has_value());
+    EXPECT_TRUE(p.wait->has_trigger);
+    o = p.run(k);
+    ASSERT_EQ(k.reports.size(), 1u);
+    EXPECT_EQ(k.reports[0].message, "resumed");
+}
+
+TEST_F(StatementRun, WaitWithoutClausesSleepsForever) {
+    build_top(R"(  p: process begin
+    wait;
+  end process;
+)",
+          {"p"});
+    kernel::ProcessOutcome o = states_[0]->run(kernel_->state);
+    EXPECT_EQ(o.kind, kernel::OutcomeKind::Forever);
+}
+
+TEST_F(StatementRun, SensitivityListBodyEndsWaitingOnItsSet) {
+    build_top(R"(  p: process
+    variable n : integer := 0;
+  begin
+    n := n + 1;
+  end process;
+)",
+          {"p"});
+    ProcessState& p = *states_[0];
+    p.info.has_sensitivity = true;
+    p.info.sensitivity = 3;
+    for (int i = 0; i < 3; ++i) {
+        kernel::ProcessOutcome o = p.run(kernel_->state);
+        EXPECT_EQ(o.kind, kernel::OutcomeKind::Sensitivity);
+        EXPECT_EQ(o.set, 3u);
+    }
+    EXPECT_EQ(as_int(*scope_get_slot(*p.frames[0].scope, 0)), 3);
+}
+
+TEST_F(StatementRun, RunOnceProcessSleepsAtItsEnd) {
+    build_top(R"(  p: process begin
+    report "once";
+  end process;
+)",
+          {"p"});
+    states_[0]->info.run_once = true;
+    EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:4:12: note: once"}));
 }
 
 }  // namespace
