@@ -143,7 +143,10 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
         info.path = fmt::format("{}:{}", colon_path(p.scope->path), label);
         info.instance_name = fmt::format("{}:{}", p.scope->name, label);
         info.region = body.region;
-        info.has_sensitivity = proc.has_sensitivity;
+        // A sensitivity list that names no signal (`process (all)` reading none, a concurrent
+        // statement of constants) never wakes the process again: it runs once.
+        info.has_sensitivity = proc.has_sensitivity && !proc.sensitivity.empty();
+        info.run_once = proc.has_sensitivity && proc.sensitivity.empty();
         info.wait_sensitivities.resize(wait_count(*code));
         info.signal_layouts = shared_reprs;
 

@@ -281,6 +281,28 @@ end architecture;
     EXPECT_TRUE(lines[3].ends_with("note: elsif")) << lines[3];
 }
 
+// A sensitivity list without signals runs its process once; so do the equivalent processes of
+// concurrent statements that read no signal.
+TEST(Elaborate, EmptySensitivityListRunsOnce) {
+    ElabResult r = elab(R"(
+entity o is end entity;
+architecture a of o is
+  constant k : integer := 3;
+begin
+  p: process (all) begin report "once " & integer'image(k); end process;
+  assert k > 5 report "k is small" severity warning;
+end architecture;
+)",
+                        "o");
+    ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
+    EXPECT_EQ(r->process_models[0].kind, ProcessKind::Process);
+    EXPECT_EQ(r->process_models[1].kind, ProcessKind::ConcurrentAssertion);
+    std::vector<std::string> lines = run_reports(*r);
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].ends_with("note: once 3")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("warning: k is small")) << lines[1];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scratch evaluation
 
