@@ -79,10 +79,17 @@ std::string located(const ProcessState& p, std::string message) {
 
 }  // namespace
 
+namespace {
+[[gnu::cold, gnu::noinline]] void drop_parked_frames(Interp& interp) {
+    interp.frame_stack.clear();
+}
+}  // namespace
+
 ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
     if (p.dead) return ProcessOutcome::forever();
     // Frames parked by an activation that ended early are dropped.
-    if (!p.interp->frame_stack.empty()) p.interp->frame_stack.clear();
+    if (!p.interp->frame_stack.empty()) [[unlikely]]
+        drop_parked_frames(*p.interp);
     // No compiled code exists in this build: the interpreter runs every activation.
     return interpret_process(p, kernel);
 }

@@ -27,6 +27,15 @@ std::unexpected<std::string> error_of(std::expected<T, std::string>& r) {
     return std::unexpected(std::move(r.error()));
 }
 
+// Whether the integer `x` lies in the static range that fitting to `t` already cached: then
+// fitting would give `x` back unchanged (`fit_to_subtype` fills the cache on first use).
+inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
+    const auto& table = interp.eval_caches.scalar_ranges;
+    if (t.value >= table.size() || !table[t.value]) return false;
+    const ScalarRangeInfo& r = *table[t.value];
+    return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+}
+
 // The wait request of a Wait operation (pc already past it).
 std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w,
                                            StepOutcome& out);
@@ -58,8 +67,11 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
                 if (!entry || !(entry->is_int() || entry->is_real())) break;
                 frame.pc += 1;
                 EvalResult v = eval_expr(ctx, a.value, frame);
-                if (v) v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
                 if (!v) return error_of(v);
+                if (!v->is_int() || !fits_cached_range(ctx.interp, a.target.ty, v->int_value())) {
+                    v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
+                    if (!v) return error_of(v);
+                }
                 scope_set_slot(*frame.scope, l->slot, std::move(*v));
                 return {};
             }
