@@ -12,6 +12,7 @@
 #include "kernel/kernel_design.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
+#include "wave/structure.h"
 
 namespace vexa::sim {
 
@@ -66,20 +67,8 @@ struct DriverSite {
     sema::FileId file{};
 };
 
-// What a kernel process is, as design views label it.
-enum class ProcessKind : uint8_t {
-    Process = 0,
-    ConcurrentAssignment = 1,
-    ConcurrentAssertion = 2,
-    ConcurrentProcedureCall = 3,
-    PortConnection = 4,
-    PortDefault = 5,
-    PslDirective = 6,
-    ConcurrentStatement = 7,
-};
-
-// "process", "concurrent assignment", ...
-std::string_view process_kind_label(ProcessKind kind);
+// What a kernel process is, as design views label it (`wave::process_kind_text`).
+using ProcessKind = wave::ProcessKind;
 
 // One elaborated kernel process.
 struct ProcessModel {

@@ -92,28 +92,6 @@ uint32_t wait_count(const Code& code) {
 
 }  // namespace
 
-std::string_view process_kind_label(ProcessKind kind) {
-    switch (kind) {
-        case ProcessKind::Process:
-            return "process";
-        case ProcessKind::ConcurrentAssignment:
-            return "concurrent assignment";
-        case ProcessKind::ConcurrentAssertion:
-            return "concurrent assertion";
-        case ProcessKind::ConcurrentProcedureCall:
-            return "concurrent procedure call";
-        case ProcessKind::PortConnection:
-            return "port connection";
-        case ProcessKind::PortDefault:
-            return "port default";
-        case ProcessKind::PslDirective:
-            return "PSL directive";
-        case ProcessKind::ConcurrentStatement:
-            return "concurrent statement";
-    }
-    return "process";
-}
-
 std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes(Elaborator& el) {
     const sema::Db& db = el.db();
     auto shared_reprs = std::make_shared<const platform::HashMap<SignalId, kernel::SignalRepr>>();
@@ -143,7 +121,10 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
         info.path = fmt::format("{}:{}", colon_path(p.scope->path), label);
         info.instance_name = fmt::format("{}:{}", p.scope->name, label);
         info.region = body.region;
-        info.has_sensitivity = proc.has_sensitivity;
+        // A sensitivity list that names no signal (`process (all)` reading none, a concurrent
+        // statement of constants) never wakes the process again: it runs once.
+        info.has_sensitivity = proc.has_sensitivity && !proc.sensitivity.empty();
+        info.run_once = proc.has_sensitivity && proc.sensitivity.empty();
         info.wait_sensitivities.resize(wait_count(*code));
         info.signal_layouts = shared_reprs;
 

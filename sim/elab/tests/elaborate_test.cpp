@@ -219,8 +219,18 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          "begin end block; end;",
          "s",
          {"/s/b: generic and port clauses of blocks are not supported yet"}},
+        {"entity s is end; architecture a of s is type pt is protected procedure f; end protected; "
+         "type pt is protected body procedure f is begin end; end protected body; "
+         "shared variable v : pt; begin end;",
+         "s",
+         {"/s/v: protected objects are not supported yet"}},
     };
     for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
+    EXPECT_EQ(errors_of(elab("entity s is generic (t : string := \"ab\"); end; "
+                             "architecture a of s is begin end;",
+                             "s", {{"t", "xy"}})),
+              std::vector<std::string>{"generic t: values of composite and other non-scalar types "
+                                       "are not supported yet"});
 }
 
 // The report lines of a run to the end.
@@ -279,6 +289,28 @@ end architecture;
     EXPECT_TRUE(lines[1].ends_with("note: g 2")) << lines[1];
     EXPECT_TRUE(lines[2].ends_with("note: large")) << lines[2];
     EXPECT_TRUE(lines[3].ends_with("note: elsif")) << lines[3];
+}
+
+// A sensitivity list without signals runs its process once; so do the equivalent processes of
+// concurrent statements that read no signal.
+TEST(Elaborate, EmptySensitivityListRunsOnce) {
+    ElabResult r = elab(R"(
+entity o is end entity;
+architecture a of o is
+  constant k : integer := 3;
+begin
+  p: process (all) begin report "once " & integer'image(k); end process;
+  assert k > 5 report "k is small" severity warning;
+end architecture;
+)",
+                        "o");
+    ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
+    EXPECT_EQ(r->process_models[0].kind, ProcessKind::Process);
+    EXPECT_EQ(r->process_models[1].kind, ProcessKind::ConcurrentAssertion);
+    std::vector<std::string> lines = run_reports(*r);
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].ends_with("note: once 3")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("warning: k is small")) << lines[1];
 }
 
 // ---------------------------------------------------------------------------------------------
