@@ -220,6 +220,16 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
 
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {
     const auto kind_no = static_cast<unsigned>(a.attr);
+    // A bound of a type whose static discrete range is known: read from its summary.
+    if (kind_no <= 5 && !a.arg)
+        if (const auto* t = std::get_if<lx::TypePrefix>(&a.prefix)) {
+            const auto& ranges = caches_of(ctx).scalar_ranges;
+            if (t->ty.value < ranges.size() && ranges[t->ty.value] && ranges[t->ty.value]->dir <= 1) {
+                const ScalarRangeInfo& info = *ranges[t->ty.value];
+                return bound_attribute(a.attr,
+                                       RangeValue{info.left, static_cast<Dir>(info.dir), info.right});
+            }
+        }
     bool named = false;
     sema::DeclId decl{};
     TypeId prefix_type = ty;

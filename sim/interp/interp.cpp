@@ -6,6 +6,7 @@
 
 #include "kernel/kernel.h"
 #include "platform/env.h"
+#include "sim/interp/statements.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"
 
@@ -219,21 +220,7 @@ std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t sl
     VEXA_CHECK_INDEX(slot, s.slots.size(), "scope slot");
     std::optional<Value>& entry = s.slots[slot];
     if (!entry || !entry->is_array()) return std::unexpected(std::string("not an array"));
-    const Array& a = entry->array();
-    const uint64_t len = a.length();
-    int64_t pos = 0;
-    const bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &pos)
-                                           : __builtin_sub_overflow(a.left, index, &pos);
-    if (overflow || pos < 0 || static_cast<uint64_t>(pos) >= len) {
-        const int64_t last = static_cast<int64_t>(len) - 1;
-        const int64_t right = a.dir == Dir::To ? a.left + last : a.left - last;
-        return std::unexpected(fmt::format("index {} is out of the range {} {} {}", index, a.left,
-                                           dir_text(a.dir), right));
-    }
-    EvalResult fitted = conform_array(array_get(a, static_cast<uint64_t>(pos)), std::move(v));
-    if (!fitted) return std::unexpected(std::move(fitted.error()));
-    array_set(array_make_mut(*entry), static_cast<uint64_t>(pos), std::move(*fitted));
-    return {};
+    return store_local_array_element(entry, index, std::move(v));
 }
 
 // ---------------------------------------------------------------------------------------------

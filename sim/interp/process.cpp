@@ -36,7 +36,7 @@ ProcessOutcome ProcessState::run(kernel::KernelState& state) {
 namespace {
 
 // An error that ends the activation: the process reports it as a failure and never runs again.
-ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
     p.dead = true;
     kernel::push_report(k, kernel::Severity::Failure,
                         fmt::format("{} (in process {})", message, p.info.name), std::string());
@@ -56,12 +56,40 @@ std::string located(const ProcessState& p, std::string message) {
     return locate_error(*p.interp, *top.code, top.pc, std::move(message));
 }
 
+// Fails the process with an error located at the top frame's last operation.
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_located(ProcessState& p, kernel::KernelState& k,
+                                                         std::string message) {
+    return fail_process(p, k, located(p, std::move(message)));
+}
+
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_budget(ProcessState& p, kernel::KernelState& k,
+                                                        uint64_t limit) {
+    return fail_process(
+        p, k,
+        fmt::format("the process ran {} operations without waiting: is a `wait` missing in a loop?",
+                    limit));
+}
+
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_passes(ProcessState& p, kernel::KernelState& k) {
+    return fail_process(p, k,
+                        fmt::format("the process ran through its body {} times without waiting: "
+                                    "without a sensitivity list, it needs a `wait` statement",
+                                    kBodyPassLimit));
+}
+
+}  // namespace
+
+namespace {
+[[gnu::cold, gnu::noinline]] void drop_parked_frames(Interp& interp) {
+    interp.frame_stack.clear();
+}
 }  // namespace
 
 ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
     if (p.dead) return ProcessOutcome::forever();
     // Frames parked by an activation that ended early are dropped.
-    if (!p.interp->frame_stack.empty()) p.interp->frame_stack.clear();
+    if (!p.interp->frame_stack.empty()) [[unlikely]]
+        drop_parked_frames(*p.interp);
     // No compiled code exists in this build: the interpreter runs every activation.
     return interpret_process(p, kernel);
 }
@@ -73,7 +101,7 @@ namespace {
 [[gnu::always_inline]] inline std::optional<ProcessOutcome> suspend(ProcessState& p,
                                                                     kernel::KernelState& k,
                                                                     const WaitRequest& r,
-                                                                    std::string& error) {
+                                                                    const char*& error) {
     VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
     if (p.info.has_sensitivity) [[unlikely]] {
         error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
@@ -127,9 +155,9 @@ namespace {
 
 std::expected<ProcessOutcome, std::string> suspend_at_wait(ProcessState& p, ExecCtx& ctx,
                                                            const WaitRequest& r) {
-    std::string error;
+    const char* error = nullptr;
     if (std::optional<ProcessOutcome> out = suspend(p, ctx.kernel, r, error)) return *out;
-    return std::unexpected(std::move(error));
+    return std::unexpected(std::string(error));
 }
 
 namespace {
@@ -182,8 +210,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         f.region = p.info.region;
         p.frames.push_back(std::move(f));
     } else if (p.wait) {
-        if (std::optional<ProcessOutcome> again = test_saved_wait(p, ctx)) return *again;
-        if (p.dead) return ProcessOutcome::forever();
+        if (!p.wait->condition_code || p.wait->has_trigger) {
+            p.wait.reset();
+        } else {
+            if (std::optional<ProcessOutcome> again = test_saved_wait(p, ctx)) return *again;
+            if (p.dead) return ProcessOutcome::forever();
+        }
     }
 
     const uint64_t budget = step_budget();
@@ -192,35 +224,30 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t steps = 0;
     StepOutcome out;
     for (;;) {
-        if (++steps > limit) [[unlikely]] {
-            return fail_process(
-                p, kernel,
-                fmt::format("the process ran {} operations without waiting: is a `wait` missing in a loop?",
-                            limit));
-        }
+        if (++steps > limit) [[unlikely]]
+            return fail_budget(p, kernel, limit);
         VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
         Frame& top = p.frames.back();
         out.kind = StepOutcome::Kind::Continue;
         auto r = step_inline(ctx, top, out);
         if (!r) [[unlikely]]
-            return fail_process(p, kernel, located(p, std::move(r.error())));
+            return fail_located(p, kernel, std::move(r.error()));
         switch (out.kind) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
                 continue;
             case StepOutcome::Kind::Wait: {
-                std::string error;
+                const char* error = nullptr;
                 if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, error))
                     return *w;
-                return fail_process(p, kernel, located(p, std::move(error)));
+                return fail_located(p, kernel, error);
             }
             case StepOutcome::Kind::Call: {
                 const CodeOp& op = top.code->ops.at(out.call_op);
                 VEXA_CHECK(op.tag() == CodeOpTag::Call,
                            "internal error: entered unreachable code: a call operation");
-                return fail_process(p, kernel,
-                                    located(p, "procedure calls are not supported yet"));
+                return fail_located(p, kernel, "procedure calls are not supported yet");
             }
             case StepOutcome::Kind::Return:
                 // Procedure frames come with procedure calls; the body frame cannot return.
@@ -239,13 +266,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.body_passes = 0;
                     continue;
                 }
-                if (++p.body_passes >= kBodyPassLimit) {
-                    return fail_process(
-                        p, kernel,
-                        fmt::format("the process ran through its body {} times without waiting: "
-                                    "without a sensitivity list, it needs a `wait` statement",
-                                    kBodyPassLimit));
-                }
+                if (++p.body_passes >= kBodyPassLimit) [[unlikely]]
+                    return fail_passes(p, kernel);
                 continue;
             }
         }

@@ -27,6 +27,15 @@ std::unexpected<std::string> error_of(std::expected<T, std::string>& r) {
     return std::unexpected(std::move(r.error()));
 }
 
+// Whether the integer `x` lies in the static range that fitting to `t` already cached: then
+// fitting would give `x` back unchanged (`fit_to_subtype` fills the cache on first use).
+inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
+    const auto& table = interp.eval_caches.scalar_ranges;
+    if (t.value >= table.size() || !table[t.value]) return false;
+    const ScalarRangeInfo& r = *table[t.value];
+    return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+}
+
 // The wait request of a Wait operation (pc already past it).
 std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w,
                                            StepOutcome& out);
@@ -58,8 +67,11 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
                 if (!entry || !(entry->is_int() || entry->is_real())) break;
                 frame.pc += 1;
                 EvalResult v = eval_expr(ctx, a.value, frame);
-                if (v) v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
                 if (!v) return error_of(v);
+                if (!v->is_int() || !fits_cached_range(ctx.interp, a.target.ty, v->int_value())) {
+                    v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
+                    if (!v) return error_of(v);
+                }
                 scope_set_slot(*frame.scope, l->slot, std::move(*v));
                 return {};
             }
@@ -101,9 +113,26 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             if (!r) return error_of(r);
             return {};
         }
-        case CodeOpTag::Wait:
+        case CodeOpTag::Wait: {
+            const op::Wait& w = *std::get_if<op::Wait>(&op.kind);
             frame.pc += 1;
-            return exec_wait(ctx, frame, *std::get_if<op::Wait>(&op.kind), out);
+            // The common wait: no signals named, no condition, a constant timeout or none.
+            const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
+            if (!w.on.empty() || w.until || (w.timeout && (!c || !c->value.is_int())) ||
+                (c && c->value.int_value() < 0))
+                return exec_wait(ctx, frame, w, out);
+            const auto& sens = ctx.process.wait_sensitivities;
+            WaitRequest& r = out.wait;
+            r.has_timeout = c != nullptr;
+            r.timeout = c ? static_cast<uint64_t>(c->value.int_value()) : 0;
+            r.has_sensitivity = code.process && w.index < sens.size() && sens[w.index].kind == 1;
+            r.sensitivity = r.has_sensitivity ? sens[w.index].set : 0;
+            r.forever = w.forever;
+            r.condition_code = nullptr;
+            r.condition_op = frame.pc - 1;
+            out.kind = StepOutcome::Kind::Wait;
+            return {};
+        }
         case CodeOpTag::End:
             frame.pc += 1;
             out.kind = StepOutcome::Kind::End;

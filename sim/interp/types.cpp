@@ -291,22 +291,28 @@ OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame) {
     }
 }
 
-RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const Db& db = db_of(ctx);
+namespace {
+// The subtype entry of `t` when it is a plain or array-constrained subtype: none for base types
+// and range- or record-constrained subtypes, which have no index ranges of their own.
+const sema::SubtypeDef* index_subtype(const Db& db, TypeId t) {
     const auto* s = subtype_def(db, t);
     if (!s || s->constraint.kind == ConstraintKind::Range ||
         s->constraint.kind == ConstraintKind::Record)
-        return std::vector<RangeValue>{};
+        return nullptr;
+    return s;
+}
+}  // namespace
+
+RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
+    const auto* s = index_subtype(db_of(ctx), t);
+    if (!s) return std::vector<RangeValue>{};
     if (s->constraint.kind == ConstraintKind::None) return array_index_ranges(ctx, s->parent, frame);
     return eval_index_constraint_ranges(ctx, s->constraint, false, frame);
 }
 
 RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const auto* s = subtype_def(db, t);
-    if (!s || s->constraint.kind == ConstraintKind::Range ||
-        s->constraint.kind == ConstraintKind::Record)
-        return std::vector<RangeValue>{};
+    const auto* s = index_subtype(db_of(ctx), t);
+    if (!s) return std::vector<RangeValue>{};
     if (s->constraint.kind == ConstraintKind::None || !s->constraint.element)
         return element_index_ranges(ctx, s->parent, frame);
     return eval_index_constraint_ranges(ctx, *s->constraint.element, true, frame);

@@ -343,6 +343,25 @@ TEST_F(EvalTest, OperatorReportsGoToTheKernel) {
               "STD_LOGIC_1164: '-' operand for matching ordering operator");
 }
 
+TEST_F(EvalTest, AttributesOfDimensionsNamesAndQualifiedValues) {
+    check(
+        "type m2 is array (1 to 2, 5 downto 3) of bit; variable m : m2;\n"
+        "type rec is record a : integer; b : character; end record;\n"
+        "variable r : rec := (4, 'z'); variable n : integer := 3; variable i : integer;\n"
+        "variable bo : boolean; variable c : character;",
+        {
+            {"i := m'left(2) * 10 + m'right(2);", "53"},
+            {"i := m2'high(2) * 10 + m2'low(2);", "53"},
+            {"i := m'length(2) * 10 + m'length(1);", "32"},
+            {"bo := m'ascending(2);", "false"},
+            {"i := r.a + n;", "7"},
+            {"c := r.b;", "'z'"},
+            {"report n'simple_name & \" \" & n'path_name;", "n :t:p:n"},
+            {"i := natural'(n - 10);",
+             "error: value -7 is out of the range of subtype NATURAL (0 to 2147483647)"},
+        });
+}
+
 // The frequent kinds give scalar results without touching the heap: locals, constants,
 // arithmetic and relations, an element of a local array, a type's bound.
 TEST_F(EvalTest, ScalarResultsAllocateNothing) {

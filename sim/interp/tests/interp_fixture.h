@@ -3,6 +3,8 @@
 // in the architecture of entity `top` becomes a ProcessState, and the run's reports come back
 // as the lines the command line prints.
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,15 @@ protected:
         auto k = kernel::build_kernel(std::move(kd));
         ASSERT_TRUE(k.has_value());
         kernel_ = std::make_unique<kernel::Kernel>(std::move(*k));
+    }
+
+    // `build` of the concurrent statements `body` in an architecture of `top` without
+    // declarations; they start on line 3.
+    void build_top(std::string_view body, std::vector<std::string> labels) {
+        build(fmt::format("entity top is end entity;\narchitecture a of top is begin\n{}"
+                          "end architecture;\n",
+                          body),
+              std::move(labels));
     }
 
     // Runs to `stop` femtoseconds; the report lines made so far.

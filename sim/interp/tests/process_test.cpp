@@ -40,9 +40,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ControlFlow) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n, k : integer := 0;
   begin
     for i in 3 downto 5 loop n := n + 100; end loop;
@@ -66,7 +64,6 @@ architecture a of top is begin
     report integer'image(n) & " " & integer'image(k);
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{
@@ -77,9 +74,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ArrayElementsAndSlices) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     type iv is array (natural range <>) of integer;
     variable v : iv(0 to 3) := (others => 7);
     variable s : string(1 to 5) := "hello";
@@ -102,7 +97,6 @@ architecture a of top is begin
     v(k) := 1;
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
@@ -112,9 +106,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ProcessesInterleaveThroughTimedWaits) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     for i in 1 to 3 loop report "p" & integer'image(i); wait for 2 ns; end loop;
     wait;
   end process;
@@ -123,7 +115,6 @@ architecture a of top is begin
     for i in 1 to 2 loop report "q" & integer'image(i); wait for 2 ns; end loop;
     wait;
   end process;
-end architecture;
 )",
           {"p", "q"});
     Lines got = run();
@@ -134,9 +125,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, AssertionDefaultsAndSeverities) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     assert false;
     assert 1 > 2 report "custom" severity note;
     report "warned" severity warning;
@@ -145,7 +134,6 @@ architecture a of top is begin
     report "not reached";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{
@@ -158,14 +146,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, StopSeverityStopsAtItsLevel) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "one" severity warning;
     report "two";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     interp_->stop_severity = 1;
@@ -174,14 +159,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, DisabledSeverityIsNeitherReportedNorCounted) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "hidden" severity warning;
     report "shown";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     interp_->asserts.enabled[1] = false;
@@ -192,15 +174,12 @@ end architecture;
 }
 
 TEST_F(ProcessRun, NegativeTimeouts) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     wait for -1 ns;
   end process;
   q: process begin
     wait for -1500 fs;
   end process;
-end architecture;
 )",
           {"p", "q"});
     EXPECT_EQ(run(), (Lines{
@@ -212,9 +191,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, WaitUntilWithTimeout) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     wait for 0 ns;
@@ -223,7 +200,6 @@ architecture a of top is begin
     report "woken";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{"0 (delta 1) t.vhd:7:12: note: zero",
@@ -231,9 +207,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, RunTimeErrorFailsTheProcessOnce) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := integer'high;
   begin
     wait for 1 ns;
@@ -241,7 +215,6 @@ architecture a of top is begin
     report "not reached";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
@@ -256,14 +229,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, ProcessWithoutWaitFailsAtItsPassLimit) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     n := n + 1;
   end process;
-end architecture;
 )",
           {"p"});
     EXPECT_EQ(run(), (Lines{"0 (delta 0): failure: the process ran through its body 1000000 "
@@ -272,9 +242,7 @@ end architecture;
 }
 
 TEST_F(ProcessRun, StepBudgetEndsALoopThatNeverWaits) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     while true loop n := (n + 1) mod 10; end loop;
@@ -282,7 +250,6 @@ architecture a of top is begin
   q: process begin
     wait;
   end process;
-end architecture;
 )",
           {"p", "q"});
     const uint64_t saved = step_budget();
@@ -303,14 +270,11 @@ end architecture;
 }
 
 TEST_F(ProcessRun, AfterAFailureAProcessYields) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "x" severity failure;
     report "after";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     Lines got = run();
@@ -322,15 +286,12 @@ end architecture;
 }
 
 TEST_F(ProcessRun, SteadyStateActivationAllocatesNothing) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     wait for 1 ns;
     n := n + 1;
   end process;
-end architecture;
 )",
           {"p"});
     ProcessState& p = *states_[0];
@@ -345,15 +306,6 @@ end architecture;
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_EQ(as_int(*scope_get_slot(*p.frames[0].scope, 0)), 1009);
 }
-
-}  // namespace
-}  // namespace vexa::sim
-
-namespace vexa::sim {
-namespace {
-
-using testing::kNs;
-using Lines = std::vector<std::string>;
 
 class StatementRun : public testing::InterpFixture {};
 
@@ -390,9 +342,7 @@ end architecture;
 }
 
 TEST_F(StatementRun, TraceLinesForStatementsWithAPosition) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     for i in 1 to 2 loop
@@ -400,7 +350,6 @@ architecture a of top is begin
     end loop;
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     interp_->trace_ops = true;
@@ -413,16 +362,13 @@ end architecture;
 }
 
 TEST_F(StatementRun, WaitUntilTestedAgainOnWakeUp) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable c : boolean := false;
   begin
     wait until c for 10 ns;
     report "resumed";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     ProcessState& p = *states_[0];
@@ -456,16 +402,13 @@ end architecture;
 }
 
 TEST_F(StatementRun, AWaitWithATriggerResumesWithoutTestingItsCondition) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable c : boolean := false;
   begin
     wait until c;
     report "resumed";
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     ProcessState& p = *states_[0];
@@ -483,12 +426,9 @@ end architecture;
 }
 
 TEST_F(StatementRun, WaitWithoutClausesSleepsForever) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     wait;
   end process;
-end architecture;
 )",
           {"p"});
     kernel::ProcessOutcome o = states_[0]->run(kernel_->state);
@@ -496,14 +436,11 @@ end architecture;
 }
 
 TEST_F(StatementRun, SensitivityListBodyEndsWaitingOnItsSet) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process
+    build_top(R"(  p: process
     variable n : integer := 0;
   begin
     n := n + 1;
   end process;
-end architecture;
 )",
           {"p"});
     ProcessState& p = *states_[0];
@@ -518,12 +455,9 @@ end architecture;
 }
 
 TEST_F(StatementRun, RunOnceProcessSleepsAtItsEnd) {
-    build(R"(entity top is end entity;
-architecture a of top is begin
-  p: process begin
+    build_top(R"(  p: process begin
     report "once";
   end process;
-end architecture;
 )",
           {"p"});
     states_[0]->info.run_once = true;
