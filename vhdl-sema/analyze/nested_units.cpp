@@ -14,9 +14,11 @@
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -152,6 +154,18 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     if (!time) return;
     auto value = analyze_expr(a, children[2], Expectation{*time});
     if (!value) return;
+    if (expr_not_static(a, *value, false)) {
+        diag_at_node(a, children[2], Rule::WrongKind,
+                     "the time of a disconnection specification is a static expression",
+                     std::nullopt, "7.4");
+        return;
+    }
+    if (StaticValue v = eval_static(db, *value); v.is_int() && v.as_int() < 0) {
+        diag_at_node(a, children[2], Rule::Range,
+                     "the time of a disconnection specification is not negative", std::nullopt,
+                     "7.4");
+        return;
+    }
     std::vector<uint32_t> tokens = node_own_tokens(signals);
     const auto& toks = signals.tree().tokens;
     if (tokens.size() == 1 &&

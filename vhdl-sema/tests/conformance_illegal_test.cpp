@@ -176,6 +176,16 @@ const Row kRows[] = {
      {
       "25:44: error[association] port `b` of mode inout is converted in the actual part only: the port also gives its value to the actual, of type INTEGER (help: convert in the formal part too, with a conversion to the actual's type) [LRM 6.5.7.1]",
       "26:44: error[association] port `b` of mode inout is converted in the formal part only: the actual, of type INTEGER, also flows into the port, of type BIT_VECTOR (help: convert the actual too, with a conversion to the port's type) [LRM 6.5.7.1]"}},
+    {"guarded_signals.vhd", V::Vhdl2008,
+     {
+      "12:23: error[wrong-kind] a guarded signal (`bus` or `register`) needs a resolved subtype, and BIT is not one (help: declare it with a resolved subtype, or drop `bus` / `register`) [LRM 6.4.2.3]",
+      "14:17: error[wrong-kind] a guarded signal (`bus` or `register`) needs a resolved subtype, and BIT_VECTOR is not one (help: declare it with a resolved subtype, or drop `bus` / `register`) [LRM 6.4.2.3]",
+      "16:32: error[wrong-kind] the time of a disconnection specification is a static expression [LRM 7.4]",
+      "21:5: error[assignment-target] a type conversion is not a name, so it cannot be a target (help: assign the name itself, converting the value instead) [LRM 10.5.2.1]"}},
+    {"use_generic_package.vhd", V::Vhdl2008,
+     {
+      "10:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]",
+      "11:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
