@@ -1,7 +1,8 @@
 // Analysis time by the shape of a generated unit, at 10^3, 10^4 and 10^5 declarations: many
 // integer, enumeration and nested array types in one region, many overloads of one name, a
 // chain of constants each defined from the previous one, a long selected name `a.b.b...`, and
-// a large package of constants. Linear shapes grow tenfold per step.
+// a large package of constants. Linear shapes grow tenfold per step (a little more where hash
+// tables grow).
 
 #include <string>
 
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "bench/bench_util.h"
+#include "platform/thread.h"
 #include "vhdl-sema/design.h"
 
 namespace {
@@ -68,6 +70,10 @@ std::string shape_text(Shape shape, int n) {
     return s;
 }
 
+// Analysis runs on a thread with a large stack, as in vexa: a selected name of 10^5 parts is
+// analysed by recursion over its prefixes.
+constexpr size_t kStackSize = size_t(1) << 30;
+
 void BM_AnalyzeShape(benchmark::State& state) {
     auto shape = static_cast<Shape>(state.range(0));
     const int n = static_cast<int>(state.range(1));
@@ -76,7 +82,13 @@ void BM_AnalyzeShape(benchmark::State& state) {
         state.PauseTiming();
         Design d = new_design(VhdlVersion::Vhdl2008);
         state.ResumeTiming();
-        add_source_file(d, "work", "shape.vhd", text, false, VhdlVersion::Vhdl2008);
+        auto thread = vexa::platform::spawn_thread("shape", kStackSize, [&] {
+            add_source_file(d, "work", "shape.vhd", text, false, VhdlVersion::Vhdl2008);
+        });
+        if (!thread || !thread->join()) {
+            state.SkipWithError("the analysis thread failed");
+            break;
+        }
         benchmark::DoNotOptimize(d.db.decls.size());
     }
     state.counters["decls/s"] = benchmark::Counter(static_cast<double>(n),
@@ -86,13 +98,14 @@ void BM_AnalyzeShape(benchmark::State& state) {
 void shapes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"shape", "n"});
     for (int shape = IntegerTypes; shape <= Constants; ++shape)
-        for (int n : {1000, 10000, 100000}) {
-            // Still quadratic: 10^5 would run for minutes.
-            if ((shape == ConstantChain || shape == SelectedName) && n == 100000) continue;
-            b->Args({shape, n});
-        }
+        for (int n : {1000, 10000, 100000}) b->Args({shape, n});
 }
 
 }  // namespace
 
-BENCHMARK(BM_AnalyzeShape)->Apply(shapes)->Unit(benchmark::kMillisecond)->Iterations(1);
+// CPU time of the whole process: the analysis thread's time counts.
+BENCHMARK(BM_AnalyzeShape)
+    ->Apply(shapes)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

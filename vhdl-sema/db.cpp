@@ -277,6 +277,7 @@ void Db::cut_back(const TrialMark& mark) {
                "cut back to a mark that was already cut");
     bool changed = decls.size() > mark.decls || regions.size() > mark.regions;
     for (uint32_t i = decls.size(); i-- > mark.decls;) {
+        constant_values.erase(DeclId(i));
         const Decl& d = decls[DeclId(i)];
         if (d.region.value >= mark.regions) continue;  // its region goes too
         Region& r = regions[d.region];

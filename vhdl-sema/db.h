@@ -17,6 +17,7 @@
 #include "vhdl-sema/analyzed_expr.h"
 #include "vhdl-sema/containers.h"
 #include "vhdl-sema/ids.h"
+#include "vhdl-sema/static_value.h"
 #include "vhdl-syntax/design_file.h"
 
 namespace vexa::sema {
@@ -758,6 +759,10 @@ struct Db {
     HashMap<DeclId, DeclId> psl_signal_now_objects;
     HashMap<DeclId, DeclId> psl_event_objects;
     LookupChanges lookup_changes;  // not stored
+    // The static value (None included) of each constant whose initial value is an expression
+    // other than a literal, taken when it is declared, so that static evaluation takes one step
+    // per constant of a chain; not stored (evaluation follows the value instead).
+    HashMap<DeclId, StaticValue> constant_values;
 
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;

@@ -112,6 +112,7 @@ public:
 
     // Records.
     void value(const LookupChanges& c) { value(std::pair{c.after_declare, c.other}); }
+    void value(const StaticValue& v) { value(std::pair{static_cast<uint32_t>(v.tag), v.payload}); }
     void value(const SymbolTable& t) {
         for (uint32_t i = 0; i < t.size(); ++i) {
             fmt::format_to(std::back_inserter(out), "\n  {}: ", i);

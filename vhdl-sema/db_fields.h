@@ -88,6 +88,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"psl_signal_now_objects", &Db::psl_signal_now_objects, true},
     DbField{"psl_event_objects", &Db::psl_event_objects, true},
     DbField{"lookup_changes", &Db::lookup_changes, false},
+    DbField{"constant_values", &Db::constant_values, false},
     DbField{"exprs", &Db::exprs, true},
 };
 

@@ -288,7 +288,7 @@ V eval_call(const Db& db, const AnalyzedExpr& e, ExprId id, DepthBudget& budget)
         values[i] = eval(db, args[i], budget);
         if (!values[i].is_static()) return V::none();
     }
-    return arity == 1 ? unary(op, values[0]) : binary(op, values[0], values[1]);
+    return fold_predefined(op, {values, arity});
 }
 
 V convert(const Db& db, TypeId target, V v) {
@@ -409,6 +409,7 @@ V eval(const Db& db, ExprId id, DepthBudget& budget) {
             if (obj->cls != ObjectClass::Constant || obj->interface != InterfaceKind::None ||
                 !obj->default_value)
                 return V::none();
+            if (const V* known = db.constant_values.get(e.decl())) return *known;
             id = *obj->default_value;
         } else if (const ObjectAliasData* alias = d.get_if<ObjectAliasData>()) {
             id = alias->target;
@@ -530,6 +531,14 @@ std::optional<StaticRange> range_values(const Db& db, RangeId id, DepthBudget& b
 }
 
 }  // namespace
+
+StaticValue fold_predefined(PredefOp op, std::span<const StaticValue> args) {
+    for (const V& v : args)
+        if (!v.is_static()) return V::none();
+    if (args.size() == 1 && is_folded_unary(op)) return unary(op, args[0]);
+    if (args.size() == 2 && is_folded_binary(op)) return binary(op, args[0], args[1]);
+    return V::none();
+}
 
 StaticValue eval_static(const Db& db, ExprId expr, DepthBudget& budget) {
     return eval(db, expr, budget);

@@ -3,41 +3,15 @@
 // predefined arithmetic, comparison and sign operators, conversions, qualified expressions and
 // the scalar attributes of type prefixes. What cannot be folded exactly is "not static".
 
-#include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/depth.h"
+#include "vhdl-sema/static_value.h"
 
 namespace vexa::sema {
-
-enum class StaticTag : uint32_t { Int = 0, Real = 1, None = 2 };
-
-// An integer (also enumeration positions, physical values in primary units and BOOLEAN as
-// 0/1), a finite real, or not static.
-struct StaticValue {
-    StaticTag tag = StaticTag::None;
-    uint64_t payload = 0;
-
-    static StaticValue of_int(int64_t v) { return {StaticTag::Int, static_cast<uint64_t>(v)}; }
-    // A real that is not finite is not static.
-    static StaticValue of_real(double v);
-    static StaticValue none() { return {}; }
-
-    bool is_int() const { return tag == StaticTag::Int; }
-    bool is_real() const { return tag == StaticTag::Real; }
-    bool is_static() const { return tag != StaticTag::None; }
-    int64_t as_int() const;
-    double as_real() const;
-    // The value as a real (an Int converted).
-    double to_real() const;
-
-    friend bool operator==(const StaticValue& a, const StaticValue& b) {
-        return a.tag == b.tag && (a.tag == StaticTag::None || a.payload == b.payload);
-    }
-};
-static_assert(sizeof(StaticValue) == 16, "static values are 16 bytes");
 
 // Two static values: (low, high) from `sema_type_range`, (left, right) from
 // `static_range_values`.
@@ -47,6 +21,9 @@ struct StaticRange {
     friend bool operator==(const StaticRange&, const StaticRange&) = default;
 };
 
+// A predefined operation (one or two operands) over static values; None when it cannot be
+// folded or an operand is None.
+StaticValue fold_predefined(PredefOp op, std::span<const StaticValue> args);
 // The static value of an expression, or None.
 StaticValue eval_static(const Db& db, ExprId expr, DepthBudget& budget);
 // (low, high) of a scalar type or subtype; none when not static or not scalar.

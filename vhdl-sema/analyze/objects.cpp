@@ -181,11 +181,10 @@ std::optional<ExprId> subtype_source(Analyzer& a, const NodeRef& ind) {
     return out;
 }
 
-void check_value_range(Analyzer& a, const NodeRef& value_node, TypeId type, ExprId value) {
+void check_value_range(Analyzer& a, const NodeRef& value_node, TypeId type, StaticValue v) {
     const Db& db = a.db;
     TypeKind k = base_kind(db, type);
     if (k == TypeKind::Array || k == TypeKind::Record) return;
-    StaticValue v = eval_static(db, value);
     if (!v.is_static()) return;
     auto range = sema_type_range(db, type);
     if (!range || !range->first.is_static() || !range->second.is_static()) return;
@@ -273,13 +272,23 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
             if (c.kind() != NodeKind::SubtypeIndication && c.kind() != NodeKind::GenericMap)
                 value_node = c;
     std::optional<ExprId> value;
+    StaticValue static_value;
     if (value_node) {
         value = analyze_expr(a, *value_node, Expectation{type});
         if (value) {
             if (db.exprs[*value].kind == AnalyzedExprKind::Aggregate)
                 check_value_length(a, *value_node, type, *value, "9.3.3.3");
-            check_value_range(a, *value_node, type, *value);
+            static_value = eval_static(db, *value);
+            check_value_range(a, *value_node, type, static_value);
         }
+    }
+    // A constant's value that evaluation would reach in more than one step is kept.
+    bool keep_value = false;
+    if (cls == ObjectClass::Constant && value) {
+        AnalyzedExprKind k = db.exprs[*value].kind;
+        keep_value = k == AnalyzedExprKind::Name || k == AnalyzedExprKind::Call ||
+                     k == AnalyzedExprKind::Qualified || k == AnalyzedExprKind::Convert ||
+                     k == AnalyzedExprKind::Attr;
     }
     if (cls != ObjectClass::Constant && cls != ObjectClass::File && !source)
         check_constraint(a, *ind, cls, type, value_node.has_value());
@@ -337,6 +346,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
         data.default_value = value;
         DeclId d = declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, a.file, span},
                                    span.start, span.end);
+        if (keep_value) db.constant_values.insert_or_assign(d, static_value);
         if (deferred) {
             db.spec_tokens.insert_or_assign(d, scan_decl_tokens(*ind));
             db.deferred_constants.insert(d);

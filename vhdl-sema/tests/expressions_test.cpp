@@ -91,6 +91,54 @@ TEST(ExpressionDiagnostics, DivisionByZeroInAnInterfaceDefaultIsNotReported) {
     EXPECT_TRUE(r.expr.has_value());
 }
 
+TEST(ExpressionDiagnostics, StaticOverflowIsAnError) {
+    const std::string bits = "range: `{}` overflows: its value does not fit in 64 bits";
+    const std::string negative =
+        "range: `{}` raises an integer to a negative power (only a real left operand takes a "
+        "negative exponent, as in `2.0 ** (-1)`)";
+    auto msg = [](const std::string& form, const char* expr) {
+        return std::vector<std::string>{fmt::format(fmt::runtime(form), expr)};
+    };
+    const ExprCase cases_08[] = {
+        {"2**63", "integer", msg(bits, "2**63")},
+        {"3**41", "integer", msg(bits, "3**41")},
+        {"2**62*4", "integer", msg(bits, "2**62*4")},
+        {"2**(-1)", "integer", msg(negative, "2**(-1)")},
+        {"time'high + 1 fs", "time", msg(bits, "time'high + 1 fs")},
+        {"time'high * 2.0", "time", msg(bits, "time'high * 2.0")},
+        {"-(-9223372036854775807 - 1)", "integer", msg(bits, "-(-9223372036854775807 - 1)")},
+        {"1.0e308 * 10.0", "real",
+         {"range: `1.0e308 * 10.0` overflows: its value is beyond the largest value of REAL"}},
+        {"10.0 ** 400", "real",
+         {"range: `10.0 ** 400` overflows: its value is beyond the largest value of REAL"}},
+        // An overflow deep in a longer expression is reported where it happens.
+        {"1 + (2 - 2**70) / 3", "integer", msg(bits, "2**70")},
+        // Operations with a value.
+        {"1 ** 5000000000 + (-1) ** 3 + 0 ** 7", "integer", {}},
+        {"2.0 ** (-1)", "real", {}},
+        {"integer'low rem (-1)", "integer", {}},
+        {"1.0e308 * 0.5", "real", {}},
+    };
+    run_cases(VhdlVersion::Vhdl2008, cases_08);
+    const ExprCase cases_19[] = {
+        {"integer'high + 1", "integer", msg(bits, "integer'high + 1")},
+        {"integer'low / (-1)", "integer", msg(bits, "integer'low / (-1)")},
+        {"abs integer'low", "integer", msg(bits, "abs integer'low")},
+        {"integer'low rem (-1) + integer'low mod (-1)", "integer", {}},
+        {"(-(2**62)) * 2", "integer", {}},
+        // A sign applies to the product: -(2**62 * 2).
+        {"-2**62 * 2", "integer", msg(bits, "2**62 * 2")},
+    };
+    run_cases(VhdlVersion::Vhdl2019, cases_19);
+}
+
+TEST(ExpressionDiagnostics, StaticOverflowInAnInterfaceDefaultIsNotReported) {
+    testing::ExprProbe probe(VhdlVersion::Vhdl2008);
+    auto r = probe.analyze("2**63", "integer", false, true);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(r.expr.has_value());
+}
+
 TEST(ExpressionDiagnostics, EmptyQualifiedValueNeeds2019AndAnArray) {
     const ExprCase cases[] = {
         {"string'()", "string", {}},

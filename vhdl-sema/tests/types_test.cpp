@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vhdl-sema/analyze/types.h"
+#include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tests/analysis_harness.h"
 #include "vhdl-sema/tests/expr_probe.h"
 
@@ -115,7 +116,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {"2:14: wrong-kind: `INTEGER` is not an array type, so it has no `'element`"}},
         TypeCase{"subtype s is integer range 0 to 300; subtype t is s range 0 to 301;",
                  VhdlVersion::Vhdl2008,
-                 {"2:59: range: the range is not within S's range"}}));
+                 {"2:59: range: the range is not within S's range"}},
+        // A bound that overflows is reported as such, not as a bound that is not static.
+        TypeCase{"type t is range 0 to 2**64 + 5;", VhdlVersion::Vhdl2008,
+                 {"2:22: range: `2**64` overflows: its value does not fit in 64 bits"}},
+        TypeCase{"subtype s is bit_vector(0 to 2**64);", VhdlVersion::Vhdl2008,
+                 {"2:30: range: `2**64` overflows: its value does not fit in 64 bits"}}));
+
+// Each constant of a long chain takes its value from the one before in one step, also past the
+// depth that evaluating the chain as one expression would reach.
+TEST(TypeShapes, ConstantChainsLongerThanTheDepthBudgetStayStatic) {
+    const int n = 12'000;
+    std::string text = "package p is\n  constant c0 : integer := 1;\n";
+    for (int i = 1; i <= n; ++i)
+        text += fmt::format("  constant c{} : integer := c{} + 1;\n", i, i - 1);
+    text += fmt::format("  type t is range 0 to c{};\n  constant top : t := t'high;\nend package;\n", n);
+    testing::AnalysisHarness h(VhdlVersion::Vhdl2008);
+    EXPECT_TRUE(h.add("p.vhd", text));
+    testing::expect_lines(h.rendered(), {});
+    auto p = h.unit("work", "p");
+    ASSERT_TRUE(p);
+    const Db& db = h.db();
+    RegionId region = db.decls[*p].as<PackageData>().region;
+    auto top = db.regions[region].lookup(intern_identifier(h.db(), "top"));
+    ASSERT_EQ(top.size(), 1u);
+    StaticValue v = eval_static(db, *db.decls[top[0]].as<ObjectData>().default_value);
+    ASSERT_TRUE(v.is_int());
+    EXPECT_EQ(v.as_int(), n + 1);
+}
 
 TEST(TypeShapes, DescendingRangeHasAnAnonymousBase) {
     testing::ExprProbe probe(VhdlVersion::Vhdl2008,

@@ -93,6 +93,14 @@ struct ExprMemos {
     std::array<uint32_t, 256> operator_symbols = filled_symbols();
     // Character code to literal position (UINT32_MAX: none) of CHARACTER, BIT and STD_ULOGIC.
     platform::HashMap<TypeId, std::array<uint32_t, 256>> char_positions;
+    // Per selected name: whether the simple name it starts with denotes something no name is
+    // selected from (an object, a type), so that it is no expanded name; valid while the
+    // lookup state is `counter`'s.
+    struct ChainRoot {
+        uint64_t counter = UINT64_MAX;
+        bool not_expanded = false;
+    };
+    NodeMemo<RegionMemo<ChainRoot>> chain_roots;
 
     static std::array<uint32_t, 256> filled_symbols() {
         std::array<uint32_t, 256> a;

@@ -15,6 +15,7 @@
 #include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
 #include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/analyze/expr/static_faults.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
@@ -136,6 +137,27 @@ struct OperatorLevel {
     Expectation expected;
 };
 
+// The operation of a predefined operator that static evaluation folds; none for others.
+std::optional<PredefOp> folded_operation(const Db& db, DeclId callee) {
+    const SubprogramData* s = db.decls[callee].get_if<SubprogramData>();
+    if (!s || !s->is_predefined()) return std::nullopt;
+    switch (s->body.op) {
+    case PredefOp::Add:
+    case PredefOp::Sub:
+    case PredefOp::Mul:
+    case PredefOp::Div:
+    case PredefOp::Mod:
+    case PredefOp::Rem:
+    case PredefOp::Pow:
+    case PredefOp::Neg:
+    case PredefOp::Pos:
+    case PredefOp::Abs:
+        return s->body.op;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool is_division(TokenKind k) {
     return k == TokenKind::Slash || k == TokenKind::KwMod || k == TokenKind::KwRem;
 }
@@ -213,15 +235,21 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
         e = type_mentions_generic(db, left) ? Expectation{} : Expectation{left};
     }
     std::optional<ExprId> below;
+    // The static value of `below`, carried up the chain so that each level folds only its own
+    // operation.
+    StaticValue below_value;
     for (size_t i = levels.size(); i-- > 0;) {
         OperatorLevel& level = levels[i];
         const SubprogramData& s = db.decls[level.callee].as<SubprogramData>();
         if (s.params.size() != level.operands.size()) return std::nullopt;
         SmallVec<ExprId, 2> args;
         size_t references = a.references.size();
+        std::optional<PredefOp> folded = folded_operation(db, level.callee);
+        StaticValue values[2];
         for (size_t k = 0; k < level.operands.size(); ++k) {
             TypeId t = db.decls[s.params[k]].as<ObjectData>().type;
             if (k == 0 && below) {
+                values[0] = below_value;
                 if (!type_compatible(db, db.exprs[*below].ty, t)) {
                     diag_at_node(a, level.operands[0], Rule::TypeMismatch,
                                  fmt::format("expected a value of type {}, found {}",
@@ -239,11 +267,22 @@ std::optional<ExprId> analyze_operator(Analyzer& a, const NodeRef& node, Expecta
             if (!arg || (ex.type && report_unbounded_others(a, level.operands[k], *arg, t)))
                 return std::nullopt;
             args.push_back(*arg);
+            if (folded) values[k] = eval_static(db, *arg);
         }
         if (!operator_copy(a, level, below, args, references)) return std::nullopt;
         auto call = finish_call(a, level.node, level.callee, {args.data(), args.size()},
                                 level.expected);
         if (!call) return std::nullopt;
+        below_value = StaticValue::none();
+        if (folded && folded_operation(db, level.callee)) {
+            std::span<const StaticValue> operands(values, args.size());
+            TypeId t = db.exprs[*call].ty;
+            bool integral = is_integer_class_type(db, t) || base_kind(db, t) == TypeKind::Physical;
+            if (!a.interface_default &&
+                !report_static_fault(a, level.node, *call, static_fault(*folded, operands, integral)))
+                return std::nullopt;
+            below_value = fold_predefined(*folded, operands);
+        }
         if (is_division(level.kind) && !a.interface_default &&
             is_predefined_operation(db, level.callee) && args.size() >= 2) {
             StaticValue v = eval_static(db, args[1]);

@@ -71,12 +71,18 @@ std::optional<TypeId> standard_type_named(const Db& db, std::string_view name) {
     return std::nullopt;
 }
 
-DeclId declare_implicit_subprogram_named(Analyzer& a, std::string_view designator,
-                                         std::span<const ImplicitParam> params,
-                                         std::optional<TypeId> result, PredefOp op, Span span) {
+namespace {
+
+// The region that holds the parameters of implicit operations: `shared` when given (the
+// operations of one type share it and its parameter declarations: they have no bodies, so none
+// needs a scope of its own, and a region and parameters per operation were most of the memory
+// of a type declaration), else a new one.
+DeclId declare_implicit(Analyzer& a, std::string_view designator,
+                        std::span<const ImplicitParam> params, std::optional<TypeId> result,
+                        PredefOp op, Span span, std::optional<RegionId> shared) {
     Db& db = a.db;
     Symbol name = intern(db, designator);
-    RegionId scope = new_region(db, RegionKind::Subprogram, a.region);
+    RegionId scope = shared ? *shared : new_region(db, RegionKind::Subprogram, a.region);
     SubprogramData sub;
     sub.purity = result ? Purity::Pure : Purity::Procedure;
     sub.return_type = result;
@@ -89,23 +95,52 @@ DeclId declare_implicit_subprogram_named(Analyzer& a, std::string_view designato
         obj.default_value = p.default_value;
         obj.interface = InterfaceKind::Parameter;
         obj.mode = p.mode;
+        Symbol param = intern(db, p.name);
+        // In a shared region, operations whose parameters agree share their declarations
+        // (`l` and `r` of a type's binary operators).
+        std::optional<DeclId> same;
+        if (shared)
+            for (DeclId d : db.regions[scope].lookup(param)) {
+                const ObjectData& o = db.decls[d].as<ObjectData>();
+                if (o.cls == obj.cls && o.type == obj.type && o.default_value == obj.default_value &&
+                    o.mode == obj.mode) {
+                    same = d;
+                    break;
+                }
+            }
         sub.params.push_back(
-            declare(db, scope, Decl{intern(db, p.name), std::move(obj), scope, a.file, span}));
+            same ? *same : declare(db, scope, Decl{param, std::move(obj), scope, a.file, span}));
     }
     return declare_checked(a, a.region, name, Decl{name, std::move(sub), a.region, a.file, span},
                            span.start, span.end);
 }
 
-DeclId declare_implicit_subprogram(Analyzer& a, std::string_view designator,
-                                   std::span<const TypeId> params, TypeId result, PredefOp op,
-                                   Span span) {
+DeclId declare_implicit_unnamed(Analyzer& a, std::string_view designator,
+                                std::span<const TypeId> params, TypeId result, PredefOp op,
+                                Span span, std::optional<RegionId> shared) {
     SmallVec<ImplicitParam, 3> named;
     for (size_t i = 0; i < params.size(); ++i) {
         std::string_view name = params.size() == 1 ? "anonymous" : (i == 0 ? "l" : "r");
         named.push_back(ImplicitParam{name, std::nullopt, params[i]});
     }
-    return declare_implicit_subprogram_named(a, designator, {named.data(), named.size()}, result,
-                                             op, span);
+    return declare_implicit(a, designator, {named.data(), named.size()}, result, op, span, shared);
+}
+
+void declare_file_operations_in(Analyzer& a, TypeId f, TypeId d, Span span,
+                                std::optional<RegionId> shared);
+
+}  // namespace
+
+DeclId declare_implicit_subprogram_named(Analyzer& a, std::string_view designator,
+                                         std::span<const ImplicitParam> params,
+                                         std::optional<TypeId> result, PredefOp op, Span span) {
+    return declare_implicit(a, designator, params, result, op, span, std::nullopt);
+}
+
+DeclId declare_implicit_subprogram(Analyzer& a, std::string_view designator,
+                                   std::span<const TypeId> params, TypeId result, PredefOp op,
+                                   Span span) {
+    return declare_implicit_unnamed(a, designator, params, result, op, span, std::nullopt);
 }
 
 std::optional<ExprId> enumeration_literal_expr(Db& db, TypeId type, std::string_view literal) {
@@ -119,7 +154,19 @@ std::optional<ExprId> enumeration_literal_expr(Db& db, TypeId type, std::string_
 }
 
 void declare_file_operations(Analyzer& a, TypeId f, TypeId d, Span span) {
+    declare_file_operations_in(a, f, d, span, std::nullopt);
+}
+
+namespace {
+
+void declare_file_operations_in(Analyzer& a, TypeId f, TypeId d, Span span,
+                                std::optional<RegionId> shared) {
     Db& db = a.db;
+    auto declare_op = [&](Analyzer& an, std::string_view designator,
+                          std::span<const ImplicitParam> params, std::optional<TypeId> result,
+                          PredefOp op, Span at) {
+        declare_implicit(an, designator, params, result, op, at, shared);
+    };
     const StandardTypes& st = db.standard_types;
     auto open_kind = standard_type_named(db, "file_open_kind");
     auto open_status = standard_type_named(db, "file_open_status");
@@ -136,50 +183,45 @@ void declare_file_operations(Analyzer& a, TypeId f, TypeId d, Span span) {
     const PredefOp op = PredefOp::Native;
     using P = std::vector<ImplicitParam>;
 
-    declare_implicit_subprogram_named(
-        a, "file_open", P{file, in("external_name", string), in("open_kind", *open_kind, read_mode())},
-        std::nullopt, op, span);
-    declare_implicit_subprogram_named(a, "file_open",
-                                      P{out("status", *open_status), file,
-                                        in("external_name", string),
-                                        in("open_kind", *open_kind, read_mode())},
-                                      std::nullopt, op, span);
+    declare_op(a, "file_open",
+               P{file, in("external_name", string), in("open_kind", *open_kind, read_mode())},
+               std::nullopt, op, span);
+    declare_op(a, "file_open",
+               P{out("status", *open_status), file, in("external_name", string),
+                 in("open_kind", *open_kind, read_mode())},
+               std::nullopt, op, span);
     if (a.version >= VhdlVersion::Vhdl2019)
-        declare_implicit_subprogram_named(
-            a, "file_open",
-            P{file, in("external_name", string), in("open_kind", *open_kind, read_mode())},
-            *open_status, op, span);
-    declare_implicit_subprogram_named(a, "file_close", P{file}, std::nullopt, op, span);
-    declare_implicit_subprogram_named(a, "read", P{file, out("value", d)}, std::nullopt, op, span);
+        declare_op(a, "file_open",
+                   P{file, in("external_name", string), in("open_kind", *open_kind, read_mode())},
+                   *open_status, op, span);
+    declare_op(a, "file_close", P{file}, std::nullopt, op, span);
+    declare_op(a, "read", P{file, out("value", d)}, std::nullopt, op, span);
     auto natural = standard_type_named(db, "natural");
     if (base_kind(db, d) == TypeKind::Array && natural)
-        declare_implicit_subprogram_named(a, "read",
-                                          P{file, out("value", d), out("length", *natural)},
-                                          std::nullopt, op, span);
-    declare_implicit_subprogram_named(a, "write", P{file, in("value", d)}, std::nullopt, op, span);
-    if (a.version >= VhdlVersion::Vhdl2008)
-        declare_implicit_subprogram_named(a, "flush", P{file}, std::nullopt, op, span);
-    declare_implicit_subprogram_named(a, "endfile", P{file}, boolean, op, span);
+        declare_op(a, "read", P{file, out("value", d), out("length", *natural)}, std::nullopt, op,
+                   span);
+    declare_op(a, "write", P{file, in("value", d)}, std::nullopt, op, span);
+    if (a.version >= VhdlVersion::Vhdl2008) declare_op(a, "flush", P{file}, std::nullopt, op, span);
+    declare_op(a, "endfile", P{file}, boolean, op, span);
 
     auto origin = standard_type_named(db, "file_origin_kind");
     if (a.version < VhdlVersion::Vhdl2019 || !origin || !st.integer) return;
     TypeId integer = *st.integer;
     auto begin = [&] { return enumeration_literal_expr(db, *origin, "file_origin_begin"); };
-    declare_implicit_subprogram_named(a, "file_rewind", P{file}, std::nullopt, op, span);
-    declare_implicit_subprogram_named(
-        a, "file_seek", P{file, in("offset", integer), in("origin", *origin, begin())},
-        std::nullopt, op, span);
-    declare_implicit_subprogram_named(
-        a, "file_truncate", P{file, in("size", integer), in("origin", *origin, begin())},
-        std::nullopt, op, span);
-    declare_implicit_subprogram_named(a, "file_mode", P{file}, *open_kind, op, span);
-    declare_implicit_subprogram_named(a, "file_position",
-                                      P{file, in("origin", *origin, begin())}, integer, op, span);
-    declare_implicit_subprogram_named(a, "file_size", P{file}, integer, op, span);
-    declare_implicit_subprogram_named(a, "file_canseek", P{file}, boolean, op, span);
+    declare_op(a, "file_rewind", P{file}, std::nullopt, op, span);
+    declare_op(a, "file_seek", P{file, in("offset", integer), in("origin", *origin, begin())},
+               std::nullopt, op, span);
+    declare_op(a, "file_truncate", P{file, in("size", integer), in("origin", *origin, begin())},
+               std::nullopt, op, span);
+    declare_op(a, "file_mode", P{file}, *open_kind, op, span);
+    declare_op(a, "file_position", P{file, in("origin", *origin, begin())}, integer, op, span);
+    declare_op(a, "file_size", P{file}, integer, op, span);
+    declare_op(a, "file_canseek", P{file}, boolean, op, span);
     if (auto state = standard_type_named(db, "file_open_state"))
-        declare_implicit_subprogram_named(a, "file_state", P{file}, *state, op, span);
+        declare_op(a, "file_state", P{file}, *state, op, span);
 }
+
+}  // namespace
 
 void declare_implicit_operators(Analyzer& a, TypeId t, Span span) {
     Db& db = a.db;
@@ -191,10 +233,21 @@ void declare_implicit_operators(Analyzer& a, TypeId t, Span span) {
     const TypeKind kind = def.kind();
     const GenericTypeClass gclass = generic_type_class(db, b);
 
-    auto fn = [&](std::string_view designator, std::initializer_list<TypeId> params,
-                  TypeId result, PredefOp op) {
-        declare_implicit_subprogram(a, designator, std::span<const TypeId>(params.begin(), params.size()),
-                                    result, op, span);
+    // One region holds the parameters of all of the type's operations.
+    std::optional<RegionId> shared;
+    auto scope = [&] {
+        if (!shared) shared = new_region(db, RegionKind::Subprogram, a.region);
+        return *shared;
+    };
+    auto fn = [&](std::string_view designator, std::initializer_list<TypeId> params, TypeId result,
+                  PredefOp op) {
+        declare_implicit_unnamed(a, designator,
+                                 std::span<const TypeId>(params.begin(), params.size()), result, op,
+                                 span, scope());
+    };
+    auto named = [&](std::string_view designator, std::span<const ImplicitParam> params,
+                     std::optional<TypeId> result, PredefOp op) {
+        declare_implicit(a, designator, params, result, op, span, scope());
     };
 
     // Array facts.
@@ -344,17 +397,14 @@ void declare_implicit_operators(Analyzer& a, TypeId t, Span span) {
             using P = std::vector<ImplicitParam>;
             if (same(st.real, b)) {
                 if (auto natural = standard_type_named(db, "natural"))
-                    declare_implicit_subprogram_named(
-                        a, "to_string",
-                        P{{"value", std::nullopt, t}, {"digits", std::nullopt, *natural}}, string,
-                        PredefOp::ToString, span);
-                declare_implicit_subprogram_named(
-                    a, "to_string", P{{"value", std::nullopt, t}, {"format", std::nullopt, string}},
-                    string, PredefOp::ToString, span);
+                    named("to_string",
+                          P{{"value", std::nullopt, t}, {"digits", std::nullopt, *natural}}, string,
+                          PredefOp::ToString);
+                named("to_string", P{{"value", std::nullopt, t}, {"format", std::nullopt, string}},
+                      string, PredefOp::ToString);
             } else if (same(st.time, b)) {
-                declare_implicit_subprogram_named(
-                    a, "to_string", P{{"value", std::nullopt, t}, {"unit", std::nullopt, t}},
-                    string, PredefOp::ToString, span);
+                named("to_string", P{{"value", std::nullopt, t}, {"unit", std::nullopt, t}}, string,
+                      PredefOp::ToString);
             }
         }
         if (a.version >= VhdlVersion::Vhdl2019 && !char_array &&
@@ -365,10 +415,9 @@ void declare_implicit_operators(Analyzer& a, TypeId t, Span span) {
     // 7. Release and files.
     if (kind == TypeKind::Access) {
         ImplicitParam p{"p", std::nullopt, t, ObjectClass::Variable, Mode::Inout};
-        declare_implicit_subprogram_named(a, "deallocate", {&p, 1}, std::nullopt, PredefOp::Native,
-                                          span);
+        named("deallocate", {&p, 1}, std::nullopt, PredefOp::Native);
     } else if (kind == TypeKind::File) {
-        declare_file_operations(a, t, def.as<FileDef>().designated, span);
+        declare_file_operations_in(a, t, def.as<FileDef>().designated, span, scope());
     }
 }
 

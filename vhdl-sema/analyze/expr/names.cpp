@@ -536,6 +536,62 @@ std::vector<RegionId> name_prefix_regions(Analyzer& a, const NodeRef& name) {
     return out;
 }
 
+namespace {
+
+// Whether the declaration a simple name denotes can have names selected from it in an expanded
+// name: a library, design unit, subprogram or label. Not when the name denotes nothing or is
+// overloaded (the full resolution decides those).
+bool denotes_no_expanded_prefix(Analyzer& a, const NodeRef& name) {
+    const Db& db = a.db;
+    auto token = syntax::SimpleNameView(name).token();
+    if (!token) return false;
+    std::vector<DeclId> found = visible_decls(a, intern_identifier(a.db, name.token_text(*token)));
+    if (found.size() != 1) return false;
+    switch (db.decls[resolve_aliases(db, found[0])].kind()) {
+    case DeclKind::Library:
+    case DeclKind::Package:
+    case DeclKind::Entity:
+    case DeclKind::Architecture:
+    case DeclKind::Subprogram:
+    case DeclKind::Label:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether a selected name starts with a simple name that denotes something no name is selected
+// from, so that resolving it as an expanded name fails at its second part. Memoised per node
+// along the chain of prefixes, so that each part of `a.b.b...` is visited once.
+bool selected_name_not_expanded(Analyzer& a, const NodeRef& name) {
+    ExprMemos& memos = expr_memos(a);
+    uint64_t counter = a.db.change_counter;
+    std::vector<NodeRef> path;
+    std::optional<bool> known;
+    NodeRef n = name;
+    while (n.kind() == NodeKind::SelectedName) {
+        if (const auto* hit = memos.chain_roots.find(n);
+            hit && hit->region == a.region && hit->value.counter == counter) {
+            known = hit->value.not_expanded;
+            break;
+        }
+        path.push_back(n);
+        auto prefix = syntax::SelectedNameView(n).prefix();
+        if (!prefix) {
+            known = false;
+            break;
+        }
+        n = *prefix;
+    }
+    if (!known)
+        known = n.kind() == NodeKind::SimpleName && denotes_no_expanded_prefix(a, n);
+    for (const NodeRef& p : path)
+        memos.chain_roots[p] = RegionMemo<ExprMemos::ChainRoot>{a.region, {counter, *known}};
+    return *known;
+}
+
+}  // namespace
+
 std::optional<std::vector<DeclId>> resolve_expanded_name(Analyzer& a, const NodeRef& prefix,
                                                          Symbol suffix) {
     Db& db = a.db;
@@ -553,6 +609,8 @@ std::optional<std::vector<DeclId>> resolve_expanded_name(Analyzer& a, const Node
         if (!found.empty()) return found;
         if (operator_prefix) return std::nullopt;
     }
+    if (prefix.kind() == NodeKind::SelectedName && selected_name_not_expanded(a, prefix))
+        return std::nullopt;
     size_t mark = diag_mark(a);
     size_t refs = a.references.size();
     size_t reported = a.reported_failed_units.size();
