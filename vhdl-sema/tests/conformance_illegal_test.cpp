@@ -186,6 +186,12 @@ const Row kRows[] = {
      {
       "10:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]",
       "11:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]"}},
+    {"mode_views_19.vhd", V::Vhdl2019,
+     {
+      "23:25: error[wrong-kind] a mode view is of an unresolved record subtype, and RESOLVED_REC is resolved [LRM 6.5.2]",
+      "33:5: error[type-mismatch] element `many` is of type OTHER, and its mode view is for an array of REC [LRM 6.5.2]",
+      "40:30: error[type-mismatch] a mode view in parentheses is for an array of REC, and REC is not an array type (help: write `view v of ...` for a record) [LRM 6.5.2]",
+      "41:28: error[type-mismatch] mode view `master` is of type REC, and the subtype here is OTHER [LRM 6.5.2]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
