@@ -192,6 +192,10 @@ const Row kRows[] = {
       "33:5: error[type-mismatch] element `many` is of type OTHER, and its mode view is for an array of REC [LRM 6.5.2]",
       "40:30: error[type-mismatch] a mode view in parentheses is for an array of REC, and REC is not an array type (help: write `view v of ...` for a record) [LRM 6.5.2]",
       "41:28: error[type-mismatch] mode view `master` is of type REC, and the subtype here is OTHER [LRM 6.5.2]"}},
+    {"generic_body_conformance.vhd", V::Vhdl2008,
+     {
+      "9:3: error[type-mismatch] the body of `renamed` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]",
+      "13:3: error[type-mismatch] the body of `retyped` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
