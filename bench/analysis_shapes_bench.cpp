@@ -1,8 +1,8 @@
 // Analysis time by the shape of a generated unit, at 10^3, 10^4 and 10^5 declarations: many
 // integer, enumeration and nested array types in one region, many overloads of one name, a
-// chain of constants each defined from the previous one, a long selected name `a.b.b...`, and
-// a large package of constants. Linear shapes grow tenfold per step (a little more where hash
-// tables grow).
+// chain of constants each defined from the previous one, a long selected name `a.b.b...`, a
+// large package of constants, and many small entity/architecture pairs. Linear shapes grow
+// tenfold per step (a little more where hash tables grow).
 
 #include <string>
 
@@ -19,7 +19,16 @@ using namespace vexa::sema;
 
 const bool kWarmHeap = vexa::bench::warm_heap();
 
-enum Shape { IntegerTypes, EnumTypes, Overloads, ConstantChain, NestedArrays, SelectedName, Constants };
+enum Shape {
+    IntegerTypes,
+    EnumTypes,
+    Overloads,
+    ConstantChain,
+    NestedArrays,
+    SelectedName,
+    Constants,
+    EntityPairs,
+};
 
 std::string shape_text(Shape shape, int n) {
     std::string s;
@@ -66,6 +75,13 @@ std::string shape_text(Shape shape, int n) {
         for (int i = 0; i < n; ++i) fmt::format_to(out, "  constant c{0} : integer := {0};\n", i);
         s += "end;\n";
         break;
+    case EntityPairs:
+        for (int i = 0; i < n; ++i)
+            fmt::format_to(out,
+                           "entity e{0} is port (a : in bit; b : out bit); end;\n"
+                           "architecture r of e{0} is begin b <= a; end;\n",
+                           i);
+        break;
     }
     return s;
 }
@@ -97,7 +113,7 @@ void BM_AnalyzeShape(benchmark::State& state) {
 
 void shapes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"shape", "n"});
-    for (int shape = IntegerTypes; shape <= Constants; ++shape)
+    for (int shape = IntegerTypes; shape <= EntityPairs; ++shape)
         for (int n : {1000, 10000, 100000}) b->Args({shape, n});
 }
 

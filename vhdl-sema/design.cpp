@@ -212,7 +212,10 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
         if (!survives && !db.loading_builtins) undo_unit_tables(db, log);
 
         for (auto& d : a.diagnostics) result.push_back(std::move(d));
-        for (const NameReference& r : a.references) references.push_back(r);
+        if (references.empty())
+            references = std::move(a.references);
+        else
+            references.insert(references.end(), a.references.begin(), a.references.end());
     }
     record_name_references(db, file, std::move(references));
     return result;

@@ -45,7 +45,9 @@ inline NodeKey node_key(const NodeRef& n) {
 }
 
 // A memo per node: for each tree, chunks of consecutive nodes made when first written (memos of
-// large trees stay small when few of their nodes are asked about).
+// large trees stay small when few of their nodes are asked about). The table of chunks covers
+// only the span from the first to the last chunk written, so that the memo of one design unit
+// near the end of a large file costs nothing for the nodes before it.
 template <class V>
 class NodeMemo {
 public:
@@ -53,8 +55,9 @@ public:
         Slots* s = slots(key.tree);
         if (!s) return nullptr;
         uint32_t c = key.node >> kChunkBits;
-        if (c >= s->chunks.size() || !s->chunks[c]) return nullptr;
-        Chunk& chunk = *s->chunks[c];
+        if (c < s->first || c - s->first >= s->chunks.size() || !s->chunks[c - s->first])
+            return nullptr;
+        Chunk& chunk = *s->chunks[c - s->first];
         uint32_t i = key.node & kChunkMask;
         return chunk.present[i] ? &chunk.values[i] : nullptr;
     }
@@ -64,10 +67,8 @@ public:
     bool contains(NodeKey key) const { return find(key) != nullptr; }
 
     // The entry, default-constructed when new.
-    V& operator[](NodeKey key) { return entry(key, key.node + 1); }
-    V& operator[](const NodeRef& n) {
-        return entry(node_key(n), static_cast<uint32_t>(n.tree().nodes.size()));
-    }
+    V& operator[](NodeKey key) { return entry(key); }
+    V& operator[](const NodeRef& n) { return entry(node_key(n)); }
     const V& at(NodeKey key) const {
         const V* v = find(key);
         VEXA_CHECK(v != nullptr, "no memo entry for this node");
@@ -88,6 +89,7 @@ private:
     };
     struct Slots {
         uint64_t tree = 0;
+        uint32_t first = 0;  // the chunk index of chunks[0]
         std::vector<std::unique_ptr<Chunk>> chunks;
     };
     // Trees sorted by id (ids grow, so new trees are appended).
@@ -96,19 +98,28 @@ private:
                                    [](const Slots& s, uint64_t t) { return s.tree < t; });
         return it != trees_.end() && it->tree == tree ? &*it : nullptr;
     }
-    V& entry(NodeKey key, uint32_t min_size) {
+    V& entry(NodeKey key) {
         auto it = std::lower_bound(trees_.begin(), trees_.end(), key.tree,
                                    [](const Slots& s, uint64_t t) { return s.tree < t; });
-        if (it == trees_.end() || it->tree != key.tree) it = trees_.insert(it, Slots{key.tree, {}});
-        Slots& s = *it;
         uint32_t c = key.node >> kChunkBits;
-        if (c >= s.chunks.size()) {
-            size_t n = std::max<size_t>({(size_t(min_size) + kChunkMask) >> kChunkBits,
-                                         size_t(c) + 1, s.chunks.size() * 2});
-            s.chunks.resize(n);
+        if (it == trees_.end() || it->tree != key.tree)
+            it = trees_.insert(it, Slots{key.tree, c, {}});
+        Slots& s = *it;
+        if (s.chunks.empty()) s.first = c;
+        if (c < s.first) {
+            // A chunk before the span: the table grows at its front.
+            uint32_t grow = std::max<uint32_t>(s.first - c, static_cast<uint32_t>(s.chunks.size()));
+            grow = std::min(grow, s.first);
+            std::vector<std::unique_ptr<Chunk>> moved(grow + s.chunks.size());
+            std::move(s.chunks.begin(), s.chunks.end(), moved.begin() + grow);
+            s.chunks = std::move(moved);
+            s.first -= grow;
         }
-        if (!s.chunks[c]) s.chunks[c] = std::make_unique<Chunk>();
-        Chunk& chunk = *s.chunks[c];
+        uint32_t at = c - s.first;
+        if (at >= s.chunks.size())
+            s.chunks.resize(std::max<size_t>(size_t(at) + 1, s.chunks.size() * 2));
+        if (!s.chunks[at]) s.chunks[at] = std::make_unique<Chunk>();
+        Chunk& chunk = *s.chunks[at];
         uint32_t i = key.node & kChunkMask;
         if (!chunk.present[i]) {
             chunk.present[i] = 1;

@@ -355,6 +355,19 @@ TEST(TreeViews, NodeKeysSeparateTrees) {
     EXPECT_THROW(memo.at(node_key(b->find(NodeKind::ProcessStmt))), InternalError);
 }
 
+// Entries far into a tree, and then before the first one written, are kept apart and found.
+TEST(TreeViews, NodeMemoKeepsEntriesOnBothSidesOfTheFirst) {
+    NodeMemo<int> memo;
+    const uint32_t nodes[] = {1'000'000, 1'000'001, 999'000, 5, 2'000'000, 256, 255};
+    for (uint32_t i = 0; i < std::size(nodes); ++i) memo[NodeKey{7, nodes[i]}] = int(i) + 1;
+    EXPECT_EQ(memo.size(), std::size(nodes));
+    for (uint32_t i = 0; i < std::size(nodes); ++i)
+        EXPECT_EQ(memo.at(NodeKey{7, nodes[i]}), int(i) + 1) << nodes[i];
+    for (uint32_t absent : {0u, 4u, 6u, 257u, 998'999u, 1'000'002u, 3'000'000u})
+        EXPECT_EQ(memo.find(NodeKey{7, absent}), nullptr) << absent;
+    EXPECT_EQ(memo.find(NodeKey{8, 5}), nullptr);
+}
+
 // A tree made where a freed one lived does not see the freed tree's entries.
 TEST(TreeViews, NodeMemoIgnoresAReusedAddress) {
     alignas(syntax::SyntaxTree) unsigned char storage[sizeof(syntax::SyntaxTree)];
