@@ -196,6 +196,9 @@ const Row kRows[] = {
      {
       "9:3: error[type-mismatch] the body of `renamed` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]",
       "13:3: error[type-mismatch] the body of `retyped` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]"}},
+    {"case_generate_choices.vhd", V::Vhdl2008,
+     {
+      "11:10: error[wrong-kind] the choices of a case generate statement must be globally static: no signals, variables or impure function calls [LRM 11.8]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {
