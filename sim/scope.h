@@ -1,22 +1,35 @@
 #pragma once
-// The value environment of an elaborated instance, package or process (`DeclScope`), as far as
-// lowering reads it; elaboration builds and fills it.
+// The value environment of an elaborated instance, package, process or protected object
+// (`DeclScope`), chained to its parent. Elaboration builds and fills it; lowering folds its
+// constants; the interpreter reads and assigns through it.
 
 #include <optional>
 #include <string>
 
 #include "platform/adt.h"
+#include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
 
+// The std.reflection mirror state of a mirror object's scope.
+struct MirrorState : RcCounted {
+    std::optional<uint32_t> first;
+    std::optional<uint32_t> second;
+    std::optional<Value> value;
+};
+
 struct DeclScope : RcCounted {
-    std::string path;           // path name
-    std::string instance_name;  // path name with ':' for '/'
+    std::string path;  // the instance path it was created for
+    std::string name;  // the path in path-name form: ':' for '/'
     Rc<DeclScope> parent;
     platform::IdMap<sema::DeclId, Value> values;
+    Rc<MirrorState> mirror;
+    std::optional<sema::TypeId> protected_type;  // set for the variables of a protected object
+    // Ranges elaboration evaluated for analysed range constraints in this scope (by RangeId).
+    platform::IdMap<sema::RangeId, RangeValue> elaborated_ranges;
 };
 
 // The value bound to `decl` in the scope or, failing that, in its parents; a copy.

@@ -1,0 +1,199 @@
+#include "api/simulation.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "kernel/kernel.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/design.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/unit_queries.h"
+
+namespace vexa::api {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// The regions of the design units of every library, with the file that declares each unit.
+struct UnitFiles {
+    std::vector<std::pair<sema::RegionId, sema::FileId>> region_files;  // sorted by region
+    std::vector<std::pair<sema::FileId, sema::DeclId>> file_units;      // sorted by file
+
+    std::optional<sema::FileId> file_of_region(const sema::Db& db, sema::RegionId r) const {
+        for (std::optional<sema::RegionId> at = r; at; at = db.regions[*at].parent) {
+            auto it = std::lower_bound(region_files.begin(), region_files.end(),
+                                       std::make_pair(*at, sema::FileId{}));
+            if (it != region_files.end() && it->first == *at) return it->second;
+        }
+        return std::nullopt;
+    }
+};
+
+std::optional<sema::RegionId> unit_region(const sema::Decl& d) {
+    if (const auto* p = d.get_if<sema::PackageData>()) return p->region;
+    if (const auto* e = d.get_if<sema::EntityData>()) return e->region;
+    if (const auto* a = d.get_if<sema::ArchitectureData>()) return a->region;
+    if (const auto* c = d.get_if<sema::ContextData>()) return c->region;
+    return std::nullopt;
+}
+
+UnitFiles unit_files(const sema::Db& db) {
+    UnitFiles out;
+    auto add = [&](sema::DeclId u) {
+        const sema::Decl& d = db.decls[u];
+        out.file_units.emplace_back(d.file, u);
+        if (std::optional<sema::RegionId> r = unit_region(d))
+            out.region_files.emplace_back(*r, d.file);
+    };
+    for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+        const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
+        for (const auto& [name, u] : lib.units) add(u);
+        for (const auto& [key, u] : lib.architectures) add(u);
+        for (const auto& [name, u] : lib.package_bodies) add(u);
+    }
+    std::sort(out.region_files.begin(), out.region_files.end());
+    std::sort(out.file_units.begin(), out.file_units.end());
+    return out;
+}
+
+void instance_files(const sema::Db& db, const sema::ConcurrentPart& part,
+                    std::vector<sema::FileId>& out) {
+    for (const sema::ConcStmt& s : part.statements) {
+        if (const auto* i = s.get_if<sema::ConcInstance>()) {
+            out.push_back(db.decls[i->unit.decl].file);
+        } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
+            instance_files(db, b->part, out);
+        } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
+            instance_files(db, g->part, out);
+        } else if (const auto* g = s.get_if<sema::IfGenerate>()) {
+            for (const auto& alt : g->alternatives) instance_files(db, alt.part, out);
+            if (g->otherwise) instance_files(db, *g->otherwise, out);
+        } else if (const auto* g = s.get_if<sema::CaseGenerate>()) {
+            for (const auto& alt : g->alternatives) instance_files(db, alt.part, out);
+        }
+    }
+}
+
+// The files a file's units depend on: those of the units its use clauses name, of the entity
+// an architecture completes, and of the units its statement parts instantiate.
+std::vector<sema::FileId> file_dependencies(const sema::Db& db, const UnitFiles& units,
+                                            sema::FileId file) {
+    std::vector<sema::FileId> out;
+    auto first = std::lower_bound(units.file_units.begin(), units.file_units.end(),
+                                  std::make_pair(file, sema::DeclId{}));
+    for (auto it = first; it != units.file_units.end() && it->first == file; ++it) {
+        const sema::Decl& d = db.decls[it->second];
+        if (const auto* a = d.get_if<sema::ArchitectureData>())
+            out.push_back(db.decls[a->entity].file);
+        if (const auto* c = d.get_if<sema::ConfigurationData>())
+            out.push_back(db.decls[c->entity].file);
+        for (std::optional<sema::RegionId> r = unit_region(d); r; r = db.regions[*r].parent) {
+            for (const sema::UseEntry& u : db.regions[*r].uses) {
+                if (u.kind == sema::UseKind::Region) {
+                    if (auto f = units.file_of_region(db, u.region)) out.push_back(*f);
+                } else if (u.kind == sema::UseKind::Decls) {
+                    for (sema::DeclId used : u.decls) out.push_back(db.decls[used].file);
+                }
+            }
+        }
+        if (const auto* part = sema::statement_part(db, it->second)) instance_files(db, *part, out);
+    }
+    return out;
+}
+
+// With --keep-going: whether the top is a unit that failed to analyse, or a file that declares
+// it (its primary unit or an architecture of that name), or any file those depend on through
+// use clauses, entities and instances, carries an error.
+bool top_failed(const sema::Design& design, std::string_view top) {
+    const sema::Db& db = design.db;
+    std::string name = sema::ascii_lower(top);
+    if (size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    std::optional<sema::Symbol> sym = db.symbols.lookup(name);
+    if (!sym) return false;  // the elaborator reports the missing top
+    std::vector<sema::FileId> error_files;
+    for (const sema::RecordedDiagnostic& d : design.diagnostics)
+        if (d.diagnostic.level == syntax::DiagLevel::Error) error_files.push_back(d.file);
+    std::vector<sema::FileId> work;
+    bool primary = false;
+    for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+        const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
+        if (const sema::DeclId* u = lib.units.get(*sym)) {
+            primary = true;
+            work.push_back(db.decls[*u].file);
+        }
+        for (const auto& [key, arch] : lib.architectures)
+            if (key.first == *sym) work.push_back(db.decls[arch].file);
+    }
+    if (!primary) {
+        for (const auto& [key, failed] : db.failed_units)
+            if (key.second == *sym) return true;
+    }
+    const UnitFiles units = unit_files(db);
+    std::vector<sema::FileId> visited;
+    while (!work.empty()) {
+        const sema::FileId f = work.back();
+        work.pop_back();
+        if (std::find(visited.begin(), visited.end(), f) != visited.end()) continue;
+        visited.push_back(f);
+        if (std::find(error_files.begin(), error_files.end(), f) != error_files.end()) return true;
+        for (sema::FileId dep : file_dependencies(db, units, f)) work.push_back(dep);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string ApiError::display() const {
+    return std::visit(
+        Overloaded{
+            [](const Io& e) { return fmt::format("cannot access {}: {}", e.path, e.error); },
+            [](const Input& e) { return e.message; },
+            [](const RuleLevel& e) { return e.message; },
+            [](const Analysis&) { return std::string("analysis failed"); },
+            [](const Elaboration& e) {
+                return fmt::format("elaboration failed: {}", fmt::join(e.messages, "; "));
+            },
+            [](const Run& e) { return e.message; },
+        },
+        detail);
+}
+
+std::expected<Simulation, ApiError> build_simulation(std::unique_ptr<sema::Design> design,
+                                                     std::string_view top,
+                                                     const sim::GenericOverrides& generics,
+                                                     bool keep_going) {
+    const bool errors = std::any_of(design->diagnostics.begin(), design->diagnostics.end(),
+                                    [](const sema::RecordedDiagnostic& d) {
+                                        return d.diagnostic.level == syntax::DiagLevel::Error;
+                                    });
+    if (errors && (!keep_going || top_failed(*design, top)))
+        return std::unexpected(ApiError{ApiError::Analysis{}});
+    sim::GenericOverrides pairs = generics;
+    sim::ElabResult core = sim::elaborate(*design, top, pairs);
+    design.reset();
+    if (!core) return std::unexpected(ApiError{ApiError::Elaboration{std::move(core.error())}});
+    Simulation sim;
+    sim.core = std::move(*core);
+    return sim;
+}
+
+std::expected<kernel::RunOutcome, ApiError> finish_run(
+    Simulation& sim, std::expected<kernel::RunOutcome, kernel::KernelError> slice) {
+    if (!slice) {
+        sim.finished = false;
+        return std::unexpected(ApiError{ApiError::Run{slice.error().message()}});
+    }
+    sim.finished = *slice == kernel::RunOutcome::Finished || *slice == kernel::RunOutcome::StopTime;
+    return *slice;
+}
+
+}  // namespace vexa::api

@@ -1,0 +1,98 @@
+#include "sim/elab/elaborate.h"
+
+#include <utility>
+
+#include "kernel/kernel.h"
+#include "sim/elab/elaborator.h"
+#include "sim/elab/scratch.h"
+#include "sim/elab/top.h"
+#include "sim/interp/interp.h"
+#include "vhdl-sema/design.h"
+
+namespace vexa::sim {
+
+SimulationCore::SimulationCore() = default;
+SimulationCore::SimulationCore(SimulationCore&&) noexcept = default;
+SimulationCore& SimulationCore::operator=(SimulationCore&&) noexcept = default;
+SimulationCore::~SimulationCore() = default;
+
+uint32_t hand_over_elaboration_reports(kernel::KernelState& state,
+                                       std::vector<std::string> warnings, Interp& interp) {
+    for (std::string& w : warnings)
+        kernel::push_report(state, kernel::Severity::Warning, std::move(w), "");
+    for (kernel::ReportEntry& e : take_pending_reports(interp)) {
+        if (e.plain)
+            kernel::push_message(state, std::move(e.message));
+        else
+            kernel::push_report(state, e.severity, std::move(e.message), std::move(e.location));
+    }
+    return static_cast<uint32_t>(state.reports.size());
+}
+
+ElabResult elaborate(sema::Design& design, std::string_view top,
+                     const GenericOverrides& overrides) {
+    // The analysed database leaves the design, which starts again from an empty one.
+    auto shared = std::make_shared<sema::Design>();
+    shared->db = std::exchange(design.db, sema::new_db());
+    shared->files = design.files;
+    shared->overrides = design.overrides;
+    shared->default_version = design.default_version;
+    std::vector<FileLines> files;
+    for (uint32_t i = 0; i < design.files.size(); ++i) {
+        const sema::FileId id(i);
+        files.push_back(FileLines{design.files.path(id), *design.files.line_starts(id)});
+    }
+    return elaborate_design(std::move(shared), std::move(files), top, overrides, design.overrides);
+}
+
+ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
+                            std::vector<FileLines> files, std::string_view top,
+                            const GenericOverrides& overrides,
+                            const syntax::RuleOverrides& rule_overrides) {
+    auto unit = find_top_unit(design->db, top);
+    if (!unit) return std::unexpected(std::vector<std::string>{unit.error()});
+
+    Rc<Interp> interp = make_interp(design);
+    Elaborator el(interp, rule_overrides);
+    elaborate_top(el, unit->entity, unit->architecture, overrides, unit->block_config);
+
+    std::vector<SignalRow> rows = std::move(el.signal_rows);
+    std::vector<PortAlias> aliases;
+    for (const auto& [path, signal] : el.port_aliases) {
+        for (uint32_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].signal == signal) {
+                aliases.push_back(PortAlias{path, r});
+                break;
+            }
+        }
+    }
+    std::vector<std::string> warnings = std::move(el.warnings);
+
+    auto processes = elaborate_processes(el);
+    if (!processes) return std::unexpected(std::move(processes.error()));
+    auto built = kernel::build_kernel(std::move(processes->design));
+    if (!built) return std::unexpected(std::vector<std::string>{built.error().message()});
+
+    SimulationCore core;
+    core.kernel = std::make_unique<kernel::Kernel>(std::move(*built));
+    kernel::Kernel& k = *core.kernel;
+    core.elaboration_reports = hand_over_elaboration_reports(k.state, std::move(warnings), *interp);
+    // Reports of evaluations that run while the kernel runs (resolution functions) come through
+    // the report sink. Text output without a line end and the collection of access objects
+    // have no hooks yet: nothing the interpreter runs produces either.
+    k.report_sink = [interp] { return take_pending_reports(*interp); };
+
+    core.signal_rows = std::move(rows);
+    core.scopes = std::move(processes->scopes);
+    core.process_models = std::move(processes->process_models);
+    core.port_aliases = std::move(aliases);
+    core.top_name = std::string(top);
+    core.generic_overrides = overrides;
+    core.rule_overrides = rule_overrides;
+    core.files = std::move(files);
+    core.db = std::shared_ptr<const sema::Db>(design, &design->db);
+    core.interp = std::move(interp);
+    return core;
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,573 @@
+#include "sim/elab/elaborator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "sim/elab/scratch.h"
+#include "sim/image.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/names.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/config_records.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/elab_queries.h"
+#include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/type_queries.h"
+#include "vhdl-sema/unit_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && sema::ascii_lower(a) == sema::ascii_lower(b);
+}
+
+std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
+    return db.text(db.decls[d].name);
+}
+
+// What a design needs that elaboration does not build yet: one error naming it.
+void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
+    el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
+}
+
+// Registers the scope under its lower-cased path; the first registration of a path wins.
+void register_unit_name(Interp& interp, const Rc<DeclScope>& scope) {
+    std::string key = sema::ascii_lower(scope->path);
+    if (!interp.instance_scopes.contains(key)) interp.instance_scopes[key] = scope;
+}
+
+bool declares_signal(const sema::Db& db, std::span<const sema::DeclId> decls) {
+    return std::any_of(decls.begin(), decls.end(), [&](sema::DeclId d) {
+        const auto* o = db.decls[d].get_if<sema::ObjectData>();
+        return o && o->cls == sema::ObjectClass::Signal;
+    });
+}
+
+// The value a `-g` text gives a generic of type `ty`: scalars only, for now.
+EvalResult parse_generic_value(const sema::Db& db, sema::TypeId ty, std::string_view text) {
+    switch (db.types[sema::base_type(db, ty)].kind()) {
+        case sema::TypeKind::Enumeration:
+        case sema::TypeKind::Integer:
+        case sema::TypeKind::Floating:
+        case sema::TypeKind::Physical:
+        case sema::TypeKind::UniversalInteger:
+        case sema::TypeKind::UniversalReal:
+            return parse_scalar_value(db, ty, text);
+        default:
+            return std::unexpected(std::string(
+                "values of composite and other non-scalar types are not supported yet"));
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Elaborator and scopes
+
+Elaborator::Elaborator(Rc<Interp> interp_, syntax::RuleOverrides overrides)
+    : design(kernel::new_kernel_design()),
+      rule_overrides(std::move(overrides)),
+      interp(std::move(interp_)) {
+    scopes.push_back(ElabScope{});
+}
+
+Elaborator::~Elaborator() = default;
+
+const sema::Db& Elaborator::db() const {
+    return *interp->db;
+}
+
+uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view path, ScopeKind kind,
+                     std::optional<std::pair<uint32_t, uint32_t>> position) {
+    VEXA_CHECK(el.current_scope < el.scopes.size(), "the current scope is a row of the hierarchy");
+    const uint32_t parent = el.current_scope;
+    // Files marked when they were added would hide their scopes; no caller marks files yet.
+    uint8_t hidden = el.scopes[parent].hidden;
+    ElabScope row;
+    row.name = std::string(name);
+    row.path = std::string(path);
+    row.parent = parent;
+    row.position = position;
+    row.file = el.current_file;
+    row.kind = kind;
+    row.hidden = hidden;
+    const uint32_t index = static_cast<uint32_t>(el.scopes.size());
+    el.scopes.push_back(std::move(row));
+    el.scopes[parent].children.push_back(index);
+    el.current_scope = index;
+    return parent;
+}
+
+void elab_block(Elaborator& el, sema::DeclId unit, const Rc<DeclScope>& scope) {
+    const sema::ConcurrentPart* part = sema::statement_part(el.db(), unit);
+    if (!part) return;
+    const sema::FileId saved_file = el.current_file;
+    const std::optional<sema::DeclId> saved_unit = el.current_unit;
+    el.current_file = el.db().decls[unit].file;
+    el.current_unit = unit;
+    elab_declarations(el, part->declarations, scope);
+    elab_concurrent_statements(el, part->statements, scope);
+    el.current_file = saved_file;
+    el.current_unit = saved_unit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declarative parts
+
+void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
+                       const Rc<DeclScope>& scope) {
+    const sema::Db& db = el.db();
+    Interp& interp = *el.interp;
+    register_unit_name(interp, scope);
+    for (sema::DeclId d : decls) {
+        const sema::Decl& decl = db.decls[d];
+        const std::string path = fmt::format("{}/{}", scope->path, decl_name(db, d));
+        if (decl.get_if<sema::PackageData>()) {
+            not_supported(el, path, "packages declared inside a design unit");
+        } else if (const auto* alias = decl.get_if<sema::ObjectAliasData>()) {
+            const sema::TypeId ty = db.exprs[alias->target].ty;
+            if (db.types[sema::base_type(db, ty)].kind() != sema::TypeKind::Array) continue;
+            EvalResult v = elab_eval_expr(interp, alias->target, scope);
+            if (!v) continue;
+            EvalResult fit = elab_fit_to_subtype(interp, std::move(*v), ty, scope);
+            if (!fit)
+                el.errors.push_back(fmt::format(
+                    "{}: the alias's subtype does not match the object: {} (LRM 14.4.2.7)", path,
+                    fit.error()));
+        } else if (const auto* obj = decl.get_if<sema::ObjectData>()) {
+            switch (obj->cls) {
+                case sema::ObjectClass::Signal:
+                    not_supported(el, path, "signals");
+                    continue;
+                case sema::ObjectClass::File:
+                    continue;
+                default:
+                    break;
+            }
+            EvalResult v = std::unexpected(std::string());
+            if (obj->default_value) {
+                v = elab_eval_initial(interp, *obj->default_value, obj->type, scope);
+                if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, scope);
+            } else if (db.types[sema::base_type(db, obj->type)].kind() ==
+                       sema::TypeKind::Protected) {
+                not_supported(el, path, "protected objects");
+                continue;
+            } else {
+                v = elab_default_of_type(interp, obj->type, scope);
+            }
+            if (v)
+                scope->values[d] = std::move(*v);
+            else
+                el.errors.push_back(fmt::format("{}: {}", path, v.error()));
+        }
+        // Types and subtypes whose constraints depend on generics are evaluated where they are
+        // used; subprograms, components, attributes and the rest elaborate to nothing.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Concurrent statements
+
+namespace {
+
+// A region below `parent`: its declarations and statements in a new scope row, under the block
+// configuration chosen for it.
+void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<DeclScope>& scope) {
+    elab_declarations(el, part.declarations, scope);
+    elab_concurrent_statements(el, part.statements, scope);
+}
+
+void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
+                          std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    const std::string path = fmt::format("{}/{}", parent->path, b.label);
+    if (b.header) {
+        not_supported(el, path, "generic and port clauses of blocks");
+        return;
+    }
+    if (b.guard) {
+        not_supported(el, path, "guarded blocks");
+        return;
+    }
+    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
+    auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    elab_region(el, b.part, scope);
+    el.block_config = std::move(saved_config);
+    el.current_scope = saved_row;
+}
+
+void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
+                       std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    auto range = elab_range_in_scope(*el.interp, g.range, parent);
+    if (!range) {
+        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, range.error()));
+        return;
+    }
+    const bool down = range->dir == Dir::Downto;
+    const __int128 count =
+        down ? __int128(range->left) - range->right + 1 : __int128(range->right) - range->left + 1;
+    for (__int128 i = 0; i < count; ++i) {
+        const int64_t value = static_cast<int64_t>(down ? range->left - i : range->left + i);
+        const std::string name = fmt::format("{}({})", g.label, value);
+        const std::string path = fmt::format("{}/{}", parent->path, name);
+        Rc<DeclScope> scope = new_instance_scope(parent, path);
+        scope->values[g.parameter] = Value::of_int(value);
+        const uint32_t saved_row = enter_scope(el, name, path, ScopeKind::generate(), span);
+        auto saved_config = select_block_config(el, g.label, true, value, parent);
+        elab_region(el, g.part, scope);
+        el.block_config = std::move(saved_config);
+        el.current_scope = saved_row;
+    }
+}
+
+void elab_if_generate(Elaborator& el, const sema::IfGenerate& g, std::pair<uint32_t, uint32_t> span,
+                      const Rc<DeclScope>& parent) {
+    const sema::ConcurrentPart* chosen = nullptr;
+    std::optional<std::string> chosen_label;
+    for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
+        EvalResult v = elab_eval_expr(*el.interp, g.alternatives[i].condition, parent);
+        if (!v) {
+            el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, v.error()));
+            continue;
+        }
+        const bool selected = v->is_real()
+                                  ? !std::isnan(v->real_value()) && std::trunc(v->real_value()) != 0
+                                  : as_int(*v) != 0;
+        if (selected) {
+            chosen = &g.alternatives[i].part;
+            if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+        }
+    }
+    if (!chosen && g.otherwise) {
+        chosen = &*g.otherwise;
+        const size_t i = g.alternatives.size();
+        if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+    }
+    elab_generate_alternative(el, g.label, span, chosen, chosen_label, g.alternative_labels,
+                              parent);
+}
+
+bool choice_matches(Elaborator& el, const sema::Choice& c, const Value& selector,
+                    const Rc<DeclScope>& scope) {
+    switch (c.kind) {
+        case sema::ChoiceKind::Others:
+            return true;
+        case sema::ChoiceKind::Expr: {
+            EvalResult v = elab_eval_expr(*el.interp, c.expr(), scope);
+            return v && value_eq(*v, selector);
+        }
+        case sema::ChoiceKind::Range: {
+            auto r = elab_range_in_scope(*el.interp, c.range(), scope);
+            if (!r || !selector.is_int()) return false;
+            const int64_t lo = r->dir == Dir::To ? r->left : r->right;
+            const int64_t hi = r->dir == Dir::To ? r->right : r->left;
+            return lo <= selector.int_value() && selector.int_value() <= hi;
+        }
+        default:
+            return false;
+    }
+}
+
+void elab_case_generate(Elaborator& el, const sema::CaseGenerate& g,
+                        std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
+    EvalResult selector = elab_eval_expr(*el.interp, g.selector, parent);
+    if (!selector) {
+        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, selector.error()));
+        return;
+    }
+    const sema::ConcurrentPart* chosen = nullptr;
+    std::optional<std::string> chosen_label;
+    for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
+        for (const sema::Choice& c : g.alternatives[i].choices) {
+            if (!choice_matches(el, c, *selector, parent)) continue;
+            chosen = &g.alternatives[i].part;
+            if (i < g.alternative_labels.size()) chosen_label = g.alternative_labels[i];
+            break;
+        }
+    }
+    elab_generate_alternative(el, g.label, span, chosen, chosen_label, g.alternative_labels,
+                              parent);
+}
+
+// The block configurations of the current one whose label is `label`, ignoring ASCII case.
+std::vector<const sema::BlockConfiguration*> find_block_configuration(
+    const sema::BlockConfiguration* config, std::string_view label) {
+    std::vector<const sema::BlockConfiguration*> out;
+    if (!config) return out;
+    for (const sema::ConfigurationItem& item : config->items) {
+        const auto* b = std::get_if<std::shared_ptr<const sema::BlockConfiguration>>(&item.data);
+        if (b && *b && equal_ignoring_case((*b)->label, label)) out.push_back(b->get());
+    }
+    return out;
+}
+
+// The shared handle of a block configuration that `config` holds as an item.
+std::shared_ptr<const sema::BlockConfiguration> item_handle(const sema::BlockConfiguration& config,
+                                                            const sema::BlockConfiguration* b) {
+    for (const sema::ConfigurationItem& item : config.items) {
+        const auto* h = std::get_if<std::shared_ptr<const sema::BlockConfiguration>>(&item.data);
+        if (h && h->get() == b) return *h;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void elab_generate_alternative(Elaborator& el, std::string_view label,
+                               std::pair<uint32_t, uint32_t> span,
+                               const sema::ConcurrentPart* chosen,
+                               const std::optional<std::string>& chosen_label,
+                               std::span<const std::optional<std::string>> labels,
+                               const Rc<DeclScope>& parent) {
+    const std::vector<const sema::BlockConfiguration*> configs =
+        find_block_configuration(el.block_config.get(), label);
+    for (const sema::BlockConfiguration* c : configs) {
+        if (!c->alternative) continue;
+        const bool known = std::any_of(labels.begin(), labels.end(),
+                                       [&](const auto& l) { return l && *l == *c->alternative; });
+        if (!known)
+            el.errors.push_back(fmt::format(
+                "{}/{}: the block configuration names alternative `{}`, which this generate "
+                "statement does not have (LRM 3.4.2)",
+                parent->path, label, *c->alternative));
+    }
+    if (!chosen) return;
+    const std::string path = fmt::format("{}/{}", parent->path, label);
+    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    const uint32_t saved_row = enter_scope(el, label, path, ScopeKind::generate(), span);
+    const sema::BlockConfiguration* pick = nullptr;
+    if (chosen_label)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!pick && c->alternative && *c->alternative == *chosen_label) pick = c;
+    if (!pick)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!pick && !c->alternative && !c->bounds && !c->range) pick = c;
+    std::shared_ptr<const sema::BlockConfiguration> saved_config = el.block_config;
+    el.block_config = pick ? item_handle(*saved_config, pick) : nullptr;
+    elab_region(el, *chosen, scope);
+    el.block_config = std::move(saved_config);
+    el.current_scope = saved_row;
+}
+
+std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& el,
+                                                                    std::string_view label,
+                                                                    bool for_generate,
+                                                                    int64_t index,
+                                                                    const Rc<DeclScope>& scope) {
+    const std::vector<const sema::BlockConfiguration*> configs =
+        find_block_configuration(el.block_config.get(), label);
+    const sema::BlockConfiguration* chosen = nullptr;
+    for (const sema::BlockConfiguration* c : configs) {
+        if (c->bounds) {
+            if (for_generate && c->bounds->first <= index && index <= c->bounds->second) chosen = c;
+        } else if (c->range) {
+            auto r = elab_range_in_scope(*el.interp, *c->range, scope);
+            if (!r) {
+                el.errors.push_back(fmt::format("{}/{}: {}", scope->path, label, r.error()));
+            } else if (for_generate && std::min(r->left, r->right) <= index &&
+                       index <= std::max(r->left, r->right)) {
+                chosen = c;
+            }
+        }
+        if (chosen) break;
+    }
+    if (!chosen)
+        for (const sema::BlockConfiguration* c : configs)
+            if (!chosen && !c->bounds && !c->range && !c->alternative) chosen = c;
+    if (for_generate) {
+        for (const sema::BlockConfiguration* c : configs) {
+            if (!c->alternative) continue;
+            std::string message = fmt::format(
+                "{}/{}: the block configuration's generate specification `{}` is no value or "
+                "range of the for generate's parameter (an alternative label is for an if or "
+                "case generate, LRM 3.4.2)",
+                scope->path, label, *c->alternative);
+            if (std::find(el.errors.begin(), el.errors.end(), message) == el.errors.end())
+                el.errors.push_back(std::move(message));
+        }
+    }
+    std::shared_ptr<const sema::BlockConfiguration> previous = el.block_config;
+    el.block_config = chosen ? item_handle(*previous, chosen) : nullptr;
+    return previous;
+}
+
+void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> stmts,
+                                const Rc<DeclScope>& scope) {
+    for (size_t i = 0; i < stmts.size(); ++i) {
+        const sema::ConcStmt& s = stmts[i];
+        if (const auto* p = s.get_if<sema::ConcProcess>()) {
+            std::string simple = p->label ? *p->label : fmt::format("_p{}", i);
+            PendingProcess pending;
+            pending.name = fmt::format("{}/{}", scope->path, simple);
+            pending.process = p;
+            pending.label = p->label;
+            pending.unit = el.current_unit;
+            pending.scope = scope;
+            pending.scope_row = el.current_scope;
+            pending.scope_file = el.current_file;
+            el.pending_processes.push_back(std::move(pending));
+            continue;
+        }
+        const std::pair<uint32_t, uint32_t> span{s.span().start, s.span().end};
+        if (const auto* inst = s.get_if<sema::ConcInstance>()) {
+            not_supported(el, fmt::format("{}/{}", scope->path, inst->label),
+                          "component and entity instances");
+        } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
+            elab_block_statement(el, *b, span, scope);
+        } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
+            elab_for_generate(el, *g, span, scope);
+        } else if (const auto* g = s.get_if<sema::IfGenerate>()) {
+            elab_if_generate(el, *g, span, scope);
+        } else if (const auto* g = s.get_if<sema::CaseGenerate>()) {
+            elab_case_generate(el, *g, span, scope);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The top of the hierarchy
+
+namespace {
+
+// The constants and shared variables of every package, resolved once so that the reports
+// their initial values make come at elaboration; a failure waits for the first use.
+void resolve_package_objects(Elaborator& el, const Rc<DeclScope>& root) {
+    const sema::Db& db = el.db();
+    std::vector<sema::DeclId> units;
+    for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+        const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
+        for (const auto& [name, unit] : lib.units) {
+            if (!db.decls[unit].get_if<sema::PackageData>() || db.generic_packages.contains(unit))
+                continue;
+            units.push_back(unit);
+            if (const sema::DeclId* body = lib.package_bodies.get(name)) units.push_back(*body);
+        }
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    for (sema::DeclId unit : units) {
+        const sema::RegionId region = db.decls[unit].as<sema::PackageData>().region;
+        for (sema::DeclId d : db.regions[region].decls) {
+            const auto* o = db.decls[d].get_if<sema::ObjectData>();
+            if (!o || (o->cls != sema::ObjectClass::Constant &&
+                       o->cls != sema::ObjectClass::SharedVariable))
+                continue;
+            run_in_scratch(*el.interp, root, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+                return resolve_decl(ctx, d, frame);
+            });
+        }
+    }
+}
+
+}  // namespace
+
+void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architecture,
+                   const GenericOverrides& overrides,
+                   std::shared_ptr<const sema::BlockConfiguration> block_config) {
+    const sema::Db& db = el.db();
+    Interp& interp = *el.interp;
+    el.block_config = std::move(block_config);
+    if (el.block_config && !el.block_config->vunit_parts.empty())
+        not_supported(el, decl_name(db, entity), "verification units");
+
+    el.path_overrides.clear();
+    for (const auto& [name, value] : overrides) {
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos) continue;
+        el.path_overrides.push_back(GenericPathOverride{sema::ascii_lower(name.substr(0, dot)),
+                                                        name.substr(dot + 1), value, false});
+    }
+
+    Rc<DeclScope> root = new_instance_scope({}, "");
+
+    // Packages that declare signals get scopes of their own before the top.
+    std::vector<sema::DeclId> packages;
+    for (uint32_t i = 0; i < db.libraries.size(); ++i)
+        for (const auto& [name, unit] : db.libraries[sema::LibraryId(i)].units)
+            if (db.decls[unit].get_if<sema::PackageData>()) packages.push_back(unit);
+    std::sort(packages.begin(), packages.end());
+    packages.erase(std::unique(packages.begin(), packages.end()), packages.end());
+    for (sema::DeclId p : packages) {
+        const sema::RegionId region = db.decls[p].as<sema::PackageData>().region;
+        if (!declares_signal(db, db.regions[region].decls)) continue;
+        not_supported(el, fmt::format("package {}", decl_name(db, p)),
+                      "signals declared in packages");
+    }
+
+    resolve_package_objects(el, root);
+
+    const std::string_view entity_name = decl_name(db, entity);
+    Rc<DeclScope> top = new_instance_scope(root, fmt::format("/{}", entity_name));
+    top->name = fmt::format(":{}({})", entity_name, decl_name(db, architecture));
+    enter_scope(el, entity_name, top->path, ScopeKind::design_entity(entity, architecture),
+                std::nullopt);
+
+    const sema::EntityData& ent = db.decls[entity].as<sema::EntityData>();
+    for (sema::DeclId g : ent.generics) {
+        const std::string_view name = decl_name(db, g);
+        const auto* obj = db.decls[g].get_if<sema::ObjectData>();
+        const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
+        const std::pair<std::string, std::string>* given = nullptr;
+        for (const auto& o : overrides) {
+            if (o.first.find('.') == std::string::npos && equal_ignoring_case(o.first, name)) {
+                given = &o;
+                break;
+            }
+        }
+        EvalResult v = std::unexpected(std::string());
+        if (given) {
+            v = parse_generic_value(db, ty, given->second);
+            if (!v) {
+                el.errors.push_back(fmt::format("generic {}: {}", name, v.error()));
+                continue;
+            }
+        } else if (obj && obj->default_value) {
+            v = elab_eval_expr(interp, *obj->default_value, top);
+            if (!v) {
+                el.errors.push_back(v.error());
+                continue;
+            }
+        } else {
+            el.errors.push_back(fmt::format(
+                "generic {} of the top-level entity has no default: give it a value with -g{}=...",
+                name, name));
+            continue;
+        }
+        EvalResult fit = elab_fit_to_subtype(interp, std::move(*v), ty, top);
+        if (!fit) {
+            el.errors.push_back(fmt::format("generic {}: {}", name, fit.error()));
+            continue;
+        }
+        top->values[g] = std::move(*fit);
+    }
+    for (const auto& [name, value] : overrides) {
+        if (name.find('.') != std::string::npos) continue;
+        const bool known = std::any_of(
+            ent.generics.begin(), ent.generics.end(),
+            [&](sema::DeclId g) { return equal_ignoring_case(name, decl_name(db, g)); });
+        if (!known)
+            el.warnings.push_back(fmt::format(
+                "-g{}: the top-level entity `{}` has no generic `{}`; the value is not used", name,
+                entity_name, name));
+    }
+
+    for (sema::DeclId port : ent.ports)
+        not_supported(el, fmt::format("{}/{}", top->path, decl_name(db, port)), "ports");
+
+    elab_block(el, entity, top);
+    elab_block(el, architecture, top);
+
+    for (const GenericPathOverride& o : el.path_overrides) {
+        if (o.used) continue;
+        el.errors.push_back(
+            fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
+                        o.name, o.path, o.name));
+    }
+}
+
+}  // namespace vexa::sim

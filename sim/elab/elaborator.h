@@ -1,0 +1,131 @@
+#pragma once
+// The working state of one elaboration (`Elaborator`) and the walk over the design hierarchy:
+// scopes entered, declarative parts elaborated, concurrent statements turned into pending
+// processes, and the process pass that declares every process in the kernel design.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/kernel_design.h"
+#include "platform/hash_map.h"
+#include "sim/elab/elaborate.h"
+#include "sim/elab/model.h"
+#include "sim/rc.h"
+#include "sim/scope.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+struct BlockConfiguration;
+struct ConcProcess;
+struct ConcurrentPart;
+struct ConcStmt;
+struct Db;
+}  // namespace vexa::sema
+
+namespace vexa::sim {
+
+struct Interp;
+
+// A `-g` value that names an instance path: `path` lower-cased, `name` as typed.
+struct GenericPathOverride {
+    std::string path;
+    std::string name;
+    std::string value;
+    bool used = false;
+};
+
+// A process found by the statement walk, declared in the kernel design by the process pass.
+struct PendingProcess {
+    std::string name;  // path name: the scope's path and the label (or _pN)
+    const sema::ConcProcess* process = nullptr;  // the analysed statement (the Db outlives it)
+    std::optional<std::string> label;
+    std::optional<sema::DeclId> unit;  // the design unit being elaborated
+    Rc<DeclScope> scope;
+    uint32_t scope_row = 0;
+    sema::FileId scope_file{};
+};
+
+struct Elaborator {
+    kernel::KernelDesign design;
+    std::vector<PendingProcess> pending_processes;
+    std::vector<std::string> errors;
+    std::vector<SignalRow> signal_rows;
+    std::vector<std::pair<std::string, kernel::SignalId>> port_aliases;
+    std::vector<std::string> warnings;
+    syntax::RuleOverrides rule_overrides;
+    std::vector<ElabScope> scopes;
+    std::vector<ProcessModel> process_models;
+    std::vector<GenericPathOverride> path_overrides;
+    std::optional<sema::DeclId> current_unit;
+    Rc<Interp> interp;
+    std::shared_ptr<const sema::BlockConfiguration> block_config;
+    uint32_t current_scope = 0;
+    sema::FileId current_file{};
+
+    Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
+    ~Elaborator();
+    const sema::Db& db() const;
+};
+
+// Enters a new scope row under the current one and makes it current; returns the row that was
+// current, which the caller restores when it leaves the region.
+uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view path, ScopeKind kind,
+                     std::optional<std::pair<uint32_t, uint32_t>> position);
+
+// The declarations and then the statements of an entity or architecture, in `scope`, in the
+// current hierarchy row.
+void elab_block(Elaborator& el, sema::DeclId unit, const Rc<DeclScope>& scope);
+
+// The chosen alternative of an if- or case-generate statement (none: nothing is elaborated),
+// in a scope named by the statement's label under `parent`; first the check that the block
+// configuration names only alternatives the statement has.
+void elab_generate_alternative(Elaborator& el, std::string_view label,
+                               std::pair<uint32_t, uint32_t> span,
+                               const sema::ConcurrentPart* chosen,
+                               const std::optional<std::string>& chosen_label,
+                               std::span<const std::optional<std::string>> labels,
+                               const Rc<DeclScope>& parent);
+
+// Makes the block configuration that applies to the block or for-generate iteration `label`
+// (with `index` when `for_generate`) current; returns the one that was.
+std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& el,
+                                                                    std::string_view label,
+                                                                    bool for_generate,
+                                                                    int64_t index,
+                                                                    const Rc<DeclScope>& scope);
+
+// The declarations of a region, in order, into `scope`; failures go to `errors`.
+void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
+                       const Rc<DeclScope>& scope);
+
+// The statement part of a region; processes become pending processes.
+void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> stmts,
+                                const Rc<DeclScope>& scope);
+
+// Packages, the top's scope, generics, ports, declarations and statements.
+void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architecture,
+                   const GenericOverrides& overrides,
+                   std::shared_ptr<const sema::BlockConfiguration> block_config);
+
+// What the process pass hands on: the kernel design, the hierarchy and the process models.
+struct ElaboratedProcesses {
+    kernel::KernelDesign design;
+    std::vector<ElabScope> scopes;
+    std::vector<ProcessModel> process_models;
+};
+
+// Declares every pending process in the kernel design and takes the design, the hierarchy and
+// the models out of `el`; the collected errors instead when there are any.
+std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes(Elaborator& el);
+
+// Puts the warnings and then the interpreter's pending reports into the new kernel's report list
+// (a Failure among them sets its stop flag); the number of entries the list then holds.
+uint32_t hand_over_elaboration_reports(kernel::KernelState& state,
+                                       std::vector<std::string> warnings, Interp& interp);
+
+}  // namespace vexa::sim

@@ -1,0 +1,327 @@
+// Aggregates.
+
+#include "sim/interp/aggregate.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "sim/interp/eval_support.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/lower.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using sema::ConstraintKind;
+using sema::Db;
+
+namespace {
+
+// The pending constraint of a nested aggregate, set for one evaluation and emptied after it.
+class PendingConstraint {
+public:
+    PendingConstraint(ExecCtx& ctx, const sema::Constraint* c) : caches_(caches_of(ctx)) {
+        caches_.pending_aggregate = c;
+    }
+    ~PendingConstraint() { caches_.pending_aggregate = nullptr; }
+
+private:
+    EvalCaches& caches_;
+};
+
+EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const RangeValue> rest) {
+    if (!rest.empty() && (x.tag() == LxTag::Str || x.tag() == LxTag::StrWide)) {
+        EvalResult v = eval_expr(ctx, x, frame);
+        if (!v || !v->is_array()) return v;
+        const uint64_t n = range_length(rest[0]);
+        if (v->array().length() != n)
+            return fail(fmt::format("a row of {} elements where the aggregate's dimension has {}",
+                                    v->array().length(), n));
+        return with_array_bounds(*v, rest[0].left, rest[0].dir);
+    }
+    if (!rest.empty() && x.tag() == LxTag::Aggregate)
+        return eval_aggregate(ctx, x.get_if<lx::Aggregate>()->elements, x.ty, rest, false, frame);
+    return eval_expr(ctx, x, frame);
+}
+
+EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
+                                 const sema::RecordDef& rec, const sema::Constraint* c_in,
+                                 Frame& frame) {
+    (void)ty;
+    std::vector<Value> fields(rec.elements.size());
+    // Record constraints of the aggregate's subtype are applied when the record is fitted.
+    auto field_type = [&](uint32_t n) { return rec.elements[n].type; };
+    for (const LElement& el : elements) {
+        const sema::Constraint* nested = nullptr;
+        if (c_in && c_in->kind == ConstraintKind::Record && el.choices.size() == 1 &&
+            el.value.tag() == LxTag::Aggregate)
+            if (const auto* f = std::get_if<lx::FieldChoice>(&el.choices[0].kind))
+                nested = c_in->record_element(f->field);
+        EvalResult v = [&] {
+            PendingConstraint pending(ctx, nested);
+            return eval_expr(ctx, el.value, frame);
+        }();
+        if (!v) return v;
+        for (const LChoice& ch : el.choices) {
+            if (const auto* f = std::get_if<lx::FieldChoice>(&ch.kind)) {
+                if (f->field >= fields.size()) continue;
+                EvalResult fit = fit_to_subtype(ctx, *v, field_type(f->field), frame);
+                if (!fit) return fit;
+                fields[f->field] = std::move(*fit);
+            } else if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                for (uint32_t n = 0; n < fields.size(); ++n) {
+                    if (!fields[n].is_uninit()) continue;
+                    EvalResult fit = fit_to_subtype(ctx, *v, field_type(n), frame);
+                    if (!fit) return fit;
+                    fields[n] = std::move(*fit);
+                }
+            }
+        }
+    }
+    return Value::record(std::move(fields));
+}
+
+// The values of one element appended to a positional list: an array of the aggregate's own
+// type contributes its elements.
+void append_positional(std::vector<Value>& out, Value v, bool spliced) {
+    if (!spliced) {
+        out.push_back(std::move(v));
+        return;
+    }
+    const Array& a = as_array(v);
+    for (uint64_t i = 0; i < a.length(); ++i) out.push_back(array_get(a, i));
+}
+
+}  // namespace
+
+std::expected<std::vector<Value>, std::string> conform_aggregate_elements(std::vector<Value> vals) {
+    if (vals.empty() || !vals[0].is_array()) return vals;
+    const uint64_t n = vals[0].array().length();
+    for (size_t i = 1; i < vals.size(); ++i) {
+        if (!vals[i].is_array()) continue;
+        if (vals[i].array().length() != n)
+            return fail(fmt::format(
+                "an aggregate element of length {} does not match the length {} of its first "
+                "element",
+                vals[i].array().length(), n));
+        EvalResult c = conform_array(vals[0], std::move(vals[i]));
+        if (!c) return fail(std::move(c.error()));
+        vals[i] = std::move(*c);
+    }
+    return vals;
+}
+
+EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
+                          std::span<const RangeValue> passed, bool from_target, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::Constraint* c_in = std::exchange(caches_of(ctx).pending_aggregate, nullptr);
+    const TypeId base = sema::base_type(db, ty);
+    const sema::TypeDef& bd = db.types[base];
+    if (const auto* rec = bd.get_if<sema::RecordDef>())
+        return eval_record_aggregate(ctx, elements, ty, *rec, c_in, frame);
+    const auto* arr = bd.get_if<sema::ArrayDef>();
+    VEXA_CHECK(arr != nullptr, "an aggregate of a type that is neither an array nor a record");
+    const TypeId et = arr->element;
+    const sema::Constraint* ac = c_in;
+    if (const auto* s = db.types[ty].get_if<sema::SubtypeDef>())
+        if (s->constraint.kind != ConstraintKind::None) ac = &s->constraint;
+
+    // The index ranges of the dimensions.
+    auto tr = array_index_ranges(ctx, ty, frame);
+    if (!tr) return fail(std::move(tr.error()));
+    std::vector<RangeValue> ranges;
+    if (from_target && !passed.empty()) {
+        ranges.assign(passed.begin(), passed.end());
+        if (tr->size() > passed.size()) ranges.insert(ranges.end(), tr->begin() + passed.size(), tr->end());
+    } else if (!tr->empty()) {
+        ranges = std::move(*tr);
+    } else if (!passed.empty()) {
+        ranges.assign(passed.begin(), passed.end());
+    } else if (ac) {
+        auto cr = eval_index_constraint_ranges(ctx, *ac, false, frame);
+        if (!cr) return fail(std::move(cr.error()));
+        ranges = std::move(*cr);
+    }
+    std::optional<RangeValue> known;
+    if (!ranges.empty()) known = ranges[0];
+    std::vector<RangeValue> rest(ranges.begin() + (ranges.empty() ? 0 : 1), ranges.end());
+    if (rest.empty()) {
+        auto er = element_index_ranges(ctx, ty, frame);
+        if (!er) return fail(std::move(er.error()));
+        rest = std::move(*er);
+        if (rest.empty() && ac && ac->kind == ConstraintKind::Index && ac->element) {
+            auto cr = eval_index_constraint_ranges(ctx, *ac->element, false, frame);
+            if (!cr) return fail(std::move(cr.error()));
+            rest = std::move(*cr);
+        }
+    }
+    const sema::Constraint* ec =
+        ac && ac->kind == ConstraintKind::Index && ac->element ? ac->element.get() : nullptr;
+
+    auto first_index_range = [&]() -> std::expected<std::pair<int64_t, Dir>, std::string> {
+        auto r = type_range(ctx, arr->indexes[0], frame);
+        if (!r) return fail(std::move(r.error()));
+        if (!*r) return std::pair<int64_t, Dir>{0, Dir::To};
+        return std::pair<int64_t, Dir>{(*r)->left, (*r)->dir};
+    };
+    auto eval_element = [&](const LElement& el) -> EvalResult {
+        PendingConstraint pending(ctx, el.value.tag() == LxTag::Aggregate ? ec : nullptr);
+        return eval_row(ctx, el.value, frame, rest);
+    };
+    // An element whose value is an array of the aggregate's own type (not of its element type).
+    auto spliced = [&](const LElement& el) {
+        const TypeId vb = sema::base_type(db, el.value.ty);
+        return vb == base && sema::base_type(db, et) != base;
+    };
+
+    const bool named = std::any_of(elements.begin(), elements.end(),
+                                   [](const LElement& el) { return !el.choices.empty(); });
+    if (!named) {
+        std::vector<Value> vals;
+        vals.reserve(elements.size());
+        for (const LElement& el : elements) {
+            EvalResult v = eval_element(el);
+            if (!v) return v;
+            append_positional(vals, std::move(*v), spliced(el));
+        }
+        int64_t left = 0;
+        Dir dir = Dir::To;
+        if (known) {
+            left = known->left;
+            dir = known->dir;
+        } else {
+            auto f = first_index_range();
+            if (!f) return fail(std::move(f.error()));
+            std::tie(left, dir) = *f;
+        }
+        auto conformed = conform_aggregate_elements(std::move(vals));
+        if (!conformed) return fail(std::move(conformed.error()));
+        return array_from_values(std::move(*conformed), left, dir);
+    }
+
+    std::vector<Value> positional;
+    std::vector<std::pair<int64_t, Value>> pairs;
+    std::optional<Value> others;
+    std::optional<std::pair<int64_t, Dir>> last_null;
+    std::optional<Dir> slice_dir;
+    for (const LElement& el : elements) {
+        EvalResult v = eval_element(el);
+        if (!v) return v;
+        if (el.choices.empty()) {
+            append_positional(positional, std::move(*v), spliced(el));
+            continue;
+        }
+        for (const LChoice& ch : el.choices) {
+            if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                others = *v;
+            } else if (const auto* x = std::get_if<Lx>(&ch.kind)) {
+                EvalResult i = eval_expr(ctx, *x, frame);
+                if (!i) return i;
+                pairs.emplace_back(as_int(*i), *v);
+            } else if (const auto* r = std::get_if<LRange>(&ch.kind)) {
+                RangeResult rv = eval_range(ctx, *r, frame);
+                if (!rv) return fail(std::move(rv.error()));
+                const uint64_t n = range_length(*rv);
+                if (n == 0) last_null = std::pair<int64_t, Dir>{rv->left, rv->dir};
+                const int64_t step = rv->dir == Dir::To ? 1 : -1;
+                if (v->is_array() && spliced(el)) {
+                    if (!slice_dir) slice_dir = rv->dir;
+                    const Array& a = v->array();
+                    if (a.length() != n)
+                        return fail(fmt::format(
+                            "an element of length {} does not match its range choice of length {}",
+                            a.length(), n));
+                    for (uint64_t k = 0; k < n; ++k)
+                        pairs.emplace_back(rv->left + step * int64_t(k), array_get(a, k));
+                } else {
+                    for (uint64_t k = 0; k < n; ++k)
+                        pairs.emplace_back(rv->left + step * int64_t(k), *v);
+                }
+            }
+        }
+    }
+
+    // The bounds.
+    int64_t a_bound = 0, b_bound = 0;
+    Dir dir = Dir::To;
+    auto from_pairs = [&](Dir d) {
+        auto [lo, hi] = std::minmax_element(pairs.begin(), pairs.end(),
+                                            [](const auto& x, const auto& y) { return x.first < y.first; });
+        dir = d;
+        a_bound = d == Dir::To ? lo->first : hi->first;
+        b_bound = d == Dir::To ? hi->first : lo->first;
+    };
+    if (known && (others || !positional.empty() || pairs.empty())) {
+        a_bound = known->left;
+        dir = known->dir;
+        b_bound = known->right;
+    } else if (known) {
+        from_pairs(known->dir);
+    } else if (pairs.empty()) {
+        if (last_null) return array_from_values({}, last_null->first, last_null->second);
+        return fail("an aggregate with only `others` needs a constrained type");
+    } else {
+        Dir d = Dir::To;
+        if (slice_dir) {
+            d = *slice_dir;
+        } else {
+            auto f = first_index_range();
+            if (!f) return fail(std::move(f.error()));
+            d = f->second;
+        }
+        from_pairs(d);
+    }
+    const uint64_t n = range_length(RangeValue{a_bound, dir, b_bound});
+
+    if (pairs.empty() && positional.empty() && others) {
+        if (others->is_int() && uint64_t(others->int_value()) < 256)
+            return array_from_bytes(std::vector<uint8_t>(n, uint8_t(others->int_value())), a_bound,
+                                    dir);
+        if (others->is_int() || others->is_real()) return array_filled(a_bound, dir, *others, n);
+    }
+    if (positional.size() > n)
+        return fail(fmt::format("an aggregate has {} elements for {} positions", positional.size(), n));
+    std::vector<std::optional<Value>> slots(n);
+    for (size_t i = 0; i < positional.size(); ++i) slots[i] = std::move(positional[i]);
+    for (auto& [index, value] : pairs) {
+        const uint64_t p = dir == Dir::To ? uint64_t(index) - uint64_t(a_bound)
+                                          : uint64_t(a_bound) - uint64_t(index);
+        if (p >= n)
+            return fail(fmt::format("aggregate index {} is outside {} {} {}", index, a_bound,
+                                    dir_text(dir), b_bound));
+        slots[p] = std::move(value);
+    }
+    std::vector<Value> vals;
+    vals.reserve(n);
+    for (auto& s : slots) {
+        if (s) {
+            vals.push_back(std::move(*s));
+        } else if (others) {
+            vals.push_back(*others);
+        } else {
+            return fail("an aggregate leaves elements without a value");
+        }
+    }
+    auto conformed = conform_aggregate_elements(std::move(vals));
+    if (!conformed) return fail(std::move(conformed.error()));
+    return array_from_values(std::move(*conformed), a_bound, dir);
+}
+
+EvalResult eval_with_target(ExecCtx& ctx, const Lx& value, const Lx& target, Frame& frame) {
+    if (const auto* agg = value.get_if<lx::Aggregate>()) {
+        const Db& db = db_of(ctx);
+        if (db.types[sema::base_type(db, value.ty)].get_if<sema::ArrayDef>()) {
+            EvalResult t = eval_expr(ctx, target, frame);
+            if (t && t->is_array()) {
+                const RangeValue r = array_bounds(t->array());
+                return eval_aggregate(ctx, agg->elements, value.ty, std::span(&r, 1), true, frame);
+            }
+        }
+    }
+    return eval_expr(ctx, value, frame);
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,303 @@
+// Value attributes and the evaluation of attribute nodes.
+
+#include "sim/interp/attributes.h"
+
+#include <fmt/format.h>
+
+#include "sim/image.h"
+#include "sim/interp/eval_support.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/lower.h"
+#include "sim/text.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using sema::AttrKind;
+using sema::Db;
+
+namespace {
+
+constexpr std::string_view kAttrNames[] = {
+    "Left",      "Right",      "High",         "Low",       "Length",      "Ascending",
+    "Image",     "Value",      "Pos",          "Val",       "Succ",        "Pred",
+    "LeftOf",    "RightOf",    "Event",        "Active",    "LastValue",   "LastEvent",
+    "LastActive", "Stable",    "Quiet",        "Transaction", "Delayed",   "Driving",
+    "DrivingValue", "InstanceName", "PathName", "SimpleName", "Reflect",   "PslEvent",
+    "PslSignal",
+};
+static_assert(std::size(kAttrNames) == sema::kAttrKindCount);
+
+bool is_signal_kind(AttrKind k) {
+    const auto n = static_cast<unsigned>(k);
+    return (n >= 14 && n <= 24) || n >= 29;
+}
+
+// The attribute computed from a bounds triple: kinds Left .. Ascending.
+Value bound_attribute(AttrKind kind, const RangeValue& r) {
+    const bool to = r.dir == Dir::To;
+    switch (kind) {
+        case AttrKind::Left:
+            return Value::of_int(r.left);
+        case AttrKind::Right:
+            return Value::of_int(r.right);
+        case AttrKind::High:
+            return Value::of_int(to ? r.right : r.left);
+        case AttrKind::Low:
+            return Value::of_int(to ? r.left : r.right);
+        case AttrKind::Length: {
+            // (right - left) or (left - right), plus one; 0 for a null range.
+            int64_t d = 0;
+            if (__builtin_sub_overflow(to ? r.right : r.left, to ? r.left : r.right, &d) || d < 0)
+                return Value::of_int(0);
+            return Value::of_int(d == INT64_MAX ? d : d + 1);
+        }
+        default:
+            return Value::of_int(to);
+    }
+}
+
+int64_t operand_int(const Value& v) {
+    return as_int(v);
+}
+
+EvalResult range_attribute(ExecCtx& ctx, AttrKind kind, TypeId prefix_type,
+                           const std::optional<Value>& prefix, Frame& frame) {
+    const Db& db = db_of(ctx);
+    if (prefix && prefix->is_array()) return bound_attribute(kind, array_bounds(prefix->array()));
+    if (kind == AttrKind::Length) {
+        auto r = type_range(ctx, prefix_type, frame);
+        if (!r) return fail(std::move(r.error()));
+        if (!*r) return fail("'length needs a constrained array");
+        return bound_attribute(kind, **r);
+    }
+    if (sema::is_floating_class_type(db, sema::base_type(db, prefix_type))) {
+        auto r = real_type_range(ctx, prefix_type, frame);
+        if (!r) return fail(std::move(r.error()));
+        if (!*r) return fail("the prefix has no range");
+        const RealRangeValue& rr = **r;
+        const bool to = rr.dir == Dir::To;
+        switch (kind) {
+            case AttrKind::Left:
+                return Value::of_real(rr.left);
+            case AttrKind::Right:
+                return Value::of_real(rr.right);
+            case AttrKind::High:
+                return Value::of_real(to ? rr.right : rr.left);
+            case AttrKind::Low:
+                return Value::of_real(to ? rr.left : rr.right);
+            default:
+                return Value::of_int(to);
+        }
+    }
+    auto r = type_range(ctx, prefix_type, frame);
+    if (!r) return fail(std::move(r.error()));
+    if (!*r) return fail("the prefix has no range");
+    return bound_attribute(kind, **r);
+}
+
+EvalResult name_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, AttrKind kind,
+                          Frame& frame) {
+    const Db& db = db_of(ctx);
+    const std::string path = frame_scope_path(frame);
+    auto colons = [](std::string s) {
+        for (char& c : s)
+            if (c == '/') c = ':';
+        return s;
+    };
+    if (named) {
+        const std::string name(db.text(db.decls[decl].name));
+        if (kind == AttrKind::SimpleName) return string_value(name);
+        std::string base = kind == AttrKind::InstanceName ? frame_scope_name(frame) : colons(path);
+        if (base.empty() || base.back() != ':') base += ':';
+        return string_value(base + name);
+    }
+    switch (kind) {
+        case AttrKind::PathName:
+            return string_value(colons(path));
+        case AttrKind::InstanceName:
+            return string_value(frame_scope_name(frame));
+        default: {
+            size_t slash = path.rfind('/');
+            return string_value(slash == std::string::npos ? path : path.substr(slash + 1));
+        }
+    }
+}
+
+}  // namespace
+
+EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, AttrKind kind,
+                                TypeId prefix_type, std::optional<Value> prefix,
+                                std::optional<Value> arg, TypeId result, Frame& frame) {
+    if (is_signal_kind(kind))
+        return fail(fmt::format("the attribute {} is not supported yet",
+                                kAttrNames[static_cast<unsigned>(kind)]));
+    const Db& db = db_of(ctx);
+    auto operand = [&](std::string_view what) -> EvalResult {
+        if (arg) return *arg;
+        if (prefix) return *prefix;
+        return fail(fmt::format("{} needs an argument", what));
+    };
+    switch (kind) {
+        case AttrKind::Left:
+        case AttrKind::Right:
+        case AttrKind::High:
+        case AttrKind::Low:
+        case AttrKind::Length:
+        case AttrKind::Ascending:
+            return range_attribute(ctx, kind, prefix_type, prefix, frame);
+        case AttrKind::Image: {
+            EvalResult v = operand("'image");
+            if (!v) return v;
+            return string_value(composite_image(db, prefix_type, *v));
+        }
+        case AttrKind::Value: {
+            EvalResult v = operand("'value");
+            if (!v) return v;
+            const std::string text = value_bytes(*v);
+            switch (sema::base_kind(db, prefix_type)) {
+                case sema::TypeKind::Array:
+                case sema::TypeKind::Record:
+                    return fail("'value of a composite type is not supported yet");
+                default:
+                    break;
+            }
+            EvalResult parsed = parse_scalar_value(db, prefix_type, trim_white_space(text));
+            if (!parsed) return parsed;
+            return fit_to_subtype(ctx, std::move(*parsed), prefix_type, frame);
+        }
+        case AttrKind::Pos: {
+            EvalResult v = operand("'pos");
+            if (!v) return v;
+            return Value::of_int(operand_int(*v));
+        }
+        case AttrKind::Val: {
+            EvalResult v = operand("'val");
+            if (!v) return v;
+            return fit_to_subtype(ctx, Value::of_int(operand_int(*v)), result, frame);
+        }
+        case AttrKind::Succ:
+        case AttrKind::Pred:
+        case AttrKind::LeftOf:
+        case AttrKind::RightOf: {
+            EvalResult v = operand("this attribute");
+            if (!v) return v;
+            const int64_t n = operand_int(*v);
+            auto r = type_range(ctx, prefix_type, frame);
+            if (!r) return fail(std::move(r.error()));
+            const bool to = !*r || (*r)->dir == Dir::To;
+            int64_t step = 0;
+            switch (kind) {
+                case AttrKind::Succ:
+                    step = 1;
+                    break;
+                case AttrKind::Pred:
+                    step = -1;
+                    break;
+                case AttrKind::LeftOf:
+                    step = to ? -1 : 1;
+                    break;
+                default:
+                    step = to ? 1 : -1;
+                    break;
+            }
+            const auto moved = static_cast<int64_t>(static_cast<uint64_t>(n) + static_cast<uint64_t>(step));
+            return fit_to_subtype(ctx, Value::of_int(moved), prefix_type, frame);
+        }
+        case AttrKind::InstanceName:
+        case AttrKind::PathName:
+        case AttrKind::SimpleName:
+            return name_attribute(ctx, named, decl, kind, frame);
+        case AttrKind::Reflect:
+            return fail("the attribute Reflect is not supported yet");
+        default:
+            break;
+    }
+    return fail(fmt::format("the attribute {} is not supported yet",
+                            kAttrNames[static_cast<unsigned>(kind)]));
+}
+
+EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {
+    const auto kind_no = static_cast<unsigned>(a.attr);
+    // A bound of a type whose static discrete range is known: read from its summary.
+    if (kind_no <= 5 && !a.arg)
+        if (const auto* t = std::get_if<lx::TypePrefix>(&a.prefix)) {
+            const auto& ranges = caches_of(ctx).scalar_ranges;
+            if (t->ty.value < ranges.size() && ranges[t->ty.value] && ranges[t->ty.value]->dir <= 1) {
+                const ScalarRangeInfo& info = *ranges[t->ty.value];
+                return bound_attribute(a.attr,
+                                       RangeValue{info.left, static_cast<Dir>(info.dir), info.right});
+            }
+        }
+    bool named = false;
+    sema::DeclId decl{};
+    TypeId prefix_type = ty;
+    std::optional<Value> prefix;
+    if (const auto* t = std::get_if<lx::TypePrefix>(&a.prefix)) {
+        prefix_type = t->ty;
+    } else if (const auto* n = std::get_if<lx::NamedPrefix>(&a.prefix)) {
+        named = true;
+        decl = n->decl;
+    } else {
+        const Lx& p = *std::get<platform::Box<Lx>>(a.prefix);
+        prefix_type = p.ty;
+        if (is_signal_kind(a.attr))
+            return eval_value_attribute(ctx, false, decl, a.attr, prefix_type, std::nullopt,
+                                        std::nullopt, ty, frame);
+        if (kind_no >= 25 && kind_no <= 27) {
+            // The name attributes of an object name the object's declaration.
+            switch (p.tag()) {
+                case LxTag::Local:
+                    named = true, decl = p.get_if<lx::Local>()->decl;
+                    break;
+                case LxTag::Global:
+                    named = true, decl = p.get_if<lx::Global>()->decl;
+                    break;
+                case LxTag::Name:
+                    named = true, decl = p.get_if<lx::Name>()->decl;
+                    break;
+                case LxTag::Signal:
+                    named = true, decl = p.get_if<lx::Signal>()->decl;
+                    break;
+                default:
+                    break;
+            }
+        } else {
+            EvalResult v = kind_no <= 5 ? eval_attribute_prefix(ctx, p, frame)
+                                        : eval_expr(ctx, p, frame);
+            if (!v) return v;
+            prefix = std::move(*v);
+        }
+    }
+    std::optional<Value> arg;
+    if (a.arg && kind_no >= 6 && kind_no <= 13) {
+        EvalResult v = eval_expr(ctx, *a.arg, frame);
+        if (!v) return v;
+        arg = std::move(*v);
+    }
+    if (kind_no <= 5 && a.arg) {
+        EvalResult dv = eval_expr(ctx, *a.arg, frame);
+        if (!dv) return dv;
+        const int64_t n = as_int(*dv);
+        if (n >= 2) {
+            std::optional<Value> v;
+            if (prefix) v = descend_dimensions(*prefix, static_cast<uint64_t>(n - 1));
+            RangeValue b;
+            if (v && v->is_array()) {
+                b = array_bounds(v->array());
+            } else {
+                auto rs = array_index_ranges(ctx, prefix_type, frame);
+                if (!rs) return fail(std::move(rs.error()));
+                if (static_cast<uint64_t>(n) > rs->size())
+                    return fail(fmt::format("the prefix has no dimension {}", n));
+                b = (*rs)[static_cast<size_t>(n - 1)];
+            }
+            return bound_attribute(a.attr, b);
+        }
+    }
+    return eval_value_attribute(ctx, named, decl, a.attr, prefix_type, std::move(prefix),
+                                std::move(arg), ty, frame);
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,30 @@
+#pragma once
+// Attributes at run time: the value attributes of scalar and array prefixes ('LEFT .. 'LENGTH,
+// 'IMAGE, 'VALUE, 'POS, 'VAL, 'SUCC, 'PRED, 'LEFTOF, 'RIGHTOF, the name attributes) and the
+// evaluation of an attribute node.
+
+#include <optional>
+
+#include "sim/interp/eval.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+enum class AttrKind : uint8_t;
+}
+
+namespace vexa::sim {
+
+namespace lx {
+struct Attr;
+}
+
+// The value of a predefined attribute that does not depend on signal history. `named` says that
+// the prefix names the declaration `decl`; the prefix value and the argument are consumed.
+EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, sema::AttrKind kind,
+                                TypeId prefix_type, std::optional<Value> prefix,
+                                std::optional<Value> arg, TypeId result, Frame& frame);
+
+// The value of an attribute node of type `ty`.
+EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame);
+
+}  // namespace vexa::sim

@@ -1,0 +1,465 @@
+// Expression evaluation: a small entry for the frequent kinds, the full evaluator for the rest,
+// and range evaluation.
+
+#include "sim/interp/eval.h"
+
+#include <fmt/format.h>
+
+#include "sim/interp/aggregate.h"
+#include "sim/interp/attributes.h"
+#include "sim/interp/eval_caches.h"
+#include "sim/interp/eval_support.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/lower.h"
+#include "sim/lower_eval.h"
+#include "sim/scalar.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using sema::Db;
+
+namespace {
+
+bool truth(const Value& v) {
+    return as_int(v) != 0;
+}
+
+// A string literal: its bounds from the literal's subtype, else from its index subtype.
+EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
+                               const std::vector<uint8_t>* bytes,
+                               const std::vector<Value>* chars) {
+    const Db& db = db_of(ctx);
+    int64_t left = 0;
+    Dir dir = Dir::To;
+    auto tr = type_range(ctx, e.ty, frame);
+    if (!tr) return fail(std::move(tr.error()));
+    const auto* a = db.types[sema::base_type(db, e.ty)].get_if<sema::ArrayDef>();
+    if (a && *tr) {
+        left = (*tr)->left;
+        dir = (*tr)->dir;
+    } else if (a) {
+        auto ir = type_range(ctx, a->indexes[0], frame);
+        if (!ir) return fail(std::move(ir.error()));
+        if (*ir) {
+            left = (*ir)->left;
+            dir = (*ir)->dir;
+        }
+    }
+    const size_t n = bytes ? bytes->size() : chars->size();
+    if (n == 0 && a) {
+        auto br = type_range(ctx, sema::base_type(db, a->indexes[0]), frame);
+        if (!br) return fail(std::move(br.error()));
+        if (*br) {
+            const RangeValue& r = **br;
+            const int64_t low = r.dir == Dir::To ? r.left : r.right;
+            const int64_t high = r.dir == Dir::To ? r.right : r.left;
+            if (low >= high)
+                return fail(
+                    "a null string literal needs an index type with at least two values (LRM "
+                    "9.3.2)");
+            if (dir == Dir::To && left == low) left = low + 1;
+            if (dir == Dir::Downto && left == high) left = high - 1;
+        }
+    }
+    if (chars) return array_from_values(*chars, left, dir);
+    return array_from_bytes(*bytes, left, dir);
+}
+
+EvalResult eval_str(ExecCtx& ctx, const Lx& e, const lx::Str& s, Frame& frame) {
+    LxBytes& lit = *s.bytes;
+    if (lit.cache.filled()) return *lit.cache.value;
+    EvalResult v = eval_string_literal(ctx, e, frame, &lit.bytes, nullptr);
+    if (!v) return v;
+    auto info = cached_scalar_range(ctx, e.ty, frame);
+    if (!info) return fail(std::move(info.error()));
+    if (info->dir != ScalarRangeInfo::kDynamic && !lit.cache.filled()) lit.cache.value = *v;
+    return v;
+}
+
+// The element of an array at one VHDL index.
+EvalResult index_once(Value prefix, const Value& index) {
+    if (!prefix.is_array())
+        VEXA_CHECK(false, fmt::format("expected an array value, found {}", debug_text(prefix)));
+    return index_array(prefix, as_int(index));
+}
+
+// The element at alias index `i` of `a`, the object of an alias whose own index range is `r`
+// (none: the object's range).
+EvalResult alias_element(const std::optional<RangeValue>& r, int64_t i, const Array& a) {
+    uint64_t p = 0;
+    if (!r) {
+        int64_t d = 0;
+        bool over = a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &d)
+                                     : __builtin_sub_overflow(a.left, i, &d);
+        if (over || d < 0 || static_cast<uint64_t>(d) >= a.length())
+            return fail(fmt::format("index {} is out of the alias's range", i));
+        p = static_cast<uint64_t>(d);
+    } else {
+        p = r->dir == Dir::To ? uint64_t(i) - uint64_t(r->left) : uint64_t(r->left) - uint64_t(i);
+        if (p >= range_length(*r)) return fail(fmt::format("index {} is out of the alias's range", i));
+    }
+    if (p >= a.length()) return fail("the alias is longer than its object");
+    return array_get(a, p);
+}
+
+// One index through an alias of an array object: the alias's own index range decides.
+EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Frame& frame) {
+    EvalResult i = eval_expr(ctx, index, frame);
+    if (!i) return i;
+    std::optional<RangeValue> r;
+    bool recorded = false;
+    for (const auto& [decl, range] : frame.alias_ranges)
+        if (decl == alias.decl) {
+            r = range;
+            recorded = true;
+            break;
+        }
+    if (!recorded) {
+        auto tr = type_range(ctx, alias.target->ty, frame);
+        if (!tr) return fail(std::move(tr.error()));
+        r = *tr;
+    }
+    EvalResult target = eval_expr(ctx, *alias.target, frame);
+    if (!target) return target;
+    return alias_element(r, as_int(*i), as_array(*target));
+}
+
+EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
+    const Lx& prefix = *x.prefix;
+    if (x.indexes.size() == 1 && prefix.tag() == LxTag::Alias) {
+        const auto& alias = *prefix.get_if<lx::Alias>();
+        const sema::Db& db = db_of(ctx);
+        if (db.types[sema::base_type(db, alias.target->ty)].get_if<sema::ArrayDef>())
+            return alias_index(ctx, alias, x.indexes[0], frame);
+    }
+    if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
+        EvalResult i = eval_expr(ctx, x.indexes[0], frame);
+        if (!i) return i;
+        const std::optional<Value>& slot = scope_slot(*frame.scope, prefix.get_if<lx::Local>()->slot);
+        if (slot && slot->is_array()) return index_array(*slot, as_int(*i));
+        EvalResult p = eval_expr(ctx, prefix, frame);
+        if (!p) return p;
+        return index_once(std::move(*p), *i);
+    }
+    EvalResult v = eval_expr(ctx, prefix, frame);
+    if (!v) return v;
+    for (const Lx& ix : x.indexes) {
+        EvalResult i = eval_expr(ctx, ix, frame);
+        if (!i) return i;
+        EvalResult next = index_once(std::move(*v), *i);
+        if (!next) return next;
+        v = std::move(next);
+    }
+    return v;
+}
+
+// Arguments of a predefined function call, in formal order.
+EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
+                                const sema::SubprogramData& sub, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::PredefOp op = sub.body.op;
+    if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
+    std::vector<Value> args;
+    std::vector<TypeId> types;
+    args.reserve(c.args.size());
+    types.reserve(c.args.size());
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const LArg& a = c.args[i];
+        EvalResult v = std::visit(
+            [&](const auto& k) -> EvalResult {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, lx::ValueArg>) {
+                    return eval_expr(ctx, k.value, frame);
+                } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
+                    return k.value;
+                } else {
+                    if (!k.actual) return fail("an omitted argument of a predefined operation");
+                    return eval_expr(ctx, *k.actual, frame);
+                }
+            },
+            a.kind);
+        if (!v) return v;
+        args.push_back(std::move(*v));
+        TypeId t = TypeId::none();
+        if (i < sub.params.size())
+            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
+        types.push_back(t);
+    }
+    FrameHost host(ctx, frame);
+    PredefContext pc{db, host};
+    return eval_predefined(pc, op, c.func, args, types, e.ty);
+}
+
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::Decl& d = db.decls[c.func];
+    const auto* sub = d.get_if<sema::SubprogramData>();
+    if (sub && sub->is_predefined() && !c.object)
+        return eval_predefined_call(ctx, e, c, *sub, frame);
+    return fail(fmt::format("calls of user-written functions are not supported yet (`{}`)",
+                            db.text(d.name)));
+}
+
+EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
+    EvalResult p = eval_expr(ctx, *f.prefix, frame);
+    if (!p) return p;
+    if (p->is_record()) {
+        const auto& fields = p->fields();
+        VEXA_CHECK(f.field < fields.size(), "a record field beyond the record's fields");
+        return fields[f.field];
+    }
+    if (p->is_protected()) return fail("protected objects are not supported yet");
+    return fail(fmt::format("not a record: {}", debug_text(*p)));
+}
+
+// The arithmetic and relations of two integers, without the general operator dispatch; none
+// for another operation or a fault (the general path then words the error).
+std::optional<Value> int_shortcut(sema::PredefOp op, int64_t a, int64_t b) {
+    IntResult r;
+    switch (op) {
+        case sema::PredefOp::Add:
+            r = int_add(a, b);
+            break;
+        case sema::PredefOp::Sub:
+            r = int_sub(a, b);
+            break;
+        case sema::PredefOp::Mul:
+            r = int_mul(a, b);
+            break;
+        case sema::PredefOp::Div:
+            r = int_div(a, b);
+            break;
+        case sema::PredefOp::Mod:
+            r = int_mod(a, b);
+            break;
+        case sema::PredefOp::Rem:
+            r = int_rem(a, b);
+            break;
+        case sema::PredefOp::Eq:
+            return Value::of_int(a == b);
+        case sema::PredefOp::Ne:
+            return Value::of_int(a != b);
+        case sema::PredefOp::Lt:
+            return Value::of_int(a < b);
+        case sema::PredefOp::Le:
+            return Value::of_int(a <= b);
+        case sema::PredefOp::Gt:
+            return Value::of_int(a > b);
+        case sema::PredefOp::Ge:
+            return Value::of_int(a >= b);
+        default:
+            return std::nullopt;
+    }
+    if (!r) return std::nullopt;
+    return Value::of_int(*r);
+}
+
+// Operands left to right; two scalars try the relation and arithmetic shortcut first.
+EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const auto& b = *e.get_if<lx::Binary>();
+    EvalResult x = eval_expr(ctx, *b.a, frame);
+    if (!x) return x;
+    EvalResult y = eval_expr(ctx, *b.b, frame);
+    if (!y) return y;
+    if (x->is_int() && y->is_int() && !b.real)
+        if (std::optional<Value> r = int_shortcut(b.op, x->int_value(), y->int_value()))
+            return std::move(*r);
+    if (auto r = eval_predefined_relation(b.op, *x, *y, b.real)) return std::move(*r);
+    return apply_binary(ctx, e, std::move(*x), std::move(*y), frame);
+}
+
+// Every kind; the small entry hands over the kinds it does not handle itself.
+EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    switch (e.tag()) {
+        case LxTag::Const:
+            return e.get_if<lx::Const>()->value;
+        case LxTag::Str:
+            return eval_str(ctx, e, *e.get_if<lx::Str>(), frame);
+        case LxTag::StrWide:
+            return eval_string_literal(ctx, e, frame, nullptr, &e.get_if<lx::StrWide>()->chars);
+        case LxTag::Local: {
+            const auto& l = *e.get_if<lx::Local>();
+            std::optional<Value> v = frame_slot(frame, l.slot);
+            if (!v) return eval_name(ctx, l.decl, frame);
+            return object_value(ctx, std::move(*v));
+        }
+        case LxTag::Global:
+            return global_value(ctx, e.get_if<lx::Global>()->decl, frame);
+        case LxTag::Signal:
+            return read_signal_value(ctx, e.get_if<lx::Signal>()->r.signal());
+        case LxTag::Alias: {
+            const auto& a = *e.get_if<lx::Alias>();
+            EvalResult v = eval_expr(ctx, *a.target, frame);
+            if (!v) return v;
+            return fit_to_subtype(ctx, std::move(*v), a.target->ty, frame);
+        }
+        case LxTag::Name:
+            return eval_name(ctx, e.get_if<lx::Name>()->decl, frame);
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
+        case LxTag::Concat:
+            return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
+        case LxTag::ShortCircuit: {
+            const auto& s = *e.get_if<lx::ShortCircuit>();
+            EvalResult x = eval_expr(ctx, *s.a, frame);
+            if (!x) return x;
+            const bool l = truth(*x);
+            switch (s.op) {
+                case sema::PredefOp::And:
+                    if (!l) return Value::of_int(0);
+                    break;
+                case sema::PredefOp::Or:
+                    if (l) return Value::of_int(1);
+                    break;
+                case sema::PredefOp::Nand:
+                    if (!l) return Value::of_int(1);
+                    break;
+                case sema::PredefOp::Nor:
+                    if (l) return Value::of_int(0);
+                    break;
+                default:
+                    VEXA_CHECK(false, "a short-circuit operation that is not and, or, nand, nor");
+            }
+            EvalResult y = eval_expr(ctx, *s.b, frame);
+            if (!y) return y;
+            const bool r = truth(*y);
+            const bool plain = s.op == sema::PredefOp::And || s.op == sema::PredefOp::Or;
+            return Value::of_int(plain ? r : !r);
+        }
+        case LxTag::Call:
+            return eval_call(ctx, e, *e.get_if<lx::Call>(), frame);
+        case LxTag::Index:
+            return eval_index(ctx, *e.get_if<lx::Index>(), frame);
+        case LxTag::Slice: {
+            const auto& s = *e.get_if<lx::Slice>();
+            EvalResult p = eval_expr(ctx, *s.prefix, frame);
+            if (!p) return p;
+            RangeResult r = eval_range(ctx, *s.range, frame);
+            if (!r) return fail(std::move(r.error()));
+            return slice_array(as_array(*p), r->left, r->dir, r->right);
+        }
+        case LxTag::Field:
+            return eval_field(ctx, *e.get_if<lx::Field>(), frame);
+        case LxTag::Deref: {
+            EvalResult p = eval_expr(ctx, *e.get_if<lx::Deref>()->operand, frame);
+            if (!p) return p;
+            if (!p->is_access() || !p->access_id()) return fail("dereference of a null access value");
+            return fail("access values are not supported yet");
+        }
+        case LxTag::Aggregate:
+            return eval_aggregate(ctx, e.get_if<lx::Aggregate>()->elements, e.ty, {}, false, frame);
+        case LxTag::Qualified: {
+            EvalResult v = eval_expr(ctx, *e.get_if<lx::Qualified>()->operand, frame);
+            if (!v) return v;
+            return fit_to_subtype(ctx, std::move(*v), e.ty, frame);
+        }
+        case LxTag::Convert: {
+            const Lx& operand = *e.get_if<lx::Convert>()->operand;
+            EvalResult v = eval_expr(ctx, operand, frame);
+            if (!v) return v;
+            return convert_value(ctx, std::move(*v), operand.ty, e.ty, frame);
+        }
+        case LxTag::Attr:
+            return eval_attribute(ctx, *e.get_if<lx::Attr>(), e.ty, frame);
+        case LxTag::Allocator:
+            return fail("allocators are not supported yet");
+        case LxTag::Conditional: {
+            const auto& c = *e.get_if<lx::Conditional>();
+            for (const auto& [cond, value] : c.arms) {
+                EvalResult t = eval_expr(ctx, cond, frame);
+                if (!t) return t;
+                if (truth(*t)) return eval_expr(ctx, value, frame);
+            }
+            return eval_expr(ctx, *c.otherwise, frame);
+        }
+        case LxTag::Here:
+            return fail(fmt::format("{} is not supported yet", e.get_if<lx::Here>()->name));
+        case LxTag::External:
+            return fail("external names are not supported yet");
+        case LxTag::Prog:
+            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+        case LxTag::ParamConversion:
+            return eval_expr(ctx, *e.get_if<lx::ParamConversion>()->value, frame);
+        case LxTag::FormalValue:
+            return fail("a formal conversion outside a call");
+    }
+    VEXA_CHECK(false, "an expression of an unknown kind");
+    return fail("");
+}
+
+}  // namespace
+
+EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    switch (e.tag()) {
+        case LxTag::Const:
+            return e.get_if<lx::Const>()->value;
+        case LxTag::Local: {
+            const std::optional<Value>& v = scope_slot(*frame.scope, e.get_if<lx::Local>()->slot);
+            if (v && (v->is_int() || v->is_real())) return *v;
+            break;
+        }
+        case LxTag::Binary:
+            return eval_binary(ctx, e, frame);
+        case LxTag::Concat:
+            return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
+        case LxTag::Index:
+            return eval_index(ctx, *e.get_if<lx::Index>(), frame);
+        case LxTag::Prog:
+            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+        default:
+            break;
+    }
+    return eval_full(ctx, e, frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranges
+
+RangeResult eval_range(ExecCtx& ctx, const LRange& r, Frame& frame) {
+    if (const auto* x = std::get_if<lx::Explicit>(&r.kind)) {
+        EvalResult l = eval_expr(ctx, x->left, frame);
+        if (!l) return fail(std::move(l.error()));
+        EvalResult h = eval_expr(ctx, x->right, frame);
+        if (!h) return fail(std::move(h.error()));
+        return RangeValue{as_int(*l), x->dir, as_int(*h)};
+    }
+    if (const auto* x = std::get_if<lx::OfArray>(&r.kind)) {
+        EvalResult p = eval_attribute_prefix(ctx, x->prefix, frame);
+        if (!p) return fail(std::move(p.error()));
+        if (std::optional<Value> v = descend_dimensions(std::move(*p), x->dim)) {
+            RangeValue b = array_bounds(as_array(*v));
+            return x->reverse ? reversed(b) : b;
+        }
+        auto rs = array_index_ranges(ctx, x->prefix.ty, frame);
+        if (!rs) return fail(std::move(rs.error()));
+        if (x->dim >= rs->size()) return fail("the prefix has no such dimension");
+        RangeValue b = (*rs)[x->dim];
+        return x->reverse ? reversed(b) : b;
+    }
+    if (const auto* x = std::get_if<lx::OfType>(&r.kind)) {
+        RangeValue b;
+        if (x->dim == 0) {
+            auto tr = type_range(ctx, x->ty, frame);
+            if (!tr) return fail(std::move(tr.error()));
+            if (!*tr) return fail("the type has no range");
+            b = **tr;
+        } else {
+            auto rs = array_index_ranges(ctx, x->ty, frame);
+            if (!rs) return fail(std::move(rs.error()));
+            if (x->dim >= rs->size()) return fail("the type has no such dimension");
+            b = (*rs)[x->dim];
+        }
+        return x->reverse ? reversed(b) : b;
+    }
+    const auto& x = std::get<lx::RecordRange>(r.kind);
+    EvalResult v = eval_expr(ctx, x.value, frame);
+    if (!v) return fail(std::move(v.error()));
+    if (!v->is_record() || v->fields().size() != 3) return fail("a range record has three elements");
+    const auto& f = v->fields();
+    return RangeValue{as_int(f[0]), as_int(f[2]) != 0 ? Dir::Downto : Dir::To, as_int(f[1])};
+}
+
+}  // namespace vexa::sim

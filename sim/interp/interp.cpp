@@ -1,0 +1,401 @@
+#include "sim/interp/interp.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "kernel/kernel.h"
+#include "platform/env.h"
+#include "sim/interp/statements.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/design.h"
+
+namespace vexa::sim {
+
+// ---------------------------------------------------------------------------------------------
+// Environment switches
+
+uint64_t parse_step_budget(std::optional<std::string_view> text) {
+    if (!text) return kDefaultStepBudget;
+    std::string_view t = *text;
+    if (t.starts_with('+')) t.remove_prefix(1);
+    if (t.empty()) return kDefaultStepBudget;
+    uint64_t v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size()) return kDefaultStepBudget;
+    return v;
+}
+
+namespace {
+// Constant-initialised, so that reading it costs no initialisation guard.
+thread_local uint64_t t_step_budget = 0;
+thread_local bool t_step_budget_read = false;
+}  // namespace
+
+uint64_t step_budget() {
+    if (!t_step_budget_read) [[unlikely]] {
+        t_step_budget = parse_step_budget(platform::env_switch("VEXA_STEP_BUDGET"));
+        t_step_budget_read = true;
+    }
+    return t_step_budget;
+}
+
+void set_step_budget(uint64_t budget) {
+    t_step_budget = budget;
+    t_step_budget_read = true;
+}
+
+bool trace_ops_setting() {
+    thread_local const bool on = platform::env_switch("VEXA_TRACE_OPS").has_value();
+    return on;
+}
+
+GcMode parse_gc_mode(std::optional<std::string_view> text) {
+    if (text == "off") return GcMode::Off;
+    if (text == "check") return GcMode::Check;
+    return GcMode::On;
+}
+
+GcMode gc_mode_setting() {
+    thread_local const GcMode mode = parse_gc_mode(platform::env_switch("VEXA_GC"));
+    return mode;
+}
+
+JitSettings parse_jit_settings(std::optional<std::string_view> hot,
+                               std::optional<std::string_view> dbody,
+                               std::optional<std::string_view> stats,
+                               std::optional<std::string_view> jit) {
+    JitSettings s;
+    if (hot) {
+        uint32_t v = 0;
+        auto [end, ec] = std::from_chars(hot->data(), hot->data() + hot->size(), v);
+        if (ec == std::errc() && end == hot->data() + hot->size()) s.hot = v;
+    }
+    if (dbody == "0")
+        s.dbody = DirectBodies::Off;
+    else if (dbody == "all")
+        s.dbody = DirectBodies::All;
+    s.stats = stats.has_value();
+    s.off = jit == "off";
+    return s;
+}
+
+const JitSettings& jit_settings() {
+    thread_local const JitSettings s = parse_jit_settings(
+        platform::env_switch("VEXA_JIT_HOT"), platform::env_switch("VEXA_JIT_DBODY"),
+        platform::env_switch("VEXA_JIT_STATS"), platform::env_switch("VEXA_JIT"));
+    return s;
+}
+
+std::expected<void, std::string> jit_back_end() {
+    return std::unexpected(std::string(kNoBackEnd));
+}
+
+uint32_t vprof_setting() {
+    thread_local const uint32_t mode = [] {
+        auto v = platform::env_switch("VEXA_VPROF");
+        if (!v) return 0u;
+        return *v == "2" ? 2u : 1u;
+    }();
+    return mode;
+}
+
+bool no_native_setting() {
+    thread_local const bool on = platform::env_switch("VEXA_NO_NATIVE").has_value();
+    return on;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per-thread pools
+
+namespace {
+
+constexpr size_t kPoolLimit = 64;
+constexpr size_t kMaxPooledSlots = 256;
+constexpr size_t kMaxPooledLoops = 64;
+
+// Set when the thread's pools are being destroyed: releases then free directly.
+thread_local bool t_pools_gone = false;
+
+struct Pools {
+    std::vector<Rc<Scope>> scopes;
+    std::vector<std::vector<std::optional<Value>>> slot_lists;
+    std::vector<std::vector<LoopState>> loop_lists;
+
+    Pools() {
+        scopes.reserve(kPoolLimit);
+        slot_lists.reserve(kPoolLimit);
+        loop_lists.reserve(kPoolLimit);
+    }
+    ~Pools() {
+        t_pools_gone = true;
+        scopes.clear();
+        slot_lists.clear();
+        loop_lists.clear();
+    }
+};
+
+Pools& pools() {
+    thread_local Pools p;
+    return p;
+}
+
+}  // namespace
+
+Scope::~Scope() {
+    if (t_pools_gone || slots.capacity() > kMaxPooledSlots) return;
+    slots.clear();
+    Pools& p = pools();
+    if (p.slot_lists.size() < kPoolLimit) p.slot_lists.push_back(std::move(slots));
+}
+
+Rc<Scope> take_pooled_scope(Rc<SlotMap> layout) {
+    const uint32_t n = layout ? layout->size() : 0;
+    Pools& p = pools();
+    if (!p.scopes.empty()) {
+        Rc<Scope> s = std::move(p.scopes.back());
+        p.scopes.pop_back();
+        VEXA_CHECK(s.unique(), "a pooled scope is not shared");
+        s->slots.resize(n);
+        s->layout = std::move(layout);
+        return s;
+    }
+    std::vector<std::optional<Value>> list;
+    if (!p.slot_lists.empty()) {
+        list = std::move(p.slot_lists.back());
+        p.slot_lists.pop_back();
+    }
+    list.resize(n);
+    Rc<Scope> s = Rc<Scope>::make();
+    s->slots = std::move(list);
+    s->layout = std::move(layout);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scope lookups
+
+namespace {
+
+std::optional<uint32_t> layout_slot(const Scope& s, DeclId decl) {
+    if (!s.layout) return std::nullopt;
+    return s.layout->find(decl);
+}
+
+}  // namespace
+
+std::optional<Value> scope_lookup_decl(const Scope& s, DeclId decl) {
+    if (auto slot = layout_slot(s, decl)) return scope_get_slot(s, *slot);
+    if (const Value* v = s.extra.find(decl)) return *v;
+    return std::nullopt;
+}
+
+void scope_set_decl(Scope& s, DeclId decl, Value v) {
+    if (auto slot = layout_slot(s, decl)) {
+        scope_set_slot(s, *slot, std::move(v));
+        return;
+    }
+    s.extra[decl] = std::move(v);
+}
+
+bool scope_has_decl(const Scope& s, DeclId decl) {
+    if (auto slot = layout_slot(s, decl)) return scope_slot(s, *slot).has_value();
+    return s.extra.contains(decl);
+}
+
+std::optional<bool> scope_decl_is_array(const Scope& s, DeclId decl) {
+    const Value* v = nullptr;
+    if (auto slot = layout_slot(s, decl)) {
+        const auto& entry = scope_slot(s, *slot);
+        if (entry) v = &*entry;
+    } else {
+        v = s.extra.find(decl);
+    }
+    if (!v) return std::nullopt;
+    return v->is_array();
+}
+
+std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t slot,
+                                                           int64_t index, Value v) {
+    VEXA_CHECK_INDEX(slot, s.slots.size(), "scope slot");
+    std::optional<Value>& entry = s.slots[slot];
+    if (!entry || !entry->is_array()) return std::unexpected(std::string("not an array"));
+    return store_local_array_element(entry, index, std::move(v));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declaration scopes
+
+Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path) {
+    auto colons = [](std::string_view t) {
+        std::string out(t);
+        for (char& c : out)
+            if (c == '/') c = ':';
+        return out;
+    };
+    Rc<DeclScope> s = Rc<DeclScope>::make();
+    if (parent && std::string_view(path).starts_with(parent->path))
+        s->name = parent->name + colons(std::string_view(path).substr(parent->path.size()));
+    else
+        s->name = colons(path);
+    s->path = std::move(path);
+    s->parent = std::move(parent);
+    return s;
+}
+
+bool decl_scope_assign(DeclScope& scope, DeclId decl, Value v) {
+    for (DeclScope* s = &scope; s; s = s->parent.get()) {
+        if (Value* slot = s->values.find(decl)) {
+            *slot = std::move(v);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::expected<PartStore, std::string> decl_scope_store_part(DeclScope& scope, DeclId decl,
+                                                            std::span<const Place> places,
+                                                            Value v) {
+    for (DeclScope* s = &scope; s; s = s->parent.get()) {
+        Value* slot = s->values.find(decl);
+        if (!slot) continue;
+        // A shared copy in, so that a failed store leaves the value as it was.
+        EvalResult whole = insert_value_part(*slot, places, std::move(v));
+        if (!whole) return std::unexpected(std::move(whole.error()));
+        *slot = std::move(*whole);
+        return PartStore::Done;
+    }
+    return PartStore::NotFound;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+Frame& Frame::operator=(Frame&& o) noexcept {
+    if (this == &o) return *this;
+    release();
+    code = std::move(o.code);
+    pc = o.pc;
+    scope = std::move(o.scope);
+    decl_scope = std::move(o.decl_scope);
+    loop_states = std::move(o.loop_states);
+    region = o.region;
+    link = std::move(o.link);
+    copy_back = std::move(o.copy_back);
+    alias_ranges = std::move(o.alias_ranges);
+    open_files = std::move(o.open_files);
+    return_value = std::move(o.return_value);
+    return_range = o.return_range;
+    call_path = std::move(o.call_path);
+    interpret_only = o.interpret_only;
+    return *this;
+}
+
+void Frame::release() {
+    if (!t_pools_gone) {
+        Pools& p = pools();
+        // The scope goes back to the pool while the frame still owns it; one still shared
+        // (by a FrameLink) lives on and is released on its own later.
+        if (scope.unique()) {
+            Rc<Scope> s = std::move(scope);
+            if (s->slots.capacity() <= kMaxPooledSlots) {
+                s->slots.clear();
+                if (!s->extra.empty()) s->extra = {};
+                if (p.scopes.size() < kPoolLimit) p.scopes.push_back(std::move(s));
+            }
+        }
+        const size_t cap = loop_states.capacity();
+        if (cap >= 1 && cap <= kMaxPooledLoops && p.loop_lists.size() < kPoolLimit) {
+            loop_states.clear();
+            p.loop_lists.push_back(std::move(loop_states));
+        }
+    }
+    code = {};
+    scope = {};
+    link = {};
+    loop_states = {};
+    decl_scope = {};
+}
+
+Frame new_frame(Rc<Code> code, Rc<DeclScope> decl_scope) {
+    Frame f;
+    f.scope = take_pooled_scope(code->slots);
+    Pools& p = pools();
+    if (!p.loop_lists.empty()) {
+        f.loop_states = std::move(p.loop_lists.back());
+        p.loop_lists.pop_back();
+    }
+    f.loop_states.assign(code->loop_states, LoopState{});
+    f.code = std::move(code);
+    f.decl_scope = std::move(decl_scope);
+    return f;
+}
+
+Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& interp, DeclId callee,
+                     RegionId callee_region, const Frame& caller) {
+    const sema::Db& db = *interp.db;
+    std::optional<FileId> caller_file = caller.code ? caller.code->file : std::nullopt;
+    Frame f = new_frame(std::move(code), std::move(decl_scope));
+    f.region = callee_region;
+    if (interp.vhdl2019) {
+        Rc<CallPathNode> node = Rc<CallPathNode>::make();
+        node->file = caller_file;
+        node->parent = caller.call_path;
+        node->callee = callee;
+        f.call_path = std::move(node);
+    }
+    const RegionId declared_in = db.decls[callee].region;
+    if (caller.region == declared_in) {
+        Rc<FrameLink> link = Rc<FrameLink>::make();
+        link->scope = caller.scope;
+        link->outer = caller.link;
+        link->region = declared_in;
+        f.link = std::move(link);
+    } else {
+        for (const Rc<FrameLink>* l = &caller.link; *l; l = &(*l)->outer) {
+            if ((*l)->region == declared_in) {
+                f.link = *l;
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
+    return new_frame(interp.empty_code, std::move(decl_scope));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The interpreter
+
+Interp::Interp() = default;
+Interp::~Interp() {
+    if (gc == GcMode::Check) {
+        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n", gc_collections,
+                   gc_reclaimed);
+    }
+}
+
+Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
+    VEXA_CHECK(design != nullptr, "an interpreter has a design");
+    Rc<Interp> in = Rc<Interp>::make();
+    in->db = &design->db;
+    in->sources = sema::source_lines(*design);
+    in->has_return_identifiers = !design->db.return_subtypes.empty();
+    in->vhdl2019 = design->default_version == syntax::VhdlVersion::Vhdl2019;
+    in->design = std::move(design);
+    Rc<Code> empty = Rc<Code>::make();
+    empty->slots = Rc<SlotMap>::make();
+    in->empty_code = std::move(empty);
+    in->trace_ops = trace_ops_setting();
+    in->gc = gc_mode_setting();
+    return in;
+}
+
+std::string location_text(const Interp& interp, const Code& code, uint32_t offset) {
+    if (!code.file) return syntax::format_location(interp.sources, std::nullopt);
+    return syntax::format_location(interp.sources, syntax::SourcePos{code.file->value, offset});
+}
+
+}  // namespace vexa::sim

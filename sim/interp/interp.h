@@ -1,0 +1,303 @@
+#pragma once
+// The interpreter's shared state (`Interp`), the context of every interpreter operation
+// (`ExecCtx`), the activation record of a running body (`Frame`) with its pooled local slots
+// (`Scope`), the static link of nested subprograms (`FrameLink`), the call path (`CallPathNode`),
+// the elaborated record of a process (`ProcessInfo`) and the interpreter's environment switches.
+//
+// Everything here lives on the simulation thread. Frames and scopes are recycled through
+// per-thread pools, so a frame made and released in the steady state allocates nothing.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kernel/kernel_design.h"
+#include "platform/adt.h"
+#include "platform/hash_map.h"
+#include "sim/code.h"
+#include "sim/interp/eval_caches.h"
+#include "sim/predefined.h"
+#include "sim/rc.h"
+#include "sim/scope.h"
+#include "sim/value.h"
+#include "vhdl-syntax/diag.h"
+
+namespace vexa::kernel {
+struct KernelState;
+struct ReportEntry;
+}
+namespace vexa::sema {
+struct Design;
+}
+
+namespace vexa::sim {
+
+struct Interp;
+struct Frame;
+
+// ---------------------------------------------------------------------------------------------
+// Environment switches, each read once per thread.
+
+// The collector's mode (`VEXA_GC`): on by default, "off" or "check" (compared exactly).
+enum class GcMode : uint8_t { On = 0, Off = 1, Check = 2 };
+
+inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
+
+// `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+'; unset, empty,
+// invalid or out of range gives the default. A function call may run that many operations, a
+// process activation twice as many.
+uint64_t step_budget();
+// Replaces this thread's step budget (embedders and tests).
+void set_step_budget(uint64_t budget);
+// The parse behind `step_budget`, for any text.
+uint64_t parse_step_budget(std::optional<std::string_view> text);
+// `VEXA_TRACE_OPS`: set (any value) turns on one "[op] " line per executed statement.
+bool trace_ops_setting();
+// `VEXA_GC`.
+GcMode gc_mode_setting();
+GcMode parse_gc_mode(std::optional<std::string_view> text);
+
+// The JIT's switches that the interpreter consults. There is no machine-code back end in this
+// build: `jit_back_end` says so, and nothing is ever compiled.
+enum class DirectBodies : uint8_t { On = 0, Off = 1, All = 2 };
+struct JitSettings {
+    uint32_t hot = 16;                          // VEXA_JIT_HOT: activations before compiling
+    DirectBodies dbody = DirectBodies::On;      // VEXA_JIT_DBODY: "0" off, "all"
+    bool stats = false;                         // VEXA_JIT_STATS
+    bool off = false;                           // VEXA_JIT = "off"
+};
+const JitSettings& jit_settings();
+JitSettings parse_jit_settings(std::optional<std::string_view> hot,
+                               std::optional<std::string_view> dbody,
+                               std::optional<std::string_view> stats,
+                               std::optional<std::string_view> jit);
+// The back end that compiles hot code: none here.
+std::expected<void, std::string> jit_back_end();
+inline constexpr std::string_view kNoBackEnd = "no back end";
+// `VEXA_VPROF`: 0 off, 1 on, 2 detailed mode.
+uint32_t vprof_setting();
+// `VEXA_NO_NATIVE`: no subprogram gets a native implementation.
+bool no_native_setting();
+
+// ---------------------------------------------------------------------------------------------
+// Scopes, links and call paths
+
+// The numbered local slots of one frame; `extra` holds declarations without a slot. An empty
+// slot (none) holds no value, unlike a slot holding Uninit.
+struct Scope : RcCounted {
+    Rc<SlotMap> layout;
+    std::vector<std::optional<Value>> slots;
+    platform::IdMap<DeclId, Value> extra;
+
+    // Releasing a scope gives its emptied slot list to the thread's pool.
+    ~Scope();
+};
+
+// The static link of a nested subprogram: the scope of an enclosing body's frame.
+struct FrameLink : RcCounted {
+    Rc<Scope> scope;
+    Rc<FrameLink> outer;
+    RegionId region;
+};
+
+// One step of the VHDL-2019 call path.
+struct CallPathNode : RcCounted {
+    std::optional<FileId> file;
+    std::optional<uint32_t> offset;
+    Rc<CallPathNode> parent;
+    DeclId callee;
+};
+
+// A scope with one empty slot per entry of `layout`, from the thread's pool when it has one.
+Rc<Scope> take_pooled_scope(Rc<SlotMap> layout);
+
+// Slot access: `slot` must be below the number of slots (a broken invariant otherwise).
+inline const std::optional<Value>& scope_slot(const Scope& s, uint32_t slot) {
+    VEXA_DCHECK_INDEX(slot, s.slots.size(), "scope slot");
+    return s.slots[slot];
+}
+inline std::optional<Value> scope_get_slot(const Scope& s, uint32_t slot) {
+    return scope_slot(s, slot);
+}
+inline void scope_set_slot(Scope& s, uint32_t slot, Value v) {
+    VEXA_DCHECK_INDEX(slot, s.slots.size(), "scope slot");
+    s.slots[slot] = std::move(v);
+}
+std::optional<Value> scope_lookup_decl(const Scope& s, DeclId decl);
+void scope_set_decl(Scope& s, DeclId decl, Value v);
+bool scope_has_decl(const Scope& s, DeclId decl);
+// Whether the declaration's value is an array; none when it has no value here.
+std::optional<bool> scope_decl_is_array(const Scope& s, DeclId decl);
+// Stores one element of the array held in `slot`: "not an array", "index {} is out of the
+// range {} {} {}", or the length message of conforming; the slot keeps its value on error.
+std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t slot,
+                                                           int64_t index, Value v);
+
+// ---------------------------------------------------------------------------------------------
+// Declaration scopes
+
+// A new empty scope for `path`; its name continues the parent's when the parent's path is a
+// prefix of `path`, with every '/' made ':'.
+Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path);
+// Replaces the entry in the first scope of the chain that has it; false when none has it.
+bool decl_scope_assign(DeclScope& scope, DeclId decl, Value v);
+enum class PartStore : uint8_t { NotFound = 0, Done = 1 };
+// Stores into a part of the declaration's value in the first scope of the chain that has it.
+std::expected<PartStore, std::string> decl_scope_store_part(DeclScope& scope, DeclId decl,
+                                                            std::span<const Place> places,
+                                                            Value v);
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+// A loop's state: first value, last value and step (+1 or -1).
+struct LoopState {
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t step = 0;
+};
+
+// The activation record of one running body. Move-only; releasing it recycles its scope and
+// loop states into the thread's pools.
+struct Frame {
+    Rc<Code> code;
+    uint64_t pc = 0;
+    Rc<Scope> scope;
+    Rc<DeclScope> decl_scope;
+    std::vector<LoopState> loop_states;
+    std::optional<RegionId> region;
+    Rc<FrameLink> link;
+    // Out and inout parameters passed by copy: (formal, actual target) written back on return.
+    std::vector<std::pair<DeclId, std::shared_ptr<const Lx>>> copy_back;
+    std::vector<std::pair<DeclId, RangeValue>> alias_ranges;
+    std::vector<uint64_t> open_files;
+    std::optional<Value> return_value;
+    std::optional<RangeValue> return_range;
+    Rc<CallPathNode> call_path;
+    bool interpret_only = false;
+
+    Frame() = default;
+    Frame(Frame&&) noexcept = default;
+    Frame& operator=(Frame&& o) noexcept;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    ~Frame() { release(); }
+
+private:
+    void release();
+};
+
+// A fresh frame at pc 0 over a pooled scope and pooled loop states.
+Frame new_frame(Rc<Code> code, Rc<DeclScope> decl_scope);
+// A frame for a call of `callee` (declared in the region of its `Decl`, its body in
+// `callee_region`) from `caller`: static link and, in a VHDL-2019 design, the call path.
+Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& interp, DeclId callee,
+                     RegionId callee_region, const Frame& caller);
+// A frame over the interpreter's empty code (no operations, no slots), for evaluating
+// expressions outside any body.
+Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope);
+
+// ---------------------------------------------------------------------------------------------
+// Processes as elaboration describes them
+
+// The elaborated record of one process (the `process` of an `ExecCtx`).
+struct ProcessInfo {
+    std::string name;
+    std::string path;           // hierarchical path with ':' separators
+    std::string instance_name;  // instance name text
+    std::optional<RegionId> region;
+    bool has_sensitivity = false;
+    std::optional<uint32_t> sensitivity;  // kernel set of the sensitivity list
+    bool run_once = false;
+    // Per wait index: kind 1 means elaboration interned the wait's set as `set`.
+    struct WaitSensitivity {
+        uint32_t kind = 0;
+        uint32_t set = 0;
+    };
+    std::vector<WaitSensitivity> wait_sensitivities;
+    std::vector<uint64_t> wait_triggers;  // per trigger index; bit 0 set: a trigger exists
+    platform::HashMap<SignalId, uint32_t> process_drivers;  // signal -> kernel driver index
+    std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The interpreter
+
+inline constexpr size_t kSeverityCount = 4;
+
+// The assertion interface of std.env: per-severity formats, counters and enable flags.
+struct AssertState {
+    std::array<std::string, kSeverityCount> formats;
+    std::array<uint32_t, kSeverityCount> counts{};
+    std::array<bool, kSeverityCount> enabled{true, true, true, true};
+    uint8_t read_severity = 2;
+};
+
+// The one interpreter state of a simulation, shared by its processes.
+struct Interp : RcCounted {
+    std::shared_ptr<const sema::Design> design;
+    const sema::Db* db = nullptr;  // design->db
+    syntax::SourceLines sources;   // positions of the design's files, for locations
+    Rc<Code> empty_code;
+    bool trace_ops = false;
+    bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
+    bool vhdl2019 = false;                // the design's version is VHDL-2019
+    bool ieee_warnings = true;
+    GcMode gc = GcMode::On;
+    // The collector's work, for the "check" summary written when the interpreter is released.
+    uint64_t gc_collections = 0;
+    uint64_t gc_reclaimed = 0;
+
+    // Frames parked outside any process (calls from compiled code).
+    std::vector<Frame> frame_stack;
+
+    // Per-run caches, filled on first request and never emptied.
+    platform::HashMap<DeclId, Rc<Code>> subprogram_codes;
+    platform::HashMap<DeclId, bool> may_wait_cache;
+    platform::HashMap<DeclId, Value> constant_values;
+    bool has_elaborated_ranges = false;
+    // The caches of name resolution and run-time subtypes (global values, lowered expressions,
+    // constraint ranges, scalar ranges, default values).
+    EvalCaches eval_caches;
+
+    platform::HashMap<SignalId, SignalId> driver_redirects;
+    platform::HashMap<std::string, Rc<DeclScope>> instance_scopes;
+
+    // Hand-over slots of calls.
+    std::optional<Value> formal_value;
+    std::optional<RangeValue> return_range;
+    std::optional<Value> return_value;
+    std::optional<uint32_t> call_site;
+
+    // Reports.
+    AssertState asserts;
+    // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
+    std::vector<kernel::ReportEntry> pending_reports;
+    uint64_t stop_severity = 3;
+
+    Interp();
+    ~Interp();
+    Interp(const Interp&) = delete;
+    Interp& operator=(const Interp&) = delete;
+};
+
+// A new interpreter over the design: empty caches, the switches read from the environment.
+Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design);
+
+// The context of every interpreter operation, built once per activation.
+struct ExecCtx {
+    kernel::KernelState& kernel;
+    Interp& interp;
+    const ProcessInfo& process;
+};
+
+// The text of a source position of `code`'s file ("path:line:column").
+std::string location_text(const Interp& interp, const Code& code, uint32_t offset);
+
+}  // namespace vexa::sim

@@ -1,0 +1,182 @@
+// Name resolution and the caches of lowered expressions and range constraints.
+
+#include "sim/interp/names.h"
+
+#include <fmt/format.h>
+
+#include "sim/interp/eval_caches.h"
+#include "sim/interp/eval_support.h"
+#include "sim/interp/types.h"
+#include "sim/lower.h"
+#include "sim/text.h"
+#include "sim/value_parts.h"
+
+namespace vexa::sim {
+
+using sema::Db;
+using sema::DeclKind;
+
+namespace {
+
+bool is_dir_separator(std::string_view name) {
+    constexpr std::string_view kName = "dir_separator";
+    if (name.size() != kName.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kName[i]) return false;
+    }
+    return true;
+}
+
+// The value of a package-level object, evaluated once in a frame that sees nothing of the
+// caller.
+EvalResult elaborate_global(ExecCtx& ctx, sema::DeclId d, const sema::ObjectData& obj) {
+    const Db& db = db_of(ctx);
+    EvalCaches& caches = caches_of(ctx);
+    const std::string name(db.text(db.decls[d].name));
+    if (obj.cls == sema::ObjectClass::File)
+        return fail(fmt::format("initial value of `{}`: file objects are not supported yet", name));
+    if (caches.resolving.contains(d))
+        return fail(fmt::format("the value of `{}` depends on itself", name));
+    caches.resolving[d] = true;
+
+    EvalResult v = [&]() -> EvalResult {
+        DetachedFrame detached(ctx);
+        Frame& frame = detached.frame();
+        if (obj.default_value) {
+            std::shared_ptr<const Lx> init = lowered_expr(interp_of(ctx), *obj.default_value);
+            EvalResult r = eval_expr(ctx, *init, frame);
+            if (!r) return r;
+            return fit_to_subtype(ctx, std::move(*r), obj.type, frame);
+        }
+        if (is_dir_separator(name) && in_builtin_env_unit(db, d)) return string_value("/");
+        return default_value(ctx, obj.type, frame);
+    }();
+
+    caches.resolving.erase(d);
+    if (!v) return fail(fmt::format("initial value of `{}`: {}", name, v.error()));
+    caches.global_values[d] = *v;
+    return v;
+}
+
+}  // namespace
+
+EvalResult resolve_decl(ExecCtx& ctx, sema::DeclId decl, Frame& frame) {
+    if (std::optional<Value> v = frame_lookup_decl(frame, decl)) return std::move(*v);
+    const Db& db = db_of(ctx);
+    const sema::Decl& d = db.decls[decl];
+    switch (d.kind()) {
+        case DeclKind::EnumerationLiteral:
+            return Value::of_int(d.as<sema::EnumerationLiteralData>().position);
+        case DeclKind::Unit:
+            return Value::of_int(d.as<sema::UnitData>().value);
+        case DeclKind::Object: {
+            if (const Value* v = caches_of(ctx).global_values.find(decl)) return *v;
+            return elaborate_global(ctx, decl, d.as<sema::ObjectData>());
+        }
+        case DeclKind::ObjectAlias: {
+            sema::ExprId target = d.as<sema::ObjectAliasData>().target;
+            std::shared_ptr<const Lx> lx = lowered_expr(interp_of(ctx), target);
+            EvalResult v = eval_expr(ctx, *lx, frame);
+            if (!v) return v;
+            return fit_to_subtype(ctx, std::move(*v), lx->ty, frame);
+        }
+        default:
+            return fail(fmt::format("`{}` has no value here", db.text(d.name)));
+    }
+}
+
+EvalResult eval_name(ExecCtx& ctx, sema::DeclId decl, Frame& frame) {
+    EvalResult v = resolve_decl(ctx, decl, frame);
+    if (!v) return v;
+    return object_value(ctx, std::move(*v));
+}
+
+EvalResult global_value(ExecCtx& ctx, sema::DeclId decl, Frame& frame) {
+    if (const Value* v = caches_of(ctx).global_values.find(decl)) return *v;
+    return eval_name(ctx, decl, frame);
+}
+
+EvalResult object_value(ExecCtx& ctx, Value v) {
+    if (v.is_by_ref()) {
+        EvalResult r = read_through_ref(ctx, std::move(v));
+        if (!r) return r;
+        v = std::move(*r);
+    }
+    if (v.is_signal()) return read_signal_value(ctx, v.signal());
+    return v;
+}
+
+EvalResult read_through_ref(ExecCtx& ctx, Value v) {
+    if (!v.is_by_ref()) return v;
+    return read_var_ref(ctx, v.var_ref());
+}
+
+EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
+    switch (name.tag()) {
+        case LxTag::Local: {
+            const auto& l = *name.get_if<lx::Local>();
+            if (std::optional<Value> v = frame_slot(frame, l.slot)) return std::move(*v);
+            return resolve_decl(ctx, l.decl, frame);
+        }
+        case LxTag::Global:
+            return resolve_decl(ctx, name.get_if<lx::Global>()->decl, frame);
+        case LxTag::Name:
+            return resolve_decl(ctx, name.get_if<lx::Name>()->decl, frame);
+        case LxTag::Signal:
+            return name.get_if<lx::Signal>()->r;
+        case LxTag::External:
+            return fail("external names are not supported yet");
+        default:
+            return fail(std::string(kNotAName));
+    }
+}
+
+EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
+    EvalResult named = resolve_name_expr(ctx, prefix, frame);
+    if (named) {
+        if (named->is_signal()) {
+            const SignalRef& s = named->signal();
+            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
+        }
+        return object_value(ctx, std::move(*named));
+    }
+    if (named.error() != kNotAName) return named;
+    return eval_expr(ctx, prefix, frame);
+}
+
+std::shared_ptr<const Lx> lowered_expr(Interp& interp, sema::ExprId e) {
+    EvalCaches& caches = caches_of(interp);
+    if (const auto* found = caches.lowered_exprs.find(e)) return *found;
+    LowerCtx lc{db_of(interp), nullptr, nullptr};
+    auto lx = std::make_shared<const Lx>(lower_expr(lc, e));
+    caches.lowered_exprs[e] = lx;
+    return lx;
+}
+
+RangeResult eval_constraint_range(ExecCtx& ctx, sema::RangeId r, Frame& frame) {
+    EvalCaches& caches = caches_of(ctx);
+    const SlotMap* layout = frame_layout(frame);
+    std::shared_ptr<const LRange> lowered;
+    if (const auto* entries = caches.constraint_ranges.find(r)) {
+        for (const auto& [map, range] : *entries)
+            if (map == layout) {
+                lowered = range;
+                break;
+            }
+    }
+    if (!lowered) {
+        LowerCtx lc{db_of(ctx), layout, nullptr};
+        lowered = std::make_shared<const LRange>(lower_range(lc, r));
+        caches.constraint_ranges[r].emplace_back(layout, lowered);
+    }
+    return eval_range(ctx, *lowered, frame);
+}
+
+RangeResult scoped_constraint_range(ExecCtx& ctx, sema::RangeId r, Frame& frame) {
+    if (std::optional<RangeValue> v = elaborated_range(ctx, r, frame)) return *v;
+    return eval_constraint_range(ctx, r, frame);
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,277 @@
+// Interpreted process activation and suspension.
+
+#include "sim/interp/process.h"
+
+#include <fmt/format.h>
+
+#include "kernel/kernel.h"
+#include "sim/interp/eval.h"
+#include "sim/interp/step_inline.h"
+
+namespace vexa::sim {
+
+using kernel::ProcessOutcome;
+
+ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, ProcessInfo pinfo)
+    : interp(std::move(in)), body(std::move(code)), decl_scope(std::move(scope)),
+      info(std::move(pinfo)) {
+    VEXA_CHECK(interp && body, "a process has an interpreter and a body");
+    const auto& ops = body->ops;
+    restart_pc = ops.size();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].tag() != CodeOpTag::Elab) {
+            restart_pc = i;
+            break;
+        }
+    }
+    frames.reserve(1);
+}
+
+ProcessState::~ProcessState() = default;
+
+ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    return resume_process(*this, state);
+}
+
+namespace {
+
+// An error that ends the activation: the process reports it as a failure and never runs again.
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
+    p.dead = true;
+    kernel::push_report(k, kernel::Severity::Failure,
+                        fmt::format("{} (in process {})", message, p.info.name), std::string());
+    return ProcessOutcome::forever();
+}
+
+// A stop was requested while the process can still run: it goes on in the next cycle, if any.
+ProcessOutcome yield(ProcessState& p) {
+    p.wait.reset();
+    p.waited = true;
+    return ProcessOutcome::after(0);
+}
+
+// The error of the top frame's last operation, with its position.
+std::string located(const ProcessState& p, std::string message) {
+    const Frame& top = p.frames.back();
+    return locate_error(*p.interp, *top.code, top.pc, std::move(message));
+}
+
+// Fails the process with an error located at the top frame's last operation.
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_located(ProcessState& p, kernel::KernelState& k,
+                                                         std::string message) {
+    return fail_process(p, k, located(p, std::move(message)));
+}
+
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_budget(ProcessState& p, kernel::KernelState& k,
+                                                        uint64_t limit) {
+    return fail_process(
+        p, k,
+        fmt::format("the process ran {} operations without waiting: is a `wait` missing in a loop?",
+                    limit));
+}
+
+[[gnu::cold, gnu::noinline]] ProcessOutcome fail_passes(ProcessState& p, kernel::KernelState& k) {
+    return fail_process(p, k,
+                        fmt::format("the process ran through its body {} times without waiting: "
+                                    "without a sensitivity list, it needs a `wait` statement",
+                                    kBodyPassLimit));
+}
+
+}  // namespace
+
+namespace {
+[[gnu::cold, gnu::noinline]] void drop_parked_frames(Interp& interp) {
+    interp.frame_stack.clear();
+}
+}  // namespace
+
+ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
+    if (p.dead) return ProcessOutcome::forever();
+    // Frames parked by an activation that ended early are dropped.
+    if (!p.interp->frame_stack.empty()) [[unlikely]]
+        drop_parked_frames(*p.interp);
+    // No compiled code exists in this build: the interpreter runs every activation.
+    return interpret_process(p, kernel);
+}
+
+namespace {
+
+// The wait recorded; the outcome, or none with `error` set. Inline in the activation loop, so
+// that the outcome goes back to the kernel in registers.
+[[gnu::always_inline]] inline std::optional<ProcessOutcome> suspend(ProcessState& p,
+                                                                    kernel::KernelState& k,
+                                                                    const WaitRequest& r,
+                                                                    const char*& error) {
+    VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
+    if (p.info.has_sensitivity) [[unlikely]] {
+        error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
+                "(LRM 10.2)";
+        return std::nullopt;
+    }
+    for (const Frame& f : p.frames) {
+        if (f.decl_scope && f.decl_scope->protected_type) [[unlikely]] {
+            error = "a method of a protected type cannot wait, not even in a procedure it calls "
+                    "(LRM 10.2)";
+            return std::nullopt;
+        }
+    }
+    bool has_trigger = false;
+    if (r.condition_code && p.frames.size() == 1) {
+        const Code& code = *r.condition_code;
+        const op::Wait* w = r.condition_op < code.ops.size()
+                                ? code.ops[r.condition_op].get_if<op::Wait>()
+                                : nullptr;
+        if (w) {
+            const uint64_t trigger =
+                w->index < p.info.wait_triggers.size() ? p.info.wait_triggers[w->index] : 0;
+            has_trigger = (trigger & 1) != 0;
+            // The trigger goes into the kernel's record of the running process, if any.
+            if (idx(k.current_process) < k.waits.size()) {
+                kernel::OptionalIndex t;
+                if (has_trigger) t = static_cast<uint32_t>(trigger >> 32);
+                kernel::set_wait_trigger(k, t);
+            }
+        }
+    }
+
+    SavedWait& w = p.wait.emplace();
+    w.has_deadline = r.has_timeout;
+    w.deadline = r.has_timeout ? kernel::saturating_add(k.now, r.timeout) : 0;
+    w.has_sensitivity = r.has_sensitivity;
+    w.sensitivity = r.sensitivity;
+    w.condition_code = r.condition_code;
+    w.condition_op = r.condition_op;
+    w.has_trigger = has_trigger;
+    p.waited = true;
+
+    if (r.forever) return ProcessOutcome::forever();
+    if (r.has_sensitivity)
+        return r.has_timeout ? ProcessOutcome::on_for(r.sensitivity, r.timeout)
+                             : ProcessOutcome::on(r.sensitivity);
+    return r.has_timeout ? ProcessOutcome::after(r.timeout) : ProcessOutcome::forever();
+}
+
+}  // namespace
+
+std::expected<ProcessOutcome, std::string> suspend_at_wait(ProcessState& p, ExecCtx& ctx,
+                                                           const WaitRequest& r) {
+    const char* error = nullptr;
+    if (std::optional<ProcessOutcome> out = suspend(p, ctx.kernel, r, error)) return *out;
+    return std::unexpected(std::string(error));
+}
+
+namespace {
+
+// Tests a saved wait on wake-up: none when the process resumes, else the outcome with which it
+// suspends again. An error of the condition fails the process.
+std::optional<ProcessOutcome> test_saved_wait(ProcessState& p, ExecCtx& ctx) {
+    VEXA_CHECK(!p.frames.empty(), "a suspended process has a frame");
+    if (!p.wait->condition_code || p.wait->has_trigger) {
+        p.wait.reset();
+        return std::nullopt;
+    }
+    const SavedWait w = *p.wait;
+    p.wait.reset();
+
+    const Code& code = *w.condition_code;
+    const op::Wait* op =
+        w.condition_op < code.ops.size() ? code.ops[w.condition_op].get_if<op::Wait>() : nullptr;
+    VEXA_CHECK(op && op->until, "internal error: entered unreachable code: a wait with a condition");
+    EvalResult c = eval_expr(ctx, *op->until, p.frames.back());
+    if (!c) {
+        std::string message = std::move(c.error());
+        if (!message.starts_with('[')) {
+            message = fmt::format("[{}] {}",
+                                  location_text(*p.interp, code, op->until->span.start), message);
+        }
+        return fail_process(p, ctx.kernel, std::move(message));
+    }
+    const bool holds = as_int(*c) != 0;
+    const uint64_t now = ctx.kernel.now;
+    if (w.has_deadline) {
+        if (now >= w.deadline || holds) return std::nullopt;
+        const uint64_t left = w.deadline - now;
+        p.wait = w;
+        return w.has_sensitivity ? ProcessOutcome::on_for(w.sensitivity, left)
+                                 : ProcessOutcome::after(left);
+    }
+    if (holds) return std::nullopt;
+    p.wait = w;
+    return w.has_sensitivity ? ProcessOutcome::on(w.sensitivity) : ProcessOutcome::forever();
+}
+
+}  // namespace
+
+ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
+    ExecCtx ctx{kernel, *p.interp, p.info};
+    if (!p.started) [[unlikely]] {
+        p.started = true;
+        Frame f = new_frame(p.body, p.decl_scope);
+        f.region = p.info.region;
+        p.frames.push_back(std::move(f));
+    } else if (p.wait) {
+        if (!p.wait->condition_code || p.wait->has_trigger) {
+            p.wait.reset();
+        } else {
+            if (std::optional<ProcessOutcome> again = test_saved_wait(p, ctx)) return *again;
+            if (p.dead) return ProcessOutcome::forever();
+        }
+    }
+
+    const uint64_t budget = step_budget();
+    const uint64_t limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
+    p.interpret_next = false;
+    uint64_t steps = 0;
+    StepOutcome out;
+    for (;;) {
+        if (++steps > limit) [[unlikely]]
+            return fail_budget(p, kernel, limit);
+        VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
+        Frame& top = p.frames.back();
+        out.kind = StepOutcome::Kind::Continue;
+        auto r = step_inline(ctx, top, out);
+        if (!r) [[unlikely]]
+            return fail_located(p, kernel, std::move(r.error()));
+        switch (out.kind) {
+            case StepOutcome::Kind::Continue:
+                if (kernel.stop_requested) [[unlikely]]
+                    return yield(p);
+                continue;
+            case StepOutcome::Kind::Wait: {
+                const char* error = nullptr;
+                if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, error))
+                    return *w;
+                return fail_located(p, kernel, error);
+            }
+            case StepOutcome::Kind::Call: {
+                const CodeOp& op = top.code->ops.at(out.call_op);
+                VEXA_CHECK(op.tag() == CodeOpTag::Call,
+                           "internal error: entered unreachable code: a call operation");
+                return fail_located(p, kernel, "procedure calls are not supported yet");
+            }
+            case StepOutcome::Kind::Return:
+                // Procedure frames come with procedure calls; the body frame cannot return.
+                return fail_process(p, kernel, "`return` in a process");
+            case StepOutcome::Kind::End: {
+                // The body end rule.
+                top.pc = p.restart_pc;
+                if (p.info.has_sensitivity) {
+                    VEXA_CHECK(p.info.sensitivity.has_value(),
+                               "a process with a sensitivity list has its set");
+                    return ProcessOutcome::on(*p.info.sensitivity);
+                }
+                if (p.info.run_once) return ProcessOutcome::forever();
+                if (p.waited) {
+                    p.waited = false;
+                    p.body_passes = 0;
+                    continue;
+                }
+                if (++p.body_passes >= kBodyPassLimit) [[unlikely]]
+                    return fail_passes(p, kernel);
+                continue;
+            }
+        }
+    }
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,812 @@
+// Statement execution and reports.
+
+#include "sim/interp/statements.h"
+#include "sim/interp/step_inline.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "sim/interp/aggregate.h"
+#include "sim/interp/eval.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/text.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using Kind = StepOutcome::Kind;
+
+using Status = std::expected<void, std::string>;
+
+Status cont() {
+    return {};
+}
+
+
+std::unexpected<std::string> fail(std::string message) {
+    return std::unexpected(std::move(message));
+}
+
+
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Positions and errors
+
+std::optional<uint32_t> statement_position(const CodeOp& op) {
+    switch (op.tag()) {
+        case CodeOpTag::Elab:
+            return std::get<op::Elab>(op.kind).pos;
+        case CodeOpTag::VarAssign:
+            return std::get<op::VarAssign>(op.kind).target.span.start;
+        case CodeOpTag::SigAssign:
+            return std::get<op::SigAssign>(op.kind).target.span.start;
+        case CodeOpTag::Force:
+            return std::get<op::Force>(op.kind).target.span.start;
+        case CodeOpTag::JumpIfNot:
+            return std::get<op::JumpIfNot>(op.kind).cond.span.start;
+        case CodeOpTag::Assert:
+            return std::get<op::Assert>(op.kind).cond.span.start;
+        case CodeOpTag::Report:
+            return std::get<op::Report>(op.kind).report.span.start;
+        case CodeOpTag::Case:
+            return std::get<op::Case>(op.kind).expr.span.start;
+        case CodeOpTag::Call:
+            return std::get<op::Call>(op.kind).pos;
+        case CodeOpTag::Return: {
+            const auto& r = std::get<op::Return>(op.kind);
+            if (r.value) return r.value->span.start;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string locate_error(const Interp& interp, const Code& code, uint64_t pc, std::string message) {
+    if (message.starts_with('[')) return message;
+    const uint64_t at = pc == 0 ? 0 : pc - 1;
+    if (at >= code.ops.size()) return message;
+    std::optional<uint32_t> pos = statement_position(code.ops[at]);
+    if (!pos) return message;
+    return fmt::format("[{}] {}", location_text(interp, code, *pos), message);
+}
+
+std::string time_text(int64_t fs) {
+    if (fs == INT64_MIN) return fmt::format("{} fs", fs);
+    static constexpr std::pair<int64_t, std::string_view> kUnits[] = {
+        {1'000'000'000'000, "ms"}, {1'000'000'000, "us"}, {1'000'000, "ns"}, {1'000, "ps"}};
+    for (const auto& [scale, unit] : kUnits)
+        if (fs % scale == 0) return fmt::format("{} {}", fs / scale, unit);
+    return fmt::format("{} fs", fs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Element and field stores
+
+std::expected<void, std::string> store_local_array_element(std::optional<Value>& entry,
+                                                           int64_t index, Value v) {
+    VEXA_CHECK(entry && entry->is_array(), "a local array element store needs an array");
+    const Array& a = entry->array();
+    const uint64_t len = a.length();
+    int64_t pos = 0;
+    const bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &pos)
+                                           : __builtin_sub_overflow(a.left, index, &pos);
+    if (overflow || pos < 0 || static_cast<uint64_t>(pos) >= len) {
+        const int64_t last = static_cast<int64_t>(len) - 1;
+        const int64_t right = a.dir == Dir::To ? a.left + last : a.left - last;
+        return fail(fmt::format("index {} is out of the range {} {} {}", index, a.left,
+                                dir_text(a.dir), right));
+    }
+    const uint64_t at = static_cast<uint64_t>(pos);
+    if (v.is_array()) {
+        EvalResult fitted = conform_array(array_get(a, at), std::move(v));
+        if (!fitted) return error_of(fitted);
+        v = std::move(*fitted);
+    }
+    array_set(array_make_mut(*entry), at, std::move(v));
+    return {};
+}
+
+EvalResult set_record_field(Value record, uint32_t field, Value v) {
+    if (!record.is_record()) return fail("not a record");
+    VEXA_CHECK_INDEX(field, record.fields().size(), "record field");
+    EvalResult fitted = conform_array(record.fields()[field], std::move(v));
+    if (!fitted) return fitted;
+    record_make_mut(record)[field] = std::move(*fitted);
+    return record;
+}
+
+namespace {
+
+// Stores `v` at `places` inside `whole`, level by level in place (copy on write). An error
+// leaves `whole` with the value it had.
+std::expected<void, std::string> store_at(Value& whole, std::span<const Place> places, Value v) {
+    if (places.empty()) {
+        whole = std::move(v);
+        return {};
+    }
+    const Place& p = places.front();
+    switch (p.kind) {
+        case Place::Kind::Index: {
+            if (!whole.is_array()) return fail("indexing a value that is not an array");
+            const Array& a = whole.array();
+            std::optional<uint64_t> pos = array_position(a, p.left);
+            if (!pos) {
+                return fail(fmt::format("index {} is out of the range {} {} {}", p.left, a.left,
+                                        dir_text(a.dir), a.right()));
+            }
+            if (places.size() == 1) {
+                EvalResult fitted = conform_array(array_get(a, *pos), std::move(v));
+                if (!fitted) return error_of(fitted);
+                array_set(array_make_mut(whole), *pos, std::move(*fitted));
+                return {};
+            }
+            Array& m = array_make_mut(whole);
+            if (m.elems.is_bytes()) return fail("indexing a value that is not an array");
+            return store_at(m.elems.vals[*pos], places.subspan(1), std::move(v));
+        }
+        case Place::Kind::Field: {
+            if (!whole.is_record()) return fail("not a record");
+            VEXA_CHECK_INDEX(p.field, whole.fields().size(), "record field");
+            if (places.size() == 1) {
+                EvalResult fitted = conform_array(whole.fields()[p.field], std::move(v));
+                if (!fitted) return error_of(fitted);
+                record_make_mut(whole)[p.field] = std::move(*fitted);
+                return {};
+            }
+            return store_at(record_make_mut(whole)[p.field], places.subspan(1), std::move(v));
+        }
+        case Place::Kind::Slice: {
+            VEXA_CHECK(places.size() == 1, "a slice ends a target");
+            if (!whole.is_array()) return fail("slicing a value that is not an array");
+            if (v.is_array() && store_byte_slice(whole, p.left, p.dir, p.right, v.array()))
+                return {};
+            // Keep a share so that a failed store leaves the variable as it was.
+            EvalResult r = store_array_slice(whole, p.left, p.dir, p.right, std::move(v));
+            if (!r) return error_of(r);
+            whole = std::move(*r);
+            return {};
+        }
+    }
+    return {};
+}
+
+// The base object of a target and the places from it to the part assigned, outermost first.
+struct TargetPath {
+    const Lx* base = nullptr;
+    platform::SmallVec<Place, 4> places;
+};
+
+std::expected<void, std::string> target_path(ExecCtx& ctx, const Lx& target, Frame& frame,
+                                             TargetPath& out) {
+    switch (target.tag()) {
+        case LxTag::Index: {
+            const auto& ix = std::get<lx::Index>(target.kind);
+            auto r = target_path(ctx, *ix.prefix, frame, out);
+            if (!r) return r;
+            for (const Lx& i : ix.indexes) {
+                EvalResult v = eval_expr(ctx, i, frame);
+                if (!v) return error_of(v);
+                out.places.push_back(Place::index(as_int(*v)));
+            }
+            return {};
+        }
+        case LxTag::Slice: {
+            const auto& sl = std::get<lx::Slice>(target.kind);
+            auto r = target_path(ctx, *sl.prefix, frame, out);
+            if (!r) return r;
+            RangeResult range = eval_range(ctx, *sl.range, frame);
+            if (!range) return error_of(range);
+            out.places.push_back(Place::slice(range->left, range->dir, range->right));
+            return {};
+        }
+        case LxTag::Field: {
+            const auto& f = std::get<lx::Field>(target.kind);
+            auto r = target_path(ctx, *f.prefix, frame, out);
+            if (!r) return r;
+            out.places.push_back(Place::field_of(f.field));
+            return {};
+        }
+        case LxTag::Qualified:
+            return target_path(ctx, *std::get<lx::Qualified>(target.kind).operand, frame, out);
+        default:
+            out.base = &target;
+            return {};
+    }
+}
+
+// The variable a named target denotes: the frame's scope, the scopes of its static link, then
+// the declaration scopes; none when no scope has it.
+Value* find_variable(Frame& frame, DeclId decl) {
+    auto in_scope = [decl](Scope& s) -> Value* {
+        if (s.layout) {
+            if (auto slot = s.layout->find(decl)) {
+                std::optional<Value>& e = s.slots[*slot];
+                return e ? &*e : nullptr;
+            }
+        }
+        return s.extra.find(decl);
+    };
+    if (frame.scope)
+        if (Value* v = in_scope(*frame.scope)) return v;
+    for (FrameLink* l = frame.link.get(); l; l = l->outer.get())
+        if (Value* v = in_scope(*l->scope)) return v;
+    for (DeclScope* s = frame.decl_scope.get(); s; s = s->parent.get())
+        if (Value* v = s->values.find(decl)) return v;
+    return nullptr;
+}
+
+}  // namespace
+
+std::expected<void, std::string> assign_target(ExecCtx& ctx, const Lx& target, Value v,
+                                               Frame& frame) {
+    EvalResult fitted = fit_to_subtype(ctx, std::move(v), target.ty, frame);
+    if (!fitted) return error_of(fitted);
+    TargetPath path;
+    auto r = target_path(ctx, target, frame, path);
+    if (!r) return r;
+    const Lx& base = *path.base;
+    Value* whole = nullptr;
+    switch (base.tag()) {
+        case LxTag::Local: {
+            const auto& l = std::get<lx::Local>(base.kind);
+            std::optional<Value>& entry = frame.scope->slots.at(l.slot);
+            if (path.places.empty()) {
+                entry = std::move(*fitted);
+                return {};
+            }
+            if (!entry) return fail("assignment to a part of a variable that has no value");
+            whole = &*entry;
+            break;
+        }
+        case LxTag::Name:
+        case LxTag::Global: {
+            const DeclId decl = base.tag() == LxTag::Name ? std::get<lx::Name>(base.kind).decl
+                                                          : std::get<lx::Global>(base.kind).decl;
+            whole = find_variable(frame, decl);
+            if (!whole) {
+                return fail(fmt::format("the variable `{}` has no value here",
+                                        ctx.interp.db->text(ctx.interp.db->decls[decl].name)));
+            }
+            break;
+        }
+        default:
+            return fail("this assignment target is not supported yet");
+    }
+    if (whole->is_by_ref()) return fail("assignment through a variable parameter is not supported yet");
+    return store_at(*whole, path.places, std::move(*fitted));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+std::string visible_controls(std::string message) {
+    auto shown = [](unsigned char c) { return (c < 32 && c != 9 && c != 10) || c == 127; };
+    size_t first = 0;
+    while (first < message.size() && !shown(static_cast<unsigned char>(message[first]))) ++first;
+    if (first == message.size()) return message;
+    std::string out(message, 0, first);
+    for (size_t i = first; i < message.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(message[i]);
+        if (!shown(c)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        append_utf8(out, c == 127 ? 0x2421u : 0x2400u + c);
+    }
+    return out;
+}
+
+namespace {
+
+// The time in `unit` as the format's `t` placeholder writes it.
+std::string format_time(uint64_t now, std::string_view unit) {
+    struct Scale {
+        std::string_view unit;
+        uint64_t fs;
+        int digits;
+    };
+    static constexpr Scale kScales[] = {
+        {"ps", 1'000ull, 3},
+        {"ns", 1'000'000ull, 6},
+        {"us", 1'000'000'000ull, 9},
+        {"ms", 1'000'000'000'000ull, 12},
+        {"sec", 1'000'000'000'000'000ull, 15},
+        {"m", 60'000'000'000'000'000ull, 15},
+        {"hr", 3'600'000'000'000'000'000ull, 15},
+    };
+    uint64_t scale = 1;
+    int digits = 0;
+    for (const Scale& s : kScales) {
+        if (s.unit == unit) {
+            scale = s.fs;
+            digits = s.digits;
+        }
+    }
+    const uint64_t whole = now / scale;
+    uint64_t rest = now % scale;
+    if (rest == 0) return fmt::format("{} {}", whole, unit);
+    // Minutes and hours show their fraction as femtoseconds of the unit, to 15 digits' worth.
+    if (unit == "m" || unit == "hr") {
+        const double frac = static_cast<double>(rest) / static_cast<double>(scale);
+        std::string f = fmt::format("{:.15f}", frac).substr(2);
+        while (!f.empty() && f.back() == '0') f.pop_back();
+        if (f.empty()) f = "0";
+        return fmt::format("{}.{} {}", whole, f, unit);
+    }
+    std::string f = fmt::format("{:0{}}", rest, digits);
+    while (!f.empty() && f.back() == '0') f.pop_back();
+    return fmt::format("{}.{} {}", whole, f, unit);
+}
+
+std::string_view severity_name(kernel::Severity s) {
+    static constexpr std::string_view kNames[] = {"note", "warning", "error", "failure"};
+    return kNames[static_cast<size_t>(s)];
+}
+
+}  // namespace
+
+std::string expand_assert_format(std::string_view format, kernel::Severity severity,
+                                 std::string_view message, uint64_t now, std::string_view path) {
+    std::string out;
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c != '{') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            out += '{';
+            i += 2;
+            continue;
+        }
+        const size_t close = format.find('}', i + 1);
+        const size_t end = close == std::string_view::npos ? format.size() : close;
+        std::string_view content = format.substr(i + 1, end - i - 1);
+        i = close == std::string_view::npos ? format.size() : close + 1;
+
+        std::string_view name = content;
+        std::optional<std::string_view> rest;
+        if (size_t colon = content.find(':'); colon != std::string_view::npos) {
+            name = content.substr(0, colon);
+            rest = content.substr(colon + 1);
+        } else if (size_t dot = content.find('.'); dot != std::string_view::npos) {
+            name = content.substr(0, dot);
+            rest = content.substr(dot);
+        }
+        std::string_view spec;
+        std::string_view unit = "fs";
+        if (rest) {
+            if (size_t dot = rest->find('.'); dot != std::string_view::npos) {
+                spec = rest->substr(0, dot);
+                unit = rest->substr(dot + 1);
+            } else {
+                spec = *rest;
+            }
+        }
+
+        std::string text;
+        if (name == "S") {
+            text = std::string(severity_name(severity));
+            for (char& ch : text) ch = static_cast<char>(ch - 'a' + 'A');
+        } else if (name == "s") {
+            text = std::string(severity_name(severity));
+        } else if (name == "r") {
+            text = std::string(message);
+        } else if (name == "t") {
+            text = format_time(now, unit);
+        } else {
+            text = std::string(path);
+            for (char& ch : text)
+                if (ch == ':') ch = '/';
+            while (!text.empty() && text.back() == '/') text.pop_back();
+        }
+
+        char fill = ' ';
+        char align = name == "t" ? '>' : '<';
+        std::string_view width_text = spec;
+        auto is_align = [](char a) { return a == '<' || a == '>' || a == '^'; };
+        if (spec.size() >= 2 && is_align(spec[1])) {
+            fill = spec[0];
+            align = spec[1];
+            width_text = spec.substr(2);
+        } else if (!spec.empty() && is_align(spec[0])) {
+            align = spec[0];
+            width_text = spec.substr(1);
+        }
+        uint64_t width = 0;
+        {
+            std::string_view w = width_text;
+            if (w.starts_with('+')) w.remove_prefix(1);
+            uint64_t v = 0;
+            bool ok = !w.empty();
+            for (char d : w) {
+                if (d < '0' || d > '9' || v > (UINT64_MAX - uint64_t(d - '0')) / 10) {
+                    ok = false;
+                    break;
+                }
+                v = v * 10 + uint64_t(d - '0');
+            }
+            if (ok) width = v;
+        }
+        // Characters, not bytes, count toward the width.
+        uint64_t chars = 0;
+        for (unsigned char b : text)
+            if ((b & 0xC0) != 0x80) ++chars;
+        const uint64_t pad = width > chars ? width - chars : 0;
+        const uint64_t before = align == '>' ? pad : align == '^' ? pad / 2 : 0;
+        out.append(before, fill);
+        out += text;
+        out.append(pad - before, fill);
+    }
+    return out;
+}
+
+void emit_report(ExecCtx& ctx, kernel::Severity severity, std::string message,
+                 std::string location) {
+    const size_t s = static_cast<size_t>(severity);
+    VEXA_CHECK(s < kSeverityCount, "a report severity is at most failure");
+    AssertState& st = ctx.interp.asserts;
+    if (!st.enabled[s]) return;
+    st.counts[s] += 1;
+    std::string text = visible_controls(std::move(message));
+    if (!st.formats[s].empty())
+        text = expand_assert_format(st.formats[s], severity, text, ctx.kernel.now, ctx.process.path);
+    kernel::push_report(ctx.kernel, severity, std::move(text), std::move(location));
+    if (s >= ctx.interp.stop_severity) ctx.kernel.stop_requested = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+std::expected<void, std::string> for_next_step(Frame& frame, uint32_t slot, uint32_t state,
+                                               uint64_t body) {
+    const std::optional<Value>& entry = scope_slot(*frame.scope, slot);
+    if (!entry) return {};
+    VEXA_DCHECK_INDEX(state, frame.loop_states.size(), "loop state");
+    const LoopState& ls = frame.loop_states[state];
+    const int64_t value = as_int(*entry);
+    if (value == ls.last) return {};
+    scope_set_slot(*frame.scope, slot,
+                   Value::of_int(static_cast<int64_t>(static_cast<uint64_t>(value) +
+                                                      static_cast<uint64_t>(ls.step))));
+    frame.pc = body;
+    return {};
+}
+
+namespace {
+
+Status exec_elab(ExecCtx& ctx, Frame& frame, const op::Elab& e) {
+    const sema::Db& db = *ctx.interp.db;
+    const sema::Decl& d = db.decls[e.decl];
+    if (const auto* o = d.get_if<sema::ObjectData>()) {
+        if (o->cls == ObjectClass::File)
+            return fail("file objects are not supported yet");
+        if (!e.init && sema::base_kind(db, o->type) == sema::TypeKind::Protected)
+            return fail("protected objects are not supported yet");
+        EvalResult v;
+        if (e.init) {
+            v = eval_expr(ctx, *e.init, frame);
+            if (v) v = fit_to_subtype(ctx, std::move(*v), o->type, frame);
+        } else if (e.shape) {
+            v = eval_expr(ctx, *e.shape, frame);
+            if (v) v = conform_to_type(ctx, o->type, *v, frame);
+        } else {
+            v = default_value(ctx, o->type, frame);
+        }
+        if (!v) return error_of(v);
+        scope_set_decl(*frame.scope, e.decl, std::move(*v));
+        return cont();
+    }
+    if (const auto* a = d.get_if<sema::ObjectAliasData>()) {
+        const LowerCtx lctx{db, frame.code->slots.get(), nullptr};
+        const Lx name = lower_expr(lctx, a->target);
+        EvalResult object = resolve_name_expr(ctx, name, frame);
+        if (!object && object.error() != kNotAName) return error_of(object);
+        const TypeId ty = db.exprs[a->target].ty;
+        if (sema::base_kind(db, ty) != sema::TypeKind::Array) return cont();
+        OptRangeResult range = type_range(ctx, ty, frame);
+        if (!range) return error_of(range);
+        if (!*range) return cont();
+        EvalResult value = eval_expr(ctx, name, frame);
+        if (!value) return error_of(value);
+        const RangeValue& r = **range;
+        const bool null = r.dir == Dir::To ? r.left > r.right : r.left < r.right;
+        const uint64_t range_len =
+            null ? 0
+                 : (r.dir == Dir::To ? static_cast<uint64_t>(r.right) - static_cast<uint64_t>(r.left)
+                                     : static_cast<uint64_t>(r.left) - static_cast<uint64_t>(r.right)) +
+                       1;
+        if (value->is_array() && value->array().length() != range_len) {
+            return fail(fmt::format("the object's length {} does not match the length {} of alias {}'s subtype",
+                                    value->array().length(), range_len, db.text(d.name)));
+        }
+        frame.alias_ranges.emplace_back(e.decl, r);
+        return cont();
+    }
+    return cont();
+}
+
+// The severity of an assertion or report: limited to failure, `dflt` without a clause.
+std::expected<kernel::Severity, std::string> severity_of(ExecCtx& ctx, const std::optional<Lx>& e,
+                                                         Frame& frame, kernel::Severity dflt) {
+    if (!e) return dflt;
+    EvalResult v = eval_expr(ctx, *e, frame);
+    if (!v) return error_of(v);
+    const uint64_t s = static_cast<uint64_t>(as_int(*v));
+    return static_cast<kernel::Severity>(s > 3 ? 3 : s);
+}
+
+Status exec_report(ExecCtx& ctx, Frame& frame, const std::optional<Lx>& report,
+                       const std::optional<Lx>& severity, kernel::Severity dflt, uint32_t pos) {
+    std::string message;
+    if (report) {
+        EvalResult text = eval_expr(ctx, *report, frame);
+        if (!text) return error_of(text);
+        message = value_bytes(*text);
+    } else {
+        message = "Assertion violation.";
+    }
+    auto sev = severity_of(ctx, severity, frame, dflt);
+    if (!sev) return error_of(sev);
+    emit_report(ctx, *sev, std::move(message), location_text(ctx.interp, *frame.code, pos));
+    return cont();
+}
+
+// std_ulogic matching on enumeration positions: '-' matches anything; otherwise both must be
+// one of '0', '1', 'L', 'H' with the same strength-stripped value.
+bool std_match(int64_t a, int64_t b) {
+    if (a == 8 || b == 8) return true;
+    auto level = [](int64_t v) -> int {
+        if (v == 2 || v == 6) return 0;
+        if (v == 3 || v == 7) return 1;
+        return -1;
+    };
+    const int la = level(a);
+    return la >= 0 && la == level(b);
+}
+
+std::expected<bool, std::string> case_value_matches(const Value& value, const Value& choice,
+                                                    std::optional<bool> matching) {
+    if (!matching) {
+        if (value.is_array() && choice.is_array() &&
+            value.array().length() != choice.array().length()) {
+            return fail(fmt::format(
+                "the case expression's length {} does not match the length {} of its choices (LRM 10.9)",
+                value.array().length(), choice.array().length()));
+        }
+        return value_eq(value, choice);
+    }
+    if (value.is_int() && choice.is_int()) {
+        const int64_t a = value.int_value(), b = choice.int_value();
+        return a == b || (*matching && std_match(a, b));
+    }
+    if (value.is_array() && choice.is_array()) {
+        const Array& a = value.array();
+        const Array& b = choice.array();
+        if (a.length() != b.length()) return false;
+        for (uint64_t i = 0; i < a.length(); ++i) {
+            const int64_t x = as_int(array_get(a, i)), y = as_int(array_get(b, i));
+            if (x != y && !(*matching && std_match(x, y))) return false;
+        }
+        return true;
+    }
+    return value_eq(value, choice);
+}
+
+Status exec_case(ExecCtx& ctx, Frame& frame, const op::Case& c) {
+    EvalResult value = eval_expr(ctx, c.expr, frame);
+    if (!value) return error_of(value);
+    for (const auto& [choices, first] : c.alts) {
+        for (const LChoice& choice : choices) {
+            bool hit = false;
+            if (const Lx* e = std::get_if<Lx>(&choice.kind)) {
+                EvalResult cv = eval_expr(ctx, *e, frame);
+                if (!cv) return error_of(cv);
+                auto m = case_value_matches(*value, *cv, c.matching);
+                if (!m) return error_of(m);
+                hit = *m;
+            } else if (const LRange* r = std::get_if<LRange>(&choice.kind)) {
+                RangeResult range = eval_range(ctx, *r, frame);
+                if (!range) return error_of(range);
+                if (value->is_int()) {
+                    const int64_t lo = range->dir == Dir::To ? range->left : range->right;
+                    const int64_t hi = range->dir == Dir::To ? range->right : range->left;
+                    hit = lo <= value->int_value() && value->int_value() <= hi;
+                }
+            } else if (std::holds_alternative<lx::OthersChoice>(choice.kind)) {
+                hit = true;
+            }
+            if (hit) {
+                frame.pc = first;
+                return cont();
+            }
+        }
+    }
+    frame.pc = c.end;
+    return cont();
+}
+
+}  // namespace
+
+Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out) {
+    WaitRequest& r = out.wait;
+    r.timeout = 0;
+    r.has_timeout = false;
+    r.has_sensitivity = false;
+    r.sensitivity = 0;
+    r.forever = w.forever;
+    if (w.timeout) {
+        int64_t fs = 0;
+        const auto* c = w.timeout->get_if<lx::Const>();
+        if (c && c->value.is_int()) {
+            fs = c->value.int_value();
+        } else {
+            EvalResult t = eval_expr(ctx, *w.timeout, frame);
+            if (!t) return error_of(t);
+            fs = discrete(*t);
+        }
+        if (fs < 0)
+            return fail(fmt::format("the timeout of a wait statement is negative: {} (LRM 10.2)",
+                                    time_text(fs)));
+        r.timeout = static_cast<uint64_t>(fs);
+        r.has_timeout = true;
+    }
+    const auto& sens = ctx.process.wait_sensitivities;
+    if (frame.code->process && w.index < sens.size() && sens[w.index].kind == 1) {
+        r.sensitivity = sens[w.index].set;
+        r.has_sensitivity = true;
+    } else if (!w.on.empty()) {
+        std::vector<kernel::SignalPart> parts;
+        for (const Lx& name : w.on) {
+            const auto* s = name.get_if<lx::Signal>();
+            if (!s || !s->r.is_signal()) return fail("waiting on this name is not supported yet");
+            const SignalRef& ref = s->r.signal();
+            if (ref.parts) {
+                for (const SignalPart& part : ref.parts->parts)
+                    parts.push_back(kernel::SignalPart::whole(part.ref->id));
+            } else {
+                parts.push_back(kernel::SignalPart::whole(ref.id));
+            }
+        }
+        r.sensitivity = kernel::intern_sensitivity(ctx.kernel, parts);
+        r.has_sensitivity = true;
+    }
+    r.condition_code = w.until ? frame.code.get() : nullptr;
+    r.condition_op = frame.pc - 1;
+    out.kind = Kind::Wait;
+    return {};
+}
+
+// The frame keeps its code for the whole step: a step never replaces the frame's code.
+Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
+    const Code* code = frame.code.get();
+    VEXA_CHECK_INDEX(frame.pc, code->ops.size(), "operation");
+    const CodeOp& op = code->ops[frame.pc];
+    if (ctx.interp.trace_ops) {
+        if (std::optional<uint32_t> pos = statement_position(op)) {
+            const std::string line = fmt::format("[op] {}\n", location_text(ctx.interp, *code, *pos));
+            VEXA_CHECK(std::fwrite(line.data(), 1, line.size(), stderr) == line.size(),
+                       "a trace line is written");
+        }
+    }
+    frame.pc += 1;
+    switch (op.tag()) {
+        case CodeOpTag::Elab:
+            return exec_elab(ctx, frame, std::get<op::Elab>(op.kind));
+        case CodeOpTag::VarAssign: {
+            const auto& a = std::get<op::VarAssign>(op.kind);
+            EvalResult v = eval_with_target(ctx, a.value, a.target, frame);
+            if (!v) return error_of(v);
+            auto r = assign_target(ctx, a.target, std::move(*v), frame);
+            if (!r) return error_of(r);
+            return cont();
+        }
+        case CodeOpTag::SigAssign:
+        case CodeOpTag::Force:
+            return fail("signal assignments are not supported yet");
+        case CodeOpTag::Jump:
+            frame.pc = std::get<op::Jump>(op.kind).to;
+            return cont();
+        case CodeOpTag::JumpIfNot: {
+            const auto& j = std::get<op::JumpIfNot>(op.kind);
+            EvalResult c = eval_expr(ctx, j.cond, frame);
+            if (!c) return error_of(c);
+            if (discrete(*c) == 0) frame.pc = j.to;
+            return cont();
+        }
+        case CodeOpTag::Wait:
+            return exec_wait(ctx, frame, std::get<op::Wait>(op.kind), out);
+        case CodeOpTag::Assert: {
+            const auto& a = std::get<op::Assert>(op.kind);
+            if (code->ieee && !ctx.interp.ieee_warnings) return cont();
+            EvalResult c = eval_expr(ctx, a.cond, frame);
+            if (!c) return error_of(c);
+            if (discrete(*c) != 0) return cont();
+            return exec_report(ctx, frame, a.report, a.severity, kernel::Severity::Error,
+                               a.cond.span.start);
+        }
+        case CodeOpTag::Report: {
+            const auto& r = std::get<op::Report>(op.kind);
+            return exec_report(ctx, frame, r.report, r.severity, kernel::Severity::Note,
+                               r.report.span.start);
+        }
+        case CodeOpTag::Case:
+            return exec_case(ctx, frame, std::get<op::Case>(op.kind));
+        case CodeOpTag::ForInit: {
+            const auto& f = std::get<op::ForInit>(op.kind);
+            RangeResult r = eval_range(ctx, f.range, frame);
+            if (!r) return error_of(r);
+            const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
+            if (empty) {
+                frame.pc = f.exit;
+                return cont();
+            }
+            VEXA_CHECK_INDEX(f.state, frame.loop_states.size(), "loop state");
+            frame.loop_states[f.state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
+            scope_set_slot(*frame.scope, f.slot, Value::of_int(r->left));
+            return cont();
+        }
+        case CodeOpTag::ForNext: {
+            const auto& f = std::get<op::ForNext>(op.kind);
+            auto r = for_next_step(frame, f.slot, f.state, f.body);
+            if (!r) return error_of(r);
+            return cont();
+        }
+        case CodeOpTag::Call:
+            out.kind = Kind::Call;
+            out.call_op = frame.pc - 1;
+            return {};
+        case CodeOpTag::Return: {
+            const auto& r = std::get<op::Return>(op.kind);
+            out.kind = Kind::Return;
+            out.value.reset();
+            if (r.value) {
+                EvalResult v = eval_expr(ctx, *r.value, frame);
+                if (!v) return error_of(v);
+                out.value = std::move(*v);
+            }
+            return {};
+        }
+        case CodeOpTag::FastFor:
+            // No fast form is built: the ordinary loop code that follows runs.
+            return cont();
+        case CodeOpTag::Psl:
+            if (std::get<op::Psl>(op.kind).directive) return fail("PSL directives are not supported yet");
+            return cont();
+        case CodeOpTag::End:
+            out.kind = Kind::End;
+            return {};
+    }
+    return cont();
+}
+
+Status step_frame_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
+    return step_inline(ctx, frame, out);
+}
+
+StepResult step_frame(ExecCtx& ctx, Frame& frame) {
+    StepOutcome out;
+    Status r = step_frame_into(ctx, frame, out);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return out;
+}
+
+StepResult exec_statement(ExecCtx& ctx, Frame& frame) {
+    StepOutcome out;
+    Status r = exec_statement_into(ctx, frame, out);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return out;
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,147 @@
+#pragma once
+// The inline fast paths of one statement step, shared by `step_frame` and the process loop so
+// that the commonest operations run without a call. Private to the interpreter's statement and
+// process modules.
+
+#include <expected>
+#include <string>
+
+#include "sim/interp/eval.h"
+#include "sim/interp/statements.h"
+#include "sim/interp/types.h"
+
+namespace vexa::sim {
+
+// A discrete value: an Int as it is, anything else through as_int.
+inline int64_t discrete(const Value& v) {
+    return v.is_int() ? v.int_value() : as_int(v);
+}
+
+inline bool is_aggregate(const Lx& e) {
+    return e.tag() == LxTag::Aggregate;
+}
+
+// A run-time error text as the step's error.
+template <class T>
+std::unexpected<std::string> error_of(std::expected<T, std::string>& r) {
+    return std::unexpected(std::move(r.error()));
+}
+
+// Whether the integer `x` lies in the static range that fitting to `t` already cached: then
+// fitting would give `x` back unchanged (`fit_to_subtype` fills the cache on first use).
+inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
+    const auto& table = interp.eval_caches.scalar_ranges;
+    if (t.value >= table.size() || !table[t.value]) return false;
+    const ScalarRangeInfo& r = *table[t.value];
+    return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+}
+
+// The wait request of a Wait operation (pc already past it).
+std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w,
+                                           StepOutcome& out);
+
+[[gnu::always_inline]] inline std::expected<void, std::string> step_inline(ExecCtx& ctx, Frame& frame,
+                                                                       StepOutcome& out) {
+    if (ctx.interp.trace_ops) [[unlikely]]
+        return exec_statement_into(ctx, frame, out);
+    const Code& code = *frame.code;
+    VEXA_DCHECK_INDEX(frame.pc, code.ops.size(), "operation");
+    const CodeOp& op = code.ops[frame.pc];
+    switch (op.tag()) {
+        case CodeOpTag::Elab: {
+            const auto& e = *std::get_if<op::Elab>(&op.kind);
+            if (!e.plain || frame.return_value || ctx.interp.has_return_identifiers) break;
+            frame.pc += 1;
+            EvalResult v = e.init ? eval_expr(ctx, *e.init, frame)
+                                  : default_value(ctx, e.plain->second, frame);
+            if (v && e.init) v = fit_to_subtype(ctx, std::move(*v), e.plain->second, frame);
+            if (!v) return error_of(v);
+            scope_set_slot(*frame.scope, e.plain->first, std::move(*v));
+            return {};
+        }
+        case CodeOpTag::VarAssign: {
+            const auto& a = *std::get_if<op::VarAssign>(&op.kind);
+            if (is_aggregate(a.value)) break;
+            if (const auto* l = a.target.get_if<lx::Local>()) {
+                const std::optional<Value>& entry = scope_slot(*frame.scope, l->slot);
+                if (!entry || !(entry->is_int() || entry->is_real())) break;
+                frame.pc += 1;
+                EvalResult v = eval_expr(ctx, a.value, frame);
+                if (!v) return error_of(v);
+                if (!v->is_int() || !fits_cached_range(ctx.interp, a.target.ty, v->int_value())) {
+                    v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
+                    if (!v) return error_of(v);
+                }
+                scope_set_slot(*frame.scope, l->slot, std::move(*v));
+                return {};
+            }
+            if (const auto* ix = a.target.get_if<lx::Index>()) {
+                const auto* l = ix->prefix->get_if<lx::Local>();
+                if (!l || ix->indexes.size() != 1) break;
+                const std::optional<Value>& entry = scope_slot(*frame.scope, l->slot);
+                if (!entry || !entry->is_array()) break;
+                frame.pc += 1;
+                EvalResult v = eval_expr(ctx, a.value, frame);
+                if (!v) return error_of(v);
+                EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
+                if (!i) return error_of(i);
+                const int64_t index = discrete(*i);
+                v = fit_to_subtype(ctx, std::move(*v), a.target.ty, frame);
+                if (!v) return error_of(v);
+                auto r = scope_store_array_element(*frame.scope, l->slot, index, std::move(*v));
+                if (!r) return error_of(r);
+                return {};
+            }
+            break;
+        }
+        case CodeOpTag::Jump:
+            frame.pc = std::get_if<op::Jump>(&op.kind)->to;
+            return {};
+        case CodeOpTag::JumpIfNot: {
+            const auto& j = *std::get_if<op::JumpIfNot>(&op.kind);
+            frame.pc += 1;
+            EvalResult c = eval_expr(ctx, j.cond, frame);
+            if (!c) return error_of(c);
+            if (discrete(*c) == 0) frame.pc = j.to;
+            return {};
+        }
+        case CodeOpTag::ForNext: {
+            const auto& f = *std::get_if<op::ForNext>(&op.kind);
+            if (f.fast) break;
+            frame.pc += 1;
+            auto r = for_next_step(frame, f.slot, f.state, f.body);
+            if (!r) return error_of(r);
+            return {};
+        }
+        case CodeOpTag::Wait: {
+            const op::Wait& w = *std::get_if<op::Wait>(&op.kind);
+            frame.pc += 1;
+            // The common wait: no signals named, no condition, a constant timeout or none.
+            const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
+            if (!w.on.empty() || w.until || (w.timeout && (!c || !c->value.is_int())) ||
+                (c && c->value.int_value() < 0))
+                return exec_wait(ctx, frame, w, out);
+            const auto& sens = ctx.process.wait_sensitivities;
+            WaitRequest& r = out.wait;
+            r.has_timeout = c != nullptr;
+            r.timeout = c ? static_cast<uint64_t>(c->value.int_value()) : 0;
+            r.has_sensitivity = code.process && w.index < sens.size() && sens[w.index].kind == 1;
+            r.sensitivity = r.has_sensitivity ? sens[w.index].set : 0;
+            r.forever = w.forever;
+            r.condition_code = nullptr;
+            r.condition_op = frame.pc - 1;
+            out.kind = StepOutcome::Kind::Wait;
+            return {};
+        }
+        case CodeOpTag::End:
+            frame.pc += 1;
+            out.kind = StepOutcome::Kind::End;
+            return {};
+        default:
+            break;
+    }
+    return exec_statement_into(ctx, frame, out);
+}
+
+
+}  // namespace vexa::sim

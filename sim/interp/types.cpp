@@ -1,0 +1,836 @@
+// Run-time subtypes: ranges, per-type range summaries and default values; fitting values to
+// subtypes and type conversions.
+
+#include "sim/interp/types.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "sim/image.h"
+#include "sim/interp/eval_caches.h"
+#include "sim/interp/eval_support.h"
+#include "sim/interp/names.h"
+#include "sim/lower.h"
+#include "sim/scalar.h"
+#include "sim/text_forms.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/static_eval.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using sema::ConstraintKind;
+using sema::Db;
+using sema::GenericTypeClass;
+using sema::TypeKind;
+
+namespace {
+
+const sema::SubtypeDef* subtype_def(const Db& db, TypeId t) {
+    return db.types[t].get_if<sema::SubtypeDef>();
+}
+
+const sema::ArrayDef* array_def(const Db& db, TypeId t) {
+    return db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
+}
+
+bool is_checkable(const Db& db, TypeId t) {
+    switch (sema::base_kind(db, t)) {
+        case TypeKind::Enumeration:
+        case TypeKind::Integer:
+        case TypeKind::UniversalInteger:
+        case TypeKind::Physical:
+            return true;
+        case TypeKind::Generic: {
+            GenericTypeClass c = sema::generic_type_class(db, t);
+            return c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer;
+        }
+        default:
+            return false;
+    }
+}
+
+bool range_is_static(const Db& db, sema::RangeId r) {
+    auto v = sema::static_range_values(db, r);
+    return v && v->first.is_static() && v->second.is_static() &&
+           sema::static_direction(db, r).has_value();
+}
+
+bool constraint_is_static(const Db& db, const sema::Constraint& c) {
+    switch (c.kind) {
+        case ConstraintKind::None:
+            return true;
+        case ConstraintKind::Range:
+            return range_is_static(db, c.range);
+        case ConstraintKind::Index:
+            for (const auto& r : c.indexes)
+                if (r && !range_is_static(db, *r)) return false;
+            return !c.element || constraint_is_static(db, *c.element);
+        case ConstraintKind::Record:
+            for (const auto& e : c.elements)
+                if (e.constraint && !constraint_is_static(db, *e.constraint)) return false;
+            return true;
+    }
+    return false;
+}
+
+// Whether every range on the subtype chain folds to the same value wherever it is evaluated.
+bool type_is_static(const Db& db, TypeId t, int depth = 32) {
+    for (; depth > 0; --depth) {
+        const sema::TypeDef& d = db.types[t];
+        if (d.kind() == TypeKind::Generic) return false;
+        const auto* s = d.get_if<sema::SubtypeDef>();
+        if (!s) return true;
+        if (!constraint_is_static(db, s->constraint)) return false;
+        t = s->parent;
+    }
+    return false;
+}
+
+bool is_null_range(const RangeValue& r) {
+    return r.dir == Dir::To ? r.left > r.right : r.left < r.right;
+}
+
+
+// The array value `v` with every element given the element default `elem`, or n copies.
+Value filled_array(const RangeValue& r, Value elem) {
+    return array_filled(r.left, r.dir, std::move(elem), range_length(r));
+}
+
+// The empty array of an unconstrained one-dimensional array type.
+EvalResult empty_array_of(ExecCtx& ctx, const sema::ArrayDef& a, Frame& frame) {
+    auto ir = type_range(ctx, a.indexes[0], frame);
+    if (!ir) return fail(std::move(ir.error()));
+    int64_t left = *ir ? (*ir)->left : 0;
+    Dir dir = *ir ? (*ir)->dir : Dir::To;
+    return array_from_bytes({}, left, dir);
+}
+
+// A new array of `elements` copies per level, built from the last range to the first; an empty
+// outer level keeps the level below as its row prototype.
+Value nested_array(std::span<const RangeValue> ranges, Value elem) {
+    Value level = std::move(elem);
+    for (size_t i = ranges.size(); i-- > 0;) {
+        const RangeValue& r = ranges[i];
+        uint64_t n = range_length(r);
+        bool inner = i + 1 == ranges.size();
+        Value next = array_filled(r.left, r.dir, level, n);
+        if (n == 0 && !inner) array_make_mut(next).row = level;
+        level = std::move(next);
+    }
+    return level;
+}
+
+// Every element made anew (each gets its own protected objects).
+EvalResult separate_elements(ExecCtx& ctx, TypeId elem_type, std::span<const RangeValue> ranges,
+                             Frame& frame) {
+    const RangeValue& r = ranges[0];
+    uint64_t n = range_length(r);
+    std::vector<Value> vals;
+    vals.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        EvalResult v = ranges.size() > 1 ? separate_elements(ctx, elem_type, ranges.subspan(1), frame)
+                                         : default_value(ctx, elem_type, frame);
+        if (!v) return v;
+        vals.push_back(std::move(*v));
+    }
+    return array_from_values(std::move(vals), r.left, r.dir);
+}
+
+std::string display_name(const Db& db, TypeId t) {
+    return sema::type_display_name(db, t);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Ranges
+
+OptRangeResult type_range(ExecCtx& ctx, TypeId t, Frame& frame) {
+    auto info = cached_scalar_range(ctx, t, frame);
+    if (!info) return fail(std::move(info.error()));
+    if (info->dir == ScalarRangeInfo::kDynamic) return eval_subtype_constraint(ctx, t, frame);
+    if (info->dir == ScalarRangeInfo::kNoRange) return std::nullopt;
+    return RangeValue{info->left, static_cast<Dir>(info->dir), info->right};
+}
+
+std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, TypeId t,
+                                                                Frame& frame) {
+    EvalCaches& caches = caches_of(ctx);
+    const uint32_t index = t.value;
+    if (index < caches.scalar_ranges.size() && caches.scalar_ranges[index])
+        return *caches.scalar_ranges[index];
+
+    const Db& db = db_of(ctx);
+    ScalarRangeInfo info;
+    if (type_is_static(db, t)) {
+        auto r = eval_subtype_constraint(ctx, t, frame);
+        if (!r) return fail(std::move(r.error()));
+        if (*r) {
+            info.left = (*r)->left;
+            info.dir = static_cast<uint8_t>((*r)->dir);
+            info.right = (*r)->right;
+        } else {
+            info.dir = ScalarRangeInfo::kNoRange;
+        }
+    } else {
+        info.dir = ScalarRangeInfo::kDynamic;
+    }
+    info.fast_dir = info.dir;
+    info.checkable = is_checkable(db, t);
+    const sema::ArrayDef* a = array_def(db, t);
+    info.is_array = a != nullptr;
+    if (info.dir == ScalarRangeInfo::kDynamic) {
+        info.fast_kind = 0;
+    } else if (a) {
+        TypeKind ek = sema::base_kind(db, a->element);
+        if (a->indexes.size() == 1 && ek != TypeKind::Array && ek != TypeKind::Record) {
+            if (info.dir == ScalarRangeInfo::kNoRange) {
+                info.fast_kind = 1;
+            } else {
+                RangeValue r{info.left, static_cast<Dir>(info.dir), info.right};
+                info.fast_kind = 2;
+                info.fast_a = info.left;
+                info.fast_b = static_cast<int64_t>(range_length(r));
+            }
+        }
+    } else if (info.checkable && info.dir != ScalarRangeInfo::kNoRange) {
+        RangeValue r{info.left, static_cast<Dir>(info.dir), info.right};
+        info.fast_kind = 3;
+        info.fast_a = range_low(r);
+        info.fast_b = range_high(r);
+    }
+
+    if (index >= caches.scalar_ranges.size())
+        caches.scalar_ranges.resize(std::max<size_t>(db.types.size(), index + 1));
+    caches.scalar_ranges[index] = info;
+    return info;
+}
+
+OptRangeResult eval_subtype_constraint(ExecCtx& ctx, TypeId t, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::TypeDef& d = db.types[t];
+    switch (d.kind()) {
+        case TypeKind::Enumeration: {
+            auto n = static_cast<int64_t>(d.as<sema::EnumerationDef>().literals.size());
+            return RangeValue{0, Dir::To, n - 1};
+        }
+        case TypeKind::Integer: {
+            const auto& i = d.as<sema::IntegerDef>();
+            return RangeValue{i.low, Dir::To, i.high};
+        }
+        case TypeKind::Physical: {
+            const auto& p = d.as<sema::PhysicalDef>();
+            return RangeValue{p.low, Dir::To, p.high};
+        }
+        case TypeKind::UniversalInteger:
+            return RangeValue{INT64_MIN, Dir::To, INT64_MAX};
+        case TypeKind::Subtype:
+            break;
+        default:
+            return std::nullopt;
+    }
+    const auto& s = d.as<sema::SubtypeDef>();
+    switch (s.constraint.kind) {
+        case ConstraintKind::None:
+            return type_range(ctx, s.parent, frame);
+        case ConstraintKind::Range: {
+            RangeResult r = scoped_constraint_range(ctx, s.constraint.range, frame);
+            if (!r) return fail(std::move(r.error()));
+            if (auto c = check_range_in_type(ctx, *r, s.parent, "range constraint", frame); !c)
+                return fail(std::move(c.error()));
+            return *r;
+        }
+        case ConstraintKind::Index: {
+            if (s.constraint.indexes.empty()) return std::nullopt;
+            if (!s.constraint.indexes[0]) return type_range(ctx, s.parent, frame);
+            RangeResult r = scoped_constraint_range(ctx, *s.constraint.indexes[0], frame);
+            if (!r) return fail(std::move(r.error()));
+            if (const sema::ArrayDef* a = array_def(db, t)) {
+                if (auto c = check_range_in_type(ctx, *r, a->indexes[0], "index constraint", frame);
+                    !c)
+                    return fail(std::move(c.error()));
+            }
+            return *r;
+        }
+        case ConstraintKind::Record:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::TypeDef& d = db.types[t];
+    if (const auto* f = d.get_if<sema::FloatingDef>()) return RealRangeValue{f->low, Dir::To, f->high};
+    const auto* s = d.get_if<sema::SubtypeDef>();
+    if (!s) return std::nullopt;
+    if (s->constraint.kind != ConstraintKind::Range) return real_type_range(ctx, s->parent, frame);
+    const sema::AnalyzedRange& r = db.exprs[s->constraint.range];
+    switch (r.kind) {
+        case sema::RangeKind::Explicit: {
+            double bounds[2];
+            sema::ExprId exprs[2] = {r.left(), r.right()};
+            for (int i = 0; i < 2; ++i) {
+                std::shared_ptr<const Lx> lx = lowered_expr(interp_of(ctx), exprs[i]);
+                EvalResult v = eval_expr(ctx, *lx, frame);
+                if (!v) return fail(std::move(v.error()));
+                bounds[i] = as_real(*v);
+            }
+            return RealRangeValue{bounds[0], r.descending() ? Dir::Downto : Dir::To, bounds[1]};
+        }
+        case sema::RangeKind::TypeRange: {
+            auto inner = real_type_range(ctx, r.type_mark(), frame);
+            if (!inner || !*inner || !r.reverse()) return inner;
+            const RealRangeValue& v = **inner;
+            return RealRangeValue{v.right, v.dir == Dir::To ? Dir::Downto : Dir::To, v.left};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+namespace {
+// The subtype entry of `t` when it is a plain or array-constrained subtype: none for base types
+// and range- or record-constrained subtypes, which have no index ranges of their own.
+const sema::SubtypeDef* index_subtype(const Db& db, TypeId t) {
+    const auto* s = subtype_def(db, t);
+    if (!s || s->constraint.kind == ConstraintKind::Range ||
+        s->constraint.kind == ConstraintKind::Record)
+        return nullptr;
+    return s;
+}
+}  // namespace
+
+RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
+    const auto* s = index_subtype(db_of(ctx), t);
+    if (!s) return std::vector<RangeValue>{};
+    if (s->constraint.kind == ConstraintKind::None) return array_index_ranges(ctx, s->parent, frame);
+    return eval_index_constraint_ranges(ctx, s->constraint, false, frame);
+}
+
+RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
+    const auto* s = index_subtype(db_of(ctx), t);
+    if (!s) return std::vector<RangeValue>{};
+    if (s->constraint.kind == ConstraintKind::None || !s->constraint.element)
+        return element_index_ranges(ctx, s->parent, frame);
+    return eval_index_constraint_ranges(ctx, *s->constraint.element, true, frame);
+}
+
+RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
+                                          bool skip_open, Frame& frame) {
+    std::vector<RangeValue> out;
+    if (c.kind != ConstraintKind::Index) return out;
+    for (const auto& entry : c.indexes) {
+        if (!entry) {
+            if (skip_open) continue;
+            break;
+        }
+        RangeResult r = scoped_constraint_range(ctx, *entry, frame);
+        if (!r) return fail(std::move(r.error()));
+        out.push_back(*r);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default values
+
+namespace {
+EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Frame& frame);
+}
+
+EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame) {
+    EvalCaches& caches = caches_of(ctx);
+    if (const Value* v = caches.default_values.find(t)) return *v;
+    const Db& db = db_of(ctx);
+
+    EvalResult result = [&]() -> EvalResult {
+        if (const auto* s = subtype_def(db, t)) {
+            const sema::Constraint& c = s->constraint;
+            if (c.kind == ConstraintKind::Record || (c.kind == ConstraintKind::Index && c.element))
+                return default_under(ctx, s->parent, c, frame);
+        }
+        const TypeId base = sema::base_type(db, t);
+        const sema::TypeDef& bd = db.types[base];
+        switch (bd.kind()) {
+            case TypeKind::Floating:
+            case TypeKind::UniversalReal: {
+                auto r = real_type_range(ctx, t, frame);
+                if (!r) return fail(std::move(r.error()));
+                return Value::of_real(*r ? (*r)->left : 0.0);
+            }
+            case TypeKind::Array: {
+                const auto& a = bd.as<sema::ArrayDef>();
+                if (a.indexes.size() == 1) {
+                    auto tr = type_range(ctx, t, frame);
+                    if (!tr) return fail(std::move(tr.error()));
+                    if (!*tr) return empty_array_of(ctx, a, frame);
+                    const RangeValue ranges[1] = {**tr};
+                    if (holds_protected_type(ctx, a.element))
+                        return separate_elements(ctx, a.element, ranges, frame);
+                    const sema::Constraint* ec = nullptr;
+                    for (TypeId u = t; !ec;) {
+                        const auto* us = subtype_def(db, u);
+                        if (!us) break;
+                        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
+                            ec = us->constraint.element.get();
+                        u = us->parent;
+                    }
+                    EvalResult elem = ec ? default_under(ctx, a.element, *ec, frame)
+                                         : default_value(ctx, a.element, frame);
+                    if (!elem) return elem;
+                    return filled_array(**tr, std::move(*elem));
+                }
+                auto rs = array_index_ranges(ctx, t, frame);
+                if (!rs) return fail(std::move(rs.error()));
+                if (rs->size() < a.indexes.size()) return empty_array_of(ctx, a, frame);
+                if (holds_protected_type(ctx, a.element))
+                    return separate_elements(ctx, a.element, *rs, frame);
+                EvalResult elem = default_value(ctx, a.element, frame);
+                if (!elem) return elem;
+                return nested_array(*rs, std::move(*elem));
+            }
+            case TypeKind::Record: {
+                const auto& r = bd.as<sema::RecordDef>();
+                std::vector<Value> fields;
+                fields.reserve(r.elements.size());
+                for (const sema::RecordElement& e : r.elements) {
+                    EvalResult v = default_value(ctx, e.type, frame);
+                    if (!v) return v;
+                    fields.push_back(std::move(*v));
+                }
+                return Value::record(std::move(fields));
+            }
+            case TypeKind::Access:
+                return Value::access(std::nullopt);
+            case TypeKind::Protected:
+                return fail(fmt::format("objects of the protected type {} are not supported yet",
+                                        display_name(db, t)));
+            default: {
+                auto r = type_range(ctx, t, frame);
+                if (!r) return fail(std::move(r.error()));
+                return Value::of_int(*r ? (*r)->left : 0);
+            }
+        }
+    }();
+    if (result && type_is_static(db, t)) caches.default_values[t] = *result;
+    return result;
+}
+
+namespace {
+
+// The default of `t` under the constraint `c` (an array constraint with its element constraint,
+// or a record constraint).
+EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Frame& frame) {
+    const Db& db = db_of(ctx);
+    if (c.kind == ConstraintKind::Record) {
+        EvalResult v = default_value(ctx, t, frame);
+        if (!v) return v;
+        if (!v->is_record()) return fail("a record constraint on a type that is not a record");
+        const auto* rec = db.types[sema::base_type(db, t)].get_if<sema::RecordDef>();
+        if (!rec) return v;
+        Value out = std::move(*v);
+        for (const auto& e : c.elements) {
+            if (e.position >= rec->elements.size() || !e.constraint) continue;
+            EvalResult ev = default_under(ctx, rec->elements[e.position].type, *e.constraint, frame);
+            if (!ev) return ev;
+            record_make_mut(out)[e.position] = std::move(*ev);
+        }
+        return out;
+    }
+    const sema::ArrayDef* a = array_def(db, t);
+    if (c.kind != ConstraintKind::Index || !a) return default_value(ctx, t, frame);
+    std::vector<RangeValue> ranges;
+    if (c.indexes.empty() || (c.indexes.size() == 1 && !c.indexes[0])) {
+        auto tr = type_range(ctx, t, frame);
+        if (!tr) return fail(std::move(tr.error()));
+        if (!*tr) return empty_array_of(ctx, *a, frame);
+        ranges.push_back(**tr);
+    } else {
+        std::optional<std::vector<RangeValue>> own;
+        for (size_t i = 0; i < c.indexes.size(); ++i) {
+            if (c.indexes[i]) {
+                RangeResult r = scoped_constraint_range(ctx, *c.indexes[i], frame);
+                if (!r) return fail(std::move(r.error()));
+                ranges.push_back(*r);
+                continue;
+            }
+            if (!own) {
+                auto rs = array_index_ranges(ctx, t, frame);
+                if (!rs) return fail(std::move(rs.error()));
+                own = std::move(*rs);
+            }
+            if (i >= own->size()) return default_value(ctx, t, frame);
+            ranges.push_back((*own)[i]);
+        }
+    }
+    // The element constraint of the constraint, else the one nearest to t on its chain.
+    const sema::Constraint* ec = c.element ? c.element.get() : nullptr;
+    for (TypeId u = t; !ec;) {
+        const auto* us = subtype_def(db, u);
+        if (!us) break;
+        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
+            ec = us->constraint.element.get();
+        u = us->parent;
+    }
+    if (ranges.size() == 1 && holds_protected_type(ctx, a->element))
+        return separate_elements(ctx, a->element, ranges, frame);
+    EvalResult elem = ec ? default_under(ctx, a->element, *ec, frame)
+                         : default_value(ctx, a->element, frame);
+    if (!elem) return elem;
+    return nested_array(ranges, std::move(*elem));
+}
+
+}  // namespace
+
+EvalResult build_default_value(ExecCtx& ctx, TypeId t, std::span<const TypeId> cs, Frame& frame) {
+    if (cs.empty()) return default_value(ctx, t, frame);
+    const auto* last = subtype_def(db_of(ctx), cs.back());
+    if (!last) return default_value(ctx, t, frame);
+    return default_under(ctx, t, last->constraint, frame);
+}
+
+bool holds_protected_type(ExecCtx& ctx, TypeId t) {
+    const Db& db = db_of(ctx);
+    for (int depth = 0; depth < 64; ++depth) {
+        const sema::TypeDef& d = db.types[sema::base_type(db, t)];
+        if (const auto* a = d.get_if<sema::ArrayDef>()) {
+            t = a->element;
+            continue;
+        }
+        if (const auto* r = d.get_if<sema::RecordDef>()) {
+            for (const auto& e : r->elements)
+                if (holds_protected_type(ctx, e.type)) return true;
+            return false;
+        }
+        return d.kind() == TypeKind::Protected;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fitting
+
+namespace {
+
+std::string out_of_range_int(const Db& db, TypeId t, int64_t v, int64_t low, int64_t high) {
+    std::string image = value_image(db, t, Value::of_int(v));
+    if (image.empty() || image == "?") image = fmt::format("at position {}", v);
+    return fmt::format("value {} is out of the range of subtype {} ({} to {})", image,
+                       display_name(db, t), low, high);
+}
+
+EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& info,
+                     Frame& frame) {
+    const Db& db = db_of(ctx);
+    if (info.fast_kind == 1) return v;
+    if (info.fast_kind == 2 && static_cast<int64_t>(as_array(v).length()) == info.fast_b)
+        return with_array_bounds(v, info.fast_a, static_cast<Dir>(info.fast_dir));
+    std::optional<RangeValue> r;
+    if (info.is_array) {
+        if (info.dir == ScalarRangeInfo::kDynamic) {
+            auto tr = type_range(ctx, t, frame);
+            if (!tr) return fail(std::move(tr.error()));
+            r = *tr;
+        } else if (info.dir != ScalarRangeInfo::kNoRange) {
+            r = RangeValue{info.left, static_cast<Dir>(info.dir), info.right};
+        }
+        if (r) {
+            uint64_t n = range_length(*r);
+            if (n != as_array(v).length())
+                return fail(fmt::format("length mismatch: a value of length {} for subtype {} of "
+                                        "length {}",
+                                        as_array(v).length(), display_name(db, t), n));
+            const sema::ArrayDef* a = array_def(db, t);
+            if (a && a->indexes.size() >= 2) {
+                if (auto c = check_array_lengths(ctx, v, t, frame); !c)
+                    return fail(std::move(c.error()));
+            }
+        }
+    }
+    const sema::ArrayDef* a = array_def(db, t);
+    if (a && a->indexes.size() == 1) {
+        const Array& arr = as_array(v);
+        if (!arr.elems.is_bytes() && arr.length() > 0 && arr.elems.vals[0].is_array()) {
+            auto er = element_index_ranges(ctx, t, frame);
+            if (!er) return fail(std::move(er.error()));
+            if (er->size() == 1) {
+                const RangeValue& e = (*er)[0];
+                EvalResult rows = conform_rows(std::move(v), range_length(e), e.left, e.dir);
+                if (!rows) return rows;
+                v = std::move(*rows);
+            }
+        }
+    }
+    if (r) return with_array_bounds(v, r->left, r->dir);
+    return v;
+}
+
+}  // namespace
+
+EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
+    // An integer inside a static scalar range: two comparisons.
+    if (v.is_int()) {
+        const auto& ranges = caches_of(ctx).scalar_ranges;
+        if (t.value < ranges.size() && ranges[t.value]) {
+            const ScalarRangeInfo& known = *ranges[t.value];
+            if (known.fast_kind == 3 && v.int_value() >= known.fast_a &&
+                v.int_value() <= known.fast_b)
+                return v;
+        }
+    }
+    auto info = cached_scalar_range(ctx, t, frame);
+    if (!info) return fail(std::move(info.error()));
+    switch (v.tag()) {
+        case ValueTag::Int: {
+            const int64_t x = v.int_value();
+            if (info->fast_kind == 3 && x >= info->fast_a && x <= info->fast_b) return v;
+            if (!info->checkable) return v;
+            std::optional<RangeValue> r;
+            if (info->dir == ScalarRangeInfo::kDynamic) {
+                auto e = eval_subtype_constraint(ctx, t, frame);
+                if (!e) return fail(std::move(e.error()));
+                r = *e;
+            } else if (info->dir != ScalarRangeInfo::kNoRange) {
+                r = RangeValue{info->left, static_cast<Dir>(info->dir), info->right};
+            }
+            if (!r) return v;
+            const int64_t low = range_low(*r), high = range_high(*r);
+            if (x >= low && x <= high) return v;
+            return fail(out_of_range_int(db_of(ctx), t, x, low, high));
+        }
+        case ValueTag::Real: {
+            auto rr = real_type_range(ctx, t, frame);
+            if (!rr) return fail(std::move(rr.error()));
+            if (!*rr) return v;
+            const double x = v.real_value();
+            const RealRangeValue& r = **rr;
+            const double low = r.dir == Dir::To ? r.left : r.right;
+            const double high = r.dir == Dir::To ? r.right : r.left;
+            if (low > x || high < x)
+                return fail(fmt::format("value {} is out of the range of subtype {} ({} to {})",
+                                        format_real_digits(x, 6), display_name(db_of(ctx), t),
+                                        format_real_digits(low, 6), format_real_digits(high, 6)));
+            return v;
+        }
+        case ValueTag::Array:
+            return fit_array(ctx, std::move(v), t, *info, frame);
+        case ValueTag::Record: {
+            const Db& db = db_of(ctx);
+            // Record constraints from the one nearest the base to t itself.
+            std::vector<TypeId> chain;
+            for (TypeId u = t;;) {
+                const auto* s = subtype_def(db, u);
+                if (!s) break;
+                if (s->constraint.kind == ConstraintKind::Record) chain.push_back(u);
+                u = s->parent;
+            }
+            for (size_t i = chain.size(); i-- > 0;) {
+                EvalResult r =
+                    apply_constraint(ctx, std::move(v), t, subtype_def(db, chain[i])->constraint, frame);
+                if (!r) return r;
+                v = std::move(*r);
+            }
+            return v;
+        }
+        default:
+            // Access lengths of designated objects are checked where the heap is kept.
+            return v;
+    }
+}
+
+CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame) {
+    auto rs = array_index_ranges(ctx, t, frame);
+    if (!rs) return fail(std::move(rs.error()));
+    Value c = v;
+    uint32_t d = 1;
+    for (const RangeValue& r : *rs) {
+        if (!c.is_array()) return {};
+        uint64_t n = range_length(r);
+        if (n != as_array(c).length())
+            return fail(fmt::format("length mismatch: a value of length {} in dimension {} for "
+                                    "subtype {} of length {}",
+                                    as_array(c).length(), d, display_name(db_of(ctx), t), n));
+        if (is_null_range(r)) return {};
+        Value next = array_get(c, 0);
+        c = std::move(next);
+        ++d;
+    }
+    return {};
+}
+
+EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
+                            Frame& frame) {
+    const Db& db = db_of(ctx);
+    if (c.kind == ConstraintKind::Index && v.is_array()) {
+        if (!c.indexes.empty() && c.indexes[0]) {
+            RangeResult r = scoped_constraint_range(ctx, *c.indexes[0], frame);
+            if (!r) return fail(std::move(r.error()));
+            uint64_t n = range_length(*r);
+            if (n != as_array(v).length())
+                return fail(fmt::format("length mismatch: a value of length {} for an element of "
+                                        "length {}",
+                                        as_array(v).length(), n));
+            v = with_array_bounds(v, r->left, r->dir);
+        }
+        const sema::ArrayDef* a = array_def(db, t);
+        if (c.element && a && !as_array(v).elems.is_bytes()) {
+            const Array& arr = as_array(v);
+            std::vector<Value> elems;
+            elems.reserve(arr.length());
+            for (uint64_t i = 0; i < arr.length(); ++i) {
+                EvalResult e = apply_constraint(ctx, array_get(arr, i), a->element, *c.element, frame);
+                if (!e) return e;
+                elems.push_back(std::move(*e));
+            }
+            return array_from_values(std::move(elems), arr.left, arr.dir);
+        }
+        return v;
+    }
+    if (c.kind == ConstraintKind::Record && v.is_record()) {
+        const auto* rec = db.types[sema::base_type(db, t)].get_if<sema::RecordDef>();
+        if (!rec) return v;
+        for (const auto& e : c.elements) {
+            if (e.position >= rec->elements.size() || !e.constraint) continue;
+            Value elem = v.fields()[e.position];
+            EvalResult r = apply_constraint(ctx, std::move(elem), rec->elements[e.position].type,
+                                            *e.constraint, frame);
+            if (!r) return r;
+            record_make_mut(v)[e.position] = std::move(*r);
+        }
+        return v;
+    }
+    return v;
+}
+
+CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
+                                std::string_view what, Frame& frame) {
+    if (is_null_range(r)) return {};
+    const Db& db = db_of(ctx);
+    switch (sema::base_kind(db, t)) {
+        case TypeKind::Enumeration:
+        case TypeKind::Integer:
+        case TypeKind::UniversalInteger:
+        case TypeKind::Physical:
+            break;
+        case TypeKind::Generic: {
+            GenericTypeClass c = sema::generic_type_class(db, t);
+            if (c != GenericTypeClass::Discrete && c != GenericTypeClass::Integer) return {};
+            break;
+        }
+        default:
+            return {};
+    }
+    auto tr = type_range(ctx, t, frame);
+    if (!tr) return fail(std::move(tr.error()));
+    if (!*tr) return {};
+    const int64_t low = range_low(**tr), high = range_high(**tr);
+    for (int64_t b : {r.left, r.right})
+        if (b < low || b > high)
+            return fail(fmt::format("value {} of the {} is outside {}'s range {} to {} (LRM 5.2.1)",
+                                    b, what, display_name(db, t), low, high));
+    return {};
+}
+
+EvalResult conform_to_type(ExecCtx& ctx, TypeId t, const Value& v, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const sema::TypeDef& bd = db.types[sema::base_type(db, t)];
+    if (const auto* a = bd.get_if<sema::ArrayDef>(); a && v.is_array()) {
+        struct Shape {
+            ExecCtx& ctx;
+            Frame& frame;
+            EvalResult operator()(TypeId elem, size_t k, const Value& x) {
+                const Array& arr = as_array(x);
+                std::vector<Value> out;
+                out.reserve(arr.length());
+                for (uint64_t i = 0; i < arr.length(); ++i) {
+                    Value e = array_get(arr, i);
+                    EvalResult r = k >= 2 && e.is_array() ? (*this)(elem, k - 1, e)
+                                                          : conform_to_type(ctx, elem, e, frame);
+                    if (!r) return r;
+                    out.push_back(std::move(*r));
+                }
+                return array_from_values(std::move(out), arr.left, arr.dir);
+            }
+        };
+        return Shape{ctx, frame}(a->element, a->indexes.size(), v);
+    }
+    if (const auto* r = bd.get_if<sema::RecordDef>(); r && v.is_record()) {
+        const auto& fields = v.fields();
+        size_t n = std::min(fields.size(), r->elements.size());
+        std::vector<Value> out;
+        out.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            EvalResult e = conform_to_type(ctx, r->elements[i].type, fields[i], frame);
+            if (!e) return e;
+            out.push_back(std::move(*e));
+        }
+        return Value::record(std::move(out));
+    }
+    return default_value(ctx, t, frame);
+}
+
+EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& frame) {
+    const Db& db = db_of(ctx);
+    const TypeId to_base = sema::base_type(db, to);
+    const TypeId from_base = sema::base_type(db, from);
+    if (sema::is_integer_class_type(db, to_base) && sema::is_floating_class_type(db, from_base))
+        return fit_to_subtype(ctx, Value::of_int(real_to_int_round(as_real(v))), to, frame);
+    if (sema::is_floating_class_type(db, to_base)) return Value::of_real(as_real(v));
+    const sema::TypeDef& td = db.types[to_base];
+    const sema::TypeDef& fd = db.types[from_base];
+    if (td.kind() == TypeKind::Record && fd.kind() == TypeKind::Record && v.is_record()) {
+        const auto& te = td.as<sema::RecordDef>().elements;
+        const auto& fe = fd.as<sema::RecordDef>().elements;
+        std::vector<Value> out;
+        out.reserve(te.size());
+        for (const sema::RecordElement& e : te) {
+            auto it = std::find_if(fe.begin(), fe.end(),
+                                   [&](const sema::RecordElement& f) { return f.name == e.name; });
+            if (it == fe.end()) return fail("a record conversion needs elements of the same names");
+            size_t pos = static_cast<size_t>(it - fe.begin());
+            EvalResult c = convert_value(ctx, v.fields()[pos], it->type, e.type, frame);
+            if (!c) return c;
+            out.push_back(std::move(*c));
+        }
+        return Value::record(std::move(out));
+    }
+    if (const auto* ta = td.get_if<sema::ArrayDef>(); ta && v.is_array()) {
+        const auto* fa = fd.get_if<sema::ArrayDef>();
+        if (fa && sema::base_type(db, fa->element) != sema::base_type(db, ta->element)) {
+            const Array& arr = as_array(v);
+            std::vector<Value> out;
+            out.reserve(arr.length());
+            for (uint64_t i = 0; i < arr.length(); ++i) {
+                EvalResult c = convert_value(ctx, array_get(arr, i), fa->element, ta->element, frame);
+                if (!c) return c;
+                out.push_back(std::move(*c));
+            }
+            return fit_to_subtype(ctx, array_from_values(std::move(out), arr.left, arr.dir), to,
+                                  frame);
+        }
+        const Array& arr = as_array(v);
+        if (arr.length() > 0) {
+            auto tr = type_range(ctx, to, frame);
+            if (!tr) return fail(std::move(tr.error()));
+            if (!*tr) {
+                auto ir = type_range(ctx, ta->indexes[0], frame);
+                if (!ir) return fail(std::move(ir.error()));
+                if (*ir) {
+                    const int64_t low = range_low(**ir), high = range_high(**ir);
+                    for (int64_t b : {arr.left, arr.right()})
+                        if (b < low || b > high)
+                            return fail(fmt::format("index {} of the value converted to {} is "
+                                                    "outside its index range {} to {}",
+                                                    b, display_name(db, to), low, high));
+                }
+            }
+        }
+        return fit_to_subtype(ctx, std::move(v), to, frame);
+    }
+    return fit_to_subtype(ctx, std::move(v), to, frame);
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,82 @@
+#pragma once
+// Run-time subtypes: ranges of scalar and array subtypes evaluated in a frame, the per-type
+// range summaries (`ScalarRangeInfo`), default values; and the fitting of values to subtypes
+// (range and length checks, implicit subtype conversion) and type conversions.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/interp/eval.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+struct Constraint;
+}
+
+namespace vexa::sim {
+
+// The summary of a subtype's range kept per TypeId.
+struct ScalarRangeInfo {
+    // 0 nothing special; 1 a one-dimensional array of non-composite elements without a static
+    // index range; 2 the same with a static index range; 3 a checkable scalar with a static range.
+    uint8_t fast_kind = 0;
+    uint8_t fast_dir = 0;
+    int64_t fast_a = 0;  // 3: low bound; 2: left bound of the index range
+    int64_t fast_b = 0;  // 3: high bound; 2: number of elements
+    int64_t left = 0;
+    // 0 To, 1 Downto, 2 no range, 255 not static: evaluated in the frame at each use.
+    uint8_t dir = 2;
+    int64_t right = 0;
+    bool checkable = false;  // enumeration, integer or physical: values are range checked
+    bool is_array = false;
+
+    static constexpr uint8_t kNoRange = 2;
+    static constexpr uint8_t kDynamic = 255;
+};
+
+// A discrete range, none for a type without a range, or an error.
+using OptRangeResult = std::expected<std::optional<RangeValue>, std::string>;
+using OptRealRangeResult = std::expected<std::optional<RealRangeValue>, std::string>;
+using RangesResult = std::expected<std::vector<RangeValue>, std::string>;
+using CheckResult = std::expected<void, std::string>;
+
+// The range of a scalar subtype, or the first index range of an array subtype.
+OptRangeResult type_range(ExecCtx& ctx, TypeId t, Frame& frame);
+std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, TypeId t,
+                                                                Frame& frame);
+OptRangeResult eval_subtype_constraint(ExecCtx& ctx, TypeId t, Frame& frame);
+OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame);
+// The index ranges of an array subtype, up to its first open index.
+RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
+// The index ranges an array subtype imposes on its elements.
+RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
+// The ranges of an index constraint in order: an open entry ends the list, or is skipped with
+// `skip_open`; nothing for a constraint of another kind.
+RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
+                                          bool skip_open, Frame& frame);
+
+// The implicit initial value of an object of subtype `t`.
+EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame);
+// The default of `t` under the constraining subtypes `cs`, outermost first.
+EvalResult build_default_value(ExecCtx& ctx, TypeId t, std::span<const TypeId> cs, Frame& frame);
+bool holds_protected_type(ExecCtx& ctx, TypeId t);
+
+// `v` tested against subtype `t` and given the index bounds of a constrained array subtype.
+EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
+CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
+EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
+                            Frame& frame);
+// Whether the bounds of a non-null `r` lie in `t`'s range; `what` names the constraint.
+CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
+                                std::string_view what, Frame& frame);
+// A default value of `t` shaped like `v`.
+EvalResult conform_to_type(ExecCtx& ctx, TypeId t, const Value& v, Frame& frame);
+// The VHDL type conversion of `v` from type `from` to type `to`.
+EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& frame);
+
+}  // namespace vexa::sim
