@@ -79,10 +79,9 @@ EvalResult eval_str(ExecCtx& ctx, const Lx& e, const lx::Str& s, Frame& frame) {
     return v;
 }
 
-// The element of an array at one VHDL index.
-EvalResult index_once(Value prefix, const Value& index) {
-    if (!prefix.is_array())
-        VEXA_CHECK(false, fmt::format("expected an array value, found {}", debug_text(prefix)));
+// The element of an array at one VHDL index; the prefix is an array by construction.
+EvalResult index_once(const Value& prefix, const Value& index) {
+    (void)as_array(prefix);
     return index_array(prefix, as_int(index));
 }
 
@@ -142,14 +141,14 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
         if (slot && slot->is_array()) return index_array(*slot, as_int(*i));
         EvalResult p = eval_expr(ctx, prefix, frame);
         if (!p) return p;
-        return index_once(std::move(*p), *i);
+        return index_once(*p, *i);
     }
     EvalResult v = eval_expr(ctx, prefix, frame);
     if (!v) return v;
     for (const Lx& ix : x.indexes) {
         EvalResult i = eval_expr(ctx, ix, frame);
         if (!i) return i;
-        EvalResult next = index_once(std::move(*v), *i);
+        EvalResult next = index_once(*v, *i);
         if (!next) return next;
         v = std::move(next);
     }

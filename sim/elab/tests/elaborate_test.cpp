@@ -291,6 +291,29 @@ end architecture;
     EXPECT_TRUE(lines[3].ends_with("note: elsif")) << lines[3];
 }
 
+// The entity's statements are elaborated before the architecture's, in the same scope.
+TEST(Elaborate, EntityStatementsComeFirst) {
+    ElabResult r = elab(R"(
+entity e is
+  generic (n : integer := 1);
+begin
+  ep: process begin report "entity " & integer'image(n); wait; end process;
+end entity;
+architecture a of e is
+begin
+  ap: process begin report "architecture"; wait; end process;
+end architecture;
+)",
+                        "e");
+    ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
+    ASSERT_EQ(r->process_models.size(), 2u);
+    EXPECT_EQ(r->process_models[0].name, "/e/ep");
+    EXPECT_EQ(r->process_models[1].name, "/e/ap");
+    std::vector<std::string> lines = run_reports(*r);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("note: entity 1")) << lines[0];
+}
+
 // A sensitivity list without signals runs its process once; so do the equivalent processes of
 // concurrent statements that read no signal.
 TEST(Elaborate, EmptySensitivityListRunsOnce) {

@@ -121,7 +121,11 @@ protected:
     std::shared_ptr<sema::Design> design_;
     Rc<Interp> interp_;
     kernel::KernelState kernel_;
-    ProcessInfo process_{.name = "test"};
+    ProcessInfo process_ = [] {
+        ProcessInfo p;
+        p.name = "test";
+        return p;
+    }();
     Rc<DeclScope> scope_ = new_instance_scope({}, "/t/p");
     Rc<Code> code_;
     std::unique_ptr<Frame> frame_;

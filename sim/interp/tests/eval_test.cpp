@@ -93,7 +93,8 @@ TEST_F(EvalTest, ConcatenationTakesTheIndexSubtypeBounds) {
         "variable s : string(1 to 5) := \"hello\"; variable e : string(5 to 4);\n"
         "variable bv : bit_vector(7 downto 0) := x\"0F\"; variable w : bit_vector(0 to 9);\n"
         "variable n : integer := 6;\n"
-        "constant ss : string := s & s; constant ee : string := e & e;",
+        "constant ss : string := s & s; constant ee : string := e & e;\n"
+        "constant bb : bit_vector := bv & bv;",
         {
             {"report s & \", sum is \" & integer'image(n);", "hello, sum is 6"},
             {"report \"ab\" & 'c' & \"d\";", "abcd"},
@@ -101,6 +102,8 @@ TEST_F(EvalTest, ConcatenationTakesTheIndexSubtypeBounds) {
             {"w := bv & \"11\";", "\"0000111111\""},
             {"report integer'image(ss'left) & integer'image(ss'length);", "110"},
             {"report integer'image(ee'left) & \" \" & integer'image(ee'length);", "5 0"},
+            {"report integer'image(bb'left) & boolean'image(bb'ascending) & integer'image(bb'length);",
+             "0true16"},
         });
 }
 
