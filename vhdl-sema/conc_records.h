@@ -26,6 +26,7 @@ struct MapAssociation {
     std::vector<AggregateElement> elements;   // a formal associated in parts, one by one
     std::vector<bool> element_inertial;       // per grouped element
     bool inertial = false;
+    Span span;  // the association element (the first one of a formal associated in parts)
 };
 
 struct ConcStmt;

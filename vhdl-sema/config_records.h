@@ -62,6 +62,7 @@ struct InstanceBinding {
     std::shared_ptr<const BlockConfiguration> block_configuration;  // component configurations
     std::optional<BindingNode> binding_node;
     std::vector<ConcurrentPart> vunit_parts;  // one per verification unit bound, in order
+    Span span;  // the specification or component configuration in its source
 };
 
 // One item of a block configuration: a nested block configuration or a component

@@ -321,6 +321,23 @@ std::optional<ConcStmt> analyze_case_generate(Analyzer& a, const NodeRef& stmt) 
             if (auto l = first_child_of_kind(c, NodeKind::Label)) pending_label = label_token_text(*l);
             choices = analyze_choices(a, c, a.db.exprs[*selector].ty);
             if (!choices) return std::nullopt;
+            for (const Choice& ch : *choices) {
+                bool not_static = false;
+                if (ch.kind == ChoiceKind::Expr) {
+                    not_static = expr_not_static(a, ch.expr(), false);
+                } else if (ch.kind == ChoiceKind::Range) {
+                    const AnalyzedRange& r = a.db.exprs[ch.range()];
+                    not_static = r.kind == RangeKind::Explicit &&
+                                 (expr_not_static(a, r.left(), false) ||
+                                  expr_not_static(a, r.right(), false));
+                }
+                if (!not_static) continue;
+                diag_at_node(a, c, Rule::WrongKind,
+                             "the choices of a case generate statement must be globally static: "
+                             "no signals, variables or impure function calls",
+                             std::nullopt, "11.8");
+                return std::nullopt;
+            }
             break;
         case NodeKind::GenerateBody: {
             first_label = false;

@@ -358,6 +358,7 @@ std::optional<ConfigurationItem> analyze_component_binding(Analyzer& a, const No
     }
 
     InstanceBinding rec;
+    rec.span = node_span(item.tree(), item.index());
     for (auto it = words.begin(); it != colon; ++it)
         if (*it != ",") rec.instances.labels.push_back(*it);
     if (rec.instances.labels.size() == 1 && rec.instances.labels[0] == "all") {
@@ -473,15 +474,22 @@ void check_config_spec_placement(Analyzer& a, const NodeRef& body, const Concurr
     std::vector<std::string> configured;
     for (const auto& s : *specs) {
         if (s->instances.kind != InstanceListKind::Labels) continue;
+        // Each fault is reported at the specification.
+        auto report = [&](Rule rule, std::string message, const char* lrm) {
+            if (s->span.end > s->span.start)
+                diag_at_span(a, s->span, rule, std::move(message), std::nullopt, lrm);
+            else
+                diag_at_node(a, body, rule, std::move(message), std::nullopt, lrm);
+        };
         for (const std::string& l : s->instances.labels) {
             auto same = [&](const std::string& x) { return ascii_iequal(x, l); };
             if (std::any_of(labels.begin(), labels.end(), same)) {
                 if (std::any_of(configured.begin(), configured.end(), same))
-                    diag_at_node(a, body, Rule::Redeclaration,
-                                 fmt::format("instance `{}` has more than one configuration "
-                                             "specification",
-                                             l),
-                                 std::nullopt, "7.3.1");
+                    report(Rule::Redeclaration,
+                           fmt::format("instance `{}` has more than one configuration "
+                                       "specification",
+                                       l),
+                           "7.3.1");
                 configured.push_back(l);
                 auto c = std::find_if(components.begin(), components.end(),
                                       [&](const auto& x) { return ascii_iequal(x.first, l); });
@@ -492,24 +500,24 @@ void check_config_spec_placement(Analyzer& a, const NodeRef& body, const Concurr
                                                           }))
                     continue;
                 if (c == components.end())
-                    diag_at_node(a, body, Rule::WrongKind,
-                                 fmt::format("instance `{}` is not an instance of a component, so "
-                                             "a configuration specification cannot bind it",
-                                             l),
-                                 std::nullopt, "7.3.1");
+                    report(Rule::WrongKind,
+                           fmt::format("instance `{}` is not an instance of a component, so "
+                                       "a configuration specification cannot bind it",
+                                       l),
+                           "7.3.1");
                 else if (!ascii_iequal(c->second, s->component))
-                    diag_at_node(a, body, Rule::WrongKind,
-                                 fmt::format("instance `{}` is an instance of component `{}`, not "
-                                             "`{}`",
-                                             l, c->second, s->component),
-                                 std::nullopt, "7.3.1");
+                    report(Rule::WrongKind,
+                           fmt::format("instance `{}` is an instance of component `{}`, not "
+                                       "`{}`",
+                                       l, c->second, s->component),
+                           "7.3.1");
                 continue;
             }
-            diag_at_node(a, body, Rule::Misplaced,
-                         fmt::format("the configuration specification for `{}` is not in the "
-                                     "declarative part of the block that holds instance `{}`",
-                                     l, l),
-                         std::nullopt, "7.1");
+            report(Rule::Misplaced,
+                   fmt::format("the configuration specification for `{}` is not in the "
+                               "declarative part of the block that holds instance `{}`",
+                               l, l),
+                   "7.1");
         }
     }
 }

@@ -1,5 +1,9 @@
 #include "vhdl-sema/analyze/decl_support.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -51,6 +55,37 @@ std::optional<SignalKind> declared_signal_kind(const NodeRef& decl, ObjectClass 
     if (own_token(decl, TokenKind::KwBus)) return SignalKind::Bus;
     if (own_token(decl, TokenKind::KwRegister)) return SignalKind::Register;
     return std::nullopt;
+}
+
+namespace {
+
+bool resolved_subtype(const Db& db, TypeId t, uint32_t depth) {
+    if (depth > 16) return true;
+    for (TypeId u = t;;) {
+        const SubtypeDef* s = db.types[u].get_if<SubtypeDef>();
+        if (!s) break;
+        if (s->resolution) return true;
+        u = s->parent;
+    }
+    const TypeDef& b = db.types[base_type(db, t)];
+    if (const ArrayDef* arr = b.get_if<ArrayDef>()) return resolved_subtype(db, arr->element, depth + 1);
+    if (const RecordDef* rec = b.get_if<RecordDef>())
+        return !rec->elements.empty() &&
+               std::all_of(rec->elements.begin(), rec->elements.end(), [&](const RecordElement& e) {
+                   return resolved_subtype(db, e.type, depth + 1);
+               });
+    return b.kind() == TypeKind::Generic;
+}
+
+}  // namespace
+
+void check_guarded_subtype(Analyzer& a, const NodeRef& decl, TypeId type) {
+    if (resolved_subtype(a.db, type, 0)) return;
+    diag_at_node(a, decl, Rule::WrongKind,
+                 fmt::format("a guarded signal (`bus` or `register`) needs a resolved subtype, and "
+                             "{} is not one",
+                             type_display_name(a.db, type)),
+                 "declare it with a resolved subtype, or drop `bus` / `register`", "6.4.2.3");
 }
 
 std::optional<Symbol> formal_designator(Db& db, const NodeRef& formal) {

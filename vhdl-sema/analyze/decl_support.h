@@ -19,6 +19,9 @@ bool in_library_named(const Analyzer& a, std::string_view name);
 std::optional<uint32_t> own_token(const NodeRef& node, syntax::TokenKind kind);
 // `bus` or `register` written in a signal declaration; none for other objects.
 std::optional<SignalKind> declared_signal_kind(const NodeRef& decl, ObjectClass cls);
+// Reports, at `decl`, a guarded signal whose subtype has no resolution function (nor resolved
+// scalar subelements).
+void check_guarded_subtype(Analyzer& a, const NodeRef& decl, TypeId type);
 // The first child of either kind.
 std::optional<NodeRef> first_name_child(const NodeRef& node);
 // The base type when it is a protected type.

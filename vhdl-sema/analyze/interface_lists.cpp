@@ -95,6 +95,8 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
                      std::vector<DeclId>& out, std::optional<std::pair<DeclId, bool>> view) {
     Db& db = a.db;
     std::optional<SignalKind> signal_kind = declared_signal_kind(decl, cls);
+    // (`bus` on a parameter is refused on its own.)
+    if (signal_kind && kind == InterfaceKind::Port) check_guarded_subtype(a, decl, type);
     for (uint32_t tok : identifier_tokens(decl)) {
         Symbol name = intern_identifier(db, decl.token_text(tok));
         Span span = token_span_of(decl, tok);

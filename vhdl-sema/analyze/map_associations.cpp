@@ -146,6 +146,7 @@ struct MapAnalysis {
             if (has_record(formal)) return true;
             MapAssociation m;
             m.formal = formal;
+            m.span = node_span(element.tree(), element.index());
             std::vector<AssociationRecord> group;
             for (const AssociationRecord& g : records)
                 if (g.named && g.formal == r.formal && g.partial && g.actual) {
@@ -164,6 +165,7 @@ struct MapAnalysis {
         MapAssociation m;
         m.formal = formal;
         m.inertial = r.inertial;
+        m.span = node_span(element.tree(), element.index());
         if (!r.actual || is_open_text(*r.actual)) report_without_actual(a, element, formal);
         if (r.actual && !is_open_text(*r.actual)) {
             const ObjectData* port = signal_port(db, formal);
@@ -222,6 +224,7 @@ struct MapAnalysis {
         TypeId ftype = formal_type_or_universal(db, *formal);
         MapAssociation m;
         m.formal = *formal;
+        m.span = node_span(element.tree(), element.index());
         std::optional<TypeId> conversion_type;
         if (port && port->mode == Mode::Inout && r.actual &&
             r.actual->kind() == NodeKind::CallOrIndexName &&
@@ -258,6 +261,19 @@ struct MapAnalysis {
             std::optional<ExprId> act = analyze_expr(a, *r.actual, Expectation{db.exprs[*conv].ty});
             if (!act) return false;
             m.actual = *act;
+            // An inout port also takes the actual's value, unconverted.
+            TypeId at = db.exprs[*act].ty;
+            if (port && port->mode == Mode::Inout && at.valid() &&
+                base_type(db, at) != base_type(db, ftype)) {
+                diag_at_node(
+                    a, element, Rule::Association,
+                    fmt::format("port `{}` of mode inout is converted in the formal part "
+                                "only: the actual, of type {}, also flows into the port, "
+                                "of type {}",
+                                name, type_display_name(db, at), type_display_name(db, ftype)),
+                    "convert the actual too, with a conversion to the port's type", "6.5.7.1");
+                return false;
+            }
         }
         const ObjectData* obj = db.decls[*formal].get_if<ObjectData>();
         if (obj && obj->mode != Mode::In && base_kind(db, obj->type) == TypeKind::Array &&
@@ -518,6 +534,14 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
     auto list = analyze_map_associations(a, node, ports, {});
     if (!list) return std::nullopt;
     Db& db = a.db;
+    // Each fault is reported at its association element.
+    auto report = [&](const MapAssociation& m, Rule rule, std::string message,
+                      std::optional<std::string> help, const char* lrm) {
+        if (m.span.end > m.span.start)
+            diag_at_span(a, m.span, rule, std::move(message), std::move(help), lrm);
+        else
+            diag_at_node(a, node, rule, std::move(message), std::move(help), lrm);
+    };
     for (const MapAssociation& m : *list) {
         const ObjectData* formal = signal_port(db, m.formal);
         if (!formal || !m.actual) continue;
@@ -526,39 +550,54 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
         if (formal->mode != Mode::In && formal->mode != Mode::Linkage && !m.actual_conversion &&
             m.elements.empty() &&
             (names_constant(db, *m.actual) || !names_an_object(db, *m.actual)))
-            diag_at_node(a, node, Rule::Association,
-                         fmt::format("the actual of port `{}` of mode {} is a signal name or "
-                                     "`open`, not {}",
-                                     db.text(db.decls[m.formal].name), mode_name(formal->mode),
-                                     names_constant(db, *m.actual) ? "a constant" : "a value"),
-                         std::nullopt, "6.5.6.3");
+            report(m, Rule::Association,
+                   fmt::format("the actual of port `{}` of mode {} is a signal name or "
+                               "`open`, not {}",
+                               db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                               names_constant(db, *m.actual) ? "a constant" : "a value"),
+                   std::nullopt, "6.5.6.3");
         if ((formal->mode == Mode::Out || formal->mode == Mode::Buffer) && !m.actual_conversion &&
             m.elements.empty() && converts_a_name(db, *m.actual))
-            diag_at_node(a, node, Rule::Association,
-                         fmt::format("port `{}` of mode {} gives its value to the actual: the "
-                                     "actual cannot be a conversion",
-                                     db.text(db.decls[m.formal].name), mode_name(formal->mode)),
-                         fmt::format("convert in the formal part instead: `conversion({}) => ...`",
-                                     db.text(db.decls[m.formal].name)),
-                         "6.5.7.1");
+            report(m, Rule::Association,
+                   fmt::format("port `{}` of mode {} gives its value to the actual: the "
+                               "actual cannot be a conversion",
+                               db.text(db.decls[m.formal].name), mode_name(formal->mode)),
+                   fmt::format("convert in the formal part instead: `conversion({}) => ...`",
+                               db.text(db.decls[m.formal].name)),
+                   "6.5.7.1");
+        if (formal->mode == Mode::Inout && !m.actual_conversion && !m.formal_conversion &&
+            m.elements.empty() && converts_a_name(db, *m.actual)) {
+            // The port's value flows back into the actual's operand, unconverted.
+            const AnalyzedExpr& c = db.exprs[*m.actual];
+            ExprId operand =
+                c.kind == AnalyzedExprKind::Convert ? c.operand() : db.exprs.args(*m.actual)[0];
+            TypeId ot = db.exprs[operand].ty;
+            if (ot.valid() && base_type(db, ot) != base_type(db, formal->type))
+                report(m, Rule::Association,
+                       fmt::format("port `{}` of mode inout is converted in the actual part "
+                                   "only: the port also gives its value to the actual, of type {}",
+                                   db.text(db.decls[m.formal].name), type_display_name(db, ot)),
+                       "convert in the formal part too, with a conversion to the actual's type",
+                       "6.5.7.1");
+        }
         if (actual && !mode_allowed(a.version, formal->mode, actual->mode))
-            diag_at_node(a, node, Rule::Association,
-                         fmt::format("port `{}` of mode {} cannot be associated with a port of "
-                                     "mode {}",
-                                     db.text(db.decls[m.formal].name), mode_name(formal->mode),
-                                     mode_name(actual->mode)),
-                         std::nullopt, "6.5.6.3");
+            report(m, Rule::Association,
+                   fmt::format("port `{}` of mode {} cannot be associated with a port of "
+                               "mode {}",
+                               db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                               mode_name(actual->mode)),
+                   std::nullopt, "6.5.6.3");
         if (actual && !db.port_views.get(m.formal))
             for (Mode mode : {Mode::In, Mode::Out, Mode::Inout, Mode::Buffer}) {
                 if (mode_allowed(a.version, formal->mode, mode)) continue;
                 auto element = view_element_of_mode(db, *m.actual, mode);
                 if (!element) continue;
-                diag_at_node(a, node, Rule::Association,
-                             fmt::format("port `{}` of mode {} cannot be associated with `{}` of "
-                                         "mode {}",
-                                         db.text(db.decls[m.formal].name), mode_name(formal->mode),
-                                         element->name, mode_name(mode)),
-                             std::nullopt, "6.5.6.3");
+                report(m, Rule::Association,
+                       fmt::format("port `{}` of mode {} cannot be associated with `{}` of "
+                                   "mode {}",
+                                   db.text(db.decls[m.formal].name), mode_name(formal->mode),
+                                   element->name, mode_name(mode)),
+                       std::nullopt, "6.5.6.3");
                 break;
             }
     }
@@ -570,17 +609,17 @@ std::optional<std::vector<MapAssociation>> check_port_actual(Analyzer& a, const 
             if (e.kind == AnalyzedExprKind::Name)
                 if (const ObjectData* o = db.decls[e.decl()].get_if<ObjectData>();
                     o && (o->cls == ObjectClass::Variable || o->cls == ObjectClass::SharedVariable))
-                    diag_at_node(a, node, Rule::Association,
-                                 fmt::format("the actual of signal port `{}` must be a signal, "
-                                             "not a variable",
-                                             name),
-                                 std::nullopt, "6.5.6.3");
+                    report(m, Rule::Association,
+                           fmt::format("the actual of signal port `{}` must be a signal, "
+                                       "not a variable",
+                                       name),
+                           std::nullopt, "6.5.6.3");
             if (!static_actual_form(a, *m.actual))
-                diag_at_node(a, node, Rule::Association,
-                             fmt::format("before VHDL-2008 the actual of port `{}` is a static "
-                                         "signal name or a globally static expression",
-                                         name),
-                             std::nullopt, "6.5.6.3");
+                report(m, Rule::Association,
+                       fmt::format("before VHDL-2008 the actual of port `{}` is a static "
+                                   "signal name or a globally static expression",
+                                   name),
+                       std::nullopt, "6.5.6.3");
         }
     }
     return list;

@@ -14,9 +14,11 @@
 #include "vhdl-sema/analyze/interface_lists.h"
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/selected_names.h"
+#include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/subprograms.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -152,6 +154,18 @@ void analyze_disconnection_specification(Analyzer& a, const NodeRef& spec) {
     if (!time) return;
     auto value = analyze_expr(a, children[2], Expectation{*time});
     if (!value) return;
+    if (expr_not_static(a, *value, false)) {
+        diag_at_node(a, children[2], Rule::WrongKind,
+                     "the time of a disconnection specification is a static expression",
+                     std::nullopt, "7.4");
+        return;
+    }
+    if (StaticValue v = eval_static(db, *value); v.is_int() && v.as_int() < 0) {
+        diag_at_node(a, children[2], Rule::Range,
+                     "the time of a disconnection specification is not negative", std::nullopt,
+                     "7.4");
+        return;
+    }
     std::vector<uint32_t> tokens = node_own_tokens(signals);
     const auto& toks = signals.tree().tokens;
     if (tokens.size() == 1 &&
@@ -229,9 +243,37 @@ std::optional<ViewIndication> resolve_mode_view_indication(Analyzer& a, const No
     if (!name) return std::nullopt;
     auto view = resolve_view_name(a, *name);
     if (!view) return std::nullopt;
-    ViewIndication out{view->first, view->second, a.db.decls[view->first].as<ViewData>().record_type};
-    if (subtype)
-        if (auto t = analyze_subtype_indication(a, *subtype)) out.subtype = *t;
+    const Db& db = a.db;
+    TypeId record = db.decls[view->first].as<ViewData>().record_type;
+    ViewIndication out{view->first, view->second, record};
+    if (!subtype) return out;
+    auto t = analyze_subtype_indication(a, *subtype);
+    if (!t) return out;
+    // `view (v) of t` is for an array of the view's record type, `view v of t` for that type.
+    bool array_form = name->kind() == NodeKind::ParenExpr;
+    TypeId given = *t;
+    if (array_form) {
+        const ArrayDef* arr = db.types[base_type(db, *t)].get_if<ArrayDef>();
+        if (!arr) {
+            diag_at_node(a, *subtype, Rule::TypeMismatch,
+                         fmt::format("a mode view in parentheses is for an array of {}, and {} is "
+                                     "not an array type",
+                                     type_display_name(db, record), type_display_name(db, *t)),
+                         "write `view v of ...` for a record", "6.5.2");
+            return std::nullopt;
+        }
+        given = arr->element;
+    }
+    if (base_type(db, given) != base_type(db, record)) {
+        diag_at_node(a, *subtype, Rule::TypeMismatch,
+                     fmt::format("mode view `{}` is of type {}, and the {} here is {}",
+                                 db.text(db.decls[view->first].name), type_display_name(db, record),
+                                 array_form ? "element type" : "subtype",
+                                 type_display_name(db, given)),
+                     std::nullopt, "6.5.2");
+        return std::nullopt;
+    }
+    out.subtype = *t;
     return out;
 }
 
@@ -251,14 +293,32 @@ std::optional<DeclId> analyze_mode_view_declaration(Analyzer& a, const NodeRef& 
                      std::nullopt, "6.5.2");
         return std::nullopt;
     }
+    for (TypeId t = *record;;) {
+        const SubtypeDef* sub = db.types[t].get_if<SubtypeDef>();
+        if (!sub) break;
+        if (sub->resolution && !sub->resolution->is_element()) {
+            diag_at_node(a, *ind, Rule::WrongKind,
+                         fmt::format("a mode view is of an unresolved record subtype, and {} is "
+                                     "resolved",
+                                     type_display_name(db, *record)),
+                         std::nullopt, "6.5.2");
+            return std::nullopt;
+        }
+        t = sub->parent;
+    }
     std::vector<RecordElement> elements = def->elements;
     ViewData view{*record, {}, false};
     for (NodeRef element : decl.children()) {
         if (element.kind() != NodeKind::ModeViewElement) continue;
         ViewElement mode;
+        // An element view: the record type it is of, and whether it is for an array of it.
+        std::optional<std::pair<TypeId, bool>> element_view;
         if (auto vi = first_child_of_kind(element, NodeKind::ModeViewIndication)) {
             auto nested = resolve_mode_view_indication(a, *vi);
             if (!nested) return std::nullopt;
+            auto vname = nth_child(*vi, 0);
+            element_view = std::pair{db.decls[nested->view].as<ViewData>().record_type,
+                                     vname && vname->kind() == NodeKind::ParenExpr};
             mode.kind = ViewElementKind::View;
             mode.view = nested->view;
             mode.converse = nested->converse;
@@ -283,7 +343,23 @@ std::optional<DeclId> analyze_mode_view_declaration(Analyzer& a, const NodeRef& 
         for (uint32_t t : identifier_tokens(element)) {
             Symbol name = intern_identifier(db, element.token_text(t));
             bool known = false;
-            for (const RecordElement& e : elements) known = known || e.name == name;
+            for (const RecordElement& e : elements) {
+                if (e.name != name) continue;
+                known = true;
+                if (!element_view) continue;
+                TypeId et = e.type;
+                if (element_view->second)
+                    if (const ArrayDef* arr = db.types[base_type(db, et)].get_if<ArrayDef>())
+                        et = arr->element;
+                if (base_type(db, et) != base_type(db, element_view->first))
+                    diag_at_node(a, element, Rule::TypeMismatch,
+                                 fmt::format("element `{}` is of type {}, and its mode view is "
+                                             "for {}{}",
+                                             db.text(name), type_display_name(db, e.type),
+                                             element_view->second ? "an array of " : "",
+                                             type_display_name(db, element_view->first)),
+                                 std::nullopt, "6.5.2");
+            }
             if (!known) {
                 diag_at_node(a, element, Rule::Undeclared,
                              fmt::format("`{}` has no element `{}`", type_display_name(db, *record),

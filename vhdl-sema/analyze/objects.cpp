@@ -304,6 +304,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     if (cls == ObjectClass::File) open_info = file_open_information(a, decl);
 
     std::optional<SignalKind> signal_kind = declared_signal_kind(decl, cls);
+    if (signal_kind) check_guarded_subtype(a, *ind, type);
 
     std::vector<DeclId> out;
     for (uint32_t tok : identifier_tokens(decl)) {

@@ -567,6 +567,14 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
             for (DeclId d : db.regions[*r].lookup(name)) {
                 auto* slot = db.generic_subprograms.get(d);
                 if (!slot || !*slot || (*slot)->body_tree) continue;
+                if (const auto* written = db.spec_tokens.get(d);
+                    written && *written != scan_decl_tokens(spec) && !in_builtin_library(a))
+                    diag_at_node(a, spec, Rule::TypeMismatch,
+                                 fmt::format("the body of `{}` does not repeat its declaration's "
+                                             "specification",
+                                             db.text(name)),
+                                 "write the generic and parameter lists as the declaration does",
+                                 "4.10");
                 GenericSubprogramTemplate& t = **slot;
                 t.body_tree = a.file_tree;
                 t.body_node = node.index();
@@ -628,6 +636,7 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
         t->body_region = enclosing;
     }
     db.generic_subprograms.insert_or_assign(d, std::move(t));
+    if (!is_body) db.spec_tokens.insert_or_assign(d, scan_decl_tokens(spec));
     // A header with a generic map makes the subprogram an instance at once.
     std::optional<NodeRef> map = first_child_of_kind(spec, NodeKind::GenericMap);
     if (!map) map = first_child_of_kind(node, NodeKind::GenericMap);

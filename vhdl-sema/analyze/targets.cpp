@@ -207,6 +207,13 @@ std::optional<ExprId> analyze_assignment_target(Analyzer& a, const NodeRef& targ
     }
     auto e = analyze_expr(a, target, Expectation{});
     if (!e) return std::nullopt;
+    if (a.db.exprs[*e].kind == AnalyzedExprKind::Convert) {
+        diag_at_node(a, target, Rule::AssignmentTarget,
+                     "a type conversion is not a name, so it cannot be a target",
+                     "assign the name itself, converting the value instead",
+                     section_of(is_variable));
+        return std::nullopt;
+    }
     if (!check_assignment_target(a, target, *e, is_variable)) return std::nullopt;
     return e;
 }

@@ -336,6 +336,7 @@ std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const Node
                      std::nullopt, "5.3.3.1");
     RecordDef rec;
     bool failed = false;  // the other elements are still analysed, for their errors
+    std::vector<std::pair<NodeRef, TypeId>> written;  // each element declaration's subtype
     for (const NodeRef& e : elements) {
         auto ind = first_child_of_kind(e, NodeKind::SubtypeIndication);
         auto t = ind ? analyze_subtype_indication(a, *ind) : std::nullopt;
@@ -343,6 +344,7 @@ std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const Node
             failed = true;
             continue;
         }
+        written.emplace_back(e, *t);
         if (a.version < VhdlVersion::Vhdl2008 && !is_fully_constrained(db, *t))
             diag_at_node(a, e, Rule::WrongKind,
                          fmt::format("before VHDL-2008 a record element's subtype is constrained, "
@@ -365,12 +367,21 @@ std::optional<DeclId> record_type(Analyzer& a, const TypeContext& cx, const Node
     for (const RecordElement& e : rec.elements) collect_element_classes(db, e.type, 0, classes);
     size_t protected_count = 0, file_count = 0;
     for (auto [p, f] : classes) protected_count += p, file_count += f;
-    if (a.version < VhdlVersion::Vhdl2019 && (protected_count || file_count))
-        diag_at_node(a, decl_node, Rule::WrongKind,
-                     fmt::format("before VHDL-2019 type `{}` cannot have elements of file or "
-                                 "protected types",
-                                 db.text(cx.name)),
-                     std::nullopt, "5.3.1");
+    if (a.version < VhdlVersion::Vhdl2019 && (protected_count || file_count)) {
+        // Reported at each element that holds one; the mix rule below adds nothing then.
+        for (const auto& [e, t] : written) {
+            std::vector<std::pair<bool, bool>> own;
+            collect_element_classes(db, t, 0, own);
+            if (std::none_of(own.begin(), own.end(), [](auto c) { return c.first || c.second; }))
+                continue;
+            diag_at_node(a, e, Rule::WrongKind,
+                         fmt::format("before VHDL-2019 type `{}` cannot have elements of file or "
+                                     "protected types ({})",
+                                     db.text(cx.name), type_display_name(db, t)),
+                         std::nullopt, "5.3.1");
+        }
+        protected_count = file_count = 0;
+    }
     for (auto [count, word] : {std::pair{protected_count, "protected"}, std::pair{file_count, "file"}})
         if (count > 0 && count < classes.size())
             diag_at_node(a, decl_node, Rule::WrongKind,

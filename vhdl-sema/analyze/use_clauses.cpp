@@ -109,6 +109,14 @@ std::optional<UseEntry> analyze_use_clause(Analyzer& a, const NodeRef& node) {
     }
     case DeclKind::Package: {
         RegionId region = pd.as<PackageData>().region;
+        if (db.generic_packages.contains(*prefix)) {
+            diag_at_node(a, *prefix_node, Rule::WrongKind,
+                         fmt::format("`{}` is an uninstantiated package: a use clause cannot name "
+                                     "its declarations",
+                                     db.text(pd.name)),
+                         "instantiate it (`package p is new ...`) and use the instance", "12.4");
+            return std::nullopt;
+        }
         if (all) return UseEntry::of_region(region);
         Symbol suffix = intern_identifier(db, node.token_text(suffix_token));
         auto names = db.regions[region].lookup(suffix);

@@ -439,8 +439,8 @@ TEST(BuiltinPackages, EveryPackageInADesignOfEachVersion) {
         "use ieee.std_logic_unsigned.all; use ieee.std_logic_signed.all;\n"
         "use ieee.std_logic_misc.all;\n";
     const std::string since_2008 =
-        "library ieee;\nuse ieee.fixed_float_types.all; use ieee.fixed_generic_pkg.all;\n"
-        "use ieee.fixed_pkg.all; use ieee.float_generic_pkg.all; use ieee.float_pkg.all;\n"
+        "library ieee;\nuse ieee.fixed_float_types.all; use ieee.fixed_generic_pkg;\n"
+        "use ieee.fixed_pkg.all; use ieee.float_generic_pkg; use ieee.float_pkg.all;\n"
         "use ieee.numeric_std_unsigned.all; use ieee.numeric_bit_unsigned.all;\n";
     const std::string contexts = "context ieee.ieee_std_context;\ncontext ieee.ieee_bit_context;\n";
     const std::string unit = "entity e is end;\n";

@@ -153,7 +153,7 @@ const DiagCase kDiagCases[] = {
     {"SpecificationForAnInstanceInANestedBlock",
      top("  for u3 : adder use entity work.adder;\n  for all : adder use open;\n",
          "  b : block begin\n    u3 : adder port map (x, y, z);\n  end block;\n"),
-     {"t.vhd:2:1: error[misplaced] the configuration specification for `u3` is not in the "
+     {"t.vhd:5:3: error[misplaced] the configuration specification for `u3` is not in the "
       "declarative part of the block that holds instance `u3` [LRM 7.1]"}},
     {"SpecificationForAnInstanceWithErrors",
      top("  for u9 : adder use open;\n", "  u9 : adder port map (nosuch, y, z);\n"),
@@ -248,7 +248,7 @@ TEST(Configurations, InstanceListsAndComponentNames) {
         {"U1, u2 : Adder", InstanceListKind::Labels, {"u1", "u2"}, {}},
         // `all` among labels is a label, and no instance has it.
         {"all, u1 : adder", InstanceListKind::Labels, {"all", "u1"},
-         {"t.vhd:2:1: error[misplaced] the configuration specification for `all` is not in the "
+         {"t.vhd:5:3: error[misplaced] the configuration specification for `all` is not in the "
           "declarative part of the block that holds instance `all` [LRM 7.1]"}},
         {"ALL : adder", InstanceListKind::All, {}, {}},
         {"others : work.adder", InstanceListKind::Others, {}, {}},

@@ -69,7 +69,7 @@ const Row kRows[] = {
       "14:5: error[association] the actual of parameter `x` must be a variable [LRM 4.2.2.2]",
       "19:5: error[association] `n` is of mode in, so it cannot be the actual of `x`, which is of mode out [LRM 6.5.2]",
       "23:5: error[association] `i` is of mode in, so it cannot be the actual of `x`, which is of mode out [LRM 6.5.2]",
-      "26:25: error[association] the actual of port `b` of mode inout is a signal name or `open`, not a value [LRM 6.5.6.3]",
+      "26:35: error[association] the actual of port `b` of mode inout is a signal name or `open`, not a value [LRM 6.5.6.3]",
       "32:5: error[association] the actual of parameter `x` must be a variable [LRM 4.2.2.2]",
       "33:9: error[association] parameter `x` has no default, so its actual cannot be `open` [LRM 9.3.4]",
       "34:5: error[association] the actual of signal parameter `x` is a static signal name, without a conversion [LRM 4.2.2.3]"}},
@@ -118,7 +118,7 @@ const Row kRows[] = {
       "13:10: error[wrong-kind] `'driving` of In port `i` cannot be read [LRM 6.5.2]"}},
     {"association_forms.vhd", V::Vhdl2008,
      {
-      "12:25: error[association] port `o` of mode out gives its value to the actual: the actual cannot be a conversion (help: convert in the formal part instead: `conversion(o) => ...`) [LRM 6.5.7.1]",
+      "12:43: error[association] port `o` of mode out gives its value to the actual: the actual cannot be a conversion (help: convert in the formal part instead: `conversion(o) => ...`) [LRM 6.5.7.1]",
       "13:43: error[association] `o` is converted in the formal part, so its actual cannot be `open` (help: write `o => open` without the conversion) [LRM 6.5.7.1]",
       "14:43: error[association] a positional association cannot follow a named one (help: name the formal of this actual too) [LRM 6.5.7.1]"}},
     {"configuration_library.vhd", V::Vhdl2008,
@@ -126,9 +126,9 @@ const Row kRows[] = {
       "3:22: error[undeclared] no entity `nosuchlib.leaf` was analyzed into this library to configure [LRM 3.4.1]"}},
     {"configuration_specs.vhd", V::Vhdl2008,
      {
-      "4:1: error[wrong-kind] instance `u1` is an instance of component `c1`, not `c2` [LRM 7.3.1]",
-      "4:1: error[redeclaration] instance `u2` has more than one configuration specification [LRM 7.3.1]",
-      "4:1: error[misplaced] the configuration specification for `b1` is not in the declarative part of the block that holds instance `b1` [LRM 7.1]"}},
+      "7:3: error[wrong-kind] instance `u1` is an instance of component `c1`, not `c2` [LRM 7.3.1]",
+      "9:3: error[redeclaration] instance `u2` has more than one configuration specification [LRM 7.3.1]",
+      "10:3: error[misplaced] the configuration specification for `b1` is not in the declarative part of the block that holds instance `b1` [LRM 7.1]"}},
     {"case_rules.vhd", V::Vhdl2008,
      {
       "8:12: error[wrong-kind] the expression of a case generate statement must be globally static: no signals, variables or impure function calls [LRM 11.8]",
@@ -172,6 +172,33 @@ const Row kRows[] = {
      {
       "17:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]",
       "18:12: error[wrong-kind] the choices of a case statement must be locally static: no generics, signals, variables, deferred constants, user function calls, TIME literals or path names [LRM 9.4.2]"}},
+    {"inout_conversions.vhd", V::Vhdl2008,
+     {
+      "25:44: error[association] port `b` of mode inout is converted in the actual part only: the port also gives its value to the actual, of type INTEGER (help: convert in the formal part too, with a conversion to the actual's type) [LRM 6.5.7.1]",
+      "26:44: error[association] port `b` of mode inout is converted in the formal part only: the actual, of type INTEGER, also flows into the port, of type BIT_VECTOR (help: convert the actual too, with a conversion to the port's type) [LRM 6.5.7.1]"}},
+    {"guarded_signals.vhd", V::Vhdl2008,
+     {
+      "12:23: error[wrong-kind] a guarded signal (`bus` or `register`) needs a resolved subtype, and BIT is not one (help: declare it with a resolved subtype, or drop `bus` / `register`) [LRM 6.4.2.3]",
+      "14:17: error[wrong-kind] a guarded signal (`bus` or `register`) needs a resolved subtype, and BIT_VECTOR is not one (help: declare it with a resolved subtype, or drop `bus` / `register`) [LRM 6.4.2.3]",
+      "16:32: error[wrong-kind] the time of a disconnection specification is a static expression [LRM 7.4]",
+      "21:5: error[assignment-target] a type conversion is not a name, so it cannot be a target (help: assign the name itself, converting the value instead) [LRM 10.5.2.1]"}},
+    {"use_generic_package.vhd", V::Vhdl2008,
+     {
+      "10:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]",
+      "11:5: error[wrong-kind] `gp` is an uninstantiated package: a use clause cannot name its declarations (help: instantiate it (`package p is new ...`) and use the instance) [LRM 12.4]"}},
+    {"mode_views_19.vhd", V::Vhdl2019,
+     {
+      "23:25: error[wrong-kind] a mode view is of an unresolved record subtype, and RESOLVED_REC is resolved [LRM 6.5.2]",
+      "33:5: error[type-mismatch] element `many` is of type OTHER, and its mode view is for an array of REC [LRM 6.5.2]",
+      "40:30: error[type-mismatch] a mode view in parentheses is for an array of REC, and REC is not an array type (help: write `view v of ...` for a record) [LRM 6.5.2]",
+      "41:28: error[type-mismatch] mode view `master` is of type REC, and the subtype here is OTHER [LRM 6.5.2]"}},
+    {"generic_body_conformance.vhd", V::Vhdl2008,
+     {
+      "9:3: error[type-mismatch] the body of `renamed` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]",
+      "13:3: error[type-mismatch] the body of `retyped` does not repeat its declaration's specification (help: write the generic and parameter lists as the declaration does) [LRM 4.10]"}},
+    {"case_generate_choices.vhd", V::Vhdl2008,
+     {
+      "11:10: error[wrong-kind] the choices of a case generate statement must be globally static: no signals, variables or impure function calls [LRM 11.8]"}},
 };
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) {

@@ -243,7 +243,8 @@ TEST(ObjectDeclarations, SideRecords) {
     testing::AnalysisHarness h(syntax::VhdlVersion::Vhdl2019);
     h.add("d.vhd",
           "use std.textio.all;\npackage p is\n  file f : text open read_mode is \"in.txt\";\n  "
-          "file g : text;\n  signal b : bit bus;\n  signal r : bit register;\n  type rec is record "
+          "file g : text;\n  function res(v : bit_vector) return bit; signal b : res bit bus;\n  signal r : "
+          "res bit register;\n  type rec is record "
           "x, y : bit; end record;\n  view v of rec is\n    x : in;\n    y : out;\n  end "
           "view;\nend package;\nuse work.p.all;\nentity e is\n  port (s : view v);\nend entity;",
           "work", syntax::VhdlVersion::Vhdl2019);

@@ -64,12 +64,12 @@ const MapCase kMapCases[] = {
      {"t.vhd:20:31: error[association] this actual has no formal: the unit has 4 formals (help: "
       "remove the extra actuals, or name the formals they belong to) [LRM 6.5.7]"}},
     {"InFromOutPortBefore2008", k02, "  u : c port map (i => po, o => t, io => pio, b => pb);\n",
-     {"t.vhd:20:9: error[association] port `i` of mode in cannot be associated with a port of "
+     {"t.vhd:20:19: error[association] port `i` of mode in cannot be associated with a port of "
       "mode out [LRM 6.5.6.3]"}},
     {"InFromOutPortIn2008", k08, "  u : c port map (i => po, o => t, io => pio, b => pb);\n",
      {}},
     {"InoutFromBufferIn1993", k93, "  u : c port map (i => pi, o => po, io => pb, b => pb);\n",
-     {"t.vhd:20:9: error[association] port `io` of mode inout cannot be associated with a port "
+     {"t.vhd:20:37: error[association] port `io` of mode inout cannot be associated with a port "
       "of mode buffer [LRM 6.5.6.3]"}},
     {"InoutFromBufferIn2002", k02, "  u : c port map (i => pi, o => po, io => pb, b => pb);\n",
      {}},
@@ -91,7 +91,7 @@ const MapCase kMapCases[] = {
                            "=> w(7 downto 4), iv => w);\n",
      {}},
     {"NonStaticActualBefore2008", k02, "  u : c port map (i => w(n));\n",
-     {"t.vhd:20:9: error[association] before VHDL-2008 the actual of port `i` is a static signal "
+     {"t.vhd:20:19: error[association] before VHDL-2008 the actual of port `i` is a static signal "
       "name or a globally static expression [LRM 6.5.6.3]"}},
     {"NonStaticActualIn2008", k08, "  u : c port map (i => w(n));\n", {}},
     {"OpenActual", k08, "  u : c port map (i => s, o => OPEN);\n", {}},

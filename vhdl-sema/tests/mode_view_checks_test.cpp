@@ -84,9 +84,9 @@ architecture a of e is begin
   u3 : entity work.sub port map (i => s.sub.x, q => m.sub.y);
 end architecture;
 )",
-         {"t.vhd:18:24: error[association] port `q` of mode out cannot be associated with "
+         {"t.vhd:18:48: error[association] port `q` of mode out cannot be associated with "
           "`s.valid` of mode in",
-          "t.vhd:19:24: error[association] port `q` of mode out cannot be associated with "
+          "t.vhd:19:48: error[association] port `q` of mode out cannot be associated with "
           "`m.sub.y` of mode in"}},
     };
     for (const Case& c : cases) testing::check_fragment_case(c, VhdlVersion::Vhdl2019, kViews);

@@ -341,7 +341,7 @@ architecture a of e is
   type pair is record x, y : bit; end record;
   signal s, t : bit;
   signal r : pair;
-  signal g : bit bus;
+  function res(v : bit_vector) return bit is begin return v(0); end; signal g : res bit bus;
   signal v2 : bit_vector(0 to 1);
 begin
   process

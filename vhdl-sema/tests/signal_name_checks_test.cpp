@@ -29,14 +29,14 @@ begin
   u3 : entity work.sub port map (i => s, q => cv(0), r => s, b => g);
 end architecture;
 )",
-         {"t.vhd:12:24: error[association] the actual of port `q` of mode out is a signal name or "
+         {"t.vhd:12:42: error[association] the actual of port `q` of mode out is a signal name or "
           "`open`, not a constant",
-          "t.vhd:13:24: error[association] the actual of port `r` of mode inout is a signal name or "
+          "t.vhd:13:50: error[association] the actual of port `r` of mode inout is a signal name or "
           "`open`, not a constant",
-          "t.vhd:13:24: error[association] the actual of port `b` of mode buffer is a signal name or "
+          "t.vhd:13:84: error[association] the actual of port `b` of mode buffer is a signal name or "
           "`open`, not a constant",
-          "t.vhd:14:24: error[association] the actual of port `q` of mode out",
-          "t.vhd:14:24: error[association] the actual of port `b` of mode buffer"}},
+          "t.vhd:14:42: error[association] the actual of port `q` of mode out",
+          "t.vhd:14:62: error[association] the actual of port `b` of mode buffer"}},
         {"signals_aliases_and_open_pass", R"(
 entity top is end entity;
 architecture a of top is

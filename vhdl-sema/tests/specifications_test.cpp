@@ -163,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"5:3: no-match: no visible subprogram matches the profile of generic "
                   "subprogram `\"<\"` (help: the actual needs the same parameter and result types "
                   "as the formal)"}},
-        DeclCase{"package p is\n  signal s : bit bus;\n  signal t : bit;\n  signal u : integer "
-                 "register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
+        DeclCase{"package p is\n  function res(v : bit_vector) return bit; signal s : res bit bus;\n  "
+                 "signal t : bit;\n  function resi(v : integer_vector) return integer; signal u : "
+                 "resi integer register;\n  disconnect s : bit after 1 ns;\n  disconnect t : bit after 1 "
                  "ns;\n  disconnect u : bit after 1 ns;\n  disconnect others : bit after 2 "
                  "ns;\nend package;",
                  VhdlVersion::Vhdl2008,

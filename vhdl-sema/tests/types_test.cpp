@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "elements must then be of file types"}},
         TypeCase{"type f is file of integer; type r is record a : f; end record;",
                  VhdlVersion::Vhdl2008,
-                 {"2:28: wrong-kind: before VHDL-2019 type `r` cannot have elements of file or "
-                  "protected types"}},
+                 {"2:45: wrong-kind: before VHDL-2019 type `r` cannot have elements of file or "
+                  "protected types (F)"}},
         TypeCase{"type p is access integer; type f is file of p;", VhdlVersion::Vhdl2008,
                  {"2:37: wrong-kind: a file type cannot hold an access type, or a subelement of "
                   "one (P)"}},
