@@ -384,7 +384,6 @@ void check_subprogram_callers(Analyzer& a) {
     auto name = [&](DeclId d) { return db.text(db.decls[d].name); };
     for (const auto& [caller, facts] : a.callers) {
         const SubprogramData& s = db.decls[caller].as<SubprogramData>();
-        bool method = in_protected_body(db, db.decls[caller].region);
         for (const auto& [callee, span] : facts.calls) {
             Reached r = reached_through(a, callee, facts.scope);
             if (r.waiter) {
