@@ -29,6 +29,18 @@ void* operator new(size_t size, std::align_val_t al) {
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
     throw std::bad_alloc();
 }
+// The nothrow forms too: the library's default ones would pair another allocator with our free.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    if (t_counting) ++t_allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
+    if (t_counting) ++t_allocations;
+    size_t a = static_cast<size_t>(al);
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
