@@ -35,6 +35,17 @@ const sema::ArrayDef* array_def(const Db& db, TypeId t) {
     return db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
 }
 
+// The element constraint nearest to t on its subtype chain, if any.
+const sema::Constraint* nearest_element_constraint(const Db& db, TypeId t) {
+    for (TypeId u = t;;) {
+        const auto* us = subtype_def(db, u);
+        if (!us) return nullptr;
+        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
+            return us->constraint.element.get();
+        u = us->parent;
+    }
+}
+
 bool is_checkable(const Db& db, TypeId t) {
     switch (sema::base_kind(db, t)) {
         case TypeKind::Enumeration:
@@ -370,14 +381,7 @@ EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame) {
                     const RangeValue ranges[1] = {**tr};
                     if (holds_protected_type(ctx, a.element))
                         return separate_elements(ctx, a.element, ranges, frame);
-                    const sema::Constraint* ec = nullptr;
-                    for (TypeId u = t; !ec;) {
-                        const auto* us = subtype_def(db, u);
-                        if (!us) break;
-                        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
-                            ec = us->constraint.element.get();
-                        u = us->parent;
-                    }
+                    const sema::Constraint* ec = nearest_element_constraint(db, t);
                     EvalResult elem = ec ? default_under(ctx, a.element, *ec, frame)
                                          : default_value(ctx, a.element, frame);
                     if (!elem) return elem;
@@ -467,14 +471,7 @@ EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Fram
         }
     }
     // The element constraint of the constraint, else the one nearest to t on its chain.
-    const sema::Constraint* ec = c.element ? c.element.get() : nullptr;
-    for (TypeId u = t; !ec;) {
-        const auto* us = subtype_def(db, u);
-        if (!us) break;
-        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
-            ec = us->constraint.element.get();
-        u = us->parent;
-    }
+    const sema::Constraint* ec = c.element ? c.element.get() : nearest_element_constraint(db, t);
     if (ranges.size() == 1 && holds_protected_type(ctx, a->element))
         return separate_elements(ctx, a->element, ranges, frame);
     EvalResult elem = ec ? default_under(ctx, a->element, *ec, frame)
