@@ -10,6 +10,7 @@
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/reflection.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
@@ -342,9 +343,12 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
             return fit_result(ctx, sub->return_type, run_function_frame(ctx, g), caller);
         }
         case sema::SubprogramImplKind::None:
+            if (scope && scope->mirror) {
+                EvalResult r = call_reflection_method(ctx, callee, *scope->mirror, args, caller);
+                args.clear();
+                return r;
+            }
             args.clear();
-            if (scope && scope->mirror)
-                return fail("methods of reflection mirrors are not supported yet");
             if (in_builtin_env_unit(db, callee)) return standard_subprogram_call(db, callee);
             return fail(no_body_message(db, callee, "subprogram"));
         case sema::SubprogramImplKind::Predefined: {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/access_values.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
@@ -375,6 +376,16 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
     if (!sub) return CallOutcome::failed("not a procedure");
     VEXA_CHECK(call.args.size() <= sub->params.size(),
                "a call has no more arguments than its callee has formals");
+
+    if (sub->body.kind == sema::SubprogramImplKind::Predefined && call.args.size() == 1 &&
+        db.text(db.decls[proc].name) == "deallocate") {
+        const auto* p = std::get_if<lx::ActualArg>(&call.args[0].kind);
+        if (p && p->actual) {
+            Status r = deallocate_actual(ctx, *p->actual, caller);
+            if (!r) return CallOutcome::failed(std::move(r.error()));
+            return CallOutcome::done();
+        }
+    }
 
     LoanedArgs args;
     std::vector<Value>& values = args.get();

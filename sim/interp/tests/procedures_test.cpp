@@ -211,14 +211,13 @@ begin
     bad(s, 0); wait;
   end process;)",
          {"failure: [t.vhd:3:56] division by zero (in process /t/p)"}},
-        {"a predefined procedure, once its actuals are evaluated",
+        {"a store through the access variable a predefined procedure made null",
          R"(type ip is access integer;
 begin
-  p: process variable x : ip; begin
-    deallocate(x); wait;
+  p: process variable x : ip := new integer'(1); begin
+    deallocate(x); x.all := 2; wait;
   end process;)",
-         {"failure: [t.vhd:6:5] the predefined procedure `deallocate` is not supported yet (in "
-          "process /t/p)"}},
+         {"failure: [t.vhd:6:20] assignment through a null access value (in process /t/p)"}},
         {"a procedure of the standard packages",
          R"(begin
   p: process begin
