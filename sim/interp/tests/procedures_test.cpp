@@ -218,13 +218,12 @@ begin
     deallocate(x); x.all := 2; wait;
   end process;)",
          {"failure: [t.vhd:6:20] assignment through a null access value (in process /t/p)"}},
-        {"a procedure of the standard packages",
+        {"a procedure of the standard packages runs: STOP ends the run at the call",
          R"(begin
   p: process begin
-    std.env.stop; wait;
+    report "before"; std.env.stop; report "not reached"; wait;
   end process;)",
-         {"failure: [t.vhd:5:5] `stop` of the standard packages is not supported yet (in "
-          "process /t/p)"}},
+         {"before"}},
     };
     for (const RunCase& c : cases) EXPECT_EQ(messages(run_arch(c.arch)), c.expected) << c.name;
 }
