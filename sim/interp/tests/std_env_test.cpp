@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,22 @@ TEST(StdEnv, AssertFormatValidity) {
         {"{r.ns}", false},    {"{r", false},       {"{r:>1a}", false},
     };
     for (const Case& c : cases) EXPECT_EQ(valid_assert_format(c.format), c.valid) << c.format;
+}
+
+TEST(StdEnv, LocalTimeOffsetFollowsTheTimeZone) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "XYZ-2", 1);  // two hours east of UTC, no daylight saving
+    ::tzset();
+    EXPECT_EQ(platform::local_utc_offset(0), 7200);
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    EXPECT_EQ(platform::local_utc_offset(1000000000), 0);
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(StdEnv, FoldersOfThePlatform) {
