@@ -295,7 +295,10 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
         if (!cell.filled()) {
             std::optional<Rc<CallPlan>> made = compile_call_target(ctx, c.func, c.args, frame);
             // A nested evaluation of the same call may have filled it meanwhile: keep that one.
-            if (!cell.filled()) cell.value.emplace(std::move(made));
+            if (!cell.filled()) {
+                if (made) ctx.interp.filled_plans.push_back(c.plan);
+                cell.value.emplace(std::move(made));
+            }
         }
         if (const std::optional<Rc<CallPlan>>& plan = *cell.value) {
             const CallPlan& p = **plan;

@@ -375,6 +375,7 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 
 Interp::Interp() = default;
 Interp::~Interp() {
+    for (const Rc<PlanCell>& cell : filled_plans) cell->cell.value.reset();
     if (heap.gc.mode == GcMode::Check) {
         fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n",
                    heap.gc.collections, heap.gc.reclaimed_count);

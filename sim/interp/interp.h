@@ -275,6 +275,9 @@ struct Interp : RcCounted {
 
     // Per-run caches, filled on first request and never emptied.
     platform::HashMap<DeclId, Rc<Code>> subprogram_codes;
+    // Call sites whose plan holds a callee's code: a recursive subprogram's code reaches itself
+    // through its own plan, so teardown empties these cells to let the codes go.
+    std::vector<Rc<PlanCell>> filled_plans;
     platform::HashMap<DeclId, bool> may_wait_cache;
     // Interpreted calls per subprogram (saturating), for handing hot bodies to the compiler.
     platform::IdMap<DeclId, uint32_t> call_counts;

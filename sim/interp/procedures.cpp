@@ -360,8 +360,10 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
     const sema::Db& db = *interp.db;
 
     if (!call.object) {
+        const bool was_filled = call.plan->cell.filled();
         const std::optional<Rc<CallPlan>>& plan = call.plan->cell.get_or_fill(
             [&] { return compile_callee(ctx, call.proc, call.args, caller); });
+        if (!was_filled && plan) interp.filled_plans.push_back(call.plan);
         if (plan)
             return planned_call(ctx, call, **plan, caller);
     }

@@ -286,9 +286,16 @@ TEST_F(FunctionCalls, EndlessRecursionOnTheGuiStack) {
     ASSERT_TRUE(t.has_value());
     ASSERT_TRUE(t->join().has_value());
     ASSERT_EQ(got.size(), 1u);
+#ifdef __SANITIZE_ADDRESS__
+    // Sanitized frames are several times larger: the stack guard stops the recursion first,
+    // with the same error.
+    EXPECT_NE(got[0].find("calls deep, more than the interpreter allows"), std::string::npos)
+        << got[0];
+#else
     EXPECT_NE(got[0].find(fmt::format("would nest {} calls deep", kMaxCallDepth + 1)),
               std::string::npos)
         << got[0];
+#endif
 }
 
 TEST_F(FunctionCalls, SteadyStateCallAllocatesNothing) {
