@@ -348,8 +348,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                 return r;
             }
             if (in_builtin_env_unit(db, callee)) {
-                const std::vector<TypeId> types = formal_types(db, callee);
-                EvalResult v = call_standard_subprogram(ctx, callee, args, types, caller);
+                EvalResult v = call_standard_subprogram(ctx, callee, args, caller);
                 args.clear();
                 if (!v) return v;
                 return fit_result(ctx, sub->return_type, std::move(v), caller);

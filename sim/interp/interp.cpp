@@ -8,6 +8,7 @@
 #include "platform/env.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/std_dispatch.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"
 

@@ -42,6 +42,7 @@ namespace vexa::sim {
 
 struct Interp;
 struct Frame;
+struct StdCallShapes;
 
 // ---------------------------------------------------------------------------------------------
 // Environment switches, each read once per thread.
@@ -288,6 +289,8 @@ struct Interp : RcCounted {
     EvalCaches eval_caches;
     // Native kinds, region owners and compiled-code cells of callees.
     CallCaches call_caches;
+    // The operation and formal types of each bodiless standard subprogram called.
+    std::unique_ptr<StdCallShapes> std_call_shapes;
 
     platform::HashMap<SignalId, SignalId> driver_redirects;
     platform::HashMap<std::string, Rc<DeclScope>> instance_scopes;

@@ -203,8 +203,7 @@ Status pass_argument(ExecCtx& ctx, const LArg& arg, DeclId formal, uint32_t i,
 // then the out and inout actuals passed by copy get their slots.
 CallOutcome call_system_procedure(ExecCtx& ctx, DeclId proc, std::span<Value> values,
                                   const CopyBackList& copy_back, Frame& caller) {
-    const std::vector<sema::TypeId> types = formal_types(db_of(ctx), proc);
-    EvalResult r = call_standard_subprogram(ctx, proc, values, types, caller);
+    EvalResult r = call_standard_subprogram(ctx, proc, values, caller);
     if (!r) return CallOutcome::failed(std::move(r.error()));
     for (const CopyBack& c : copy_back) {
         if (c.slot >= values.size()) continue;

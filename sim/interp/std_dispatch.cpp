@@ -147,8 +147,10 @@ std::vector<sema::TypeId> formal_types(const sema::Db& db, sema::DeclId callee) 
     return types;
 }
 
-EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span<Value> args,
-                                    std::span<const sema::TypeId> arg_types, Frame& frame) {
+namespace {
+
+EvalResult dispatch(ExecCtx& ctx, sema::DeclId callee, StdOp op, std::optional<uint8_t> value_class,
+                    std::span<Value> args, std::span<const sema::TypeId> arg_types, Frame& frame) {
     const sema::Db& db = *ctx.interp.db;
     const sema::Decl& decl = db.decls[callee];
     const auto* sub = decl.get_if<sema::SubprogramData>();
@@ -164,14 +166,8 @@ EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span
         args[i] = std::move(*v);
     }
 
-    StdCall call{ctx,
-                 frame,
-                 callee,
-                 name,
-                 standard_op(name, first_formal_is_access(db, arg_types), arg_types.size()),
-                 sub && sub->is_function(),
-                 args,
-                 arg_types};
+    StdCall call{ctx,  frame, callee,   name,       op, sub && sub->is_function(),
+                 args, arg_types, value_class};
     EvalResult r = route(call);
     if (!r) return r;
     for (auto& [i, ref] : refs) {
@@ -180,6 +176,38 @@ EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span
         if (!w) return std::unexpected(std::move(w.error()));
     }
     return r;
+}
+
+}  // namespace
+
+EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span<Value> args,
+                                    std::span<const sema::TypeId> arg_types, Frame& frame) {
+    const sema::Db& db = *ctx.interp.db;
+    const StdOp op = standard_op(db.text(db.decls[callee].name),
+                                 first_formal_is_access(db, arg_types), arg_types.size());
+    return dispatch(ctx, callee, op, std::nullopt, args, arg_types, frame);
+}
+
+EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span<Value> args,
+                                    Frame& frame) {
+    Interp& interp = ctx.interp;
+    if (!interp.std_call_shapes) interp.std_call_shapes = std::make_unique<StdCallShapes>();
+    StdCallShapes& cache = *interp.std_call_shapes;
+    const StdCallShape* shape = nullptr;
+    if (const uint32_t* i = cache.index.find(callee)) {
+        shape = cache.shapes[*i].get();
+    } else {
+        const sema::Db& db = *interp.db;
+        auto made = std::make_unique<StdCallShape>();
+        made->types = formal_types(db, callee);
+        made->op = standard_op(db.text(db.decls[callee].name),
+                               first_formal_is_access(db, made->types), made->types.size());
+        if ((made->op == StdOp::LineRead || made->op == StdOp::LineWrite) && made->types.size() > 1)
+            made->value_class = static_cast<uint8_t>(textio_type_class(db, made->types[1]));
+        cache.index[callee] = static_cast<uint32_t>(cache.shapes.size());
+        shape = cache.shapes.emplace_back(std::move(made)).get();
+    }
+    return dispatch(ctx, callee, shape->op, shape->value_class, args, shape->types, frame);
 }
 
 }  // namespace vexa::sim

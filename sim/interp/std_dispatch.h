@@ -10,12 +10,14 @@
 // operation runs and written through afterwards: operations see plain values only.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/adt.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
@@ -61,6 +63,8 @@ struct StdCall {
     bool is_function = false;
     std::span<Value> args;
     std::span<const sema::TypeId> arg_types;
+    // The TEXTIO class of the second formal's type (`TextioClass`), when known.
+    std::optional<uint8_t> value_class;
 
     // Argument `i` as an integer (`as_int`), or `fallback` when the list is shorter.
     int64_t int_arg(size_t i, int64_t fallback) const;
@@ -75,11 +79,25 @@ struct StdCall {
 // `formals` is the callee's number of formals.
 StdOp standard_op(std::string_view name, bool first_is_line, size_t formals);
 
+// What the dispatcher keeps of a callee: its operation and the types of its formals.
+struct StdCallShape {
+    StdOp op = StdOp::Other;
+    std::vector<sema::TypeId> types;
+    std::optional<uint8_t> value_class;  // LINE reads and writes
+};
+struct StdCallShapes {
+    std::vector<std::unique_ptr<StdCallShape>> shapes;
+    platform::IdMap<sema::DeclId, uint32_t> index;
+};
+
 // Runs the call of the bodiless standard subprogram `callee`. Procedures give Uninit, functions
 // their value; an error text becomes a run-time error of the calling process. "`{}` is not
 // supported yet" for a name no operation takes.
 EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span<Value> args,
                                     std::span<const sema::TypeId> arg_types, Frame& frame);
+// The same with the callee's formal types, found once per interpreter.
+EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span<Value> args,
+                                    Frame& frame);
 
 // The types of the formals of `callee`, in order.
 std::vector<sema::TypeId> formal_types(const sema::Db& db, sema::DeclId callee);

@@ -448,6 +448,11 @@ std::expected<std::string, std::string> write_value_codes(const sema::Db& db, Te
 
 namespace {
 
+TextioClass value_class_of(const StdCall& call) {
+    if (call.value_class) return static_cast<TextioClass>(*call.value_class);
+    return textio_type_class(*call.ctx.interp.db, call.arg_types[1]);
+}
+
 bool name_starts_with_h(std::string_view name) {
     return !name.empty() && name.front() == 'h';
 }
@@ -500,7 +505,7 @@ EvalResult call_line_read(StdCall& call) {
             return std::unexpected(std::string("HREAD and OREAD need a BIT_VECTOR"));
         parsed = parse_radix_read(text, call.args[1], name_starts_with_h(call.name) ? 4 : 3);
     } else {
-        const TextioClass cls = textio_type_class(db, type);
+        const TextioClass cls = value_class_of(call);
         parsed = parse_read_value(cls, text, call.args[1],
                                   cls == TextioClass::Time ? physical_units(db, type) : UnitList{});
     }
@@ -528,7 +533,7 @@ EvalResult call_line_write(StdCall& call) {
         return std::unexpected(not_supported_message(call.name));
     const Value& value = call.args[1];
     const sema::TypeId type = call.arg_types[1];
-    const TextioClass cls = textio_type_class(db, type);
+    const TextioClass cls = value_class_of(call);
     const bool radix = call.name == "hwrite" || call.name == "owrite" ||
                        call.name == "hex_write" || call.name == "octal_write";
 

@@ -37,6 +37,12 @@ begin
     l := new string'("X7"); oread(l, v6, ok); report "oread v6 " & to_string(v6) & " " & boolean'image(ok);
     report "to_hstring " & to_hstring(std_logic_vector'("110101")) & " " & to_ostring(std_logic_vector'("110101"))
       & " " & to_string(std_logic_vector'("1Z0")) & " " & to_hstring(std_logic_vector'("1X00"));
+    -- logic characters are upper case only; underscores single
+    l := new string'("x5"); hread(l, v8, ok); report "hread x5 " & boolean'image(ok);
+    l := new string'("7x"); oread(l, v6, ok); report "oread 7x " & boolean'image(ok);
+    l := new string'("01xz01uw"); read(l, v8, ok); report "read lower " & boolean'image(ok);
+    l := new string'("h"); read(l, u, ok); report "read h " & boolean'image(ok);
+    l := new string'("01_01__11"); read(l, v8, ok); report "read __ " & boolean'image(ok);
     wait;
   end process;
 end architecture;

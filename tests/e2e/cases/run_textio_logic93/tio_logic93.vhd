@@ -26,6 +26,14 @@ begin
     l := new string'("  F00 x"); hread(l, v12, ok);
     report "hread v12 " & boolean'image(ok) & " [" & l.all & "]";
     l := new string'("75"); oread(l, v6, ok); report "oread v6 " & boolean'image(ok) & " " & boolean'image(v6 = "111101");
+    -- digits only, logic characters upper case only
+    l := new string'("X5"); hread(l, v8, ok); report "hread X5 " & boolean'image(ok);
+    l := new string'("Z5"); hread(l, v8, ok); report "hread Z5 " & boolean'image(ok);
+    l := new string'("7X"); oread(l, v6, ok); report "oread 7X " & boolean'image(ok);
+    l := new string'("a_5"); hread(l, v8, ok); report "hread a_5 " & boolean'image(ok);
+    l := new string'("01xz01uw"); read(l, v8, ok); report "read lower " & boolean'image(ok);
+    l := new string'("h"); read(l, u, ok); report "read h " & boolean'image(ok);
+    l := new string'("H"); read(l, u, ok); report "read H " & boolean'image(ok);
     wait;
   end process;
 end architecture;
