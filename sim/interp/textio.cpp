@@ -491,7 +491,7 @@ EvalResult call_line_read(StdCall& call) {
     const std::string_view text = lt.codes;
 
     ReadParse parsed;
-    bool has_good = call.arg_types.size() > 2;
+    bool has_good = call.arg_types.size() > 2 && call.args.size() > 2;
     std::optional<int64_t> strlen;
     if (call.name == "sread" || call.name == "string_read") {
         if (!call.args[1].is_array()) return std::unexpected(std::string("SREAD needs a string"));
@@ -520,7 +520,7 @@ EvalResult call_line_read(StdCall& call) {
     }
     call.args[1] = std::move(*parsed.value);
     if (strlen && call.args.size() > 2) call.args[2] = Value::of_int(*strlen);
-    if (has_good && call.args.size() > 2) call.args[2] = Value::of_int(1);
+    if (has_good) call.args[2] = Value::of_int(1);
     new_line_value(interp, line, text.substr(parsed.consumed),
                    lt.left + static_cast<int64_t>(parsed.consumed));
     return Value();
