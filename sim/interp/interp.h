@@ -41,6 +41,7 @@ namespace vexa::sim {
 
 struct Interp;
 struct Frame;
+struct FileTable;
 
 // ---------------------------------------------------------------------------------------------
 // Environment switches, each read once per thread.
@@ -299,6 +300,11 @@ struct Interp : RcCounted {
     // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
     std::vector<kernel::ReportEntry> pending_reports;
     uint64_t stop_severity = 3;
+
+    // The open-file table (files.h), made on first use.
+    std::unique_ptr<FileTable> files;
+    // The folder relative file names are taken against; empty: the process's current folder.
+    std::string working_folder;
 
     Interp();
     ~Interp();
