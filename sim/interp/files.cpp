@@ -77,9 +77,6 @@ std::string system_path(const Interp& interp, const std::string& name) {
 bool read_kind(FileOpenKind k) {
     return k == FileOpenKind::ReadMode || k == FileOpenKind::ReadWriteMode;
 }
-bool write_only_kind(FileOpenKind k) {
-    return k == FileOpenKind::WriteMode || k == FileOpenKind::AppendMode;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Buffered writing
