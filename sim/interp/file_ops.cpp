@@ -6,14 +6,17 @@
 
 #include <fmt/format.h>
 
+#include "kernel/kernel.h"
 #include "platform/file.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/std_dispatch.h"
+#include "sim/interp/textio.h"
 #include "sim/interp/typed_file.h"
+#include "sim/text.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
-#include "vhdl-syntax/diag.h"
 
 namespace vexa::sim {
 
@@ -48,18 +51,6 @@ uint64_t get_count(std::string_view b, uint64_t at) {
     return v;
 }
 
-std::string file_name_arg(const Value& v) {
-    if (!v.is_array()) return {};
-    const Array& a = v.array();
-    std::string bytes;
-    bytes.reserve(a.length());
-    if (a.elems.is_bytes())
-        bytes.assign(a.elems.bytes.begin(), a.elems.bytes.end());
-    else
-        for (const Value& e : a.elems.vals) bytes.push_back(static_cast<char>(as_int(e) & 0xff));
-    return syntax::utf8_lossy(bytes);
-}
-
 // ---------------------------------------------------------------------------------------------
 // FILE_OPEN, FILE_CLOSE, FLUSH, ENDFILE
 
@@ -71,7 +62,7 @@ EvalResult call_file_open(ExecCtx& ctx, sema::DeclId callee, std::span<Value> ar
     const bool status_form = !function && sub.params.size() == 4;
     const size_t fi = status_form ? 1 : 0;
     if (args.size() < fi + 2 || types.size() <= fi) return fail("FILE_OPEN: missing arguments");
-    const std::string name = file_name_arg(args[fi + 1]);
+    const std::string name = utf8_lossy_text(value_to_bytes(args[fi + 1]));
     const uint64_t kind =
         args.size() > fi + 2 ? static_cast<uint64_t>(std::max<int64_t>(as_int(args[fi + 2]), 0))
                              : 0;
@@ -101,11 +92,7 @@ EvalResult call_file_close(ExecCtx& ctx, std::span<Value> args) {
 EvalResult call_flush(ExecCtx& ctx, std::span<Value> args) {
     FileEntry* e = args.empty() ? nullptr : file_entry(ctx.interp, args[0]);
     if (!e) return done();
-    if (e->state == FileState::Writing && e->writer && !e->buffer.empty()) {
-        (void)e->writer->write_all(
-            {reinterpret_cast<const uint8_t*>(e->buffer.data()), e->buffer.size()});
-        e->buffer.clear();
-    }
+    if (e->state == FileState::Writing) (void)write_out_buffer(*e);
     auto r = flush_file_entry(*e);
     if (!r) return fail(std::move(r.error()));
     return done();
@@ -123,6 +110,44 @@ EvalResult call_endfile(ExecCtx& ctx, std::span<Value> args) {
             return Value::of_int(e->position >= e->content.size() ? 1 : 0);
         default: return Value::of_int(1);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines of text files
+
+EvalResult call_readline(ExecCtx& ctx, std::span<Value> args) {
+    FileEntry* e = args.size() < 2 ? nullptr : file_entry(ctx.interp, args[0]);
+    if (!e) return fail(std::string(kNotAFile));
+    if (e->state != FileState::Loaded)
+        return fail(fmt::format("READLINE: file \"{}\" is not open for reading", e->name));
+    if (write_only(*e))
+        return fail(fmt::format("READLINE: file \"{}\" is open for writing only", e->name));
+    if (e->position >= e->content.size())
+        return fail(fmt::format("READLINE past the end of file \"{}\"", e->name));
+    const std::string_view rest = std::string_view(e->content).substr(e->position);
+    const size_t lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    e->position = lf == std::string_view::npos ? e->content.size() : e->position + lf + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    new_line_value(ctx.interp, args[1], line, 1);
+    return done();
+}
+
+// WRITELINE, and TEE when `tee`: the line and a line feed go to the file, the LINE is emptied.
+EvalResult call_writeline(ExecCtx& ctx, std::span<Value> args, bool tee) {
+    if (args.size() < 2) return fail(std::string(kNotAFile));
+    LineText line = line_text(ctx.interp, args[1]);
+    line.codes.push_back('\n');
+    const int64_t index = as_int(args[0]);
+    if (index < 0) return fail(std::string(kNotAFile));
+    auto r = write_file_bytes(ctx.kernel, ctx.interp, static_cast<uint64_t>(index), line.codes);
+    if (!r) return fail(std::move(r.error()));
+    if (tee) {
+        line.codes.pop_back();
+        kernel::push_message(ctx.kernel, char_codes_text(line.codes));
+    }
+    new_line_value(ctx.interp, args[1], {}, 1);
+    return done();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,12 +345,7 @@ std::string system_error(std::string_view prefix, const FileEntry& e, const plat
 
 // A typed file being written becomes a Loaded one, with the written bytes in memory.
 std::expected<void, std::string> load_written_file(std::string_view prefix, FileEntry& e) {
-    if (!e.buffer.empty()) {
-        auto w = e.writer->write_all(
-            {reinterpret_cast<const uint8_t*>(e.buffer.data()), e.buffer.size()});
-        e.buffer.clear();
-        if (!w) return std::unexpected(system_error(prefix, e, w.error()));
-    }
+    if (auto w = write_out_buffer(e); !w) return std::unexpected(system_error(prefix, e, w.error()));
     auto pos = e.writer->position();
     if (!pos) return std::unexpected(system_error(prefix, e, pos.error()));
     auto content = platform::read_file(e.path);
@@ -341,12 +361,7 @@ std::expected<void, std::string> load_written_file(std::string_view prefix, File
 
 // Size and position of an entry being written.
 std::expected<SizePos, std::string> written_size_position(std::string_view prefix, FileEntry& e) {
-    if (!e.buffer.empty()) {
-        auto w = e.writer->write_all(
-            {reinterpret_cast<const uint8_t*>(e.buffer.data()), e.buffer.size()});
-        e.buffer.clear();
-        if (!w) return std::unexpected(system_error(prefix, e, w.error()));
-    }
+    if (auto w = write_out_buffer(e); !w) return std::unexpected(system_error(prefix, e, w.error()));
     auto size = e.writer->size();
     if (!size) return std::unexpected(system_error(prefix, e, size.error()));
     auto pos = e.writer->position();
@@ -551,6 +566,8 @@ std::optional<EvalResult> call_file_operation(ExecCtx& ctx, sema::DeclId callee,
         return name == "read" ? call_read(ctx, args, arg_types, frame)
                               : call_write(ctx, args, arg_types);
     }
+    if (name == "readline") return call_readline(ctx, args);
+    if (name == "writeline" || name == "tee") return call_writeline(ctx, args, name == "tee");
     if (name == "file_open") return call_file_open(ctx, callee, args, arg_types, frame);
     if (name == "file_close") return call_file_close(ctx, args);
     if (name == "flush") return call_flush(ctx, args);
@@ -558,6 +575,10 @@ std::optional<EvalResult> call_file_operation(ExecCtx& ctx, sema::DeclId callee,
     for (const PosOpName& op : kPosOps)
         if (name == op.name) return position_operation(ctx, op, args);
     return std::nullopt;
+}
+
+std::optional<EvalResult> call_file_operation(StdCall& c) {
+    return call_file_operation(c.ctx, c.callee, c.name, c.args, c.arg_types, c.frame);
 }
 
 }  // namespace vexa::sim

@@ -11,12 +11,13 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
+#include "sim/interp/std_env.h"
+#include "sim/interp/textio.h"
 #include "sim/interp/typed_file.h"
 #include "sim/interp/types.h"
 #include "sim/text.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
-#include "vhdl-syntax/diag.h"
 
 namespace vexa::sim {
 
@@ -32,46 +33,10 @@ std::span<const uint8_t> as_bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// Character codes as text: the bytes when they are valid UTF-8, else each a Latin-1 character.
-std::string char_codes_text(std::string_view codes) {
-    bool valid = true;
-    for (size_t i = 0; i < codes.size();) {
-        if (static_cast<uint8_t>(codes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const size_t n = decode_utf8(codes.substr(i)).second;
-        if (n == 0) {
-            valid = false;
-            break;
-        }
-        i += n;
-    }
-    if (valid) return std::string(codes);
-    std::string out;
-    out.reserve(codes.size() * 2);
-    for (char c : codes) append_utf8(out, static_cast<uint8_t>(c));
-    return out;
-}
-
 // The file name a STRING value gives: its character codes read as UTF-8, invalid sequences
 // replaced.
 std::string file_name_text(const Value& v) {
-    if (!v.is_array()) return {};
-    const Array& a = v.array();
-    std::string bytes;
-    bytes.reserve(a.length());
-    for (uint64_t i = 0; i < a.length(); ++i)
-        bytes.push_back(static_cast<char>(as_int(array_get(a, i)) & 0xff));
-    return syntax::utf8_lossy(bytes);
-}
-
-// The system path of a file name: relative names against the simulation's working folder.
-std::string system_path(const Interp& interp, const std::string& name) {
-    if (interp.working_folder.empty() || name.empty() || name[0] == '/') return name;
-    std::string p = interp.working_folder;
-    if (p.back() != '/') p += '/';
-    return p + name;
+    return utf8_lossy_text(value_to_bytes(v));
 }
 
 bool read_kind(FileOpenKind k) {
@@ -82,9 +47,7 @@ bool read_kind(FileOpenKind k) {
 // Buffered writing
 
 std::expected<void, std::string> drain_buffer(FileEntry& e) {
-    if (e.buffer.empty() || !e.writer) return {};
-    auto r = e.writer->write_all(as_bytes(e.buffer));
-    e.buffer.clear();
+    auto r = write_out_buffer(e);
     if (!r) return std::unexpected(fmt::format("cannot write \"{}\": {}", e.name, r.error()));
     return {};
 }
@@ -213,6 +176,13 @@ FileTable::~FileTable() {
     }
 }
 
+std::expected<void, platform::Error> write_out_buffer(FileEntry& e) {
+    if (e.buffer.empty() || !e.writer) return {};
+    auto r = e.writer->write_all(as_bytes(e.buffer));
+    e.buffer.clear();
+    return r;
+}
+
 FileTable& file_table(Interp& interp) {
     if (!interp.files) interp.files = std::make_unique<FileTable>();
     return *interp.files;
@@ -237,7 +207,7 @@ std::expected<FileOpenOutcome, std::string> file_open(ExecCtx& ctx, uint64_t ind
     FileEntry next;
     next.name = std::string(name);
     next.open_kind = kind;
-    next.path = system_path(interp, next.name);
+    next.path = resolve_user_path(interp, next.name);
     if (name == kStdInput || name == kStdOutput) {
         if (descriptor)
             return failed(FileOpenStatus::NameError,

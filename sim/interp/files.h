@@ -109,6 +109,8 @@ std::expected<FileOpenOutcome, std::string> file_open(ExecCtx& ctx, uint64_t ind
 // in the standard output without a final line feed is passed on as a last line.
 std::expected<void, std::string> file_close(kernel::KernelState& kernel, Interp& interp,
                                             uint64_t index);
+// Writes out the buffer of an entry being written.
+std::expected<void, platform::Error> write_out_buffer(FileEntry& e);
 // Writes back a changed Loaded entry: "cannot write "{}": {}".
 std::expected<void, std::string> flush_file_entry(FileEntry& e);
 // Appends or stores `bytes` at the file's current place: "not a file object", "file "{}" is not

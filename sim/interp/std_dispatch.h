@@ -85,14 +85,12 @@ EvalResult call_standard_subprogram(ExecCtx& ctx, sema::DeclId callee, std::span
 std::vector<sema::TypeId> formal_types(const sema::Db& db, sema::DeclId callee);
 
 // ---------------------------------------------------------------------------------------------
-// The operations the dispatcher routes to, by owner.
+// Operations of file objects (sim/interp/files.cpp); std.env's (Stop, Finish, ResolutionLimit and
+// Other) are `call_std_env` of sim/interp/std_env.h.
 
 // File objects (sim/interp/files.cpp): FileRead, FileWrite, Readline, Writeline, Tee, Endfile,
 // Flush, FileOpen, FileClose and FileState; none when the call is none of its own.
 std::optional<EvalResult> call_file_operation(StdCall& call);
-// std.env (sim/interp/std_env.cpp): Stop, Finish, ResolutionLimit and Other; none when the name
-// is none of std.env's.
-std::optional<EvalResult> call_std_env(StdCall& call);
 
 // The message for a name no operation takes.
 std::string not_supported_message(std::string_view name);

@@ -704,14 +704,14 @@ package body STD_LOGIC_1164 is
   begin
     ok := TRUE;
     case c is
-      when 'U' | 'u' => v := 'U';
-      when 'X' | 'x' => v := 'X';
+      when 'U'       => v := 'U';
+      when 'X'       => v := 'X';
       when '0'       => v := '0';
       when '1'       => v := '1';
-      when 'Z' | 'z' => v := 'Z';
-      when 'W' | 'w' => v := 'W';
-      when 'L' | 'l' => v := 'L';
-      when 'H' | 'h' => v := 'H';
+      when 'Z'       => v := 'Z';
+      when 'W'       => v := 'W';
+      when 'L'       => v := 'L';
+      when 'H'       => v := 'H';
       when '-'       => v := '-';
       when others    => v := 'U'; ok := FALSE;
     end case;
@@ -835,8 +835,8 @@ package body STD_LOGIC_1164 is
         when '0' to '9' => d := CHARACTER'pos(c) - CHARACTER'pos('0');
         when 'A' to 'F' => d := CHARACTER'pos(c) - CHARACTER'pos('A') + 10;
         when 'a' to 'f' => d := CHARACTER'pos(c) - CHARACTER'pos('a') + 10;
-        when 'X' | 'x'  => d := -2;
-        when 'Z' | 'z'  => d := -3;
+        when 'X'        => d := -2;
+        when 'Z'        => d := -3;
         when '_' =>
           if i = 0 or after_underscore then
             GOOD := FALSE;

@@ -67,14 +67,14 @@ package body STD_LOGIC_TEXTIO is
   begin
     OK := TRUE;
     case C is
-      when 'U' | 'u' => V := 'U';
-      when 'X' | 'x' => V := 'X';
+      when 'U' => V := 'U';
+      when 'X' => V := 'X';
       when '0' => V := '0';
       when '1' => V := '1';
-      when 'Z' | 'z' => V := 'Z';
-      when 'W' | 'w' => V := 'W';
-      when 'L' | 'l' => V := 'L';
-      when 'H' | 'h' => V := 'H';
+      when 'Z' => V := 'Z';
+      when 'W' => V := 'W';
+      when 'L' => V := 'L';
+      when 'H' => V := 'H';
       when '-' => V := '-';
       when others =>
         V := 'U';
@@ -82,15 +82,13 @@ package body STD_LOGIC_TEXTIO is
     end case;
   end procedure CHAR_VALUE;
 
-  -- The value of a digit: 0 to 15, 16 for X, 17 for Z, -1 for anything else.
+  -- The value of a digit: 0 to 15, -1 for anything else.
   function DIGIT_VALUE (C : CHARACTER) return INTEGER is
   begin
     case C is
       when '0' to '9' => return CHARACTER'pos(C) - CHARACTER'pos('0');
       when 'A' to 'F' => return CHARACTER'pos(C) - CHARACTER'pos('A') + 10;
       when 'a' to 'f' => return CHARACTER'pos(C) - CHARACTER'pos('a') + 10;
-      when 'X' | 'x' => return 16;
-      when 'Z' | 'z' => return 17;
       when others => return -1;
     end case;
   end function DIGIT_VALUE;
@@ -112,15 +110,11 @@ package body STD_LOGIC_TEXTIO is
         return;
       end if;
       D := DIGIT_VALUE(C);
-      if D < 0 or (D < 16 and D >= 2 ** B) then
+      if D < 0 or D >= 2 ** B then
         return;
       end if;
       for J in 0 to B - 1 loop
-        if D = 16 then
-          R(I * B + J) := 'X';
-        elsif D = 17 then
-          R(I * B + J) := 'Z';
-        elsif (D / 2 ** J) mod 2 = 1 then
+        if (D / 2 ** J) mod 2 = 1 then
           R(I * B + J) := '1';
         else
           R(I * B + J) := '0';

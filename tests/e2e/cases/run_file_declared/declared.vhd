@@ -32,9 +32,10 @@ architecture a of declared is
     variable c : string(1 to 1);
     variable seen : string(1 to 64);
     variable n : natural := 0;
+    variable len : natural;
   begin
     while not endfile(f) loop
-      read(f, c);
+      read(f, c, len);
       n := n + 1;
       seen(n) := c(1);
       if c(1) = LF then

@@ -11,6 +11,7 @@ begin
     variable c : string(1 to 1);
     variable w : integer_vector(0 to 1);
     variable n : natural;
+    variable len : natural;
   begin
     report "never opened: " & file_open_state'image(file_state(t));
     report "canseek(input) " & boolean'image(file_canseek(input)) &
@@ -28,16 +29,16 @@ begin
     report "reading: canseek " & boolean'image(file_canseek(t)) &
            ", size " & integer'image(file_size(t));
     file_seek(t, 2);
-    read(t, c);
+    read(t, c, len);
     report "after seek 2: read " & c & ", position " & integer'image(file_position(t)) &
            ", from the end " & integer'image(file_position(t, file_origin_end));
     file_seek(t, -1, file_origin_current);
-    read(t, c);
+    read(t, c, len);
     report "one back: read " & c;
     file_seek(t, 0, file_origin_end);
     report "at the end: endfile " & boolean'image(endfile(t));
     file_rewind(t);
-    read(t, c);
+    read(t, c, len);
     report "rewound: read " & c;
     file_close(t);
     report "closed: " & file_open_state'image(file_state(t));
