@@ -69,14 +69,6 @@ Selector selector_of(const Value& v) {
     return {std::nullopt, arg_text(v)};
 }
 
-// Whether a declared name (identifier or character literal) is the name asked for: identifiers
-// ignore ASCII case; a character literal is compared exactly, so 'a' is not 'A'.
-bool name_matches(std::string_view declared, std::string_view asked) {
-    const bool char_literal = declared.size() == 3 && declared.front() == '\'';
-    if (char_literal) return declared == asked;
-    return ascii_lower(declared) == ascii_lower(asked);
-}
-
 std::expected<uint32_t, std::string> find_record_element(const sema::Db& db,
                                                          const sema::RecordDef& r,
                                                          const Value& sel) {
@@ -87,7 +79,7 @@ std::expected<uint32_t, std::string> find_record_element(const sema::Db& db,
         return fail(fmt::format("no element {}", *s.index));
     }
     for (uint32_t i = 0; i < r.elements.size(); ++i)
-        if (name_matches(db.text(r.elements[i].name), s.name)) return i;
+        if (ascii_lower(db.text(r.elements[i].name)) == ascii_lower(s.name)) return i;
     return fail(fmt::format("no element {}", ascii_lower(s.name)));
 }
 
@@ -285,9 +277,9 @@ EvalResult enumeration_literal(ExecCtx& ctx, const MirrorState& m, std::span<con
     std::optional<int64_t> pos;
     if (s.index) {
         if (*s.index >= 0 && static_cast<uint64_t>(*s.index) < e->literals.size()) pos = s.index;
-    } else {
-        for (size_t i = 0; i < e->literals.size() && !pos; ++i)
-            if (name_matches(db.text(e->literals[i]), s.name)) pos = static_cast<int64_t>(i);
+    } else if (auto p = enum_literal_position(db, m.type, s.name)) {
+        // Identifiers ignore ASCII case; a character literal matches only itself ('a' is not 'A').
+        pos = static_cast<int64_t>(*p);
     }
     if (!pos)
         return fail(fmt::format("no literal {} in {}",

@@ -87,6 +87,18 @@ double time_argument(std::span<Value> args) {
     return time_record_epoch(args[0]);
 }
 
+// A variable of the process environment as GETENV sees it: VEXA_ switches as the program read
+// them, a name with a NUL or '=' as unset.
+std::optional<std::string> environment_value(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos || name.find('=') != std::string::npos)
+        return std::nullopt;
+    if (name.starts_with("VEXA_")) {
+        if (auto v = platform::env_switch(name)) return std::string(*v);
+        return std::nullopt;
+    }
+    return platform::env_value(name.c_str());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Texts and heap strings
 
@@ -491,7 +503,7 @@ EnvAnswer call_std_env(ExecCtx& ctx, std::string_view name, sema::DeclId callee,
     if (name == "getenv") {
         const std::string var = arg_text(args[0]);
         std::optional<std::string> value = syntax::tool_directive_value(var, version);
-        if (!value) value = platform::env_value(var.c_str());
+        if (!value) value = environment_value(var);
         const sema::SubprogramData* s = db.decls[callee].get_if<sema::SubprogramData>();
         const bool line_form = s && s->return_type &&
                                sema::base_kind(db, *s->return_type) == sema::TypeKind::Access;

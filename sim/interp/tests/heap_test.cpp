@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/kernel.h"
-#include "sim/elab/elaborate.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/tests/run_fixture.h"
 #include "sim/tests/std_types.h"
 #include "vhdl-sema/design.h"
 
@@ -23,39 +22,8 @@ std::shared_ptr<const sema::Design> std_design() {
                                                &testing::std_types().design);
 }
 
-struct RunResult {
-    std::vector<std::string> messages;  // report messages (notes bare, failures "failure: ...")
-    Rc<Interp> interp;
-};
-
-// Runs the architecture `arch` of entity t to its end; `gc` replaces the collector's mode.
-RunResult run_arch(const std::string& arch, sema::VhdlVersion version = sema::VhdlVersion::Vhdl2008,
-             std::optional<GcMode> gc = std::nullopt) {
-    sema::Design design = sema::new_design(version);
-    EXPECT_TRUE(sema::add_source_file(design, "work", "t.vhd",
-                                      "entity t is end entity;\narchitecture a of t is\n" + arch +
-                                          "\nend architecture;\n",
-                                      false, version));
-    for (const auto& d : design.diagnostics) ADD_FAILURE() << sema::format_diagnostic(design, d);
-    ElabResult r = elaborate(design, "t", {});
-    if (!r) {
-        ADD_FAILURE() << ::testing::PrintToString(r.error());
-        return {};
-    }
-    if (gc) r->interp->heap.gc = new_gc_state(*gc);
-    EXPECT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
-    RunResult out;
-    for (const kernel::ReportEntry& e : r->kernel->state.reports) {
-        const std::string l = kernel::format_report_entry(e);
-        const size_t note = l.find(": note: ");
-        const size_t failure = l.find(": failure: ");
-        out.messages.push_back(note != std::string::npos      ? l.substr(note + 8)
-                               : failure != std::string::npos ? "failure: " + l.substr(failure + 11)
-                                                              : l);
-    }
-    out.interp = r->interp;
-    return out;
-}
+using testing::RunResult;
+using testing::run_arch;
 
 // Whether some message contains `part`.
 bool has_message(const RunResult& r, std::string_view part) {
