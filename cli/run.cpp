@@ -9,6 +9,7 @@
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "platform/env.h"
+#include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/design.h"
 #include "wave/time_text.h"
@@ -136,7 +137,10 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     };
     std::expected<RunOutcome, std::string> outcome =
         run_slices(kernel, options.stop_time, sim.reports_shown, options.quiet, console, finish);
+    // Text written without a final line feed, and buffered file contents, are not lost.
+    if (sim.core.interp) sim::finish_run_files(kernel.state, *sim.core.interp);
     if (!outcome) {
+        print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
         fmt::print(console.err, "error: {}\n", outcome.error());
         return 1;
     }

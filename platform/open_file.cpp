@@ -1,6 +1,7 @@
 #include "platform/open_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,12 @@ std::expected<WriteFile, Error> WriteFile::create(const std::string& path) {
     return WriteFile(fd);
 }
 
+std::expected<WriteFile, Error> WriteFile::append(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return std::unexpected(errno_error(errno));
+    return WriteFile(fd);
+}
+
 WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
@@ -77,6 +84,35 @@ std::expected<size_t, Error> WriteFile::write_some(std::span<const uint8_t> data
         if (n < 0 && errno == EINTR) continue;
         return std::unexpected(errno_error(n < 0 ? errno : EIO));
     }
+}
+
+std::expected<void, Error> WriteFile::write_all(std::span<const uint8_t> data) {
+    while (!data.empty()) {
+        auto n = write_some(data);
+        if (!n) return std::unexpected(std::move(n.error()));
+        data = data.subspan(*n);
+    }
+    return {};
+}
+
+std::expected<uint64_t, Error> WriteFile::position() const {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return std::unexpected(errno_error(errno));
+    return static_cast<uint64_t>(at);
+}
+
+std::expected<uint64_t, Error> WriteFile::size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::unexpected(errno_error(errno));
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::expected<void, Error> WriteFile::seek(uint64_t offset) {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+        return std::unexpected(errno_error(EINVAL));
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return std::unexpected(errno_error(errno));
+    return {};
 }
 
 std::expected<void, Error> WriteFile::truncate(uint64_t size) {

@@ -35,6 +35,8 @@ private:
 class WriteFile {
 public:
     static std::expected<WriteFile, Error> create(const std::string& path);
+    // A file opened (created when missing) so that every write lands at its end.
+    static std::expected<WriteFile, Error> append(const std::string& path);
 
     WriteFile(WriteFile&& other) noexcept;
     WriteFile& operator=(WriteFile&& other) noexcept;
@@ -45,8 +47,15 @@ public:
     // Writes some of `data` (at least one byte) and gives how much.
     std::expected<size_t, Error> write_some(std::span<const uint8_t> data);
 
+    // Writes all of `data`.
+    std::expected<void, Error> write_all(std::span<const uint8_t> data);
+
     // Cuts the file to `size` bytes and continues writing there.
     std::expected<void, Error> truncate(uint64_t size);
+    // The current write position, the file's size, and a new position (not past the end).
+    std::expected<uint64_t, Error> position() const;
+    std::expected<uint64_t, Error> size() const;
+    std::expected<void, Error> seek(uint64_t offset);
 
 private:
     explicit WriteFile(int fd) : fd_(fd) {}

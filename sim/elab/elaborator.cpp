@@ -9,6 +9,7 @@
 #include "sim/elab/declarations.h"
 #include "sim/elab/scratch.h"
 #include "sim/image.h"
+#include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/subprograms.h"
@@ -144,8 +145,17 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
                 case sema::ObjectClass::Signal:
                     not_supported(el, path, "signals");
                     continue;
-                case sema::ObjectClass::File:
+                case sema::ObjectClass::File: {
+                    EvalResult f = run_in_scratch(
+                        interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+                            return open_declared_file(ctx, d, frame);
+                        });
+                    if (f)
+                        scope->values[d] = std::move(*f);
+                    else
+                        el.errors.push_back(fmt::format("{}: {}", path, f.error()));
                     continue;
+                }
                 default:
                     break;
             }

@@ -7,6 +7,7 @@
 #include "platform/thread.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/files.h"
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
@@ -482,8 +483,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
                 }
                 if (out.kind == StepOutcome::Kind::End)
                     return fail("the end of a function was reached without a return statement");
-                if (!current.open_files.empty())
-                    return fail("file objects are not supported yet");
+                if (auto closed = close_frame_files(ctx, current); !closed)
+                    return fail(std::move(closed.error()));
                 if (!out.value) return fail("a function returned without a value");
                 return std::move(*out.value);
             }

@@ -159,7 +159,11 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
                 } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
                     return k.value;
                 } else {
-                    if (!k.actual) return fail("an omitted argument of a predefined operation");
+                    if (!k.actual) {
+                        if (i < sub.params.size())
+                            return eval_parameter_default(ctx, sub.params[i], frame);
+                        return fail("an omitted argument of a predefined operation");
+                    }
                     return eval_expr(ctx, *k.actual, frame);
                 }
             },

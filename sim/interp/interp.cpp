@@ -7,6 +7,7 @@
 #include "kernel/kernel.h"
 #include "platform/env.h"
 #include "sim/interp/assign.h"
+#include "sim/interp/files.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/std_dispatch.h"
 #include "sim/value_parts.h"

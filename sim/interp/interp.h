@@ -42,6 +42,7 @@ namespace vexa::sim {
 
 struct Interp;
 struct Frame;
+struct FileTable;
 struct StdCallShapes;
 
 // ---------------------------------------------------------------------------------------------
@@ -307,6 +308,8 @@ struct Interp : RcCounted {
     std::vector<kernel::ReportEntry> pending_reports;
     uint64_t stop_severity = 3;
 
+    // The open-file table (files.h), made on first use.
+    std::unique_ptr<FileTable> files;
     // The folder relative file names are taken against; empty: the process's current folder.
     std::string working_folder;
 

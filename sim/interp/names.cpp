@@ -1,5 +1,6 @@
 // Name resolution and the caches of lowered expressions and range constraints.
 
+#include "sim/interp/files.h"
 #include "sim/interp/names.h"
 
 #include <fmt/format.h>
@@ -37,8 +38,6 @@ EvalResult elaborate_global(ExecCtx& ctx, sema::DeclId d, const sema::ObjectData
     const Db& db = db_of(ctx);
     EvalCaches& caches = caches_of(ctx);
     const std::string name(db.text(db.decls[d].name));
-    if (obj.cls == sema::ObjectClass::File)
-        return fail(fmt::format("initial value of `{}`: file objects are not supported yet", name));
     if (caches.resolving.contains(d))
         return fail(fmt::format("the value of `{}` depends on itself", name));
     caches.resolving[d] = true;
@@ -46,6 +45,7 @@ EvalResult elaborate_global(ExecCtx& ctx, sema::DeclId d, const sema::ObjectData
     EvalResult v = [&]() -> EvalResult {
         DetachedFrame detached(ctx);
         Frame& frame = detached.frame();
+        if (obj.cls == sema::ObjectClass::File) return open_declared_file(ctx, d, frame);
         if (obj.default_value) {
             std::shared_ptr<const Lx> init = lowered_expr(interp_of(ctx), *obj.default_value);
             EvalResult r = eval_expr(ctx, *init, frame);

@@ -1,5 +1,6 @@
 // Procedure calls and parameter passing.
 
+#include "sim/interp/files.h"
 #include "sim/interp/procedures.h"
 
 #include <algorithm>
@@ -478,7 +479,10 @@ std::expected<void, std::string> bind_parameters(ExecCtx& ctx, DeclId callee,
 
 std::expected<void, std::string> finish_procedure_frame(ExecCtx& ctx, Frame& finished,
                                                         Frame& caller) {
-    VEXA_CHECK(finished.open_files.empty(), "files opened by a procedure are not supported yet");
+    if (auto closed = close_frame_files(ctx, finished); !closed) {
+        recycle_copy_back(finished);
+        return closed;
+    }
     for (const CopyBack& c : finished.copy_back) {
         std::optional<Value>& slot = finished.scope->slots[c.slot];
         auto r = assign_target(ctx, *c.actual, slot ? std::move(*slot) : Value(), caller);

@@ -1,5 +1,6 @@
 // Statement execution and reports.
 
+#include "sim/interp/files.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/step_inline.h"
 
@@ -294,10 +295,10 @@ Status exec_elab(ExecCtx& ctx, Frame& frame, const op::Elab& e) {
     const sema::Db& db = *ctx.interp.db;
     const sema::Decl& d = db.decls[e.decl];
     if (const auto* o = d.get_if<sema::ObjectData>()) {
-        if (o->cls == ObjectClass::File)
-            return fail("file objects are not supported yet");
         EvalResult v;
-        if (e.init) {
+        if (o->cls == ObjectClass::File) {
+            v = open_declared_file(ctx, e.decl, frame);
+        } else if (e.init) {
             v = eval_expr(ctx, *e.init, frame);
             if (v) v = fit_to_subtype(ctx, std::move(*v), o->type, frame);
         } else if (e.shape) {

@@ -94,6 +94,7 @@ EvalResult route(StdCall& call) {
         case StdOp::FileOpen:
         case StdOp::FileClose:
         case StdOp::FileState:
+            if (auto r = call_file_operation(call)) return std::move(*r);
             return not_supported(call);
         case StdOp::Deallocate:
             if (!call.args.empty()) deallocate_access(call.ctx.interp, call.args[0]);
