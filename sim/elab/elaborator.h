@@ -67,6 +67,14 @@ struct Elaborator {
     uint32_t current_scope = 0;
     sema::FileId current_file{};
 
+    // Declared signals: each kernel signal's representation and initial value (its shape), the
+    // signals a VHDL resolution function resolves, and the split decision per subtype.
+    platform::HashMap<kernel::SignalId, kernel::SignalRepr> signal_reprs;
+    platform::HashMap<kernel::SignalId, Value> signal_inits;
+    platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
+    platform::HashSet<kernel::SignalId> resolved_signals;
+    platform::HashMap<sema::TypeId, bool> layout_cache;
+
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();
     const sema::Db& db() const;
