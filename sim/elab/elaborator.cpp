@@ -8,6 +8,7 @@
 
 #include "sim/elab/declarations.h"
 #include "sim/elab/scratch.h"
+#include "sim/elab/signals.h"
 #include "sim/image.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
@@ -35,13 +36,6 @@ std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
 // What a design needs that elaboration does not build yet: one error naming it.
 void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
     el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
-}
-
-bool declares_signal(const sema::Db& db, std::span<const sema::DeclId> decls) {
-    return std::any_of(decls.begin(), decls.end(), [&](sema::DeclId d) {
-        const auto* o = db.decls[d].get_if<sema::ObjectData>();
-        return o && o->cls == sema::ObjectClass::Signal;
-    });
 }
 
 // The value a `-g` text gives a generic of type `ty`: scalars only, for now.
@@ -142,7 +136,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
         } else if (const auto* obj = decl.get_if<sema::ObjectData>()) {
             switch (obj->cls) {
                 case sema::ObjectClass::Signal:
-                    not_supported(el, path, "signals");
+                    elab_object_decl(el, d, scope, std::nullopt);
                     continue;
                 case sema::ObjectClass::File:
                     continue;
@@ -486,18 +480,7 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     Rc<DeclScope> root = new_instance_scope({}, "");
 
     // Packages that declare signals get scopes of their own before the top.
-    std::vector<sema::DeclId> packages;
-    for (uint32_t i = 0; i < db.libraries.size(); ++i)
-        for (const auto& [name, unit] : db.libraries[sema::LibraryId(i)].units)
-            if (db.decls[unit].get_if<sema::PackageData>()) packages.push_back(unit);
-    std::sort(packages.begin(), packages.end());
-    packages.erase(std::unique(packages.begin(), packages.end()), packages.end());
-    for (sema::DeclId p : packages) {
-        const sema::RegionId region = db.decls[p].as<sema::PackageData>().region;
-        if (!declares_signal(db, db.regions[region].decls)) continue;
-        not_supported(el, fmt::format("package {}", decl_name(db, p)),
-                      "signals declared in packages");
-    }
+    elab_package_signals(el, root);
 
     resolve_package_objects(el, root);
 
@@ -556,8 +539,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                 entity_name, name));
     }
 
-    for (sema::DeclId port : ent.ports)
-        not_supported(el, fmt::format("{}/{}", top->path, decl_name(db, port)), "ports");
+    // The top's ports are signals of the top scope, with their defaults.
+    for (sema::DeclId port : ent.ports) elab_object_decl(el, port, top, std::nullopt);
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);

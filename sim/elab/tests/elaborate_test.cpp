@@ -202,12 +202,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
         std::vector<std::string> errors;
     };
     const std::vector<Case> cases = {
-        {"entity s is end; architecture a of s is signal x : bit; begin end;",
-         "s",
-         {"/s/x: signals are not supported yet"}},
-        {"entity s is port (i : in bit); end; architecture a of s is begin end;",
-         "s",
-         {"/s/i: ports are not supported yet"}},
         {"entity c is end; architecture a of c is begin end;"
          "entity s is end; architecture a of s is begin u1: entity work.c; end;",
          "s",
