@@ -48,6 +48,12 @@ struct PendingProcess {
     Rc<DeclScope> scope;
     uint32_t scope_row = 0;
     sema::FileId scope_file{};
+    // A process made for a port map or a guard: the initial value of what it assigns, and the
+    // scope its assigned expression is read in.
+    std::optional<Value> actual_value;
+    Rc<DeclScope> actual_scope;
+    bool immediate = false;  // runs in the cycle of the activity it reads
+    bool from_port_map = false;
 };
 
 struct Elaborator {
