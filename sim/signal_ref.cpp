@@ -265,6 +265,21 @@ EvalResult select_value_place(const Value& v, const Place& p) {
     return std::unexpected(std::string("a value does not have the shape of its port"));
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> signal_part_byte_range(const std::optional<Value>& shape,
+                                                                    const View* view,
+                                                                    std::span<const Place> path,
+                                                                    bool word) {
+    if (!view && path.empty()) return std::nullopt;
+    if (!view && !shape) return std::nullopt;
+    const Value& base = view ? view->shape : *shape;
+    const uint64_t base_offset = view ? view->offset : 0;
+    ValuePartResult sel = select_value_part(base, path);
+    if (!sel) return std::nullopt;
+    const uint32_t b = word ? 8 : 1;
+    const uint64_t start = base_offset + sel->offset;
+    return std::pair{byte_offset(b, start), byte_offset(b, start + scalar_count(sel->part))};
+}
+
 void collect_signal_ids(const SignalRef& r, std::vector<SignalId>& out) {
     if (!r.parts) {
         out.push_back(r.id);

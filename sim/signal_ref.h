@@ -106,6 +106,14 @@ const SignalPart* find_part(const SignalRef& r, const Place& p);
 std::optional<std::pair<const SignalPart*, Place>> map_into_slice_part(
     std::span<const SignalPart> parts, const Place& p);
 
+// The bytes [start, end) that the part at `path` of a signal (or of its view) occupies; none for
+// the whole signal, for a reference without shape and for a path that does not fit. `word`: the
+// signal keeps 8-byte words.
+std::optional<std::pair<uint32_t, uint32_t>> signal_part_byte_range(const std::optional<Value>& shape,
+                                                                    const View* view,
+                                                                    std::span<const Place> path,
+                                                                    bool word);
+
 // Appends the id of every leaf, depth first in part order.
 void collect_signal_ids(const SignalRef& r, std::vector<SignalId>& out);
 // Appends one byte range per leaf.

@@ -11,9 +11,12 @@
 
 #include "kernel/kernel.h"
 #include "sim/elab/elaborate.h"
+#include "sim/elab/elaborator.h"
 #include "sim/elab/resolution.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-syntax/diag.h"
 
 namespace vexa::sim {
 namespace {
@@ -116,7 +119,9 @@ end architecture;
         ASSERT_NE(row, nullptr) << c.name;
         EXPECT_EQ(row->repr, c.repr) << c.name;
         EXPECT_EQ(row->scope, 1u) << c.name;
-        if (!c.init.empty()) EXPECT_EQ(value_of(*r, row->signal), c.init) << c.name;
+        if (!c.init.empty()) {
+            EXPECT_EQ(value_of(*r, row->signal), c.init) << c.name;
+        }
         EXPECT_EQ(resolver_of(*r, row->signal), nullptr) << c.name;  // std_logic: the kernel's
     }
     // Rows come in declaration order and the top's row lists them.
@@ -163,7 +168,9 @@ end architecture;
                                              {"/t/e", 1}}) {
         SignalResolver* res = resolver_of(*r, row_named(*r, d.name)->signal);
         ASSERT_EQ(res != nullptr, d.depth.has_value()) << d.name;
-        if (res) EXPECT_EQ(res->depth, *d.depth) << d.name;
+        if (res) {
+            EXPECT_EQ(res->depth, *d.depth) << d.name;
+        }
     }
 }
 
@@ -353,6 +360,91 @@ end architecture;
         auto xv = resolver_of(*r, x->signal)->resolve(drivers);
         ASSERT_TRUE(xv) << xv.error();
         EXPECT_EQ(xv->as_int(), 2 * i) << "iteration " << i;
+    }
+}
+
+// The instance elaboration's two entry points, driven directly: a port's signal under the
+// instance's path, and the port-subtype rule through the rule settings.
+struct ElabDirect : ::testing::Test {
+    std::shared_ptr<sema::Design> design = std::make_shared<sema::Design>(
+        sema::new_design(sema::VhdlVersion::Vhdl2008));
+    void SetUp() override {
+        ASSERT_TRUE(sema::add_source_file(
+            *design, "work", "e.vhd",
+            "library ieee; use ieee.std_logic_1164.all;\n"
+            "entity e is port (q : out std_logic_vector(3 downto 0)); end entity;",
+            false, sema::VhdlVersion::Vhdl2008));
+    }
+    sema::DeclId port() const {
+        const sema::Db& db = design->db;
+        auto lib = sema::find_library(db, *db.symbols.lookup("work"));
+        const sema::DeclId e = db.libraries[*lib].units.at(*db.symbols.lookup("e"));
+        return db.decls[e].as<sema::EntityData>().ports[0];
+    }
+};
+
+TEST_F(ElabDirect, PortSignalIsNamedAndBoundInTheInstanceScope) {
+    Elaborator el(make_interp(design), {});
+    Rc<DeclScope> scope = new_instance_scope(new_instance_scope({}, ""), "/top/u1");
+    Value value = array_from_values({Value::of_int(3), Value::of_int(2), Value::of_int(4),
+                                     Value::of_int(8)},
+                                    3, Dir::Downto);
+    std::optional<Rc<SignalRef>> ref = declare_port_signal(el, port(), scope, value);
+    ASSERT_TRUE(ref) << ::testing::PrintToString(el.errors);
+    EXPECT_EQ((*ref)->left, 3);
+    EXPECT_EQ((*ref)->dir, Dir::Downto);
+    ASSERT_EQ(el.signal_rows.size(), 1u);
+    EXPECT_EQ(el.signal_rows[0].name, "/top/u1/q");
+    EXPECT_EQ(el.signal_rows[0].repr, SignalRepr::logic(4, true));
+    std::optional<Value> bound = decl_scope_lookup(*scope, port());
+    ASSERT_TRUE(bound && bound->is_signal());
+    EXPECT_EQ(bound->signal().id, (*ref)->id);
+    EXPECT_EQ(*el.signal_reprs.get((*ref)->id), SignalRepr::logic(4, true));
+    // A value the representation cannot hold is refused with the port's path.
+    EXPECT_FALSE(declare_port_signal(el, port(), scope, Value::of_real(1.5)));
+    ASSERT_EQ(el.errors.size(), 1u);
+    EXPECT_TRUE(el.errors[0].starts_with("/top/u1/q: cannot store ")) << el.errors[0];
+    EXPECT_EQ(el.signal_rows.size(), 1u);
+}
+
+TEST_F(ElabDirect, PortSubtypeFollowsTheRuleSettings) {
+    const std::string message = "/t/u1: the actual's subtype (integer) is not compatible";
+    const std::string hint = "give the port a subtype that holds the actual's range";
+    struct Case {
+        const char* what;
+        syntax::RuleOverrides overrides;
+        size_t errors, warnings;
+    };
+    syntax::RuleOverrides compat;
+    compat.compat = true;
+    syntax::RuleOverrides allow;
+    syntax::set_rule_override(allow, syntax::Rule::PortSubtype, syntax::RuleAction::Allow);
+    syntax::RuleOverrides warn;
+    syntax::set_rule_override(warn, syntax::Rule::PortSubtype, syntax::RuleAction::Warn);
+    const std::vector<Case> cases = {
+        {"default", {}, 1, 0},
+        {"--compat", compat, 0, 1},
+        {"--allow", allow, 0, 0},
+        {"--warn", warn, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Elaborator el(make_interp(design), c.overrides);
+        warn_port_subtype(el, message, hint);
+        EXPECT_EQ(el.errors.size(), c.errors) << c.what;
+        EXPECT_EQ(el.warnings.size(), c.warnings) << c.what;
+        if (c.errors) {
+            EXPECT_EQ(el.errors[0],
+                      message + " (LRM 14.3.5; " + hint +
+                          "; or run with --compat, which accepts it and simulates it as written) "
+                          "[port-subtype]");
+        }
+        if (c.warnings && c.overrides.compat) {
+            EXPECT_EQ(el.warnings[0],
+                      message +
+                          " (LRM 14.3.5; accepted in compatibility mode (--compat) and simulated "
+                          "as written; to make it legal: " +
+                          hint + ") [port-subtype]");
+        }
     }
 }
 
