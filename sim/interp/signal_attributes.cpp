@@ -122,6 +122,15 @@ EvalResult eval_signal_attribute(ExecCtx& ctx, AttrKind kind, const Lx& prefix, 
         collect_signal_ids(r, ids);
         for (SignalId id : ids) f(k.signals[kernel::idx(id)]);
     };
+    // The latest of a time field among the leaves that have one.
+    auto latest_of = [&](uint64_t kernel::KernelSignal::*field) {
+        uint64_t latest = kernel::kNever;
+        for_leaves([&](const kernel::KernelSignal& s) {
+            const uint64_t t = s.*field;
+            if (t != kernel::kNever && (latest == kernel::kNever || t > latest)) latest = t;
+        });
+        return latest;
+    };
     switch (kind) {
         case AttrKind::Event:
             return Value::of_int(signal_event(ctx, r));
@@ -141,23 +150,10 @@ EvalResult eval_signal_attribute(ExecCtx& ctx, AttrKind kind, const Lx& prefix, 
         case AttrKind::LastEvent: {
             if (!r.parts && r.view)
                 if (auto latest = part_last_event(k, r)) return time_since(k.now, *latest);
-            uint64_t latest = kernel::kNever;
-            for_leaves([&](const kernel::KernelSignal& s) {
-                if (s.last_event_time != kernel::kNever &&
-                    (latest == kernel::kNever || s.last_event_time > latest))
-                    latest = s.last_event_time;
-            });
-            return time_since(k.now, latest);
+            return time_since(k.now, latest_of(&kernel::KernelSignal::last_event_time));
         }
-        case AttrKind::LastActive: {
-            uint64_t latest = kernel::kNever;
-            for_leaves([&](const kernel::KernelSignal& s) {
-                if (s.last_active_time != kernel::kNever &&
-                    (latest == kernel::kNever || s.last_active_time > latest))
-                    latest = s.last_active_time;
-            });
-            return time_since(k.now, latest);
-        }
+        case AttrKind::LastActive:
+            return time_since(k.now, latest_of(&kernel::KernelSignal::last_active_time));
         default:
             break;
     }

@@ -62,8 +62,19 @@ std::span<const uint8_t> current_image(const ExecCtx& ctx, SignalId id) {
     return kernel::signal_value(ctx.kernel, kernel_signal(ctx, id)).bytes();
 }
 
-bool is_real_type(const sema::Db& db, TypeId t) {
-    return sema::is_floating_class_type(db, sema::base_type(db, t));
+// Whether the base type of `t` is a floating-point or an array type, cached per type.
+uint8_t type_flags(Interp& interp, TypeId t) {
+    std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
+    if (t.value < flags.size() && flags[t.value] != 0) [[likely]]
+        return flags[t.value];
+    const sema::Db& db = *interp.db;
+    const TypeId base = sema::base_type(db, t);
+    uint8_t f = SignalCaches::kTypeKnown;
+    if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
+    if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
+    if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
+    flags[t.value] = f;
+    return f;
 }
 
 // Whether a whole Logic value of this shape decodes by its shape: a record, or an array of
@@ -136,20 +147,21 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
         }
         return acc;
     }
-    const auto* layouts = layouts_of(ctx);
-    const SignalRepr* repr = layouts ? layouts->get(r.id) : nullptr;
-    if (!repr) [[unlikely]] {
+    // Without layouts (elaboration) no signal has a value yet. The representation is the kernel
+    // record's, which implicit signals made during the run have as well.
+    if (!layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids) [[unlikely]] {
         if (!r.view && r.shape) return *r.shape;
         return fail(no_value_in_elaboration());
     }
-    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    const SignalRepr* repr = &s.repr;
     const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
     // Scalars decode straight from the image.
     if (!r.view) {
         if (repr->kind == ReprKind::Int) {
             int64_t word = 0;
             if (image.size() == 8) std::memcpy(&word, image.data(), 8);
-            if (is_real_type(*ctx.interp.db, r.ty)) {
+            if (type_flags(ctx.interp, r.ty) & SignalCaches::kTypeReal) {
                 double d;
                 std::memcpy(&d, &word, 8);
                 return Value::of_real(d);
@@ -157,7 +169,7 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
             return Value::of_int(word);
         }
         if (repr->kind == ReprKind::Logic && repr->count == 1 &&
-            sema::base_kind(*ctx.interp.db, r.ty) != sema::TypeKind::Array)
+            !(type_flags(ctx.interp, r.ty) & SignalCaches::kTypeArray))
             return Value::of_int(image.empty() ? 0 : image[0]);
     }
     const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);
@@ -202,9 +214,7 @@ bool signal_event(ExecCtx& ctx, const SignalRef& r) {
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
     if (s.last_event_cycle != ctx.kernel.cycle) return false;
     if (!r.view) return true;
-    uint64_t w = 8;
-    if (const auto* layouts = layouts_of(ctx))
-        if (const SignalRepr* repr = layouts->get(r.id)) w = element_width(*repr);
+    const uint64_t w = element_width(s.repr);
     const uint64_t lo = r.view->offset * w;
     const uint64_t hi = (r.view->offset + scalar_count(r.view->shape)) * w;
     const auto now = kernel::signal_value(ctx.kernel, s).bytes();
@@ -535,10 +545,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
                                 kernel::signal_name(ctx.kernel, r.id)));
     const auto [signal, driver_index] = *found;
     const kernel::DriverId driver{driver_index};
-    const auto* layouts = layouts_of(ctx);
-    const SignalRepr* repr_p = layouts ? layouts->get(signal) : nullptr;
-    VEXA_CHECK(repr_p != nullptr, "no entry found for key");
-    const SignalRepr repr = *repr_p;
+    const SignalRepr repr = kernel_signal(ctx, signal).repr;
     const sema::Db& db = *ctx.interp.db;
     const bool whole = path.empty() && !r.view;
 
@@ -1080,14 +1087,150 @@ std::optional<SignalId> expr_names_signal(ExecCtx& ctx, const Lx& e, Frame& fram
     }
 }
 
-bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
-    (void)db;
-    (void)e;
+namespace {
+
+bool range_evaluable(const sema::Db& db, sema::RangeId r) {
+    const sema::AnalyzedRange& range = db.exprs[r];
+    switch (range.kind) {
+        case sema::RangeKind::Explicit:
+            return is_elab_evaluable(db, range.left()) && is_elab_evaluable(db, range.right());
+        case sema::RangeKind::ArrayAttribute:
+            return is_elab_evaluable(db, range.array_prefix());
+        case sema::RangeKind::TypeRange:
+            return true;
+        case sema::RangeKind::RangeRecord:
+            return is_elab_evaluable(db, range.record_value());
+    }
     return false;
 }
 
-std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx&, sema::ExprId, Frame&) {
-    return fail("static signal targets are not supported yet");
+}  // namespace
+
+bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
+    const sema::AnalyzedExpr& x = db.exprs[e];
+    using K = sema::AnalyzedExprKind;
+    auto all = [&](std::span<const sema::ExprId> ids) {
+        return std::all_of(ids.begin(), ids.end(), [&](sema::ExprId id) {
+            return id == sema::ExprId::none() || is_elab_evaluable(db, id);
+        });
+    };
+    switch (x.kind) {
+        case K::Literal:
+        case K::Allocator:
+            return true;
+        case K::Name: {
+            const sema::Decl& d = db.decls[x.decl()];
+            if (const auto* alias = d.get_if<sema::ObjectAliasData>())
+                return is_elab_evaluable(db, alias->target);
+            const auto* obj = d.get_if<sema::ObjectData>();
+            if (!obj) return true;
+            return obj->cls == sema::ObjectClass::Constant &&
+                   obj->interface != sema::InterfaceKind::Parameter;
+        }
+        case K::Index:
+            return is_elab_evaluable(db, x.prefix()) && all(db.exprs.indexes(e));
+        case K::Slice:
+            return is_elab_evaluable(db, x.prefix()) && range_evaluable(db, x.range());
+        case K::Field:
+            return is_elab_evaluable(db, x.prefix());
+        case K::Qualified:
+        case K::Convert:
+            return is_elab_evaluable(db, x.operand());
+        case K::Conditional: {
+            for (const sema::ConditionalArm& arm : db.exprs.arms(e))
+                if (!is_elab_evaluable(db, arm.condition) || !is_elab_evaluable(db, arm.value))
+                    return false;
+            return is_elab_evaluable(db, x.otherwise());
+        }
+        case K::Aggregate: {
+            for (const sema::AggregateElement& el : db.exprs.elements(e))
+                if (!is_elab_evaluable(db, el.value)) return false;
+            return true;
+        }
+        case K::Call:
+            return !x.object() && all(db.exprs.args(e));
+        case K::Attr: {
+            const sema::AttrPrefix p = x.attr_prefix();
+            if (p.kind == sema::AttrPrefixKind::Value && !is_elab_evaluable(db, p.value()))
+                return false;
+            const std::optional<sema::ExprId> arg = x.attr_arg();
+            return !arg || is_elab_evaluable(db, *arg);
+        }
+        case K::Deref:
+        case K::External:
+        case K::ParamConversion:
+        case K::FormalValue:
+            return false;
+    }
+    return false;
+}
+
+std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::ExprId target,
+                                                            Frame& frame) {
+    const sema::Db& db = *ctx.interp.db;
+    using K = sema::AnalyzedExprKind;
+    // The wrappers from the outermost in, then the root name.
+    std::vector<sema::ExprId> wrappers;
+    sema::ExprId root = target;
+    for (;;) {
+        const sema::AnalyzedExpr& x = db.exprs[root];
+        if (x.kind != K::Index && x.kind != K::Slice && x.kind != K::Field) break;
+        wrappers.push_back(root);
+        root = x.prefix();
+    }
+    std::shared_ptr<const Lx> lowered = lowered_expr(ctx.interp, root);
+    auto t = eval_assignment_target(ctx, *lowered, frame);
+    if (!t) return t;
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
+        const sema::AnalyzedExpr& x = db.exprs[*it];
+        switch (x.kind) {
+            case K::Index: {
+                const auto indexes = db.exprs.indexes(*it);
+                for (sema::ExprId i : indexes) {
+                    if (!is_elab_evaluable(db, i)) return t;
+                    EvalResult v = eval_expr(ctx, *lowered_expr(ctx.interp, i), frame);
+                    if (!v) return fail(std::move(v.error()));
+                    t->places.push_back(Place::index(discrete_of(*v)));
+                }
+                break;
+            }
+            case K::Slice: {
+                const sema::AnalyzedRange& r = db.exprs[x.range()];
+                bool accepted = false;
+                switch (r.kind) {
+                    case sema::RangeKind::Explicit:
+                        accepted = is_elab_evaluable(db, r.left()) &&
+                                   is_elab_evaluable(db, r.right());
+                        break;
+                    case sema::RangeKind::ArrayAttribute: {
+                        auto shape = signal_prefix_shape(
+                            ctx, *lowered_expr(ctx.interp, r.array_prefix()), frame);
+                        accepted = (shape && *shape) || is_elab_evaluable(db, r.array_prefix());
+                        break;
+                    }
+                    case sema::RangeKind::TypeRange:
+                        accepted = true;
+                        break;
+                    case sema::RangeKind::RangeRecord:
+                        accepted = is_elab_evaluable(db, r.record_value());
+                        break;
+                }
+                if (!accepted) return t;
+                RangeResult range = eval_constraint_range(ctx, x.range(), frame);
+                if (!range) return fail(std::move(range.error()));
+                t->places.push_back(Place::slice(range->left, range->dir, range->right));
+                break;
+            }
+            case K::Field:
+                t->places.push_back(Place::field_of(x.field()));
+                break;
+            default:
+                VEXA_CHECK(false, "internal error: entered unreachable code");
+        }
+    }
+    SignalSelectResult sel = select_signal_part(t->ref, t->places);
+    if (!sel) return fail(std::move(sel.error()));
+    return SignalTarget{std::move(sel->ref), std::move(sel->rest)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1124,12 +1267,13 @@ bool static_selection(const Lx& name) {
 }  // namespace
 
 std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
-                                                                        std::span<const Lx> on,
+                                                                        const op::Wait& w,
                                                                         Frame& frame) {
-    std::vector<kernel::SignalPart>& parts = ctx.interp.signal_caches.parts_scratch;
+    SignalCaches& caches = ctx.interp.signal_caches;
+    std::vector<kernel::SignalPart>& parts = caches.parts_scratch;
+    std::vector<SignalId>& ids = caches.ids_scratch;
     parts.clear();
-    std::vector<SignalId> ids;
-    for (const Lx& name : on) {
+    for (const Lx& name : w.on) {
         if (const auto* a = name.get_if<lx::Attr>()) {
             if (a->attr == AttrKind::Stable || a->attr == AttrKind::Quiet ||
                 a->attr == AttrKind::Transaction || a->attr == AttrKind::Delayed) {
@@ -1161,7 +1305,18 @@ std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx
             parts.push_back(kernel::SignalPart::whole(reached.id));
     }
     if (parts.empty()) return std::nullopt;
-    return kernel::intern_sensitivity(ctx.kernel, parts);
+    const uint64_t key = reinterpret_cast<uintptr_t>(&w);
+    SignalCaches::WaitSet& entry = caches.wait_sets[key];
+    const bool same = entry.parts.size() == parts.size() &&
+                      std::equal(parts.begin(), parts.end(), entry.parts.begin(),
+                                 [](const kernel::SignalPart& a, const kernel::SignalPart& b) {
+                                     return kernel::same_part(a, b);
+                                 });
+    if (!same) {
+        entry.set = kernel::intern_sensitivity(ctx.kernel, parts);
+        entry.parts.assign(parts.begin(), parts.end());
+    }
+    return entry.set;
 }
 
 }  // namespace vexa::sim

@@ -153,9 +153,10 @@ bool is_elab_evaluable(const sema::Db& db, sema::ExprId e);
 // Waits
 
 // The kernel sensitivity set of a wait's `on` names (implicit signals, parts with static
-// selections, whole signals otherwise); none when they name no signal.
+// selections, whole signals otherwise); none when they name no signal. A wait that names the same
+// parts as at its last execution reuses that set without interning it again.
 std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
-                                                                        std::span<const Lx> on,
+                                                                        const op::Wait& w,
                                                                         Frame& frame);
 
 }  // namespace vexa::sim

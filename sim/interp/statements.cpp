@@ -470,7 +470,7 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
         r.sensitivity = sens[w.index].set;
         r.has_sensitivity = true;
     } else if (!w.on.empty()) {
-        auto set = wait_sensitivity_set(ctx, w.on, frame);
+        auto set = wait_sensitivity_set(ctx, w, frame);
         if (!set) return error_of(set);
         if (*set) {
             r.sensitivity = **set;

@@ -208,7 +208,7 @@ TEST_F(SignalRun, WaitOnUntilAndForWithTimeouts) {
                             "10 ns (delta 0) t.vhd:22:12: note: on a, b until: 7"}));
 }
 
-TEST_F(SignalRun, DISABLED_RisingEdgeThroughASignalParameter) {
+TEST_F(SignalRun, RisingEdgeThroughASignalParameter) {
     build_arch("  signal clk : std_logic := '0';\n  signal n : integer := 0;\n",
                R"(  c: process begin
     for i in 1 to 3 loop
@@ -223,9 +223,9 @@ TEST_F(SignalRun, DISABLED_RisingEdgeThroughASignalParameter) {
   end process;
 )",
                {{"c", {"clk"}}, {"r", {"n"}}});
-    EXPECT_EQ(run(), (Lines{"10 ns (delta 1) t.vhd:17:31: note: fall 1",
-                            "20 ns (delta 1) t.vhd:17:31: note: fall 2",
-                            "30 ns (delta 1) t.vhd:17:31: note: fall 3"}));
+    EXPECT_EQ(run(), (Lines{"10 ns (delta 0) t.vhd:17:38: note: fall 1",
+                            "20 ns (delta 0) t.vhd:17:38: note: fall 2",
+                            "30 ns (delta 0) t.vhd:17:38: note: fall 3"}));
 }
 
 TEST_F(SignalRun, ProcedureDrivesAnElementOfItsSignalParameter) {
@@ -286,6 +286,157 @@ TEST_F(SignalRun, SteadyReadsAndDrivesAllocateNothing) {
     testing::AllocCounter counter;
     run(20 * kNs);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST_F(SignalRun, EventsAndLastValuesOfElementsAndWholeVectors) {
+    build_arch("  signal v : bit_vector(3 downto 0) := \"0000\";\n",
+               R"(  p: process begin
+    v(0) <= '1';
+    wait for 10 ns;
+    v <= "0110";
+    wait for 10 ns;
+    v <= "1111";
+    wait;
+  end process;
+  q: process (v) begin
+    report boolean'image(v'event) & " " & boolean'image(v(3)'event) & " " &
+           boolean'image(v(0)'event) & " " & to_string(v'last_value) & " " &
+           integer'image(v'length) & " " & integer'image(v(2 downto 1)'length);
+  end process;
+  r: process begin
+    wait for 25 ns;
+    report "at 25 ns: " & to_string(v'last_value);
+    wait;
+  end process;
+)",
+               {{"p", {"v"}}, {"q", {}}, {"r", {}}});
+    EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:16:12: note: false false false 0000 4 2",
+                            "0 (delta 1) t.vhd:16:12: note: true false true 0000 4 2",
+                            "10 ns (delta 1) t.vhd:16:12: note: true false true 0001 4 2",
+                            "20 ns (delta 1) t.vhd:16:12: note: true true true 0110 4 2",
+                            "25 ns (delta 0) t.vhd:22:12: note: at 25 ns: 0110"}));
+}
+
+TEST_F(SignalRun, AVectorReadTwiceWithoutAChangeDecodesOnce) {
+    build_arch("  signal v : std_logic_vector(7 downto 0) := x\"0F\";\n",
+               "  p: process begin v <= x\"F0\" after 1 ns; wait; end process;\n", {{"p", {"v"}}});
+    run(0);
+    ExecCtx ctx{kernel_->state, *interp_, states_[0]->info};
+    const SignalRef& whole = scope_->values.find(signals_.at("v").decl)->signal();
+    EvalResult a = read_signal(ctx, whole);
+    EvalResult b = read_signal(ctx, whole);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->same_payload(*b));
+    // Another reader of the same signal with other bounds gets its own value.
+    SignalRef ascending = whole;
+    ascending.left = 0;
+    ascending.dir = Dir::To;
+    EvalResult c = read_signal(ctx, ascending);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->array().left, 0);
+    EXPECT_EQ(c->array().dir, Dir::To);
+    EvalResult d = read_signal(ctx, whole);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->array().left, 7);
+    EXPECT_FALSE(d->same_payload(*a));
+    EXPECT_TRUE(value_eq(*d, *a));
+    run();
+    EvalResult e = read_signal(ctx, whole);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_FALSE(value_eq(*e, *a));
+}
+
+// The elaboration-time view of the process `p`: no signal has a value yet.
+class SignalElab : public testing::SignalFixture {
+protected:
+    ExecCtx elab_ctx() { return ExecCtx{kernel_->state, *interp_, no_layouts_}; }
+    // The targets of the signal assignments of process `p`, in order.
+    std::vector<sema::ExprId> targets() {
+        std::vector<sema::ExprId> out;
+        for (const sema::SeqStmt& st : process("top", "p")->body->statements)
+            if (const auto* a = st.get_if<sema::SignalAssignStmt>()) out.push_back(a->target);
+        return out;
+    }
+    ProcessInfo no_layouts_;
+};
+
+TEST_F(SignalElab, StaticTargetsStopAtTheFirstIndexThatIsNotStatic) {
+    build_arch("  signal v : bit_vector(7 downto 0);\n  constant c : integer := 5;\n",
+               R"(  p: process
+    variable i : integer := 2;
+  begin
+    v(i) <= '1';
+    v(3) <= '1';
+    v(c) <= '1';
+    v(c downto 2) <= "0000";
+    v(i downto 2) <= "0";
+    wait;
+  end process;
+)",
+               {{"p", {"v"}}});
+    ExecCtx ctx = elab_ctx();
+    Frame frame = scratch_frame(*interp_, scope_);
+    const SignalId v = signals_.at("v").id;
+    const std::vector<std::vector<Place>> want = {
+        {}, {Place::index(3)}, {Place::index(5)}, {Place::slice(5, Dir::Downto, 2)}, {}};
+    const std::vector<sema::ExprId> ts = targets();
+    ASSERT_EQ(ts.size(), want.size());
+    for (size_t k = 0; k < ts.size(); ++k) {
+        auto t = elab_signal_target(ctx, ts[k], frame);
+        ASSERT_TRUE(t.has_value()) << t.error();
+        EXPECT_EQ(t->ref->id, v);
+        EXPECT_FALSE(t->ref->view) << k;
+        EXPECT_EQ(std::vector<Place>(t->places.begin(), t->places.end()), want[k]) << k;
+    }
+}
+
+TEST_F(SignalElab, ReadsDuringElaborationGiveTheShapeOfWholeSignalsOnly) {
+    build_arch("  signal v : bit_vector(3 downto 0) := \"1010\";\n",
+               "  p: process begin v(1) <= '0'; wait; end process;\n", {{"p", {"v"}}});
+    ExecCtx ctx = elab_ctx();
+    const SignalRef& whole = scope_->values.find(signals_.at("v").decl)->signal();
+    EvalResult w = read_signal(ctx, whole);
+    ASSERT_TRUE(w.has_value()) << w.error();
+    EXPECT_TRUE(value_eq(*w, *whole.shape));
+    auto part = select_signal_view_part(whole, std::vector<Place>{Place::index(1)});
+    ASSERT_TRUE(part.has_value());
+    EvalResult p = read_signal(ctx, **part);
+    ASSERT_FALSE(p.has_value());
+    EXPECT_EQ(p.error(), "a signal has no value during elaboration");
+}
+
+TEST_F(SignalRun, AggregateOfSignalsAsAnActualIsOrderedByItsChoices) {
+    build_arch("  signal a : bit := '1';\n  signal b : bit := '0';\n",
+               R"(  p: process
+    variable x : bit_vector(0 to 1);
+  begin
+    x := (1 => a, 0 => b);
+    wait;
+  end process;
+)",
+               {{"p", {}}});
+    const Code& code = *states_[0]->body;
+    const op::VarAssign* assign = nullptr;
+    for (const CodeOp& op : code.ops)
+        if (const auto* va = op.get_if<op::VarAssign>()) assign = va;
+    ASSERT_NE(assign, nullptr);
+    run(0);
+    ExecCtx ctx{kernel_->state, *interp_, states_[0]->info};
+    Frame frame = scratch_frame(*interp_, scope_);
+    EvalResult r = eval_signal_expr(ctx, assign->value, frame);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_TRUE(r->is_signal());
+    const SignalRef& ref = r->signal();
+    ASSERT_TRUE(ref.parts);
+    ASSERT_EQ(ref.parts->parts.size(), 2u);
+    EXPECT_EQ(ref.parts->parts[0].key, Place::index(0));
+    EXPECT_EQ(ref.parts->parts[0].ref->id, signals_.at("b").id);
+    EXPECT_EQ(ref.parts->parts[1].ref->id, signals_.at("a").id);
+    EXPECT_EQ(debug_text(*ref.shape), debug_text(array_from_values(
+                                          {Value::of_int(0), Value::of_int(1)}, 0, Dir::To)));
+    EvalResult v = read_signal(ctx, ref);
+    ASSERT_TRUE(v.has_value()) << v.error();
+    EXPECT_TRUE(value_eq(*v, array_from_values({Value::of_int(0), Value::of_int(1)}, 0, Dir::To)));
 }
 
 }  // namespace
