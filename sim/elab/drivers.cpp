@@ -27,7 +27,7 @@ using sema::AnalyzedExprKind;
 
 // The map from a port signal to the signal its processes drive in its place.
 const platform::HashMap<SignalId, SignalId>& substitutes(const Interp& interp) {
-    return interp.driver_redirects;
+    return interp.driving_substitutes;
 }
 
 // The innermost name under index, slice and field prefixes.
