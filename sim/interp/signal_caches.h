@@ -39,8 +39,16 @@ struct SignalCaches {
     platform::HashMap<SignalId, SignalValueEntry> values;
     // (signal << 32 | type) -> bounds; subtypes of signals never change during a run.
     platform::HashMap<uint64_t, SignalBounds> bounds;
+    // Per wait statement (by the address of its operation, which its code keeps for the run):
+    // the parts its last execution named and their kernel set.
+    struct WaitSet {
+        std::vector<kernel::SignalPart> parts;
+        uint32_t set = 0;
+    };
+    platform::HashMap<uint64_t, WaitSet> wait_sets;
     // Work space of sensitivity sets built at run time (contents meaningless between calls).
     std::vector<kernel::SignalPart> parts_scratch;
+    std::vector<SignalId> ids_scratch;
 };
 
 }  // namespace vexa::sim

@@ -18,6 +18,7 @@
 #include "sim/code.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signal_caches.h"
+#include "sim/signal_ref.h"
 
 namespace vexa::sim {
 
@@ -81,13 +82,10 @@ Value decode_driving_value(const ResolutionCallback& cb, std::span<const uint8_t
 // ---------------------------------------------------------------------------------------------
 // Assignment
 
-// The places still to be applied to a reference; four inline.
-using PlacePath = platform::SmallVec<Place, 4>;
-
 // What an assignment target evaluates to: a signal reference and the places still to apply.
 struct SignalTarget {
     Rc<SignalRef> ref;
-    PlacePath places;
+    PlaceList places;
 };
 
 // The target of a signal assignment, force or release: "the target of a signal assignment must
@@ -155,9 +153,10 @@ bool is_elab_evaluable(const sema::Db& db, sema::ExprId e);
 // Waits
 
 // The kernel sensitivity set of a wait's `on` names (implicit signals, parts with static
-// selections, whole signals otherwise); none when they name no signal.
+// selections, whole signals otherwise); none when they name no signal. A wait that names the same
+// parts as at its last execution reuses that set without interning it again.
 std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
-                                                                        std::span<const Lx> on,
+                                                                        const op::Wait& w,
                                                                         Frame& frame);
 
 }  // namespace vexa::sim

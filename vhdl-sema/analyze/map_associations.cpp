@@ -116,6 +116,7 @@ struct MapAnalysis {
     std::vector<AssociationRecord> records;
     std::vector<MapAssociation> out;
     std::vector<Symbol> split_formals;  // formals whose parts were reported apart
+    std::vector<DeclId> failed_parts;   // formals whose parts failed once, reported then
 
     std::optional<DeclId> formal_named(Symbol name) const {
         for (DeclId f : formals)
@@ -173,6 +174,8 @@ struct MapAnalysis {
         }
         if (r.partial) {
             if (has_record(formal)) return true;
+            if (std::find(failed_parts.begin(), failed_parts.end(), formal) != failed_parts.end())
+                return false;
             if (!individual_parts_together(r.formal)) return false;
             MapAssociation m;
             m.formal = formal;
@@ -186,7 +189,10 @@ struct MapAnalysis {
             if (group.empty()) return true;
             auto parts = collect_association_elements(a, *group.front().actual, formal,
                                                       formal_type_or_universal(db, formal), group);
-            if (!parts) return false;
+            if (!parts) {
+                failed_parts.push_back(formal);
+                return false;
+            }
             m.actual = parts->first;
             m.elements = std::move(parts->second);
             out.push_back(std::move(m));

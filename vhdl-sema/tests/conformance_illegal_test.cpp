@@ -241,6 +241,11 @@ const Row kRows[] = {
      {
       "23:34: error[association] the associations of parts of `v` must stand together, but `o` comes between them (help: move this association next to the others of its formal) [LRM 6.5.7.1]",
       "27:18: error[association] generic `g` cannot be converted in the formal part: a generic map has no conversions (help: associate `g => ...` with a value of its type) [LRM 6.5.7.2]"}},
+    {"formal_designator_indexes.vhd", V::Vhdl2008,
+     {
+      "24:17: error[association] the index in a formal designator must be static (help: associate the whole element, or use a static index) [LRM 6.5.7.1]",
+      "25:17: error[association] the index in a formal designator must be static (help: associate the whole element, or use a static index) [LRM 6.5.7.1]",
+      "48:15: error[association] the index in a formal designator must be static (help: associate the whole element, or use a static index) [LRM 6.5.7.1]"}},
     {"case_generate_choices.vhd", V::Vhdl2008,
      {
       "11:10: error[wrong-kind] the choices of a case generate statement must be globally static: no signals, variables or impure function calls [LRM 11.8]"}},

@@ -192,15 +192,17 @@ TEST_F(NameFixture, PartialFormalsCombineIntoOneAggregate) {
     EXPECT_EQ(p.db().exprs.choices(elements[0].choices)[0], Choice::of_element(1));
     EXPECT_EQ(p.db().exprs.choices(elements[1].choices)[0], Choice::of_element(0));
     EXPECT_EQ(p.db().exprs.elements(elements[1].value).size(), 2u);
-    // An index that ends the path may be dynamic; one that a selection follows may not.
+    // Every index of a formal designator is static, the last one as much as an inner one.
+    const std::vector<std::string> dynamic{"association: the index in a formal designator must be "
+                                           "static (associate the whole element, or use a static "
+                                           "index)"};
     auto last = p.analyze("f(r.a(i) => '1', r.b => 3)", "integer");
-    EXPECT_EQ(last.messages, std::vector<std::string>{});
+    EXPECT_EQ(last.messages, dynamic);
+    auto slice = p.analyze("f(r.a(0 to i) => \"11\", r.a(2 to 3) => \"00\", r.b => 3)", "integer");
+    EXPECT_EQ(slice.messages, dynamic);
     p.subprogram("h", {{"x", "rec_array"}}, "integer");
     auto inner = p.analyze("h(x(i).b => 1, x(0).b => 2)", "integer");
-    EXPECT_EQ(inner.messages,
-              std::vector<std::string>{"association: the index in a formal designator must be "
-                                       "static (associate the whole element, or use a static "
-                                       "index)"});
+    EXPECT_EQ(inner.messages, dynamic);
 }
 
 TEST_F(NameFixture, ClassRulesOfActuals) {

@@ -1138,10 +1138,13 @@ std::optional<std::pair<ExprId, std::vector<AggregateElement>>> collect_associat
         if (!e.named || e.formal != name || !e.partial || !e.actual) continue;
         auto path = resolve_formal_subelement(a, *e.partial, type);
         if (!path) return std::nullopt;
-        // A non-static index followed by further steps cannot name one subelement.
-        for (size_t i = 0; i + 1 < path->first.size(); ++i) {
-            const Choice& c = path->first[i];
-            if (c.kind == ChoiceKind::Expr && !eval_static(db, c.expr()).is_int()) {
+        // Each formal of an individual association is named by a static name: every index
+        // and slice bound of the path is static, the last one too.
+        for (const Choice& c : path->first) {
+            const bool dynamic =
+                (c.kind == ChoiceKind::Expr && !eval_static(db, c.expr()).is_int()) ||
+                (c.kind == ChoiceKind::Range && !static_range_values(db, c.range()));
+            if (dynamic) {
                 diag_at_node(a, *e.partial, Rule::Association,
                              "the index in a formal designator must be static",
                              "associate the whole element, or use a static index", "6.5.7.1");
