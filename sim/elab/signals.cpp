@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "sim/elab/elaborator.h"
@@ -11,6 +12,7 @@
 #include "sim/elab/scratch.h"
 #include "sim/elab/type_predicates.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/signal_bytes.h"
@@ -307,6 +309,107 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
     }
 }
 
+namespace {
+
+bool is_implicit_signal_attr(sema::AttrKind k) {
+    return k == sema::AttrKind::Stable || k == sema::AttrKind::Quiet ||
+           k == sema::AttrKind::Transaction || k == sema::AttrKind::Delayed;
+}
+
+kernel::ImplicitKind implicit_kind(sema::AttrKind k) {
+    switch (k) {
+        case sema::AttrKind::Stable:
+            return kernel::ImplicitKind::Stable;
+        case sema::AttrKind::Quiet:
+            return kernel::ImplicitKind::Quiet;
+        case sema::AttrKind::Delayed:
+            return kernel::ImplicitKind::Delayed;
+        default:
+            return kernel::ImplicitKind::Transaction;
+    }
+}
+
+// The whole parts of the implicit signal an attribute name denotes (made in the design the first
+// time); false when it denotes none.
+bool implicit_signal_parts(Elaborator& el, const sema::AnalyzedExpr& x,
+                           const Rc<DeclScope>& scope, std::vector<kernel::SignalPart>& out) {
+    Interp& interp = *el.interp;
+    int64_t parameter = 0;
+    if (std::optional<sema::ExprId> arg = x.attr_arg()) {
+        EvalResult v = elab_eval_expr(interp, *arg, scope);
+        if (!v) return false;
+        if (v->is_real()) {
+            const double r = v->real_value();
+            parameter = std::isnan(r) ? 0
+                        : r >= 9.2233720368547758e18 ? INT64_MAX
+                        : r <= -9.2233720368547758e18 ? INT64_MIN
+                                                       : static_cast<int64_t>(r);
+        } else {
+            VEXA_CHECK(v->is_int(), fmt::format("expected a discrete value, found {}",
+                                                debug_text(*v)));
+            parameter = v->int_value();
+        }
+        if (parameter < 0) return false;
+    }
+    const sema::ExprId prefix = x.attr_prefix().value();
+    auto ref = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower,
+                                                 Frame& frame) {
+        Lx lowered = lower_expr(lower, prefix);
+        return eval_signal_attr_prefix(ctx, lowered, frame);
+    });
+    if (!ref) return false;
+    auto bytes_per_element = [&](kernel::SignalId id) -> uint32_t {
+        const SignalRepr* r = el.signal_reprs.get(id);
+        return r && r->kind == kernel::ReprKind::Logic ? 1 : 8;
+    };
+    auto creator = [&](kernel::ImplicitKind kind, int64_t param,
+                       std::vector<kernel::SignalPart> parts) {
+        return kernel::design_implicit_signal(el.design, kind, static_cast<uint64_t>(param),
+                                              std::move(parts));
+    };
+    std::optional<Rc<SignalRef>> implicit = build_signal_ref_parts(
+        implicit_kind(x.attr()), parameter, **ref, x.ty, bytes_per_element, creator);
+    if (!implicit) return false;
+    std::vector<kernel::SignalId> ids;
+    collect_signal_ids(**implicit, ids);
+    for (kernel::SignalId id : ids) out.push_back(kernel::SignalPart::whole(id));
+    return true;
+}
+
+// The static selections of a name checked against its signal's bounds: false, with a message,
+// when one lies outside.
+bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scope) {
+    const sema::Db& db = el.db();
+    const sema::AnalyzedExpr& root = db.exprs[name_root(db, name)];
+    if (root.kind != sema::AnalyzedExprKind::Name) return true;
+    const auto* o = db.decls[root.decl()].get_if<sema::ObjectData>();
+    if (!o) return true;
+    auto target = run_in_scratch(*el.interp, scope,
+                                 [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+                                     return elab_signal_target(ctx, name, frame);
+                                 });
+    if (!target || target->ref->parts || target->places.empty()) return true;
+    const SignalRef& ref = *target->ref;
+    std::optional<Value> shape;
+    if (ref.view) {
+        shape = ref.view->shape;
+    } else if (ref.shape) {
+        shape = with_array_bounds(*ref.shape, ref.left, ref.dir);
+    } else if (const Value* init = el.signal_inits.get(ref.id)) {
+        shape = with_array_bounds(*init, ref.left, ref.dir);
+    }
+    if (!shape) return true;
+    ValuePartResult part = select_value_part(*shape, target->places);
+    if (part) return true;
+    const syntax::SourcePos pos{el.current_file.value, db.exprs[name].span.start};
+    el.errors.push_back(fmt::format("{}: {}: {}", scope->path,
+                                    syntax::format_location(el.interp->sources, pos),
+                                    part.error()));
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::vector<kernel::SignalPart>> resolve_static_signal_name(
     Elaborator& el, std::span<const sema::ExprId> names, const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
@@ -314,15 +417,35 @@ std::optional<std::vector<kernel::SignalPart>> resolve_static_signal_name(
     std::vector<SignalRange> ranges;
     std::vector<kernel::SignalId> ids;
     for (sema::ExprId name : names) {
+        const sema::AnalyzedExpr& x = db.exprs[name];
+        if (x.kind == sema::AnalyzedExprKind::Attr &&
+            x.attr_prefix().kind == sema::AttrPrefixKind::Value &&
+            is_implicit_signal_attr(x.attr())) {
+            if (!implicit_signal_parts(el, x, scope, out)) return std::nullopt;
+            continue;
+        }
+        if (x.kind != sema::AnalyzedExprKind::Name && !selection_fits(el, name, scope))
+            return std::nullopt;
+        // A selected part narrows to its bytes; a plain name stays the whole signal.
         ranges.clear();
-        elab_eval_name(el, name, *&scope, ranges);
+        if (x.kind != sema::AnalyzedExprKind::Name) elab_eval_name(el, name, scope, ranges);
         if (!ranges.empty()) {
             for (const SignalRange& r : ranges)
                 out.push_back(kernel::SignalPart::range(r.id, r.start, r.end));
             continue;
         }
+        // Nothing narrowed: the signal the base denotes, whole.
         ids.clear();
         collect_root_signal_ids(db, name, *scope, ids);
+        if (ids.empty()) {
+            auto ref = run_in_scratch(*el.interp, scope,
+                                      [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
+                                          Lx lowered = lower_expr(lower, name);
+                                          return eval_signal_attr_prefix(ctx, lowered, frame);
+                                      });
+            if (!ref) return std::nullopt;
+            collect_signal_ids(**ref, ids);
+        }
         if (ids.empty()) return std::nullopt;
         for (kernel::SignalId id : ids) out.push_back(kernel::SignalPart::whole(id));
     }
@@ -333,7 +456,14 @@ void elab_name_byte_ranges(Interp& interp, sema::ExprId name, const Rc<DeclScope
                            const platform::HashMap<kernel::SignalId, Value>& shapes,
                            const platform::HashMap<kernel::SignalId, bool>& words,
                            std::vector<SignalRange>& out) {
-    (void)interp;
+    auto target = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+        return elab_signal_target(ctx, name, frame);
+    });
+    if (target) {
+        signal_part_byte_ranges(target->ref, target->places, shapes, words, out);
+        return;
+    }
+    // The part is not known before the run: the whole root signal stands for it.
     const sema::Db& db = *interp.db;
     const sema::AnalyzedExpr& root = db.exprs[name_root(db, name)];
     if (root.kind != sema::AnalyzedExprKind::Name) return;

@@ -13,6 +13,8 @@
 #include "sim/elab/elaborate.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/resolution.h"
+#include "sim/elab/top.h"
+#include "vhdl-sema/conc_records.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/db.h"
@@ -446,6 +448,44 @@ TEST_F(ElabDirect, PortSubtypeFollowsTheRuleSettings) {
                           hint + ") [port-subtype]");
         }
     }
+}
+
+// Static signal names as a sensitivity list gives them, resolved in the process's scope.
+TEST(ElabStaticNames, SensitivityListParts) {
+    auto design = std::make_shared<sema::Design>(sema::new_design(sema::VhdlVersion::Vhdl2008));
+    ASSERT_TRUE(sema::add_source_file(*design, "work", "t.vhd", R"(
+library ieee; use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  type pair is record x : integer; y : bit; end record;
+  signal a : bit;
+  signal r : pair;
+  alias ra is r;
+begin
+  p1: process (a, ra) begin end process;
+  p2: process (a'stable(-1 ns)) begin end process;
+end architecture;
+)",
+                                      false, sema::VhdlVersion::Vhdl2008));
+    for (const auto& d : design->diagnostics) ADD_FAILURE() << sema::format_diagnostic(*design, d);
+    auto top = find_top_unit(design->db, "t");
+    ASSERT_TRUE(top);
+    Elaborator el(make_interp(design), {});
+    elaborate_top(el, top->entity, top->architecture, {}, nullptr);
+    ASSERT_TRUE(el.errors.empty()) << ::testing::PrintToString(el.errors);
+    ASSERT_EQ(el.pending_processes.size(), 2u);
+    auto parts_of = [&](size_t i) {
+        const PendingProcess& p = el.pending_processes[i];
+        return resolve_static_signal_name(el, p.process->sensitivity, p.scope);
+    };
+    auto p1 = parts_of(0);
+    ASSERT_TRUE(p1);
+    ASSERT_EQ(p1->size(), 2u);
+    EXPECT_TRUE(kernel::same_part((*p1)[0], kernel::SignalPart::whole(el.signal_rows[0].signal)));
+    EXPECT_TRUE(kernel::same_part((*p1)[1], kernel::SignalPart::whole(el.signal_rows[1].signal)));
+    // A negative time makes the whole list fail, without a message.
+    EXPECT_FALSE(parts_of(1));
+    EXPECT_TRUE(el.errors.empty());
 }
 
 }  // namespace
