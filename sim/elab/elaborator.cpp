@@ -183,13 +183,26 @@ void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
         not_supported(el, path, "generic and port clauses of blocks");
         return;
     }
-    if (b.guard) {
-        not_supported(el, path, "guarded blocks");
-        return;
-    }
     Rc<DeclScope> scope = new_instance_scope(parent, path);
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    if (b.guard) {
+        // GUARD is driven by an immediate process that assigns it the guard expression
+        // whenever a signal the expression reads changes.
+        if (std::optional<Rc<SignalRef>> ref = elab_object_decl(el, b.guard->signal, scope, {})) {
+            scope->values[b.guard->signal] = Value::of_signal(std::move(*ref));
+            PendingProcess pending;
+            pending.name = fmt::format("{}/guard", path);
+            pending.guard = GuardProcess{b.guard->signal, b.guard->condition, b.span};
+            pending.unit = el.current_unit;
+            pending.scope = scope;
+            pending.scope_row = el.current_scope;
+            pending.scope_file = el.current_file;
+            pending.immediate = true;
+            pending.from_port_map = true;
+            el.pending_processes.push_back(std::move(pending));
+        }
+    }
     elab_region(el, b.part, scope);
     el.block_config = std::move(saved_config);
     el.current_scope = saved_row;

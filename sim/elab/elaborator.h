@@ -39,10 +39,18 @@ struct GenericPathOverride {
     bool used = false;
 };
 
+// The process that drives the GUARD signal of a guarded block with its guard expression.
+struct GuardProcess {
+    sema::DeclId signal;
+    sema::ExprId condition;
+    sema::Span span;  // the block statement's
+};
+
 // A process found by the statement walk, declared in the kernel design by the process pass.
 struct PendingProcess {
     std::string name;  // path name: the scope's path and the label (or _pN)
     const sema::ConcProcess* process = nullptr;  // the analysed statement (the Db outlives it)
+    std::optional<GuardProcess> guard;           // instead of `process`
     std::optional<std::string> label;
     std::optional<sema::DeclId> unit;  // the design unit being elaborated
     Rc<DeclScope> scope;

@@ -7,6 +7,7 @@
 
 #include "platform/hash_map.h"
 #include "sim/code.h"
+#include "sim/lower.h"
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
@@ -64,6 +65,7 @@ bool has_psl(std::span<const sema::SeqStmt> stmts) {
 }
 
 ProcessKind classify(const PendingProcess& p) {
+    if (!p.process) return ProcessKind::PortConnection;
     const sema::ConcProcess& proc = *p.process;
     const auto& stmts = proc.body->statements;
     const bool connection = p.from_port_map || p.immediate;
@@ -81,7 +83,7 @@ ProcessKind classify(const PendingProcess& p) {
 }
 
 UnitKey unit_key(const sema::Db& db, const PendingProcess& p) {
-    const uint32_t start = p.process->span.start;
+    const uint32_t start = p.process ? p.process->span.start : p.guard->span.start;
     if (!p.unit) return {"", "", start};
     const sema::Decl& unit = db.decls[*p.unit];
     if (const auto* arch = unit.get_if<sema::ArchitectureData>())
@@ -209,6 +211,155 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
     return out;
 }
 
+namespace {
+
+// What the pass keeps of one declared process beside its model.
+struct Declared {
+    kernel::ProcessId id{};
+    bool psl = false;
+};
+
+// The code, drivers, sensitivity, waits and triggers of a process statement (or of the
+// equivalent process of a concurrent statement), declared in the kernel design.
+Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
+                                   const SharedReprs& shared_reprs, ProcessModel& model) {
+    const sema::Db& db = el.db();
+    const sema::ConcProcess& proc = *p.process;
+    const sema::StmtBody& body = *proc.body;
+    const std::span<const sema::SeqStmt> stmts = body.statements;
+    const std::string label = p.label.value_or("");
+    const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
+    const bool triggers = !proc.postponed && !triggers_disabled();
+
+    // Drivers.
+    std::vector<AssignTarget> targets;
+    std::vector<sema::DeclId> walked;
+    collect_assignment_targets(db, body.region, stmts, targets, walked);
+    DriverGroups drivers = driver_groups(el, p, targets);
+    check_mode_view_targets(el, p.name, targets);
+    std::vector<DriverInit> inits = driver_inits(el, p, targets);
+
+    // Sensitivity, waits and triggers.
+    std::vector<WaitSpec> waits;
+    collect_waits(stmts, waits);
+    std::vector<kernel::SignalPart> sensitivity = resolve_or_none(el, proc.sensitivity, read_scope);
+    std::vector<std::vector<kernel::SignalPart>> wait_parts;
+    std::vector<std::optional<kernel::Trigger>> wait_triggers;
+    for (const WaitSpec& w : waits) wait_parts.push_back(resolve_or_none(el, w.sensitivity, p.scope));
+    for (const WaitSpec& w : waits)
+        wait_triggers.push_back(w.condition && triggers ? derive_trigger(el, *w.condition, p.scope)
+                                                        : std::nullopt);
+    // Implicit signals exist before the process runs.
+    std::vector<sema::ExprId> attrs;
+    collect_implicit_signal_attrs(db, stmts, attrs);
+    for (sema::ExprId a : attrs) (void)resolve_static_signal_name(el, std::span(&a, 1), p.scope);
+    std::optional<kernel::Trigger> trigger;
+    if (proc.has_sensitivity && triggers) trigger = process_trigger(el, body, p.scope);
+
+    uint32_t wait_count = 0;
+    uint8_t unsure = 0;
+    count_waits(stmts, wait_count, unsure);
+    const bool single_static_wait = wait_count == 1 && !unsure && waits.size() == 1;
+    const std::vector<kernel::SignalPart>& static_parts =
+        !sensitivity.empty() ? sensitivity
+        : single_static_wait ? wait_parts.front()
+                             : sensitivity;
+    for (const kernel::SignalPart& part : static_parts)
+        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
+            model.sensitivity.push_back(part.signal);
+    model.reads = read_signals(db, stmts, *read_scope);
+    for (const DriverGroup& g : drivers.groups) model.driven.push_back(g.signal);
+    model.driver_sites = std::move(drivers.sites);
+    const bool psl = has_psl(stmts);
+
+    Rc<Code> code = build_code(db, {}, body.declarations, stmts, p.scope.get());
+    if (body.file)
+        code->file = body.file;
+    else if (!body.declarations.empty())
+        code->file = db.decls[body.declarations.front()].file;
+    else if (std::optional<sema::FileId> f = scope_source_file(*p.scope, db))
+        code->file = f;
+    else
+        code->file = p.scope_file;
+    code->process = true;
+
+    CopyFacts facts{drivers.groups,  inits,          sensitivity,
+                    wait_parts,      &el.signal_reprs, proc.has_sensitivity,
+                    proc.postponed,  psl};
+    if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
+        return {add_signal_copy_process(el.design, p.name, *copy), psl};
+    ProcessSetup setup;
+    setup.drivers = std::move(drivers.groups);
+    setup.inits = std::move(inits);
+    setup.wait_parts = std::move(wait_parts);
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.wait_triggers = std::move(wait_triggers);
+    setup.path_name = fmt::format("{}:{}", colon_path(p.scope->path), label);
+    setup.instance_name = fmt::format("{}:{}", p.scope->name, label);
+    setup.trigger = std::move(trigger);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    setup.region = body.region;
+    setup.has_psl = psl;
+    setup.single_static_wait = single_static_wait;
+    setup.has_sensitivity_list = proc.has_sensitivity;
+    setup.explicit_sensitivity = proc.sensitivity_written;
+    return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
+}
+
+// The process of a guarded block: GUARD <= guard expression, woken by the signals it reads.
+Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
+                               const SharedReprs& shared_reprs, ProcessModel& model) {
+    const sema::Db& db = el.db();
+    const GuardProcess& g = *p.guard;
+    std::optional<Value> guard = decl_scope_lookup(*p.scope, g.signal);
+    VEXA_CHECK(guard && guard->is_signal() && !guard->signal().parts,
+               "the GUARD signal is declared before its process");
+    const SignalId signal = guard->signal().id;
+    const kernel::SignalRepr* repr = el.signal_reprs.get(signal);
+    VEXA_CHECK(repr != nullptr, "no entry found for key");
+
+    std::vector<sema::ExprId> names;
+    collect_read_signals(db, g.condition, *p.scope, names);
+    std::vector<kernel::SignalPart> sensitivity = resolve_or_none(el, names, p.scope);
+
+    Rc<Code> code = Rc<Code>::make();
+    code->slots = Rc<SlotMap>::make();
+    code->process = true;
+    code->file = p.scope_file;
+    const sema::AnalyzedExpr& cond = db.exprs[g.condition];
+    Lx target{cond.ty, cond.span, lx::Signal{*guard, g.signal}};
+    Lx value = lower_expr(LowerCtx{db, code->slots.get(), p.scope.get()}, g.condition);
+    op::SigAssign assign{std::move(target), DelayKind::Inertial, std::nullopt, {}};
+    assign.waveform.emplace_back(std::move(value), std::nullopt);
+    code->ops.push_back(CodeOp{std::move(assign)});
+    code->ops.push_back(CodeOp{op::End{}});
+
+    model.driven.push_back(signal);
+    for (const kernel::SignalPart& part : sensitivity)
+        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
+            model.sensitivity.push_back(part.signal);
+    model.reads = model.sensitivity;
+
+    ProcessSetup setup;
+    setup.drivers.push_back(DriverGroup{signal, {{0, repr->byte_size()}}});
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
+    setup.instance_name = fmt::format("{}:", p.scope->name);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    setup.has_sensitivity_list = true;
+    return {add_process(el.design, p.name, false, std::move(setup)), false};
+}
+
+}  // namespace
+
 std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes(Elaborator& el) {
     const sema::Db& db = el.db();
     auto shared_reprs =
@@ -218,124 +369,29 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
     std::vector<kernel::ProcessId> keyed;
     std::vector<std::pair<kernel::ProcessId, PslObjects>> psl_records;
 
-    std::vector<AssignTarget> targets;
-    std::vector<sema::DeclId> walked;
-    std::vector<WaitSpec> waits;
-    std::vector<sema::ExprId> attrs;
     for (const PendingProcess& p : pending) {
         el.current_file = p.scope_file;
-        const sema::ConcProcess& proc = *p.process;
-        const sema::StmtBody& body = *proc.body;
-        const std::span<const sema::SeqStmt> stmts = body.statements;
-        const std::string label = p.label.value_or("");
-        const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
-        const bool triggers = !proc.postponed && !triggers_disabled();
-
-        // Drivers.
-        targets.clear();
-        walked.clear();
-        collect_assignment_targets(db, body.region, stmts, targets, walked);
-        DriverGroups drivers = driver_groups(el, p, targets);
-        check_mode_view_targets(el, p.name, targets);
-        std::vector<DriverInit> inits = driver_inits(el, p, targets);
-
-        // Sensitivity, waits and triggers.
-        waits.clear();
-        collect_waits(stmts, waits);
-        std::vector<kernel::SignalPart> sensitivity = resolve_or_none(el, proc.sensitivity, read_scope);
-        std::vector<std::vector<kernel::SignalPart>> wait_parts;
-        std::vector<std::optional<kernel::Trigger>> wait_triggers;
-        for (const WaitSpec& w : waits) wait_parts.push_back(resolve_or_none(el, w.sensitivity, p.scope));
-        for (const WaitSpec& w : waits)
-            wait_triggers.push_back(w.condition && triggers
-                                        ? derive_trigger(el, *w.condition, p.scope)
-                                        : std::nullopt);
-        // Implicit signals exist before the process runs.
-        attrs.clear();
-        collect_implicit_signal_attrs(db, stmts, attrs);
-        for (sema::ExprId a : attrs) (void)resolve_static_signal_name(el, std::span(&a, 1), p.scope);
-        std::optional<kernel::Trigger> trigger;
-        if (proc.has_sensitivity && triggers) trigger = process_trigger(el, body, p.scope);
-
-        uint32_t wait_count = 0;
-        uint8_t unsure = 0;
-        count_waits(stmts, wait_count, unsure);
-        const bool single_static_wait = wait_count == 1 && !unsure && waits.size() == 1;
-        std::vector<SignalId> model_sensitivity;
-        const std::vector<kernel::SignalPart>& static_parts =
-            !sensitivity.empty() ? sensitivity
-            : single_static_wait ? wait_parts.front()
-                                 : sensitivity;
-        for (const kernel::SignalPart& part : static_parts)
-            if (model_sensitivity.empty() || model_sensitivity.back() != part.signal)
-                model_sensitivity.push_back(part.signal);
-
-        const std::vector<SignalId> reads = read_signals(db, stmts, *read_scope);
-        const ProcessKind kind = classify(p);
-        const bool psl = has_psl(stmts);
-
-        Rc<Code> code = build_code(db, {}, body.declarations, stmts, p.scope.get());
-        if (body.file)
-            code->file = body.file;
-        else if (!body.declarations.empty())
-            code->file = db.decls[body.declarations.front()].file;
-        else if (std::optional<sema::FileId> f = scope_source_file(*p.scope, db))
-            code->file = f;
-        else
-            code->file = p.scope_file;
-        code->process = true;
-
-        // The model keeps the driven signals and sites; the kernel takes the groups.
         ProcessModel model;
-        for (const DriverGroup& g : drivers.groups) model.driven.push_back(g.signal);
-        model.driver_sites = std::move(drivers.sites);
-
-        CopyFacts facts{drivers.groups, inits,      sensitivity,
-                        wait_parts,     &el.signal_reprs, proc.has_sensitivity,
-                        proc.postponed, psl};
-        kernel::ProcessId id{};
-        if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts)) {
-            id = add_signal_copy_process(el.design, p.name, *copy);
-        } else {
-            ProcessSetup setup;
-            setup.drivers = std::move(drivers.groups);
-            setup.inits = std::move(inits);
-            setup.wait_parts = std::move(wait_parts);
-            setup.has_static_set = !sensitivity.empty();
-            setup.sensitivity = std::move(sensitivity);
-            setup.wait_triggers = std::move(wait_triggers);
-            setup.path_name = fmt::format("{}:{}", colon_path(p.scope->path), label);
-            setup.instance_name = fmt::format("{}:{}", p.scope->name, label);
-            setup.trigger = std::move(trigger);
-            setup.shared_reprs = shared_reprs;
-            setup.interp = el.interp;
-            setup.code = code;
-            setup.scope = p.scope;
-            setup.region = body.region;
-            setup.has_psl = psl;
-            setup.single_static_wait = single_static_wait;
-            setup.has_sensitivity_list = proc.has_sensitivity;
-            setup.explicit_sensitivity = proc.sensitivity_written;
-            id = add_process(el.design, p.name, proc.postponed, std::move(setup));
-        }
-        if (p.immediate) el.design.processes[kernel::idx(id)].immediate = true;
+        const Declared d = p.guard ? declare_guard_process(el, p, shared_reprs, model)
+                                   : declare_statement_process(el, p, shared_reprs, model);
+        if (p.immediate) el.design.processes[kernel::idx(d.id)].immediate = true;
         // PSL directives record no status or read objects yet: every directive is level 1.
-        if (psl) psl_records.emplace_back(id, PslObjects{});
+        if (d.psl) psl_records.emplace_back(d.id, PslObjects{});
         keys.push_back(unit_key(db, p));
-        keyed.push_back(id);
+        keyed.push_back(d.id);
 
         el.scopes[p.scope_row].processes.push_back(static_cast<uint32_t>(el.process_models.size()));
+        const sema::Span span = p.guard ? p.guard->span : p.process->span;
+        const bool postponed = p.process && p.process->postponed;
         model.name = p.name;
-        model.sensitivity = std::move(model_sensitivity);
-        model.label = label;
-        model.reads = reads;
-        if (proc.span.start != 0 || proc.span.end != 0)
-            model.position = ProcessModel::Position{proc.span.start, proc.span.end, p.scope_file};
-        model.process = id;
+        model.label = p.label.value_or("");
+        if (span.start != 0 || span.end != 0)
+            model.position = ProcessModel::Position{span.start, span.end, p.scope_file};
+        model.process = d.id;
         model.scope_row = p.scope_row;
-        model.postponed = proc.postponed;
+        model.postponed = postponed;
         model.hidden = el.scopes[p.scope_row].hidden != 0;
-        model.kind = kind;
+        model.kind = classify(p);
         el.process_models.push_back(std::move(model));
     }
 

@@ -8,7 +8,6 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/protected.h"
-#include "sim/signal_bytes.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
 
@@ -18,13 +17,6 @@ namespace {
 
 EvalResult fail(std::string message) {
     return std::unexpected(std::move(message));
-}
-
-// One driver's bytes as a value of the signal's shape.
-Value decode_driver(const SignalResolver& r, std::span<const uint8_t> bytes) {
-    uint64_t offset = 0;
-    if (r.repr.kind == kernel::ReprKind::Logic) return decode_logic_value(r.init, bytes, offset);
-    return decode_value_words(r.init, bytes, offset);
 }
 
 }  // namespace
@@ -54,27 +46,28 @@ std::shared_ptr<SignalResolver> make_signal_resolver(Rc<Interp> interp, Rc<DeclS
             }
         }
     }
-    r->interp = std::move(interp);
+    r->interp = interp;
     r->scope = std::move(scope);
     r->function = function;
     r->depth = depth;
-    r->ty = ty;
-    r->repr = repr;
-    r->init = std::move(init);
-    r->left = left;
-    r->dir = dir;
+    ResolutionCallback& cb = r->callback;
+    cb.shape = std::move(init);
+    cb.repr = repr;
+    cb.interp = std::move(interp);
+    cb.left = left;
+    cb.ty = ty;
+    cb.dir = dir;
+    cb.elementwise = depth > 0;
+    // The resolver owns its callback, so the callback may refer back to it.
+    cb.resolve = [res = r.get()](std::vector<Value> values) {
+        return resolve_elements(*res, std::move(values), res->depth);
+    };
     return r;
 }
 
 std::expected<kernel::ValueBuf, std::string> call_resolver(
     SignalResolver& r, std::span<const kernel::ValueBuf> drivers) {
-    std::vector<Value> values;
-    values.reserve(drivers.size());
-    for (const kernel::ValueBuf& d : drivers) values.push_back(decode_driver(r, d.bytes()));
-    EvalResult v = resolve_elements(r, std::move(values), r.depth);
-    if (!v) return std::unexpected(std::move(v.error()));
-    if (r.depth > 0 && v->is_array()) v = with_array_bounds(*v, r.left, r.dir);
-    return store_signal_bytes(r.repr, *v);
+    return kernel_value_to_value(r.callback, drivers);
 }
 
 EvalResult resolve_elements(SignalResolver& r, std::vector<Value> values, uint32_t depth) {

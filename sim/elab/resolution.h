@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "sim/interp/signals.h"
 #include "sim/rc.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
@@ -30,15 +31,13 @@ public:
     Rc<DeclScope> scope;
     sema::DeclId function{};
     uint32_t depth = 0;  // 0: whole values; n: the elements n array levels down
-    sema::TypeId ty{};
-    kernel::SignalRepr repr;
-    Value init;  // the signal's initial value: the shape drivers' bytes are decoded by
-    int64_t left = 0;
-    Dir dir = Dir::To;
     // The first index range of the function's parameter type: the bounds of the array of
     // driving values.
     int64_t param_left = 0;
     Dir param_dir = Dir::To;
+    // The decoding of the drivers' bytes and the encoding of the result (the signal's shape,
+    // representation and bounds); its `resolve` is `resolve_elements` at `depth`.
+    ResolutionCallback callback;
 
     // `call_resolver`.
     std::expected<kernel::ValueBuf, std::string> resolve(

@@ -206,9 +206,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          "entity s is end; architecture a of s is begin u1: entity work.c; end;",
          "s",
          {"/s/u1: component and entity instances are not supported yet"}},
-        {"entity s is end; architecture a of s is begin b: block (true) begin end block; end;",
-         "s",
-         {"/s/b: guarded blocks are not supported yet"}},
         {"entity s is end; architecture a of s is begin b: block generic (n : integer := 1); "
          "begin end block; end;",
          "s",

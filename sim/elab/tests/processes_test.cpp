@@ -321,6 +321,40 @@ TEST(ProcessPass, ProcessesOfOneStatementShareTheirUnitKey) {
     EXPECT_EQ(unit_key_ranks(keys), (std::vector<uint32_t>{3, 2, 0, 1}));
 }
 
+const char* kGuarded = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal en : bit := '1';
+  signal d : std_logic := '0';
+  signal g : std_logic bus;
+begin
+  blk: block (en = '1')
+  begin
+    g <= guarded d;
+  end block;
+end architecture;
+)";
+
+TEST(ProcessPass, GuardedBlocksDriveTheirGuardSignal) {
+    Pass p = run_pass(kGuarded);
+    ASSERT_TRUE(p.out);
+    const ProcessModel& guard = p.model("/t/blk/guard");
+    EXPECT_EQ(guard.kind, ProcessKind::PortConnection);
+    EXPECT_EQ(guard.label, "");
+    const kernel::SignalId signal = p.signal("/t/blk/guard");
+    EXPECT_EQ(guard.driven, std::vector<kernel::SignalId>{signal});
+    EXPECT_EQ(guard.sensitivity, std::vector<kernel::SignalId>{p.signal("/t/en")});
+    EXPECT_TRUE(p.kd().processes[kernel::idx(guard.process)].immediate);
+    EXPECT_EQ(p.drivers("/t/blk/guard"), (decltype(p.drivers("")){{"/t/blk/guard", {{0, 8}}}}));
+    // The guarded assignment reads GUARD and drives g.
+    const ProcessModel& assign = p.model("/t/blk/_p0");
+    EXPECT_EQ(assign.driven, std::vector<kernel::SignalId>{p.signal("/t/g")});
+    EXPECT_FALSE(p.kd().processes[kernel::idx(assign.process)].immediate);
+    EXPECT_LT(kernel::idx(guard.process), kernel::idx(assign.process));
+}
+
 TEST(ProcessPass, PslLevelsFollowTheReadStatusObjects) {
     // Directive 0's status object 10 is read by directive 1: 0 evaluates after 1.
     std::vector<PslObjects> records{{{10}, {}}, {{}, {10}}, {{}, {}}};
