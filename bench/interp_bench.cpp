@@ -51,6 +51,12 @@ double activations_of_slices(benchmark::State& state, kernel::Kernel& k, uint64_
     return static_cast<double>((count_events ? k.state.events : k.state.activations) - start);
 }
 
+// Reports `items` as the items processed and as the rate counter `name`.
+void set_rate(benchmark::State& state, double items, const char* name) {
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters[name] = benchmark::Counter(items, benchmark::Counter::kIsRate);
+}
+
 constexpr int64_t kLoopLength = 1000;
 constexpr int64_t kOpsPerIteration = 3;  // *, +, mod
 
@@ -74,8 +80,7 @@ void BM_InterpretedIntegerLoop(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, kLoopDesign, "loop_bench");
     if (!sim) return;
     const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
-    state.SetItemsProcessed(static_cast<int64_t>(ops));
-    state.counters["ops"] = benchmark::Counter(ops, benchmark::Counter::kIsRate);
+    set_rate(state, ops, "ops");
 }
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
 
@@ -97,8 +102,7 @@ void BM_WaitingProcesses(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, counters_design(count), "counters");
     if (!sim) return;
     const double activations = activations_of_slices(state, sim->kernel(), 1000);
-    state.SetItemsProcessed(static_cast<int64_t>(activations));
-    state.counters["activations"] = benchmark::Counter(activations, benchmark::Counter::kIsRate);
+    set_rate(state, activations, "activations");
     state.counters["ns_per_activation"] = benchmark::Counter(
         activations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -129,8 +133,7 @@ void BM_InterpretedRingEvents(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, ring_design(count, state.range(1) != 0), "ring");
     if (!sim) return;
     const double events = activations_of_slices(state, sim->kernel(), 1000, true);
-    state.SetItemsProcessed(static_cast<int64_t>(events));
-    state.counters["events"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
+    set_rate(state, events, "events");
 }
 BENCHMARK(BM_InterpretedRingEvents)
     ->Args({10000, 0})
@@ -162,8 +165,7 @@ void BM_InterpretedRegisterActivations(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, register_design(count), "reg");
     if (!sim) return;
     const double activations = activations_of_slices(state, sim->kernel(), 1000);
-    state.SetItemsProcessed(static_cast<int64_t>(activations));
-    state.counters["activations"] = benchmark::Counter(activations, benchmark::Counter::kIsRate);
+    set_rate(state, activations, "activations");
 }
 BENCHMARK(BM_InterpretedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
