@@ -1,7 +1,9 @@
 // The interpreter running VHDL processes: a loop of integer arithmetic (operations per second),
-// and 10,000 processes that each count and wait 1 ns (activations per second, beside the
-// kernel's C++-body figures of kernel_cycle_bench). Each design is analysed and elaborated once;
-// an iteration is one run slice.
+// 10,000 processes that each count and wait 1 ns (activations per second), a ring of processes
+// passing values through signals (events per second) and a register of clocked processes
+// (activations per second), the last three beside the kernel's C++-body figures of
+// kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes, same arguments). Each
+// design is analysed and elaborated once; an iteration is one run slice.
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +29,32 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const std::stri
     std::string top_name = fmt::format("work.{}", top);
     auto sim = api::build_simulation(std::move(design), top_name, {});
     if (!sim) {
-        state.SkipWithError(sim.error().display().c_str());
+        // The first message is enough: a design of 10,000 processes can give 10,000 more.
+        std::string why = sim.error().display();
+        why = why.substr(0, why.find("; "));
+        state.SkipWithError(why.c_str());
         return std::nullopt;
     }
     return std::move(*sim);
 }
 
-// Runs the initialisation, then one slice of `steps` steps per iteration; the activations of the
-// slices.
-double activations_of_slices(benchmark::State& state, kernel::Kernel& k, uint64_t steps) {
+// Runs the initialisation, then one slice of `steps` steps per iteration; the activations (or
+// the events) of the slices.
+double activations_of_slices(benchmark::State& state, kernel::Kernel& k, uint64_t steps,
+                             bool count_events = false) {
     (void)kernel::run_until(k, kernel::kNever, 1);
-    const uint64_t start = k.state.activations;
+    const uint64_t start = count_events ? k.state.events : k.state.activations;
     for (auto _ : state) {
         auto r = kernel::run_until(k, kernel::kNever, steps);
         if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
     }
-    return static_cast<double>(k.state.activations - start);
+    return static_cast<double>((count_events ? k.state.events : k.state.activations) - start);
+}
+
+// Reports `items` as the items processed and as the rate counter `name`.
+void set_rate(benchmark::State& state, double items, const char* name) {
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters[name] = benchmark::Counter(items, benchmark::Counter::kIsRate);
 }
 
 constexpr int64_t kLoopLength = 1000;
@@ -68,8 +80,7 @@ void BM_InterpretedIntegerLoop(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, kLoopDesign, "loop_bench");
     if (!sim) return;
     const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
-    state.SetItemsProcessed(static_cast<int64_t>(ops));
-    state.counters["ops"] = benchmark::Counter(ops, benchmark::Counter::kIsRate);
+    set_rate(state, ops, "ops");
 }
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
 
@@ -91,11 +102,71 @@ void BM_WaitingProcesses(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, counters_design(count), "counters");
     if (!sim) return;
     const double activations = activations_of_slices(state, sim->kernel(), 1000);
-    state.SetItemsProcessed(static_cast<int64_t>(activations));
-    state.counters["activations"] = benchmark::Counter(activations, benchmark::Counter::kIsRate);
+    set_rate(state, activations, "activations");
     state.counters["ns_per_activation"] = benchmark::Counter(
         activations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WaitingProcesses)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A ring of `count` stages: stage i copies s(i-1) into s(i) after 1 fs and waits for its input
+// to change. every_stage: alternating values, so every signal changes at every step; else one
+// value travels round.
+std::string ring_design(int count, bool every_stage) {
+    std::string text = "entity ring is end entity;\narchitecture a of ring is\n";
+    for (int i = 0; i < count; ++i) {
+        const int init = every_stage ? i % 2 : (i == 0 ? 1 : 0);
+        text += fmt::format("  signal s{} : integer := {};\n", i, init);
+    }
+    text += "begin\n";
+    for (int i = 0; i < count; ++i) {
+        const int prev = (i + count - 1) % count;
+        text += fmt::format("  p{0}: process\n  begin\n    s{0} <= s{1} after 1 fs;\n    wait on s{1};\n"
+                            "  end process;\n",
+                            i, prev);
+    }
+    text += "end architecture;\n";
+    return text;
+}
+
+void BM_InterpretedRingEvents(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::optional<api::Simulation> sim = simulate(state, ring_design(count, state.range(1) != 0), "ring");
+    if (!sim) return;
+    const double events = activations_of_slices(state, sim->kernel(), 1000, true);
+    set_rate(state, events, "events");
+}
+BENCHMARK(BM_InterpretedRingEvents)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A clock of period 10 ns and a ring register of `count` flip-flops on its rising edge (q0 takes
+// not q(n-1)).
+std::string register_design(int count) {
+    std::string text =
+        "library ieee;\nuse ieee.std_logic_1164.all;\nentity reg is end entity;\n"
+        "architecture a of reg is\n  signal clk : std_logic := '0';\n";
+    for (int i = 0; i < count; ++i) text += fmt::format("  signal q{} : std_logic := '0';\n", i);
+    text += "begin\n  clk <= not clk after 5 ns;\n";
+    for (int i = 0; i < count; ++i) {
+        const int prev = (i + count - 1) % count;
+        text += fmt::format("  ff{0}: process (clk)\n  begin\n    if rising_edge(clk) then q{0} <= {2}q{1}; end if;\n"
+                            "  end process;\n",
+                            i, prev, i == 0 ? "not " : "");
+    }
+    text += "end architecture;\n";
+    return text;
+}
+
+void BM_InterpretedRegisterActivations(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::optional<api::Simulation> sim = simulate(state, register_design(count), "reg");
+    if (!sim) return;
+    const double activations = activations_of_slices(state, sim->kernel(), 1000);
+    set_rate(state, activations, "activations");
+}
+BENCHMARK(BM_InterpretedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

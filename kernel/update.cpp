@@ -264,12 +264,11 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             effective.write(p.lo, f.bytes().subspan(p.lo, p.hi - p.lo));
         }
     }
-    std::optional<ValueBuf> old_driving = std::move(force.driving);
-    force.driving = driving;
-    bool same = signal_value(state, *s) == effective;
-    if (driving && old_driving && !(*driving == *old_driving) && same)
-        signal_mark_event(state, signal, cycle, woken);
-    if (!same) apply_event(state, signal, *s, effective.bytes(), cycle, woken);
+    // The driving value is kept for the release; a change under the force that leaves the
+    // effective value alone is no event: readers see only the effective value.
+    force.driving = std::move(driving);
+    if (!(signal_value(state, *s) == effective))
+        apply_event(state, signal, *s, effective.bytes(), cycle, woken);
     return {};
 }
 

@@ -339,24 +339,26 @@ TEST(SignalUpdate, ForcedSignals) {
     EXPECT_EQ(letters(*net.force_slot()->driving), "0");
     EXPECT_EQ(net.st().events, 1u);
 
-    // The driving value changes under the force: an event mark without a value change.
+    // The driving value changes under the force: kept for the release, but the value readers
+    // see stays, so there is no event and nobody wakes.
+    const uint64_t first_event = net.sig().last_event_cycle;
     net.woken.clear();
     net.st().cycle = 2;
     net.set_driver(0, logic("Z"));
     ASSERT_TRUE(net.update().has_value());
     EXPECT_EQ(letters(net.value()), "1");
-    EXPECT_EQ(net.sig().last_event_cycle, 2u);
-    EXPECT_EQ(net.woken, (std::vector<ProcessId>{net.watcher}));
+    EXPECT_EQ(letters(*net.force_slot()->driving), "Z");
+    EXPECT_EQ(net.sig().last_event_cycle, first_event);
+    EXPECT_TRUE(net.woken.empty());
     EXPECT_EQ(net.st().events, 1u);
     EXPECT_EQ(recorder->changes.size(), 1u);
     EXPECT_EQ(letters(net.previous()), "U");
 
     // The same driving value again: nothing.
-    net.woken.clear();
     net.st().cycle = 3;
     ASSERT_TRUE(net.update().has_value());
     EXPECT_TRUE(net.woken.empty());
-    EXPECT_EQ(net.sig().last_event_cycle, 2u);
+    EXPECT_EQ(net.sig().last_event_cycle, first_event);
 }
 
 TEST(SignalUpdate, PartForceOverAnUndrivenSignal) {

@@ -8,6 +8,7 @@
 
 #include "sim/elab/declarations.h"
 #include "sim/elab/scratch.h"
+#include "sim/elab/signals.h"
 #include "sim/image.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
@@ -36,13 +37,6 @@ std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
 // What a design needs that elaboration does not build yet: one error naming it.
 void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
     el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
-}
-
-bool declares_signal(const sema::Db& db, std::span<const sema::DeclId> decls) {
-    return std::any_of(decls.begin(), decls.end(), [&](sema::DeclId d) {
-        const auto* o = db.decls[d].get_if<sema::ObjectData>();
-        return o && o->cls == sema::ObjectClass::Signal;
-    });
 }
 
 // The value a `-g` text gives a generic of type `ty`: scalars only, for now.
@@ -143,7 +137,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
         } else if (const auto* obj = decl.get_if<sema::ObjectData>()) {
             switch (obj->cls) {
                 case sema::ObjectClass::Signal:
-                    not_supported(el, path, "signals");
+                    elab_object_decl(el, d, scope, std::nullopt);
                     continue;
                 case sema::ObjectClass::File: {
                     EvalResult f = run_in_scratch(
@@ -199,13 +193,26 @@ void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
         not_supported(el, path, "generic and port clauses of blocks");
         return;
     }
-    if (b.guard) {
-        not_supported(el, path, "guarded blocks");
-        return;
-    }
     Rc<DeclScope> scope = new_instance_scope(parent, path);
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    if (b.guard) {
+        // GUARD is driven by an immediate process that assigns it the guard expression
+        // whenever a signal the expression reads changes.
+        if (std::optional<Rc<SignalRef>> ref = elab_object_decl(el, b.guard->signal, scope, {})) {
+            scope->values[b.guard->signal] = Value::of_signal(std::move(*ref));
+            PendingProcess pending;
+            pending.name = fmt::format("{}/guard", path);
+            pending.guard = GuardProcess{b.guard->signal, b.guard->condition, b.span};
+            pending.unit = el.current_unit;
+            pending.scope = scope;
+            pending.scope_row = el.current_scope;
+            pending.scope_file = el.current_file;
+            pending.immediate = true;
+            pending.from_port_map = true;
+            el.pending_processes.push_back(std::move(pending));
+        }
+    }
     elab_region(el, b.part, scope);
     el.block_config = std::move(saved_config);
     el.current_scope = saved_row;
@@ -496,18 +503,7 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     Rc<DeclScope> root = new_instance_scope({}, "");
 
     // Packages that declare signals get scopes of their own before the top.
-    std::vector<sema::DeclId> packages;
-    for (uint32_t i = 0; i < db.libraries.size(); ++i)
-        for (const auto& [name, unit] : db.libraries[sema::LibraryId(i)].units)
-            if (db.decls[unit].get_if<sema::PackageData>()) packages.push_back(unit);
-    std::sort(packages.begin(), packages.end());
-    packages.erase(std::unique(packages.begin(), packages.end()), packages.end());
-    for (sema::DeclId p : packages) {
-        const sema::RegionId region = db.decls[p].as<sema::PackageData>().region;
-        if (!declares_signal(db, db.regions[region].decls)) continue;
-        not_supported(el, fmt::format("package {}", decl_name(db, p)),
-                      "signals declared in packages");
-    }
+    elab_package_signals(el, root);
 
     resolve_package_objects(el, root);
 
@@ -566,8 +562,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                 entity_name, name));
     }
 
-    for (sema::DeclId port : ent.ports)
-        not_supported(el, fmt::format("{}/{}", top->path, decl_name(db, port)), "ports");
+    // The top's ports are signals of the top scope, with their defaults.
+    for (sema::DeclId port : ent.ports) elab_object_decl(el, port, top, std::nullopt);
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);

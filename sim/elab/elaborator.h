@@ -39,15 +39,29 @@ struct GenericPathOverride {
     bool used = false;
 };
 
+// The process that drives the GUARD signal of a guarded block with its guard expression.
+struct GuardProcess {
+    sema::DeclId signal;
+    sema::ExprId condition;
+    sema::Span span;  // the block statement's
+};
+
 // A process found by the statement walk, declared in the kernel design by the process pass.
 struct PendingProcess {
     std::string name;  // path name: the scope's path and the label (or _pN)
     const sema::ConcProcess* process = nullptr;  // the analysed statement (the Db outlives it)
+    std::optional<GuardProcess> guard;           // instead of `process`
     std::optional<std::string> label;
     std::optional<sema::DeclId> unit;  // the design unit being elaborated
     Rc<DeclScope> scope;
     uint32_t scope_row = 0;
     sema::FileId scope_file{};
+    // A process made for a port map or a guard: the initial value of what it assigns, and the
+    // scope its assigned expression is read in.
+    std::optional<Value> actual_value;
+    Rc<DeclScope> actual_scope;
+    bool immediate = false;  // runs in the cycle of the activity it reads
+    bool from_port_map = false;
 };
 
 struct Elaborator {
@@ -66,6 +80,14 @@ struct Elaborator {
     std::shared_ptr<const sema::BlockConfiguration> block_config;
     uint32_t current_scope = 0;
     sema::FileId current_file{};
+
+    // Declared signals: each kernel signal's representation and initial value (its shape), the
+    // signals a VHDL resolution function resolves, and the split decision per subtype.
+    platform::HashMap<kernel::SignalId, kernel::SignalRepr> signal_reprs;
+    platform::HashMap<kernel::SignalId, Value> signal_inits;
+    platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
+    platform::HashSet<kernel::SignalId> resolved_signals;
+    platform::HashMap<sema::TypeId, bool> layout_cache;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();

@@ -1,13 +1,20 @@
+#include "sim/elab/processes.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
+#include "platform/hash_map.h"
 #include "sim/code.h"
+#include "sim/lower.h"
+#include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
+#include "sim/elab/name_predicates.h"
+#include "sim/elab/signals.h"
+#include "sim/elab/triggers.h"
+#include "sim/elab/walkers.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/process.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/seq_stmt.h"
@@ -52,13 +59,19 @@ bool assigns_only(const sema::SeqStmt& s) {
     }
 }
 
-ProcessKind classify(const sema::ConcProcess& p) {
-    const auto& stmts = p.body->statements;
-    const bool psl = std::any_of(stmts.begin(), stmts.end(), [](const sema::SeqStmt& s) {
-        return s.kind() == sema::SeqStmtKind::Psl;
-    });
-    if (psl) return ProcessKind::PslDirective;
-    if (p.sensitivity_written || !p.has_sensitivity) return ProcessKind::Process;
+bool has_psl(std::span<const sema::SeqStmt> stmts) {
+    return std::any_of(stmts.begin(), stmts.end(),
+                       [](const sema::SeqStmt& s) { return s.kind() == sema::SeqStmtKind::Psl; });
+}
+
+ProcessKind classify(const PendingProcess& p) {
+    if (!p.process) return ProcessKind::PortConnection;
+    const sema::ConcProcess& proc = *p.process;
+    const auto& stmts = proc.body->statements;
+    const bool connection = p.from_port_map || p.immediate;
+    if (has_psl(stmts)) return connection ? ProcessKind::PortConnection : ProcessKind::PslDirective;
+    if (connection) return ProcessKind::PortConnection;
+    if (proc.sensitivity_written || !proc.has_sensitivity) return ProcessKind::Process;
     if (stmts.empty()) return ProcessKind::ConcurrentStatement;
     if (stmts.size() == 1) {
         if (stmts[0].kind() == sema::SeqStmtKind::Assert) return ProcessKind::ConcurrentAssertion;
@@ -69,11 +82,8 @@ ProcessKind classify(const sema::ConcProcess& p) {
     return ProcessKind::ConcurrentStatement;
 }
 
-// The key that orders processes of equal rank: (entity name, architecture name, offset).
-using UnitKey = std::tuple<std::string, std::string, uint32_t>;
-
 UnitKey unit_key(const sema::Db& db, const PendingProcess& p) {
-    const uint32_t start = p.process->span.start;
+    const uint32_t start = p.process ? p.process->span.start : p.guard->span.start;
     if (!p.unit) return {"", "", start};
     const sema::Decl& unit = db.decls[*p.unit];
     if (const auto* arch = unit.get_if<sema::ArchitectureData>())
@@ -82,85 +92,314 @@ UnitKey unit_key(const sema::Db& db, const PendingProcess& p) {
     return {std::string(db.text(unit.name)), "", start};
 }
 
-// The number of wait operations of a body: its waits are numbered from 0.
-uint32_t wait_count(const Code& code) {
-    uint32_t n = 0;
-    for (const CodeOp& op : code.ops)
-        if (const auto* w = op.get_if<op::Wait>()) n = std::max(n, w->index + 1);
-    return n;
+std::vector<kernel::SignalPart> resolve_or_none(Elaborator& el, std::span<const sema::ExprId> names,
+                                                const Rc<DeclScope>& scope) {
+    if (names.empty()) return {};
+    auto parts = resolve_static_signal_name(el, names, scope);
+    return parts ? std::move(*parts) : std::vector<kernel::SignalPart>{};
+}
+
+// The process's own trigger: a sensitivity list over one if statement without an else part
+// whose every condition gives a trigger.
+std::optional<kernel::Trigger> process_trigger(Elaborator& el, const sema::StmtBody& body,
+                                               const Rc<DeclScope>& scope) {
+    if (body.statements.size() != 1) return std::nullopt;
+    const auto* i = body.statements[0].get_if<sema::IfStmt>();
+    if (!i || !i->otherwise.empty() || i->arms.empty()) return std::nullopt;
+    std::vector<kernel::Trigger> arms;
+    for (const sema::IfArm& arm : i->arms) {
+        std::optional<kernel::Trigger> t = derive_trigger(el, arm.condition, scope);
+        if (!t) return std::nullopt;
+        arms.push_back(std::move(*t));
+    }
+    if (arms.size() == 1) return std::move(arms[0]);
+    return kernel::Trigger::any(std::move(arms));
+}
+
+// The signals a process's statements mention, each once, in first-seen order.
+std::vector<SignalId> read_signals(const sema::Db& db, std::span<const sema::SeqStmt> stmts,
+                                   const DeclScope& scope) {
+    std::vector<sema::ExprId> refs;
+    collect_statement_refs(db, stmts, refs);
+    std::vector<sema::ExprId> names;
+    for (sema::ExprId r : refs) collect_read_signals(db, r, scope, names);
+    std::vector<SignalId> ids;
+    std::vector<SignalId> out;
+    platform::HashSet<SignalId> seen;
+    for (sema::ExprId n : names) {
+        const sema::AnalyzedExpr& e = db.exprs[n];
+        if (e.kind == sema::AnalyzedExprKind::Attr &&
+            e.attr_prefix().kind == sema::AttrPrefixKind::Value)
+            n = e.attr_prefix().value();
+        ids.clear();
+        collect_root_signal_ids(db, n, scope, ids);
+        for (SignalId s : ids)
+            if (seen.insert(s).second) out.push_back(s);
+    }
+    return out;
+}
+
+// The order key levels of the PSL processes, by their position among the PSL records.
+void set_psl_levels(Elaborator& el,
+                    const std::vector<std::pair<kernel::ProcessId, PslObjects>>& records) {
+    if (records.empty()) return;
+    std::vector<PslObjects> objects;
+    for (const auto& r : records) objects.push_back(r.second);
+    const std::vector<uint16_t> levels = psl_levels(objects);
+    for (size_t i = 0; i < records.size(); ++i)
+        el.design.processes[kernel::idx(records[i].first)].order_key = levels[i];
+}
+
+}  // namespace
+
+std::vector<uint32_t> unit_key_ranks(std::span<const UnitKey> keys) {
+    std::vector<UnitKey> sorted(keys.begin(), keys.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<uint32_t> ranks;
+    ranks.reserve(keys.size());
+    for (const UnitKey& key : keys) {
+        auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
+        VEXA_CHECK(at != sorted.end() && *at == key, "a key of its own");
+        ranks.push_back(static_cast<uint32_t>(at - sorted.begin()));
+    }
+    return ranks;
+}
+
+std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
+    // Equal pairs of lists are one group.
+    std::vector<const PslObjects*> groups;
+    std::vector<uint32_t> group_of;
+    for (const PslObjects& r : records) {
+        auto at = std::find_if(groups.begin(), groups.end(), [&](const PslObjects* g) {
+            return g->status == r.status && g->reads == r.reads;
+        });
+        if (at == groups.end()) {
+            groups.push_back(&r);
+            at = groups.end() - 1;
+        }
+        group_of.push_back(static_cast<uint32_t>(at - groups.begin()));
+    }
+    platform::HashMap<uint32_t, std::vector<uint32_t>> readers;  // object -> groups reading it
+    for (uint32_t g = 0; g < groups.size(); ++g)
+        for (uint32_t obj : groups[g]->reads) {
+            std::vector<uint32_t>& list = readers[obj];
+            if (std::find(list.begin(), list.end(), g) == list.end()) list.push_back(g);
+        }
+    std::vector<uint16_t> level(groups.size(), 1);
+    for (size_t pass = 0; pass < groups.size(); ++pass) {
+        bool changed = false;
+        for (uint32_t g = 0; g < groups.size(); ++g) {
+            uint16_t candidate = 1;
+            for (uint32_t obj : groups[g]->status) {
+                const std::vector<uint32_t>* list = readers.get(obj);
+                if (!list) continue;
+                for (uint32_t h : *list) {
+                    const uint16_t next = level[h] == 65535 ? 65535 : level[h] + 1;
+                    candidate = std::max(candidate, next);
+                }
+            }
+            if (level[g] < candidate) {
+                level[g] = candidate;
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    std::vector<uint16_t> out;
+    for (uint32_t g : group_of) out.push_back(level[g]);
+    return out;
+}
+
+namespace {
+
+// What the pass keeps of one declared process beside its model.
+struct Declared {
+    kernel::ProcessId id{};
+    bool psl = false;
+};
+
+// The code, drivers, sensitivity, waits and triggers of a process statement (or of the
+// equivalent process of a concurrent statement), declared in the kernel design.
+Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
+                                   const SharedReprs& shared_reprs, ProcessModel& model) {
+    const sema::Db& db = el.db();
+    const sema::ConcProcess& proc = *p.process;
+    const sema::StmtBody& body = *proc.body;
+    const std::span<const sema::SeqStmt> stmts = body.statements;
+    const std::string label = p.label.value_or("");
+    const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
+    const bool triggers = !proc.postponed && !triggers_disabled();
+
+    // Drivers.
+    std::vector<AssignTarget> targets;
+    std::vector<sema::DeclId> walked;
+    collect_assignment_targets(db, body.region, stmts, targets, walked);
+    DriverGroups drivers = driver_groups(el, p, targets);
+    check_mode_view_targets(el, p.name, targets);
+    std::vector<DriverInit> inits = driver_inits(el, p, targets);
+
+    // Sensitivity, waits and triggers.
+    std::vector<WaitSpec> waits;
+    collect_waits(stmts, waits);
+    std::vector<kernel::SignalPart> sensitivity = resolve_or_none(el, proc.sensitivity, read_scope);
+    std::vector<std::vector<kernel::SignalPart>> wait_parts;
+    std::vector<std::optional<kernel::Trigger>> wait_triggers;
+    for (const WaitSpec& w : waits) wait_parts.push_back(resolve_or_none(el, w.sensitivity, p.scope));
+    for (const WaitSpec& w : waits)
+        wait_triggers.push_back(w.condition && triggers ? derive_trigger(el, *w.condition, p.scope)
+                                                        : std::nullopt);
+    // Implicit signals exist before the process runs.
+    std::vector<sema::ExprId> attrs;
+    collect_implicit_signal_attrs(db, stmts, attrs);
+    for (sema::ExprId a : attrs) (void)resolve_static_signal_name(el, std::span(&a, 1), p.scope);
+    std::optional<kernel::Trigger> trigger;
+    if (proc.has_sensitivity && triggers) trigger = process_trigger(el, body, p.scope);
+
+    uint32_t wait_count = 0;
+    uint8_t unsure = 0;
+    count_waits(stmts, wait_count, unsure);
+    const bool single_static_wait = wait_count == 1 && !unsure && waits.size() == 1;
+    const std::vector<kernel::SignalPart>& static_parts =
+        !sensitivity.empty() ? sensitivity
+        : single_static_wait ? wait_parts.front()
+                             : sensitivity;
+    for (const kernel::SignalPart& part : static_parts)
+        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
+            model.sensitivity.push_back(part.signal);
+    model.reads = read_signals(db, stmts, *read_scope);
+    for (const DriverGroup& g : drivers.groups) model.driven.push_back(g.signal);
+    model.driver_sites = std::move(drivers.sites);
+    const bool psl = has_psl(stmts);
+
+    Rc<Code> code = build_code(db, {}, body.declarations, stmts, p.scope.get());
+    if (body.file)
+        code->file = body.file;
+    else if (!body.declarations.empty())
+        code->file = db.decls[body.declarations.front()].file;
+    else if (std::optional<sema::FileId> f = scope_source_file(*p.scope, db))
+        code->file = f;
+    else
+        code->file = p.scope_file;
+    code->process = true;
+
+    CopyFacts facts{drivers.groups,  inits,          sensitivity,
+                    wait_parts,      &el.signal_reprs, proc.has_sensitivity,
+                    proc.postponed,  psl};
+    if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
+        return {add_signal_copy_process(el.design, p.name, *copy), psl};
+    ProcessSetup setup;
+    setup.drivers = std::move(drivers.groups);
+    setup.inits = std::move(inits);
+    setup.wait_parts = std::move(wait_parts);
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.wait_triggers = std::move(wait_triggers);
+    setup.path_name = fmt::format("{}:{}", colon_path(p.scope->path), label);
+    setup.instance_name = fmt::format("{}:{}", p.scope->name, label);
+    setup.trigger = std::move(trigger);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    setup.region = body.region;
+    setup.has_psl = psl;
+    setup.single_static_wait = single_static_wait;
+    setup.has_sensitivity_list = proc.has_sensitivity;
+    setup.explicit_sensitivity = proc.sensitivity_written;
+    return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
+}
+
+// The process of a guarded block: GUARD <= guard expression, woken by the signals it reads.
+Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
+                               const SharedReprs& shared_reprs, ProcessModel& model) {
+    const sema::Db& db = el.db();
+    const GuardProcess& g = *p.guard;
+    std::optional<Value> guard = decl_scope_lookup(*p.scope, g.signal);
+    VEXA_CHECK(guard && guard->is_signal() && !guard->signal().parts,
+               "the GUARD signal is declared before its process");
+    const SignalId signal = guard->signal().id;
+    const kernel::SignalRepr* repr = el.signal_reprs.get(signal);
+    VEXA_CHECK(repr != nullptr, "no entry found for key");
+
+    std::vector<sema::ExprId> names;
+    collect_read_signals(db, g.condition, *p.scope, names);
+    std::vector<kernel::SignalPart> sensitivity = resolve_or_none(el, names, p.scope);
+
+    Rc<Code> code = Rc<Code>::make();
+    code->slots = Rc<SlotMap>::make();
+    code->process = true;
+    code->file = p.scope_file;
+    const sema::AnalyzedExpr& cond = db.exprs[g.condition];
+    Lx target{cond.ty, cond.span, lx::Signal{*guard, g.signal}};
+    Lx value = lower_expr(LowerCtx{db, code->slots.get(), p.scope.get()}, g.condition);
+    op::SigAssign assign{std::move(target), DelayKind::Inertial, std::nullopt, {}};
+    assign.waveform.emplace_back(std::move(value), std::nullopt);
+    code->ops.push_back(CodeOp{std::move(assign)});
+    code->ops.push_back(CodeOp{op::End{}});
+
+    model.driven.push_back(signal);
+    for (const kernel::SignalPart& part : sensitivity)
+        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
+            model.sensitivity.push_back(part.signal);
+    model.reads = model.sensitivity;
+
+    ProcessSetup setup;
+    setup.drivers.push_back(DriverGroup{signal, {{0, repr->byte_size()}}});
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
+    setup.instance_name = fmt::format("{}:", p.scope->name);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    setup.has_sensitivity_list = true;
+    return {add_process(el.design, p.name, false, std::move(setup)), false};
 }
 
 }  // namespace
 
 std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes(Elaborator& el) {
     const sema::Db& db = el.db();
-    auto shared_reprs = std::make_shared<const platform::HashMap<SignalId, kernel::SignalRepr>>();
+    auto shared_reprs =
+        std::make_shared<const platform::HashMap<SignalId, kernel::SignalRepr>>(el.signal_reprs);
     std::vector<PendingProcess> pending = std::exchange(el.pending_processes, {});
-    std::vector<std::pair<UnitKey, kernel::ProcessId>> keys;
+    std::vector<UnitKey> keys;
+    std::vector<kernel::ProcessId> keyed;
+    std::vector<std::pair<kernel::ProcessId, PslObjects>> psl_records;
 
     for (const PendingProcess& p : pending) {
         el.current_file = p.scope_file;
-        const sema::ConcProcess& proc = *p.process;
-        const sema::StmtBody& body = *proc.body;
-        const std::string label = p.label.value_or("");
-        // Sensitivity lists name signals, which elaboration does not declare yet.
-        if (!proc.sensitivity.empty())
-            el.errors.push_back(fmt::format("{}: sensitivity lists are not supported yet", p.name));
-
-        Rc<Code> code = build_code(db, {}, body.declarations, body.statements, p.scope.get());
-        if (body.file)
-            code->file = body.file;
-        else if (!body.declarations.empty())
-            code->file = db.decls[body.declarations.front()].file;
-        else
-            code->file = p.scope_file;
-        code->process = true;
-
-        ProcessInfo info;
-        info.name = p.name;
-        info.path = fmt::format("{}:{}", colon_path(p.scope->path), label);
-        info.instance_name = fmt::format("{}:{}", p.scope->name, label);
-        info.region = body.region;
-        // A sensitivity list that names no signal (`process (all)` reading none, a concurrent
-        // statement of constants) never wakes the process again: it runs once.
-        info.has_sensitivity = proc.has_sensitivity && !proc.sensitivity.empty();
-        info.run_once = proc.has_sensitivity && proc.sensitivity.empty();
-        info.wait_sensitivities.resize(wait_count(*code));
-        info.signal_layouts = shared_reprs;
-
-        auto state = std::make_unique<ProcessState>(el.interp, code, p.scope, std::move(info));
-        kernel::DesignProcess dp;
-        dp.name = p.name;
-        dp.body = std::move(state);
-        dp.postponed = proc.postponed;
-        const kernel::ProcessId id = kernel::append_process(el.design, std::move(dp));
-        keys.emplace_back(unit_key(db, p), id);
-
-        const uint32_t model_index = static_cast<uint32_t>(el.process_models.size());
-        el.scopes[p.scope_row].processes.push_back(model_index);
         ProcessModel model;
+        const Declared d = p.guard ? declare_guard_process(el, p, shared_reprs, model)
+                                   : declare_statement_process(el, p, shared_reprs, model);
+        if (p.immediate) el.design.processes[kernel::idx(d.id)].immediate = true;
+        // PSL directives record no status or read objects yet: every directive is level 1.
+        if (d.psl) psl_records.emplace_back(d.id, PslObjects{});
+        keys.push_back(unit_key(db, p));
+        keyed.push_back(d.id);
+
+        el.scopes[p.scope_row].processes.push_back(static_cast<uint32_t>(el.process_models.size()));
+        const sema::Span span = p.guard ? p.guard->span : p.process->span;
+        const bool postponed = p.process && p.process->postponed;
         model.name = p.name;
-        model.label = label;
-        if (proc.span.start != 0 || proc.span.end != 0)
-            model.position = ProcessModel::Position{proc.span.start, proc.span.end, p.scope_file};
-        model.process = id;
+        model.label = p.label.value_or("");
+        if (span.start != 0 || span.end != 0)
+            model.position = ProcessModel::Position{span.start, span.end, p.scope_file};
+        model.process = d.id;
         model.scope_row = p.scope_row;
-        model.postponed = proc.postponed;
+        model.postponed = postponed;
         model.hidden = el.scopes[p.scope_row].hidden != 0;
-        model.kind = classify(proc);
+        model.kind = classify(p);
         el.process_models.push_back(std::move(model));
     }
 
     // Processes of one statement in two instances share a key; a lone key is rank 0 for all.
-    std::vector<UnitKey> sorted;
-    for (const auto& [key, id] : keys) sorted.push_back(key);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    for (const auto& [key, id] : keys) {
-        auto at = std::lower_bound(sorted.begin(), sorted.end(), key);
-        VEXA_CHECK(at != sorted.end() && *at == key, "a key of its own");
-        el.design.processes[kernel::idx(id)].unit_key = static_cast<uint32_t>(at - sorted.begin());
-    }
+    const std::vector<uint32_t> ranks = unit_key_ranks(keys);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        el.design.processes[kernel::idx(keyed[i])].unit_key = ranks[i];
+    set_psl_levels(el, psl_records);
 
     if (!el.errors.empty()) return std::unexpected(std::move(el.errors));
     return ElaboratedProcesses{std::move(el.design), std::move(el.scopes),

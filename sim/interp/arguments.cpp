@@ -6,6 +6,7 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
 #include "sim/lower.h"
@@ -215,11 +216,7 @@ EvalResult eval_argument(ExecCtx& ctx, DeclId callee, uint64_t index,
     const bool by_ref = sub->body.kind == sema::SubprogramImplKind::Body &&
                         sub->purity == sema::Purity::Impure;
     if (actual) {
-        if (fo && fo->cls == ObjectClass::Signal) {
-            EvalResult s = resolve_name_expr(ctx, *actual, caller);
-            if (s && s->is_signal()) return s;
-            return fail("this actual of a signal parameter is not supported yet");
-        }
+        if (fo && fo->cls == ObjectClass::Signal) return eval_signal_expr(ctx, *actual, caller);
         if (by_ref && actual_is_variable(ctx, *actual, caller) &&
             actual_fits_formal(ctx, f, *actual, caller))
             return freeze_name_expr(ctx, actual, caller);

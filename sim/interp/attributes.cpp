@@ -341,6 +341,8 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
     } else {
         const Lx& p = *std::get<platform::Box<Lx>>(a.prefix);
         prefix_type = p.ty;
+        if (kind_no >= 14 && kind_no <= 24)
+            return eval_signal_attribute(ctx, a.attr, p, a.arg ? &*a.arg : nullptr, ty, frame);
         if (is_signal_kind(a.attr))
             return eval_value_attribute(ctx, false, decl, a.attr, prefix_type, std::nullopt,
                                         std::nullopt, ty, frame);

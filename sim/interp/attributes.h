@@ -14,6 +14,7 @@ enum class AttrKind : uint8_t;
 
 namespace vexa::sim {
 
+struct Lx;
 namespace lx {
 struct Attr;
 }
@@ -23,6 +24,11 @@ struct Attr;
 EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, sema::AttrKind kind,
                                 TypeId prefix_type, std::optional<Value> prefix,
                                 std::optional<Value> arg, TypeId result, Frame& frame);
+
+// A signal attribute ('EVENT .. 'DRIVING_VALUE) of the signal `prefix` denotes; `arg` is the
+// optional time parameter of the implicit-signal attributes.
+EvalResult eval_signal_attribute(ExecCtx& ctx, sema::AttrKind kind, const Lx& prefix,
+                                 const Lx* arg, TypeId ty, Frame& frame);
 
 // The value of an attribute node of type `ty`.
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame);

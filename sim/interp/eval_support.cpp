@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kernel/kernel.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/std_dispatch.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
@@ -61,8 +62,8 @@ bool in_builtin_env_unit(const sema::Db& db, DeclId d) {
            db.native_package_files.end();
 }
 
-EvalResult read_signal_value(ExecCtx&, const SignalRef&) {
-    return std::unexpected(std::string("signal reads are not supported yet"));
+EvalResult read_signal_value(ExecCtx& ctx, const SignalRef& s) {
+    return read_signal(ctx, s);
 }
 
 int64_t current_time(ExecCtx& ctx) {

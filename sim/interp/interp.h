@@ -24,6 +24,7 @@
 #include "sim/interp/call_caches.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/heap.h"
+#include "sim/interp/signal_caches.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
@@ -239,8 +240,13 @@ struct ProcessInfo {
         uint32_t set = 0;
     };
     std::vector<WaitSensitivity> wait_sensitivities;
-    std::vector<uint64_t> wait_triggers;  // per trigger index; bit 0 set: a trigger exists
-    platform::HashMap<SignalId, uint32_t> process_drivers;  // signal -> kernel driver index
+    // Per wait index: bit 0 set: a trigger exists, its kernel index in the high half.
+    std::vector<uint64_t> wait_triggers;
+    // Signal -> the index of this process's kernel driver of it (`DriverId`), with
+    // `driving_substitutes` applied (the driving signal of a split port is the key).
+    platform::HashMap<SignalId, uint32_t> process_drivers;
+    // The representation of every signal, shared by the processes; null or empty in the scratch
+    // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
 };
 
@@ -293,7 +299,13 @@ struct Interp : RcCounted {
     // The operation and formal types of each bodiless standard subprogram called.
     std::unique_ptr<StdCallShapes> std_call_shapes;
 
-    platform::HashMap<SignalId, SignalId> driver_redirects;
+    // Port signal -> the signal whose driver an assignment to it uses (a port that elaboration
+    // split into the signal read and a driving signal). Elaboration has applied it to the
+    // drivers of processes already; drives consult it when the process has no driver of the
+    // signal itself.
+    platform::HashMap<SignalId, SignalId> driving_substitutes;
+    // Decoded values and bounds of signals.
+    SignalCaches signal_caches;
     platform::HashMap<std::string, Rc<DeclScope>> instance_scopes;
 
     // Hand-over slots of calls.

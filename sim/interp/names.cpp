@@ -8,6 +8,7 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
 #include "sim/lower.h"
@@ -173,6 +174,20 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
 }
 
 EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
+    switch (prefix.tag()) {
+        case LxTag::Signal:
+        case LxTag::Index:
+        case LxTag::Slice:
+        case LxTag::Field: {
+            // A signal or a part of one: its shape, without reading the signal.
+            auto shape = signal_prefix_shape(ctx, prefix, frame);
+            if (!shape) return fail(std::move(shape.error()));
+            if (*shape) return std::move(**shape);
+            break;
+        }
+        default:
+            break;
+    }
     EvalResult named = resolve_name_expr(ctx, prefix, frame);
     if (named) {
         if (named->is_signal()) {

@@ -14,6 +14,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/std_dispatch.h"
 #include "sim/interp/step_inline.h"
@@ -110,10 +111,7 @@ EvalResult out_initial_value(ExecCtx& ctx, const sema::ObjectData& formal, const
 
 // A signal actual as a signal reference.
 EvalResult signal_actual(ExecCtx& ctx, const Lx& actual, Frame& caller) {
-    EvalResult v = resolve_name_expr(ctx, actual, caller);
-    if (v && v->is_signal()) return v;
-    if (!v && v.error() != kNotAName) return v;
-    return fail("signal parameters are not supported yet");
+    return eval_signal_expr(ctx, actual, caller);
 }
 
 // Whether a name selects the same object whenever it is evaluated: no index or slice bound

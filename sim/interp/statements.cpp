@@ -12,6 +12,7 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/names.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/text.h"
 #include "sim/value_parts.h"
@@ -470,20 +471,12 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
         r.sensitivity = sens[w.index].set;
         r.has_sensitivity = true;
     } else if (!w.on.empty()) {
-        std::vector<kernel::SignalPart> parts;
-        for (const Lx& name : w.on) {
-            const auto* s = name.get_if<lx::Signal>();
-            if (!s || !s->r.is_signal()) return fail("waiting on this name is not supported yet");
-            const SignalRef& ref = s->r.signal();
-            if (ref.parts) {
-                for (const SignalPart& part : ref.parts->parts)
-                    parts.push_back(kernel::SignalPart::whole(part.ref->id));
-            } else {
-                parts.push_back(kernel::SignalPart::whole(ref.id));
-            }
+        auto set = wait_sensitivity_set(ctx, w, frame);
+        if (!set) return error_of(set);
+        if (*set) {
+            r.sensitivity = **set;
+            r.has_sensitivity = true;
         }
-        r.sensitivity = kernel::intern_sensitivity(ctx.kernel, parts);
-        r.has_sensitivity = true;
     }
     r.condition_code = w.until ? frame.code.get() : nullptr;
     r.condition_op = frame.pc - 1;
@@ -515,9 +508,17 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             if (!r) return error_of(r);
             return cont();
         }
-        case CodeOpTag::SigAssign:
-        case CodeOpTag::Force:
-            return fail("signal assignments are not supported yet");
+        case CodeOpTag::SigAssign: {
+            const auto& a = std::get<op::SigAssign>(op.kind);
+            auto r = eval_waveform(ctx, a.target, a.delay, a.reject, a.waveform, frame);
+            if (!r) return error_of(r);
+            return cont();
+        }
+        case CodeOpTag::Force: {
+            auto r = exec_force_op(ctx, std::get<op::Force>(op.kind), frame);
+            if (!r) return error_of(r);
+            return cont();
+        }
         case CodeOpTag::Jump:
             frame.pc = std::get<op::Jump>(op.kind).to;
             return cont();

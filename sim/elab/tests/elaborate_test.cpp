@@ -202,19 +202,10 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
         std::vector<std::string> errors;
     };
     const std::vector<Case> cases = {
-        {"entity s is end; architecture a of s is signal x : bit; begin end;",
-         "s",
-         {"/s/x: signals are not supported yet"}},
-        {"entity s is port (i : in bit); end; architecture a of s is begin end;",
-         "s",
-         {"/s/i: ports are not supported yet"}},
         {"entity c is end; architecture a of c is begin end;"
          "entity s is end; architecture a of s is begin u1: entity work.c; end;",
          "s",
          {"/s/u1: component and entity instances are not supported yet"}},
-        {"entity s is end; architecture a of s is begin b: block (true) begin end block; end;",
-         "s",
-         {"/s/b: guarded blocks are not supported yet"}},
         {"entity s is end; architecture a of s is begin b: block generic (n : integer := 1); "
          "begin end block; end;",
          "s",

@@ -1,0 +1,367 @@
+#include "sim/elab/drivers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "kernel/drive.h"
+#include "sim/code.h"
+#include "sim/elab/elaborator.h"
+#include "sim/elab/name_predicates.h"
+#include "sim/elab/signals.h"
+#include "sim/elab/walkers.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/process.h"
+#include "sim/lower.h"
+#include "sim/signal_bytes.h"
+#include "sim/signal_ref.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using sema::AnalyzedExprKind;
+
+// The map from a port signal to the signal its processes drive in its place.
+const platform::HashMap<SignalId, SignalId>& substitutes(const Interp& interp) {
+    return interp.driving_substitutes;
+}
+
+// The innermost name under index, slice and field prefixes.
+sema::ExprId innermost(const sema::Db& db, sema::ExprId e) {
+    for (;;) {
+        const sema::AnalyzedExpr& n = db.exprs[e];
+        if (n.kind != AnalyzedExprKind::Index && n.kind != AnalyzedExprKind::Slice &&
+            n.kind != AnalyzedExprKind::Field)
+            return e;
+        e = n.prefix();
+    }
+}
+
+std::optional<sema::DeclId> simple_name(const sema::Db& db, sema::ExprId e) {
+    const sema::AnalyzedExpr& n = db.exprs[e];
+    if (n.kind != AnalyzedExprKind::Name) return std::nullopt;
+    return n.decl();
+}
+
+// A counted handle of a reference a value holds.
+Rc<SignalRef> share_ref(const SignalRef& r) {
+    auto* p = const_cast<SignalRef*>(&r);
+    ++p->refs;
+    return Rc<SignalRef>::adopt(p);
+}
+
+// The byte ranges a target covers: the name's, narrowed by the record elements a mode view
+// selected when the name is a whole signal of the scope.
+void target_ranges(Elaborator& el, const AssignTarget& t, const Rc<DeclScope>& scope,
+                   std::vector<SignalRange>& out) {
+    if (!t.fields.empty()) {
+        if (std::optional<sema::DeclId> d = simple_name(el.db(), t.expr)) {
+            std::optional<Value> v = decl_scope_lookup(*scope, *d);
+            if (v && v->is_signal()) {
+                std::vector<Place> places;
+                for (uint32_t f : t.fields) places.push_back(Place::field_of(f));
+                Rc<SignalRef> ref = share_ref(v->signal());
+                signal_part_byte_ranges(ref, places, el.signal_inits, el.signal_words, out);
+                return;
+            }
+        }
+    }
+    elab_eval_name(el, t.expr, scope, out);
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// The initial bytes of a signal, as its driver starts without an init of its own.
+std::vector<uint8_t> initial_bytes(const Elaborator& el, SignalId s) {
+    const Value* init = el.signal_inits.get(s);
+    const kernel::SignalRepr* repr = el.signal_reprs.get(s);
+    VEXA_CHECK(init && repr, "no entry found for key");
+    auto bytes = store_signal_bytes(*repr, *init);
+    if (!bytes) return {};
+    return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Driver groups and sites
+
+DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
+                           std::span<const AssignTarget> targets) {
+    DriverGroups out;
+    std::vector<SignalRange> ranges;
+    for (const AssignTarget& t : targets) {
+        ranges.clear();
+        target_ranges(el, t, p.scope, ranges);
+        for (const SignalRange& r : ranges) {
+            auto g = std::find_if(out.groups.begin(), out.groups.end(),
+                                  [&](const DriverGroup& x) { return x.signal == r.id; });
+            if (g == out.groups.end()) {
+                out.groups.push_back(DriverGroup{r.id, {}});
+                g = out.groups.end() - 1;
+            }
+            g->ranges.push_back(kernel::ByteRange{r.start, r.end});
+            if (t.span.start != 0 || t.span.end != 0)
+                out.sites.push_back(DriverSite{r.id, t.span.start, t.span.end, p.scope_file});
+        }
+    }
+    if (!p.immediate) {
+        const auto& subst = substitutes(*el.interp);
+        if (!subst.empty()) {
+            for (DriverGroup& g : out.groups)
+                if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
+            for (DriverSite& s : out.sites)
+                if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mode views
+
+void check_mode_view_targets(Elaborator& el, std::string_view process_name,
+                             std::span<const AssignTarget> targets) {
+    const sema::Db& db = el.db();
+    if (db.port_views.empty()) return;
+    std::vector<sema::ExprId> chain;  // the target's prefixes, outermost first
+    for (const AssignTarget& t : targets) {
+        chain.clear();
+        sema::ExprId e = t.expr;
+        for (;;) {
+            chain.push_back(e);
+            const sema::AnalyzedExpr& n = db.exprs[e];
+            if (n.kind != AnalyzedExprKind::Index && n.kind != AnalyzedExprKind::Slice &&
+                n.kind != AnalyzedExprKind::Field)
+                break;
+            e = n.prefix();
+        }
+        const std::optional<sema::DeclId> port = simple_name(db, chain.back());
+        if (!port) continue;
+        const auto* view_of = db.port_views.get(*port);
+        if (!view_of) continue;
+        const auto* view = db.decls[view_of->first].get_if<sema::ViewData>();
+        if (!view) continue;
+        const bool converse = view_of->second;
+
+        // Walk from the port outward to the element the target selects.
+        std::optional<sema::Symbol> element;
+        bool dynamic_index = false;
+        bool ended = false;
+        for (size_t i = chain.size() - 1; i-- > 0 && !ended;) {
+            const sema::AnalyzedExpr& n = db.exprs[chain[i]];
+            if (n.kind == AnalyzedExprKind::Index) {
+                const auto idx = db.exprs.indexes(chain[i]);
+                if (std::all_of(idx.begin(), idx.end(),
+                                [&](sema::ExprId x) { return expr_is_elab_static(db, x); }))
+                    continue;
+                dynamic_index = true;
+                ended = true;
+            } else if (n.kind == AnalyzedExprKind::Field) {
+                const sema::TypeDef& rec =
+                    db.types[sema::base_type(db, db.exprs[n.prefix()].ty)];
+                const auto* def = std::get_if<sema::RecordDef>(&rec.data);
+                if (def && n.field() < def->elements.size())
+                    element = def->elements[n.field()].name;
+                ended = true;
+            } else {
+                ended = true;
+            }
+        }
+        if (!ended && !t.fields.empty()) {
+            // A view on a procedure's formal selected an element of the actual.
+            const sema::TypeDef& rec = db.types[sema::base_type(db, db.exprs[t.expr].ty)];
+            const auto* def = std::get_if<sema::RecordDef>(&rec.data);
+            if (def && t.fields.front() < def->elements.size())
+                element = def->elements[t.fields.front()].name;
+        }
+
+        for (const sema::ViewElement& entry : view->elements) {
+            if (element && entry.name != *element) continue;
+            if (entry.kind == sema::ViewElementKind::View) continue;
+            const sema::Mode m = entry.mode;
+            const bool in = converse ? (m == sema::Mode::Out || m == sema::Mode::Buffer)
+                                     : m == sema::Mode::In;
+            if (!in) continue;
+            const std::string el_name = upper(db.text(entry.name));
+            const std::string port_name = upper(db.text(db.decls[*port].name));
+            std::string message =
+                dynamic_index
+                    ? fmt::format("drives element {} of port {}, which its mode view makes `in`: "
+                                  "the longest static prefix of the target stops at an index "
+                                  "that is not static, so the driver covers every element "
+                                  "(LRM 14.7.2, 6.5.2)",
+                                  el_name, port_name)
+                    : fmt::format("drives element {} of port {}, which its mode view makes `in` "
+                                  "(LRM 6.5.2)",
+                                  el_name, port_name);
+            el.errors.push_back(fmt::format("{}: {}", process_name, message));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Driver initial values
+
+std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
+                                     std::span<const AssignTarget> targets) {
+    std::vector<DriverInit> inits;
+    // Output ports start their drivers from their default values: with ports elaborated as
+    // signals of their own, a port's signal already starts there.
+    if (targets.size() != 1 || !p.actual_value) return inits;
+    const sema::Db& db = el.db();
+    const AssignTarget& t = targets.front();
+    if (std::optional<sema::DeclId> d = simple_name(db, t.expr); d && t.fields.empty()) {
+        std::optional<Value> v = decl_scope_lookup(*p.scope, *d);
+        if (v && v->is_signal() && !v->signal().parts) {
+            const SignalId s = v->signal().id;
+            const kernel::SignalRepr* repr = el.signal_reprs.get(s);
+            VEXA_CHECK(repr != nullptr, "no entry found for key");
+            if (auto bytes = store_signal_bytes(*repr, *p.actual_value)) {
+                inits.push_back(
+                    DriverInit{s, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
+                return inits;
+            }
+        }
+        return inits;  // a simple name: no per-part form
+    }
+    std::vector<uint8_t> encoded;
+    encode_value_words(*p.actual_value, encoded);
+    std::vector<SignalRange> ranges;
+    target_ranges(el, t, p.scope, ranges);
+    for (const SignalRange& r : ranges) {
+        if (r.end - r.start != encoded.size()) continue;
+        std::vector<uint8_t> bytes = initial_bytes(el, r.id);
+        if (bytes.size() < r.end) continue;
+        std::copy(encoded.begin(), encoded.end(), bytes.begin() + r.start);
+        inits.push_back(DriverInit{r.id, std::move(bytes)});
+    }
+    return inits;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copy processes
+
+std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts& f) {
+    const std::vector<CodeOp>& ops = code.ops;
+    const op::SigAssign* assign = nullptr;
+    bool skip_once = false;
+    std::span<const kernel::SignalPart> source;
+    if (ops.size() == 2 && f.has_sensitivity_list) {
+        assign = ops[0].get_if<op::SigAssign>();
+        source = f.sensitivity;
+    } else if (ops.size() == 3 && !f.has_sensitivity_list && f.wait_parts.size() == 1) {
+        const auto* w = ops[0].get_if<op::Wait>();
+        if (!w || w->on.size() != 1 || w->until || w->timeout || w->forever) return std::nullopt;
+        assign = ops[1].get_if<op::SigAssign>();
+        source = f.wait_parts.front();
+        skip_once = true;
+    }
+    if (!assign || !ops.back().get_if<op::End>()) return std::nullopt;
+    if (assign->reject || f.postponed || f.has_psl || f.groups.size() != 1) return std::nullopt;
+    if (assign->waveform.size() != 1 || assign->waveform[0].second || !assign->waveform[0].first)
+        return std::nullopt;
+    auto whole_signal = [](const Lx& x) -> std::optional<SignalId> {
+        const auto* s = x.get_if<lx::Signal>();
+        if (!s || !s->r.is_signal()) return std::nullopt;
+        const SignalRef& r = s->r.signal();
+        if (r.parts || r.view) return std::nullopt;
+        return r.id;
+    };
+    const std::optional<SignalId> value = whole_signal(*assign->waveform[0].first);
+    const std::optional<SignalId> target = whole_signal(assign->target);
+    if (!value || !target || source.size() != 1 || source[0].signal != *value)
+        return std::nullopt;
+    const DriverGroup& g = f.groups.front();
+    const kernel::SignalRepr* trepr = f.reprs->get(g.signal);
+    const kernel::SignalRepr* srepr = f.reprs->get(*value);
+    VEXA_CHECK(trepr && srepr, "no entry found for key");
+    if (trepr->kind != kernel::ReprKind::Logic || srepr->kind != kernel::ReprKind::Logic ||
+        trepr->byte_size() != srepr->byte_size())
+        return std::nullopt;
+    const uint32_t size = trepr->byte_size();
+    if (g.ranges.size() != 1 || g.ranges[0].lo != 0 || g.ranges[0].hi != size) return std::nullopt;
+    const kernel::SignalPart& part = source[0];
+    if (part.is_range() && (part.lo != 0 || part.hi != size)) return std::nullopt;
+    return CopySetup{std::vector<DriverInit>(f.inits.begin(), f.inits.end()), part, g.signal, size,
+                     *value, skip_once};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Declaration
+
+kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view name, bool postponed,
+                              ProcessSetup setup) {
+    kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
+    ProcessInfo info;
+    info.name = std::string(name);
+    info.path = std::move(setup.path_name);
+    info.instance_name = std::move(setup.instance_name);
+    info.region = setup.region;
+    for (const DriverGroup& g : setup.drivers) {
+        VEXA_CHECK(!g.ranges.empty(), "a driven signal has a range");
+        kernel::DriverId last{};
+        for (const kernel::ByteRange& r : g.ranges) last = drivers.add_driver_part(g.signal, r.lo, r.hi);
+        info.process_drivers.insert_or_assign(g.signal, kernel::idx(last));
+    }
+    for (const DriverInit& init : setup.inits)
+        drivers.set_driver_init(init.signal, kernel::ValueBuf(std::span<const uint8_t>(init.bytes)));
+    info.wait_sensitivities.resize(setup.wait_parts.size());
+    for (size_t i = 0; i < setup.wait_parts.size(); ++i)
+        if (!setup.wait_parts[i].empty())
+            info.wait_sensitivities[i] = {1, drivers.add_sensitivity_set(setup.wait_parts[i])};
+    std::optional<uint32_t> own_set;
+    if (setup.has_static_set) own_set = drivers.add_sensitivity_set(setup.sensitivity);
+    info.wait_triggers.assign(setup.wait_triggers.size(), 0);
+    for (size_t i = 0; i < setup.wait_triggers.size(); ++i)
+        if (setup.wait_triggers[i])
+            info.wait_triggers[i] =
+                uint64_t{drivers.intern_trigger(*setup.wait_triggers[i])} << 32 | 1;
+    if (setup.trigger && !setup.has_psl)
+        drivers.set_process_trigger(drivers.intern_trigger(std::move(*setup.trigger)));
+    if (own_set) {
+        drivers.set_static_sensitivity(*own_set);
+    } else if (setup.single_static_wait && info.wait_sensitivities.size() == 1 &&
+               info.wait_sensitivities[0].kind == 1) {
+        drivers.set_static_sensitivity(info.wait_sensitivities[0].set);
+    }
+    info.sensitivity = own_set;
+    // A sensitivity list that names no signal (`process (all)` reading none, a concurrent
+    // statement of constants) never wakes the process again: it runs once.
+    info.has_sensitivity = setup.has_sensitivity_list && own_set.has_value();
+    info.run_once = setup.has_sensitivity_list && !own_set;
+    info.signal_layouts = std::move(setup.shared_reprs);
+
+    kernel::DesignProcess dp;
+    dp.name = std::string(name);
+    dp.body = std::make_unique<ProcessState>(std::move(setup.interp), std::move(setup.code),
+                                             std::move(setup.scope), std::move(info));
+    dp.postponed = postponed;
+    return kernel::append_process(design, std::move(dp));
+}
+
+kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::string_view name,
+                                          const CopySetup& setup) {
+    kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
+    const kernel::DriverId driver = drivers.add_driver_part(setup.target, 0, setup.size);
+    for (const DriverInit& init : setup.inits)
+        drivers.set_driver_init(init.signal, kernel::ValueBuf(std::span<const uint8_t>(init.bytes)));
+    const uint32_t set = drivers.add_sensitivity_set(std::span(&setup.source_part, 1));
+    drivers.set_static_sensitivity(set);
+    kernel::DesignProcess dp;
+    dp.name = std::string(name);
+    dp.body = std::make_unique<kernel::CopyProcess>(setup.source, driver, set, setup.skip_once);
+    return kernel::append_process(design, std::move(dp));
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,115 @@
+#pragma once
+// The drivers of a process at elaboration: which parts of which signals it drives (driver
+// groups) and where (driver sites), the check of targets against mode views, the initial values
+// of drivers that differ from their signal's, the recognition of a process that only copies one
+// signal into another, and the declaration of a process in the kernel design.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/kernel_design.h"
+#include "platform/hash_map.h"
+#include "sim/elab/model.h"
+#include "sim/rc.h"
+
+namespace vexa::sim {
+
+struct AssignTarget;
+struct Code;
+struct DeclScope;
+struct Elaborator;
+struct Interp;
+struct PendingProcess;
+
+// The byte ranges of one signal that a process drives, in the order its targets named them
+// (neither sorted nor merged: the kernel does that).
+struct DriverGroup {
+    kernel::SignalId signal{};
+    std::vector<kernel::ByteRange> ranges;
+};
+
+// A driver's initial value when it differs from its signal's: the bytes of a whole value.
+struct DriverInit {
+    kernel::SignalId signal{};
+    std::vector<uint8_t> bytes;
+};
+
+struct DriverGroups {
+    std::vector<DriverGroup> groups;
+    std::vector<DriverSite> sites;
+};
+
+using SharedReprs = std::shared_ptr<const platform::HashMap<kernel::SignalId, kernel::SignalRepr>>;
+
+// What `add_process` declares.
+struct ProcessSetup {
+    std::vector<DriverGroup> drivers;
+    std::vector<DriverInit> inits;
+    std::vector<std::vector<kernel::SignalPart>> wait_parts;  // per wait statement
+    std::vector<kernel::SignalPart> sensitivity;              // the sensitivity list
+    std::vector<std::optional<kernel::Trigger>> wait_triggers;
+    std::string path_name;
+    std::string instance_name;
+    std::optional<kernel::Trigger> trigger;  // the process's own
+    SharedReprs shared_reprs;
+    Rc<Interp> interp;
+    Rc<Code> code;
+    Rc<DeclScope> scope;
+    std::optional<sema::RegionId> region;
+    bool has_static_set = false;
+    bool has_psl = false;
+    bool single_static_wait = false;
+    bool has_sensitivity_list = false;
+    bool explicit_sensitivity = false;
+};
+
+// What `add_signal_copy_process` declares: a kernel process that copies `source` into `target`.
+struct CopySetup {
+    std::vector<DriverInit> inits;
+    kernel::SignalPart source_part;
+    kernel::SignalId target{};
+    uint32_t size = 0;
+    kernel::SignalId source{};
+    bool skip_once = false;
+};
+
+// The parts the targets name, grouped per signal, and where each is assigned; the drivers of a
+// port split into an effective and a driving signal go to the driving one (unless immediate).
+DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
+                           std::span<const AssignTarget> targets);
+
+// Error lines for targets that drive an element of a port that its mode view makes `in`.
+void check_mode_view_targets(Elaborator& el, std::string_view process_name,
+                             std::span<const AssignTarget> targets);
+
+// The initial values of the process's drivers that differ from their signals'.
+std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
+                                     std::span<const AssignTarget> targets);
+
+// The results of the process pass that the copy recognition reads.
+struct CopyFacts {
+    std::span<const DriverGroup> groups;
+    std::span<const DriverInit> inits;
+    std::span<const kernel::SignalPart> sensitivity;
+    std::span<const std::vector<kernel::SignalPart>> wait_parts;
+    const platform::HashMap<kernel::SignalId, kernel::SignalRepr>* reprs = nullptr;
+    bool has_sensitivity_list = false;
+    bool postponed = false;
+    bool has_psl = false;
+};
+
+// A body that only copies one logic signal into another of the same size, as a copy process.
+std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts& facts);
+
+// Declare a process in the kernel design; both return its ProcessId.
+kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view name, bool postponed,
+                              ProcessSetup setup);
+kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::string_view name,
+                                          const CopySetup& setup);
+
+}  // namespace vexa::sim

@@ -1,0 +1,31 @@
+#pragma once
+// The order keys the process pass gives processes: the rank of a process's design-unit key,
+// and the evaluation level of PSL directives whose status objects other directives read.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vexa::sim {
+
+// (entity name, architecture name, statement start offset) of a process.
+using UnitKey = std::tuple<std::string, std::string, uint32_t>;
+
+// The rank of each key among the distinct keys, sorted (a string before its extensions).
+std::vector<uint32_t> unit_key_ranks(std::span<const UnitKey> keys);
+
+// The objects of one process's PSL directives: the status objects they set, the objects their
+// Boolean atoms read.
+struct PslObjects {
+    std::vector<uint32_t> status;
+    std::vector<uint32_t> reads;
+};
+
+// The level of each entry (in process order): 1, or one more than the highest level of a
+// directive that reads one of its status objects; a cycle stops after as many passes as there
+// are distinct entries.
+std::vector<uint16_t> psl_levels(std::span<const PslObjects> records);
+
+}  // namespace vexa::sim

@@ -1,0 +1,374 @@
+// The process pass: kinds, drivers, copy processes, sensitivity sets, wake-up triggers, the
+// static sensitivity and reads of the models, unit keys and PSL levels.
+
+#include "sim/elab/processes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/drive.h"
+#include "kernel/kernel_design.h"
+#include "sim/elab/elaborator.h"
+#include "sim/elab/top.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/process.h"
+#include "vhdl-sema/design.h"
+
+namespace vexa::sim {
+namespace {
+
+struct Pass {
+    std::shared_ptr<sema::Design> design;
+    std::optional<ElaboratedProcesses> out;
+    std::vector<std::string> errors;
+
+    const kernel::KernelDesign& kd() const { return out->design; }
+
+    kernel::SignalId signal(std::string_view name) const {
+        for (uint32_t i = 0; i < kd().signals.size(); ++i)
+            if (kernel::design_signal_name(kd(), kernel::SignalId(i)) == name)
+                return kernel::SignalId(i);
+        ADD_FAILURE() << "no signal " << name;
+        return kernel::SignalId(UINT32_MAX);
+    }
+    const ProcessModel& model(std::string_view name) const {
+        for (const ProcessModel& m : out->process_models)
+            if (m.name == name) return m;
+        ADD_FAILURE() << "no process " << name;
+        return out->process_models.front();
+    }
+    kernel::ProcessId process(std::string_view name) const { return model(name).process; }
+    kernel::KernelProcess* body(std::string_view name) const {
+        return kd().process_bodies[kernel::idx(process(name))].get();
+    }
+    const ProcessState* state(std::string_view name) const {
+        return dynamic_cast<const ProcessState*>(body(name));
+    }
+    const kernel::CopyProcess* copy(std::string_view name) const {
+        return dynamic_cast<const kernel::CopyProcess*>(body(name));
+    }
+    // The drivers of a process: (signal name, its parts).
+    std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>> drivers(
+        std::string_view name) const {
+        std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>> out_;
+        const kernel::ProcessId p = process(name);
+        for (const kernel::DesignDriver& d : kd().drivers)
+            if (d.process == p)
+                out_.emplace_back(std::string(kernel::design_signal_name(kd(), d.signal)),
+                                  std::vector<kernel::ByteRange>(d.parts.begin(), d.parts.end()));
+        return out_;
+    }
+    std::optional<uint32_t> static_set(std::string_view name) const {
+        for (const kernel::StaticSensitivity& s : kd().static_sensitivity)
+            if (s.process == process(name)) return s.set;
+        return std::nullopt;
+    }
+    std::optional<kernel::Trigger> process_trigger(std::string_view name) const {
+        for (const kernel::ProcessTrigger& t : kd().process_triggers)
+            if (t.process == process(name)) return kd().triggers[t.trigger];
+        return std::nullopt;
+    }
+    // The trigger of the first wait of an interpreted process.
+    std::optional<kernel::Trigger> wait_trigger(std::string_view name) const {
+        const ProcessState* s = state(name);
+        if (!s || s->info.wait_triggers.empty() || !(s->info.wait_triggers[0] & 1))
+            return std::nullopt;
+        return kd().triggers[s->info.wait_triggers[0] >> 32];
+    }
+};
+
+Pass run_pass(const std::string& text, std::string_view top = "t") {
+    sema::Design analysed = sema::new_design(sema::VhdlVersion::Vhdl2008);
+    EXPECT_TRUE(sema::add_source_file(analysed, "work", "t.vhd", text, false,
+                                      sema::VhdlVersion::Vhdl2008));
+    for (const auto& d : analysed.diagnostics)
+        ADD_FAILURE() << sema::format_diagnostic(analysed, d);
+    Pass pass;
+    pass.design = std::make_shared<sema::Design>();
+    pass.design->db = std::exchange(analysed.db, sema::new_db());
+    pass.design->files = analysed.files;
+    auto unit = find_top_unit(pass.design->db, top);
+    EXPECT_TRUE(unit.has_value());
+    if (!unit) return pass;
+    Elaborator el(make_interp(pass.design), {});
+    elaborate_top(el, unit->entity, unit->architecture, {}, unit->block_config);
+    auto r = elaborate_processes(el);
+    if (r)
+        pass.out = std::move(*r);
+    else
+        pass.errors = r.error();
+    EXPECT_TRUE(pass.errors.empty()) << ::testing::PrintToString(pass.errors);
+    return pass;
+}
+
+const char* kKinds = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, b, y, z, w : std_logic;
+  signal v, u : std_logic_vector(7 downto 0);
+  procedure p(signal s : in std_logic) is begin end procedure;
+begin
+  proc: process (a) begin y <= a; end process;
+  conc: z <= a and b;
+  cond: w <= a when b = '1' else '0';
+  asrt: assert a = '1';
+  call: p(a);
+  copy: u <= v;
+  waited: process begin wait on a; y <= a; end process;
+end architecture;
+)";
+
+TEST(ProcessPass, KindsAndCopyProcesses) {
+    Pass p = run_pass(kKinds);
+    ASSERT_TRUE(p.out);
+    struct Row {
+        const char* name;
+        ProcessKind kind;
+    };
+    for (const Row& row : {Row{"/t/proc", ProcessKind::Process},
+                           Row{"/t/conc", ProcessKind::ConcurrentAssignment},
+                           Row{"/t/cond", ProcessKind::ConcurrentAssignment},
+                           Row{"/t/asrt", ProcessKind::ConcurrentAssertion},
+                           Row{"/t/call", ProcessKind::ConcurrentProcedureCall}})
+        EXPECT_EQ(p.model(row.name).kind, row.kind) << row.name;
+
+    // u <= v copies in the kernel: one driver on all of u, woken by v as a whole.
+    const kernel::CopyProcess* c = p.copy("/t/copy");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->source, p.signal("/t/v"));
+    EXPECT_FALSE(c->skip_once);
+    EXPECT_EQ(p.drivers("/t/copy"), (decltype(p.drivers("")){{"/t/u", {{0, 8}}}}));
+    const auto& set = p.kd().sens_sets[c->set];
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].signal, p.signal("/t/v"));
+    EXPECT_FALSE(set[0].is_range());
+    // A process that waits on its source first skips its first run.
+    const kernel::CopyProcess* w = p.copy("/t/waited");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->skip_once);
+    // A process statement with a list is also a copy when it only copies.
+    EXPECT_NE(p.copy("/t/proc"), nullptr);
+    // Everything else is interpreted.
+    for (const char* name : {"/t/conc", "/t/cond", "/t/asrt", "/t/call"})
+        EXPECT_NE(p.state(name), nullptr) << name;
+}
+
+const char* kNotCopies = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, b : std_logic;
+  signal y1, y2, y3, y5, y6 : std_logic;
+  signal i, j : integer;
+  signal bi, bj : bit;
+  signal wide : std_logic_vector(7 downto 0);
+  signal narrow : std_logic_vector(3 downto 0);
+begin
+  delayed: y1 <= a after 1 ns;
+  inverted: y2 <= not a;
+  rejected: y3 <= reject 1 ns inertial a;
+  part: wide(3 downto 0) <= narrow;
+  late: postponed y5 <= a;
+  ints: j <= i;
+  bits: bj <= bi;
+  listed: process (a, b) begin y6 <= a; end process;
+end architecture;
+)";
+
+TEST(ProcessPass, AssignmentsThatAreNoPlainCopyAreInterpreted) {
+    Pass p = run_pass(kNotCopies);
+    ASSERT_TRUE(p.out);
+    for (const char* name : {"/t/delayed", "/t/inverted", "/t/rejected", "/t/part", "/t/late",
+                             "/t/ints", "/t/bits", "/t/listed"}) {
+        EXPECT_EQ(p.copy(name), nullptr) << name;
+        EXPECT_NE(p.state(name), nullptr) << name;
+    }
+    // The interpreted process finds the driver of its target.
+    const ProcessState* s = p.state("/t/ints");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->info.process_drivers.contains(p.signal("/t/j")));
+    EXPECT_EQ(p.drivers("/t/ints"), (decltype(p.drivers("")){{"/t/j", {{0, 8}}}}));
+}
+
+const char* kTriggers = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal clk, rst, en, q : std_logic;
+  signal v : std_logic_vector(1 downto 0);
+  signal b : bit;
+begin
+  reg: process (clk, rst) begin
+    if rst = '1' then q <= '0'; elsif rising_edge(clk) then q <= en; end if;
+  end process;
+  other: process (clk, rst) begin
+    if rst = '1' then q <= '0'; elsif rising_edge(clk) then q <= en; else q <= 'X'; end if;
+  end process;
+  late: postponed process (clk) begin if rising_edge(clk) then q <= en; end if; end process;
+  w_rise: process begin wait until rising_edge(clk); end process;
+  w_fall: process begin wait until falling_edge(clk); end process;
+  w_one: process begin wait until clk = '1'; end process;
+  w_h: process begin wait until clk = 'H'; end process;
+  w_left: process begin wait until '1' = clk; end process;
+  w_elem: process begin wait until rising_edge(v(0)); end process;
+  w_bit: process begin wait until b = '1'; end process;
+  w_and: process begin wait until clk = '1' and en = '1'; end process;
+  w_late: postponed process begin wait until rising_edge(clk); end process;
+end architecture;
+)";
+
+TEST(ProcessPass, WakeUpTriggers) {
+    Pass p = run_pass(kTriggers);
+    ASSERT_TRUE(p.out);
+    const kernel::SignalId clk = p.signal("/t/clk");
+    const kernel::SignalId rst = p.signal("/t/rst");
+    EXPECT_EQ(p.process_trigger("/t/reg"),
+              kernel::Trigger::any({kernel::Trigger::level(rst, kernel::std_logic::L1),
+                                    kernel::Trigger::edge(clk, true)}));
+    EXPECT_EQ(p.process_trigger("/t/other"), std::nullopt);  // an else part with statements
+    EXPECT_EQ(p.process_trigger("/t/late"), std::nullopt);   // postponed
+    struct Row {
+        const char* name;
+        std::optional<kernel::Trigger> trigger;
+    };
+    const Row rows[] = {
+        {"/t/w_rise", kernel::Trigger::edge(clk, true)},
+        {"/t/w_fall", kernel::Trigger::edge(clk, false)},
+        {"/t/w_one", kernel::Trigger::level(clk, kernel::std_logic::L1)},
+        {"/t/w_h", kernel::Trigger::level(clk, kernel::std_logic::H)},
+        {"/t/w_left", std::nullopt},
+        {"/t/w_elem", std::nullopt},
+        {"/t/w_bit", std::nullopt},
+        {"/t/w_and", std::nullopt},
+        {"/t/w_late", std::nullopt},
+    };
+    for (const Row& row : rows) EXPECT_EQ(p.wait_trigger(row.name), row.trigger) << row.name;
+}
+
+const char* kSensitivity = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, b, c, y : std_logic;
+  signal r : integer;
+begin
+  listed: process (a, b) begin y <= c; end process;
+  one_wait: process begin y <= a; wait on a, b; end process;
+  timed: process begin y <= a; wait on a, b for 1 ns; end process;
+  two_waits: process begin wait on a; wait on b; end process;
+  reads: process begin
+    if a = '1' then y <= b; end if;
+    r <= 1;
+    wait until c'stable(1 ns) and a = '0';
+  end process;
+end architecture;
+)";
+
+TEST(ProcessPass, StaticSensitivityAndReadsOfTheModels) {
+    Pass p = run_pass(kSensitivity);
+    ASSERT_TRUE(p.out);
+    const kernel::SignalId a = p.signal("/t/a"), b = p.signal("/t/b"), c = p.signal("/t/c");
+    using Ids = std::vector<kernel::SignalId>;
+    EXPECT_EQ(p.model("/t/listed").sensitivity, (Ids{a, b}));
+    EXPECT_EQ(p.model("/t/one_wait").sensitivity, (Ids{a, b}));
+    EXPECT_TRUE(p.static_set("/t/one_wait").has_value());
+    EXPECT_EQ(p.model("/t/timed").sensitivity, Ids{});
+    EXPECT_FALSE(p.static_set("/t/timed").has_value());
+    EXPECT_EQ(p.model("/t/two_waits").sensitivity, Ids{});
+    // Every wait of a process gets its own set.
+    const ProcessState* two = p.state("/t/two_waits");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->info.wait_sensitivities.size(), 2u);
+    EXPECT_EQ(two->info.wait_sensitivities[0].kind, 1u);
+    EXPECT_EQ(p.kd().sens_sets[two->info.wait_sensitivities[1].set][0].signal, b);
+    // Reads: targets are not read, an implicit signal stands for its prefix, each signal once.
+    EXPECT_EQ(p.model("/t/reads").reads, (Ids{a, b, c}));
+    EXPECT_EQ(p.model("/t/reads").driven, (Ids{p.signal("/t/y"), p.signal("/t/r")}));
+}
+
+const char* kUnits = R"(
+entity t is end entity;
+architecture a of t is
+  signal s : bit_vector(0 to 2);
+begin
+  g: for i in 0 to 2 generate
+    p: process begin s(i) <= '1'; wait; end process;
+  end generate;
+  q: process begin wait; end process;
+end architecture;
+)";
+
+TEST(ProcessPass, ProcessesOfOneStatementShareTheirUnitKey) {
+    Pass p = run_pass(kUnits);
+    ASSERT_TRUE(p.out);
+    auto key = [&](std::string_view name) {
+        return p.kd().processes[kernel::idx(p.process(name))].unit_key;
+    };
+    EXPECT_EQ(key("/t/g(0)/p"), key("/t/g(2)/p"));
+    EXPECT_NE(key("/t/g(0)/p"), key("/t/q"));
+    EXPECT_EQ(p.model("/t/g(1)/p").label, "p");
+
+    const std::vector<UnitKey> same{{"t", "a", 5}, {"t", "a", 5}};
+    EXPECT_EQ(unit_key_ranks(same), (std::vector<uint32_t>{0, 0}));
+    const std::vector<UnitKey> keys{{"tb", "a", 1}, {"t", "b", 9}, {"t", "", 9}, {"t", "b", 2}};
+    EXPECT_EQ(unit_key_ranks(keys), (std::vector<uint32_t>{3, 2, 0, 1}));
+}
+
+const char* kGuarded = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal en : bit := '1';
+  signal d : std_logic := '0';
+  signal g : std_logic bus;
+begin
+  blk: block (en = '1')
+  begin
+    g <= guarded d;
+  end block;
+end architecture;
+)";
+
+TEST(ProcessPass, GuardedBlocksDriveTheirGuardSignal) {
+    Pass p = run_pass(kGuarded);
+    ASSERT_TRUE(p.out);
+    const ProcessModel& guard = p.model("/t/blk/guard");
+    EXPECT_EQ(guard.kind, ProcessKind::PortConnection);
+    EXPECT_EQ(guard.label, "");
+    const kernel::SignalId signal = p.signal("/t/blk/guard");
+    EXPECT_EQ(guard.driven, std::vector<kernel::SignalId>{signal});
+    EXPECT_EQ(guard.sensitivity, std::vector<kernel::SignalId>{p.signal("/t/en")});
+    EXPECT_TRUE(p.kd().processes[kernel::idx(guard.process)].immediate);
+    EXPECT_EQ(p.drivers("/t/blk/guard"), (decltype(p.drivers("")){{"/t/blk/guard", {{0, 8}}}}));
+    // The guarded assignment reads GUARD and drives g.
+    const ProcessModel& assign = p.model("/t/blk/_p0");
+    EXPECT_EQ(assign.driven, std::vector<kernel::SignalId>{p.signal("/t/g")});
+    EXPECT_FALSE(p.kd().processes[kernel::idx(assign.process)].immediate);
+    EXPECT_LT(kernel::idx(guard.process), kernel::idx(assign.process));
+}
+
+TEST(ProcessPass, PslLevelsFollowTheReadStatusObjects) {
+    // Directive 0's status object 10 is read by directive 1: 0 evaluates after 1.
+    std::vector<PslObjects> records{{{10}, {}}, {{}, {10}}, {{}, {}}};
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{2, 1, 1}));
+    // A chain: 2 reads 1's status, 1 reads 0's.
+    records = {{{10}, {}}, {{11}, {10}}, {{}, {11}}};
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{3, 2, 1}));
+    // A cycle stops after as many passes as there are groups (two passes of two groups).
+    records = {{{10}, {11}}, {{11}, {10}}};
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{4, 5}));
+    // Equal pairs are one group, with one level.
+    records = {{{10}, {}}, {{10}, {}}, {{}, {10}}};
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{2, 2, 1}));
+}
+
+}  // namespace
+}  // namespace vexa::sim

@@ -1,0 +1,82 @@
+#include "sim/elab/triggers.h"
+
+#include "platform/env.h"
+#include "sim/elab/elaborator.h"
+#include "sim/elab/signals.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/subprograms.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+// rising_edge (true) or falling_edge (false) of std_logic_1164: one std_ulogic parameter and a
+// BOOLEAN result.
+std::optional<bool> edge_function(Elaborator& el, sema::DeclId callee) {
+    const sema::Db& db = el.db();
+    const auto* sub = db.decls[callee].get_if<sema::SubprogramData>();
+    if (!sub || sub->params.size() != 1 || !sub->return_type) return std::nullopt;
+    const std::string_view name = db.text(db.decls[callee].name);
+    const bool rising = name == "rising_edge";
+    if (!rising && name != "falling_edge") return std::nullopt;
+    if (ieee_package_name(*el.interp, callee) != std::optional<std::string>("std_logic_1164"))
+        return std::nullopt;
+    const auto* param = db.decls[sub->params[0]].get_if<sema::ObjectData>();
+    const sema::StandardTypes& st = db.standard_types;
+    if (!param || !st.std_ulogic || !st.boolean ||
+        sema::base_type(db, param->type) != sema::base_type(db, *st.std_ulogic) ||
+        sema::base_type(db, *sub->return_type) != *st.boolean)
+        return std::nullopt;
+    return rising;
+}
+
+}  // namespace
+
+bool triggers_disabled() {
+    return platform::env_switch("VEXA_NO_TRIGGERS").has_value();
+}
+
+std::optional<kernel::SignalId> trigger_signal(Elaborator& el, sema::ExprId arg,
+                                               const Rc<DeclScope>& scope) {
+    if (el.db().exprs[arg].kind != sema::AnalyzedExprKind::Name) return std::nullopt;
+    auto parts = resolve_static_signal_name(el, std::span(&arg, 1), scope);
+    if (!parts || parts->size() != 1) return std::nullopt;
+    const kernel::SignalPart& part = parts->front();
+    if (part.is_range() && (part.lo != 0 || part.hi != 1)) return std::nullopt;
+    const kernel::SignalRepr* repr = el.signal_reprs.get(part.signal);
+    if (!repr || repr->kind != kernel::ReprKind::Logic || repr->count != 1) return std::nullopt;
+    return part.signal;
+}
+
+std::optional<kernel::Trigger> derive_trigger(Elaborator& el, sema::ExprId cond,
+                                              const Rc<DeclScope>& scope) {
+    const sema::Db& db = el.db();
+    const sema::AnalyzedExpr& call = db.exprs[cond];
+    if (call.kind != sema::AnalyzedExprKind::Call || call.object()) return std::nullopt;
+    const auto args = db.exprs.args(cond);
+    if (args.size() == 2 && args[0].valid() && args[1].valid()) {
+        const sema::AnalyzedExpr& lit = db.exprs[args[1]];
+        if (lit.kind != sema::AnalyzedExprKind::Literal ||
+            lit.literal_kind() != sema::LiteralKind::Enum)
+            return std::nullopt;
+        const uint32_t position = db.exprs.literal(args[1]).position;
+        const auto* sub = db.decls[call.callee()].get_if<sema::SubprogramData>();
+        if (position > 255 || !sub || !sub->is_predefined() || sub->body.op != sema::PredefOp::Eq)
+            return std::nullopt;
+        std::optional<kernel::SignalId> s = trigger_signal(el, args[0], scope);
+        if (!s) return std::nullopt;
+        return kernel::Trigger::level(*s, static_cast<uint8_t>(position));
+    }
+    if (args.size() == 1 && args[0].valid()) {
+        std::optional<bool> rising = edge_function(el, call.callee());
+        if (!rising) return std::nullopt;
+        std::optional<kernel::SignalId> s = trigger_signal(el, args[0], scope);
+        if (!s) return std::nullopt;
+        return kernel::Trigger::edge(*s, *rising);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,57 @@
+#pragma once
+// The interpreter's per-run caches of signal reads: decoded values of composite signals, valid
+// while the kernel's change count stays, and the index bounds of whole array signals. The
+// `Interp` holds one.
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/kernel_design.h"
+#include "platform/hash_map.h"
+#include "sim/value.h"
+
+namespace vexa::sim {
+
+// The index bounds of a whole array signal seen through one type.
+struct SignalBounds {
+    enum class Kind : uint8_t {
+        NotArray = 0,       // not a one-dimensional array type
+        Unconstrained = 1,  // an array type without an index range of its own
+        Known = 2,
+    };
+    Kind kind = Kind::NotArray;
+    Dir dir = Dir::To;     // Known
+    int64_t left = 0;      // Known
+    uint64_t length = 0;   // Known
+};
+
+// The last decoded value of a signal, with what it was decoded for.
+struct SignalValueEntry {
+    uint64_t change_count = 0;
+    int64_t left = 0;
+    TypeId ty{};
+    Dir dir = Dir::To;
+    Value value;
+};
+
+struct SignalCaches {
+    // One entry per signal: two readers with other bounds replace each other's entry.
+    platform::HashMap<SignalId, SignalValueEntry> values;
+    // (signal << 32 | type) -> bounds; subtypes of signals never change during a run.
+    platform::HashMap<uint64_t, SignalBounds> bounds;
+    // Per TypeId: 0 not known yet, else kTypeKnown with kTypeReal and kTypeArray as they apply.
+    std::vector<uint8_t> type_flags;
+    static constexpr uint8_t kTypeKnown = 1, kTypeReal = 2, kTypeArray = 4;
+    // Per wait statement (by the address of its operation, which its code keeps for the run):
+    // the parts its last execution named and their kernel set.
+    struct WaitSet {
+        std::vector<kernel::SignalPart> parts;
+        uint32_t set = 0;
+    };
+    platform::HashMap<uint64_t, WaitSet> wait_sets;
+    // Work space of sensitivity sets built at run time (contents meaningless between calls).
+    std::vector<kernel::SignalPart> parts_scratch;
+    std::vector<SignalId> ids_scratch;
+};
+
+}  // namespace vexa::sim

@@ -1,0 +1,1322 @@
+// Signal reads, assignments, forces and signal-valued expressions of the interpreter.
+
+#include "sim/interp/signals.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "kernel/kernel.h"
+#include "sim/interp/aggregate.h"
+#include "sim/interp/assign.h"
+#include "sim/interp/implicit_signals.h"
+#include "sim/interp/eval_support.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/signal_bytes.h"
+#include "sim/signal_ref.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using kernel::ReprKind;
+using kernel::SignalRepr;
+using kernel::ValueBuf;
+
+using Status = std::expected<void, std::string>;
+
+// Another holder of a reference held elsewhere (payloads are immutable once built).
+Rc<SignalRef> share_ref(const SignalRef& r) {
+    auto* p = const_cast<SignalRef*>(&r);
+    ++p->refs;
+    return Rc<SignalRef>::adopt(p);
+}
+
+// The reference a Signal value holds, moved out when the value is its only holder.
+Rc<SignalRef> take_ref(Value v) {
+    return share_ref(v.signal());
+}
+
+// The representations of the running process's signals; null in the scratch contexts of
+// elaboration.
+const platform::HashMap<SignalId, SignalRepr>* layouts_of(const ExecCtx& ctx) {
+    const auto& l = ctx.process.signal_layouts;
+    return l && !l->empty() ? l.get() : nullptr;
+}
+
+uint32_t element_width(SignalRepr r) {
+    return r.kind == ReprKind::Logic ? 1u : 8u;
+}
+
+const kernel::KernelSignal& kernel_signal(const ExecCtx& ctx, SignalId id) {
+    VEXA_CHECK_INDEX(kernel::idx(id), ctx.kernel.signals.size(), "signal");
+    return ctx.kernel.signals[kernel::idx(id)];
+}
+
+std::span<const uint8_t> current_image(const ExecCtx& ctx, SignalId id) {
+    return kernel::signal_value(ctx.kernel, kernel_signal(ctx, id)).bytes();
+}
+
+// Whether the base type of `t` is a floating-point or an array type, cached per type.
+uint8_t type_flags(Interp& interp, TypeId t) {
+    std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
+    if (t.value < flags.size() && flags[t.value] != 0) [[likely]]
+        return flags[t.value];
+    const sema::Db& db = *interp.db;
+    const TypeId base = sema::base_type(db, t);
+    uint8_t f = SignalCaches::kTypeKnown;
+    if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
+    if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
+    if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
+    flags[t.value] = f;
+    return f;
+}
+
+// Whether a whole Logic value of this shape decodes by its shape: a record, or an array of
+// composites.
+bool composite_shape(const Value& s) {
+    if (s.is_record()) return true;
+    if (!s.is_array()) return false;
+    const Array& a = s.array();
+    if (a.length() == 0) return false;
+    const Value first = array_get(a, 0);
+    return first.is_array() || first.is_record();
+}
+
+// A discrete value of an index or a delay: an integer as it is, a real truncated and saturated.
+int64_t discrete_of(const Value& v) {
+    if (v.is_int()) return v.int_value();
+    if (v.is_real()) return as_int(v);
+    VEXA_CHECK(false, fmt::format("expected a discrete value, found {}", debug_text(v)));
+    return 0;
+}
+
+// The implicit signal an attribute name 'STABLE, 'QUIET, 'TRANSACTION or 'DELAYED denotes.
+std::expected<Rc<SignalRef>, std::string> implicit_attribute(ExecCtx& ctx, const Lx& e,
+                                                             const lx::Attr& a, Frame& frame) {
+    const auto* prefix = std::get_if<platform::Box<Lx>>(&a.prefix);
+    if (!prefix) return fail("this attribute needs a signal");
+    return implicit_signal(ctx, a.attr, **prefix, a.arg.get(), e.ty, frame);
+}
+
+[[gnu::cold]] std::string no_value_in_elaboration() {
+    return "a signal has no value during elaboration";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+
+Value decode_signal_value(const Interp& interp, const SignalRef& r, SignalRepr repr,
+                          std::span<const uint8_t> image) {
+    const bool words = repr.kind != ReprKind::Logic;
+    if (r.view) {
+        const uint64_t w = words ? 8 : 1;
+        uint64_t offset = std::min<uint64_t>(r.view->offset * w, image.size());
+        Value v = words ? decode_value_words(r.view->shape, image, offset)
+                        : decode_logic_value(r.view->shape, image, offset);
+        if (v.is_array() && (v.array().left != r.left || v.array().dir != r.dir))
+            v = with_array_bounds(v, r.left, r.dir);
+        return v;
+    }
+    if (r.shape && (repr.kind == ReprKind::Bytes ||
+                    (repr.kind == ReprKind::Logic && composite_shape(*r.shape)))) {
+        uint64_t offset = 0;
+        return words ? decode_value_words(*r.shape, image, offset)
+                     : decode_logic_value(*r.shape, image, offset);
+    }
+    return decode_signal_by_type(*interp.db, r.ty, repr, image, r.left, r.dir);
+}
+
+EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
+    if (r.parts) {
+        Value acc = r.shape ? *r.shape : Value();
+        for (const SignalPart& part : r.parts->parts) {
+            EvalResult v = read_signal(ctx, *part.ref);
+            if (!v) return v;
+            EvalResult placed = insert_value_part(std::move(acc), std::span(&part.key, 1),
+                                                  std::move(*v));
+            if (!placed) return placed;
+            acc = std::move(*placed);
+        }
+        return acc;
+    }
+    // Without layouts (elaboration) no signal has a value yet. The representation is the kernel
+    // record's, which implicit signals made during the run have as well.
+    if (!layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids) [[unlikely]] {
+        if (!r.view && r.shape) return *r.shape;
+        return fail(no_value_in_elaboration());
+    }
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    const SignalRepr* repr = &s.repr;
+    const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
+    // Scalars decode straight from the image.
+    if (!r.view) {
+        if (repr->kind == ReprKind::Int) {
+            int64_t word = 0;
+            if (image.size() == 8) std::memcpy(&word, image.data(), 8);
+            if (type_flags(ctx.interp, r.ty) & SignalCaches::kTypeReal) {
+                double d;
+                std::memcpy(&d, &word, 8);
+                return Value::of_real(d);
+            }
+            return Value::of_int(word);
+        }
+        if (repr->kind == ReprKind::Logic && repr->count == 1 &&
+            !(type_flags(ctx.interp, r.ty) & SignalCaches::kTypeArray))
+            return Value::of_int(image.empty() ? 0 : image[0]);
+    }
+    const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);
+    auto& values = ctx.interp.signal_caches.values;
+    if (const SignalValueEntry* e = values.get(r.id)) {
+        if (e->change_count == count && e->left == r.left && e->ty == r.ty && e->dir == r.dir)
+            return e->value;
+    }
+    Value v = decode_signal_value(ctx.interp, r, *repr, image);
+    values[r.id] = SignalValueEntry{count, r.left, r.ty, r.dir, v};
+    return v;
+}
+
+EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
+    if (r.parts) {
+        Value acc = r.shape ? *r.shape : Value();
+        for (const SignalPart& part : r.parts->parts) {
+            EvalResult v = read_signal_alt_buffer(ctx, *part.ref);
+            if (!v) return v;
+            EvalResult placed = insert_value_part(std::move(acc), std::span(&part.key, 1),
+                                                  std::move(*v));
+            if (!placed) return placed;
+            acc = std::move(*placed);
+        }
+        return acc;
+    }
+    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    std::span<const uint8_t> image = kernel::signal_previous(ctx.kernel, s).bytes();
+    if (r.view) {
+        if (const kernel::ElementHistory* h = kernel::signal_history(ctx.kernel, s))
+            image = h->previous;
+    }
+    return decode_signal_value(ctx.interp, r, s.repr, image);
+}
+
+bool signal_event(ExecCtx& ctx, const SignalRef& r) {
+    if (r.parts) {
+        for (const SignalPart& part : r.parts->parts)
+            if (signal_event(ctx, *part.ref)) return true;
+        return false;
+    }
+    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    if (s.last_event_cycle != ctx.kernel.cycle) return false;
+    if (!r.view) return true;
+    const uint64_t w = element_width(s.repr);
+    const uint64_t lo = r.view->offset * w;
+    const uint64_t hi = (r.view->offset + scalar_count(r.view->shape)) * w;
+    const auto now = kernel::signal_value(ctx.kernel, s).bytes();
+    const auto before = kernel::signal_previous(ctx.kernel, s).bytes();
+    if (now.size() < hi || before.size() < hi) return true;
+    return !std::equal(now.begin() + lo, now.begin() + hi, before.begin() + lo);
+}
+
+std::expected<std::optional<Value>, std::string> signal_prefix_shape(ExecCtx& ctx,
+                                                                     const Lx& prefix,
+                                                                     Frame& frame) {
+    Rc<SignalRef> ref;
+    switch (prefix.tag()) {
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::External: {
+            EvalResult named = resolve_name_expr(ctx, prefix, frame);
+            if (!named) return std::nullopt;
+            EvalResult v = read_through_ref(ctx, std::move(*named));
+            if (!v || !v->is_signal()) return std::nullopt;
+            ref = take_ref(std::move(*v));
+            break;
+        }
+        case LxTag::Signal: {
+            const Value& v = prefix.get_if<lx::Signal>()->r;
+            if (!v.is_signal()) return std::nullopt;
+            ref = share_ref(v.signal());
+            break;
+        }
+        case LxTag::Index:
+        case LxTag::Slice:
+        case LxTag::Field: {
+            const Lx* root = &prefix;
+            for (;;) {
+                if (const auto* i = root->get_if<lx::Index>()) root = i->prefix.get();
+                else if (const auto* s = root->get_if<lx::Slice>()) root = s->prefix.get();
+                else if (const auto* f = root->get_if<lx::Field>()) root = f->prefix.get();
+                else break;
+            }
+            switch (root->tag()) {
+                case LxTag::Local:
+                case LxTag::Global:
+                case LxTag::Signal:
+                case LxTag::Alias:
+                case LxTag::Name:
+                    break;
+                default:
+                    return std::nullopt;
+            }
+            auto t = eval_assignment_target(ctx, prefix, frame);
+            if (!t) return std::nullopt;
+            SignalSelectResult sel = select_signal_part(t->ref, t->places);
+            if (!sel) return std::nullopt;
+            const SignalRef& reached = *sel->ref;
+            const std::optional<Value> base =
+                reached.view ? std::optional<Value>(reached.view->shape) : reached.shape;
+            if (!base) return std::nullopt;
+            if (sel->rest.size() == 0)
+                return base->is_array() ? std::optional<Value>(with_array_bounds(
+                                              *base, reached.left, reached.dir))
+                                        : std::nullopt;
+            ValuePartResult part = select_value_part(with_array_bounds(*base, reached.left,
+                                                                       reached.dir),
+                                                     sel->rest);
+            if (!part || !part->part.is_array()) return std::nullopt;
+            return std::optional<Value>(std::move(part->part));
+        }
+        default:
+            return std::nullopt;
+    }
+    const std::optional<Value>& shape = ref->view ? std::optional<Value>(ref->view->shape)
+                                                  : ref->shape;
+    if (shape && shape->is_array()) return std::optional<Value>(with_array_bounds(*shape, ref->left, ref->dir));
+    return std::optional<Value>(array_from_values({Value::of_int(0)}, ref->left, ref->dir));
+}
+
+std::expected<Rc<SignalRef>, std::string> eval_signal_attr_prefix(ExecCtx& ctx, const Lx& prefix,
+                                                                 Frame& frame) {
+    if (const auto* a = prefix.get_if<lx::Attr>()) {
+        switch (a->attr) {
+            case AttrKind::Stable:
+            case AttrKind::Quiet:
+            case AttrKind::Transaction:
+            case AttrKind::Delayed: {
+                auto r = implicit_attribute(ctx, prefix, *a, frame);
+                if (!r) return fail(std::move(r.error()));
+                return std::move(*r);
+            }
+            default:
+                break;
+        }
+    }
+    EvalResult v = eval_signal_expr(ctx, prefix, frame);
+    if (!v) return fail(std::move(v.error()));
+    if (!v->is_signal()) return fail("this attribute needs a signal");
+    return take_ref(std::move(*v));
+}
+
+std::expected<std::optional<SignalBounds>, std::string> signal_array_bounds(ExecCtx& ctx,
+                                                                           const SignalRef& r,
+                                                                           TypeId ty,
+                                                                           Frame& frame) {
+    if (ty != r.ty || r.view || r.parts) return std::nullopt;
+    const uint64_t key = uint64_t{kernel::idx(r.id)} << 32 | ty.value;
+    auto& cache = ctx.interp.signal_caches.bounds;
+    if (const SignalBounds* b = cache.get(key)) return *b;
+    const sema::Db& db = *ctx.interp.db;
+    SignalBounds b;
+    const TypeId base = sema::base_type(db, ty);
+    const auto* arr = db.types[base].get_if<sema::ArrayDef>();
+    if (arr && arr->indexes.size() == 1) {
+        OptRangeResult range = type_range(ctx, ty, frame);
+        if (!range) return fail(std::move(range.error()));
+        if (!*range) {
+            b.kind = SignalBounds::Kind::Unconstrained;
+        } else {
+            b.kind = SignalBounds::Kind::Known;
+            b.left = (*range)->left;
+            b.dir = (*range)->dir;
+            b.length = range_length(**range);
+        }
+    }
+    cache[key] = b;
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resolution callback
+
+Value decode_driving_value(const ResolutionCallback& cb, std::span<const uint8_t> image) {
+    uint64_t offset = 0;
+    if (cb.repr.kind != ReprKind::Logic) return decode_value_words(cb.shape, image, offset);
+    if (composite_shape(cb.shape)) return decode_logic_value(cb.shape, image, offset);
+    return decode_signal_by_type(*cb.interp->db, cb.ty, cb.repr, image, cb.left, cb.dir);
+}
+
+std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallback& cb,
+                                                            std::span<const ValueBuf> drivers) {
+    std::vector<Value> values;
+    values.reserve(drivers.size());
+    for (const ValueBuf& d : drivers) values.push_back(decode_driving_value(cb, d.bytes()));
+    VEXA_CHECK(static_cast<bool>(cb.resolve), "a resolved signal has a resolution function");
+    EvalResult resolved = cb.resolve(std::move(values));
+    if (!resolved) return fail(std::move(resolved.error()));
+    Value v = std::move(*resolved);
+    if (cb.elementwise && v.is_array()) v = with_array_bounds(v, cb.left, cb.dir);
+    return store_signal_bytes(cb.repr, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Assignment targets
+
+std::expected<SignalTarget, std::string> eval_assignment_target(ExecCtx& ctx, const Lx& target,
+                                                               Frame& frame) {
+    switch (target.tag()) {
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::External: {
+            EvalResult named = resolve_name_expr(ctx, target, frame);
+            if (!named) return fail(std::move(named.error()));
+            EvalResult v = read_through_ref(ctx, std::move(*named));
+            if (!v) return fail(std::move(v.error()));
+            if (!v->is_signal()) return fail("the target of a signal assignment must be a signal");
+            return SignalTarget{take_ref(std::move(*v)), {}};
+        }
+        case LxTag::Signal: {
+            const Value& v = target.get_if<lx::Signal>()->r;
+            if (!v.is_signal()) return fail("the target of a signal assignment must be a signal");
+            return SignalTarget{share_ref(v.signal()), {}};
+        }
+        case LxTag::Alias:
+            return eval_assignment_target(ctx, *target.get_if<lx::Alias>()->target, frame);
+        case LxTag::Index: {
+            const auto& ix = *target.get_if<lx::Index>();
+            auto t = eval_assignment_target(ctx, *ix.prefix, frame);
+            if (!t) return t;
+            for (const Lx& e : ix.indexes) {
+                EvalResult i = eval_expr(ctx, e, frame);
+                if (!i) return fail(std::move(i.error()));
+                t->places.push_back(Place::index(discrete_of(*i)));
+            }
+            return t;
+        }
+        case LxTag::Slice: {
+            const auto& sl = *target.get_if<lx::Slice>();
+            auto t = eval_assignment_target(ctx, *sl.prefix, frame);
+            if (!t) return t;
+            RangeResult r = eval_range(ctx, *sl.range, frame);
+            if (!r) return fail(std::move(r.error()));
+            t->places.push_back(Place::slice(r->left, r->dir, r->right));
+            return t;
+        }
+        case LxTag::Field: {
+            const auto& f = *target.get_if<lx::Field>();
+            auto t = eval_assignment_target(ctx, *f.prefix, frame);
+            if (!t) return t;
+            t->places.push_back(Place::field_of(f.field));
+            return t;
+        }
+        default:
+            return fail("this is not a signal that can be assigned");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waveforms and drives
+
+std::string format_delay(int64_t fs) {
+    if (fs == 0 || fs == INT64_MIN) return fmt::format("{} fs", fs);
+    static constexpr std::pair<int64_t, std::string_view> kUnits[] = {
+        {1'000'000'000'000, "ms"}, {1'000'000'000, "us"}, {1'000'000, "ns"}, {1'000, "ps"}};
+    for (const auto& [scale, unit] : kUnits)
+        if (fs % scale == 0) return fmt::format("{} {}", fs / scale, unit);
+    return fmt::format("{} fs", fs);
+}
+
+namespace {
+
+// A waveform of one element stays inline; longer ones use the vector.
+struct Waveform {
+    std::array<WaveValue, 1> one;
+    std::vector<WaveValue> many;
+    size_t count = 0;
+
+    void push(WaveValue w) {
+        if (count == 0) {
+            one[0] = std::move(w);
+        } else {
+            if (count == 1) many.push_back(std::move(one[0]));
+            many.push_back(std::move(w));
+        }
+        ++count;
+    }
+    std::span<const WaveValue> span() const {
+        return count <= 1 ? std::span<const WaveValue>(one.data(), count)
+                          : std::span<const WaveValue>(many);
+    }
+};
+
+// The kernel's delay mechanism of a statement, with its checks.
+std::expected<kernel::DelayMechanism, std::string> delay_mechanism(
+    ExecCtx& ctx, DelayKind kind, const std::optional<Lx>& reject, int64_t first_delay,
+    Frame& frame) {
+    switch (kind) {
+        case DelayKind::Transport:
+            return kernel::DelayMechanism::transport();
+        case DelayKind::Inertial:
+            return kernel::DelayMechanism::inertial();
+        case DelayKind::Reject:
+            break;
+    }
+    int64_t limit = 0;
+    if (reject) {
+        EvalResult r = eval_expr(ctx, *reject, frame);
+        if (!r) return fail(std::move(r.error()));
+        limit = discrete_of(*r);
+    }
+    if (limit < 0 || limit > first_delay)
+        return fail(fmt::format("the pulse rejection limit {} is {} the delay {} of the first "
+                                "waveform element",
+                                format_delay(limit),
+                                limit < 0 ? "negative, not within" : "greater than",
+                                format_delay(first_delay)));
+    return kernel::DelayMechanism::reject_limit(static_cast<uint64_t>(limit));
+}
+
+// The driver index of the running process for the signal, through `driving_substitutes`.
+std::optional<std::pair<SignalId, uint32_t>> find_driver(ExecCtx& ctx, SignalId id) {
+    const auto& drivers = ctx.process.process_drivers;
+    if (const uint32_t* d = drivers.get(id)) return std::pair{id, *d};
+    if (const SignalId* sub = ctx.interp.driving_substitutes.get(id))
+        if (const uint32_t* d = drivers.get(*sub)) return std::pair{*sub, *d};
+    return std::nullopt;
+}
+
+bool scalar_base(const sema::Db& db, TypeId ty) {
+    const TypeId base = sema::base_type(db, ty);
+    switch (db.types[base].kind()) {
+        case sema::TypeKind::Enumeration:
+        case sema::TypeKind::Integer:
+        case sema::TypeKind::Floating:
+        case sema::TypeKind::Physical:
+        case sema::TypeKind::UniversalInteger:
+        case sema::TypeKind::UniversalReal:
+            return true;
+        case sema::TypeKind::Generic:
+            switch (sema::generic_type_class(db, base)) {
+                case sema::GenericTypeClass::Scalar:
+                case sema::GenericTypeClass::Discrete:
+                case sema::GenericTypeClass::Integer:
+                case sema::GenericTypeClass::Physical:
+                case sema::GenericTypeClass::Floating:
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+// The bytes [lo, hi) of the signal that a leaf reference and the places left cover; none for
+// the whole signal.
+std::expected<std::optional<kernel::ByteRange>, std::string> target_byte_range(
+    const SignalRef& r, std::span<const Place> path, SignalRepr repr) {
+    if (path.empty() && !r.view) return std::nullopt;
+    if (!r.view && !r.shape) return fail("a part of a signal without a shape");
+    auto range = signal_part_byte_range(r.shape, r.view.get(), path, repr.kind != ReprKind::Logic);
+    if (!range) {
+        // The selection's own message.
+        ValuePartResult part = select_value_part(r.view ? r.view->shape : *r.shape, path);
+        if (!part) return fail(std::move(part.error()));
+        return std::nullopt;
+    }
+    return kernel::ByteRange{range->first, range->second};
+}
+
+// A leaf drive: one driver, full images of the signal.
+Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path, TypeId ty,
+                  std::span<const WaveValue> waveform, kernel::DelayMechanism mechanism,
+                  Frame& frame) {
+    auto found = find_driver(ctx, r.id);
+    if (!found)
+        return fail(fmt::format("this process has no driver for signal {} (assignments through "
+                                "procedures are not supported yet)",
+                                kernel::signal_name(ctx.kernel, r.id)));
+    const auto [signal, driver_index] = *found;
+    const kernel::DriverId driver{driver_index};
+    const SignalRepr repr = kernel_signal(ctx, signal).repr;
+    const sema::Db& db = *ctx.interp.db;
+    const bool whole = path.empty() && !r.view;
+
+    auto image_of = [&](const WaveValue& w, bool& null) -> std::expected<ValueBuf, std::string> {
+        if (w.value.is_uninit()) {
+            null = true;
+            return kernel::driver_projected_value(ctx.kernel, driver);
+        }
+        if (whole) {
+            Value v = w.value;
+            bool fitted = false;
+            if (v.is_array()) {
+                auto b = signal_array_bounds(ctx, r, ty, frame);
+                if (!b) return fail(std::move(b.error()));
+                if (*b && (*b)->kind == SignalBounds::Kind::Known &&
+                    v.array().length() == (*b)->length) {
+                    v = with_array_bounds(v, (*b)->left, (*b)->dir);
+                    fitted = true;
+                } else if (*b && (*b)->kind == SignalBounds::Kind::Unconstrained) {
+                    fitted = true;
+                }
+            }
+            if (!fitted) {
+                EvalResult f = fit_to_subtype(ctx, std::move(v), ty, frame);
+                if (!f) return fail(std::move(f.error()));
+                v = std::move(*f);
+            }
+            auto bytes = store_signal_bytes(repr, v);
+            if (!bytes)
+                return fail(fmt::format("{} (signal {})", bytes.error(),
+                                        kernel::signal_name(ctx.kernel, signal)));
+            return std::move(*bytes);
+        }
+        Value v = w.value;
+        if (scalar_base(db, ty)) {
+            EvalResult f = fit_to_subtype(ctx, std::move(v), ty, frame);
+            if (!f) return fail(std::move(f.error()));
+            v = std::move(*f);
+        }
+        const ValueBuf base = kernel::driver_projected_value(ctx.kernel, driver);
+        return new_signal_image(ctx, r, path, repr, ty, std::move(v), base.bytes(), frame);
+    };
+
+    auto range = target_byte_range(r, path, repr);
+    if (!range) return fail(std::move(range.error()));
+
+    if (waveform.size() == 1) {
+        bool null = false;
+        auto image = image_of(waveform[0], null);
+        if (!image) return fail(std::move(image.error()));
+        const uint64_t delay = static_cast<uint64_t>(waveform[0].delay);
+        if (!null && !*range) {
+            if (delay == 0 && mechanism.kind != kernel::DelayKind::Transport) {
+                kernel::drive_zero_delay(ctx.kernel, driver, image->bytes());
+                return {};
+            }
+            if (delay != 0) {
+                kernel::schedule_value(ctx.kernel, driver, image->bytes(), delay, mechanism);
+                return {};
+            }
+        }
+        kernel::WaveformElement element{std::move(*image), delay};
+        if (null) {
+            const bool flag = true;
+            kernel::schedule_waveform_with_nulls(ctx.kernel, driver, std::span(&element, 1),
+                                                 std::span(&flag, 1), mechanism, *range);
+        } else {
+            kernel::schedule_waveform(ctx.kernel, driver, std::span(&element, 1), mechanism,
+                                      *range);
+        }
+        return {};
+    }
+    std::vector<kernel::WaveformElement> elements;
+    std::vector<uint8_t> nulls;
+    elements.reserve(waveform.size());
+    for (size_t k = 0; k < waveform.size(); ++k) {
+        bool null = false;
+        auto image = image_of(waveform[k], null);
+        if (!image) return fail(std::move(image.error()));
+        if (null) {
+            nulls.resize(k + 1, 0);
+            nulls[k] = 1;
+        }
+        elements.push_back({std::move(*image), static_cast<uint64_t>(waveform[k].delay)});
+    }
+    if (nulls.empty()) {
+        kernel::schedule_waveform(ctx.kernel, driver, elements, mechanism, *range);
+    } else {
+        std::unique_ptr<bool[]> flags(new bool[nulls.size()]);
+        for (size_t k = 0; k < nulls.size(); ++k) flags[k] = nulls[k] != 0;
+        kernel::schedule_waveform_with_nulls(ctx.kernel, driver, elements,
+                                             std::span<const bool>(flags.get(), nulls.size()),
+                                             mechanism, *range);
+    }
+    return {};
+}
+
+// The waveform of the i-th share of every value (a part of a composite target).
+std::expected<std::vector<WaveValue>, std::string> share_of(std::span<const WaveValue> waveform,
+                                                            const Place& place) {
+    std::vector<WaveValue> out;
+    out.reserve(waveform.size());
+    for (const WaveValue& w : waveform) {
+        EvalResult part = select_value_place(w.value, place);
+        if (!part) return fail(std::move(part.error()));
+        out.push_back({std::move(*part), w.delay});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
+                                              std::span<const Place> path, TypeId ty,
+                                              std::span<const WaveValue> waveform,
+                                              kernel::DelayMechanism mechanism, Frame& frame) {
+    if (!r.parts) return drive_leaf(ctx, r, path, ty, waveform, mechanism, frame);
+    if (!path.empty()) {
+        SignalSelectResult sel = select_signal_part(share_ref(r), path);
+        if (!sel) return fail(std::move(sel.error()));
+        const SignalRef& reached = *sel->ref;
+        if (sel->rest.size() == 0 || !reached.parts)
+            return drive_signal(ctx, reached, sel->rest, sel->rest.size() == 0 ? reached.ty : ty,
+                                waveform, mechanism, frame);
+        const sema::Db& db = *ctx.interp.db;
+        const Place& first = sel->rest[0];
+        if (sema::base_kind(db, ty) != sema::TypeKind::Array || first.kind != Place::Kind::Slice)
+            return fail("this part of a signal made of several is not supported yet");
+        const int64_t span_len = first.dir == Dir::To ? first.right - first.left
+                                                      : first.left - first.right;
+        const uint64_t n = span_len < 0 ? 0 : static_cast<uint64_t>(span_len) + 1;
+        for (const WaveValue& w : waveform) {
+            if (!w.value.is_array()) return fail("an array value for a slice was expected");
+            if (w.value.array().length() != n)
+                return fail(fmt::format("a value of {} elements for a slice of {} (LRM 10.5.2.2)",
+                                        w.value.array().length(), n));
+        }
+        for (uint64_t i = 0; i < n; ++i) {
+            const int64_t index = first.dir == Dir::To ? first.left + static_cast<int64_t>(i)
+                                                       : first.left - static_cast<int64_t>(i);
+            PlaceList sub;
+            sub.push_back(Place::index(index));
+            for (uint32_t k = 1; k < sel->rest.size(); ++k) sub.push_back(sel->rest[k]);
+            std::vector<WaveValue> share;
+            share.reserve(waveform.size());
+            for (const WaveValue& w : waveform) share.push_back({array_get(w.value.array(), i), w.delay});
+            auto d = drive_signal(ctx, reached, sub, ty, share, mechanism, frame);
+            if (!d) return d;
+        }
+        return {};
+    }
+    std::vector<WaveValue> values(waveform.begin(), waveform.end());
+    for (WaveValue& w : values)
+        if (w.value.is_array()) w.value = with_array_bounds(w.value, r.left, r.dir);
+    for (const SignalPart& part : r.parts->parts) {
+        auto share = share_of(values, part.key);
+        if (!share) return fail(std::move(share.error()));
+        auto d = drive_signal(ctx, *part.ref, {}, part.ref->ty, *share, mechanism, frame);
+        if (!d) return d;
+    }
+    return {};
+}
+
+std::expected<void, std::string> drive_signal_after(ExecCtx& ctx, const SignalRef& r,
+                                                    std::span<const Place> path, TypeId ty,
+                                                    Value value, int64_t delay,
+                                                    kernel::DelayMechanism mechanism,
+                                                    Frame& frame) {
+    if (delay < 0)
+        return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+                                format_delay(delay)));
+    const WaveValue w{std::move(value), delay};
+    return drive_signal(ctx, r, path, ty, std::span(&w, 1), mechanism, frame);
+}
+
+std::expected<ValueBuf, std::string> new_signal_image(ExecCtx& ctx, const SignalRef& r,
+                                                       std::span<const Place> path,
+                                                       SignalRepr repr, TypeId ty, Value value,
+                                                       std::span<const uint8_t> base,
+                                                       Frame& frame) {
+    auto encode_whole = [&](const Value& v) -> std::expected<ValueBuf, std::string> {
+        auto bytes = store_signal_bytes(repr, v);
+        if (!bytes)
+            return fail(fmt::format("{} (signal {})", bytes.error(),
+                                    kernel::signal_name(ctx.kernel, r.id)));
+        return std::move(*bytes);
+    };
+    auto place_at_view = [&](const Value& v) -> std::expected<ValueBuf, std::string> {
+        std::vector<uint8_t> enc;
+        encode_value(repr, v, enc);
+        const uint64_t at = r.view->offset * element_width(repr);
+        if (base.size() < at + enc.size()) return fail("an assignment to a port does not fit its actual");
+        ValueBuf out{base};
+        out.write(at, enc);
+        return out;
+    };
+    if (!path.empty()) {
+        if (!r.view) {
+            // The fast way: splice the encoded part into the base.
+            auto range = target_byte_range(r, path, repr);
+            if (range && *range) {
+                std::vector<uint8_t> enc;
+                encode_value(repr, value, enc);
+                const kernel::ByteRange b = **range;
+                if (enc.size() == b.hi - b.lo && base.size() >= b.hi) {
+                    ValueBuf out{base};
+                    out.write(b.lo, enc);
+                    return out;
+                }
+            }
+        }
+        Value current = decode_signal_value(ctx.interp, r, repr, base);
+        EvalResult placed = insert_value_part(std::move(current), path, std::move(value));
+        if (!placed) return fail(std::move(placed.error()));
+        if (!r.view) return encode_whole(*placed);
+        return place_at_view(*placed);
+    }
+    EvalResult fitted = fit_to_subtype(ctx, std::move(value), ty, frame);
+    if (!fitted) return fail(std::move(fitted.error()));
+    if (!r.view) return encode_whole(*fitted);
+    return place_at_view(*fitted);
+}
+
+namespace {
+
+// A waveform's values and delays, evaluated and checked.
+std::expected<void, std::string> eval_waveform_values(
+    ExecCtx& ctx, const Lx& target,
+    std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> elements, Frame& frame,
+    Waveform& out) {
+    int64_t previous = 0;
+    for (size_t k = 0; k < elements.size(); ++k) {
+        const auto& [value_lx, after] = elements[k];
+        Value value;
+        if (value_lx) {
+            EvalResult v = eval_with_target(ctx, *value_lx, target, frame);
+            if (!v) return fail(std::move(v.error()));
+            value = std::move(*v);
+        }
+        int64_t delay = 0;
+        if (after) {
+            const auto* c = after->get_if<lx::Const>();
+            if (c && c->value.is_int()) {
+                delay = c->value.int_value();
+            } else {
+                EvalResult d = eval_expr(ctx, *after, frame);
+                if (!d) return fail(std::move(d.error()));
+                delay = discrete_of(*d);
+            }
+        }
+        if (delay < 0)
+            return fail(fmt::format("negative delay {} in a signal assignment (LRM 10.5.2.2)",
+                                    format_delay(delay)));
+        if (k > 0 && delay <= previous)
+            return fail(fmt::format(
+                "the delays of a waveform's elements must ascend: {} after {} (LRM 10.5.2.2)",
+                format_delay(delay), format_delay(previous)));
+        previous = delay;
+        out.push({std::move(value), delay});
+    }
+    return {};
+}
+
+Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
+                    kernel::DelayMechanism mechanism, Frame& frame) {
+    if (const auto* agg = target.get_if<lx::Aggregate>()) {
+        // Each element target gets its share of every value, with the same delays.
+        std::vector<std::vector<WaveValue>> shares(agg->elements.size());
+        for (const WaveValue& w : waveform) {
+            if (w.value.is_uninit()) {
+                for (auto& s : shares) s.push_back({Value(), w.delay});
+                continue;
+            }
+            auto parts = assign_aggregate_target(ctx, agg->elements, target.ty, w.value, frame);
+            if (!parts) return fail(std::move(parts.error()));
+            for (size_t i = 0; i < shares.size() && i < parts->size(); ++i)
+                shares[i].push_back({std::move((*parts)[i]), w.delay});
+        }
+        for (size_t i = 0; i < agg->elements.size(); ++i) {
+            auto r = drive_target(ctx, agg->elements[i].value, shares[i], mechanism, frame);
+            if (!r) return r;
+        }
+        return {};
+    }
+    auto t = eval_assignment_target(ctx, target, frame);
+    if (!t) return fail(std::move(t.error()));
+    if (t->places.size() == 0)
+        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame);
+    SignalSelectResult sel = select_signal_part(t->ref, t->places);
+    if (!sel) return fail(std::move(sel.error()));
+    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame);
+}
+
+}  // namespace
+
+std::expected<void, std::string> eval_waveform(
+    ExecCtx& ctx, const Lx& target, DelayKind delay, const std::optional<Lx>& reject,
+    std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> waveform, Frame& frame) {
+    if (waveform.empty()) return {};
+    Waveform values;
+    auto r = eval_waveform_values(ctx, target, waveform, frame, values);
+    if (!r) return r;
+    auto mechanism = delay_mechanism(ctx, delay, reject, values.span()[0].delay, frame);
+    if (!mechanism) return fail(std::move(mechanism.error()));
+    return drive_target(ctx, target, values.span(), *mechanism, frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Force and release
+
+std::expected<void, std::string> exec_force(ExecCtx& ctx, const SignalRef& r,
+                                            std::span<const Place> path, TypeId ty,
+                                            std::optional<Value> value, Frame& frame) {
+    if (r.parts) {
+        if (!path.empty()) return fail("this part of a signal made of several is not supported yet");
+        for (const SignalPart& part : r.parts->parts) {
+            std::optional<Value> share;
+            if (value) {
+                EvalResult s = select_value_place(*value, part.key);
+                if (!s) return fail(std::move(s.error()));
+                share = std::move(*s);
+            }
+            auto f = exec_force(ctx, *part.ref, {}, part.ref->ty, std::move(share), frame);
+            if (!f) return f;
+        }
+        return {};
+    }
+    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    const SignalRepr repr = s.repr;
+    auto range = target_byte_range(r, path, repr);
+    if (!range) return fail(std::move(range.error()));
+    if (!value) {
+        kernel::release_signal(ctx.kernel, r.id, *range);
+        return {};
+    }
+    const ValueBuf base{kernel::signal_value(ctx.kernel, s).bytes()};
+    auto image = new_signal_image(ctx, r, path, repr, ty, std::move(*value), base.bytes(), frame);
+    if (!image) return fail(std::move(image.error()));
+    kernel::force_signal(ctx.kernel, r.id, std::move(*image), *range);
+    return {};
+}
+
+std::expected<void, std::string> exec_force_op(ExecCtx& ctx, const op::Force& f, Frame& frame) {
+    auto t = eval_assignment_target(ctx, f.target, frame);
+    if (!t) return fail(std::move(t.error()));
+    std::optional<Value> value;
+    if (f.value) {
+        EvalResult v = eval_with_target(ctx, *f.value, f.target, frame);
+        if (!v) return fail(std::move(v.error()));
+        value = std::move(*v);
+    }
+    SignalSelectResult sel = select_signal_part(t->ref, t->places);
+    if (!sel) return fail(std::move(sel.error()));
+    return exec_force(ctx, *sel->ref, sel->rest, f.target.ty, std::move(value), frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signal-valued expressions
+
+namespace {
+
+// A choice of an aggregate of signals as a place; none for a choice that is not supported.
+std::expected<std::optional<Place>, std::string> choice_place(ExecCtx& ctx, const LChoice& c,
+                                                              Frame& frame) {
+    if (const auto* e = std::get_if<Lx>(&c.kind)) {
+        EvalResult v = eval_expr(ctx, *e, frame);
+        if (!v) return fail(std::move(v.error()));
+        return Place::index(discrete_of(*v));
+    }
+    if (const auto* r = std::get_if<LRange>(&c.kind)) {
+        RangeResult range = eval_range(ctx, *r, frame);
+        if (!range) return fail(std::move(range.error()));
+        return Place::slice(range->left, range->dir, range->right);
+    }
+    if (const auto* f = std::get_if<lx::FieldChoice>(&c.kind)) return Place::field_of(f->field);
+    return std::nullopt;
+}
+
+EvalResult signal_aggregate(ExecCtx& ctx, const Lx& e, const lx::Aggregate& agg, Frame& frame) {
+    const sema::Db& db = *ctx.interp.db;
+    if (agg.elements.size() == 1 && agg.elements[0].choices.size() == 1 &&
+        std::holds_alternative<LRange>(agg.elements[0].choices[0].kind))
+        return eval_signal_expr(ctx, agg.elements[0].value, frame);
+    std::vector<SignalPart> parts;
+    parts.reserve(agg.elements.size());
+    bool all_fields = true;
+    for (const LElement& el : agg.elements) {
+        if (el.choices.size() != 1)
+            return fail("this association of a signal parameter is not supported yet");
+        auto place = choice_place(ctx, el.choices[0], frame);
+        if (!place) return fail(std::move(place.error()));
+        if (!*place) return fail("this association of a signal parameter is not supported yet");
+        if ((*place)->kind != Place::Kind::Field) all_fields = false;
+        EvalResult v = eval_signal_expr(ctx, el.value, frame);
+        if (!v) return v;
+        if (!v->is_signal()) return fail("the actual of a signal parameter must be a signal");
+        parts.push_back(SignalPart{**place, take_ref(std::move(*v))});
+    }
+    int64_t left = 0;
+    Dir dir = Dir::To;
+    OptRangeResult range = sema::base_kind(db, e.ty) == sema::TypeKind::Array
+                               ? type_range(ctx, e.ty, frame)
+                               : OptRangeResult(std::nullopt);
+    if (!range) return fail(std::move(range.error()));
+    if (*range) {
+        left = (*range)->left;
+        dir = (*range)->dir;
+    } else {
+        const TypeId base = sema::base_type(db, e.ty);
+        if (const auto* arr = db.types[base].get_if<sema::ArrayDef>()) {
+            OptRangeResult index = type_range(ctx, arr->indexes[0], frame);
+            if (!index) return fail(std::move(index.error()));
+            if (*index) dir = (*index)->dir;
+        }
+        bool first = true;
+        auto consider = [&](int64_t b) {
+            if (first || (dir == Dir::To ? b < left : b > left)) left = b;
+            first = false;
+        };
+        for (const SignalPart& p : parts) {
+            switch (p.key.kind) {
+                case Place::Kind::Index:
+                    consider(p.key.left);
+                    break;
+                case Place::Kind::Slice:
+                    consider(p.key.left);
+                    consider(p.key.right);
+                    break;
+                case Place::Kind::Field:
+                    consider(0);
+                    break;
+            }
+        }
+    }
+    const bool record = all_fields && !parts.empty();
+    if (!record) {
+        auto low = [](const SignalPart& p) {
+            return p.key.kind == Place::Kind::Slice ? std::min(p.key.left, p.key.right)
+                                                    : p.key.left;
+        };
+        if (dir == Dir::To)
+            std::stable_sort(parts.begin(), parts.end(),
+                             [&](const SignalPart& a, const SignalPart& b) { return low(a) < low(b); });
+        else
+            std::stable_sort(parts.begin(), parts.end(),
+                             [&](const SignalPart& a, const SignalPart& b) { return low(a) > low(b); });
+    }
+    // The shape from the element signals' current values.
+    std::vector<Value> values;
+    values.reserve(parts.size());
+    for (const SignalPart& p : parts) {
+        EvalResult v = read_signal(ctx, *p.ref);
+        if (!v) return v;
+        if (!record && p.key.kind == Place::Kind::Slice && v->is_array()) {
+            const Array& a = v->array();
+            for (uint64_t i = 0; i < a.length(); ++i) values.push_back(array_get(a, i));
+        } else {
+            values.push_back(std::move(*v));
+        }
+    }
+    Value shape = record ? Value::record(std::move(values))
+                         : array_from_values(std::move(values), left, dir);
+    std::optional<Rc<SignalRef>> node =
+        new_signal_ref_node(e.ty, left, dir, std::move(shape), std::move(parts));
+    if (!node) return fail("an empty association of a signal parameter");
+    return Value::of_signal(std::move(*node));
+}
+
+}  // namespace
+
+EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    switch (e.tag()) {
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::External: {
+            EvalResult named = resolve_name_expr(ctx, e, frame);
+            if (!named) {
+                if (named.error() == kNotAName) VEXA_CHECK(false, "a name");
+                return named;
+            }
+            return read_through_ref(ctx, std::move(*named));
+        }
+        case LxTag::Signal:
+            return e.get_if<lx::Signal>()->r;
+        case LxTag::Alias:
+            return eval_signal_expr(ctx, *e.get_if<lx::Alias>()->target, frame);
+        case LxTag::Index:
+        case LxTag::Slice:
+        case LxTag::Field: {
+            auto t = eval_assignment_target(ctx, e, frame);
+            if (!t) return eval_expr(ctx, e, frame);
+            SignalSelectResult sel = select_signal_part(t->ref, t->places);
+            if (!sel) return fail(std::move(sel.error()));
+            if (sel->ref->parts) {
+                if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
+                return fail("this part of a signal made of several is not supported yet");
+            }
+            if (!sel->ref->shape) return eval_expr(ctx, e, frame);
+            if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
+            auto view = select_signal_view_part(*sel->ref, sel->rest);
+            if (!view) return fail(std::move(view.error()));
+            return Value::of_signal(std::move(*view));
+        }
+        case LxTag::Aggregate:
+            return signal_aggregate(ctx, e, *e.get_if<lx::Aggregate>(), frame);
+        default:
+            return eval_expr(ctx, e, frame);
+    }
+}
+
+std::optional<SignalId> expr_names_signal(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    const Lx* root = &e;
+    for (;;) {
+        if (const auto* i = root->get_if<lx::Index>()) root = i->prefix.get();
+        else if (const auto* s = root->get_if<lx::Slice>()) root = s->prefix.get();
+        else if (const auto* f = root->get_if<lx::Field>()) root = f->prefix.get();
+        else if (const auto* a = root->get_if<lx::Alias>()) root = a->target.get();
+        else break;
+    }
+    switch (root->tag()) {
+        case LxTag::Local:
+        case LxTag::Global:
+        case LxTag::Name:
+        case LxTag::External: {
+            EvalResult named = resolve_name_expr(ctx, *root, frame);
+            if (!named) return std::nullopt;
+            EvalResult v = read_through_ref(ctx, std::move(*named));
+            if (!v || !v->is_signal()) return std::nullopt;
+            return v->signal().id;
+        }
+        case LxTag::Signal: {
+            const Value& v = root->get_if<lx::Signal>()->r;
+            if (!v.is_signal()) return std::nullopt;
+            return v.signal().id;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+namespace {
+
+bool range_evaluable(const sema::Db& db, sema::RangeId r) {
+    const sema::AnalyzedRange& range = db.exprs[r];
+    switch (range.kind) {
+        case sema::RangeKind::Explicit:
+            return is_elab_evaluable(db, range.left()) && is_elab_evaluable(db, range.right());
+        case sema::RangeKind::ArrayAttribute:
+            return is_elab_evaluable(db, range.array_prefix());
+        case sema::RangeKind::TypeRange:
+            return true;
+        case sema::RangeKind::RangeRecord:
+            return is_elab_evaluable(db, range.record_value());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
+    const sema::AnalyzedExpr& x = db.exprs[e];
+    using K = sema::AnalyzedExprKind;
+    auto all = [&](std::span<const sema::ExprId> ids) {
+        return std::all_of(ids.begin(), ids.end(), [&](sema::ExprId id) {
+            return id == sema::ExprId::none() || is_elab_evaluable(db, id);
+        });
+    };
+    switch (x.kind) {
+        case K::Literal:
+        case K::Allocator:
+            return true;
+        case K::Name: {
+            const sema::Decl& d = db.decls[x.decl()];
+            if (const auto* alias = d.get_if<sema::ObjectAliasData>())
+                return is_elab_evaluable(db, alias->target);
+            const auto* obj = d.get_if<sema::ObjectData>();
+            if (!obj) return true;
+            return obj->cls == sema::ObjectClass::Constant &&
+                   obj->interface != sema::InterfaceKind::Parameter;
+        }
+        case K::Index:
+            return is_elab_evaluable(db, x.prefix()) && all(db.exprs.indexes(e));
+        case K::Slice:
+            return is_elab_evaluable(db, x.prefix()) && range_evaluable(db, x.range());
+        case K::Field:
+            return is_elab_evaluable(db, x.prefix());
+        case K::Qualified:
+        case K::Convert:
+            return is_elab_evaluable(db, x.operand());
+        case K::Conditional: {
+            for (const sema::ConditionalArm& arm : db.exprs.arms(e))
+                if (!is_elab_evaluable(db, arm.condition) || !is_elab_evaluable(db, arm.value))
+                    return false;
+            return is_elab_evaluable(db, x.otherwise());
+        }
+        case K::Aggregate: {
+            for (const sema::AggregateElement& el : db.exprs.elements(e))
+                if (!is_elab_evaluable(db, el.value)) return false;
+            return true;
+        }
+        case K::Call:
+            return !x.object() && all(db.exprs.args(e));
+        case K::Attr: {
+            const sema::AttrPrefix p = x.attr_prefix();
+            if (p.kind == sema::AttrPrefixKind::Value && !is_elab_evaluable(db, p.value()))
+                return false;
+            const std::optional<sema::ExprId> arg = x.attr_arg();
+            return !arg || is_elab_evaluable(db, *arg);
+        }
+        case K::Deref:
+        case K::External:
+        case K::ParamConversion:
+        case K::FormalValue:
+            return false;
+    }
+    return false;
+}
+
+std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::ExprId target,
+                                                            Frame& frame) {
+    const sema::Db& db = *ctx.interp.db;
+    using K = sema::AnalyzedExprKind;
+    // The wrappers from the outermost in, then the root name.
+    std::vector<sema::ExprId> wrappers;
+    sema::ExprId root = target;
+    for (;;) {
+        const sema::AnalyzedExpr& x = db.exprs[root];
+        if (x.kind != K::Index && x.kind != K::Slice && x.kind != K::Field) break;
+        wrappers.push_back(root);
+        root = x.prefix();
+    }
+    std::shared_ptr<const Lx> lowered = lowered_expr(ctx.interp, root);
+    auto t = eval_assignment_target(ctx, *lowered, frame);
+    if (!t) return t;
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
+        const sema::AnalyzedExpr& x = db.exprs[*it];
+        switch (x.kind) {
+            case K::Index: {
+                const auto indexes = db.exprs.indexes(*it);
+                for (sema::ExprId i : indexes) {
+                    if (!is_elab_evaluable(db, i)) return t;
+                    EvalResult v = eval_expr(ctx, *lowered_expr(ctx.interp, i), frame);
+                    if (!v) return fail(std::move(v.error()));
+                    t->places.push_back(Place::index(discrete_of(*v)));
+                }
+                break;
+            }
+            case K::Slice: {
+                const sema::AnalyzedRange& r = db.exprs[x.range()];
+                bool accepted = false;
+                switch (r.kind) {
+                    case sema::RangeKind::Explicit:
+                        accepted = is_elab_evaluable(db, r.left()) &&
+                                   is_elab_evaluable(db, r.right());
+                        break;
+                    case sema::RangeKind::ArrayAttribute: {
+                        auto shape = signal_prefix_shape(
+                            ctx, *lowered_expr(ctx.interp, r.array_prefix()), frame);
+                        accepted = (shape && *shape) || is_elab_evaluable(db, r.array_prefix());
+                        break;
+                    }
+                    case sema::RangeKind::TypeRange:
+                        accepted = true;
+                        break;
+                    case sema::RangeKind::RangeRecord:
+                        accepted = is_elab_evaluable(db, r.record_value());
+                        break;
+                }
+                if (!accepted) return t;
+                RangeResult range = eval_constraint_range(ctx, x.range(), frame);
+                if (!range) return fail(std::move(range.error()));
+                t->places.push_back(Place::slice(range->left, range->dir, range->right));
+                break;
+            }
+            case K::Field:
+                t->places.push_back(Place::field_of(x.field()));
+                break;
+            default:
+                VEXA_CHECK(false, "internal error: entered unreachable code");
+        }
+    }
+    SignalSelectResult sel = select_signal_part(t->ref, t->places);
+    if (!sel) return fail(std::move(sel.error()));
+    return SignalTarget{std::move(sel->ref), std::move(sel->rest)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waits
+
+namespace {
+
+// Whether every index of the name's selections is a constant and every slice range is explicit
+// with constant bounds or the range of a type.
+bool static_selection(const Lx& name) {
+    const Lx* e = &name;
+    for (;;) {
+        if (const auto* i = e->get_if<lx::Index>()) {
+            for (const Lx& x : i->indexes)
+                if (x.tag() != LxTag::Const) return false;
+            e = i->prefix.get();
+        } else if (const auto* sl = e->get_if<lx::Slice>()) {
+            const auto& k = sl->range->kind;
+            if (const auto* ex = std::get_if<lx::Explicit>(&k)) {
+                if (ex->left.tag() != LxTag::Const || ex->right.tag() != LxTag::Const)
+                    return false;
+            } else if (!std::holds_alternative<lx::OfType>(k)) {
+                return false;
+            }
+            e = sl->prefix.get();
+        } else if (const auto* f = e->get_if<lx::Field>()) {
+            e = f->prefix.get();
+        } else {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx& ctx,
+                                                                        const op::Wait& w,
+                                                                        Frame& frame) {
+    SignalCaches& caches = ctx.interp.signal_caches;
+    std::vector<kernel::SignalPart>& parts = caches.parts_scratch;
+    std::vector<SignalId>& ids = caches.ids_scratch;
+    parts.clear();
+    for (const Lx& name : w.on) {
+        if (const auto* a = name.get_if<lx::Attr>()) {
+            if (a->attr == AttrKind::Stable || a->attr == AttrKind::Quiet ||
+                a->attr == AttrKind::Transaction || a->attr == AttrKind::Delayed) {
+                auto r = implicit_attribute(ctx, name, *a, frame);
+                if (!r) return fail(std::move(r.error()));
+                ids.clear();
+                collect_signal_ids(**r, ids);
+                for (SignalId id : ids) parts.push_back(kernel::SignalPart::whole(id));
+                continue;
+            }
+        }
+        auto t = eval_assignment_target(ctx, name, frame);
+        if (!t) return fail(std::move(t.error()));
+        SignalSelectResult sel = select_signal_part(t->ref, t->places);
+        if (!sel) return fail(std::move(sel.error()));
+        const SignalRef& reached = *sel->ref;
+        if (reached.parts) {
+            ids.clear();
+            collect_signal_ids(reached, ids);
+            for (SignalId id : ids) parts.push_back(kernel::SignalPart::whole(id));
+            continue;
+        }
+        const SignalRepr repr = kernel_signal(ctx, reached.id).repr;
+        auto range = static_selection(name) ? target_byte_range(reached, sel->rest, repr)
+                                            : std::expected<std::optional<kernel::ByteRange>, std::string>();
+        if (range && *range)
+            parts.push_back(kernel::SignalPart::range(reached.id, (*range)->lo, (*range)->hi));
+        else
+            parts.push_back(kernel::SignalPart::whole(reached.id));
+    }
+    if (parts.empty()) return std::nullopt;
+    const uint64_t key = reinterpret_cast<uintptr_t>(&w);
+    SignalCaches::WaitSet& entry = caches.wait_sets[key];
+    const bool same = entry.parts.size() == parts.size() &&
+                      std::equal(parts.begin(), parts.end(), entry.parts.begin(),
+                                 [](const kernel::SignalPart& a, const kernel::SignalPart& b) {
+                                     return kernel::same_part(a, b);
+                                 });
+    if (!same) {
+        entry.set = kernel::intern_sensitivity(ctx.kernel, parts);
+        entry.parts.assign(parts.begin(), parts.end());
+    }
+    return entry.set;
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,277 @@
+// Signal value encoding: the byte and word forms of values and their decoders.
+
+#include "sim/signal_bytes.h"
+
+#include <bit>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "sim/debug_form.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+void append_word(std::vector<uint8_t>& out, uint64_t w) {
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
+    out.insert(out.end(), b, b + 8);
+}
+
+uint64_t read_word(std::span<const uint8_t> bytes, uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 8) return 0;
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w |= uint64_t{bytes[offset + i]} << (8 * i);
+    return w;
+}
+
+std::unexpected<std::string> cannot_store(const Value& v, kernel::SignalRepr repr) {
+    return std::unexpected(
+        fmt::format("cannot store {} in a signal of kind {}", debug_text(v), debug_form(repr)));
+}
+
+// A record, or a non-empty array whose first element is composite.
+bool is_composite_of_composites(const Value& v) {
+    if (v.is_record()) return true;
+    if (!v.is_array() || v.array().length() == 0) return false;
+    const Array& a = v.array();
+    if (a.elems.is_bytes()) return false;
+    const Value& first = a.elems.vals[0];
+    return first.is_array() || first.is_record();
+}
+
+}  // namespace
+
+void encode_value_bytes(const Value& v, std::vector<uint8_t>& out) {
+    switch (v.tag()) {
+        case ValueTag::Array: {
+            const Array& a = v.array();
+            if (a.elems.is_bytes()) {
+                out.insert(out.end(), a.elems.bytes.begin(), a.elems.bytes.end());
+            } else {
+                for (const Value& e : a.elems.vals) encode_value_bytes(e, out);
+            }
+            return;
+        }
+        case ValueTag::Record:
+            for (const Value& f : v.fields()) encode_value_bytes(f, out);
+            return;
+        default:
+            // Int, and Real truncated; any other leaf stops in as_int.
+            out.push_back(static_cast<uint8_t>(as_int(v)));
+            return;
+    }
+}
+
+void encode_value_words(const Value& v, std::vector<uint8_t>& out) {
+    switch (v.tag()) {
+        case ValueTag::Int:
+            append_word(out, static_cast<uint64_t>(v.int_value()));
+            return;
+        case ValueTag::Real:
+            append_word(out, std::bit_cast<uint64_t>(v.real_value()));
+            return;
+        case ValueTag::Access: {
+            const auto id = v.access_id();
+            append_word(out, id ? uint64_t{*id} : ~uint64_t{0});
+            return;
+        }
+        case ValueTag::Array: {
+            const Array& a = v.array();
+            if (a.elems.is_bytes()) {
+                out.reserve(out.size() + 8 * a.elems.bytes.size());
+                for (uint8_t b : a.elems.bytes) append_word(out, b);
+            } else {
+                for (const Value& e : a.elems.vals) encode_value_words(e, out);
+            }
+            return;
+        }
+        case ValueTag::Record:
+            for (const Value& f : v.fields()) encode_value_words(f, out);
+            return;
+        default:
+            append_word(out, 0);
+            return;
+    }
+}
+
+void encode_value(kernel::SignalRepr repr, const Value& v, std::vector<uint8_t>& out) {
+    if (repr.kind == kernel::ReprKind::Logic)
+        encode_value_bytes(v, out);
+    else
+        encode_value_words(v, out);
+}
+
+std::expected<KernelValue, std::string> store_signal_bytes(kernel::SignalRepr repr,
+                                                           const Value& v) {
+    switch (repr.kind) {
+        case kernel::ReprKind::Int: {
+            uint64_t w = 0;
+            if (v.is_int())
+                w = static_cast<uint64_t>(v.int_value());
+            else if (v.is_real())
+                w = std::bit_cast<uint64_t>(v.real_value());
+            else
+                return cannot_store(v, repr);
+            uint8_t b[8];
+            for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
+            return KernelValue(std::span<const uint8_t>(b, 8));
+        }
+        case kernel::ReprKind::Bytes: {
+            std::vector<uint8_t> out;
+            out.reserve(repr.count);
+            encode_value_words(v, out);
+            if (out.size() != repr.count)
+                return std::unexpected(fmt::format(
+                    "a value of {} bytes is assigned to a composite signal of {} bytes "
+                    "(length mismatch)",
+                    out.size(), repr.count));
+            return KernelValue(out);
+        }
+        case kernel::ReprKind::Logic:
+            break;
+    }
+    const uint32_t width = repr.count;
+    if (is_composite_of_composites(v)) {
+        std::vector<uint8_t> out;
+        out.reserve(width);
+        encode_value_bytes(v, out);
+        if (out.size() != width)
+            return std::unexpected(
+                fmt::format("a value with {} elements for a signal with {}", out.size(), width));
+        return KernelValue(out);
+    }
+    if (v.is_array()) {
+        const Array& a = v.array();
+        if (a.length() != width)
+            return std::unexpected(fmt::format(
+                "a value of length {} is assigned to a signal of length {}", a.length(), width));
+        if (a.elems.is_bytes()) return KernelValue(a.elems.bytes);
+        KernelValue out = KernelValue::zeros(width);
+        uint8_t* d = out.data();
+        for (size_t i = 0; i < a.elems.vals.size(); ++i) {
+            const Value& e = a.elems.vals[i];
+            if (!e.is_int())
+                return std::unexpected(fmt::format(
+                    "cannot store {} in an element of a std_logic vector", debug_text(e)));
+            d[i] = static_cast<uint8_t>(e.int_value());
+        }
+        return out;
+    }
+    if (v.is_int() && width == 1) {
+        const uint8_t b = static_cast<uint8_t>(v.int_value());
+        return KernelValue(std::span<const uint8_t>(&b, 1));
+    }
+    return cannot_store(v, repr);
+}
+
+Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uint64_t& offset) {
+    switch (shape.tag()) {
+        case ValueTag::Array: {
+            const Array& a = shape.array();
+            const uint64_t n = a.length();
+            if (a.elems.is_bytes() && offset <= bytes.size() && bytes.size() - offset >= n) {
+                std::vector<uint8_t> out(bytes.begin() + static_cast<ptrdiff_t>(offset),
+                                         bytes.begin() + static_cast<ptrdiff_t>(offset + n));
+                offset += n;
+                return array_from_bytes(std::move(out), a.left, a.dir);
+            }
+            std::vector<Value> vals;
+            vals.reserve(n);
+            if (a.elems.is_bytes()) {
+                for (uint64_t i = 0; i < n; ++i) {
+                    vals.push_back(Value::of_int(offset < bytes.size() ? bytes[offset] : 0));
+                    ++offset;
+                }
+            } else {
+                for (const Value& e : a.elems.vals)
+                    vals.push_back(decode_logic_value(e, bytes, offset));
+            }
+            return array_from_values(std::move(vals), a.left, a.dir);
+        }
+        case ValueTag::Record: {
+            std::vector<Value> fields;
+            fields.reserve(shape.fields().size());
+            for (const Value& f : shape.fields())
+                fields.push_back(decode_logic_value(f, bytes, offset));
+            return Value::record(std::move(fields));
+        }
+        default: {
+            const int64_t b = offset < bytes.size() ? bytes[offset] : 0;
+            ++offset;
+            return Value::of_int(b);
+        }
+    }
+}
+
+Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uint64_t& offset) {
+    switch (shape.tag()) {
+        case ValueTag::Int: {
+            const uint64_t w = read_word(bytes, offset);
+            offset += 8;
+            return Value::of_int(static_cast<int64_t>(w));
+        }
+        case ValueTag::Real: {
+            const uint64_t w = read_word(bytes, offset);
+            offset += 8;
+            return Value::of_real(std::bit_cast<double>(w));
+        }
+        case ValueTag::Access: {
+            const auto w = static_cast<int64_t>(read_word(bytes, offset));
+            offset += 8;
+            if (w < 0) return Value::access(std::nullopt);
+            return Value::access(static_cast<uint32_t>(w));
+        }
+        case ValueTag::Array: {
+            const Array& a = shape.array();
+            std::vector<Value> vals;
+            vals.reserve(a.length());
+            if (a.elems.is_bytes()) {
+                for (uint64_t i = 0; i < a.length(); ++i) {
+                    vals.push_back(Value::of_int(static_cast<int64_t>(read_word(bytes, offset))));
+                    offset += 8;
+                }
+            } else {
+                for (const Value& e : a.elems.vals)
+                    vals.push_back(decode_value_words(e, bytes, offset));
+            }
+            return array_from_values(std::move(vals), a.left, a.dir);
+        }
+        case ValueTag::Record: {
+            std::vector<Value> fields;
+            fields.reserve(shape.fields().size());
+            for (const Value& f : shape.fields())
+                fields.push_back(decode_value_words(f, bytes, offset));
+            return Value::record(std::move(fields));
+        }
+        case ValueTag::Uninit:
+            return Value();
+        default:
+            return shape;  // Signal, Protected, ByRef: no word of their own
+    }
+}
+
+Value decode_signal_by_type(const sema::Db& db, TypeId ty, kernel::SignalRepr repr,
+                            std::span<const uint8_t> bytes, int64_t left, Dir dir) {
+    switch (repr.kind) {
+        case kernel::ReprKind::Int: {
+            const uint64_t w = bytes.size() == 8 ? read_word(bytes, 0) : 0;
+            if (sema::is_floating_class_type(db, sema::base_type(db, ty)))
+                return Value::of_real(std::bit_cast<double>(w));
+            return Value::of_int(static_cast<int64_t>(w));
+        }
+        case kernel::ReprKind::Logic: {
+            const bool array = sema::base_kind(db, ty) == sema::TypeKind::Array;
+            if (repr.count == 1 && !array) return Value::of_int(bytes.empty() ? 0 : bytes[0]);
+            return array_from_bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), left, dir);
+        }
+        case kernel::ReprKind::Bytes:
+            break;
+    }
+    return Value();  // composite signals decode through their shape
+}
+
+}  // namespace vexa::sim
