@@ -15,11 +15,6 @@ using sema::AnalyzedExprKind;
 using sema::AttrKind;
 using sema::ExprId;
 
-bool is_implicit_signal_attr(AttrKind k) {
-    return k == AttrKind::Stable || k == AttrKind::Quiet || k == AttrKind::Transaction ||
-           k == AttrKind::Delayed;
-}
-
 // The signal a declaration holds in the scope chain, if it holds one.
 std::optional<Value> signal_value(const DeclScope& scope, sema::DeclId d) {
     std::optional<Value> v = decl_scope_lookup(scope, d);
@@ -43,6 +38,11 @@ const sema::ObjectAliasData* object_alias(const sema::Db& db, sema::DeclId d) {
 }
 
 }  // namespace
+
+bool is_implicit_signal_attr(AttrKind k) {
+    return k == AttrKind::Stable || k == AttrKind::Quiet || k == AttrKind::Transaction ||
+           k == AttrKind::Delayed;
+}
 
 ExprId name_root(const sema::Db& db, ExprId e) {
     for (;;) {

@@ -13,11 +13,15 @@
 
 namespace vexa::sema {
 struct Db;
+enum class AttrKind : uint8_t;
 }
 
 namespace vexa::sim {
 
 struct DeclScope;
+
+// Whether an attribute denotes an implicit signal: 'STABLE, 'QUIET, 'TRANSACTION, 'DELAYED.
+bool is_implicit_signal_attr(sema::AttrKind k);
 
 // The signal names an expression reads (each once) and its implicit-signal attributes ('STABLE,
 // 'QUIET, 'TRANSACTION, 'DELAYED, each occurrence), in depth-first, left-to-right order.

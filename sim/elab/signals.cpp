@@ -311,11 +311,6 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
 
 namespace {
 
-bool is_implicit_signal_attr(sema::AttrKind k) {
-    return k == sema::AttrKind::Stable || k == sema::AttrKind::Quiet ||
-           k == sema::AttrKind::Transaction || k == sema::AttrKind::Delayed;
-}
-
 kernel::ImplicitKind implicit_kind(sema::AttrKind k) {
     switch (k) {
         case sema::AttrKind::Stable:

@@ -488,5 +488,73 @@ end architecture;
     EXPECT_TRUE(el.errors.empty());
 }
 
+// Signals whose elements some 'LAST_VALUE or 'LAST_EVENT name reaches keep a history per element.
+TEST(ElabSignals, ElementHistoryWhereElementsAreAskedForTheirLastValue) {
+    const char* text = R"(
+entity t is end entity;
+architecture a of t is
+  signal v, w : bit_vector(0 to 3);
+  signal b : bit;
+begin
+  process begin
+    report bit'image(v(1)'last_value) & bit'image(b'last_value) & bit'image(w'last_value(0));
+    wait;
+  end process;
+end architecture;
+)";
+    ElabResult r = elab(text, "t");
+    ASSERT_TRUE(r) << errors_text(r);
+    const kernel::KernelState& st = r->kernel->state;
+    auto history = [&](std::string_view n) {
+        return kernel::signal_history(st, st.signals[kernel::idx(row_named(*r, n)->signal)]) !=
+               nullptr;
+    };
+    EXPECT_TRUE(history("/t/v"));
+    EXPECT_FALSE(history("/t/w"));  // asked as a whole, then indexed
+    EXPECT_FALSE(history("/t/b"));  // one element
+}
+
+// Selected parts narrow to byte ranges; a selection outside its signal is reported with the
+// name's position and the list gives no parts.
+TEST(ElabStaticNames, PartsNarrowAndBadSelectionsAreReported) {
+    auto design = std::make_shared<sema::Design>(sema::new_design(sema::VhdlVersion::Vhdl2008));
+    ASSERT_TRUE(sema::add_source_file(*design, "work", "t.vhd", R"(
+library ieee; use ieee.std_logic_1164.all;
+entity t is generic (n : integer := 9); end entity;
+architecture a of t is
+  signal a : std_logic;
+  signal b, c : std_logic_vector(7 downto 0);
+  signal i : integer_vector(1 to 3);
+begin
+  p1: process (a, b(3), c(7 downto 4), i(2)) begin end process;
+  p2: process (b(n)) begin end process;
+end architecture;
+)",
+                                      false, sema::VhdlVersion::Vhdl2008));
+    for (const auto& d : design->diagnostics) ADD_FAILURE() << sema::format_diagnostic(*design, d);
+    auto top = find_top_unit(design->db, "t");
+    ASSERT_TRUE(top);
+    Elaborator el(make_interp(design), {});
+    elaborate_top(el, top->entity, top->architecture, {}, nullptr);
+    ASSERT_TRUE(el.errors.empty()) << ::testing::PrintToString(el.errors);
+    ASSERT_EQ(el.pending_processes.size(), 2u);
+    auto parts_of = [&](size_t i) {
+        const PendingProcess& p = el.pending_processes[i];
+        el.current_file = p.scope_file;
+        return resolve_static_signal_name(el, p.process->sensitivity, p.scope);
+    };
+    const kernel::SignalId a = el.signal_rows[0].signal, b = el.signal_rows[1].signal,
+                           c = el.signal_rows[2].signal, i = el.signal_rows[3].signal;
+    auto p1 = parts_of(0);
+    ASSERT_TRUE(p1);
+    const std::vector<kernel::SignalPart> expected = {
+        kernel::SignalPart::whole(a), kernel::SignalPart::range(b, 4, 5),
+        kernel::SignalPart::range(c, 0, 4), kernel::SignalPart::range(i, 8, 16)};
+    EXPECT_TRUE(kernel::same_parts(*p1, expected)) << ::testing::PrintToString(p1->size());
+    EXPECT_FALSE(parts_of(1));
+    ASSERT_EQ(el.errors.size(), 1u);
+    EXPECT_EQ(el.errors[0], "/t: t.vhd:10:16: index 9 is out of the range 7 downto 0");
+}
+
 }  // namespace
 }  // namespace vexa::sim
