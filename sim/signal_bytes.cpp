@@ -43,6 +43,15 @@ bool is_composite_of_composites(const Value& v) {
     return first.is_array() || first.is_record();
 }
 
+// The values of `shapes` decoded in order.
+template <class F>
+std::vector<Value> decode_each(std::span<const Value> shapes, F&& decode) {
+    std::vector<Value> out;
+    out.reserve(shapes.size());
+    for (const Value& shape : shapes) out.push_back(decode(shape));
+    return out;
+}
+
 }  // namespace
 
 void encode_value_bytes(const Value& v, std::vector<uint8_t>& out) {
@@ -187,18 +196,13 @@ Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uin
                     ++offset;
                 }
             } else {
-                for (const Value& e : a.elems.vals)
-                    vals.push_back(decode_logic_value(e, bytes, offset));
+                vals = decode_each(a.elems.vals, [&](const Value& e) { return decode_logic_value(e, bytes, offset); });
             }
             return array_from_values(std::move(vals), a.left, a.dir);
         }
-        case ValueTag::Record: {
-            std::vector<Value> fields;
-            fields.reserve(shape.fields().size());
-            for (const Value& f : shape.fields())
-                fields.push_back(decode_logic_value(f, bytes, offset));
-            return Value::record(std::move(fields));
-        }
+        case ValueTag::Record:
+            return Value::record(decode_each(
+                shape.fields(), [&](const Value& f) { return decode_logic_value(f, bytes, offset); }));
         default: {
             const int64_t b = offset < bytes.size() ? bytes[offset] : 0;
             ++offset;
@@ -235,18 +239,13 @@ Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uin
                     offset += 8;
                 }
             } else {
-                for (const Value& e : a.elems.vals)
-                    vals.push_back(decode_value_words(e, bytes, offset));
+                vals = decode_each(a.elems.vals, [&](const Value& e) { return decode_value_words(e, bytes, offset); });
             }
             return array_from_values(std::move(vals), a.left, a.dir);
         }
-        case ValueTag::Record: {
-            std::vector<Value> fields;
-            fields.reserve(shape.fields().size());
-            for (const Value& f : shape.fields())
-                fields.push_back(decode_value_words(f, bytes, offset));
-            return Value::record(std::move(fields));
-        }
+        case ValueTag::Record:
+            return Value::record(decode_each(
+                shape.fields(), [&](const Value& f) { return decode_value_words(f, bytes, offset); }));
         case ValueTag::Uninit:
             return Value();
         default:
