@@ -58,10 +58,6 @@ const kernel::KernelSignal& kernel_signal(const ExecCtx& ctx, SignalId id) {
     return ctx.kernel.signals[kernel::idx(id)];
 }
 
-std::span<const uint8_t> current_image(const ExecCtx& ctx, SignalId id) {
-    return kernel::signal_value(ctx.kernel, kernel_signal(ctx, id)).bytes();
-}
-
 // Whether the base type of `t` is a floating-point or an array type, cached per type.
 uint8_t type_flags(Interp& interp, TypeId t) {
     std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
@@ -134,19 +130,27 @@ Value decode_signal_value(const Interp& interp, const SignalRef& r, SignalRepr r
     return decode_signal_by_type(*interp.db, r.ty, repr, image, r.left, r.dir);
 }
 
-EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
-    if (r.parts) {
-        Value acc = r.shape ? *r.shape : Value();
-        for (const SignalPart& part : r.parts->parts) {
-            EvalResult v = read_signal(ctx, *part.ref);
-            if (!v) return v;
-            EvalResult placed = insert_value_part(std::move(acc), std::span(&part.key, 1),
-                                                  std::move(*v));
-            if (!placed) return placed;
-            acc = std::move(*placed);
-        }
-        return acc;
+namespace {
+
+// A reference made of parts read part by part with `read` and placed into its shape.
+EvalResult read_parts(ExecCtx& ctx, const SignalRef& r,
+                      EvalResult (*read)(ExecCtx&, const SignalRef&)) {
+    Value acc = r.shape ? *r.shape : Value();
+    for (const SignalPart& part : r.parts->parts) {
+        EvalResult v = read(ctx, *part.ref);
+        if (!v) return v;
+        EvalResult placed =
+            insert_value_part(std::move(acc), std::span(&part.key, 1), std::move(*v));
+        if (!placed) return placed;
+        acc = std::move(*placed);
     }
+    return acc;
+}
+
+}  // namespace
+
+EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
+    if (r.parts) return read_parts(ctx, r, read_signal);
     // Without layouts (elaboration) no signal has a value yet. The representation is the kernel
     // record's, which implicit signals made during the run have as well.
     if (!layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids) [[unlikely]] {
@@ -184,18 +188,7 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
 }
 
 EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
-    if (r.parts) {
-        Value acc = r.shape ? *r.shape : Value();
-        for (const SignalPart& part : r.parts->parts) {
-            EvalResult v = read_signal_alt_buffer(ctx, *part.ref);
-            if (!v) return v;
-            EvalResult placed = insert_value_part(std::move(acc), std::span(&part.key, 1),
-                                                  std::move(*v));
-            if (!placed) return placed;
-            acc = std::move(*placed);
-        }
-        return acc;
-    }
+    if (r.parts) return read_parts(ctx, r, read_signal_alt_buffer);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
     std::span<const uint8_t> image = kernel::signal_previous(ctx.kernel, s).bytes();
     if (r.view) {
