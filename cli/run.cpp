@@ -146,7 +146,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
 
-    const int64_t stop_status = 0;  // std.env.stop and finish come with the standard packages
+    const int64_t stop_status = kernel.state.stop_status;
     if (!options.quiet && options.summary) {
         const uint64_t end = *outcome == RunOutcome::StopTime ? options.stop_time : kernel.state.now;
         fmt::print(console.out, "{}\n", summary_line(top, end, *outcome, stop_status, times));

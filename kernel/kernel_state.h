@@ -80,6 +80,8 @@ struct KernelState {
     ProcessId current_process = kNoProcess;
     bool has_immediate = false;
     bool stop_requested = false;
+    // The status of the first STOP or FINISH that gave a nonzero one.
+    int64_t stop_status = 0;
     bool record_deltas = false;
     bool resolver_ran = false;
     // Set while the activation loop runs bodies with the unchanged-drive shortcut on.

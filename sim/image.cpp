@@ -360,15 +360,25 @@ ParsedNumber parse_number(std::string_view text) {
     return parse_decimal_integer(rest, negative);
 }
 
+std::optional<uint64_t> enum_literal_position(const Db& db, TypeId t, std::string_view name) {
+    const auto* e = db.types[sema::base_type(db, t)].get_if<sema::EnumerationDef>();
+    if (!e) return std::nullopt;
+    // Identifiers are kept in lower case; a character literal matches only exactly.
+    const bool character = !name.empty() && name.front() == '\'';
+    const std::string lower = character ? std::string() : lower_ascii(name);
+    for (size_t pos = 0; pos < e->literals.size(); ++pos) {
+        const std::string_view literal = db.text(e->literals[pos]);
+        if (literal == name || (!character && literal == lower)) return pos;
+    }
+    return std::nullopt;
+}
+
 EvalResult parse_scalar_value(const Db& db, TypeId t, std::string_view text) {
     const std::string_view s = trim_white_space(text);
     const TypeDef& base = db.types[sema::base_type(db, t)];
-    if (auto* e = base.get_if<sema::EnumerationDef>()) {
-        const std::string lower = lower_ascii(s);
-        for (size_t pos = 0; pos < e->literals.size(); ++pos) {
-            const std::string_view literal = db.text(e->literals[pos]);
-            if (literal == s || literal == lower) return Value::of_int(static_cast<int64_t>(pos));
-        }
+    if (base.get_if<sema::EnumerationDef>()) {
+        if (std::optional<uint64_t> pos = enum_literal_position(db, t, s))
+            return Value::of_int(static_cast<int64_t>(*pos));
         return std::unexpected(not_a_value(db, t, s));
     }
     if (base.get_if<sema::FloatingDef>() || base.get_if<sema::UniversalRealDef>()) {

@@ -4,6 +4,7 @@
 // Images read only the design database and never fail: values without a text give "?".
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +29,10 @@ std::string composite_image(const sema::Db& db, sema::TypeId t, const Value& v);
 
 // The literal at `position` of an enumeration type; the empty text outside its literals.
 std::string_view enum_literal_text(const sema::Db& db, sema::TypeId t, int64_t position);
+// The position of the literal `name` of an enumeration type: an identifier compared ignoring
+// ASCII case, a character literal ('a', with its quotes) exactly; none when no literal matches.
+std::optional<uint64_t> enum_literal_position(const sema::Db& db, sema::TypeId t,
+                                              std::string_view name);
 // A physical value in the type's primary unit: "{} {}".
 std::string physical_image(const sema::Db& db, sema::TypeId t, int64_t value);
 

@@ -438,38 +438,6 @@ std::string array_bytes(const Value& v) {
     return out;
 }
 
-// The bytes read as UTF-8, every invalid sequence written as U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const size_t n = b < 0x80                ? 1
-                         : b >= 0xC2 && b < 0xE0 ? 2
-                         : b >= 0xE0 && b < 0xF0 ? 3
-                         : b >= 0xF0 && b < 0xF5 ? 4
-                                                 : 0;
-        bool valid = n > 0 && i + n <= bytes.size();
-        uint32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; valid && k < n; ++k) {
-            const auto cb = static_cast<unsigned char>(bytes[i + k]);
-            valid = (cb & 0xC0) == 0x80;
-            c = (c << 6) | (cb & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are invalid too.
-        valid = valid && !(n == 3 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) &&
-                !(n == 4 && (c < 0x10000 || c > 0x10FFFF));
-        if (valid) {
-            out.append(bytes.substr(i, n));
-            i += n;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += 1;
-        }
-    }
-    return out;
-}
-
 EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
                           std::span<const TypeId> types) {
     const sema::Db& db = ctx.db;
@@ -479,7 +447,7 @@ EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
     if (sema::is_floating_class_type(db, types[0])) {
         const double x = as_real(value);
         if (types.size() > 1 && sema::is_character_array(db, types[1])) {
-            text = format_real_text(x, utf8_lossy(array_bytes(args[1])));
+            text = format_real_text(x, utf8_lossy_text(array_bytes(args[1])));
         } else {
             const int64_t digits = as_int(args[1]);
             if (digits == 0)
@@ -495,7 +463,9 @@ EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
     return string_value(text);
 }
 
-EvalResult eval_native(const sema::Db& db, DeclId callee, std::span<const Value> args) {
+EvalResult eval_native(PredefContext& ctx, DeclId callee, std::span<const Value> args,
+                       std::span<const TypeId> types) {
+    const sema::Db& db = ctx.db;
     const std::string_view name = db.text(db.decls[callee].name);
     if (name == "to_bstring" || name == "to_binary_string") {
         std::string text;
@@ -506,7 +476,7 @@ EvalResult eval_native(const sema::Db& db, DeclId callee, std::span<const Value>
         return string_value(bits_to_radix_string(args[0], 3));
     if (name == "to_hstring" || name == "to_hex_string")
         return string_value(bits_to_radix_string(args[0], 4));
-    return fail(fmt::format("the standard subprogram {} cannot be called here yet", name));
+    return ctx.host.call_standard(callee, args, types);
 }
 
 }  // namespace
@@ -677,7 +647,7 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
         case PredefOp::Now:
             return fail("NOW cannot be evaluated without a running simulation");
         case PredefOp::Native:
-            return eval_native(ctx.db, callee, args);
+            return eval_native(ctx, callee, args, types);
     }
     VEXA_CHECK(false, fmt::format("unknown predefined operation {}", static_cast<int>(op)));
     return fail("");
@@ -742,6 +712,12 @@ std::expected<std::optional<RealRangeValue>, std::string> StaticPredefHost::real
     const double low = low_high->first.to_real(), high = low_high->second.to_real();
     return *descending ? RealRangeValue{high, Dir::Downto, low}
                        : RealRangeValue{low, Dir::To, high};
+}
+
+EvalResult StaticPredefHost::call_standard(DeclId callee, std::span<const Value>,
+                                           std::span<const TypeId>) {
+    return fail(fmt::format("the standard subprogram {} cannot be called here yet",
+                            db_.text(db_.decls[callee].name)));
 }
 
 void StaticPredefHost::report_error(std::string_view message) {

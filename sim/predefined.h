@@ -48,11 +48,15 @@ public:
         sema::TypeId t) = 0;
     // A report of severity error by the running process, without a location.
     virtual void report_error(std::string_view message) = 0;
+    // A standard subprogram without a VHDL body other than the radix conversions (the TEXTIO
+    // and file functions).
+    virtual EvalResult call_standard(DeclId callee, std::span<const Value> args,
+                                     std::span<const sema::TypeId> types) = 0;
 };
 
 // The context of `eval_predefined`, kept to what the operators need today: the design database
-// and the host. It has no kernel yet: NOW, and the standard subprograms behind `Native` other
-// than the radix conversions, answer with an error until the interpreter provides them.
+// and the host. NOW needs the kernel, and the standard subprograms behind `Native` other than
+// the radix conversions go to the host.
 struct PredefContext {
     const sema::Db& db;
     PredefHost& host;
@@ -66,6 +70,9 @@ public:
     std::expected<std::optional<RealRangeValue>, std::string> real_type_range(
         sema::TypeId t) override;
     void report_error(std::string_view message) override;
+    // An error: these need a running simulation.
+    EvalResult call_standard(DeclId callee, std::span<const Value> args,
+                             std::span<const sema::TypeId> types) override;
 
     std::vector<std::string> reports;
 

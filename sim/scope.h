@@ -14,11 +14,15 @@
 
 namespace vexa::sim {
 
-// The std.reflection mirror state of a mirror object's scope.
+// The payload of a std.reflection mirror object's scope; fixed once the mirror is made.
 struct MirrorState : RcCounted {
-    std::optional<uint32_t> first;
-    std::optional<uint32_t> second;
-    std::optional<Value> value;
+    std::optional<uint32_t> self_id;     // the mirror's own heap object
+    std::optional<uint32_t> generic_id;  // the generic mirror a class-specific one came from
+    std::optional<Value> value;          // a value mirror's value; bounds of an array subtype
+    sema::TypeId type{};
+    bool is_value = false;  // a value mirror rather than a subtype mirror
+    bool typed = false;     // class-specific rather than generic
+    uint8_t type_class = 0;
 };
 
 struct DeclScope : RcCounted {

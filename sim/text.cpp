@@ -43,6 +43,22 @@ std::pair<uint32_t, size_t> decode_utf8(std::string_view t) {
     return {cp, len};
 }
 
+std::string utf8_lossy_text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const size_t n = decode_utf8(bytes).second;
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            out.append(bytes.substr(0, n));
+            bytes.remove_prefix(n);
+        }
+    }
+    return out;
+}
+
 void append_utf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

@@ -24,6 +24,8 @@ std::string value_bytes(const Value& v);
 // bytes there are no valid UTF-8 sequence (overlong forms and surrogates included).
 std::pair<uint32_t, size_t> decode_utf8(std::string_view text);
 
+// The bytes read as UTF-8, every invalid sequence written as U+FFFD.
+std::string utf8_lossy_text(std::string_view bytes);
 // Appends the UTF-8 encoding of a code point (at most U+10FFFF).
 void append_utf8(std::string& out, uint32_t cp);
 

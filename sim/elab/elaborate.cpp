@@ -78,9 +78,11 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
     kernel::Kernel& k = *core.kernel;
     core.elaboration_reports = hand_over_elaboration_reports(k.state, std::move(warnings), *interp);
     // Reports of evaluations that run while the kernel runs (resolution functions) come through
-    // the report sink. Text output without a line end and the collection of access objects
-    // have no hooks yet: nothing the interpreter runs produces either.
+    // the report sink. The access heap is collected between cycles.
     k.report_sink = [interp] { return take_pending_reports(*interp); };
+    k.observer = [interp](std::span<std::unique_ptr<kernel::KernelProcess>> bodies) {
+        collect_garbage(*interp, bodies);
+    };
 
     core.signal_rows = std::move(rows);
     core.scopes = std::move(processes->scopes);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/access_values.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/step_inline.h"
@@ -313,14 +314,6 @@ std::expected<platform::SmallVec<int64_t, 4>, std::string> eval_indexes(
     return out;
 }
 
-// The checked access value of an assignment through `operand` (a Deref's access expression).
-Status designated_object(ExecCtx& ctx, const Lx& operand, Frame& frame) {
-    EvalResult p = eval_expr(ctx, operand, frame);
-    if (!p) return error_in(p);
-    if (!p->is_access() || !p->access_id()) return fail("assignment through a null access value");
-    return fail("access values are not supported yet");
-}
-
 Status assign_whole(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
     EvalResult object = resolve_name_expr(ctx, target, frame);
     if (!object && object.error() == kNotAName) VEXA_CHECK(false, "a name");
@@ -379,18 +372,10 @@ Status assign_alias(ExecCtx& ctx, const lx::Alias& alias, TypeId ty, Value v, Fr
     return assign_variable(ctx, aliased, object_type, std::move(value), frame);
 }
 
-// A part of the object an access value designates.
-Status assign_designated_part(ExecCtx& ctx, const Lx& deref, Frame& frame) {
-    return designated_object(ctx, *deref.get_if<lx::Deref>()->operand, frame);
-}
-
 Status assign_index(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
     const auto& ix = *target.get_if<lx::Index>();
-    if (ix.prefix->tag() == LxTag::Deref) {
-        EvalResult fitted = fit_to_subtype(ctx, std::move(v), ty, frame);
-        if (!fitted) return error_in(fitted);
-        return assign_designated_part(ctx, *ix.prefix, frame);
-    }
+    if (ix.prefix->tag() == LxTag::Deref)
+        return assign_designated_part(ctx, target, ty, std::move(v), frame);
     auto in_place = store_part_in_place(ctx, target, ty, v, frame);
     if (!in_place) return std::unexpected(std::move(in_place.error()));
     if (*in_place) return done();
@@ -407,7 +392,8 @@ Status assign_index(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
 
 Status assign_slice(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
     const auto& sl = *target.get_if<lx::Slice>();
-    if (sl.prefix->tag() == LxTag::Deref) return assign_designated_part(ctx, *sl.prefix, frame);
+    if (sl.prefix->tag() == LxTag::Deref)
+        return assign_designated_part(ctx, target, ty, std::move(v), frame);
     auto in_place = store_part_in_place(ctx, target, ty, v, frame);
     if (!in_place) return std::unexpected(std::move(in_place.error()));
     if (*in_place) return done();
@@ -423,11 +409,8 @@ Status assign_slice(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
 
 Status assign_field(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
     const auto& f = *target.get_if<lx::Field>();
-    if (f.prefix->tag() == LxTag::Deref) {
-        EvalResult fitted = fit_to_subtype(ctx, std::move(v), ty, frame);
-        if (!fitted) return error_in(fitted);
-        return assign_designated_part(ctx, *f.prefix, frame);
-    }
+    if (f.prefix->tag() == LxTag::Deref)
+        return assign_designated_part(ctx, target, ty, std::move(v), frame);
     auto in_place = store_part_in_place(ctx, target, ty, v, frame);
     if (!in_place) return std::unexpected(std::move(in_place.error()));
     if (*in_place) return done();
@@ -438,14 +421,6 @@ Status assign_field(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
     EvalResult updated = set_record_field(std::move(*prefix), f.field, std::move(*fitted));
     if (!updated) return error_in(updated);
     return assign_target(ctx, *f.prefix, std::move(*updated), frame);
-}
-
-Status assign_deref(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
-    Status checked = designated_object(ctx, *target.get_if<lx::Deref>()->operand, frame);
-    if (!checked) return checked;
-    EvalResult fitted = fit_to_subtype(ctx, std::move(v), ty, frame);
-    if (!fitted) return error_in(fitted);
-    return done();
 }
 
 // Whether two arrays differ in left bound, direction or length.
@@ -516,7 +491,7 @@ AssignResult assign_variable(ExecCtx& ctx, const Lx& target, TypeId ty, Value v,
         case LxTag::Field:
             return assign_field(ctx, target, ty, std::move(v), frame);
         case LxTag::Deref:
-            return assign_deref(ctx, target, ty, std::move(v), frame);
+            return assign_designated(ctx, target, ty, std::move(v), frame);
         case LxTag::Aggregate: {
             const auto& elements = target.get_if<lx::Aggregate>()->elements;
             auto parts = assign_aggregate_target(ctx, elements, ty, v, frame);

@@ -8,6 +8,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/reflection.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/text.h"
@@ -290,7 +291,7 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
         case AttrKind::SimpleName:
             return name_attribute(ctx, named, decl, kind, frame);
         case AttrKind::Reflect:
-            return fail("the attribute Reflect is not supported yet");
+            return subtype_mirror_of(ctx.interp, prefix_type, std::move(prefix));
         default:
             break;
     }

@@ -10,6 +10,8 @@
 #include "sim/interp/names.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/reflection.h"
+#include "sim/interp/std_dispatch.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
@@ -180,7 +182,9 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
         args.push_back(std::move(*v));
     }
     // Formals without an actual take their defaults.
-    if (sub && sub->body.kind == sema::SubprogramImplKind::Body) {
+    if (sub && (sub->body.kind == sema::SubprogramImplKind::Body ||
+                (sub->is_predefined() && sub->body.op == sema::PredefOp::Native) ||
+                in_builtin_env_unit(db, func))) {
         for (size_t i = c.args.size(); i < sub->params.size(); ++i) {
             EvalResult v = eval_argument(ctx, func, i, {}, frame);
             if (!v) return v;
@@ -256,13 +260,6 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         if (!r) return fail(std::move(r.error()));
     }
     return fit_result(ctx, sub->return_type, std::move(v), frame);
-}
-
-// The system's own answer for a subprogram without a VHDL body that the standard packages
-// declare: none of them runs yet.
-EvalResult standard_subprogram_call(const Db& db, DeclId callee) {
-    return fail(fmt::format("`{}` of the standard packages is not supported yet",
-                            db.text(db.decls[callee].name)));
 }
 
 }  // namespace
@@ -342,10 +339,19 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
             return fit_result(ctx, sub->return_type, run_function_frame(ctx, g), caller);
         }
         case sema::SubprogramImplKind::None:
+            if (scope && scope->mirror) {
+                EvalResult r = call_reflection_method(ctx, callee, *scope->mirror, args, caller);
+                args.clear();
+                return r;
+            }
+            if (in_builtin_env_unit(db, callee)) {
+                const std::vector<TypeId> types = formal_types(db, callee);
+                EvalResult v = call_standard_subprogram(ctx, callee, args, types, caller);
+                args.clear();
+                if (!v) return v;
+                return fit_result(ctx, sub->return_type, std::move(v), caller);
+            }
             args.clear();
-            if (scope && scope->mirror)
-                return fail("methods of reflection mirrors are not supported yet");
-            if (in_builtin_env_unit(db, callee)) return standard_subprogram_call(db, callee);
             return fail(no_body_message(db, callee, "subprogram"));
         case sema::SubprogramImplKind::Predefined: {
             std::vector<TypeId> types;

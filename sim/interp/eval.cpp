@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/access_values.h"
 #include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
 #include "sim/interp/calls.h"
@@ -324,12 +325,8 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Field:
             return eval_field(ctx, *e.get_if<lx::Field>(), frame);
-        case LxTag::Deref: {
-            EvalResult p = eval_expr(ctx, *e.get_if<lx::Deref>()->operand, frame);
-            if (!p) return p;
-            if (!p->is_access() || !p->access_id()) return fail("dereference of a null access value");
-            return fail("access values are not supported yet");
-        }
+        case LxTag::Deref:
+            return eval_deref(ctx, e, frame);
         case LxTag::Aggregate:
             return eval_aggregate(ctx, e.get_if<lx::Aggregate>()->elements, e.ty, {}, false, frame);
         case LxTag::Qualified: {
@@ -346,7 +343,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Attr:
             return eval_attribute(ctx, *e.get_if<lx::Attr>(), e.ty, frame);
         case LxTag::Allocator:
-            return fail("allocators are not supported yet");
+            return eval_allocator(ctx, e, frame);
         case LxTag::Conditional: {
             const auto& c = *e.get_if<lx::Conditional>();
             for (const auto& [cond, value] : c.arms) {

@@ -6,6 +6,7 @@
 
 #include "kernel/kernel.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/std_dispatch.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 
@@ -76,6 +77,12 @@ std::expected<std::optional<RangeValue>, std::string> FrameHost::type_range(sema
 std::expected<std::optional<RealRangeValue>, std::string> FrameHost::real_type_range(
     sema::TypeId t) {
     return sim::real_type_range(ctx_, t, frame_);
+}
+
+EvalResult FrameHost::call_standard(DeclId callee, std::span<const Value> args,
+                                    std::span<const sema::TypeId> types) {
+    std::vector<Value> copy(args.begin(), args.end());
+    return call_standard_subprogram(ctx_, callee, copy, types, frame_);
 }
 
 void FrameHost::report_error(std::string_view message) {

@@ -107,6 +107,9 @@ public:
     std::expected<std::optional<RealRangeValue>, std::string> real_type_range(
         sema::TypeId t) override;
     void report_error(std::string_view message) override;
+    // The standard-subprogram dispatcher, on a copy of the arguments.
+    EvalResult call_standard(DeclId callee, std::span<const Value> args,
+                             std::span<const sema::TypeId> types) override;
 
 private:
     ExecCtx& ctx_;

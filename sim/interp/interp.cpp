@@ -375,9 +375,9 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 
 Interp::Interp() = default;
 Interp::~Interp() {
-    if (gc == GcMode::Check) {
-        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n", gc_collections,
-                   gc_reclaimed);
+    if (heap.gc.mode == GcMode::Check) {
+        fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n",
+                   heap.gc.collections, heap.gc.reclaimed_count);
     }
 }
 
@@ -393,7 +393,7 @@ Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     empty->slots = Rc<SlotMap>::make();
     in->empty_code = std::move(empty);
     in->trace_ops = trace_ops_setting();
-    in->gc = gc_mode_setting();
+    in->heap.gc = new_gc_state(gc_mode_setting());
     return in;
 }
 

@@ -23,6 +23,7 @@
 #include "sim/code.h"
 #include "sim/interp/call_caches.h"
 #include "sim/interp/eval_caches.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/signal_caches.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
@@ -258,6 +259,8 @@ struct AssertState {
     std::array<uint32_t, kSeverityCount> counts{};
     std::array<bool, kSeverityCount> enabled{true, true, true, true};
     uint8_t read_severity = 2;
+    bool cover_assert = false;       // SetPslCoverAssert
+    bool cover_assert_ever = false;  // cover_assert was set since the last ClearPslState
 };
 
 // The one interpreter state of a simulation, shared by its processes.
@@ -270,10 +273,8 @@ struct Interp : RcCounted {
     bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
     bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;
-    GcMode gc = GcMode::On;
-    // The collector's work, for the "check" summary written when the interpreter is released.
-    uint64_t gc_collections = 0;
-    uint64_t gc_reclaimed = 0;
+    // Access-type objects and the collector's state.
+    AccessHeap heap;
 
     // Frames parked outside any process (calls from compiled code).
     std::vector<Frame> frame_stack;
@@ -311,6 +312,9 @@ struct Interp : RcCounted {
     // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
     std::vector<kernel::ReportEntry> pending_reports;
     uint64_t stop_severity = 3;
+
+    // The folder relative file names are taken against; empty: the process's current folder.
+    std::string working_folder;
 
     Interp();
     ~Interp();

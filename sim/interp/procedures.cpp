@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/interp/access_values.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
@@ -14,6 +15,7 @@
 #include "sim/interp/protected.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/std_dispatch.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
@@ -195,15 +197,19 @@ Status pass_argument(ExecCtx& ctx, const LArg& arg, DeclId formal, uint32_t i,
     return {};
 }
 
-// A procedure the system implements (no VHDL body): none runs yet.
-CallOutcome call_system_procedure(ExecCtx& ctx, DeclId proc, bool predefined) {
-    const sema::Db& db = db_of(ctx);
-    const std::string_view name = db.text(db.decls[proc].name);
-    if (predefined)
-        return CallOutcome::failed(
-            fmt::format("the predefined procedure `{}` is not supported yet", name));
-    return CallOutcome::failed(
-        fmt::format("`{}` of the standard packages is not supported yet", name));
+// A procedure the system implements (no VHDL body): the standard-subprogram dispatcher runs it,
+// then the out and inout actuals passed by copy get their slots.
+CallOutcome call_system_procedure(ExecCtx& ctx, DeclId proc, std::span<Value> values,
+                                  const CopyBackList& copy_back, Frame& caller) {
+    const std::vector<sema::TypeId> types = formal_types(db_of(ctx), proc);
+    EvalResult r = call_standard_subprogram(ctx, proc, values, types, caller);
+    if (!r) return CallOutcome::failed(std::move(r.error()));
+    for (const CopyBack& c : copy_back) {
+        if (c.slot >= values.size()) continue;
+        auto w = assign_target(ctx, *c.actual, std::move(values[c.slot]), caller);
+        if (!w) return CallOutcome::failed(std::move(w.error()));
+    }
+    return CallOutcome::done();
 }
 
 bool builtin_subprogram_file(const sema::Db& db, FileId f) {
@@ -374,6 +380,16 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
     VEXA_CHECK(call.args.size() <= sub->params.size(),
                "a call has no more arguments than its callee has formals");
 
+    if (sub->body.kind == sema::SubprogramImplKind::Predefined && call.args.size() == 1 &&
+        db.text(db.decls[proc].name) == "deallocate") {
+        const auto* p = std::get_if<lx::ActualArg>(&call.args[0].kind);
+        if (p && p->actual) {
+            Status r = deallocate_actual(ctx, *p->actual, caller);
+            if (!r) return CallOutcome::failed(std::move(r.error()));
+            return CallOutcome::done();
+        }
+    }
+
     LoanedArgs args;
     std::vector<Value>& values = args.get();
     CopyBackList copy_back = take_list(t_call_pools.copy_backs);
@@ -387,12 +403,12 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
 
     const sema::SubprogramImplKind kind = sub->body.kind;
     if (kind != sema::SubprogramImplKind::Body) {
+        CallOutcome o = kind == sema::SubprogramImplKind::Predefined ||
+                                builtin_subprogram_file(db, db.decls[proc].file)
+                            ? call_system_procedure(ctx, proc, values, copy_back, caller)
+                            : CallOutcome::failed(no_body_message(db, proc, "procedure"));
         give_list(t_call_pools.copy_backs, std::move(copy_back));
-        if (kind == sema::SubprogramImplKind::Predefined)
-            return call_system_procedure(ctx, proc, true);
-        if (builtin_subprogram_file(db, db.decls[proc].file))
-            return call_system_procedure(ctx, proc, false);
-        return CallOutcome::failed(no_body_message(db, proc, "procedure"));
+        return o;
     }
 
     if (caller.procedure_depth >= kMaxProcedureDepth) [[unlikely]] {

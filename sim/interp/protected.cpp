@@ -6,6 +6,7 @@
 
 #include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/names.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
@@ -84,6 +85,9 @@ std::expected<Rc<DeclScope>, std::string> eval_protected_prefix(ExecCtx& ctx, co
                                                                 Frame& frame) {
     if (!object) return frame.decl_scope;
     EvalResult v = eval_expr(ctx, *object, frame);
+    if (!v) return std::unexpected(std::move(v.error()));
+    // A method called through an access value (a reflection mirror) runs on the designated object.
+    if (v->is_access() && v->access_id()) v = read_access_object(ctx.interp, *v->access_id());
     if (!v) return std::unexpected(std::move(v.error()));
     if (!v->is_protected())
         return std::unexpected(

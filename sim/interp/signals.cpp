@@ -62,8 +62,19 @@ std::span<const uint8_t> current_image(const ExecCtx& ctx, SignalId id) {
     return kernel::signal_value(ctx.kernel, kernel_signal(ctx, id)).bytes();
 }
 
-bool is_real_type(const sema::Db& db, TypeId t) {
-    return sema::is_floating_class_type(db, sema::base_type(db, t));
+// Whether the base type of `t` is a floating-point or an array type, cached per type.
+uint8_t type_flags(Interp& interp, TypeId t) {
+    std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
+    if (t.value < flags.size() && flags[t.value] != 0) [[likely]]
+        return flags[t.value];
+    const sema::Db& db = *interp.db;
+    const TypeId base = sema::base_type(db, t);
+    uint8_t f = SignalCaches::kTypeKnown;
+    if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
+    if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
+    if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
+    flags[t.value] = f;
+    return f;
 }
 
 // Whether a whole Logic value of this shape decodes by its shape: a record, or an array of
@@ -150,7 +161,7 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
         if (repr->kind == ReprKind::Int) {
             int64_t word = 0;
             if (image.size() == 8) std::memcpy(&word, image.data(), 8);
-            if (is_real_type(*ctx.interp.db, r.ty)) {
+            if (type_flags(ctx.interp, r.ty) & SignalCaches::kTypeReal) {
                 double d;
                 std::memcpy(&d, &word, 8);
                 return Value::of_real(d);
@@ -158,7 +169,7 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
             return Value::of_int(word);
         }
         if (repr->kind == ReprKind::Logic && repr->count == 1 &&
-            sema::base_kind(*ctx.interp.db, r.ty) != sema::TypeKind::Array)
+            !(type_flags(ctx.interp, r.ty) & SignalCaches::kTypeArray))
             return Value::of_int(image.empty() ? 0 : image[0]);
     }
     const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sim/image.h"
+#include "sim/interp/access_values.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
@@ -645,8 +646,12 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
             }
             return v;
         }
+        case ValueTag::Access: {
+            CheckResult c = check_designated_length(ctx, v, t, frame);
+            if (!c) return fail(std::move(c.error()));
+            return v;
+        }
         default:
-            // Access lengths of designated objects are checked where the heap is kept.
             return v;
     }
 }

@@ -294,7 +294,7 @@ TEST(Interp, MadeWithAnEmptyCodeAndScratchFrames) {
 
 TEST(Interp, GcCheckSummaryWhenReleased) {
     Rc<Interp> in = make_interp(std_design());
-    in->gc = GcMode::Check;
+    in->heap.gc.mode = GcMode::Check;
     ::testing::internal::CaptureStderr();
     in = Rc<Interp>();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

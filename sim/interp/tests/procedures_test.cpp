@@ -211,21 +211,19 @@ begin
     bad(s, 0); wait;
   end process;)",
          {"failure: [t.vhd:3:56] division by zero (in process /t/p)"}},
-        {"a predefined procedure, once its actuals are evaluated",
+        {"a store through the access variable a predefined procedure made null",
          R"(type ip is access integer;
 begin
-  p: process variable x : ip; begin
-    deallocate(x); wait;
+  p: process variable x : ip := new integer'(1); begin
+    deallocate(x); x.all := 2; wait;
   end process;)",
-         {"failure: [t.vhd:6:5] the predefined procedure `deallocate` is not supported yet (in "
-          "process /t/p)"}},
-        {"a procedure of the standard packages",
+         {"failure: [t.vhd:6:20] assignment through a null access value (in process /t/p)"}},
+        {"a procedure of the standard packages runs: STOP ends the run at the call",
          R"(begin
   p: process begin
-    std.env.stop; wait;
+    report "before"; std.env.stop; report "not reached"; wait;
   end process;)",
-         {"failure: [t.vhd:5:5] `stop` of the standard packages is not supported yet (in "
-          "process /t/p)"}},
+         {"before"}},
     };
     for (const RunCase& c : cases) EXPECT_EQ(messages(run_arch(c.arch)), c.expected) << c.name;
 }

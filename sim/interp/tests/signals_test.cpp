@@ -208,7 +208,7 @@ TEST_F(SignalRun, WaitOnUntilAndForWithTimeouts) {
                             "10 ns (delta 0) t.vhd:22:12: note: on a, b until: 7"}));
 }
 
-TEST_F(SignalRun, DISABLED_RisingEdgeThroughASignalParameter) {
+TEST_F(SignalRun, RisingEdgeThroughASignalParameter) {
     build_arch("  signal clk : std_logic := '0';\n  signal n : integer := 0;\n",
                R"(  c: process begin
     for i in 1 to 3 loop
@@ -223,9 +223,9 @@ TEST_F(SignalRun, DISABLED_RisingEdgeThroughASignalParameter) {
   end process;
 )",
                {{"c", {"clk"}}, {"r", {"n"}}});
-    EXPECT_EQ(run(), (Lines{"10 ns (delta 1) t.vhd:17:31: note: fall 1",
-                            "20 ns (delta 1) t.vhd:17:31: note: fall 2",
-                            "30 ns (delta 1) t.vhd:17:31: note: fall 3"}));
+    EXPECT_EQ(run(), (Lines{"10 ns (delta 0) t.vhd:17:38: note: fall 1",
+                            "20 ns (delta 0) t.vhd:17:38: note: fall 2",
+                            "30 ns (delta 0) t.vhd:17:38: note: fall 3"}));
 }
 
 TEST_F(SignalRun, ProcedureDrivesAnElementOfItsSignalParameter) {
@@ -286,6 +286,64 @@ TEST_F(SignalRun, SteadyReadsAndDrivesAllocateNothing) {
     testing::AllocCounter counter;
     run(20 * kNs);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST_F(SignalRun, EventsAndLastValuesOfElementsAndWholeVectors) {
+    build_arch("  signal v : bit_vector(3 downto 0) := \"0000\";\n",
+               R"(  p: process begin
+    v(0) <= '1';
+    wait for 10 ns;
+    v <= "0110";
+    wait for 10 ns;
+    v <= "1111";
+    wait;
+  end process;
+  q: process (v) begin
+    report boolean'image(v'event) & " " & boolean'image(v(3)'event) & " " &
+           boolean'image(v(0)'event) & " " & to_string(v'last_value) & " " &
+           integer'image(v'length) & " " & integer'image(v(2 downto 1)'length);
+  end process;
+  r: process begin
+    wait for 25 ns;
+    report "at 25 ns: " & to_string(v'last_value);
+    wait;
+  end process;
+)",
+               {{"p", {"v"}}, {"q", {}}, {"r", {}}});
+    EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:16:12: note: false false false 0000 4 2",
+                            "0 (delta 1) t.vhd:16:12: note: true false true 0000 4 2",
+                            "10 ns (delta 1) t.vhd:16:12: note: true false true 0001 4 2",
+                            "20 ns (delta 1) t.vhd:16:12: note: true true true 0110 4 2",
+                            "25 ns (delta 0) t.vhd:22:12: note: at 25 ns: 0110"}));
+}
+
+TEST_F(SignalRun, AVectorReadTwiceWithoutAChangeDecodesOnce) {
+    build_arch("  signal v : std_logic_vector(7 downto 0) := x\"0F\";\n",
+               "  p: process begin v <= x\"F0\" after 1 ns; wait; end process;\n", {{"p", {"v"}}});
+    run(0);
+    ExecCtx ctx{kernel_->state, *interp_, states_[0]->info};
+    const SignalRef& whole = scope_->values.find(signals_.at("v").decl)->signal();
+    EvalResult a = read_signal(ctx, whole);
+    EvalResult b = read_signal(ctx, whole);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->same_payload(*b));
+    // Another reader of the same signal with other bounds gets its own value.
+    SignalRef ascending = whole;
+    ascending.left = 0;
+    ascending.dir = Dir::To;
+    EvalResult c = read_signal(ctx, ascending);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->array().left, 0);
+    EXPECT_EQ(c->array().dir, Dir::To);
+    EvalResult d = read_signal(ctx, whole);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->array().left, 7);
+    EXPECT_FALSE(d->same_payload(*a));
+    EXPECT_TRUE(value_eq(*d, *a));
+    run();
+    EvalResult e = read_signal(ctx, whole);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_FALSE(value_eq(*e, *a));
 }
 
 // The elaboration-time view of the process `p`: no signal has a value yet.

@@ -1,0 +1,98 @@
+// Folders and items through std::filesystem (error codes only), local time through localtime_r.
+
+#include "platform/folders.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace vexa::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FsFailure failure_of(const std::error_code& ec) {
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return FsFailure::NotFound;
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+        return FsFailure::AccessDenied;
+    return FsFailure::Other;
+}
+
+}  // namespace
+
+std::expected<ItemKind, FsFailure> item_kind(const std::string& path, bool follow) {
+    std::error_code ec;
+    const fs::file_status s = follow ? fs::status(path, ec) : fs::symlink_status(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    switch (s.type()) {
+        case fs::file_type::directory: return ItemKind::Folder;
+        case fs::file_type::symlink: return ItemKind::Link;
+        case fs::file_type::not_found: return std::unexpected(FsFailure::NotFound);
+        case fs::file_type::regular: return ItemKind::File;
+        default: return ItemKind::Other;
+    }
+}
+
+std::expected<std::vector<std::string>, FsFailure> folder_names(const std::string& path) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+std::expected<std::string, FsFailure> canonical_path(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::canonical(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    return p.string();
+}
+
+std::expected<void, FsFailure> create_folder(const std::string& path, bool parents) {
+    std::error_code ec;
+    if (parents)
+        fs::create_directories(path, ec);
+    else
+        fs::create_directory(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    return {};
+}
+
+std::expected<void, FsFailure> remove_folder(const std::string& path, bool recursive) {
+    std::error_code ec;
+    if (recursive)
+        fs::remove_all(path, ec);
+    else
+        fs::remove(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    return {};
+}
+
+std::expected<void, FsFailure> remove_file(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) return std::unexpected(failure_of(ec));
+    return {};
+}
+
+std::optional<std::string> current_folder() {
+    std::error_code ec;
+    fs::path p = fs::current_path(ec);
+    if (ec) return std::nullopt;
+    return p.string();
+}
+
+int64_t local_utc_offset(int64_t utc_seconds) {
+    const std::time_t t = static_cast<std::time_t>(utc_seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return static_cast<int64_t>(local.tm_gmtoff);
+}
+
+}  // namespace vexa::platform

@@ -1,0 +1,36 @@
+#pragma once
+// Folders and items of the file system, and the local time zone: what the simulated design may
+// ask of the system through std.env. Failures come back as a kind, never as an exception.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexa::platform {
+
+enum class FsFailure : uint8_t { NotFound = 0, AccessDenied = 1, Other = 2 };
+
+enum class ItemKind : uint8_t { Folder = 0, File = 1, Link = 2, Other = 3 };
+
+// What the item at `path` is; with `follow`, a symbolic link counts as what it points to.
+std::expected<ItemKind, FsFailure> item_kind(const std::string& path, bool follow);
+// The names in a folder, without "." and "..", in the order the system gives them; entries that
+// cannot be read are skipped.
+std::expected<std::vector<std::string>, FsFailure> folder_names(const std::string& path);
+// The absolute path without links, "." or "..".
+std::expected<std::string, FsFailure> canonical_path(const std::string& path);
+// Creates a folder, with its missing parents when `parents` is set.
+std::expected<void, FsFailure> create_folder(const std::string& path, bool parents);
+// Removes a folder: an empty one, or with everything in it when `recursive` is set.
+std::expected<void, FsFailure> remove_folder(const std::string& path, bool recursive);
+// Removes a file.
+std::expected<void, FsFailure> remove_file(const std::string& path);
+// The process's current folder.
+std::optional<std::string> current_folder();
+
+// Seconds east of UTC of the local time zone at the moment `utc_seconds` after 1970-01-01.
+int64_t local_utc_offset(int64_t utc_seconds);
+
+}  // namespace vexa::platform
