@@ -116,6 +116,14 @@ std::optional<kernel::Trigger> process_trigger(Elaborator& el, const sema::StmtB
     return kernel::Trigger::any(std::move(arms));
 }
 
+// The signals of a sensitivity set for the model, each run of equal ids kept once.
+std::vector<SignalId> sensitivity_ids(std::span<const kernel::SignalPart> parts) {
+    std::vector<SignalId> ids;
+    for (const kernel::SignalPart& part : parts)
+        if (ids.empty() || ids.back() != part.signal) ids.push_back(part.signal);
+    return ids;
+}
+
 // The signals a process's statements mention, each once, in first-seen order.
 std::vector<SignalId> read_signals(const sema::Db& db, std::span<const sema::SeqStmt> stmts,
                                    const DeclScope& scope) {
@@ -264,9 +272,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
         !sensitivity.empty() ? sensitivity
         : single_static_wait ? wait_parts.front()
                              : sensitivity;
-    for (const kernel::SignalPart& part : static_parts)
-        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
-            model.sensitivity.push_back(part.signal);
+    model.sensitivity = sensitivity_ids(static_parts);
     model.reads = read_signals(db, stmts, *read_scope);
     for (const DriverGroup& g : drivers.groups) model.driven.push_back(g.signal);
     model.driver_sites = std::move(drivers.sites);
@@ -339,9 +345,7 @@ Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
     code->ops.push_back(CodeOp{op::End{}});
 
     model.driven.push_back(signal);
-    for (const kernel::SignalPart& part : sensitivity)
-        if (model.sensitivity.empty() || model.sensitivity.back() != part.signal)
-            model.sensitivity.push_back(part.signal);
+    model.sensitivity = sensitivity_ids(sensitivity);
     model.reads = model.sensitivity;
 
     ProcessSetup setup;

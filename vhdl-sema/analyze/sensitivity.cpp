@@ -264,6 +264,8 @@ void collect_common(Analyzer& a, const SeqStmt& s, SignalSet& set, bool any_kind
     case SeqStmtKind::Assert: {
         const AssertStmt& x = *s.get_if<AssertStmt>();
         collect_expr_signals(a, x.condition, set);
+        // A concurrent assertion waits on the signals of its condition alone (LRM 11.5).
+        if (!any_kind) break;
         if (x.report) collect_expr_signals(a, *x.report, set);
         if (x.severity) collect_expr_signals(a, *x.severity, set);
         break;
