@@ -9,6 +9,7 @@
 
 #include "sim/image.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/files.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/protected.h"
@@ -437,6 +438,14 @@ EvalResult call_reflection_method(ExecCtx& ctx, sema::DeclId callee, const Mirro
     if (name == "units_length" || name == "unit_name" || name == "unit_index" || name == "scale")
         return physical_method(ctx, name, m, args);
     if (name == "enumeration_literal") return enumeration_literal(ctx, m, args);
+    if (name == "get_file_logical_name" || name == "get_file_open_kind") {
+        EvalResult v = needs_value(m);
+        if (!v) return v;
+        const FileEntry* e = file_entry(interp, *v);
+        if (!e) return fail("not a file object");
+        if (name == "get_file_logical_name") return string_value(e->name);
+        return Value::of_int(static_cast<int64_t>(e->open_kind));
+    }
     return fail(not_supported(name));
 }
 
