@@ -6,6 +6,7 @@
 
 #include "sim/image.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/implicit_signals.h"
 #include "sim/interp/names.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/reflection.h"
@@ -21,15 +22,6 @@ using sema::Db;
 
 namespace {
 
-constexpr std::string_view kAttrNames[] = {
-    "Left",      "Right",      "High",         "Low",       "Length",      "Ascending",
-    "Image",     "Value",      "Pos",          "Val",       "Succ",        "Pred",
-    "LeftOf",    "RightOf",    "Event",        "Active",    "LastValue",   "LastEvent",
-    "LastActive", "Stable",    "Quiet",        "Transaction", "Delayed",   "Driving",
-    "DrivingValue", "InstanceName", "PathName", "SimpleName", "Reflect",   "PslEvent",
-    "PslSignal",
-};
-static_assert(std::size(kAttrNames) == sema::kAttrKindCount);
 
 bool is_signal_kind(AttrKind k) {
     const auto n = static_cast<unsigned>(k);
@@ -219,8 +211,7 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
                                 TypeId prefix_type, std::optional<Value> prefix,
                                 std::optional<Value> arg, TypeId result, Frame& frame) {
     if (is_signal_kind(kind))
-        return fail(fmt::format("the attribute {} is not supported yet",
-                                kAttrNames[static_cast<unsigned>(kind)]));
+        return fail(fmt::format("the attribute '{} is not supported yet", attr_kind_name(kind)));
     const Db& db = db_of(ctx);
     auto operand = [&](std::string_view what) -> EvalResult {
         if (arg) return *arg;
@@ -295,8 +286,7 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
         default:
             break;
     }
-    return fail(fmt::format("the attribute {} is not supported yet",
-                            kAttrNames[static_cast<unsigned>(kind)]));
+    return fail(fmt::format("the attribute '{} is not supported yet", attr_kind_name(kind)));
 }
 
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {

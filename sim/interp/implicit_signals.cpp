@@ -20,8 +20,8 @@ constexpr std::string_view kAttrKindNames[] = {
     "image",      "value",      "pos",         "val",         "succ",        "pred",
     "leftof",     "rightof",    "event",       "active",      "last_value",  "last_event",
     "last_active", "stable",    "quiet",       "transaction", "delayed",     "driving",
-    "driving_value", "instance_name", "path_name", "simple_name", "reflect", "?",
-    "?",
+    "driving_value", "instance_name", "path_name", "simple_name", "reflect", "psl_event",
+    "psl_signal",
 };
 static_assert(std::size(kAttrKindNames) == sema::kAttrKindCount);
 
