@@ -32,27 +32,13 @@ std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
     return db.text(db.decls[d].name);
 }
 
-bool is_scalar_kind(sema::TypeKind k) {
-    switch (k) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Floating:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-        case sema::TypeKind::UniversalReal:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The representation of one kernel signal of subtype `ty` holding `init`.
 SignalRepr signal_repr(const sema::Db& db, sema::TypeId ty, const Value& init) {
     const sema::TypeId base = sema::base_type(db, ty);
     const bool logic_base = db.standard_types.std_ulogic && base == *db.standard_types.std_ulogic;
     if (logic_base) return SignalRepr::logic(1, chain_resolution(db, ty).has_value());
     const sema::TypeDef& b = db.types[base];
-    if (is_scalar_kind(b.kind())) return SignalRepr::integer();
+    if (is_scalar_type(db, base)) return SignalRepr::integer();
     if (b.kind() == sema::TypeKind::Generic) {
         const sema::GenericTypeClass c = sema::generic_type_class(db, base);
         if (c != sema::GenericTypeClass::Private && c != sema::GenericTypeClass::None)

@@ -486,15 +486,9 @@ std::optional<std::pair<SignalId, uint32_t>> find_driver(ExecCtx& ctx, SignalId 
 }
 
 bool scalar_base(const sema::Db& db, TypeId ty) {
+    if (is_scalar_type(db, ty)) return true;
     const TypeId base = sema::base_type(db, ty);
     switch (db.types[base].kind()) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Floating:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-        case sema::TypeKind::UniversalReal:
-            return true;
         case sema::TypeKind::Generic:
             switch (sema::generic_type_class(db, base)) {
                 case sema::GenericTypeClass::Scalar:

@@ -503,6 +503,20 @@ EvalResult build_default_value(ExecCtx& ctx, TypeId t, std::span<const TypeId> c
     return default_under(ctx, t, last->constraint, frame);
 }
 
+bool is_scalar_type(const sema::Db& db, TypeId t) {
+    switch (db.types[sema::base_type(db, t)].kind()) {
+        case sema::TypeKind::Enumeration:
+        case sema::TypeKind::Integer:
+        case sema::TypeKind::Floating:
+        case sema::TypeKind::Physical:
+        case sema::TypeKind::UniversalInteger:
+        case sema::TypeKind::UniversalReal:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool holds_protected_type(ExecCtx& ctx, TypeId t) {
     const Db& db = db_of(ctx);
     for (int depth = 0; depth < 64; ++depth) {

@@ -65,6 +65,8 @@ EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame);
 // The default of `t` under the constraining subtypes `cs`, outermost first.
 EvalResult build_default_value(ExecCtx& ctx, TypeId t, std::span<const TypeId> cs, Frame& frame);
 bool holds_protected_type(ExecCtx& ctx, TypeId t);
+// Whether the base type of `t` is scalar: enumeration, integer, floating, physical or universal.
+bool is_scalar_type(const sema::Db& db, TypeId t);
 
 // `v` tested against subtype `t` and given the index bounds of a constrained array subtype.
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
