@@ -20,6 +20,7 @@
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/elab_queries.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -262,10 +263,27 @@ std::optional<Value> port_signal(const PortSite& site) {
     return *v;
 }
 
-// The part of the port's signal at `places`, as an operand typed `ty`.
-std::optional<ImplicitOperand> port_part(const PortSite& site, const Value& port,
-                                         std::span<const Place> places, sema::TypeId ty,
+// The type of the part of a `ty` at `places`: an element's, a record element's, or for a
+// slice the array's base type (its bounds are the slice's).
+sema::TypeId part_type(const sema::Db& db, sema::TypeId ty, std::span<const Place> places) {
+    for (const Place& p : places) {
+        const sema::TypeDef& def = db.types[sema::base_type(db, ty)];
+        if (p.kind == Place::Kind::Field) {
+            const auto* rec = def.get_if<sema::RecordDef>();
+            if (!rec || p.field >= rec->elements.size()) return ty;
+            ty = rec->elements[p.field].type;
+        } else if (const auto* arr = def.get_if<sema::ArrayDef>()) {
+            ty = p.kind == Place::Kind::Index ? arr->element : sema::base_type(db, ty);
+        }
+    }
+    return ty;
+}
+
+// The part of the port's signal at `places`, as an operand.
+std::optional<ImplicitOperand> port_part(const Elaborator& el, const PortSite& site,
+                                         const Value& port, std::span<const Place> places,
                                          sema::Span span) {
+    const sema::TypeId ty = part_type(el.db(), port_type(el, site.port), places);
     Rc<SignalRef> whole = Rc<SignalRef>::adopt(const_cast<SignalRef*>(&port.signal()));
     ++whole->refs;
     auto part = places.empty() ? std::expected<Rc<SignalRef>, std::string>(std::move(whole))
@@ -374,8 +392,7 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
     for (size_t n = 0; n < m.elements.size(); ++n) {
         const sema::AggregateElement& piece = m.elements[n];
         const AnalyzedExpr& actual = db.exprs[piece.value];
-        std::optional<ImplicitOperand> target =
-            port_part(site, *port, targets[n], actual.ty, actual.span);
+        std::optional<ImplicitOperand> target = port_part(el, site, *port, targets[n], actual.span);
         if (!target)
             return port_error(el, site, "this association of a part of a port is not supported yet");
         make_assignment_process(el, fmt::format("{}/_map_{}_{}", site.instance_path, name, n),
@@ -405,7 +422,7 @@ void drive_output_actual(Elaborator& el, const PortSite& site, const sema::MapAs
         const Place place = place_of(choice->front());
         const AnalyzedExpr& actual = db.exprs[e.value];
         std::optional<ImplicitOperand> part =
-            port_part(site, *port, std::span(&place, 1), actual.ty, actual.span);
+            port_part(el, site, *port, std::span(&place, 1), actual.span);
         if (!part)
             return port_error(el, site, "this association of an output port is not supported yet");
         std::optional<Value> part_init;
