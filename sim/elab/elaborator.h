@@ -15,6 +15,7 @@
 #include "platform/hash_map.h"
 #include "sim/elab/elaborate.h"
 #include "sim/elab/model.h"
+#include "sim/elab/ports.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
 #include "vhdl-sema/ids.h"
@@ -88,6 +89,11 @@ struct Elaborator {
     platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
+
+    // Instance ports: the output ports of instances, for the process pass. The extra names of
+    // ports collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`,
+    // the views of ports made of parts of signals to the design's `port_bindings`.
+    std::vector<OutputPortRecord> port_paths;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();
