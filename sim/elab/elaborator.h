@@ -30,6 +30,7 @@ struct Db;
 
 namespace vexa::sim {
 
+struct ImplicitAssignment;
 struct Interp;
 
 // A `-g` value that names an instance path: `path` lower-cased, `name` as typed.
@@ -63,6 +64,8 @@ struct PendingProcess {
     Rc<DeclScope> actual_scope;
     bool immediate = false;  // runs in the cycle of the activity it reads
     bool from_port_map = false;
+    // A process elaboration made (a port map's): its body, instead of `process`.
+    std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
 struct Elaborator {
