@@ -114,16 +114,17 @@ DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
                 out.sites.push_back(DriverSite{r.id, t.span.start, t.span.end, p.scope_file});
         }
     }
-    if (!p.immediate) {
-        const auto& subst = substitutes(*el.interp);
-        if (!subst.empty()) {
-            for (DriverGroup& g : out.groups)
-                if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
-            for (DriverSite& s : out.sites)
-                if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
-        }
-    }
+    if (!p.immediate) substitute_driving_signals(*el.interp, out);
     return out;
+}
+
+void substitute_driving_signals(const Interp& interp, DriverGroups& drivers) {
+    const auto& subst = substitutes(interp);
+    if (subst.empty()) return;
+    for (DriverGroup& g : drivers.groups)
+        if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
+    for (DriverSite& s : drivers.sites)
+        if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
 }
 
 DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r) {

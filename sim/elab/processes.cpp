@@ -389,15 +389,19 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
 
     // Drivers: a signal target is the port's own signal, fed from outside the instance, and is
-    // never replaced by a driving signal.
+    // never replaced by a driving signal; a named target is, immediate or not (the actual may be
+    // a port of the enclosing instance that has a driving signal).
     DriverGroups drivers;
     std::vector<DriverInit> inits;
     if (a.target.expr) {
         std::vector<AssignTarget> targets;
         push_assignment_target(db, *a.target.expr, targets);
         drivers = driver_groups(el, p, targets);
+        if (p.immediate) substitute_driving_signals(*el.interp, drivers);
         check_mode_view_targets(el, p.name, targets);
         inits = driver_inits(el, p, targets);
+        for (DriverInit& init : inits)
+            if (const SignalId* d = el.interp->driving_substitutes.get(init.signal)) init.signal = *d;
     } else {
         const SignalRef& ref = a.target.signal.signal();
         drivers = signal_driver_groups(el, ref);

@@ -290,6 +290,48 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
                                                      "u: io=0110 i=1011 g=11"}));
 }
 
+// A port converted on its way to a port of the enclosing block that has a driving signal
+// drives that driving signal, not the port's signal that the actual's value flows into.
+TEST(PortMaps, ConversionIntoAPortWithADrivingSignal) {
+    Bench b(R"(
+entity t is end entity;
+architecture a of t is
+  function f(x : integer) return integer is begin return x + 100; end function;
+  function g(x : integer) return integer is begin return x + 1000; end function;
+  function h(x : integer) return integer is begin return x * 2; end function;
+  signal s : integer := 0;
+begin
+  u1: block
+    port (p : inout integer := 1);
+    port map (f(p) => g(s));
+  begin
+    u2: block
+      port (q : out integer := 3);
+      port map (h(q) => p);
+    begin
+      process begin
+        wait for 1 ns;
+        q <= 5;
+        wait for 1 ns;
+        report "u2: q=" & integer'image(q) & " p=" & integer'image(p);
+        wait;
+      end process;
+    end block;
+  end block;
+  process begin
+    wait for 1500 ps;
+    report "t: s=" & integer'image(s);
+    wait;
+  end process;
+end architecture;
+)");
+    b.pass();
+    using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
+    EXPECT_EQ(b.drivers("/t/u1/u2/_map_q"), (Drivers{{"/t/u1/_driving/p", {{0, 8}}}}));
+    b.run();
+    EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: s=110", "u2: q=5 p=1110"}));
+}
+
 TEST(PortMaps, ErrorLines) {
     struct Case {
         const char* map;
