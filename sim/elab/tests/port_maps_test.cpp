@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/drive.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_design.h"
-#include "kernel/drive.h"
 #include "sim/code.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/top.h"
@@ -100,8 +100,7 @@ struct Bench {
     }
     std::vector<std::string> reports() const {
         std::vector<std::string> lines;
-        for (const kernel::ReportEntry& e : kernel->state.reports)
-            lines.push_back(e.message);
+        for (const kernel::ReportEntry& e : kernel->state.reports) lines.push_back(e.message);
         return lines;
     }
     const ProcessModel& model(std::string_view name) const {
@@ -179,8 +178,8 @@ TEST(ImplicitProcess, FormsDriversAndSensitivity) {
                             std::nullopt, false, true);
     // z <= v(1), waiting first: the initial value stands for the first assignment.
     make_assignment_process(*b.el, "/t/_map_z", ImplicitOperand::of_expr(e2.target),
-                            b.signal("v", {Place::index(1)}, bit), scope, {},
-                            Value::of_int(3), true, true);  // '1'
+                            b.signal("v", {Place::index(1)}, bit), scope, {}, Value::of_int(3),
+                            true, true);  // '1'
     // w <= b, waiting first without an initial value: the sensitivity form.
     make_assignment_process(*b.el, "/t/_map_w", ImplicitOperand::of_expr(e3.target),
                             ImplicitOperand::of_expr(*e3.waveform[0].value), scope, {},
@@ -205,8 +204,8 @@ TEST(ImplicitProcess, FormsDriversAndSensitivity) {
     EXPECT_NE(dynamic_cast<const kernel::CopyProcess*>(b.body("/t/_map_w")), nullptr);
 
     b.run();
-    EXPECT_EQ(b.reports(), (std::vector<std::string>{"y='1' z='1' w='1' v=0010",
-                                                     "y='0' z='0' w='0' v=0000"}));
+    EXPECT_EQ(b.reports(),
+              (std::vector<std::string>{"y='1' z='1' w='1' v=0010", "y='0' z='0' w='0' v=0000"}));
 }
 
 // A block with a port clause connects its ports as an instance does.
@@ -264,8 +263,7 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
     for (const ProcessModel& m : b.out->process_models)
         if (m.name.starts_with("/t/u/_map")) names.push_back(m.name);
     EXPECT_EQ(names, (std::vector<std::string>{"/t/u/_map_o", "/t/u/_map_io_out", "/t/u/_map_io_in",
-                                               "/t/u/_map_i_0", "/t/u/_map_i_1",
-                                               "/t/u/_map_i_2"}));
+                                               "/t/u/_map_i_0", "/t/u/_map_i_1", "/t/u/_map_i_2"}));
     using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
     // The port's converted value goes to the actual; inside, the port is a signal of its own.
     EXPECT_EQ(b.drivers("/t/u/_map_o"), (Drivers{{"/t/n", {{0, 8}}}}));
@@ -286,8 +284,8 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
     }
 
     b.run();
-    EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: n=5", "t: n=9 s=1010 x=UU",
-                                                     "u: io=0110 i=1011 g=11"}));
+    EXPECT_EQ(b.reports(),
+              (std::vector<std::string>{"t: n=5", "t: n=9 s=1010 x=UU", "u: io=0110 i=1011 g=11"}));
 }
 
 // A port converted on its way to a port of the enclosing block that has a driving signal
@@ -345,7 +343,8 @@ TEST(PortMaps, ErrorLines) {
         {"lk => a & b",
          {"/t/u/lk: an output port can be associated only with a signal name or parts of one "
           "(LRM 6.5.6.3)"}},
-        {"lk => (others => a)", {"/t/u/lk: this association of an output port is not supported yet"}},
+        {"lk => (others => a)",
+         {"/t/u/lk: this association of an output port is not supported yet"}},
     };
     for (const Case& c : cases) {
         Bench b(fmt::format(R"(
