@@ -202,10 +202,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
         std::vector<std::string> errors;
     };
     const std::vector<Case> cases = {
-        {"entity c is end; architecture a of c is begin end;"
-         "entity s is end; architecture a of s is begin u1: entity work.c; end;",
-         "s",
-         {"/s/u1: component and entity instances are not supported yet"}},
         {"entity s is end; architecture a of s is begin b: block generic (n : integer := 1); "
          "begin end block; end;",
          "s",
