@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernel.h"
+#include "sim/elab/elaborate.h"
 #include "sim/elab/lookups.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/conc_records.h"
@@ -155,6 +157,94 @@ TEST(Binding, DecisionsByConfigurationSpecificationAndDefault) {
         EXPECT_EQ(outcome(db, decide_binding(db, config, *inst, fmt::format("/top/{}", c.label))),
                   c.expected);
     }
+}
+
+// The messages of the reports a design makes when it runs to its end, or its errors.
+std::vector<std::string> run_messages(const std::vector<std::pair<std::string, std::string>>& files,
+                                      std::string_view top, const GenericOverrides& g = {}) {
+    sema::Design design = analysed(files);
+    ElabResult r = elaborate(design, top, g);
+    if (!r) return r.error();
+    EXPECT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
+    std::vector<std::string> out;
+    for (const kernel::ReportEntry& e : r->kernel->state.reports) out.push_back(e.message);
+    return out;
+}
+
+const char* kLeaf = R"(
+entity leaf is generic (g : integer := 8; width : integer := 1); end entity;
+architecture a of leaf is
+begin
+  p: process
+  begin
+    report "g=" & integer'image(g) & " width=" & integer'image(width);
+    wait;
+  end process;
+end architecture;
+)";
+
+// Generics cross the two levels of a component instance: the instance's actuals or the
+// component's defaults give the component's generics, which the binding's generic map (or the
+// association by name) hands to the entity.
+TEST(BoundInstance, GenericsOfBothLevels) {
+    const char* top = R"(
+entity top is end entity;
+architecture rtl of top is
+  component leaf is generic (g : integer := 4; width : integer := 2); end component;
+  component scaled is generic (w : integer := 0); end component;
+  for c2 : scaled use entity work.leaf generic map (g => 100, width => w * 2);
+begin
+  c1: leaf;
+  c2: scaled generic map (w => 3);
+  d1: entity work.leaf generic map (g => 7);
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top"),
+              (std::vector<std::string>{"g=4 width=2", "g=100 width=6", "g=7 width=1"}));
+}
+
+// A component configuration's nested block configuration configures the bound architecture
+// only: the next instance is configured by the enclosing block configuration again.
+TEST(BoundInstance, NestedBlockConfigurationEndsWithTheInstance) {
+    const char* design = R"(
+entity leaf is end entity;
+architecture a1 of leaf is
+begin
+  p: process begin report "a1"; wait; end process;
+end architecture;
+architecture a2 of leaf is
+begin
+  p: process begin report "a2"; wait; end process;
+end architecture;
+entity mid is end entity;
+architecture m of mid is
+  component leaf is end component;
+begin
+  x: leaf;
+end architecture;
+entity top is end entity;
+architecture rtl of top is
+  component mid is end component;
+  component leaf is end component;
+begin
+  m1: mid;
+  l1: leaf;
+  m2: mid;
+end architecture;
+configuration cfg of top is
+  for rtl
+    for m1 : mid
+      use entity work.mid(m);
+      for m
+        for x : leaf use entity work.leaf(a1); end for;
+      end for;
+    end for;
+    for l1 : leaf use entity work.leaf(a1); end for;
+  end for;
+end configuration;
+)";
+    EXPECT_EQ(run_messages({{"work", design}}, "cfg"),
+              (std::vector<std::string>{"a1", "a1", "a2"}));  // m1/x, l1, m2/x
 }
 
 TEST(Lookups, ScopedSignalRanges) {
