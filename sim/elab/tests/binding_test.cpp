@@ -159,7 +159,8 @@ TEST(Binding, DecisionsByConfigurationSpecificationAndDefault) {
     }
 }
 
-// The messages of the reports a design makes when it runs to its end, or its errors.
+// The reports a design makes when it runs to its end, "process: message" in name order; or
+// its errors.
 std::vector<std::string> run_messages(const std::vector<std::pair<std::string, std::string>>& files,
                                       std::string_view top, const GenericOverrides& g = {}) {
     sema::Design design = analysed(files);
@@ -167,7 +168,9 @@ std::vector<std::string> run_messages(const std::vector<std::pair<std::string, s
     if (!r) return r.error();
     EXPECT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
     std::vector<std::string> out;
-    for (const kernel::ReportEntry& e : r->kernel->state.reports) out.push_back(e.message);
+    for (const kernel::ReportEntry& e : r->kernel->state.reports)
+        out.push_back(fmt::format("{}: {}", e.process, e.message));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -200,7 +203,8 @@ begin
 end architecture;
 )";
     EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top"),
-              (std::vector<std::string>{"g=4 width=2", "g=100 width=6", "g=7 width=1"}));
+              (std::vector<std::string>{"/top/c1/p: g=4 width=2", "/top/c2/p: g=100 width=6",
+                                        "/top/d1/p: g=7 width=1"}));
 }
 
 // A component configuration's nested block configuration configures the bound architecture
@@ -244,7 +248,42 @@ configuration cfg of top is
 end configuration;
 )";
     EXPECT_EQ(run_messages({{"work", design}}, "cfg"),
-              (std::vector<std::string>{"a1", "a1", "a2"}));  // m1/x, l1, m2/x
+              (std::vector<std::string>{"/top/l1/p: a1", "/top/m1/x/p: a1", "/top/m2/x/p: a2"}));
+}
+
+// Verification units elaborate inside the instance (or the top) they are bound to: after its
+// architecture (which holds the units bound to its entity), those its binding or configuration
+// names, then those bound to its path.
+TEST(BoundInstance, VerificationUnitsAfterTheArchitecture) {
+    const char* design = R"(
+entity leaf is end entity;
+architecture a of leaf is begin arch: process begin wait; end process; end architecture;
+entity top is end entity;
+architecture rtl of top is
+  component leaf is end component;
+begin
+  u1: leaf;
+end architecture;
+)";
+    const char* units = R"(
+vunit vnamed { named: process begin wait; end process; }
+vunit vtop_named { top_named: process begin wait; end process; }
+vunit vby_path (top.U1) { by_path: process begin wait; end process; }
+vunit vjoined (top) { joined: process begin wait; end process; }
+configuration cfg of top is
+  use vunit vtop_named;
+  for rtl
+    for u1 : leaf use entity work.leaf; use vunit vnamed; end for;
+  end for;
+end configuration;
+)";
+    sema::Design d = analysed({{"work", design}, {"work", units}});
+    ElabResult r = elaborate(d, "cfg", {});
+    ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+    std::vector<std::string> names;
+    for (const ProcessModel& m : r->process_models) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"/top/u1/arch", "/top/u1/named", "/top/u1/by_path",
+                                               "/top/joined", "/top/top_named"}));
 }
 
 TEST(Lookups, ScopedSignalRanges) {
