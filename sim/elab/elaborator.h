@@ -15,7 +15,6 @@
 #include "platform/hash_map.h"
 #include "sim/elab/elaborate.h"
 #include "sim/elab/model.h"
-#include "sim/elab/ports.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
 #include "vhdl-sema/ids.h"
@@ -69,6 +68,15 @@ struct PendingProcess {
     std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
+// A port of mode other than in of an elaborated instance: the instance's path and scope, the
+// port, and the hierarchy row that was current when it was registered.
+struct PortPath {
+    std::string path;
+    Rc<DeclScope> scope;
+    sema::DeclId port{};
+    uint32_t scope_row = 0;
+};
+
 struct Elaborator {
     kernel::KernelDesign design;
     std::vector<PendingProcess> pending_processes;
@@ -94,10 +102,11 @@ struct Elaborator {
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
 
-    // Instance ports: the output ports of instances, for the process pass. The extra names of
-    // ports collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`,
-    // the views of ports made of parts of signals to the design's `port_bindings`.
-    std::vector<OutputPortRecord> port_paths;
+    // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
+    // by `declare_port_default_drivers` at the end of the process pass). The extra names of ports
+    // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
+    // views of ports made of parts of signals to the design's `port_bindings`.
+    std::vector<PortPath> port_paths;
 
     // Instance binding: the design's expression store, which takes the expressions that compose
     // a component's port map with its binding's.

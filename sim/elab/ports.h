@@ -34,13 +34,6 @@ struct GenericEntry {
     bool skip = false;
 };
 
-// An output port (out, inout, buffer, linkage) of an instance, for the process pass.
-struct OutputPortRecord {
-    std::string path;  // the instance path
-    Rc<DeclScope> scope;
-    uint64_t key = 0;  // (hierarchy row << 32) | port DeclId
-};
-
 // Gives the instance whose scope is `instance_scope` (a child of `actual_scope`, named
 // `instance_path`) its generic values (`generics` with one entry each, same order) and then
 // connects its `ports` as `port_map` associates them; port actuals are evaluated and looked up in
