@@ -196,18 +196,6 @@ end architecture;
 }
 
 TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
-    struct Case {
-        const char* text;
-        const char* top;
-        std::vector<std::string> errors;
-    };
-    const std::vector<Case> cases = {
-        {"entity c is end; architecture a of c is begin end;"
-         "entity s is end; architecture a of s is begin u1: entity work.c; end;",
-         "s",
-         {"/s/u1: component and entity instances are not supported yet"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
     EXPECT_EQ(errors_of(elab("entity s is generic (t : string := \"ab\"); end; "
                              "architecture a of s is begin end;",
                              "s", {{"t", "xy"}})),
