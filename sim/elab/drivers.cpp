@@ -274,10 +274,14 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
         return inits;  // a simple name: no per-part form
     }
     std::vector<uint8_t> encoded;
-    encode_value_words(*p.actual_value, encoded);
     std::vector<SignalRange> ranges;
     target_ranges(el, t, p.scope, ranges);
     for (const SignalRange& r : ranges) {
+        // In the signal's own form: one byte per element of a logic signal.
+        const kernel::SignalRepr* repr = el.signal_reprs.get(r.id);
+        VEXA_CHECK(repr != nullptr, "no entry found for key");
+        encoded.clear();
+        encode_value(*repr, *p.actual_value, encoded);
         if (r.end - r.start != encoded.size()) continue;
         std::vector<uint8_t> bytes = initial_bytes(el, r.id);
         if (bytes.size() < r.end) continue;

@@ -330,6 +330,34 @@ end architecture;
     EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: s=110", "u2: q=5 p=1110"}));
 }
 
+// The converted initial value reaches a slice of a logic signal at time zero.
+TEST(PortMaps, ConversionIntoASliceStartsWithItsValue) {
+    Bench b(R"(
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity t is end entity;
+architecture a of t is
+  signal v : std_logic_vector(7 downto 0) := (others => '0');
+begin
+  u: block
+    port (o : out unsigned(3 downto 0) := "0101");
+    port map (std_logic_vector(o) => v(5 downto 2));
+  begin
+    o <= "1100" after 1 ns;
+  end block;
+  process begin
+    report "v=" & to_string(v);
+    wait for 2 ns;
+    report "v=" & to_string(v);
+    wait;
+  end process;
+end architecture;
+)");
+    b.pass();
+    b.run();
+    EXPECT_EQ(b.reports(), (std::vector<std::string>{"v=00010100", "v=00110000"}));
+}
+
 TEST(PortMaps, ErrorLines) {
     struct Case {
         const char* map;
