@@ -207,6 +207,49 @@ end architecture;
                                         "/top/d1/p: g=7 width=1"}));
 }
 
+// The ports of a component instance: the instance's map composed with the binding's (or the
+// association by name) into one map of the entity's ports, actual expressions and conversions
+// on both sides included; an entity port the component lacks is open and takes its default.
+TEST(BoundInstance, PortMapsOfBothLevelsCompose) {
+    const char* design = R"(library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity add1 is
+  port (a : in unsigned(7 downto 0); s : out unsigned(7 downto 0); extra : in integer := 42);
+end entity;
+architecture rtl of add1 is begin
+  s <= a + to_unsigned(extra, 8);
+end architecture;
+library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity conv is
+  port (n : in integer; r : out signed(7 downto 0));
+end entity;
+architecture rtl of conv is begin
+  r <= to_signed(-n, 8);
+end architecture;
+library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity top is end entity;
+architecture sim of top is
+  component add1 is port (a : in unsigned(7 downto 0); s : out unsigned(7 downto 0)); end component;
+  component adder2 is port (x : in unsigned(7 downto 0); y : out unsigned(7 downto 0)); end component;
+  component conv is port (n : in integer; r : out signed(7 downto 0)); end component;
+  for u2 : adder2 use entity work.add1 port map (a => x, s => y, extra => 1);
+  signal i1, o1, o2, o3 : unsigned(7 downto 0) := (others => '0');
+begin
+  u1: add1 port map (a => i1, s => o1);
+  u2: adder2 port map (x => i1, y => o2);
+  u3: conv port map (n => to_integer(i1), unsigned(r) => o3);
+  process
+  begin
+    i1 <= to_unsigned(5, 8);
+    wait for 1 ns;
+    report integer'image(to_integer(o1)) & " " & integer'image(to_integer(o2)) & " " & integer'image(to_integer(o3));
+    wait;
+  end process;
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", design}}, "top"),
+              std::vector<std::string>{"/top/_p3: 47 6 251"});
+}
+
 // A component configuration's nested block configuration configures the bound architecture
 // only: the next instance is configured by the enclosing block configuration again.
 TEST(BoundInstance, NestedBlockConfigurationEndsWithTheInstance) {
