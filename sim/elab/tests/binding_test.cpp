@@ -250,6 +250,49 @@ end architecture;
               std::vector<std::string>{"/top/_p3: 47 6 251"});
 }
 
+// A configuration instantiation takes the configuration's architecture; a component with
+// generic types and subprograms binds (by default) to the entity copy analysis made for the
+// instance, and the component's defaults still cross to the entity.
+TEST(BoundInstance, ConfigurationInstancesAndGenericTypes) {
+    const char* design = R"(entity leaf is generic (g : integer := 8); end entity;
+architecture a1 of leaf is
+begin
+  p: process begin report "a1 g=" & integer'image(g); wait; end process;
+end architecture;
+architecture a2 of leaf is
+begin
+  p: process begin report "a2 g=" & integer'image(g); wait; end process;
+end architecture;
+configuration lc of leaf is for a1 end for; end configuration;
+entity gen is generic (type t; v : t; function img (x : t) return string; w : integer := 1); end entity;
+architecture a of gen is
+begin
+  p: process begin report img(v) & " w=" & integer'image(w); wait; end process;
+end architecture;
+package imgs is
+  function int_img (x : integer) return string;
+  function bool_img (x : boolean) return string;
+end package;
+package body imgs is
+  function int_img (x : integer) return string is begin return integer'image(x); end function;
+  function bool_img (x : boolean) return string is begin return boolean'image(x); end function;
+end package body;
+use work.imgs.all;
+entity top is end entity;
+architecture rtl of top is
+  component gen is generic (type t; v : t; function img (x : t) return string; w : integer := 2); end component;
+begin
+  c1: configuration work.lc generic map (g => 3);
+  c2: entity work.leaf;
+  u1: gen generic map (t => integer, v => 5, img => int_img);
+  u2: gen generic map (t => boolean, v => true, img => bool_img, w => 7);
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", design}}, "top"),
+              (std::vector<std::string>{"/top/c1/p: a1 g=3", "/top/c2/p: a2 g=8",
+                                        "/top/u1/p: 5 w=2", "/top/u2/p: true w=7"}));
+}
+
 // A component configuration's nested block configuration configures the bound architecture
 // only: the next instance is configured by the enclosing block configuration again.
 TEST(BoundInstance, NestedBlockConfigurationEndsWithTheInstance) {
