@@ -250,6 +250,29 @@ end architecture;
               std::vector<std::string>{"/top/_p3: 47 6 251"});
 }
 
+// An unbound component instance is a warning of the run, its ports still connected in a shell;
+// an entity without architecture fails the elaboration.
+TEST(BoundInstance, UnboundAndMissingArchitecture) {
+    const char* design = R"(
+entity noarch is end entity;
+entity top is end entity;
+architecture rtl of top is
+  component ghost is port (p : in bit); end component;
+  component noarch is end component;
+  signal s : bit;
+begin
+  g1: ghost port map (p => s);
+  {}
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", fmt::format(fmt::runtime(design), "")}}, "top"),
+              std::vector<std::string>{
+                  ": /top/g1: component instance is not bound: no entity of its name, and no "
+                  "configuration binds it (LRM 7.3.3)"});
+    EXPECT_EQ(run_messages({{"work", fmt::format(fmt::runtime(design), "n1: noarch;")}}, "top"),
+              std::vector<std::string>{"/top/n1: entity noarch has no architecture"});
+}
+
 // A configuration instantiation takes the configuration's architecture; a component with
 // generic types and subprograms binds (by default) to the entity copy analysis made for the
 // instance, and the component's defaults still cross to the entity.
