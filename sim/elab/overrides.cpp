@@ -117,12 +117,27 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
     }
 }
 
-void report_unused_overrides(Elaborator& el) {
-    for (const HierGenericOverride& o : el.path_overrides) {
+std::vector<std::string> unused_override_errors(std::span<const HierGenericOverride> overrides) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < overrides.size(); ++i) {
+        const HierGenericOverride& o = overrides[i];
         if (o.used) continue;
-        el.errors.push_back(fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`",
-                                        o.path, o.name, o.path, o.name));
+        const auto first = std::find_if(overrides.begin(), overrides.begin() + i, [&](const HierGenericOverride& e) {
+            return e.used && e.path == o.path && equal_ignoring_case(e.name, o.name);
+        });
+        if (first != overrides.begin() + i)
+            out.push_back(fmt::format("-g{}.{}: generic `{}` of instance `{}` is set twice; the first setting, "
+                                      "-g{}.{}, is used",
+                                      o.path, o.name, first->name, o.path, first->path, first->name));
+        else
+            out.push_back(fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
+                                      o.name, o.path, o.name));
     }
+    return out;
+}
+
+void report_unused_overrides(Elaborator& el) {
+    for (std::string& e : unused_override_errors(el.path_overrides)) el.errors.push_back(std::move(e));
 }
 
 }  // namespace vexa::sim
