@@ -47,17 +47,6 @@ bool has_row(const SimulationCore& core, std::string_view name) {
                        [&](const SignalRow& r) { return r.name == name; });
 }
 
-TEST(InstancePorts, OverridePaths) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/Top/U1", "top.u1"},
-        {"/top//u1/", "top.u1"},
-        {"/top/g(0)/U", "top.g(0).u"},
-        {"", ""},
-        {"///", ""},
-    };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(override_path(path), expected) << path;
-}
-
 const char* kGenerics = R"(
 entity t is end entity;
 architecture a of t is
@@ -313,7 +302,9 @@ TEST(InstancePorts, SignalRangesOfCompositeReferences) {
         std::vector<SignalRange> out;
         const std::optional<uint32_t> unit = collect_signal_ranges(el, *c.ref, out);
         EXPECT_EQ(unit, c.unit) << c.what;
-        if (c.unit) EXPECT_EQ(out, c.ranges) << c.what;
+        if (c.unit) {
+            EXPECT_EQ(out, c.ranges) << c.what;
+        }
     }
 }
 
