@@ -68,6 +68,7 @@ std::string outcome(const sema::Db& db, const BindingDecision& d) {
 const char* kUnits = R"(
 entity leaf is generic (w : integer := 8); end entity;
 architecture a1 of leaf is begin end architecture;
+architecture \A3\ of leaf is begin end architecture;
 architecture a2 of leaf is begin end architecture;
 entity other is end entity;
 architecture x of other is begin end architecture;
@@ -95,6 +96,7 @@ begin
   l1: lonely;
   d1: entity work.leaf(A1);
   d2: entity work.leaf;
+  d3: entity work.leaf(\A3\);
 end architecture;
 configuration labels of top is
   for rtl
@@ -132,9 +134,11 @@ TEST(Binding, DecisionsByConfigurationSpecificationAndDefault) {
          "/top/p1: component instance is not bound: no entity of its name, and no configuration "
          "binds it (LRM 7.3.3)"},
         {nullptr, "l1", "/top/l1: entity lonely has no architecture"},
-        // Direct instantiation: the architecture name folds; none named: the last one.
+        // Direct instantiation: a basic architecture name folds, an extended one is exact; none
+        // named: the last one analysed.
         {nullptr, "d1", "leaf(a1)"},
         {nullptr, "d2", "leaf(a2)"},
+        {nullptr, "d3", "leaf(\\A3\\)"},
         // A label named anywhere wins over `all`, in any case and in either order.
         {"labels", "u1", "leaf(a2)"},
         {"labels", "u2", "leaf(a1)"},
