@@ -209,6 +209,11 @@ end architecture;
     EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top"),
               (std::vector<std::string>{"/top/c1/p: g=4 width=2", "/top/c2/p: g=100 width=6",
                                         "/top/d1/p: g=7 width=1"}));
+    // A path override names the entity's generic of the instance, whichever level gave it.
+    EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top",
+                           {{"TOP.C2.width", "5"}, {"top.d1.G", "-1"}}),
+              (std::vector<std::string>{"/top/c1/p: g=4 width=2", "/top/c2/p: g=100 width=5",
+                                        "/top/d1/p: g=-1 width=1"}));
 }
 
 // The ports of a component instance: the instance's map composed with the binding's (or the
