@@ -106,9 +106,11 @@ struct Elab {
 // Subtype ranges
 
 const char* kSubtypes = R"(
+package pk is type pair is record a : bit; b : integer; end record; end package;
+use work.pk.all;
 entity e is
   port (pv : in bit_vector := "101"; pu : in bit_vector; pc : in bit_vector(3 downto 0) := "0110";
-        pz : in integer range 0 to 3 := 2 + 3);
+        pz : in integer range 0 to 3 := 2 + 3; pp : in pair := ('0', 0));
 end entity;
 entity t is
   generic (n : natural := 7);
@@ -122,7 +124,8 @@ architecture a of t is
   signal a, b, c : bit;
 begin
   process begin wait; end process;
-  u: entity work.e port map (pv(3) => a, pv(0) => b, pv(1 to 2) => sb, pu(7) => c);
+  u: entity work.e port map (pv(3) => a, pv(0) => b, pv(1 to 2) => sb, pu(7) => c,
+                             pp.b => 5, pp.a => a);
 end architecture;
 )";
 
@@ -232,6 +235,11 @@ TEST(ElabSubtypes, FormalChoicesAndTheShapeTheyGiveAnUnconstrainedFormal) {
     ASSERT_TRUE(one && one->is_array());
     EXPECT_EQ(one->array().left, 7);
     EXPECT_EQ(one->array().length(), 1u);
+    // Record elements by position; they name no index.
+    auto pp = elab_eval_range(e.interp(), assoc("pp").elements, top);
+    ASSERT_TRUE(pp);
+    EXPECT_EQ(*pp, (std::vector<FormalChoice>{{K::Element, Dir::To, 1, 0, 0},
+                                              {K::Element, Dir::To, 0, 0, 0}}));
     // A constrained formal keeps its own shape.
     std::optional<Value> pc = elab_actual_subtype(e.interp(), e.port("e", "pc"), *choices, top);
     ASSERT_TRUE(pc && pc->is_array());
