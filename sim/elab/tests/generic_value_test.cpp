@@ -146,6 +146,8 @@ TEST(GenericValue, TextsOfEveryTypeKind) {
         {"time", "- 5 ns", "-5000000 fs"},
         {"time", "ns", "1000000 fs"},
         {"time", "1 sec", "1000000000000000 fs"},
+        {"time", "1 s", "1000000000000000 fs"},
+        {"time", "2 Hr", "7200000000000000000 fs"},
         {"time", "1.5 us", "1500000000 fs"},
         {"time", "0.4 fs", "0 fs"},
         {"time", "10", "fails"},
