@@ -9,7 +9,6 @@
 #include "sim/elab/scratch.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/db.h"
-#include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sim {
@@ -74,7 +73,13 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
     for (sema::DeclId g : ent.generics) {
         const std::string_view name = db.text(db.decls[g].name);
         const auto* obj = db.decls[g].get_if<sema::ObjectData>();
-        const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
+        if (!obj) {  // nothing outside the design can give one: a `-g` text is no type
+            el.errors.push_back(fmt::format("generic {}: the top-level entity cannot have a generic type, "
+                                            "subprogram or package; run a testbench that instantiates it",
+                                            name));
+            continue;
+        }
+        const sema::TypeId ty = obj->type;
         const auto given = std::find_if(overrides.begin(), overrides.end(), [&](const GenericOverride& o) {
             return is_plain(o) && equal_ignoring_case(o.name, name);
         });
@@ -85,7 +90,7 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
                 el.errors.push_back(fmt::format("generic {}: {}", name, v.error()));
                 continue;
             }
-        } else if (obj && obj->default_value) {
+        } else if (obj->default_value) {
             v = elab_eval_expr(interp, *obj->default_value, top);
             if (!v) {
                 el.errors.push_back(v.error());
