@@ -175,6 +175,13 @@ architecture x of n is begin end architecture;
         (std::vector<std::string>{
             "generic a of the top-level entity has no default: give it a value with -ga=...",
             "generic b of the top-level entity has no default: give it a value with -gb=..."}));
+    // A generic type takes no value from outside, `-g` or not.
+    const char* typed = "entity tg is generic (type t; n : integer := 1); end entity; "
+                        "architecture x of tg is begin end architecture;";
+    for (const GenericOverrides& g : {GenericOverrides{}, GenericOverrides{{"t", "5"}}})
+        EXPECT_EQ(errors_of(elab(typed, "tg", g)),
+                  std::vector<std::string>{"generic t: the top-level entity cannot have a generic type, "
+                                           "subprogram or package; run a testbench that instantiates it"});
 }
 
 TEST(Elaborate, FailedDeclarationIsReportedAndTheWalkGoesOn) {
