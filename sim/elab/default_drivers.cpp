@@ -11,10 +11,8 @@
 #include "kernel/drive.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/port_values.h"
-#include "sim/elab/scratch.h"
+#include "sim/elab/subtypes.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/types.h"
-#include "sim/lower.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/db.h"
@@ -65,15 +63,8 @@ std::vector<SignalRange> view_parts(Elaborator& el, const PortPath& entry,
     if (!view) return out;
     std::optional<Value> held = decl_scope_lookup(*entry.scope, entry.port);
     if (!held || !held->is_signal()) return out;
-    EvalResult value = run_in_scratch(*el.interp, entry.scope, [&](ExecCtx& ctx,
-                                                                  const LowerCtx& lower,
-                                                                  Frame& frame) -> EvalResult {
-        if (!port.default_value) return default_value(ctx, port.type, frame);
-        EvalResult v = eval_expr(
-            ctx, convert_universal(db, lower_expr(lower, *port.default_value), port.type), frame);
-        if (!v) return v;
-        return fit_to_subtype(ctx, std::move(*v), port.type, frame);
-    });
+    EvalResult value =
+        elab_declared_value(*el.interp, port.type, port.default_value, entry.scope);
     if (value)
         view_input_parts(el, held->signal(), *value, port.type, view->first, view->second, out);
     return out;
@@ -100,9 +91,11 @@ void declare_port_default_drivers(Elaborator& el) {
     const sema::Db& db = el.db();
     std::vector<std::string> process_paths;
     const CoverMap drivers = driver_map(el, process_paths);
-    // Outer instances first; equal depths keep their order.
+    // Inner instances first: a port whose actual is the port of an enclosing instance is that
+    // port's source, so the innermost default is the one the signal takes. Equal depths keep
+    // their order.
     std::stable_sort(ports.begin(), ports.end(), [](const PortPath& a, const PortPath& b) {
-        return depth(a.path) < depth(b.path);
+        return depth(a.path) > depth(b.path);
     });
     // Ranges given to default drivers so far; the paths live in `ports`.
     CoverMap defaults;

@@ -6,14 +6,15 @@
 #include <utility>
 
 #include "sim/elab/elaborator.h"
+#include "sim/elab/generic_value.h"
 #include "sim/elab/name_predicates.h"
+#include "sim/elab/overrides.h"
 #include "sim/elab/port_maps.h"
 #include "sim/elab/port_values.h"
 #include "sim/elab/subtypes.h"
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/elab/type_predicates.h"
-#include "sim/image.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/types.h"
@@ -32,10 +33,6 @@ namespace {
 
 std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
     return db.text(db.decls[d].name);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && sema::ascii_lower(a) == sema::ascii_lower(b);
 }
 
 // A scratch scope under `scope` (same path) holding the values that `of` (the instance) has for
@@ -74,17 +71,10 @@ void elab_generics(Elaborator& el, std::span<const sema::DeclId> generics,
         const std::string_view name = decl_name(db, g);
         const auto* obj = db.decls[g].get_if<sema::ObjectData>();
         const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
-        GenericPathOverride* given = nullptr;
-        for (GenericPathOverride& o : el.path_overrides) {
-            if (o.path == opath && equal_ignoring_case(o.name, name)) {
-                given = &o;
-                break;
-            }
-        }
+        HierGenericOverride* given = take_hier_override(el.path_overrides, opath, name);
         EvalResult v = std::unexpected(std::string());
         if (given) {
-            given->used = true;
-            v = parse_scalar_value(db, ty, given->value);
+            v = parse_generic_value(db, ty, given->value, elab_index_start(interp, instance));
             if (!v) v = std::unexpected(fmt::format("generic {}: {}", name, v.error()));
         } else if (entry.actual) {
             const Rc<DeclScope>& from = entry.scope ? entry.scope : instance->parent;
@@ -496,21 +486,6 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
     drive_port(pc, port, ty, mode, *m, *actual);
 }
 }  // namespace
-
-std::string override_path(std::string_view instance_path) {
-    std::string out;
-    size_t i = 0;
-    while (i < instance_path.size()) {
-        size_t end = instance_path.find('/', i);
-        if (end == std::string_view::npos) end = instance_path.size();
-        if (end > i) {
-            if (!out.empty()) out += '.';
-            out += sema::ascii_lower(instance_path.substr(i, end - i));
-        }
-        i = end + 1;
-    }
-    return out;
-}
 
 void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                          std::span<const GenericEntry> entries, std::span<const sema::DeclId> ports,

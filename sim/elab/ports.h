@@ -45,10 +45,6 @@ void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                          const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope,
                          std::string_view instance_path);
 
-// The path `-g` overrides name an instance by: the segments of `instance_path` (empty ones
-// dropped) joined by '.', ASCII letters lower-cased: /Top/U1 gives top.u1.
-std::string override_path(std::string_view instance_path);
-
 // Records `port` of the instance at `path` as an output port when its mode is not in.
 void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
                         std::string_view path);

@@ -13,6 +13,8 @@
 #include "kernel/kernel.h"
 #include "sim/elab/elaborate.h"
 #include "sim/elab/elaborator.h"
+#include "sim/interp/interp.h"
+#include "sim/signal_ref.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::sim {
@@ -43,17 +45,6 @@ std::vector<std::string> run_messages(SimulationCore& core) {
 bool has_row(const SimulationCore& core, std::string_view name) {
     return std::any_of(core.signal_rows.begin(), core.signal_rows.end(),
                        [&](const SignalRow& r) { return r.name == name; });
-}
-
-TEST(InstancePorts, OverridePaths) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/Top/U1", "top.u1"},
-        {"/top//u1/", "top.u1"},
-        {"/top/g(0)/U", "top.g(0).u"},
-        {"", ""},
-        {"///", ""},
-    };
-    for (const auto& [path, expected] : cases) EXPECT_EQ(override_path(path), expected) << path;
 }
 
 const char* kGenerics = R"(
@@ -251,6 +242,70 @@ end architecture;
     const std::vector<std::string> messages = run_messages(*r);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with("/t/b/p: the actual's subtype (0 to 15)")) << messages[0];
+}
+
+// A composite reference of `n`-element parts of signal 1 (byte elements) keyed by the given
+// slices of a 0-to-7 array.
+TEST(InstancePorts, SignalRangesOfCompositeReferences) {
+    auto design = std::make_shared<sema::Design>(sema::new_design(sema::VhdlVersion::Vhdl2008));
+    Elaborator el(make_interp(design), {});
+    const SignalId bytes{1};
+    const SignalId words{2};
+    auto zeros = [](int64_t left, Dir dir, uint64_t n) {
+        return array_filled(left, dir, Value::of_int(0), n);
+    };
+    el.signal_words[bytes] = false;
+    el.signal_inits[bytes] = zeros(0, Dir::To, 8);
+    el.signal_words[words] = true;
+    el.signal_inits[words] = zeros(0, Dir::To, 8);
+    const TypeId ty{};
+    // A view of elements 2 to 5 of a signal.
+    auto view_of = [&](SignalId id, int64_t first) {
+        auto whole = whole_signal_ref(id, ty, zeros(0, Dir::To, 8));
+        auto part = select_signal_view_part(*whole, std::vector<Place>{
+                                                        Place::slice(first, Dir::To, first + 3)});
+        EXPECT_TRUE(part.has_value());
+        return *part;
+    };
+    auto composite = [&](std::vector<std::pair<Place, Rc<SignalRef>>> parts, uint64_t count) {
+        std::vector<SignalPart> list;
+        for (auto& [key, ref] : parts) list.push_back(SignalPart{key, std::move(ref)});
+        return *new_signal_ref_node(ty, 0, Dir::To, zeros(0, Dir::To, count), std::move(list));
+    };
+    struct Case {
+        const char* what;
+        Rc<SignalRef> ref;
+        std::optional<uint32_t> unit;
+        std::vector<SignalRange> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"whole", whole_signal_ref(bytes, ty, std::nullopt), 1u, {{bytes, 0, 8}}},
+        {"view of words", view_of(words, 2), 8u, {{words, 16, 48}}},
+        {"view of bytes", view_of(bytes, 2), 1u, {{bytes, 2, 6}}},
+        {"two parts, keyed out of order",
+         composite({{Place::slice(4, Dir::To, 7), view_of(bytes, 0)},
+                    {Place::slice(0, Dir::To, 3), view_of(bytes, 4)}},
+                   8),
+         1u,
+         {{bytes, 4, 8}, {bytes, 0, 4}}},
+        {"a gap", composite({{Place::slice(0, Dir::To, 3), view_of(bytes, 0)}}, 8), std::nullopt,
+         {}},
+        {"an overlap",
+         composite({{Place::slice(0, Dir::To, 3), view_of(bytes, 0)},
+                    {Place::slice(2, Dir::To, 5), view_of(bytes, 4)}},
+                   8),
+         std::nullopt,
+         {}},
+        {"an unknown signal", whole_signal_ref(SignalId{9}, ty, std::nullopt), std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SignalRange> out;
+        const std::optional<uint32_t> unit = collect_signal_ranges(el, *c.ref, out);
+        EXPECT_EQ(unit, c.unit) << c.what;
+        if (c.unit) {
+            EXPECT_EQ(out, c.ranges) << c.what;
+        }
+    }
 }
 
 }  // namespace
