@@ -6,7 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "sim/elab/binding.h"
 #include "sim/elab/declarations.h"
+#include "sim/elab/ports.h"
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/image.h"
@@ -32,11 +34,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
     return db.text(db.decls[d].name);
-}
-
-// What a design needs that elaboration does not build yet: one error naming it.
-void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
-    el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
 }
 
 }  // namespace
@@ -170,16 +167,37 @@ void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<Decl
     elab_concurrent_statements(el, part.statements, scope);
 }
 
+// A block with a generic or port clause is an instance of itself: its generics and ports
+// are associated in the enclosing scope like an instance's.
+void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
+                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope,
+                       std::string_view path) {
+    const sema::Db& db = el.db();
+    std::vector<GenericEntry> entries;
+    for (sema::DeclId g : header.generics) {
+        GenericEntry entry;
+        entry.scope = parent;
+        const auto* o = db.decls[g].get_if<sema::ObjectData>();
+        entry.skip = !o || o->cls != sema::ObjectClass::Constant;
+        for (const sema::MapAssociation& m : header.generic_map) {
+            if (m.formal == g) {
+                entry.actual = m.actual;
+                break;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope,
+                        path);
+}
+
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     const std::string path = fmt::format("{}/{}", parent->path, b.label);
-    if (b.header) {
-        not_supported(el, path, "generic and port clauses of blocks");
-        return;
-    }
     Rc<DeclScope> scope = new_instance_scope(parent, path);
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    if (b.header) elab_block_header(el, *b.header, parent, scope, path);
     if (b.guard) {
         // GUARD is driven by an immediate process that assigns it the guard expression
         // whenever a signal the expression reads changes.
@@ -416,8 +434,7 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
         }
         const std::pair<uint32_t, uint32_t> span{s.span().start, s.span().end};
         if (const auto* inst = s.get_if<sema::ConcInstance>()) {
-            not_supported(el, fmt::format("{}/{}", scope->path, inst->label),
-                          "component and entity instances");
+            elab_component_binding(el, *inst, scope);
         } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
             elab_block_statement(el, *b, span, scope);
         } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
@@ -472,8 +489,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                    std::shared_ptr<const sema::BlockConfiguration> block_config) {
     const sema::Db& db = el.db();
     el.block_config = std::move(block_config);
-    if (el.block_config && !el.block_config->vunit_parts.empty())
-        not_supported(el, decl_name(db, entity), "verification units");
+    // The configuration, for its verification units after the architecture.
+    const std::shared_ptr<const sema::BlockConfiguration> top_config = el.block_config;
 
     el.path_overrides = split_generic_paths(overrides);
 
@@ -498,6 +515,11 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);
+
+    std::vector<const sema::ConcurrentPart*> vunits;
+    if (top_config)
+        for (const sema::ConcurrentPart& part : top_config->vunit_parts) vunits.push_back(&part);
+    elab_verification_units(el, vunits, architecture, top);
 
     report_unused_overrides(el);
 }

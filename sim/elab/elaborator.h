@@ -25,10 +25,12 @@ struct ConcProcess;
 struct ConcurrentPart;
 struct ConcStmt;
 struct Db;
+class ExprStore;
 }  // namespace vexa::sema
 
 namespace vexa::sim {
 
+struct ImplicitAssignment;
 struct Interp;
 
 // The process that drives the GUARD signal of a guarded block with its guard expression.
@@ -54,6 +56,8 @@ struct PendingProcess {
     Rc<DeclScope> actual_scope;
     bool immediate = false;  // runs in the cycle of the activity it reads
     bool from_port_map = false;
+    // A process elaboration made (a port map's): its body, instead of `process`.
+    std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
 // A port of mode other than in of an elaborated instance: the instance's path and scope, the
@@ -91,9 +95,15 @@ struct Elaborator {
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
 
-    // Ports that may need default drivers (filled by `register_port_path`, taken by
-    // `declare_port_default_drivers` at the end of the process pass).
+    // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
+    // by `declare_port_default_drivers` at the end of the process pass). The extra names of ports
+    // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
+    // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
+
+    // Instance binding: the design's expression store, which takes the expressions that compose
+    // a component's port map with its binding's.
+    sema::ExprStore* expr_store = nullptr;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();
