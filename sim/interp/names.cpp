@@ -191,8 +191,10 @@ EvalResult eval_attribute_prefix(ExecCtx& ctx, const Lx& prefix, Frame& frame) {
     EvalResult named = resolve_name_expr(ctx, prefix, frame);
     if (named) {
         if (named->is_signal()) {
+            // A part of a signal has its own shape in its view.
             const SignalRef& s = named->signal();
-            if (s.shape && s.shape->is_array()) return with_array_bounds(*s.shape, s.left, s.dir);
+            const Value* shape = s.view ? &s.view->shape : s.shape ? &*s.shape : nullptr;
+            if (shape && shape->is_array()) return with_array_bounds(*shape, s.left, s.dir);
         }
         return object_value(ctx, std::move(*named));
     }

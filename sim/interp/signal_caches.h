@@ -25,12 +25,14 @@ struct SignalBounds {
     uint64_t length = 0;   // Known
 };
 
-// The last decoded value of a signal, with what it was decoded for.
+// The last decoded value of a signal, with what it was decoded for: the view (none for the
+// whole signal) is kept so that its address names no other view while the entry lives.
 struct SignalValueEntry {
     uint64_t change_count = 0;
     int64_t left = 0;
     TypeId ty{};
     Dir dir = Dir::To;
+    Rc<View> view;
     Value value;
 };
 
