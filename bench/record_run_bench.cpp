@@ -94,10 +94,16 @@ void BM_RecordRun(benchmark::State& state, Mode mode) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_RecordRun, none, Mode::None)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
-BENCHMARK_CAPTURE(BM_RecordRun, memory, Mode::Memory)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
-BENCHMARK_CAPTURE(BM_RecordRun, wave, Mode::Wave)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1);
-BENCHMARK_CAPTURE(BM_RecordRun, wave_deltas, Mode::WaveDeltas)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Iterations(1);
+// Time is the wall-clock time of a run, CPU the processor time of the whole process (the
+// waveform writer's thread included).
+#define RECORD_RUN(name, mode)                                                              \
+    BENCHMARK_CAPTURE(BM_RecordRun, name, mode)                                             \
+        ->Unit(benchmark::kMillisecond)                                                     \
+        ->MeasureProcessCPUTime()                                                           \
+        ->UseRealTime()                                                                     \
+        ->Repetitions(5)                                                                    \
+        ->Iterations(1)
+RECORD_RUN(none, Mode::None);
+RECORD_RUN(memory, Mode::Memory);
+RECORD_RUN(wave, Mode::Wave);
+RECORD_RUN(wave_deltas, Mode::WaveDeltas);
