@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/driver.h"
+#include "cli/tests/captured_console.h"
 #include "wave/reader.h"
 
 namespace vexa::cli {
@@ -28,26 +29,12 @@ struct RunResult {
     std::string err;
 };
 
-std::string drain(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
-
 RunResult run(const std::vector<std::string>& args) {
-    Console console;
-    console.out = std::tmpfile();
-    console.err = std::tmpfile();
+    Captured cap;
     RunResult r;
-    r.code = run_command_line(args, console);
-    r.out = drain(console.out);
-    r.err = drain(console.err);
-    std::fclose(console.out);
-    std::fclose(console.err);
+    r.code = run_command_line(args, cap.console);
+    r.out = cap.out();
+    r.err = cap.err();
     return r;
 }
 
