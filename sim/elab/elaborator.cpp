@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/elab/declarations.h"
+#include "sim/elab/ports.h"
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/image.h"
@@ -37,22 +38,6 @@ std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
 // What a design needs that elaboration does not build yet: one error naming it.
 void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
     el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
-}
-
-// The value a `-g` text gives a generic of type `ty`: scalars only, for now.
-EvalResult parse_generic_value(const sema::Db& db, sema::TypeId ty, std::string_view text) {
-    switch (db.types[sema::base_type(db, ty)].kind()) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Floating:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-        case sema::TypeKind::UniversalReal:
-            return parse_scalar_value(db, ty, text);
-        default:
-            return std::unexpected(std::string(
-                "values of composite and other non-scalar types are not supported yet"));
-    }
 }
 
 }  // namespace
@@ -186,16 +171,37 @@ void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<Decl
     elab_concurrent_statements(el, part.statements, scope);
 }
 
+// A block with a generic or port clause is an instance of itself: its generics and ports
+// are associated in the enclosing scope like an instance's.
+void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
+                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope,
+                       std::string_view path) {
+    const sema::Db& db = el.db();
+    std::vector<GenericEntry> entries;
+    for (sema::DeclId g : header.generics) {
+        GenericEntry entry;
+        entry.scope = parent;
+        const auto* o = db.decls[g].get_if<sema::ObjectData>();
+        entry.skip = !o || o->cls != sema::ObjectClass::Constant;
+        for (const sema::MapAssociation& m : header.generic_map) {
+            if (m.formal == g) {
+                entry.actual = m.actual;
+                break;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope,
+                        path);
+}
+
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     const std::string path = fmt::format("{}/{}", parent->path, b.label);
-    if (b.header) {
-        not_supported(el, path, "generic and port clauses of blocks");
-        return;
-    }
     Rc<DeclScope> scope = new_instance_scope(parent, path);
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    if (b.header) elab_block_header(el, *b.header, parent, scope, path);
     if (b.guard) {
         // GUARD is driven by an immediate process that assigns it the guard expression
         // whenever a signal the expression reads changes.
@@ -487,18 +493,11 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                    const GenericOverrides& overrides,
                    std::shared_ptr<const sema::BlockConfiguration> block_config) {
     const sema::Db& db = el.db();
-    Interp& interp = *el.interp;
     el.block_config = std::move(block_config);
     if (el.block_config && !el.block_config->vunit_parts.empty())
         not_supported(el, decl_name(db, entity), "verification units");
 
-    el.path_overrides.clear();
-    for (const auto& [name, value] : overrides) {
-        size_t dot = name.rfind('.');
-        if (dot == std::string::npos) continue;
-        el.path_overrides.push_back(GenericPathOverride{sema::ascii_lower(name.substr(0, dot)),
-                                                        name.substr(dot + 1), value, false});
-    }
+    el.path_overrides = split_generic_paths(overrides);
 
     Rc<DeclScope> root = new_instance_scope({}, "");
 
@@ -513,67 +512,16 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     enter_scope(el, entity_name, top->path, ScopeKind::design_entity(entity, architecture),
                 std::nullopt);
 
-    const sema::EntityData& ent = db.decls[entity].as<sema::EntityData>();
-    for (sema::DeclId g : ent.generics) {
-        const std::string_view name = decl_name(db, g);
-        const auto* obj = db.decls[g].get_if<sema::ObjectData>();
-        const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
-        const std::pair<std::string, std::string>* given = nullptr;
-        for (const auto& o : overrides) {
-            if (o.first.find('.') == std::string::npos && equal_ignoring_case(o.first, name)) {
-                given = &o;
-                break;
-            }
-        }
-        EvalResult v = std::unexpected(std::string());
-        if (given) {
-            v = parse_generic_value(db, ty, given->second);
-            if (!v) {
-                el.errors.push_back(fmt::format("generic {}: {}", name, v.error()));
-                continue;
-            }
-        } else if (obj && obj->default_value) {
-            v = elab_eval_expr(interp, *obj->default_value, top);
-            if (!v) {
-                el.errors.push_back(v.error());
-                continue;
-            }
-        } else {
-            el.errors.push_back(fmt::format(
-                "generic {} of the top-level entity has no default: give it a value with -g{}=...",
-                name, name));
-            continue;
-        }
-        EvalResult fit = elab_fit_to_subtype(interp, std::move(*v), ty, top);
-        if (!fit) {
-            el.errors.push_back(fmt::format("generic {}: {}", name, fit.error()));
-            continue;
-        }
-        top->values[g] = std::move(*fit);
-    }
-    for (const auto& [name, value] : overrides) {
-        if (name.find('.') != std::string::npos) continue;
-        const bool known = std::any_of(
-            ent.generics.begin(), ent.generics.end(),
-            [&](sema::DeclId g) { return equal_ignoring_case(name, decl_name(db, g)); });
-        if (!known)
-            el.warnings.push_back(fmt::format(
-                "-g{}: the top-level entity `{}` has no generic `{}`; the value is not used", name,
-                entity_name, name));
-    }
+    elab_top_generics(el, entity, top, overrides);
 
+    const sema::EntityData& ent = db.decls[entity].as<sema::EntityData>();
     // The top's ports are signals of the top scope, with their defaults.
     for (sema::DeclId port : ent.ports) elab_object_decl(el, port, top, std::nullopt);
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);
 
-    for (const GenericPathOverride& o : el.path_overrides) {
-        if (o.used) continue;
-        el.errors.push_back(
-            fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
-                        o.name, o.path, o.name));
-    }
+    report_unused_overrides(el);
 }
 
 }  // namespace vexa::sim
