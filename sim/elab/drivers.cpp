@@ -114,16 +114,57 @@ DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
                 out.sites.push_back(DriverSite{r.id, t.span.start, t.span.end, p.scope_file});
         }
     }
-    if (!p.immediate) {
-        const auto& subst = substitutes(*el.interp);
-        if (!subst.empty()) {
-            for (DriverGroup& g : out.groups)
-                if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
-            for (DriverSite& s : out.sites)
-                if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
+    if (!p.immediate) substitute_driving_signals(*el.interp, out);
+    return out;
+}
+
+void substitute_driving_signals(const Interp& interp, DriverGroups& drivers) {
+    const auto& subst = substitutes(interp);
+    if (subst.empty()) return;
+    for (DriverGroup& g : drivers.groups)
+        if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
+    for (DriverSite& s : drivers.sites)
+        if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
+}
+
+DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r) {
+    DriverGroups out;
+    std::vector<SignalRange> ranges;
+    signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
+    for (const SignalRange& range : ranges) {
+        auto g = std::find_if(out.groups.begin(), out.groups.end(),
+                              [&](const DriverGroup& x) { return x.signal == range.id; });
+        if (g == out.groups.end()) {
+            out.groups.push_back(DriverGroup{range.id, {}});
+            g = out.groups.end() - 1;
         }
+        g->ranges.push_back(kernel::ByteRange{range.start, range.end});
     }
     return out;
+}
+
+std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, const Value& init) {
+    std::vector<DriverInit> inits;
+    if (r.parts) return inits;
+    const kernel::SignalRepr* repr = el.signal_reprs.get(r.id);
+    VEXA_CHECK(repr != nullptr, "no entry found for key");
+    std::vector<uint8_t> encoded;
+    encode_value(*repr, init, encoded);
+    // A value of the whole signal, or of the part the view selects.
+    if (!r.view || encoded.size() == repr->byte_size()) {
+        if (auto bytes = store_signal_bytes(*repr, init))
+            inits.push_back(
+                DriverInit{r.id, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
+        return inits;
+    }
+    std::vector<SignalRange> ranges;
+    signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
+    if (ranges.size() != 1 || ranges[0].end - ranges[0].start != encoded.size()) return inits;
+    std::vector<uint8_t> bytes = initial_bytes(el, r.id);
+    if (bytes.size() < ranges[0].end) return inits;
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + ranges[0].start);
+    inits.push_back(DriverInit{r.id, std::move(bytes)});
+    return inits;
 }
 
 // ---------------------------------------------------------------------------------------------
