@@ -64,6 +64,15 @@ struct PendingProcess {
     bool from_port_map = false;
 };
 
+// A port of mode other than in of an elaborated instance: the instance's path and scope, the
+// port, and the hierarchy row that was current when it was registered.
+struct PortPath {
+    std::string path;
+    Rc<DeclScope> scope;
+    sema::DeclId port{};
+    uint32_t scope_row = 0;
+};
+
 struct Elaborator {
     kernel::KernelDesign design;
     std::vector<PendingProcess> pending_processes;
@@ -88,6 +97,10 @@ struct Elaborator {
     platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
+
+    // Ports that may need default drivers (filled by `register_port_path`, taken by
+    // `declare_port_default_drivers` at the end of the process pass).
+    std::vector<PortPath> port_paths;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();
