@@ -31,14 +31,6 @@ namespace vexa::sim {
 
 struct Interp;
 
-// A `-g` value that names an instance path: `path` lower-cased, `name` as typed.
-struct GenericPathOverride {
-    std::string path;
-    std::string name;
-    std::string value;
-    bool used = false;
-};
-
 // The process that drives the GUARD signal of a guarded block with its guard expression.
 struct GuardProcess {
     sema::DeclId signal;
@@ -83,7 +75,8 @@ struct Elaborator {
     syntax::RuleOverrides rule_overrides;
     std::vector<ElabScope> scopes;
     std::vector<ProcessModel> process_models;
-    std::vector<GenericPathOverride> path_overrides;
+    // The dotted `-g` settings (`take_hier_override` marks the ones instances take).
+    std::vector<HierGenericOverride> path_overrides;
     std::optional<sema::DeclId> current_unit;
     Rc<Interp> interp;
     std::shared_ptr<const sema::BlockConfiguration> block_config;

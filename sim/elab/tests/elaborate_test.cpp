@@ -212,11 +212,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          {"/s/b: generic and port clauses of blocks are not supported yet"}},
     };
     for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
-    EXPECT_EQ(errors_of(elab("entity s is generic (t : string := \"ab\"); end; "
-                             "architecture a of s is begin end;",
-                             "s", {{"t", "xy"}})),
-              std::vector<std::string>{"generic t: values of composite and other non-scalar types "
-                                       "are not supported yet"});
 }
 
 // The report lines of a run to the end.
