@@ -7,6 +7,10 @@
 #include <string>
 
 #include "kernel/kernel.h"
+#include "kernel/recording.h"
+#include "platform/path.h"
+#include "sim/layouts.h"
+#include "sim/structure_export.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/tree_views.h"
@@ -194,6 +198,34 @@ std::expected<kernel::RunOutcome, ApiError> finish_run(
     }
     sim.finished = *slice == kernel::RunOutcome::Finished || *slice == kernel::RunOutcome::StopTime;
     return *slice;
+}
+
+std::vector<kernel::SignalId> prepare_recording(Simulation& sim) {
+    sim.recording = true;
+    kernel::Kernel& k = sim.kernel();
+    k.state.record_shapes = sim::signal_trace_layouts(sim.core);
+    kernel::attach_design_structure(k, sim::export_design_structure(sim.core));
+    k.wave_deltas = sim.record_deltas;
+    std::vector<kernel::SignalId> hidden;
+    for (const sim::SignalRow& row : sim.core.signal_rows) {
+        if (row.hidden) hidden.push_back(row.signal);
+    }
+    return hidden;
+}
+
+uint32_t record_in_memory(Simulation& sim) {
+    sim.wave_path.reset();
+    const std::vector<kernel::SignalId> hidden = prepare_recording(sim);
+    return kernel::record_to_memory(sim.kernel(), hidden);
+}
+
+std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::string& path) {
+    const std::vector<kernel::SignalId> hidden = prepare_recording(sim);
+    auto started = kernel::record_to_file(sim.kernel(), path, hidden);
+    if (!started)
+        return std::unexpected(ApiError{ApiError::Io{platform::normalize_path(path), std::move(started.error())}});
+    sim.wave_path = path;
+    return {};
 }
 
 }  // namespace vexa::api

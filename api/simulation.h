@@ -74,4 +74,17 @@ std::expected<Simulation, ApiError> build_simulation(
 std::expected<kernel::RunOutcome, ApiError> finish_run(
     Simulation& sim, std::expected<kernel::RunOutcome, kernel::KernelError> slice);
 
+// Readies the kernel for a recording: marks the simulation as recording, stores every signal's
+// recording layout, attaches the design structure and copies `record_deltas`. Gives the signals
+// that no recording may show (those of hidden rows).
+std::vector<kernel::SignalId> prepare_recording(Simulation& sim);
+
+// Records every signal but the hidden ones into a waveform model in memory; gives the recorder
+// number.
+uint32_t record_in_memory(Simulation& sim);
+
+// The same into the waveform database `path`, written while the run goes on. `Io` with the
+// normalised path when the file cannot be created.
+std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::string& path);
+
 }  // namespace vexa::api

@@ -8,11 +8,15 @@
 #include "api/simulation.h"
 #include "cli/analysis.h"
 #include "cli/options.h"
+#include "kernel/recording.h"
 #include "platform/env.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/design.h"
+#include "wave/reader.h"
 #include "wave/time_text.h"
+#include "wave/vcd_write.h"
+#include "wave/wave_model.h"
 
 namespace vexa::cli {
 
@@ -93,6 +97,54 @@ void print_elaboration_error(const api::ApiError& error, std::string_view top, c
     }
 }
 
+// Starts the recordings the options ask for; false (with the message printed) when the waveform
+// database cannot be created.
+bool start_recording(api::Simulation& sim, const RunOptions& options, const Console& console) {
+    if (options.wave_path) {
+        sim.record_deltas = options.wave_deltas;
+        auto started = api::record_to_wave_file(sim, *options.wave_path);
+        if (!started) {
+            fmt::print(console.err, "error: the waveform database cannot be written: {}\n",
+                       started.error().display());
+            return false;
+        }
+    } else if (options.vcd_path) {
+        sim.record_deltas = false;
+        api::record_in_memory(sim);
+    }
+    return true;
+}
+
+// Completes the waveform database and writes the VCD file, from the database when the run wrote
+// one; true when either failed (the message printed).
+bool complete_recording(api::Simulation& sim, const RunOptions& options, const Console& console) {
+    kernel::Kernel& kernel = sim.kernel();
+    bool failed = false;
+    if (sim.wave_path) {
+        auto finished = kernel::finish_recording_labeled(kernel, sim.wave_path);
+        if (!finished) {
+            fmt::print(console.err, "error: the waveform database was not completed: cannot access {}: {}\n",
+                       finished.error().label, finished.error().message);
+            failed = true;
+        }
+    }
+    if (!options.vcd_path) return failed;
+    std::expected<void, wave::WaveError> written;
+    if (sim.wave_path) {
+        auto db = wave::open_wave_db(*sim.wave_path);
+        written = db ? wave::write_vcd(*options.vcd_path, *db) : std::unexpected(std::move(db.error()));
+    } else if (std::optional<wave::WaveModel> model = kernel::take_memory_recording(kernel)) {
+        written = wave::write_vcd(*options.vcd_path, *model);
+    } else {
+        written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Other, "nothing was recorded"});
+    }
+    if (!written) {
+        fmt::print(console.err, "error: the VCD file was not written: {}\n", written.error().message);
+        failed = true;
+    }
+    return failed;
+}
+
 }  // namespace
 
 int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console) {
@@ -128,6 +180,8 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         kernel.state.process_times.emplace();
     print_phase(console, "elaboration", times.elaboration_ms);
 
+    if (!start_recording(sim, options, console)) return 1;
+
     const auto run_start = std::chrono::steady_clock::now();
     FinishSlice finish = [&](std::expected<RunOutcome, kernel::KernelError> slice)
         -> std::expected<RunOutcome, std::string> {
@@ -140,7 +194,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     // Text written without a final line feed, and buffered file contents, are not lost.
     if (sim.core.interp) sim::finish_run_files(kernel.state, *sim.core.interp);
     if (!outcome) {
+        // What was recorded up to the error stays readable.
         print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
+        complete_recording(sim, options, console);
         fmt::print(console.err, "error: {}\n", outcome.error());
         return 1;
     }
@@ -149,13 +205,15 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
+    const bool recording_failed = complete_recording(sim, options, console);
 
     const int64_t stop_status = kernel.state.stop_status;
     if (!options.quiet && options.summary) {
         const uint64_t end = *outcome == RunOutcome::StopTime ? options.stop_time : kernel.state.now;
         fmt::print(console.out, "{}\n", summary_line(top, end, *outcome, stop_status, times));
     }
-    return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, false, stop_status);
+    return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, recording_failed,
+                         stop_status);
 }
 
 }  // namespace vexa::cli

@@ -126,6 +126,7 @@ std::optional<TracePage> take_page(Trace& trace, std::size_t n) {
         page.values.assign(trace.values.begin(), trace.values.begin() + n * 4);
         trace.times.erase(trace.times.begin(), trace.times.begin() + skip + n);
         trace.values.erase(trace.values.begin(), trace.values.begin() + n * 4);
+        trace.tail_count = 0;  // the kept changes index a new table: the tail copy is stale
         return page;
     }
 
@@ -172,6 +173,7 @@ std::optional<TracePage> cut_page_before(Trace& trace, std::uint64_t t) {
                                 page->values.begin() + (last + 1) * s);
         }
         trace.carried_first = true;
+        trace.tail_count = 0;  // a text's carried index is renumbered
         return page;
     }
     if (n == 1) return std::nullopt;

@@ -220,8 +220,7 @@ TEST(CommandLine, OptionsWithoutTheirStageAreRefused) {
     } cases[] = {
         {{"a.vhd"}, std::nullopt},
         {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, "`--cache`"},
-        {{"--vcd", "w.vcd", "a.vhd"}, "`--vcd`"},
-        {{"--wave", "w.zvw", "a.vhd"}, "`--wave`"},
+        {{"--vcd", "w.vcd", "--wave", "w.zvw", "a.vhd"}, std::nullopt},
         {{"--jit", "on", "a.vhd"}, "`--jit on`"},
         {{"--jit", "on", "--jit", "off", "a.vhd"}, std::nullopt},
         {{"--jit", "off", "a.vhd"}, std::nullopt},

@@ -175,6 +175,26 @@ TEST(TextPages, OpenChangeKeepsItsString) {
     EXPECT_EQ(page->values, indexes({0}));
 }
 
+// A text replaced within its time step, then cut: the carried copy is renumbered, and the next
+// text (which takes the number the replaced one had) is still a change.
+TEST(TextPages, RenumberedCarriedCopyStillComparesByText) {
+    Trace t(TraceKind::Text, 0);
+    push_text_change(t, 0, "0");
+    EXPECT_TRUE(push_text_change(t, 0, "1"));
+    ASSERT_TRUE(cut_page_before(t, 10));
+    EXPECT_FALSE(push_text_change(t, 10, "1"));
+    EXPECT_TRUE(push_text_change(t, 10, "2"));
+    EXPECT_EQ(trace_value_at(t, 1), TraceValue::of_text("2"));
+
+    // The same after a page of all but the last change.
+    Trace u(TraceKind::Text, 0);
+    push_text_change(u, 0, "a");
+    push_text_change(u, 1, "b");
+    ASSERT_TRUE(take_page(u, 1));
+    EXPECT_TRUE(push_text_change(u, 2, "c"));
+    EXPECT_EQ(trace_value_at(u, 1), TraceValue::of_text("c"));
+}
+
 TEST(AppendPage, TextIndexesAreShifted) {
     Trace t(TraceKind::Text, 0);
     TracePage p1;
