@@ -126,6 +126,45 @@ DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
     return out;
 }
 
+DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r) {
+    DriverGroups out;
+    std::vector<SignalRange> ranges;
+    signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
+    for (const SignalRange& range : ranges) {
+        auto g = std::find_if(out.groups.begin(), out.groups.end(),
+                              [&](const DriverGroup& x) { return x.signal == range.id; });
+        if (g == out.groups.end()) {
+            out.groups.push_back(DriverGroup{range.id, {}});
+            g = out.groups.end() - 1;
+        }
+        g->ranges.push_back(kernel::ByteRange{range.start, range.end});
+    }
+    return out;
+}
+
+std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, const Value& init) {
+    std::vector<DriverInit> inits;
+    if (r.parts) return inits;
+    const kernel::SignalRepr* repr = el.signal_reprs.get(r.id);
+    VEXA_CHECK(repr != nullptr, "no entry found for key");
+    if (!r.view) {
+        if (auto bytes = store_signal_bytes(*repr, init))
+            inits.push_back(
+                DriverInit{r.id, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
+        return inits;
+    }
+    std::vector<uint8_t> encoded;
+    encode_value(*repr, init, encoded);
+    std::vector<SignalRange> ranges;
+    signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
+    if (ranges.size() != 1 || ranges[0].end - ranges[0].start != encoded.size()) return inits;
+    std::vector<uint8_t> bytes = initial_bytes(el, r.id);
+    if (bytes.size() < ranges[0].end) return inits;
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + ranges[0].start);
+    inits.push_back(DriverInit{r.id, std::move(bytes)});
+    return inits;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mode views
 

@@ -25,6 +25,8 @@ struct DeclScope;
 struct Elaborator;
 struct Interp;
 struct PendingProcess;
+struct SignalRef;
+class Value;
 
 // The byte ranges of one signal that a process drives, in the order its targets named them
 // (neither sorted nor merged: the kernel does that).
@@ -82,6 +84,13 @@ struct CopySetup {
 // port split into an effective and a driving signal go to the driving one (unless immediate).
 DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
                            std::span<const AssignTarget> targets);
+
+// The driver groups of a process that drives the signals of a reference: each leaf signal, or
+// the part of it the reference's view selects. No driving signal replaces them.
+DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r);
+// The initial values of those drivers: `init` as the whole signal's, or placed in the signal's
+// initial value at the part a view selects. None for a reference over several signals.
+std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, const Value& init);
 
 // Error lines for targets that drive an element of a port that its mode view makes `in`.
 void check_mode_view_targets(Elaborator& el, std::string_view process_name,

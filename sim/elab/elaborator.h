@@ -29,6 +29,7 @@ struct Db;
 
 namespace vexa::sim {
 
+struct ImplicitAssignment;
 struct Interp;
 
 // The process that drives the GUARD signal of a guarded block with its guard expression.
@@ -54,6 +55,8 @@ struct PendingProcess {
     Rc<DeclScope> actual_scope;
     bool immediate = false;  // runs in the cycle of the activity it reads
     bool from_port_map = false;
+    // A process elaboration made (a port map's): its body, instead of `process`.
+    std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
 // A port of mode other than in of an elaborated instance: the instance's path and scope, the

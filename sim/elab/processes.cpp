@@ -12,10 +12,12 @@
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
+#include "sim/elab/port_maps.h"
 #include "sim/elab/signals.h"
 #include "sim/elab/triggers.h"
 #include "sim/elab/walkers.h"
 #include "sim/interp/interp.h"
+#include "sim/signal_ref.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/seq_stmt.h"
@@ -83,8 +85,17 @@ ProcessKind classify(const PendingProcess& p) {
     return ProcessKind::ConcurrentStatement;
 }
 
+// The source span of a process: its statement's, or the assigned value's for a process that
+// elaboration made.
+sema::Span process_span(const sema::Db& db, const PendingProcess& p) {
+    if (p.process) return p.process->span;
+    if (p.guard) return p.guard->span;
+    const ImplicitOperand& v = p.assignment->value;
+    return v.expr ? db.exprs[*v.expr].span : v.span;
+}
+
 UnitKey unit_key(const sema::Db& db, const PendingProcess& p) {
-    const uint32_t start = p.process ? p.process->span.start : p.guard->span.start;
+    const uint32_t start = process_span(db, p).start;
     if (!p.unit) return {"", "", start};
     const sema::Decl& unit = db.decls[*p.unit];
     if (const auto* arch = unit.get_if<sema::ArchitectureData>())
@@ -363,6 +374,103 @@ Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
     return {add_process(el.design, p.name, false, std::move(setup)), false};
 }
 
+// One side of an implicit assignment lowered against the body's slots.
+Lx lower_operand(const LowerCtx& ctx, const ImplicitOperand& o) {
+    if (o.expr) return lower_expr(ctx, *o.expr);
+    return Lx{o.ty, o.span, lx::Signal{o.signal, o.decl}};
+}
+
+// A process that elaboration made: `target <= value`, after a wait on what the value reads
+// when it starts with one, else sensitive to it.
+Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
+                                  const SharedReprs& shared_reprs, ProcessModel& model) {
+    const sema::Db& db = el.db();
+    const ImplicitAssignment& a = *p.assignment;
+    const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
+
+    // Drivers: a signal target is the port's own signal, fed from outside the instance, and is
+    // never replaced by a driving signal.
+    DriverGroups drivers;
+    std::vector<DriverInit> inits;
+    if (a.target.expr) {
+        std::vector<AssignTarget> targets;
+        push_assignment_target(db, *a.target.expr, targets);
+        drivers = driver_groups(el, p, targets);
+        check_mode_view_targets(el, p.name, targets);
+        inits = driver_inits(el, p, targets);
+    } else {
+        const SignalRef& ref = a.target.signal.signal();
+        drivers = signal_driver_groups(el, ref);
+        if (p.actual_value) inits = signal_driver_inits(el, ref, *p.actual_value);
+    }
+
+    // What the value reads.
+    std::vector<kernel::SignalPart> reads;
+    if (a.value.expr) {
+        reads = resolve_or_none(el, a.reads, read_scope);
+    } else {
+        collect_signal_parts(a.value.signal.signal(), [&](SignalId s) -> uint32_t {
+            const bool* words = el.signal_words.get(s);
+            return words && *words ? 8 : 1;
+        }, reads);
+    }
+    model.sensitivity = sensitivity_ids(reads);
+    model.reads = model.sensitivity;
+    for (const DriverGroup& g : drivers.groups) model.driven.push_back(g.signal);
+    model.driver_sites = std::move(drivers.sites);
+
+    Rc<Code> code = Rc<Code>::make();
+    Rc<SlotMap> slots = Rc<SlotMap>::make();
+    const LowerCtx target_ctx{db, slots.get(), p.scope.get()};
+    const LowerCtx value_ctx{db, slots.get(), read_scope.get()};
+    Lx target = lower_operand(target_ctx, a.target);
+    Lx value = convert_universal(db, lower_operand(value_ctx, a.value), target.ty);
+    compile_int_subtrees(db, value);
+    if (a.wait_first) {
+        op::Wait wait{0, {}, std::nullopt, std::nullopt, false};
+        if (a.value.expr)
+            for (sema::ExprId n : a.reads) wait.on.push_back(lower_expr(value_ctx, n));
+        else
+            wait.on.push_back(lower_operand(value_ctx, a.value));
+        code->ops.push_back(CodeOp{std::move(wait)});
+    }
+    op::SigAssign assign{std::move(target), DelayKind::Inertial, std::nullopt, {}};
+    assign.waveform.emplace_back(std::move(value), std::nullopt);
+    code->ops.push_back(CodeOp{std::move(assign)});
+    code->ops.push_back(CodeOp{op::End{}});
+    code->slots = std::move(slots);
+    code->process = true;
+    code->file = p.scope_file;
+
+    std::vector<kernel::SignalPart> sensitivity;
+    std::vector<std::vector<kernel::SignalPart>> wait_parts;
+    if (a.wait_first)
+        wait_parts.push_back(std::move(reads));
+    else
+        sensitivity = std::move(reads);
+    const bool has_sensitivity_list = !a.wait_first;
+    CopyFacts facts{drivers.groups, inits, sensitivity,          wait_parts,
+                    &el.signal_reprs, has_sensitivity_list, false, false};
+    if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
+        return {add_signal_copy_process(el.design, p.name, *copy), false};
+    ProcessSetup setup;
+    setup.drivers = std::move(drivers.groups);
+    setup.inits = std::move(inits);
+    setup.wait_triggers.resize(wait_parts.size());
+    setup.wait_parts = std::move(wait_parts);
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
+    setup.instance_name = fmt::format("{}:", p.scope->name);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    setup.single_static_wait = a.wait_first;
+    setup.has_sensitivity_list = has_sensitivity_list;
+    return {add_process(el.design, p.name, false, std::move(setup)), false};
+}
+
 }  // namespace
 
 std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes(Elaborator& el) {
@@ -377,8 +485,9 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
     for (const PendingProcess& p : pending) {
         el.current_file = p.scope_file;
         ProcessModel model;
-        const Declared d = p.guard ? declare_guard_process(el, p, shared_reprs, model)
-                                   : declare_statement_process(el, p, shared_reprs, model);
+        const Declared d = p.guard        ? declare_guard_process(el, p, shared_reprs, model)
+                           : p.assignment ? declare_implicit_process(el, p, shared_reprs, model)
+                                          : declare_statement_process(el, p, shared_reprs, model);
         if (p.immediate) el.design.processes[kernel::idx(d.id)].immediate = true;
         // PSL directives record no status or read objects yet: every directive is level 1.
         if (d.psl) psl_records.emplace_back(d.id, PslObjects{});
@@ -386,7 +495,7 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
         keyed.push_back(d.id);
 
         el.scopes[p.scope_row].processes.push_back(static_cast<uint32_t>(el.process_models.size()));
-        const sema::Span span = p.guard ? p.guard->span : p.process->span;
+        const sema::Span span = process_span(db, p);
         const bool postponed = p.process && p.process->postponed;
         model.name = p.name;
         model.label = p.label.value_or("");
