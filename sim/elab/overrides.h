@@ -49,7 +49,11 @@ HierGenericOverride* take_hier_override(std::vector<HierGenericOverride>& overri
 void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>& top,
                        std::span<const GenericOverride> overrides);
 
-// One error per hierarchical override that no instance took, in order.
+// One error per hierarchical override that no instance took, in order: "no instance" or, when
+// an earlier override with the same path and generic name was taken, that it is a duplicate.
+std::vector<std::string> unused_override_errors(std::span<const HierGenericOverride> overrides);
+
+// `unused_override_errors` of the elaboration's overrides, appended to its errors.
 void report_unused_overrides(Elaborator& el);
 
 }  // namespace vexa::sim
