@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/elab/declarations.h"
+#include "sim/elab/ports.h"
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/image.h"
@@ -170,16 +171,37 @@ void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<Decl
     elab_concurrent_statements(el, part.statements, scope);
 }
 
+// A block with a generic or port clause is an instance of itself: its generics and ports
+// are associated in the enclosing scope like an instance's.
+void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
+                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope,
+                       std::string_view path) {
+    const sema::Db& db = el.db();
+    std::vector<GenericEntry> entries;
+    for (sema::DeclId g : header.generics) {
+        GenericEntry entry;
+        entry.scope = parent;
+        const auto* o = db.decls[g].get_if<sema::ObjectData>();
+        entry.skip = !o || o->cls != sema::ObjectClass::Constant;
+        for (const sema::MapAssociation& m : header.generic_map) {
+            if (m.formal == g) {
+                entry.actual = m.actual;
+                break;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope,
+                        path);
+}
+
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     const std::string path = fmt::format("{}/{}", parent->path, b.label);
-    if (b.header) {
-        not_supported(el, path, "generic and port clauses of blocks");
-        return;
-    }
     Rc<DeclScope> scope = new_instance_scope(parent, path);
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
+    if (b.header) elab_block_header(el, *b.header, parent, scope, path);
     if (b.guard) {
         // GUARD is driven by an immediate process that assigns it the guard expression
         // whenever a signal the expression reads changes.

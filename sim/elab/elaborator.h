@@ -94,8 +94,10 @@ struct Elaborator {
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
 
-    // Ports that may need default drivers (filled by `register_port_path`, taken by
-    // `declare_port_default_drivers` at the end of the process pass).
+    // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
+    // by `declare_port_default_drivers` at the end of the process pass). The extra names of ports
+    // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
+    // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);

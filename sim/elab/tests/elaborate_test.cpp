@@ -213,10 +213,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          "entity s is end; architecture a of s is begin u1: entity work.c; end;",
          "s",
          {"/s/u1: component and entity instances are not supported yet"}},
-        {"entity s is end; architecture a of s is begin b: block generic (n : integer := 1); "
-         "begin end block; end;",
-         "s",
-         {"/s/b: generic and port clauses of blocks are not supported yet"}},
     };
     for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
 }
