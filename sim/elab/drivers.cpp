@@ -148,14 +148,15 @@ std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, 
     if (r.parts) return inits;
     const kernel::SignalRepr* repr = el.signal_reprs.get(r.id);
     VEXA_CHECK(repr != nullptr, "no entry found for key");
-    if (!r.view) {
+    std::vector<uint8_t> encoded;
+    encode_value(*repr, init, encoded);
+    // A value of the whole signal, or of the part the view selects.
+    if (!r.view || encoded.size() == repr->byte_size()) {
         if (auto bytes = store_signal_bytes(*repr, init))
             inits.push_back(
                 DriverInit{r.id, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
         return inits;
     }
-    std::vector<uint8_t> encoded;
-    encode_value(*repr, init, encoded);
     std::vector<SignalRange> ranges;
     signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
     if (ranges.size() != 1 || ranges[0].end - ranges[0].start != encoded.size()) return inits;

@@ -88,8 +88,9 @@ DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
 // The driver groups of a process that drives the signals of a reference: each leaf signal, or
 // the part of it the reference's view selects. No driving signal replaces them.
 DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r);
-// The initial values of those drivers: `init` as the whole signal's, or placed in the signal's
-// initial value at the part a view selects. None for a reference over several signals.
+// The initial values of those drivers: `init` as the whole signal's (also when the reference
+// selects a part), or placed in the signal's initial value at the part a view selects. None for
+// a reference over several signals.
 std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, const Value& init);
 
 // Error lines for targets that drive an element of a port that its mode view makes `in`.

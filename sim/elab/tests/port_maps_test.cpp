@@ -3,6 +3,7 @@
 
 #include "sim/elab/port_maps.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "kernel/drive.h"
 #include "sim/code.h"
 #include "sim/elab/elaborator.h"
+#include "sim/elab/signals.h"
 #include "sim/elab/top.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
@@ -21,6 +23,7 @@
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/unit_queries.h"
 #include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sim {
@@ -206,6 +209,184 @@ TEST(ImplicitProcess, FormsDriversAndSensitivity) {
     b.run();
     EXPECT_EQ(b.reports(), (std::vector<std::string>{"y='1' z='1' w='1' v=0010",
                                                      "y='0' z='0' w='0' v=0000"}));
+}
+
+// The instance `u` of the top connected by the port-map routines alone (a port that no routine
+// takes gets a signal of its own), its architecture elaborated inside.
+void connect_instance(Bench& b) {
+    const sema::Db& db = b.db();
+    Elaborator& el = *b.el;
+    const Rc<DeclScope> top = b.scope();
+    std::erase_if(el.errors, [](const std::string& e) { return e.starts_with("/t/u:"); });
+    const sema::ConcInstance* inst = nullptr;
+    for (uint32_t i = 0; i < db.decls.size() && !inst; ++i) {
+        const auto* arch = db.decls[sema::DeclId(i)].get_if<sema::ArchitectureData>();
+        if (!arch || db.text(db.decls[arch->entity].name) != "t") continue;
+        for (const sema::ConcStmt& st : sema::statement_part(db, sema::DeclId(i))->statements)
+            if (const auto* x = st.get_if<sema::ConcInstance>(); x && x->label == "u") inst = x;
+    }
+    ASSERT_NE(inst, nullptr);
+    std::optional<sema::DeclId> arch;
+    for (uint32_t i = 0; i < db.decls.size() && !arch; ++i)
+        if (const auto* a = db.decls[sema::DeclId(i)].get_if<sema::ArchitectureData>();
+            a && a->entity == inst->unit.decl)
+            arch = sema::DeclId(i);
+    ASSERT_TRUE(arch.has_value());
+
+    Rc<DeclScope> scope = new_instance_scope(top, "/t/u");
+    const uint32_t row = enter_scope(el, "u", "/t/u",
+                                     ScopeKind::design_entity(inst->unit.decl, *arch), std::nullopt);
+    const PortSite site{"/t/u", {}, top, scope};
+    for (sema::DeclId port : db.decls[inst->unit.decl].as<sema::EntityData>().ports) {
+        PortSite at = site;
+        at.port = port;
+        const auto m = std::find_if(inst->port_map.begin(), inst->port_map.end(),
+                                    [&](const sema::MapAssociation& x) { return x.formal == port; });
+        const sema::Mode mode = db.decls[port].as<sema::ObjectData>().mode;
+        if (m != inst->port_map.end() && m->formal_conversion) {
+            elab_port_conversion(el, at, *m);
+            continue;
+        }
+        const bool aggregate =
+            m != inst->port_map.end() && m->actual &&
+            db.exprs[*m->actual].kind == sema::AnalyzedExprKind::Aggregate;
+        if (aggregate && mode == sema::Mode::In && !m->inertial)
+            if (auto ref = aggregate_port_ref(el, at, *m->actual)) {
+                scope->values[port] = Value::of_signal(*ref);
+                continue;
+            }
+        (void)elab_object_decl(el, port, scope, std::nullopt);
+        if (m == inst->port_map.end()) continue;
+        if (mode == sema::Mode::In && !m->elements.empty())
+            drive_port_pieces(el, at, *m);
+        else if (mode != sema::Mode::In)
+            drive_output_actual(el, at, *m);
+    }
+    elab_block(el, *arch, scope);
+    el.current_scope = row;
+}
+
+const char* kConnections = R"(
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity c is
+  port (o : out unsigned(3 downto 0) := "0101";
+        io : inout std_logic_vector(3 downto 0);
+        i : in std_logic_vector(3 downto 0);
+        g : in std_logic_vector(1 downto 0);
+        lk : linkage std_logic_vector(1 downto 0));
+end entity;
+architecture a of c is
+begin
+  process begin
+    io <= "ZZZZ";
+    wait for 1 ns;
+    o <= "1001"; io <= "1010";
+    wait for 1 ns;
+    io <= "ZZZZ";
+    wait for 2 ns;
+    report "c: io=" & to_string(io) & " i=" & to_string(i) & " g=" & to_string(g);
+    wait;
+  end process;
+end architecture;
+
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity t is end entity;
+architecture a of t is
+  signal n : integer := -1;
+  signal s : unsigned(3 downto 0);
+  signal a, b, x0, x1 : std_logic := '0';
+begin
+  u: entity work.c port map (
+    to_integer(o) => n,
+    unsigned(io) => std_logic_vector(s),
+    i(0) => a and b, i(1) => a, i(3 downto 2) => "10",
+    g => (1 => a, 0 => b),
+    lk => (1 => x1, 0 => x0));
+  process begin
+    s <= "ZZZZ";
+    report "t: n=" & integer'image(n);
+    wait for 1500 ps;
+    report "t: n=" & integer'image(n) & " s=" & to_string(s) & " x=" & to_string(x1) &
+           to_string(x0);
+    a <= '1';
+    wait for 1 ns;
+    s <= "0110"; b <= '1';
+    wait;
+  end process;
+end architecture;
+)";
+
+TEST(PortMaps, ConversionsPartsAndAggregates) {
+    Bench b(kConnections);
+    connect_instance(b);
+    b.pass();
+    std::vector<std::string> names;
+    for (const ProcessModel& m : b.out->process_models)
+        if (m.name.starts_with("/t/u/_map")) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"/t/u/_map_o", "/t/u/_map_io_out", "/t/u/_map_io_in",
+                                               "/t/u/_map_i_0", "/t/u/_map_i_1", "/t/u/_map_i_2",
+                                               "/t/u/_map_lk_0", "/t/u/_map_lk_1"}));
+    using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
+    // The port's converted value goes to the actual; inside, the port is a signal of its own.
+    EXPECT_EQ(b.drivers("/t/u/_map_o"), (Drivers{{"/t/n", {{0, 8}}}}));
+    // The inout port reads what the actual gives back, and its processes drive a signal of
+    // their own, which the out direction converts.
+    EXPECT_EQ(b.drivers("/t/u/_map_io_in"), (Drivers{{"/t/u/io", {{0, 4}}}}));
+    EXPECT_EQ(b.names(b.model("/t/u/_map_io_out").sensitivity),
+              std::vector<std::string>{"/t/u/_driving/io"});
+    EXPECT_EQ(b.drivers("/t/u/_p0").front().first, "/t/u/_driving/io");
+    EXPECT_TRUE(b.process("/t/u/_map_io_in").immediate);
+    // Each piece drives its part of the port.
+    EXPECT_EQ(b.drivers("/t/u/_map_i_2"), (Drivers{{"/t/u/i", {{0, 2}}}}));
+    EXPECT_FALSE(b.process("/t/u/_map_i_0").immediate);
+    // An aggregate of signals: no signal of the port's own.
+    for (uint32_t i = 0; i < b.out->design.signals.size(); ++i)
+        EXPECT_NE(b.signal_name(kernel::SignalId(i)), "/t/u/g");
+
+    b.run();
+    EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: n=5", "t: n=9 s=1010 x=UU",
+                                                     "c: io=0110 i=1011 g=11"}));
+}
+
+TEST(PortMaps, ErrorLines) {
+    struct Case {
+        const char* map;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"i(0 to 1) => a & b, i(3 downto 2) => \"00\"",
+         {"/t/u/i: the slice 0 to 1 of the port is in the other direction than the port's index "
+          "range (downto) (LRM 8.5)"}},
+        {"i(2 to 1) => \"\", i(3 downto 0) => a & b & a & b", {}},
+        {"lk => a & b",
+         {"/t/u/lk: an output port can be associated only with a signal name or parts of one "
+          "(LRM 6.5.6.3)"}},
+        {"lk => (others => a)", {"/t/u/lk: this association of an output port is not supported yet"}},
+    };
+    for (const Case& c : cases) {
+        Bench b(fmt::format(R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity c is
+  port (i : in std_logic_vector(3 downto 0) := "0000"; lk : linkage std_logic_vector(1 downto 0));
+end entity;
+architecture a of c is begin end architecture;
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, b : std_logic;
+begin
+  u: entity work.c port map ({});
+  process begin wait; end process;
+end architecture;
+)",
+                            c.map));
+        connect_instance(b);
+        EXPECT_EQ(b.el->errors, c.errors) << c.map;
+    }
 }
 
 }  // namespace
