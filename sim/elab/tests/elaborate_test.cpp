@@ -202,21 +202,6 @@ end architecture;
                   "/d/worse: value 6 is out of the range of subtype SMALL (0 to 3)"}));
 }
 
-TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
-    struct Case {
-        const char* text;
-        const char* top;
-        std::vector<std::string> errors;
-    };
-    const std::vector<Case> cases = {
-        {"entity c is end; architecture a of c is begin end;"
-         "entity s is end; architecture a of s is begin u1: entity work.c; end;",
-         "s",
-         {"/s/u1: component and entity instances are not supported yet"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
-}
-
 // The report lines of a run to the end.
 std::vector<std::string> run_reports(SimulationCore& core) {
     auto outcome = kernel::run_until(*core.kernel, UINT64_MAX, UINT64_MAX);
