@@ -32,7 +32,8 @@ std::atomic<uint64_t> watched_limit{0};
         if (!memory || memory->resident <= limit) continue;
         if (!claim_over_limit_report()) continue;  // the analysis loop reports it and ends
         std::fflush(stdout);
-        std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(), stderr);
+        std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(),
+                   stderr);
         std::fflush(stderr);
         std::_Exit(3);
     }

@@ -61,7 +61,8 @@ struct ConcInstance {
     InstantiatedUnit unit;
     std::vector<MapAssociation> generic_map;
     std::vector<MapAssociation> port_map;
-    std::shared_ptr<const InstanceBinding> binding;  // generic components only
+    // Components: the configuration specification of the enclosing region that covers it.
+    std::shared_ptr<const InstanceBinding> binding;
 };
 
 struct BlockHeader {

@@ -427,6 +427,17 @@ Latin1Text latin1_text(std::string_view bytes) {
     return Latin1Text::owned(std::move(out));
 }
 
+bool ascii_iequal(std::string_view x, std::string_view y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        char p = x[i], q = y[i];
+        if (p >= 'A' && p <= 'Z') p = char(p - 'A' + 'a');
+        if (q >= 'A' && q <= 'Z') q = char(q - 'A' + 'a');
+        if (p != q) return false;
+    }
+    return true;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)

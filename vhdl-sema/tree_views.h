@@ -257,6 +257,8 @@ Latin1Text latin1_text(std::string_view bytes);
 
 // ASCII lower-casing; other bytes unchanged.
 std::string ascii_lower(std::string_view text);
+// ASCII case-insensitive equality (other bytes exact).
+bool ascii_iequal(std::string_view x, std::string_view y);
 
 // The lower-cased own token texts concatenated, without `(`, `)`, `[` and `]`.
 std::string node_text(const NodeRef& node);

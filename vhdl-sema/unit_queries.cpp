@@ -1,6 +1,9 @@
 #include "vhdl-sema/unit_queries.h"
 
+#include <algorithm>
+
 #include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/config_records.h"
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sema {
@@ -50,6 +53,14 @@ std::span<const DeclId> components_named(const Db& db, Symbol name) {
     const std::vector<DeclId>* list = db.component_names.get(name);
     if (!list) return {};
     return *list;
+}
+
+bool binding_covers(const InstanceBinding& b, InstanceListKind pass, std::string_view component,
+                    std::string_view label) {
+    if (b.instances.kind != pass || !ascii_iequal(b.component, component)) return false;
+    return pass != InstanceListKind::Labels ||
+           std::any_of(b.instances.labels.begin(), b.instances.labels.end(),
+                       [&](const std::string& l) { return ascii_iequal(l, label); });
 }
 
 }  // namespace vexa::sema

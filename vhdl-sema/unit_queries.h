@@ -11,6 +11,8 @@
 namespace vexa::sema {
 
 struct ConcurrentPart;
+struct InstanceBinding;
+enum class InstanceListKind : uint8_t;
 
 // The statement part stored for an entity or architecture; null when none.
 const ConcurrentPart* statement_part(const Db& db, DeclId unit);
@@ -30,5 +32,10 @@ DeclId resolve_aliases(const Db& db, DeclId d);
 
 // The components declared under `name`, in declaration order.
 std::span<const DeclId> components_named(const Db& db, Symbol name);
+
+// Whether the specification `b`, when its instance list is of kind `pass`, configures the
+// instance `label` of component `component` (names compared with ASCII case ignored).
+bool binding_covers(const InstanceBinding& b, InstanceListKind pass, std::string_view component,
+                    std::string_view label);
 
 }  // namespace vexa::sema

@@ -11,10 +11,8 @@
 #include "kernel/drive.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/port_values.h"
-#include "sim/elab/scratch.h"
+#include "sim/elab/subtypes.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/types.h"
-#include "sim/lower.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/db.h"
@@ -65,15 +63,8 @@ std::vector<SignalRange> view_parts(Elaborator& el, const PortPath& entry,
     if (!view) return out;
     std::optional<Value> held = decl_scope_lookup(*entry.scope, entry.port);
     if (!held || !held->is_signal()) return out;
-    EvalResult value = run_in_scratch(*el.interp, entry.scope, [&](ExecCtx& ctx,
-                                                                  const LowerCtx& lower,
-                                                                  Frame& frame) -> EvalResult {
-        if (!port.default_value) return default_value(ctx, port.type, frame);
-        EvalResult v = eval_expr(
-            ctx, convert_universal(db, lower_expr(lower, *port.default_value), port.type), frame);
-        if (!v) return v;
-        return fit_to_subtype(ctx, std::move(*v), port.type, frame);
-    });
+    EvalResult value =
+        elab_declared_value(*el.interp, port.type, port.default_value, entry.scope);
     if (value)
         view_input_parts(el, held->signal(), *value, port.type, view->first, view->second, out);
     return out;

@@ -45,7 +45,7 @@ ElabResult elaborate(sema::Design& design, std::string_view top,
     return elaborate_design(std::move(shared), std::move(files), top, overrides, design.overrides);
 }
 
-ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
+ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides) {
@@ -54,6 +54,7 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
 
     Rc<Interp> interp = make_interp(design);
     Elaborator el(interp, rule_overrides);
+    el.expr_store = &design->db.exprs;
     elaborate_top(el, unit->entity, unit->architecture, overrides, unit->block_config);
 
     std::vector<SignalRow> rows = std::move(el.signal_rows);

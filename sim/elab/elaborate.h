@@ -61,8 +61,9 @@ using ElabResult = std::expected<SimulationCore, std::vector<std::string>>;
 ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides);
 
 // The elaboration proper. `design` holds the analysed database and the file table the
-// interpreter locates positions with; the files' line tables go into the result.
-ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
+// interpreter locates positions with; the files' line tables go into the result. Elaboration
+// adds the expressions that instance binding composes to the database's expression store.
+ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "sim/elab/binding.h"
 #include "sim/elab/declarations.h"
 #include "sim/elab/ports.h"
 #include "sim/elab/scratch.h"
@@ -33,11 +34,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 std::string_view decl_name(const sema::Db& db, sema::DeclId d) {
     return db.text(db.decls[d].name);
-}
-
-// What a design needs that elaboration does not build yet: one error naming it.
-void not_supported(Elaborator& el, std::string_view where, std::string_view what) {
-    el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
 }
 
 }  // namespace
@@ -438,8 +434,7 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
         }
         const std::pair<uint32_t, uint32_t> span{s.span().start, s.span().end};
         if (const auto* inst = s.get_if<sema::ConcInstance>()) {
-            not_supported(el, fmt::format("{}/{}", scope->path, inst->label),
-                          "component and entity instances");
+            elab_component_binding(el, *inst, scope);
         } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
             elab_block_statement(el, *b, span, scope);
         } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
@@ -494,8 +489,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                    std::shared_ptr<const sema::BlockConfiguration> block_config) {
     const sema::Db& db = el.db();
     el.block_config = std::move(block_config);
-    if (el.block_config && !el.block_config->vunit_parts.empty())
-        not_supported(el, decl_name(db, entity), "verification units");
+    // The configuration, for its verification units after the architecture.
+    const std::shared_ptr<const sema::BlockConfiguration> top_config = el.block_config;
 
     el.path_overrides = split_generic_paths(overrides);
 
@@ -520,6 +515,11 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);
+
+    std::vector<const sema::ConcurrentPart*> vunits;
+    if (top_config)
+        for (const sema::ConcurrentPart& part : top_config->vunit_parts) vunits.push_back(&part);
+    elab_verification_units(el, vunits, architecture, top);
 
     report_unused_overrides(el);
 }

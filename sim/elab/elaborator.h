@@ -25,6 +25,7 @@ struct ConcProcess;
 struct ConcurrentPart;
 struct ConcStmt;
 struct Db;
+class ExprStore;
 }  // namespace vexa::sema
 
 namespace vexa::sim {
@@ -99,6 +100,10 @@ struct Elaborator {
     // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
     // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
+
+    // Instance binding: the design's expression store, which takes the expressions that compose
+    // a component's port map with its binding's.
+    sema::ExprStore* expr_store = nullptr;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();

@@ -53,7 +53,11 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 // The bytes of the UTF-8 character that `s` begins with (one for a malformed lead byte).
 size_t utf8_length(std::string_view s) {
     const auto b = static_cast<unsigned char>(s.front());
-    const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    const size_t n = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 1;
     return std::min(n, s.size());
 }
 
@@ -80,7 +84,8 @@ std::optional<int64_t> signed_magnitude(__int128 magnitude, bool negative) {
 // billionth, else the floor; saturated at the 64-bit bounds (NaN gives 0).
 int64_t whole_units(double x) {
     const double nearest = std::round(x);
-    const double v = std::fabs(x - nearest) <= std::max(std::fabs(x), 1.0) * 1e-9 ? nearest : std::floor(x);
+    const double v =
+        std::fabs(x - nearest) <= std::max(std::fabs(x), 1.0) * 1e-9 ? nearest : std::floor(x);
     if (std::isnan(v)) return 0;
     if (v >= 9.223372036854775e18) return std::numeric_limits<int64_t>::max();
     if (v <= -9.223372036854775e18) return std::numeric_limits<int64_t>::min();
@@ -131,7 +136,8 @@ std::optional<Value> parse_integer(std::string_view text) {
     const bool negative = take_sign(s);
     const AbstractLiteral lit = parse_abstract_literal_text(s);
     if (lit.kind != AbstractLiteral::Kind::Integer) return std::nullopt;
-    if (std::optional<int64_t> v = signed_magnitude(lit.integer, negative)) return Value::of_int(*v);
+    if (std::optional<int64_t> v = signed_magnitude(lit.integer, negative))
+        return Value::of_int(*v);
     return std::nullopt;
 }
 
@@ -141,7 +147,9 @@ std::optional<Value> parse_real(std::string_view text) {
     const bool negative = take_sign(s);
     const AbstractLiteral lit = parse_abstract_literal_text(s);
     if (lit.kind != AbstractLiteral::Kind::None) {
-        const double v = lit.kind == AbstractLiteral::Kind::Integer ? static_cast<double>(lit.integer) : lit.real;
+        const double v = lit.kind == AbstractLiteral::Kind::Integer
+                             ? static_cast<double>(lit.integer)
+                             : lit.real;
         return Value::of_real(negative ? -v : v);
     }
     if (!plain_decimal(t)) return std::nullopt;
@@ -149,7 +157,8 @@ std::optional<Value> parse_real(std::string_view text) {
     return Value::of_real(std::strtod(copy.c_str(), nullptr));
 }
 
-std::optional<Value> parse_physical(const Db& db, const sema::PhysicalDef& p, std::string_view text) {
+std::optional<Value> parse_physical(const Db& db, const sema::PhysicalDef& p,
+                                    std::string_view text) {
     std::string_view s = trim_white_space(text);
     const bool negative = take_sign(s);
     s = trim_white_space(s);
@@ -217,7 +226,8 @@ std::optional<std::string> string_form_characters(std::string_view text) {
         text.find('"', q + 1) == text.size() - 1) {
         std::string base = lower_ascii(text.substr(0, q));
         base.erase(0, base.find_first_not_of("0123456789"));
-        static constexpr std::string_view kBases[] = {"b", "o", "x", "d", "ub", "uo", "ux", "sb", "so", "sx"};
+        static constexpr std::string_view kBases[] = {"b",  "o",  "x",  "d",  "ub",
+                                                      "uo", "ux", "sb", "so", "sx"};
         if (std::find(std::begin(kBases), std::end(kBases), base) != std::end(kBases)) {
             auto expanded = sema::expand_bit_string(text);
             if (!expanded) return std::nullopt;
@@ -251,7 +261,8 @@ std::optional<Value> parse_array(const Db& db, TypeId ty, const sema::ArrayDef& 
             rest.remove_prefix(next->second);
         }
     } else {
-        std::optional<std::vector<std::string_view>> parts = split_aggregate_text(trim_white_space(text));
+        std::optional<std::vector<std::string_view>> parts =
+            split_aggregate_text(trim_white_space(text));
         if (!parts) return std::nullopt;
         for (std::string_view part : *parts) {
             std::optional<Value> v = parse_generic_value_inner(db, a.element, part, index_start);
@@ -266,11 +277,13 @@ std::optional<Value> parse_array(const Db& db, TypeId ty, const sema::ArrayDef& 
 
 std::optional<Value> parse_record(const Db& db, const sema::RecordDef& r, std::string_view text,
                                   const IndexStartFn& index_start) {
-    std::optional<std::vector<std::string_view>> parts = split_aggregate_text(trim_white_space(text));
+    std::optional<std::vector<std::string_view>> parts =
+        split_aggregate_text(trim_white_space(text));
     if (!parts || parts->size() != r.elements.size()) return std::nullopt;
     std::vector<Value> fields;
     for (size_t i = 0; i < parts->size(); ++i) {
-        std::optional<Value> v = parse_generic_value_inner(db, r.elements[i].type, (*parts)[i], index_start);
+        std::optional<Value> v =
+            parse_generic_value_inner(db, r.elements[i].type, (*parts)[i], index_start);
         if (!v) return std::nullopt;
         fields.push_back(std::move(*v));
     }
@@ -288,13 +301,18 @@ std::string join_literals(const Db& db, const sema::EnumerationDef& e, size_t co
 
 std::string element_kind_text(const Db& db, TypeId element) {
     switch (base_def(db, element).kind()) {
-        case TypeKind::Enumeration: return "a literal of its type";
+        case TypeKind::Enumeration:
+            return "a literal of its type";
         case TypeKind::Integer:
-        case TypeKind::UniversalInteger: return "an integer";
+        case TypeKind::UniversalInteger:
+            return "an integer";
         case TypeKind::Floating:
-        case TypeKind::UniversalReal: return "a number";
-        case TypeKind::Physical: return "a number and a unit";
-        default: return "a value of its type";
+        case TypeKind::UniversalReal:
+            return "a number";
+        case TypeKind::Physical:
+            return "a number and a unit";
+        default:
+            return "a value of its type";
     }
 }
 
@@ -302,9 +320,12 @@ std::string element_kind_text(const Db& db, TypeId element) {
 std::string value_hint(const Db& db, TypeId ty) {
     const sema::TypeDef& def = base_def(db, ty);
     if (const auto* e = def.get_if<sema::EnumerationDef>()) {
-        const std::string_view bare = has_character_literal(db, *e) ? " (a character literal also without its quotes)" : "";
-        if (e->literals.size() <= 12) return fmt::format("give one of {}{}", join_literals(db, *e, e->literals.size()), bare);
-        return fmt::format("give one of its literals, such as {}{}", join_literals(db, *e, 3), bare);
+        const std::string_view bare =
+            has_character_literal(db, *e) ? " (a character literal also without its quotes)" : "";
+        if (e->literals.size() <= 12)
+            return fmt::format("give one of {}{}", join_literals(db, *e, e->literals.size()), bare);
+        return fmt::format("give one of its literals, such as {}{}", join_literals(db, *e, 3),
+                           bare);
     }
     if (const auto* p = def.get_if<sema::PhysicalDef>()) {
         std::string names;
@@ -312,36 +333,45 @@ std::string value_hint(const Db& db, TypeId ty) {
             if (!names.empty()) names += ", ";
             names += db.text(u.name);
         }
-        const bool ns = std::any_of(p->units.begin(), p->units.end(),
-                                    [&](const sema::PhysicalUnit& u) { return db.text(u.name) == "ns"; });
-        const std::string_view first = p->units.empty() ? std::string_view("unit") : db.text(p->units.front().name);
+        const bool ns =
+            std::any_of(p->units.begin(), p->units.end(),
+                        [&](const sema::PhysicalUnit& u) { return db.text(u.name) == "ns"; });
+        const std::string_view first =
+            p->units.empty() ? std::string_view("unit") : db.text(p->units.front().name);
         const std::string example = ns ? std::string("20 ns, 20ns or 1.5 us")
                                        : fmt::format("10 {}, 10{} or 1.5 {}", first, first, first);
         return fmt::format("give a number and a unit, such as {} (the units: {})", example, names);
     }
     if (const auto* a = def.get_if<sema::ArrayDef>()) {
         if (a->indexes.size() != 1)
-            return "a generic of a multidimensional array type cannot be set on the command line; give it "
+            return "a generic of a multidimensional array type cannot be set on the command line; "
+                   "give it "
                    "a default value in the design";
         const auto* chars = base_def(db, a->element).get_if<sema::EnumerationDef>();
         if (chars && has_character_literal(db, *chars)) {
             if (has_literal(db, *chars, "'0'") && has_literal(db, *chars, "'1'"))
-                return "give its elements as they are (0101) or in double quotes (\"0101\"), or a bit string "
+                return "give its elements as they are (0101) or in double quotes (\"0101\"), or a "
+                       "bit string "
                        "literal (x\"A5\", b\"0101\", o\"17\", 8x\"F\")";
             return "give its characters as they are (hello) or in double quotes (\"hello\")";
         }
-        return fmt::format("give a positional aggregate of its elements, such as (a, b, c), each {}",
-                           element_kind_text(db, a->element));
+        return fmt::format(
+            "give a positional aggregate of its elements, such as (a, b, c), each {}",
+            element_kind_text(db, a->element));
     }
     switch (def.kind()) {
         case TypeKind::Integer:
-        case TypeKind::UniversalInteger: return "give an integer, such as 42, -7, 1_000, 1e3 or 16#FF#";
+        case TypeKind::UniversalInteger:
+            return "give an integer, such as 42, -7, 1_000, 1e3 or 16#FF#";
         case TypeKind::Floating:
-        case TypeKind::UniversalReal: return "give a number, such as 1.5, -0.25, 2.0e-3, 16#F.8# or 2";
+        case TypeKind::UniversalReal:
+            return "give a number, such as 1.5, -0.25, 2.0e-3, 16#F.8# or 2";
         case TypeKind::Record:
-            return "give a positional aggregate with a value for each field, in order, such as (1, '0')";
+            return "give a positional aggregate with a value for each field, in order, such as (1, "
+                   "'0')";
         default:
-            return "a generic of this type cannot be set on the command line; give it a default value in the "
+            return "a generic of this type cannot be set on the command line; give it a default "
+                   "value in the "
                    "design";
     }
 }
@@ -364,13 +394,15 @@ AbstractLiteral parse_abstract_literal_text(std::string_view text) {
         }))
         return {};
     for (size_t i = 0; i < text.size(); ++i)  // an underline stands between two digits
-        if (text[i] == '_' && (i + 1 == text.size() || !is_hex_digit(text[i - 1]) || !is_hex_digit(text[i + 1])))
+        if (text[i] == '_' &&
+            (i + 1 == text.size() || !is_hex_digit(text[i - 1]) || !is_hex_digit(text[i + 1])))
             return {};
     if (const size_t point = text.find('.'); point != std::string_view::npos) {
         // A digit on both sides of the point; in a decimal literal 'e' after it is no digit (1.e3).
         const bool based = text.find_first_of("#:") != std::string_view::npos;
         const auto digit = [&](char c) { return based ? is_hex_digit(c) : is_digit(c); };
-        if (point == 0 || point + 1 >= text.size() || !digit(text[point - 1]) || !digit(text[point + 1]))
+        if (point == 0 || point + 1 >= text.size() || !digit(text[point - 1]) ||
+            !digit(text[point + 1]))
             return {};
         const sema::AbstractValue v = sema::abstract_literal_value(text);
         if (!v.is_real()) return {};
@@ -407,21 +439,30 @@ std::optional<Value> parse_generic_value_inner(const Db& db, TypeId ty, std::str
                                                const IndexStartFn& index_start) {
     const sema::TypeDef& def = base_def(db, ty);
     switch (def.kind()) {
-        case TypeKind::Enumeration: return parse_enumeration(db, def.as<sema::EnumerationDef>(), text);
+        case TypeKind::Enumeration:
+            return parse_enumeration(db, def.as<sema::EnumerationDef>(), text);
         case TypeKind::Integer:
-        case TypeKind::UniversalInteger: return parse_integer(text);
+        case TypeKind::UniversalInteger:
+            return parse_integer(text);
         case TypeKind::Floating:
-        case TypeKind::UniversalReal: return parse_real(text);
-        case TypeKind::Physical: return parse_physical(db, def.as<sema::PhysicalDef>(), text);
-        case TypeKind::Array: return parse_array(db, ty, def.as<sema::ArrayDef>(), text, index_start);
-        case TypeKind::Record: return parse_record(db, def.as<sema::RecordDef>(), text, index_start);
-        default: return std::nullopt;
+        case TypeKind::UniversalReal:
+            return parse_real(text);
+        case TypeKind::Physical:
+            return parse_physical(db, def.as<sema::PhysicalDef>(), text);
+        case TypeKind::Array:
+            return parse_array(db, ty, def.as<sema::ArrayDef>(), text, index_start);
+        case TypeKind::Record:
+            return parse_record(db, def.as<sema::RecordDef>(), text, index_start);
+        default:
+            return std::nullopt;
     }
 }
 
-std::expected<Value, std::string> parse_generic_value(const Db& db, TypeId ty, std::string_view text,
+std::expected<Value, std::string> parse_generic_value(const Db& db, TypeId ty,
+                                                      std::string_view text,
                                                       const IndexStartFn& index_start) {
-    if (std::optional<Value> v = parse_generic_value_inner(db, ty, text, index_start)) return std::move(*v);
+    if (std::optional<Value> v = parse_generic_value_inner(db, ty, text, index_start))
+        return std::move(*v);
     return std::unexpected(fmt::format("`{}` is not a value of type {}: {}", text,
                                        sema::type_display_name(db, ty), value_hint(db, ty)));
 }

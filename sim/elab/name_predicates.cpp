@@ -250,3 +250,69 @@ std::optional<sema::FileId> scope_source_file(const DeclScope& scope, const sema
 }
 
 }  // namespace vexa::sim
+
+namespace vexa::sim {
+
+std::optional<sema::ExprId> substitute_names(sema::ExprStore& store, sema::ExprId e,
+                                             const NameSubstitutes& map) {
+    const AnalyzedExpr node = store[e];
+    switch (node.kind) {
+        case AnalyzedExprKind::Name:
+            if (const std::optional<ExprId>* to = map.get(node.decl())) return *to;
+            return e;
+        case AnalyzedExprKind::Call: {
+            const std::span<const ExprId> given = store.args(e);
+            std::vector<ExprId> args(given.begin(), given.end());
+            bool changed = false;
+            for (ExprId& a : args) {
+                if (a == ExprId::none()) continue;
+                std::optional<ExprId> s = substitute_names(store, a, map);
+                if (!s) return std::nullopt;
+                changed |= *s != a;
+                a = *s;
+            }
+            if (!changed) return e;
+            return store.add_call(node.callee(), args, node.object(), node.ty, node.span);
+        }
+        case AnalyzedExprKind::Index: {
+            std::optional<ExprId> prefix = substitute_names(store, node.prefix(), map);
+            if (!prefix) return std::nullopt;
+            const std::span<const ExprId> given = store.indexes(e);
+            std::vector<ExprId> indexes(given.begin(), given.end());
+            bool changed = *prefix != node.prefix();
+            for (ExprId& i : indexes) {
+                std::optional<ExprId> s = substitute_names(store, i, map);
+                if (!s) return std::nullopt;
+                changed |= *s != i;
+                i = *s;
+            }
+            if (!changed) return e;
+            return store.add_index(*prefix, indexes, node.ty, node.span);
+        }
+        case AnalyzedExprKind::Slice:
+        case AnalyzedExprKind::Field:
+        case AnalyzedExprKind::Qualified:
+        case AnalyzedExprKind::Convert: {
+            const bool operand = node.kind == AnalyzedExprKind::Qualified ||
+                                 node.kind == AnalyzedExprKind::Convert;
+            const ExprId inner = operand ? node.operand() : node.prefix();
+            std::optional<ExprId> s = substitute_names(store, inner, map);
+            if (!s) return std::nullopt;
+            if (*s == inner) return e;
+            switch (node.kind) {
+                case AnalyzedExprKind::Slice:
+                    return store.add_slice(*s, node.range(), node.ty, node.span);
+                case AnalyzedExprKind::Field:
+                    return store.add_field(*s, node.field(), node.ty, node.span);
+                case AnalyzedExprKind::Qualified:
+                    return store.add_qualified(*s, node.ty, node.span);
+                default:
+                    return store.add_convert(*s, node.ty, node.span);
+            }
+        }
+        default:
+            return e;
+    }
+}
+
+}  // namespace vexa::sim

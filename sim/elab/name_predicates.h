@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "platform/hash_map.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sema {
 struct Db;
+class ExprStore;
 enum class AttrKind : uint8_t;
 }
 
@@ -57,6 +59,13 @@ bool expr_is_elab_static(const sema::Db& db, sema::ExprId e);
 
 // Whether `e` calls an impure function (attributes and conditionals not searched).
 bool calls_impure_function(const sema::Db& db, sema::ExprId e);
+
+// `e` with every name of a declaration in `map` replaced by the expression the map gives it
+// (through calls, indexes, slice prefixes, fields, qualifications and conversions); none when a
+// replaced name maps to none (`open`). New nodes go into `store`, which holds `e`.
+using NameSubstitutes = platform::HashMap<sema::DeclId, std::optional<sema::ExprId>>;
+std::optional<sema::ExprId> substitute_names(sema::ExprStore& store, sema::ExprId e,
+                                             const NameSubstitutes& map);
 
 // The source file of the declaration with the smallest id in `scope`, or else in its nearest
 // parent that holds one.

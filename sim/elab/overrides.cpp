@@ -9,7 +9,6 @@
 #include "sim/elab/scratch.h"
 #include "sim/interp/interp.h"
 #include "vhdl-sema/db.h"
-#include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sim {
@@ -18,7 +17,9 @@ namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         return lower(x) == lower(y);
     });
 }
@@ -34,8 +35,9 @@ std::vector<HierGenericOverride> split_generic_paths(std::span<const GenericOver
     for (const GenericOverride& o : overrides) {
         const size_t dot = o.name.rfind('.');
         if (dot == std::string::npos) continue;
-        out.push_back(HierGenericOverride{sema::ascii_lower(std::string_view(o.name).substr(0, dot)),
-                                          o.name.substr(dot + 1), o.value, false});
+        out.push_back(
+            HierGenericOverride{sema::ascii_lower(std::string_view(o.name).substr(0, dot)),
+                                o.name.substr(dot + 1), o.value, false});
     }
     return out;
 }
@@ -74,10 +76,18 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
     for (sema::DeclId g : ent.generics) {
         const std::string_view name = db.text(db.decls[g].name);
         const auto* obj = db.decls[g].get_if<sema::ObjectData>();
-        const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
-        const auto given = std::find_if(overrides.begin(), overrides.end(), [&](const GenericOverride& o) {
-            return is_plain(o) && equal_ignoring_case(o.name, name);
-        });
+        if (!obj) {  // nothing outside the design can give one: a `-g` text is no type
+            el.errors.push_back(
+                fmt::format("generic {}: the top-level entity cannot have a generic type, "
+                            "subprogram or package; run a testbench that instantiates it",
+                            name));
+            continue;
+        }
+        const sema::TypeId ty = obj->type;
+        const auto given =
+            std::find_if(overrides.begin(), overrides.end(), [&](const GenericOverride& o) {
+                return is_plain(o) && equal_ignoring_case(o.name, name);
+            });
         EvalResult v = std::unexpected(std::string());
         if (given != overrides.end()) {
             v = parse_generic_value(db, ty, given->value, elab_index_start(interp, top));
@@ -85,7 +95,7 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
                 el.errors.push_back(fmt::format("generic {}: {}", name, v.error()));
                 continue;
             }
-        } else if (obj && obj->default_value) {
+        } else if (obj->default_value) {
             v = elab_eval_expr(interp, *obj->default_value, top);
             if (!v) {
                 el.errors.push_back(v.error());
@@ -107,13 +117,13 @@ void elab_top_generics(Elaborator& el, sema::DeclId entity, const Rc<DeclScope>&
     const std::string_view entity_name = db.text(db.decls[entity].name);
     for (const GenericOverride& o : overrides) {
         if (!is_plain(o)) continue;
-        const bool known = std::any_of(ent.generics.begin(), ent.generics.end(), [&](sema::DeclId g) {
-            return equal_ignoring_case(o.name, db.text(db.decls[g].name));
-        });
+        const bool known = std::any_of(
+            ent.generics.begin(), ent.generics.end(),
+            [&](sema::DeclId g) { return equal_ignoring_case(o.name, db.text(db.decls[g].name)); });
         if (!known)
             el.warnings.push_back(fmt::format(
-                "-g{}: the top-level entity `{}` has no generic `{}`; the value is not used", o.name,
-                entity_name, o.name));
+                "-g{}: the top-level entity `{}` has no generic `{}`; the value is not used",
+                o.name, entity_name, o.name));
     }
 }
 
@@ -122,22 +132,26 @@ std::vector<std::string> unused_override_errors(std::span<const HierGenericOverr
     for (size_t i = 0; i < overrides.size(); ++i) {
         const HierGenericOverride& o = overrides[i];
         if (o.used) continue;
-        const auto first = std::find_if(overrides.begin(), overrides.begin() + i, [&](const HierGenericOverride& e) {
-            return e.used && e.path == o.path && equal_ignoring_case(e.name, o.name);
-        });
+        const auto first = std::find_if(
+            overrides.begin(), overrides.begin() + i, [&](const HierGenericOverride& e) {
+                return e.used && e.path == o.path && equal_ignoring_case(e.name, o.name);
+            });
         if (first != overrides.begin() + i)
-            out.push_back(fmt::format("-g{}.{}: generic `{}` of instance `{}` is set twice; the first setting, "
-                                      "-g{}.{}, is used",
-                                      o.path, o.name, first->name, o.path, first->path, first->name));
+            out.push_back(fmt::format(
+                "-g{}.{}: generic `{}` of instance `{}` is set twice; the first setting, "
+                "-g{}.{}, is used",
+                o.path, o.name, first->name, o.path, first->path, first->name));
         else
-            out.push_back(fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
-                                      o.name, o.path, o.name));
+            out.push_back(
+                fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
+                            o.name, o.path, o.name));
     }
     return out;
 }
 
 void report_unused_overrides(Elaborator& el) {
-    for (std::string& e : unused_override_errors(el.path_overrides)) el.errors.push_back(std::move(e));
+    for (std::string& e : unused_override_errors(el.path_overrides))
+        el.errors.push_back(std::move(e));
 }
 
 }  // namespace vexa::sim

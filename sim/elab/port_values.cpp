@@ -5,9 +5,8 @@
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
 #include "sim/elab/scratch.h"
+#include "sim/elab/subtypes.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/types.h"
-#include "sim/lower.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/db.h"
@@ -68,14 +67,7 @@ std::vector<PortPart> port_default_parts(Elaborator& el, sema::DeclId port,
     std::vector<PortPart> out;
     std::optional<Value> held = decl_scope_lookup(*scope, port);
     if (!held || !held->is_signal()) return out;
-    EvalResult value = run_in_scratch(*el.interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower,
-                                                             Frame& frame) -> EvalResult {
-        if (!default_expr) return default_value(ctx, ty, frame);
-        EvalResult v = eval_expr(ctx, convert_universal(lower.db, lower_expr(lower, *default_expr), ty),
-                                 frame);
-        if (!v) return v;
-        return fit_to_subtype(ctx, std::move(*v), ty, frame);
-    });
+    EvalResult value = elab_declared_value(*el.interp, ty, default_expr, scope);
     if (!value) return out;
 
     std::vector<std::pair<const SignalRef*, Value>> stack;

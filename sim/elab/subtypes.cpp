@@ -9,7 +9,6 @@
 #include "sim/elab/scratch.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/types.h"
-#include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/type_queries.h"
@@ -47,24 +46,30 @@ std::string fmt_range(const sema::Db& db, sema::TypeId ty, const SubtypeRange& r
                        enum_value_text(db, ty, r.right));
 }
 
+EvalResult elab_declared_value(Interp& interp, sema::TypeId ty, std::optional<sema::ExprId> init,
+                               const Rc<DeclScope>& scope) {
+    if (!init) return elab_default_of_type(interp, ty, scope);
+    EvalResult v = elab_eval_initial(interp, *init, ty, scope);
+    if (!v) return v;
+    return elab_fit_to_subtype(interp, std::move(*v), ty, scope);
+}
+
 std::optional<Value> elab_object_subtype(Interp& interp, sema::DeclId decl,
                                          const Rc<DeclScope>& scope) {
     const sema::Db& db = *interp.db;
     const auto* obj = db.decls[decl].get_if<sema::ObjectData>();
     const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
-    EvalResult v = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower,
-                                                     Frame& frame) -> EvalResult {
-        if (!obj || !obj->default_value) return default_value(ctx, ty, frame);
-        // An unconstrained array stands for itself: its default is not evaluated.
-        if (sema::base_kind(db, ty) == sema::TypeKind::Array) {
+    std::optional<sema::ExprId> init = obj ? obj->default_value : std::nullopt;
+    // An unconstrained array stands for itself: its default is not evaluated.
+    if (init && sema::base_kind(db, ty) == sema::TypeKind::Array) {
+        const bool ranged = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&,
+                                                              Frame& frame) {
             OptRangeResult r = type_range(ctx, ty, frame);
-            if (!r || !*r) return default_value(ctx, ty, frame);
-        }
-        Lx lowered = convert_universal(db, lower_expr(lower, *obj->default_value), ty);
-        EvalResult init = eval_expr(ctx, lowered, frame);
-        if (!init) return init;
-        return fit_to_subtype(ctx, std::move(*init), ty, frame);
-    });
+            return r && r->has_value();
+        });
+        if (!ranged) init.reset();
+    }
+    EvalResult v = elab_declared_value(interp, ty, init, scope);
     if (!v) return std::nullopt;
     return std::move(*v);
 }

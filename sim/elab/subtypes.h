@@ -62,6 +62,11 @@ std::string fmt_range(const sema::Db& db, sema::TypeId ty, const SubtypeRange& r
 // The literal at position `value` of `ty`'s enumeration base type, else the value in decimal.
 std::string enum_value_text(const sema::Db& db, sema::TypeId ty, int64_t value);
 
+// The value an object of subtype `ty` starts with: `init` fitted to `ty`, else the default of
+// `ty`.
+EvalResult elab_declared_value(Interp& interp, sema::TypeId ty, std::optional<sema::ExprId> init,
+                               const Rc<DeclScope>& scope);
+
 // A value that stands for the subtype of object `decl` (a port): its default fitted to the
 // subtype, the type's default value without one, an empty array for an unconstrained array
 // subtype with a default.

@@ -17,17 +17,6 @@
 
 namespace vexa::sema {
 
-bool ascii_iequal(std::string_view x, std::string_view y) {
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        char p = x[i], q = y[i];
-        if (p >= 'A' && p <= 'Z') p = char(p - 'A' + 'a');
-        if (q >= 'A' && q <= 'Z') q = char(q - 'A' + 'a');
-        if (p != q) return false;
-    }
-    return true;
-}
-
 void index_component(Db& db, DeclId component) {
     db.component_names[db.decls[component].name].push_back(component);
 }

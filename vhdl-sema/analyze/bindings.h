@@ -44,7 +44,4 @@ std::optional<Binding> analyze_entity_aspect(Analyzer& a, const NodeRef& binding
 // Enters a component into the name index.
 void index_component(Db& db, DeclId component);
 
-// ASCII case-insensitive equality (other bytes exact).
-bool ascii_iequal(std::string_view x, std::string_view y);
-
 }  // namespace vexa::sema

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/analyze/concurrent_internal.h"
+#include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/generic_bindings.h"
@@ -492,6 +493,9 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     check_unassociated_formals(a, stmt, ports, view.port_map() ? &inst.port_map : nullptr, {});
     if (generic_component)
         inst.binding = bind_generic_component_instance(a, stmt, inst.label, *generic_component);
+    else if (inst.unit.kind == InstantiatedUnitKind::Component)
+        inst.binding =
+            applicable_config_spec(db, a.region, db.text(db.decls[decl].name), inst.label);
     return ConcStmt{std::move(inst)};
 }
 

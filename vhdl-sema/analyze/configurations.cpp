@@ -444,13 +444,8 @@ std::shared_ptr<const InstanceBinding> applicable_config_spec(const Db& db, Regi
     if (!specs) return nullptr;
     for (InstanceListKind pass :
          {InstanceListKind::Labels, InstanceListKind::All, InstanceListKind::Others})
-        for (const auto& s : *specs) {
-            if (s->instances.kind != pass || !ascii_iequal(s->component, component)) continue;
-            if (pass != InstanceListKind::Labels ||
-                std::any_of(s->instances.labels.begin(), s->instances.labels.end(),
-                            [&](const std::string& l) { return ascii_iequal(l, label); }))
-                return s;
-        }
+        for (const auto& s : *specs)
+            if (binding_covers(*s, pass, component, label)) return s;
     return nullptr;
 }
 

@@ -175,6 +175,13 @@ architecture x of n is begin end architecture;
         (std::vector<std::string>{
             "generic a of the top-level entity has no default: give it a value with -ga=...",
             "generic b of the top-level entity has no default: give it a value with -gb=..."}));
+    // A generic type takes no value from outside, `-g` or not.
+    const char* typed = "entity tg is generic (type t; n : integer := 1); end entity; "
+                        "architecture x of tg is begin end architecture;";
+    for (const GenericOverrides& g : {GenericOverrides{}, GenericOverrides{{"t", "5"}}})
+        EXPECT_EQ(errors_of(elab(typed, "tg", g)),
+                  std::vector<std::string>{"generic t: the top-level entity cannot have a generic type, "
+                                           "subprogram or package; run a testbench that instantiates it"});
 }
 
 TEST(Elaborate, FailedDeclarationIsReportedAndTheWalkGoesOn) {
@@ -193,21 +200,6 @@ end architecture;
               (std::vector<std::string>{
                   "/d/bad: value 5 is out of the range of subtype SMALL (0 to 3)",
                   "/d/worse: value 6 is out of the range of subtype SMALL (0 to 3)"}));
-}
-
-TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
-    struct Case {
-        const char* text;
-        const char* top;
-        std::vector<std::string> errors;
-    };
-    const std::vector<Case> cases = {
-        {"entity c is end; architecture a of c is begin end;"
-         "entity s is end; architecture a of s is begin u1: entity work.c; end;",
-         "s",
-         {"/s/u1: component and entity instances are not supported yet"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
 }
 
 // The report lines of a run to the end.

@@ -146,6 +146,8 @@ TEST(GenericValue, TextsOfEveryTypeKind) {
         {"time", "- 5 ns", "-5000000 fs"},
         {"time", "ns", "1000000 fs"},
         {"time", "1 sec", "1000000000000000 fs"},
+        {"time", "1 s", "1000000000000000 fs"},
+        {"time", "2 Hr", "7200000000000000000 fs"},
         {"time", "1.5 us", "1500000000 fs"},
         {"time", "0.4 fs", "0 fs"},
         {"time", "10", "fails"},
@@ -191,11 +193,14 @@ TEST(GenericValue, TextsOfEveryTypeKind) {
         {"pair", "1, 0", "fails"},
         {"ptr", "1", "fails"},
     };
-    for (const Case& c : cases) EXPECT_EQ(parsed(c.type, c.text), c.expected) << c.type << " " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.type, c.text), c.expected) << c.type << " " << c.text;
 }
 
 TEST(GenericValue, ArraysTakeTheirStartFromTheCallback) {
-    const auto downto = [](sema::TypeId) { return std::optional{std::pair<int64_t, Dir>{7, Dir::Downto}}; };
+    const auto downto = [](sema::TypeId) {
+        return std::optional{std::pair<int64_t, Dir>{7, Dir::Downto}};
+    };
     const auto unknown = [](sema::TypeId) { return std::optional<std::pair<int64_t, Dir>>{}; };
     EXPECT_EQ(parsed("std_logic_vector", "10", downto), "\"10\" [7 downto]");
     EXPECT_EQ(parsed("int_vec", "(4)", downto), "(4) [7 downto]");
@@ -214,44 +219,70 @@ TEST(GenericValue, FailuresNameTheTextTheTypeAndWhatToWrite) {
         const char* message;
     };
     const Case cases[] = {
-        {"natural", "abc", "`abc` is not a value of type NATURAL: give an integer, such as 42, -7, 1_000, 1e3 or 16#FF#"},
-        {"bit", "2", "`2` is not a value of type BIT: give one of '0', '1' (a character literal also without its quotes)"},
+        {"natural", "abc",
+         "`abc` is not a value of type NATURAL: give an integer, such as 42, -7, 1_000, 1e3 or "
+         "16#FF#"},
+        {"bit", "2",
+         "`2` is not a value of type BIT: give one of '0', '1' (a character literal also without "
+         "its quotes)"},
         {"boolean", "yes", "`yes` is not a value of type BOOLEAN: give one of false, true"},
-        {"character", "ab", "`ab` is not a value of type CHARACTER: give one of its literals, such as nul, soh, stx "
-                            "(a character literal also without its quotes)"},
-        {"real", "x", "`x` is not a value of type REAL: give a number, such as 1.5, -0.25, 2.0e-3, 16#F.8# or 2"},
-        {"time", "10", "`10` is not a value of type TIME: give a number and a unit, such as 20 ns, 20ns or 1.5 us "
-                       "(the units: fs, ps, ns, us, ms, sec, min, hr)"},
-        {"weight", "3", "`3` is not a value of type WEIGHT: give a number and a unit, such as 10 g, 10g or 1.5 g "
-                        "(the units: g, kg)"},
-        {"pair", "1", "`1` is not a value of type PAIR: give a positional aggregate with a value for each field, "
-                      "in order, such as (1, '0')"},
-        {"matrix", "0", "`0` is not a value of type MATRIX: a generic of a multidimensional array type cannot be set "
-                        "on the command line; give it a default value in the design"},
-        {"byte", "2", "`2` is not a value of type BYTE: give its elements as they are (0101) or in double quotes "
-                      "(\"0101\"), or a bit string literal (x\"A5\", b\"0101\", o\"17\", 8x\"F\")"},
-        {"string", "x\"1_\"", "`x\"1_\"` is not a value of type STRING: give its elements as they are (0101) or in "
-                             "double quotes (\"0101\"), or a bit string literal (x\"A5\", b\"0101\", o\"17\", 8x\"F\")"},
-        {"letters", "z", "`z` is not a value of type LETTERS: give one of 'x', 'y' (a character literal also "
-                         "without its quotes)"},
-        {"int_vec", "1", "`1` is not a value of type INT_VEC: give a positional aggregate of its elements, such as "
-                         "(a, b, c), each an integer"},
-        {"time_vec", "1", "`1` is not a value of type TIME_VEC: give a positional aggregate of its elements, such as "
-                          "(a, b, c), each a number and a unit"},
-        {"pairs", "1", "`1` is not a value of type PAIRS: give a positional aggregate of its elements, such as "
-                       "(a, b, c), each a value of its type"},
-        {"ptr", "1", "`1` is not a value of type PTR: a generic of this type cannot be set on the command line; "
-                     "give it a default value in the design"},
+        {"character", "ab",
+         "`ab` is not a value of type CHARACTER: give one of its literals, such as nul, soh, stx "
+         "(a character literal also without its quotes)"},
+        {"real", "x",
+         "`x` is not a value of type REAL: give a number, such as 1.5, -0.25, 2.0e-3, 16#F.8# or "
+         "2"},
+        {"time", "10",
+         "`10` is not a value of type TIME: give a number and a unit, such as 20 ns, 20ns or 1.5 "
+         "us "
+         "(the units: fs, ps, ns, us, ms, sec, min, hr)"},
+        {"weight", "3",
+         "`3` is not a value of type WEIGHT: give a number and a unit, such as 10 g, 10g or 1.5 g "
+         "(the units: g, kg)"},
+        {"pair", "1",
+         "`1` is not a value of type PAIR: give a positional aggregate with a value for each "
+         "field, "
+         "in order, such as (1, '0')"},
+        {"matrix", "0",
+         "`0` is not a value of type MATRIX: a generic of a multidimensional array type cannot be "
+         "set "
+         "on the command line; give it a default value in the design"},
+        {"byte", "2",
+         "`2` is not a value of type BYTE: give its elements as they are (0101) or in double "
+         "quotes "
+         "(\"0101\"), or a bit string literal (x\"A5\", b\"0101\", o\"17\", 8x\"F\")"},
+        {"string", "x\"1_\"",
+         "`x\"1_\"` is not a value of type STRING: give its elements as they are (0101) or in "
+         "double quotes (\"0101\"), or a bit string literal (x\"A5\", b\"0101\", o\"17\", "
+         "8x\"F\")"},
+        {"letters", "z",
+         "`z` is not a value of type LETTERS: give one of 'x', 'y' (a character literal also "
+         "without its quotes)"},
+        {"int_vec", "1",
+         "`1` is not a value of type INT_VEC: give a positional aggregate of its elements, such as "
+         "(a, b, c), each an integer"},
+        {"time_vec", "1",
+         "`1` is not a value of type TIME_VEC: give a positional aggregate of its elements, such "
+         "as "
+         "(a, b, c), each a number and a unit"},
+        {"pairs", "1",
+         "`1` is not a value of type PAIRS: give a positional aggregate of its elements, such as "
+         "(a, b, c), each a value of its type"},
+        {"ptr", "1",
+         "`1` is not a value of type PTR: a generic of this type cannot be set on the command "
+         "line; "
+         "give it a default value in the design"},
     };
-    for (const Case& c : cases) EXPECT_EQ(message(c.type, c.text), c.message) << c.type << " " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(message(c.type, c.text), c.message) << c.type << " " << c.text;
 }
 
 TEST(GenericValue, AbstractLiteralsAndAggregateTexts) {
     using K = AbstractLiteral::Kind;
     const std::tuple<const char*, K, double> literals[] = {
-        {"42", K::Integer, 42},   {"2#101#", K::Integer, 5}, {"1.5", K::Real, 1.5},
-        {"16#F.8#", K::Real, 15.5}, {"1.", K::None, 0},      {"1.e3", K::None, 0},
-        {"-1", K::None, 0},       {"1 0", K::None, 0},       {"x1", K::None, 0},
+        {"42", K::Integer, 42},     {"2#101#", K::Integer, 5}, {"1.5", K::Real, 1.5},
+        {"16#F.8#", K::Real, 15.5}, {"1.", K::None, 0},        {"1.e3", K::None, 0},
+        {"-1", K::None, 0},         {"1 0", K::None, 0},       {"x1", K::None, 0},
     };
     for (const auto& [text, kind, value] : literals) {
         const AbstractLiteral lit = parse_abstract_literal_text(text);
@@ -268,7 +299,8 @@ TEST(GenericValue, AbstractLiteralsAndAggregateTexts) {
         {"1, 2", std::nullopt},
         {"(", std::nullopt},
     };
-    for (const auto& [text, parts] : aggregates) EXPECT_EQ(split_aggregate_text(text), parts) << text;
+    for (const auto& [text, parts] : aggregates)
+        EXPECT_EQ(split_aggregate_text(text), parts) << text;
 }
 
 }  // namespace

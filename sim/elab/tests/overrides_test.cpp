@@ -6,8 +6,11 @@ namespace vexa::sim {
 namespace {
 
 TEST(GenericOverrides, DottedNamesSplitAtTheirLastDot) {
-    const GenericOverrides given = {
-        {"WIDTH", "8"}, {"Top.U1.Width", "4"}, {"top.g(0).u.n", "1"}, {"top.u1.", "5"}, {".x", "2"}};
+    const GenericOverrides given = {{"WIDTH", "8"},
+                                    {"Top.U1.Width", "4"},
+                                    {"top.g(0).u.n", "1"},
+                                    {"top.u1.", "5"},
+                                    {".x", "2"}};
     const std::vector<HierGenericOverride> split = split_generic_paths(given);
     ASSERT_EQ(split.size(), 4u);
     const std::tuple<const char*, const char*, const char*> expected[] = {
@@ -29,18 +32,23 @@ TEST(GenericOverrides, InstancePathsBecomeLowerCaseDottedPaths) {
 // The first matching override is taken and marked; later ones with the same path and name are
 // reported as duplicates, overrides no instance took as missing instances.
 TEST(GenericOverrides, FirstMatchWinsAndTheRestAreReported) {
-    std::vector<HierGenericOverride> list = split_generic_paths(GenericOverrides{
-        {"top.u1.width", "8"}, {"TOP.U1.WIDTH", "9"}, {"u1.width", "8"}, {"top.u1.", "5"}, {"top.u2.n", "1"}});
+    std::vector<HierGenericOverride> list =
+        split_generic_paths(GenericOverrides{{"top.u1.width", "8"},
+                                             {"TOP.U1.WIDTH", "9"},
+                                             {"u1.width", "8"},
+                                             {"top.u1.", "5"},
+                                             {"top.u2.n", "1"}});
     EXPECT_EQ(take_hier_override(list, "top.u1", "Width"), &list[0]);
     EXPECT_EQ(take_hier_override(list, "top.u1", "depth"), nullptr);
     EXPECT_EQ(take_hier_override(list, "top.u1", ""), &list[3]);
     EXPECT_EQ(take_hier_override(list, "top.u1", "width"), &list[0]);  // taken again: the same
-    EXPECT_EQ(unused_override_errors(list),
-              (std::vector<std::string>{
-                  "-gtop.u1.WIDTH: generic `width` of instance `top.u1` is set twice; the first setting, "
-                  "-gtop.u1.width, is used",
-                  "-gu1.width: the design has no instance `u1` with a generic `width`",
-                  "-gtop.u2.n: the design has no instance `top.u2` with a generic `n`"}));
+    EXPECT_EQ(
+        unused_override_errors(list),
+        (std::vector<std::string>{
+            "-gtop.u1.WIDTH: generic `width` of instance `top.u1` is set twice; the first setting, "
+            "-gtop.u1.width, is used",
+            "-gu1.width: the design has no instance `u1` with a generic `width`",
+            "-gtop.u2.n: the design has no instance `top.u2` with a generic `n`"}));
 }
 
 }  // namespace
