@@ -163,6 +163,41 @@ TEST(Recording, LayoutsNameTheLeaves) {
     }
 }
 
+// Ports show under their instance: one collapsed onto a whole signal shares its trace, one
+// collapsed onto an element of an array signal gets a trace of those bytes.
+TEST(Recording, PortsShowUnderTheirInstance) {
+    const std::string design = write_design("ports", R"(
+entity leaf is
+  port (clk : in bit; a : in bit_vector(3 downto 0));
+end entity;
+architecture rtl of leaf is begin end architecture;
+entity ports is end entity;
+architecture a of ports is
+  type vec is array (0 to 1) of bit_vector(3 downto 0);
+  signal clk : bit;
+  signal x : vec;
+begin
+  g: for i in 0 to 1 generate
+    u: entity work.leaf port map (clk => clk, a => x(i));
+  end generate;
+  process begin
+    wait for 1 ns;
+    x <= ("0011", "0101"); clk <= '1'; wait;
+  end process;
+end architecture;
+)");
+    const std::string vcd = temp_path("ports.vcd");
+    RunResult r = run({"--no-summary", "--vcd", vcd, design});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = read_text(vcd);
+    for (const char* part :
+         {"$scope module g(0) $end\n$scope module u $end\n$var wire 1 ! clk $end\n$var wire 4 $ a[3:0] $end\n",
+          "$scope module g(1) $end\n$scope module u $end\n$var wire 1 ! clk $end\n$var wire 4 % a[3:0] $end\n",
+          "#1000000\n1!\nb0011 \"\nb0101 #\nb0011 $\nb0101 %\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 TEST(Recording, DatabaseThatCannotBeCreatedStopsBeforeTheRun) {
     const std::string design = write_design("nodir", kCases[0].text);
     RunResult r = run({"--wave", "/nonexistent-folder/w.zvw", design});
