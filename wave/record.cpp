@@ -272,6 +272,11 @@ void record_signal_change(WaveModel& model, RecordTables& tables, RecordScratch&
             if (flush) flush->trace_recorded(entry.trace, time);
             return;
         case SignalRecordKind::Parts: {
+            if (entry.elements.size() == 1) {
+                // One leaf: its trace drops a repeated value itself, no copy to compare with.
+                record_element(model, scratch, entry.elements.front(), value, time, flush);
+                return;
+            }
             const bool all = value.size() != entry.previous.size();
             for (const RecordedElement& e : entry.elements) {
                 if (!all) {

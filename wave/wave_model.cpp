@@ -1,5 +1,6 @@
 #include "wave/wave_model.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -167,6 +168,16 @@ void take_tail(Trace& trace, std::size_t s) {
     trace.tail_value = s <= 8 ? small_value(trace.values.data() + (n - 1) * s, s) : 0;
 }
 
+// Room for the next change: 32 at once, then doubling, so that the many short traces of a wide
+// design, emptied at every page cut, do not grow one change at a time.
+inline void make_room(Trace& trace, std::size_t n, std::size_t s) {
+    if (n != trace.times.capacity()) [[likely]]
+        return;
+    const std::size_t room = std::max<std::size_t>(32, 2 * n);
+    trace.times.reserve(room);
+    trace.values.reserve(room * s);
+}
+
 // The general form, reading the lists; keeps the tail copy.
 bool push_change_slow(Trace& trace, std::uint64_t time, std::span<const std::uint8_t> value,
                       std::size_t s) {
@@ -186,6 +197,7 @@ bool push_change_slow(Trace& trace, std::uint64_t time, std::span<const std::uin
             return true;
         }
     }
+    make_room(trace, n, s);
     trace.times.push_back(time);
     trace.values.insert(trace.values.end(), value.begin(), value.end());
     take_tail(trace, s);
@@ -220,6 +232,7 @@ bool push_change(Trace& trace, std::uint64_t time, std::span<const std::uint8_t>
     const std::uint64_t v = small_value(value.data(), s);
     if (v == trace.tail_value) return false;
     if (trace.tail_time == time) return push_change_slow(trace, time, value, s);
+    make_room(trace, n, s);
     trace.times.push_back(time);
     if (s == 1)
         trace.values.push_back(static_cast<std::uint8_t>(v));

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/recording.h"
+#include "wave/vcd_write.h"
+#include "wave/wave_model.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::api {
@@ -192,6 +195,41 @@ TEST(BuildSimulation, HelloStopsAtTheStopTime) {
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(outcome, kernel::RunOutcome::StopTime);
     EXPECT_TRUE(sim->finished);
+}
+
+// The memory recording takes every signal with its layout and the design structure; the
+// delta-cycle switch follows record_deltas, which a memory recording of the driver clears.
+TEST(RecordInMemory, RecordsEverySignalWithItsLayout) {
+    auto sim = build_simulation(
+        design_of({{"r.vhd", R"(
+entity r is end entity;
+architecture a of r is
+  signal n : integer := 0;
+  signal v : bit_vector(1 downto 0) := "01";
+begin
+  n <= 5 after 1 ns;
+  v <= "10" after 2 ns;
+end architecture;
+)"}}),
+        "r", {});
+    ASSERT_TRUE(sim) << sim.error().display();
+    sim->record_deltas = false;
+    record_in_memory(*sim);
+    kernel::Kernel& k = sim->kernel();
+    EXPECT_TRUE(sim->recording);
+    EXPECT_FALSE(sim->wave_path);
+    EXPECT_FALSE(k.wave_deltas);
+    EXPECT_EQ(k.state.record_shapes.size(), 2u);
+    ASSERT_TRUE(k.design_structure);
+    EXPECT_EQ(k.design_structure->signals.size(), 2u);
+    while (kernel::run_until(k, kernel::kNever, 1000) == kernel::RunOutcome::Budget) {
+    }
+    std::optional<wave::WaveModel> model = kernel::take_memory_recording(k);
+    ASSERT_TRUE(model);
+    std::string vcd;
+    wave::write_vcd_text(*model, vcd);
+    EXPECT_NE(vcd.find("$var string 1 ! n $end\n$var wire 2 \" v[1:0] $end\n"), std::string::npos) << vcd;
+    EXPECT_NE(vcd.find("#1000000\ns5 !\n#2000000\nb10 \"\n"), std::string::npos) << vcd;
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Clock cycles per second of a pipeline of register stages run through `vexa`: STAGES instances
+# of a 32-bit numeric_std register stage (an entity with a clocked process, q <= d + 1) chained
+# through a signal array, clocked CYCLES times. Median of RUNS runs of the run phase (the
+# "[run done in N ms]" line of VEXA_PHASES); with `flat`, the same stages written as processes of
+# a generate statement without instances, for comparison.
+#
+#   bench/instance_pipeline.sh [instances|flat] [VEXA]
+#
+# STAGES (default 256), CYCLES (default 20000) and RUNS (default 5) come from the environment.
+# PROFILE=1 runs once more under `perf record` and prints the top of `perf report`.
+set -euo pipefail
+
+form=${1:-instances}
+vexa=${2:-$(dirname "$0")/../build/bin/vexa}
+stages=${STAGES:-256}
+cycles=${CYCLES:-20000}
+runs=${RUNS:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [[ $form == instances ]]; then
+  stage_statement="s: entity work.stage port map (clk => clk, d => w(i), q => w(i + 1));"
+else
+  stage_statement="p: process (clk) begin if rising_edge(clk) then w(i + 1) <= w(i) + 1; end if; end process;"
+fi
+
+cat > "$work/pipeline.vhd" <<EOF
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity stage is
+  port (clk : in std_logic; d : in unsigned(31 downto 0); q : out unsigned(31 downto 0));
+end entity;
+architecture rtl of stage is
+begin
+  process (clk)
+  begin
+    if rising_edge(clk) then
+      q <= d + 1;
+    end if;
+  end process;
+end architecture;
+
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity pipeline is
+  generic (STAGES : positive := $stages; CYCLES : positive := $cycles);
+end entity;
+architecture a of pipeline is
+  type words is array (0 to STAGES) of unsigned(31 downto 0);
+  signal w : words := (others => (others => '0'));
+  signal clk : std_logic := '0';
+begin
+  g: for i in 0 to STAGES - 1 generate
+    $stage_statement
+  end generate;
+  clock: process
+  begin
+    for i in 1 to CYCLES loop
+      clk <= '1';
+      wait for 5 ns;
+      clk <= '0';
+      wait for 5 ns;
+    end loop;
+    report "last stage " & to_hstring(w(STAGES));
+    wait;
+  end process;
+end architecture;
+EOF
+
+times=()
+cpus=()
+for ((i = 0; i < runs; i++)); do
+  VEXA_PHASES=1 /usr/bin/env time -f '%U %S' -o "$work/cpu" "$vexa" --no-summary --top pipeline \
+    "$work/pipeline.vhd" >"$work/out" 2>"$work/err" || true
+  ms=$(sed -n 's/^\[run done in \([0-9]*\) ms\]$/\1/p' "$work/err")
+  if [[ -z $ms ]]; then
+    echo "the run failed:" >&2
+    cat "$work/out" "$work/err" >&2
+    exit 1
+  fi
+  times+=("$ms")
+  cpus+=("$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/cpu")")
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+run_ms=$(median "${times[@]}")
+cpu_ms=$(median "${cpus[@]}")
+cat "$work/out"
+# On a loaded machine the run phase's wall time includes waiting; the process's CPU time
+# (analysis and elaboration included) is the steadier figure.
+printf '%s: %d stages, %d cycles, median of %d: run %d ms (%s) = %d cycles/s; CPU %d ms (%s)\n' \
+  "$form" "$stages" "$cycles" "$runs" "$run_ms" "${times[*]}" \
+  "$((cycles * 1000 / (run_ms > 0 ? run_ms : 1)))" "$cpu_ms" "${cpus[*]}"
+
+if [[ ${PROFILE:-0} == 1 ]]; then
+  perf record -g -o "$work/perf.data" "$vexa" --no-summary --top pipeline "$work/pipeline.vhd" \
+    >/dev/null 2>&1
+  perf report -i "$work/perf.data" --no-children --percent-limit 1.5 --stdio 2>/dev/null |
+    grep -E '^ +[0-9]' | head -30
+fi
