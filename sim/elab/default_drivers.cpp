@@ -91,9 +91,11 @@ void declare_port_default_drivers(Elaborator& el) {
     const sema::Db& db = el.db();
     std::vector<std::string> process_paths;
     const CoverMap drivers = driver_map(el, process_paths);
-    // Outer instances first; equal depths keep their order.
+    // Inner instances first: a port whose actual is the port of an enclosing instance is that
+    // port's source, so the innermost default is the one the signal takes. Equal depths keep
+    // their order.
     std::stable_sort(ports.begin(), ports.end(), [](const PortPath& a, const PortPath& b) {
-        return depth(a.path) < depth(b.path);
+        return depth(a.path) > depth(b.path);
     });
     // Ranges given to default drivers so far; the paths live in `ports`.
     CoverMap defaults;

@@ -1,7 +1,8 @@
 #pragma once
 // Default drivers of ports: a port of mode out, inout, buffer or linkage whose signal bytes no
 // process drives gets a process of its own ("<path>/<port>'default") that never wakes and whose
-// driver holds the port's default value on exactly those bytes.
+// driver holds the port's default value on exactly those bytes. Ports of inner instances come
+// first: a port associated with the port of an enclosing instance is its source.
 
 namespace vexa::sim {
 

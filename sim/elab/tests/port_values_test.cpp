@@ -106,9 +106,11 @@ struct Elab {
 // Subtype ranges
 
 const char* kSubtypes = R"(
+package pk is type pair is record a : bit; b : integer; end record; end package;
+use work.pk.all;
 entity e is
   port (pv : in bit_vector := "101"; pu : in bit_vector; pc : in bit_vector(3 downto 0) := "0110";
-        pz : in integer range 0 to 3 := 2 + 3);
+        pz : in integer range 0 to 3 := 2 + 3; pp : in pair := ('0', 0));
 end entity;
 entity t is
   generic (n : natural := 7);
@@ -122,7 +124,8 @@ architecture a of t is
   signal a, b, c : bit;
 begin
   process begin wait; end process;
-  u: entity work.e port map (pv(3) => a, pv(0) => b, pv(1 to 2) => sb, pu(7) => c);
+  u: entity work.e port map (pv(3) => a, pv(0) => b, pv(1 to 2) => sb, pu(7) => c,
+                             pp.b => 5, pp.a => a);
 end architecture;
 )";
 
@@ -232,6 +235,11 @@ TEST(ElabSubtypes, FormalChoicesAndTheShapeTheyGiveAnUnconstrainedFormal) {
     ASSERT_TRUE(one && one->is_array());
     EXPECT_EQ(one->array().left, 7);
     EXPECT_EQ(one->array().length(), 1u);
+    // Record elements by position; they name no index.
+    auto pp = elab_eval_range(e.interp(), assoc("pp").elements, top);
+    ASSERT_TRUE(pp);
+    EXPECT_EQ(*pp, (std::vector<FormalChoice>{{K::Element, Dir::To, 1, 0, 0},
+                                              {K::Element, Dir::To, 0, 0, 0}}));
     // A constrained formal keeps its own shape.
     std::optional<Value> pc = elab_actual_subtype(e.interp(), e.port("e", "pc"), *choices, top);
     ASSERT_TRUE(pc && pc->is_array());
@@ -532,8 +540,8 @@ end architecture;
     const SignalRow& s = e.signal("/t/s");
     const SignalRow& w = e.signal("/t/w");
     const uint32_t step = e.el->signal_reprs.get(w.signal)->byte_size() / 2;
-    // The ports of u1 and of u1/inner are collapsed onto s and w; inner's registered first.
-    for (const char* path : {"/t/u1/inner", "/t/u1"}) {
+    // The ports of u1 and of u1/inner are collapsed onto s and w; u1's registered first.
+    for (const char* path : {"/t/u1", "/t/u1/inner"}) {
         const Rc<DeclScope> scope = e.scope(path);
         scope->values[e.port("t", "ps")] = *decl_scope_lookup(*scope, s.decl);
         scope->values[e.port("t", "pw")] = *decl_scope_lookup(*scope, w.decl);
@@ -543,21 +551,43 @@ end architecture;
     auto r = elaborate_processes(*e.el);
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     const std::vector<DefaultDriver> got = default_drivers(*r);
-    ASSERT_EQ(got.size(), 3u);
-    // s is resolved: u10's driver is no driver of u1's port (u1 is a prefix of u10's path, not
-    // its parent), nor is u1's default one of u1/inner's.
-    EXPECT_EQ(got[0].name, "/t/u1/ps'default");
+    ASSERT_EQ(got.size(), 2u);
+    // The inner ports come first: they are the sources of u1's. s is resolved: u10's driver is
+    // no driver of u1/inner's port (nor of u1's: u1 is a prefix of u10's path, not its parent).
+    EXPECT_EQ(got[0].name, "/t/u1/inner/ps'default");
     EXPECT_EQ(got[0].signal, s.signal);
     EXPECT_EQ(got[0].parts, (std::vector<kernel::ByteRange>{{0, 2}}));
     EXPECT_EQ(got[0].init, (std::vector<uint8_t>{3, 2}));
-    // w is not: u10's driver of w(1) covers the first element anywhere; the outer port's
-    // default covers the rest for the inner one.
-    EXPECT_EQ(got[1].name, "/t/u1/pw'default");
+    // w is not: u10's driver of w(1) covers the first element wherever it is.
+    EXPECT_EQ(got[1].name, "/t/u1/inner/pw'default");
     EXPECT_EQ(got[1].signal, w.signal);
     EXPECT_EQ(got[1].parts, (std::vector<kernel::ByteRange>{{step, 2 * step}}));
-    EXPECT_EQ(got[2].name, "/t/u1/inner/ps'default");
-    EXPECT_EQ(got[2].signal, s.signal);
-    EXPECT_EQ(got[2].parts, (std::vector<kernel::ByteRange>{{0, 2}}));
+    // u1's ports find their bytes covered by the inner defaults, lying below u1.
+}
+
+TEST(ElabDefaultDrivers, APortOfASiblingIsNoSource) {
+    Elab e(R"(
+library ieee; use ieee.std_logic_1164.all;
+entity t is port (ps : out std_logic := '1'); end entity;
+architecture a of t is
+  signal s : std_logic;
+begin
+  u1: block begin process begin wait; end process; end block;
+  u10: block begin process begin wait; end process; end block;
+end architecture;
+)");
+    const SignalRow& s = e.signal("/t/s");
+    for (const char* path : {"/t/u10", "/t/u1"}) {
+        const Rc<DeclScope> scope = e.scope(path);
+        scope->values[e.port("t", "ps")] = *decl_scope_lookup(*scope, s.decl);
+        register_port(e, path, "ps");
+    }
+    auto r = elaborate_processes(*e.el);
+    ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+    const std::vector<DefaultDriver> got = default_drivers(*r);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, "/t/u10/ps'default");
+    EXPECT_EQ(got[1].name, "/t/u1/ps'default");
 }
 
 TEST(ElabDefaultDrivers, ProcessesDrivingAPortStartFromItsDefault) {
