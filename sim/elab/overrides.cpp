@@ -138,9 +138,10 @@ std::vector<std::string> unused_override_errors(std::span<const HierGenericOverr
             });
         if (first != overrides.begin() + i)
             out.push_back(fmt::format(
-                "-g{}.{}: generic `{}` of instance `{}` is set twice; the first setting, "
-                "-g{}.{}, is used",
-                o.path, o.name, first->name, o.path, first->path, first->name));
+                "-g{}.{}={}: generic `{}` of instance `{}` is set twice; the first setting, "
+                "-g{}.{}={}, is used",
+                o.path, o.name, o.value, first->name, o.path, first->path, first->name,
+                first->value));
         else
             out.push_back(
                 fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,

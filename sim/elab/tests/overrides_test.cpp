@@ -45,8 +45,8 @@ TEST(GenericOverrides, FirstMatchWinsAndTheRestAreReported) {
     EXPECT_EQ(
         unused_override_errors(list),
         (std::vector<std::string>{
-            "-gtop.u1.WIDTH: generic `width` of instance `top.u1` is set twice; the first setting, "
-            "-gtop.u1.width, is used",
+            "-gtop.u1.WIDTH=9: generic `width` of instance `top.u1` is set twice; the first "
+            "setting, -gtop.u1.width=8, is used",
             "-gu1.width: the design has no instance `u1` with a generic `width`",
             "-gtop.u2.n: the design has no instance `top.u2` with a generic `n`"}));
 }
