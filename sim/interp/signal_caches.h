@@ -25,13 +25,15 @@ struct SignalBounds {
     uint64_t length = 0;   // Known
 };
 
-// The last decoded value of a signal, with what it was decoded for.
+// The last decoded value of a signal, with what it was decoded for: the reader's bounds, type
+// and view (held, so that another view cannot take its address).
 struct SignalValueEntry {
     uint64_t change_count = 0;
     int64_t left = 0;
     TypeId ty{};
     Dir dir = Dir::To;
     Value value;
+    Rc<View> view;
 };
 
 struct SignalCaches {

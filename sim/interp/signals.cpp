@@ -179,11 +179,12 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
     const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);
     auto& values = ctx.interp.signal_caches.values;
     if (const SignalValueEntry* e = values.get(r.id)) {
-        if (e->change_count == count && e->left == r.left && e->ty == r.ty && e->dir == r.dir)
+        if (e->change_count == count && e->left == r.left && e->ty == r.ty && e->dir == r.dir &&
+            e->view.get() == r.view.get())
             return e->value;
     }
     Value v = decode_signal_value(ctx.interp, r, *repr, image);
-    values[r.id] = SignalValueEntry{count, r.left, r.ty, r.dir, v};
+    values[r.id] = SignalValueEntry{count, r.left, r.ty, r.dir, v, r.view};
     return v;
 }
 

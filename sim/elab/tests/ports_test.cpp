@@ -101,6 +101,80 @@ end architecture;
     EXPECT_TRUE(errors[1].starts_with("/t/b: generic k: ")) << errors[1];
 }
 
+const char* kAdders = R"(
+library ieee;
+use ieee.numeric_std.all;
+entity adder is
+  generic (WIDTH : positive := 4);
+  port (a, b : in unsigned(WIDTH - 1 downto 0); s : out unsigned(WIDTH - 1 downto 0));
+end entity;
+architecture rtl of adder is begin s <= a + b; end architecture;
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity t is generic (N : natural := 2); end entity;
+architecture sim of t is
+  type vec is array (natural range <>) of unsigned(7 downto 0);
+  signal x, y : vec(0 to N - 1) := (others => (others => '0'));
+begin
+  g: for i in 0 to N - 1 generate
+    u: entity work.adder generic map (WIDTH => 8)
+      port map (a => x(i), b => to_unsigned(i, 8), s => y(i));
+  end generate;
+  stim: process
+  begin
+    for i in 0 to N - 1 loop x(i) <= to_unsigned(10 * (i + 1), 8); end loop;
+    wait for 1 ns;
+    for i in 0 to N - 1 loop
+      report "y(" & integer'image(i) & ") = " & integer'image(to_integer(y(i)));
+    end loop;
+    wait;
+  end process;
+end architecture;
+)";
+
+TEST(InstancePorts, EntityInstancesInAGenerate) {
+    ElabResult r = elab(kAdders, {{"N", "3"}});
+    ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+    // Ports on parts of x and y share their bytes; b holds its constant.
+    EXPECT_FALSE(has_row(*r, "/t/g(1)/u/a"));
+    EXPECT_TRUE(has_row(*r, "/t/g(1)/u/b"));
+    std::vector<std::string> views;
+    for (const kernel::PortBinding& b : r->kernel->state.port_bindings) views.push_back(b.name);
+    EXPECT_EQ(views, (std::vector<std::string>{"/t/g(0)/u/a", "/t/g(0)/u/s", "/t/g(1)/u/a",
+                                               "/t/g(1)/u/s", "/t/g(2)/u/a", "/t/g(2)/u/s"}));
+    EXPECT_EQ(run_messages(*r),
+              (std::vector<std::string>{"y(0) = 10", "y(1) = 21", "y(2) = 32"}));
+}
+
+// Each port on an element of one signal reads its own element (the read cache of a signal is
+// per view).
+TEST(InstancePorts, PortsOnElementsOfOneSignalReadTheirOwn) {
+    ElabResult r = elab(R"(
+entity t is end entity;
+architecture a of t is
+  type vec is array (natural range <>) of integer;
+  signal x, y : vec(0 to 2) := (others => 0);
+begin
+  g: for i in 0 to 2 generate
+    b: block
+      port (a : in integer; s : out integer);
+      port map (a => x(i), s => y(i));
+    begin
+      s <= a + i;
+    end block;
+  end generate;
+  process begin
+    x <= (10, 20, 30);
+    wait for 1 ns;
+    report integer'image(y(0)) & " " & integer'image(y(1)) & " " & integer'image(y(2));
+    wait;
+  end process;
+end architecture;
+)");
+    ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+    EXPECT_EQ(run_messages(*r), std::vector<std::string>{"10 21 32"});
+}
+
 const char* kCollapsed = R"(
 entity t is end entity;
 architecture a of t is
