@@ -91,6 +91,17 @@ std::vector<uint8_t> initial_bytes(const Elaborator& el, SignalId s) {
     return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size());
 }
 
+// The range joins the group of its signal, made when it is the signal's first.
+void add_driven_range(DriverGroups& drivers, const SignalRange& r) {
+    auto g = std::find_if(drivers.groups.begin(), drivers.groups.end(),
+                          [&](const DriverGroup& x) { return x.signal == r.id; });
+    if (g == drivers.groups.end()) {
+        drivers.groups.push_back(DriverGroup{r.id, {}});
+        g = drivers.groups.end() - 1;
+    }
+    g->ranges.push_back(kernel::ByteRange{r.start, r.end});
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -104,42 +115,29 @@ DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
         ranges.clear();
         target_ranges(el, t, p.scope, ranges);
         for (const SignalRange& r : ranges) {
-            auto g = std::find_if(out.groups.begin(), out.groups.end(),
-                                  [&](const DriverGroup& x) { return x.signal == r.id; });
-            if (g == out.groups.end()) {
-                out.groups.push_back(DriverGroup{r.id, {}});
-                g = out.groups.end() - 1;
-            }
-            g->ranges.push_back(kernel::ByteRange{r.start, r.end});
+            add_driven_range(out, r);
             if (t.span.start != 0 || t.span.end != 0)
                 out.sites.push_back(DriverSite{r.id, t.span.start, t.span.end, p.scope_file});
         }
     }
-    if (!p.immediate) {
-        const auto& subst = substitutes(*el.interp);
-        if (!subst.empty()) {
-            for (DriverGroup& g : out.groups)
-                if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
-            for (DriverSite& s : out.sites)
-                if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
-        }
-    }
+    if (!p.immediate) substitute_driving_signals(*el.interp, out);
     return out;
+}
+
+void substitute_driving_signals(const Interp& interp, DriverGroups& drivers) {
+    const auto& subst = substitutes(interp);
+    if (subst.empty()) return;
+    for (DriverGroup& g : drivers.groups)
+        if (const SignalId* d = subst.get(g.signal)) g.signal = *d;
+    for (DriverSite& s : drivers.sites)
+        if (const SignalId* d = subst.get(s.signal)) s.signal = *d;
 }
 
 DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r) {
     DriverGroups out;
     std::vector<SignalRange> ranges;
     signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
-    for (const SignalRange& range : ranges) {
-        auto g = std::find_if(out.groups.begin(), out.groups.end(),
-                              [&](const DriverGroup& x) { return x.signal == range.id; });
-        if (g == out.groups.end()) {
-            out.groups.push_back(DriverGroup{range.id, {}});
-            g = out.groups.end() - 1;
-        }
-        g->ranges.push_back(kernel::ByteRange{range.start, range.end});
-    }
+    for (const SignalRange& range : ranges) add_driven_range(out, range);
     return out;
 }
 
@@ -153,8 +151,8 @@ std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, 
     // A value of the whole signal, or of the part the view selects.
     if (!r.view || encoded.size() == repr->byte_size()) {
         if (auto bytes = store_signal_bytes(*repr, init))
-            inits.push_back(
-                DriverInit{r.id, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
+            inits.push_back(DriverInit{
+                r.id, std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size())});
         return inits;
     }
     std::vector<SignalRange> ranges;
@@ -298,10 +296,14 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
         return inits;  // a simple name: no per-part form
     }
     std::vector<uint8_t> encoded;
-    encode_value_words(*p.actual_value, encoded);
     std::vector<SignalRange> ranges;
     target_ranges(el, t, p.scope, ranges);
     for (const SignalRange& r : ranges) {
+        // In the signal's own form: one byte per element of a logic signal.
+        const kernel::SignalRepr* repr = el.signal_reprs.get(r.id);
+        VEXA_CHECK(repr != nullptr, "no entry found for key");
+        encoded.clear();
+        encode_value(*repr, *p.actual_value, encoded);
         if (r.end - r.start != encoded.size()) continue;
         std::vector<uint8_t> bytes = initial_bytes(el, r.id);
         if (bytes.size() < r.end) continue;

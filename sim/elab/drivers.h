@@ -85,6 +85,9 @@ struct CopySetup {
 DriverGroups driver_groups(Elaborator& el, const PendingProcess& p,
                            std::span<const AssignTarget> targets);
 
+// The driving signal in place of each port signal that has one (`driving_substitutes`).
+void substitute_driving_signals(const Interp& interp, DriverGroups& drivers);
+
 // The driver groups of a process that drives the signals of a reference: each leaf signal, or
 // the part of it the reference's view selects. No driving signal replaces them.
 DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r);

@@ -12,8 +12,8 @@
 #include "sim/elab/signals.h"
 #include "sim/elab/subtypes.h"
 #include "sim/interp/eval.h"
-#include "sim/interp/signals.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
 #include "sim/scope.h"
 #include "sim/signal_ref.h"
 #include "sim/value_parts.h"
@@ -145,8 +145,8 @@ bool same_object(const sema::Db& db, sema::ExprId a, sema::ExprId b) {
 
 // The initial value that flows into an inout port: its in-direction conversion applied to what
 // the out direction gives the actual at first, else the in-direction value at time zero.
-std::optional<Value> in_direction_initial(Elaborator& el, const PortSite& site,
-                                          sema::ExprId actual, sema::ExprId in_value,
+std::optional<Value> in_direction_initial(Elaborator& el, const PortSite& site, sema::ExprId actual,
+                                          sema::ExprId in_value,
                                           const std::optional<Value>& out_initial) {
     const sema::Db& db = el.db();
     const AnalyzedExpr& x = db.exprs[in_value];
@@ -201,11 +201,12 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
     }
     // Inside the instance the port's processes drive a signal of their own, converted on its
     // way to the actual; the port reads what comes back from the actual.
-    Rc<DeclScope> driving =
-        new_instance_scope(site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path));
+    Rc<DeclScope> driving = new_instance_scope(
+        site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path));
     std::optional<Rc<SignalRef>> driver = elab_object_decl(el, site.port, driving, std::nullopt);
     if (!driver) return;
-    std::optional<Rc<SignalRef>> port = elab_object_decl(el, site.port, site.instance_scope, std::nullopt);
+    std::optional<Rc<SignalRef>> port =
+        elab_object_decl(el, site.port, site.instance_scope, std::nullopt);
     if (!port) return;
     std::vector<SignalId> port_ids;
     std::vector<SignalId> driver_ids;
@@ -243,7 +244,9 @@ Place place_of(const FormalChoice& c) {
     return Place::field_of(c.element);
 }
 
-std::string_view dir_word(Dir d) { return d == Dir::To ? "to" : "downto"; }
+std::string_view dir_word(Dir d) {
+    return d == Dir::To ? "to" : "downto";
+}
 
 // An integer index from an evaluated choice: a real one saturates, NaN gives 0.
 int64_t index_of(const Value& v) {
@@ -305,11 +308,11 @@ std::optional<Rc<SignalRef>> aggregate_port_ref(Elaborator& el, const PortSite& 
     if (!choices || choices->size() != elements.size()) return std::nullopt;
     std::vector<SignalPart> parts;
     for (size_t i = 0; i < elements.size(); ++i) {
-        EvalResult v = run_in_scratch(
-            *el.interp, site.actual_scope, [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
-                Lx x = lower_expr(lower, elements[i].value);
-                return eval_signal_expr(ctx, x, frame);
-            });
+        EvalResult v = run_in_scratch(*el.interp, site.actual_scope,
+                                      [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
+                                          Lx x = lower_expr(lower, elements[i].value);
+                                          return eval_signal_expr(ctx, x, frame);
+                                      });
         if (!v || !v->is_signal()) return std::nullopt;
         Rc<SignalRef> ref = Rc<SignalRef>::adopt(const_cast<SignalRef*>(&v->signal()));
         ++ref->refs;
@@ -336,7 +339,8 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
     if (const Value* v = el.signal_inits.get(port->signal().id);
         v && !port->signal().parts && !port->signal().view)
         init = *v;
-    else if (EvalResult d = elab_default_of_type(interp, port_type(el, site.port), site.instance_scope))
+    else if (EvalResult d =
+                 elab_default_of_type(interp, port_type(el, site.port), site.instance_scope))
         init = std::move(*d);
 
     // The places of each piece in the port, checked against the port's index ranges.
@@ -394,7 +398,8 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
         const AnalyzedExpr& actual = db.exprs[piece.value];
         std::optional<ImplicitOperand> target = port_part(el, site, *port, targets[n], actual.span);
         if (!target)
-            return port_error(el, site, "this association of a part of a port is not supported yet");
+            return port_error(el, site,
+                              "this association of a part of a port is not supported yet");
         make_assignment_process(el, fmt::format("{}/_map_{}_{}", site.instance_path, name, n),
                                 std::move(*target), ImplicitOperand::of_expr(piece.value),
                                 site.instance_scope, {}, init, false,
@@ -410,7 +415,8 @@ void drive_output_actual(Elaborator& el, const PortSite& site, const sema::MapAs
                           "one (LRM 6.5.6.3)");
     const std::optional<Value> port = port_signal(site);
     if (!port) return;
-    const std::optional<Value> init = elab_object_subtype(*el.interp, site.port, site.instance_scope);
+    const std::optional<Value> init =
+        elab_object_subtype(*el.interp, site.port, site.instance_scope);
     const std::string name(port_name(el, site.port));
     const auto elements = db.exprs.elements(*m.actual);
     for (size_t n = 0; n < elements.size(); ++n) {

@@ -7,7 +7,6 @@
 
 #include "platform/hash_map.h"
 #include "sim/code.h"
-#include "sim/lower.h"
 #include "sim/elab/default_drivers.h"
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
@@ -17,6 +16,7 @@
 #include "sim/elab/triggers.h"
 #include "sim/elab/walkers.h"
 #include "sim/interp/interp.h"
+#include "sim/lower.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
@@ -328,6 +328,23 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
 }
 
+// The set-up of a process without a label that elaboration made, in its scope, with its code and
+// its sensitivity list.
+ProcessSetup unlabelled_setup(Elaborator& el, const PendingProcess& p,
+                              const SharedReprs& shared_reprs, Rc<Code> code,
+                              std::vector<kernel::SignalPart> sensitivity) {
+    ProcessSetup setup;
+    setup.has_static_set = !sensitivity.empty();
+    setup.sensitivity = std::move(sensitivity);
+    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
+    setup.instance_name = fmt::format("{}:", p.scope->name);
+    setup.shared_reprs = shared_reprs;
+    setup.interp = el.interp;
+    setup.code = std::move(code);
+    setup.scope = p.scope;
+    return setup;
+}
+
 // The process of a guarded block: GUARD <= guard expression, woken by the signals it reads.
 Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
                                const SharedReprs& shared_reprs, ProcessModel& model) {
@@ -360,16 +377,9 @@ Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
     model.sensitivity = sensitivity_ids(sensitivity);
     model.reads = model.sensitivity;
 
-    ProcessSetup setup;
+    ProcessSetup setup =
+        unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers.push_back(DriverGroup{signal, {{0, repr->byte_size()}}});
-    setup.has_static_set = !sensitivity.empty();
-    setup.sensitivity = std::move(sensitivity);
-    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
-    setup.instance_name = fmt::format("{}:", p.scope->name);
-    setup.shared_reprs = shared_reprs;
-    setup.interp = el.interp;
-    setup.code = std::move(code);
-    setup.scope = p.scope;
     setup.has_sensitivity_list = true;
     return {add_process(el.design, p.name, false, std::move(setup)), false};
 }
@@ -389,15 +399,20 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
 
     // Drivers: a signal target is the port's own signal, fed from outside the instance, and is
-    // never replaced by a driving signal.
+    // never replaced by a driving signal; a named target is, immediate or not (the actual may be
+    // a port of the enclosing instance that has a driving signal).
     DriverGroups drivers;
     std::vector<DriverInit> inits;
     if (a.target.expr) {
         std::vector<AssignTarget> targets;
         push_assignment_target(db, *a.target.expr, targets);
         drivers = driver_groups(el, p, targets);
+        if (p.immediate) substitute_driving_signals(*el.interp, drivers);
         check_mode_view_targets(el, p.name, targets);
         inits = driver_inits(el, p, targets);
+        for (DriverInit& init : inits)
+            if (const SignalId* d = el.interp->driving_substitutes.get(init.signal))
+                init.signal = *d;
     } else {
         const SignalRef& ref = a.target.signal.signal();
         drivers = signal_driver_groups(el, ref);
@@ -409,10 +424,13 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     if (a.value.expr) {
         reads = resolve_or_none(el, a.reads, read_scope);
     } else {
-        collect_signal_parts(a.value.signal.signal(), [&](SignalId s) -> uint32_t {
-            const bool* words = el.signal_words.get(s);
-            return words && *words ? 8 : 1;
-        }, reads);
+        collect_signal_parts(
+            a.value.signal.signal(),
+            [&](SignalId s) -> uint32_t {
+                const bool* words = el.signal_words.get(s);
+                return words && *words ? 8 : 1;
+            },
+            reads);
     }
     model.sensitivity = sensitivity_ids(reads);
     model.reads = model.sensitivity;
@@ -449,23 +467,16 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     else
         sensitivity = std::move(reads);
     const bool has_sensitivity_list = !a.wait_first;
-    CopyFacts facts{drivers.groups, inits, sensitivity,          wait_parts,
-                    &el.signal_reprs, has_sensitivity_list, false, false};
+    CopyFacts facts{drivers.groups,       inits, sensitivity, wait_parts, &el.signal_reprs,
+                    has_sensitivity_list, false, false};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
         return {add_signal_copy_process(el.design, p.name, *copy), false};
-    ProcessSetup setup;
+    ProcessSetup setup =
+        unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers = std::move(drivers.groups);
     setup.inits = std::move(inits);
     setup.wait_triggers.resize(wait_parts.size());
     setup.wait_parts = std::move(wait_parts);
-    setup.has_static_set = !sensitivity.empty();
-    setup.sensitivity = std::move(sensitivity);
-    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
-    setup.instance_name = fmt::format("{}:", p.scope->name);
-    setup.shared_reprs = shared_reprs;
-    setup.interp = el.interp;
-    setup.code = std::move(code);
-    setup.scope = p.scope;
     setup.single_static_wait = a.wait_first;
     setup.has_sensitivity_list = has_sensitivity_list;
     return {add_process(el.design, p.name, false, std::move(setup)), false};

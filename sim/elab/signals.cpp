@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sim/elab/elaborator.h"
+#include "sim/elab/lookups.h"
 #include "sim/elab/name_predicates.h"
 #include "sim/elab/resolution.h"
 #include "sim/elab/scratch.h"
@@ -248,9 +249,8 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
 void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
     const sema::Db& db = el.db();
     std::vector<sema::DeclId> packages;
-    for (const sema::DesignLibrary& lib : db.libraries)
-        for (const auto& [name, unit] : lib.units)
-            if (db.decls[unit].get_if<sema::PackageData>()) packages.push_back(unit);
+    PackageUnits units = package_units(db);
+    while (std::optional<sema::DeclId> unit = next_package_unit(units)) packages.push_back(*unit);
     std::sort(packages.begin(), packages.end());
     packages.erase(std::unique(packages.begin(), packages.end()), packages.end());
     for (sema::DeclId p : packages) {

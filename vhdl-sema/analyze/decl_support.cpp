@@ -121,7 +121,9 @@ std::optional<EntityArchitectureName> entity_architecture_name(const NodeRef& na
     if (it == args.end()) return std::nullopt;
     auto arch = syntax::first_child(*it);
     if (!arch) return std::nullopt;
-    std::string text = node_text(*arch);
+    // An extended identifier keeps its case; a basic one folds.
+    std::optional<uint32_t> token = own_identifier_token(*arch);
+    std::string text = token ? std::string(arch->token_text(*token)) : node_text(*arch);
     if (text.empty() || text.front() != '\\') text = ascii_lower(text);
     return EntityArchitectureName{*prefix, std::move(text)};
 }

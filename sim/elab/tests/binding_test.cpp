@@ -68,6 +68,7 @@ std::string outcome(const sema::Db& db, const BindingDecision& d) {
 const char* kUnits = R"(
 entity leaf is generic (w : integer := 8); end entity;
 architecture a1 of leaf is begin end architecture;
+architecture \A3\ of leaf is begin end architecture;
 architecture a2 of leaf is begin end architecture;
 entity other is end entity;
 architecture x of other is begin end architecture;
@@ -95,6 +96,7 @@ begin
   l1: lonely;
   d1: entity work.leaf(A1);
   d2: entity work.leaf;
+  d3: entity work.leaf(\A3\);
 end architecture;
 configuration labels of top is
   for rtl
@@ -132,9 +134,11 @@ TEST(Binding, DecisionsByConfigurationSpecificationAndDefault) {
          "/top/p1: component instance is not bound: no entity of its name, and no configuration "
          "binds it (LRM 7.3.3)"},
         {nullptr, "l1", "/top/l1: entity lonely has no architecture"},
-        // Direct instantiation: the architecture name folds; none named: the last one.
+        // Direct instantiation: a basic architecture name folds, an extended one is exact; none
+        // named: the last one analysed.
         {nullptr, "d1", "leaf(a1)"},
         {nullptr, "d2", "leaf(a2)"},
+        {nullptr, "d3", "leaf(\\A3\\)"},
         // A label named anywhere wins over `all`, in any case and in either order.
         {"labels", "u1", "leaf(a2)"},
         {"labels", "u2", "leaf(a1)"},
@@ -205,6 +209,120 @@ end architecture;
     EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top"),
               (std::vector<std::string>{"/top/c1/p: g=4 width=2", "/top/c2/p: g=100 width=6",
                                         "/top/d1/p: g=7 width=1"}));
+    // A path override names the entity's generic of the instance, whichever level gave it.
+    EXPECT_EQ(run_messages({{"work", kLeaf}, {"work", top}}, "top",
+                           {{"TOP.C2.width", "5"}, {"top.d1.G", "-1"}}),
+              (std::vector<std::string>{"/top/c1/p: g=4 width=2", "/top/c2/p: g=100 width=5",
+                                        "/top/d1/p: g=-1 width=1"}));
+}
+
+// The ports of a component instance: the instance's map composed with the binding's (or the
+// association by name) into one map of the entity's ports, actual expressions and conversions
+// on both sides included; an entity port the component lacks is open and takes its default.
+TEST(BoundInstance, PortMapsOfBothLevelsCompose) {
+    const char* design = R"(library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity add1 is
+  port (a : in unsigned(7 downto 0); s : out unsigned(7 downto 0); extra : in integer := 42);
+end entity;
+architecture rtl of add1 is begin
+  s <= a + to_unsigned(extra, 8);
+end architecture;
+library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity conv is
+  port (n : in integer; r : out signed(7 downto 0));
+end entity;
+architecture rtl of conv is begin
+  r <= to_signed(-n, 8);
+end architecture;
+library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity top is end entity;
+architecture sim of top is
+  component add1 is port (a : in unsigned(7 downto 0); s : out unsigned(7 downto 0)); end component;
+  component adder2 is port (x : in unsigned(7 downto 0); y : out unsigned(7 downto 0)); end component;
+  component conv is port (n : in integer; r : out signed(7 downto 0)); end component;
+  for u2 : adder2 use entity work.add1 port map (a => x, s => y, extra => 1);
+  signal i1, o1, o2, o3 : unsigned(7 downto 0) := (others => '0');
+begin
+  u1: add1 port map (a => i1, s => o1);
+  u2: adder2 port map (x => i1, y => o2);
+  u3: conv port map (n => to_integer(i1), unsigned(r) => o3);
+  process
+  begin
+    i1 <= to_unsigned(5, 8);
+    wait for 1 ns;
+    report integer'image(to_integer(o1)) & " " & integer'image(to_integer(o2)) & " " & integer'image(to_integer(o3));
+    wait;
+  end process;
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", design}}, "top"),
+              std::vector<std::string>{"/top/_p3: 47 6 251"});
+}
+
+// An unbound component instance is a warning of the run, its ports still connected in a shell;
+// an entity without architecture fails the elaboration.
+TEST(BoundInstance, UnboundAndMissingArchitecture) {
+    const char* design = R"(
+entity noarch is end entity;
+entity top is end entity;
+architecture rtl of top is
+  component ghost is port (p : in bit); end component;
+  component noarch is end component;
+  signal s : bit;
+begin
+  g1: ghost port map (p => s);
+  {}
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", fmt::format(fmt::runtime(design), "")}}, "top"),
+              std::vector<std::string>{
+                  ": /top/g1: component instance is not bound: no entity of its name, and no "
+                  "configuration binds it (LRM 7.3.3)"});
+    EXPECT_EQ(run_messages({{"work", fmt::format(fmt::runtime(design), "n1: noarch;")}}, "top"),
+              std::vector<std::string>{"/top/n1: entity noarch has no architecture"});
+}
+
+// A configuration instantiation takes the configuration's architecture; a component with
+// generic types and subprograms binds (by default) to the entity copy analysis made for the
+// instance, and the component's defaults still cross to the entity.
+TEST(BoundInstance, ConfigurationInstancesAndGenericTypes) {
+    const char* design = R"(entity leaf is generic (g : integer := 8); end entity;
+architecture a1 of leaf is
+begin
+  p: process begin report "a1 g=" & integer'image(g); wait; end process;
+end architecture;
+architecture a2 of leaf is
+begin
+  p: process begin report "a2 g=" & integer'image(g); wait; end process;
+end architecture;
+configuration lc of leaf is for a1 end for; end configuration;
+entity gen is generic (type t; v : t; function img (x : t) return string; w : integer := 1); end entity;
+architecture a of gen is
+begin
+  p: process begin report img(v) & " w=" & integer'image(w); wait; end process;
+end architecture;
+package imgs is
+  function int_img (x : integer) return string;
+  function bool_img (x : boolean) return string;
+end package;
+package body imgs is
+  function int_img (x : integer) return string is begin return integer'image(x); end function;
+  function bool_img (x : boolean) return string is begin return boolean'image(x); end function;
+end package body;
+use work.imgs.all;
+entity top is end entity;
+architecture rtl of top is
+  component gen is generic (type t; v : t; function img (x : t) return string; w : integer := 2); end component;
+begin
+  c1: configuration work.lc generic map (g => 3);
+  c2: entity work.leaf;
+  u1: gen generic map (t => integer, v => 5, img => int_img);
+  u2: gen generic map (t => boolean, v => true, img => bool_img, w => 7);
+end architecture;
+)";
+    EXPECT_EQ(run_messages({{"work", design}}, "top"),
+              (std::vector<std::string>{"/top/c1/p: a1 g=3", "/top/c2/p: a2 g=8",
+                                        "/top/u1/p: 5 w=2", "/top/u2/p: true w=7"}));
 }
 
 // A component configuration's nested block configuration configures the bound architecture

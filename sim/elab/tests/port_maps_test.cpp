@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/drive.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_design.h"
-#include "kernel/drive.h"
 #include "sim/code.h"
 #include "sim/elab/elaborator.h"
-#include "sim/elab/signals.h"
 #include "sim/elab/top.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
@@ -23,7 +22,6 @@
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/design.h"
-#include "vhdl-sema/unit_queries.h"
 #include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sim {
@@ -102,8 +100,7 @@ struct Bench {
     }
     std::vector<std::string> reports() const {
         std::vector<std::string> lines;
-        for (const kernel::ReportEntry& e : kernel->state.reports)
-            lines.push_back(e.message);
+        for (const kernel::ReportEntry& e : kernel->state.reports) lines.push_back(e.message);
         return lines;
     }
     const ProcessModel& model(std::string_view name) const {
@@ -181,8 +178,8 @@ TEST(ImplicitProcess, FormsDriversAndSensitivity) {
                             std::nullopt, false, true);
     // z <= v(1), waiting first: the initial value stands for the first assignment.
     make_assignment_process(*b.el, "/t/_map_z", ImplicitOperand::of_expr(e2.target),
-                            b.signal("v", {Place::index(1)}, bit), scope, {},
-                            Value::of_int(3), true, true);  // '1'
+                            b.signal("v", {Place::index(1)}, bit), scope, {}, Value::of_int(3),
+                            true, true);  // '1'
     // w <= b, waiting first without an initial value: the sensitivity form.
     make_assignment_process(*b.el, "/t/_map_w", ImplicitOperand::of_expr(e3.target),
                             ImplicitOperand::of_expr(*e3.waveform[0].value), scope, {},
@@ -207,89 +204,12 @@ TEST(ImplicitProcess, FormsDriversAndSensitivity) {
     EXPECT_NE(dynamic_cast<const kernel::CopyProcess*>(b.body("/t/_map_w")), nullptr);
 
     b.run();
-    EXPECT_EQ(b.reports(), (std::vector<std::string>{"y='1' z='1' w='1' v=0010",
-                                                     "y='0' z='0' w='0' v=0000"}));
+    EXPECT_EQ(b.reports(),
+              (std::vector<std::string>{"y='1' z='1' w='1' v=0010", "y='0' z='0' w='0' v=0000"}));
 }
 
-// The instance `u` of the top connected by the port-map routines alone (a port that no routine
-// takes gets a signal of its own), its architecture elaborated inside.
-void connect_instance(Bench& b) {
-    const sema::Db& db = b.db();
-    Elaborator& el = *b.el;
-    const Rc<DeclScope> top = b.scope();
-    std::erase_if(el.errors, [](const std::string& e) { return e.starts_with("/t/u:"); });
-    const sema::ConcInstance* inst = nullptr;
-    for (uint32_t i = 0; i < db.decls.size() && !inst; ++i) {
-        const auto* arch = db.decls[sema::DeclId(i)].get_if<sema::ArchitectureData>();
-        if (!arch || db.text(db.decls[arch->entity].name) != "t") continue;
-        for (const sema::ConcStmt& st : sema::statement_part(db, sema::DeclId(i))->statements)
-            if (const auto* x = st.get_if<sema::ConcInstance>(); x && x->label == "u") inst = x;
-    }
-    ASSERT_NE(inst, nullptr);
-    std::optional<sema::DeclId> arch;
-    for (uint32_t i = 0; i < db.decls.size() && !arch; ++i)
-        if (const auto* a = db.decls[sema::DeclId(i)].get_if<sema::ArchitectureData>();
-            a && a->entity == inst->unit.decl)
-            arch = sema::DeclId(i);
-    ASSERT_TRUE(arch.has_value());
-
-    Rc<DeclScope> scope = new_instance_scope(top, "/t/u");
-    const uint32_t row = enter_scope(el, "u", "/t/u",
-                                     ScopeKind::design_entity(inst->unit.decl, *arch), std::nullopt);
-    const PortSite site{"/t/u", {}, top, scope};
-    for (sema::DeclId port : db.decls[inst->unit.decl].as<sema::EntityData>().ports) {
-        PortSite at = site;
-        at.port = port;
-        const auto m = std::find_if(inst->port_map.begin(), inst->port_map.end(),
-                                    [&](const sema::MapAssociation& x) { return x.formal == port; });
-        const sema::Mode mode = db.decls[port].as<sema::ObjectData>().mode;
-        if (m != inst->port_map.end() && m->formal_conversion) {
-            elab_port_conversion(el, at, *m);
-            continue;
-        }
-        const bool aggregate =
-            m != inst->port_map.end() && m->actual &&
-            db.exprs[*m->actual].kind == sema::AnalyzedExprKind::Aggregate;
-        if (aggregate && mode == sema::Mode::In && !m->inertial)
-            if (auto ref = aggregate_port_ref(el, at, *m->actual)) {
-                scope->values[port] = Value::of_signal(*ref);
-                continue;
-            }
-        (void)elab_object_decl(el, port, scope, std::nullopt);
-        if (m == inst->port_map.end()) continue;
-        if (mode == sema::Mode::In && !m->elements.empty())
-            drive_port_pieces(el, at, *m);
-        else if (mode != sema::Mode::In)
-            drive_output_actual(el, at, *m);
-    }
-    elab_block(el, *arch, scope);
-    el.current_scope = row;
-}
-
+// A block with a port clause connects its ports as an instance does.
 const char* kConnections = R"(
-library ieee;
-use ieee.std_logic_1164.all, ieee.numeric_std.all;
-entity c is
-  port (o : out unsigned(3 downto 0) := "0101";
-        io : inout std_logic_vector(3 downto 0);
-        i : in std_logic_vector(3 downto 0);
-        g : in std_logic_vector(1 downto 0);
-        lk : linkage std_logic_vector(1 downto 0));
-end entity;
-architecture a of c is
-begin
-  process begin
-    io <= "ZZZZ";
-    wait for 1 ns;
-    o <= "1001"; io <= "1010";
-    wait for 1 ns;
-    io <= "ZZZZ";
-    wait for 2 ns;
-    report "c: io=" & to_string(io) & " i=" & to_string(i) & " g=" & to_string(g);
-    wait;
-  end process;
-end architecture;
-
 library ieee;
 use ieee.std_logic_1164.all, ieee.numeric_std.all;
 entity t is end entity;
@@ -298,12 +218,30 @@ architecture a of t is
   signal s : unsigned(3 downto 0);
   signal a, b, x0, x1 : std_logic := '0';
 begin
-  u: entity work.c port map (
-    to_integer(o) => n,
-    unsigned(io) => std_logic_vector(s),
-    i(0) => a and b, i(1) => a, i(3 downto 2) => "10",
-    g => (1 => a, 0 => b),
-    lk => (1 => x1, 0 => x0));
+  u: block
+    port (o : out unsigned(3 downto 0) := "0101";
+          io : inout std_logic_vector(3 downto 0);
+          i : in std_logic_vector(3 downto 0);
+          g : in std_logic_vector(1 downto 0);
+          lk : linkage std_logic_vector(1 downto 0));
+    port map (
+      to_integer(o) => n,
+      unsigned(io) => std_logic_vector(s),
+      i(0) => a and b, i(1) => a, i(3 downto 2) => "10",
+      g => (1 => a, 0 => b),
+      lk => (1 => x1, 0 => x0));
+  begin
+    process begin
+      io <= "ZZZZ";
+      wait for 1 ns;
+      o <= "1001"; io <= "1010";
+      wait for 1 ns;
+      io <= "ZZZZ";
+      wait for 2 ns;
+      report "u: io=" & to_string(io) & " i=" & to_string(i) & " g=" & to_string(g);
+      wait;
+    end process;
+  end block;
   process begin
     s <= "ZZZZ";
     report "t: n=" & integer'image(n);
@@ -320,14 +258,12 @@ end architecture;
 
 TEST(PortMaps, ConversionsPartsAndAggregates) {
     Bench b(kConnections);
-    connect_instance(b);
     b.pass();
     std::vector<std::string> names;
     for (const ProcessModel& m : b.out->process_models)
         if (m.name.starts_with("/t/u/_map")) names.push_back(m.name);
     EXPECT_EQ(names, (std::vector<std::string>{"/t/u/_map_o", "/t/u/_map_io_out", "/t/u/_map_io_in",
-                                               "/t/u/_map_i_0", "/t/u/_map_i_1", "/t/u/_map_i_2",
-                                               "/t/u/_map_lk_0", "/t/u/_map_lk_1"}));
+                                               "/t/u/_map_i_0", "/t/u/_map_i_1", "/t/u/_map_i_2"}));
     using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
     // The port's converted value goes to the actual; inside, the port is a signal of its own.
     EXPECT_EQ(b.drivers("/t/u/_map_o"), (Drivers{{"/t/n", {{0, 8}}}}));
@@ -341,13 +277,85 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
     // Each piece drives its part of the port.
     EXPECT_EQ(b.drivers("/t/u/_map_i_2"), (Drivers{{"/t/u/i", {{0, 2}}}}));
     EXPECT_FALSE(b.process("/t/u/_map_i_0").immediate);
-    // An aggregate of signals: no signal of the port's own.
-    for (uint32_t i = 0; i < b.out->design.signals.size(); ++i)
+    // Aggregates of signals: no signal of the port's own.
+    for (uint32_t i = 0; i < b.out->design.signals.size(); ++i) {
         EXPECT_NE(b.signal_name(kernel::SignalId(i)), "/t/u/g");
+        EXPECT_NE(b.signal_name(kernel::SignalId(i)), "/t/u/lk");
+    }
 
     b.run();
-    EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: n=5", "t: n=9 s=1010 x=UU",
-                                                     "c: io=0110 i=1011 g=11"}));
+    EXPECT_EQ(b.reports(),
+              (std::vector<std::string>{"t: n=5", "t: n=9 s=1010 x=UU", "u: io=0110 i=1011 g=11"}));
+}
+
+// A port converted on its way to a port of the enclosing block that has a driving signal
+// drives that driving signal, not the port's signal that the actual's value flows into.
+TEST(PortMaps, ConversionIntoAPortWithADrivingSignal) {
+    Bench b(R"(
+entity t is end entity;
+architecture a of t is
+  function f(x : integer) return integer is begin return x + 100; end function;
+  function g(x : integer) return integer is begin return x + 1000; end function;
+  function h(x : integer) return integer is begin return x * 2; end function;
+  signal s : integer := 0;
+begin
+  u1: block
+    port (p : inout integer := 1);
+    port map (f(p) => g(s));
+  begin
+    u2: block
+      port (q : out integer := 3);
+      port map (h(q) => p);
+    begin
+      process begin
+        wait for 1 ns;
+        q <= 5;
+        wait for 1 ns;
+        report "u2: q=" & integer'image(q) & " p=" & integer'image(p);
+        wait;
+      end process;
+    end block;
+  end block;
+  process begin
+    wait for 1500 ps;
+    report "t: s=" & integer'image(s);
+    wait;
+  end process;
+end architecture;
+)");
+    b.pass();
+    using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
+    EXPECT_EQ(b.drivers("/t/u1/u2/_map_q"), (Drivers{{"/t/u1/_driving/p", {{0, 8}}}}));
+    b.run();
+    EXPECT_EQ(b.reports(), (std::vector<std::string>{"t: s=110", "u2: q=5 p=1110"}));
+}
+
+// The converted initial value reaches a slice of a logic signal at time zero.
+TEST(PortMaps, ConversionIntoASliceStartsWithItsValue) {
+    Bench b(R"(
+library ieee;
+use ieee.std_logic_1164.all, ieee.numeric_std.all;
+entity t is end entity;
+architecture a of t is
+  signal v : std_logic_vector(7 downto 0) := (others => '0');
+begin
+  u: block
+    port (o : out unsigned(3 downto 0) := "0101");
+    port map (std_logic_vector(o) => v(5 downto 2));
+  begin
+    o <= "1100" after 1 ns;
+  end block;
+  process begin
+    report "v=" & to_string(v);
+    wait for 2 ns;
+    report "v=" & to_string(v);
+    wait;
+  end process;
+end architecture;
+)");
+    b.pass();
+    b.run();
+    EXPECT_EQ(b.reports(), (std::vector<std::string>{"v=00010100", "v=00110000"}));
 }
 
 TEST(PortMaps, ErrorLines) {
@@ -363,28 +371,27 @@ TEST(PortMaps, ErrorLines) {
         {"lk => a & b",
          {"/t/u/lk: an output port can be associated only with a signal name or parts of one "
           "(LRM 6.5.6.3)"}},
-        {"lk => (others => a)", {"/t/u/lk: this association of an output port is not supported yet"}},
+        {"lk => (others => a)",
+         {"/t/u/lk: this association of an output port is not supported yet"}},
     };
     for (const Case& c : cases) {
         Bench b(fmt::format(R"(
-library ieee;
-use ieee.std_logic_1164.all;
-entity c is
-  port (i : in std_logic_vector(3 downto 0) := "0000"; lk : linkage std_logic_vector(1 downto 0));
-end entity;
-architecture a of c is begin end architecture;
 library ieee;
 use ieee.std_logic_1164.all;
 entity t is end entity;
 architecture a of t is
   signal a, b : std_logic;
 begin
-  u: entity work.c port map ({});
+  u: block
+    port (i : in std_logic_vector(3 downto 0) := "0000";
+          lk : linkage std_logic_vector(1 downto 0));
+    port map ({});
+  begin
+  end block;
   process begin wait; end process;
 end architecture;
 )",
                             c.map));
-        connect_instance(b);
         EXPECT_EQ(b.el->errors, c.errors) << c.map;
     }
 }
