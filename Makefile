@@ -17,10 +17,12 @@ build: deps configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Analyses the counter example; it runs the design once simulation is built.
-demo: build
-	$(BUILD_DIR)/bin/vexa --analyze-only -f examples/counter/files.f
-	@echo "examples/counter analyzed without a diagnostic"
+# Runs the counter example (its testbench instantiates the counter), building only `vexa`, and
+# records its signals into a VCD file.
+demo: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vexa
+	$(BUILD_DIR)/bin/vexa --vcd $(BUILD_DIR)/counter.vcd -f examples/counter/files.f
+	@echo "the signals of the run are in $(BUILD_DIR)/counter.vcd"
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/vexa_bench_*; do echo "== $$b"; $$b; done

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/simulation.h"
 #include "bench/bench_util.h"
@@ -44,7 +46,8 @@ enum class Mode { None, Memory, Wave, WaveDeltas };
 std::optional<api::Simulation> elaborate(benchmark::State& state) {
     auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
     sema::add_source_file(*design, "work", "toggles.vhd", kToggles, false, syntax::VhdlVersion::Vhdl2008);
-    auto sim = api::build_simulation(std::move(design), "work.toggles", {{"N", std::to_string(kSignals)}});
+    const std::vector<std::pair<std::string, std::string>> generics = {{"N", std::to_string(kSignals)}};
+    auto sim = api::build_simulation(std::move(design), "work.toggles", generics);
     if (!sim) {
         state.SkipWithError(sim.error().display().substr(0, 200).c_str());
         return std::nullopt;

@@ -11,35 +11,11 @@
 #include <fmt/format.h>
 
 #include "cli/analysis.h"
+#include "cli/tests/captured_console.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::cli {
 namespace {
-
-// A console whose two streams are read back as text.
-struct Captured {
-    Console console;
-    Captured() {
-        console.out = std::tmpfile();
-        console.err = std::tmpfile();
-        console.program = "vexa";
-    }
-    ~Captured() {
-        std::fclose(console.out);
-        std::fclose(console.err);
-    }
-    static std::string read(std::FILE* f) {
-        std::fflush(f);
-        std::rewind(f);
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        return text;
-    }
-    std::string out() { return read(console.out); }
-    std::string err() { return read(console.err); }
-};
 
 struct Parsed {
     std::optional<RunOptions> options;

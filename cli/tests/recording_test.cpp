@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/driver.h"
+#include "cli/tests/captured_console.h"
 #include "wave/reader.h"
 
 namespace vexa::cli {
@@ -28,26 +29,12 @@ struct RunResult {
     std::string err;
 };
 
-std::string drain(std::FILE* f) {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    return text;
-}
-
 RunResult run(const std::vector<std::string>& args) {
-    Console console;
-    console.out = std::tmpfile();
-    console.err = std::tmpfile();
+    Captured cap;
     RunResult r;
-    r.code = run_command_line(args, console);
-    r.out = drain(console.out);
-    r.err = drain(console.err);
-    std::fclose(console.out);
-    std::fclose(console.err);
+    r.code = run_command_line(args, cap.console);
+    r.out = cap.out();
+    r.err = cap.err();
     return r;
 }
 
@@ -173,6 +160,41 @@ TEST(Recording, LayoutsNameTheLeaves) {
                              "$var wire 2 % b[1:0] $end\n", "$scope module k $end\n",
                              "$var string 1 ( (1) $end\n", "s\"xab\" $\n", "s15_ns &\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
+// Ports show under their instance: one collapsed onto a whole signal shares its trace, one
+// collapsed onto an element of an array signal gets a trace of those bytes.
+TEST(Recording, PortsShowUnderTheirInstance) {
+    const std::string design = write_design("ports", R"(
+entity leaf is
+  port (clk : in bit; a : in bit_vector(3 downto 0));
+end entity;
+architecture rtl of leaf is begin end architecture;
+entity ports is end entity;
+architecture a of ports is
+  type vec is array (0 to 1) of bit_vector(3 downto 0);
+  signal clk : bit;
+  signal x : vec;
+begin
+  g: for i in 0 to 1 generate
+    u: entity work.leaf port map (clk => clk, a => x(i));
+  end generate;
+  process begin
+    wait for 1 ns;
+    x <= ("0011", "0101"); clk <= '1'; wait;
+  end process;
+end architecture;
+)");
+    const std::string vcd = temp_path("ports.vcd");
+    RunResult r = run({"--no-summary", "--vcd", vcd, design});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string text = read_text(vcd);
+    for (const char* part :
+         {"$scope module g(0) $end\n$scope module u $end\n$var wire 1 ! clk $end\n$var wire 4 $ a[3:0] $end\n",
+          "$scope module g(1) $end\n$scope module u $end\n$var wire 1 ! clk $end\n$var wire 4 % a[3:0] $end\n",
+          "#1000000\n1!\nb0011 \"\nb0101 #\nb0011 $\nb0101 %\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
 }
 

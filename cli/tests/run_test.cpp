@@ -7,34 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/tests/captured_console.h"
 #include "kernel/kernel.h"
 
 namespace vexa::cli {
 namespace {
 
 using kernel::ReportEntry;
-
-// A console whose standard output is read back as text.
-struct Captured {
-    Console console;
-    Captured() {
-        console.out = std::tmpfile();
-        console.err = std::tmpfile();
-    }
-    ~Captured() {
-        std::fclose(console.out);
-        std::fclose(console.err);
-    }
-    std::string out() {
-        std::fflush(console.out);
-        std::rewind(console.out);
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, console.out)) > 0) text.append(buf, n);
-        return text;
-    }
-};
 
 ReportEntry report(Severity severity, std::string message, uint64_t time = 0) {
     ReportEntry e;
