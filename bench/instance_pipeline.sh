@@ -29,7 +29,8 @@ cat > "$work/pipeline.vhd" <<EOF
 library ieee;
 use ieee.std_logic_1164.all, ieee.numeric_std.all;
 entity stage is
-  port (clk : in std_logic; d : in unsigned(31 downto 0); q : out unsigned(31 downto 0));
+  port (clk : in std_logic; d : in unsigned(31 downto 0);
+        q : out unsigned(31 downto 0) := (others => '0'));
 end entity;
 architecture rtl of stage is
 begin

@@ -38,12 +38,13 @@ architecture a of top is
   signal drive1, drive2 : boolean := false;
   signal seen1, seen2 : std_logic;
   signal linked : integer;
+  signal tied : std_logic;
 begin
   u_count: entity work.counter port map (clk => clk, q => count, even => even);
   wire <= 'H';
   u_bi1: entity work.bidir port map (io => wire, drive => drive1, seen => seen1);
   u_bi2: entity work.bidir port map (io => wire, drive => drive2, seen => seen2);
-  u_link: entity work.link port map (l => wire, o => linked);
+  u_link: entity work.link port map (l => tied, o => linked);
   check: process
   begin
     for i in 1 to 3 loop
@@ -54,7 +55,8 @@ begin
     end loop;
     report "buffer " & integer'image(count) & " " & boolean'image(even);
     report "inout " & std_logic'image(wire) & std_logic'image(seen1) & std_logic'image(seen2) &
-           ", linkage " & integer'image(linked);
+           ", linkage " & integer'image(linked) &
+           std_logic'image(tied);
     drive2 <= true;
     wait for 1 ns;
     report "inout " & std_logic'image(wire) & std_logic'image(seen1) & std_logic'image(seen2);
