@@ -167,18 +167,18 @@ std::string ApiError::display() const {
         detail);
 }
 
-std::expected<Simulation, ApiError> build_simulation(std::unique_ptr<sema::Design> design,
-                                                     std::string_view top,
-                                                     const sim::GenericOverrides& generics,
-                                                     bool keep_going) {
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going) {
     const bool errors = std::any_of(design->diagnostics.begin(), design->diagnostics.end(),
                                     [](const sema::RecordedDiagnostic& d) {
                                         return d.diagnostic.level == syntax::DiagLevel::Error;
                                     });
     if (errors && (!keep_going || top_failed(*design, top)))
         return std::unexpected(ApiError{ApiError::Analysis{}});
-    sim::GenericOverrides pairs = generics;
-    sim::ElabResult core = sim::elaborate(*design, top, pairs);
+    sim::GenericOverrides overrides;
+    for (const auto& [name, value] : generics) overrides.push_back(sim::GenericOverride{name, value});
+    sim::ElabResult core = sim::elaborate(*design, top, overrides);
     design.reset();
     if (!core) return std::unexpected(ApiError{ApiError::Elaboration{std::move(core.error())}});
     Simulation sim;

@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,11 +63,12 @@ struct Simulation {
 };
 
 // Refuses a design with analysis errors (with `keep_going`, only when the top or a unit it
-// needs failed), else elaborates `top` with the overrides. The design is consumed either way.
-std::expected<Simulation, ApiError> build_simulation(std::unique_ptr<sema::Design> design,
-                                                     std::string_view top,
-                                                     const sim::GenericOverrides& generics,
-                                                     bool keep_going = false);
+// needs failed), else elaborates `top` with the `-g` (name, value) settings, in order. The
+// design is consumed either way.
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics,
+    bool keep_going = false);
 
 // The result of one run slice: the outcome, with `finished` kept, or `Run` for a kernel error.
 std::expected<kernel::RunOutcome, ApiError> finish_run(

@@ -67,7 +67,7 @@ options:
                      a result that changes with N shows a race between
                      processes)
   -gNAME=VALUE       set a generic of the top-level entity; with a path
-                     below the top (`-guut.sub.width=8`), of that
+                     from the top (`-gtop.uut.width=8`), of that
                      instance, replacing its actual. VALUE is written as
                      VHDL writes a literal of the generic's type: 42,
                      16#FF#, 1.5, 20ns or 20 ns, idle, 1 or '1', 0101 or

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,23 +20,23 @@ namespace {
 constexpr size_t kWatchdogStack = size_t{64} << 10;
 constexpr auto kPeriod = std::chrono::milliseconds(100);
 
-[[noreturn]] void watch_memory(uint64_t limit) {
+// The limit the watchdog enforces; 0 for none.
+std::atomic<uint64_t> watched_limit{0};
+
+[[noreturn]] void watch_memory() {
     for (;;) {
         std::this_thread::sleep_for(kPeriod);
+        const uint64_t limit = watched_limit.load();
+        if (limit == 0) continue;
         std::optional<platform::MemoryCounters> memory = platform::process_memory();
         if (!memory || memory->resident <= limit) continue;
         if (!claim_over_limit_report()) continue;  // the analysis loop reports it and ends
         std::fflush(stdout);
-        std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(), stderr);
+        std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(),
+                   stderr);
         std::fflush(stderr);
         std::_Exit(3);
     }
-}
-
-// The watchdogs run until the process ends; they are kept here, never joined.
-std::vector<std::unique_ptr<platform::Thread>>& watchdogs() {
-    static auto* threads = new std::vector<std::unique_ptr<platform::Thread>>();
-    return *threads;
 }
 
 }  // namespace
@@ -55,12 +54,13 @@ std::string over_limit_message(uint64_t used, uint64_t limit) {
 }
 
 void start_memory_watchdog(uint64_t limit) {
-    if (limit == 0 || !platform::process_memory()) return;
-    auto thread = platform::spawn_thread("max-memory", kWatchdogStack, [limit] { watch_memory(limit); });
-    if (!thread) return;
+    watched_limit.store(limit);
     static std::mutex guard;
+    static platform::Thread* thread = nullptr;  // never destroyed: its destructor would join it
     std::lock_guard lock(guard);
-    watchdogs().push_back(std::make_unique<platform::Thread>(std::move(*thread)));
+    if (limit == 0 || thread || !platform::process_memory()) return;
+    auto started = platform::spawn_thread("max-memory", kWatchdogStack, [] { watch_memory(); });
+    if (started) thread = new platform::Thread(std::move(*started));
 }
 
 }  // namespace vexa::cli

@@ -14,9 +14,11 @@ std::string over_limit_message(uint64_t used, uint64_t limit);
 // only the first to find it passed reports it.
 bool claim_over_limit_report();
 
-// Starts the "max-memory" thread, which checks every 100 ms and, over the limit, prints the
-// error and ends the process with 3. No thread for a limit of 0, or when the process's memory
-// cannot be read or the thread cannot start (the run goes on without a limit).
+// Sets the limit of the process's one "max-memory" thread, which checks every 100 ms and, over
+// the limit, prints the error and ends the process with 3. The first nonzero limit starts the
+// thread; a later call (a run nested in another) replaces the limit, and 0 turns it off. No
+// thread when the process's memory cannot be read or the thread cannot start (the run goes on
+// without a limit).
 void start_memory_watchdog(uint64_t limit);
 
 }  // namespace vexa::cli

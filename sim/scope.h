@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/adt.h"
+#include "platform/hash_map.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/value.h"
@@ -34,6 +35,14 @@ struct DeclScope : RcCounted {
     std::optional<sema::TypeId> protected_type;  // set for the variables of a protected object
     // Ranges elaboration evaluated for analysed range constraints in this scope (by RangeId).
     platform::IdMap<sema::RangeId, RangeValue> elaborated_ranges;
+    // A protected object's scope is listed (by address) in its interpreter's `protected_scopes`
+    // while it lives, so that the interpreter's teardown can break the cycles such scopes form.
+    platform::HashSet<uintptr_t>* registry = nullptr;
+
+    DeclScope() = default;
+    DeclScope(const DeclScope&) = default;
+    DeclScope& operator=(const DeclScope&) = default;
+    ~DeclScope();
 };
 
 // The value bound to `decl` in the scope or, failing that, in its parents; a copy.

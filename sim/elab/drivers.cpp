@@ -9,6 +9,7 @@
 #include "sim/code.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
+#include "sim/elab/port_values.h"
 #include "sim/elab/signals.h"
 #include "sim/elab/walkers.h"
 #include "sim/interp/interp.h"
@@ -216,10 +217,31 @@ void check_mode_view_targets(Elaborator& el, std::string_view process_name,
 std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
                                      std::span<const AssignTarget> targets) {
     std::vector<DriverInit> inits;
-    // Output ports start their drivers from their default values: with ports elaborated as
-    // signals of their own, a port's signal already starts there.
-    if (targets.size() != 1 || !p.actual_value) return inits;
     const sema::Db& db = el.db();
+    // The drivers of an output port start from the port's default value, also where the port
+    // shares its actual's signal.
+    std::vector<sema::DeclId> ports;
+    for (const AssignTarget& t : targets) {
+        const std::optional<sema::DeclId> d = simple_name(db, innermost(db, t.expr));
+        if (!d || std::find(ports.begin(), ports.end(), *d) != ports.end()) continue;
+        const auto* obj = db.decls[*d].get_if<sema::ObjectData>();
+        if (!obj || obj->interface != sema::InterfaceKind::Port || obj->mode == sema::Mode::In)
+            continue;
+        ports.push_back(*d);
+        for (const PortPart& item :
+             port_default_parts(el, *d, p.scope, obj->type, obj->default_value)) {
+            auto init = std::find_if(inits.begin(), inits.end(),
+                                     [&](const DriverInit& i) { return i.signal == item.signal; });
+            if (init == inits.end()) {
+                inits.push_back(DriverInit{item.signal, initial_bytes(el, item.signal)});
+                init = inits.end() - 1;
+            }
+            if (init->bytes.size() >= item.offset + item.bytes.size())
+                std::copy(item.bytes.begin(), item.bytes.end(),
+                          init->bytes.begin() + static_cast<std::ptrdiff_t>(item.offset));
+        }
+    }
+    if (targets.size() != 1 || !p.actual_value) return inits;
     const AssignTarget& t = targets.front();
     if (std::optional<sema::DeclId> d = simple_name(db, t.expr); d && t.fields.empty()) {
         std::optional<Value> v = decl_scope_lookup(*p.scope, *d);

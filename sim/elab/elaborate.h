@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/elab/model.h"
+#include "sim/elab/overrides.h"
 #include "sim/rc.h"
 #include "vhdl-syntax/diag.h"
 
@@ -26,9 +27,6 @@ struct Design;
 namespace vexa::sim {
 
 struct Interp;
-
-// (name, value) texts of `-gNAME=VALUE`, in command-line order.
-using GenericOverrides = std::vector<std::pair<std::string, std::string>>;
 
 // What elaboration hands back: the kernel with its hooks installed and the elaboration's
 // warnings and reports already in its report list, and the elaborated model. It shares the

@@ -39,22 +39,6 @@ void not_supported(Elaborator& el, std::string_view where, std::string_view what
     el.errors.push_back(fmt::format("{}: {} are not supported yet", where, what));
 }
 
-// The value a `-g` text gives a generic of type `ty`: scalars only, for now.
-EvalResult parse_generic_value(const sema::Db& db, sema::TypeId ty, std::string_view text) {
-    switch (db.types[sema::base_type(db, ty)].kind()) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Floating:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-        case sema::TypeKind::UniversalReal:
-            return parse_scalar_value(db, ty, text);
-        default:
-            return std::unexpected(std::string(
-                "values of composite and other non-scalar types are not supported yet"));
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -487,18 +471,11 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
                    const GenericOverrides& overrides,
                    std::shared_ptr<const sema::BlockConfiguration> block_config) {
     const sema::Db& db = el.db();
-    Interp& interp = *el.interp;
     el.block_config = std::move(block_config);
     if (el.block_config && !el.block_config->vunit_parts.empty())
         not_supported(el, decl_name(db, entity), "verification units");
 
-    el.path_overrides.clear();
-    for (const auto& [name, value] : overrides) {
-        size_t dot = name.rfind('.');
-        if (dot == std::string::npos) continue;
-        el.path_overrides.push_back(GenericPathOverride{sema::ascii_lower(name.substr(0, dot)),
-                                                        name.substr(dot + 1), value, false});
-    }
+    el.path_overrides = split_generic_paths(overrides);
 
     Rc<DeclScope> root = new_instance_scope({}, "");
 
@@ -513,67 +490,16 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     enter_scope(el, entity_name, top->path, ScopeKind::design_entity(entity, architecture),
                 std::nullopt);
 
-    const sema::EntityData& ent = db.decls[entity].as<sema::EntityData>();
-    for (sema::DeclId g : ent.generics) {
-        const std::string_view name = decl_name(db, g);
-        const auto* obj = db.decls[g].get_if<sema::ObjectData>();
-        const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
-        const std::pair<std::string, std::string>* given = nullptr;
-        for (const auto& o : overrides) {
-            if (o.first.find('.') == std::string::npos && equal_ignoring_case(o.first, name)) {
-                given = &o;
-                break;
-            }
-        }
-        EvalResult v = std::unexpected(std::string());
-        if (given) {
-            v = parse_generic_value(db, ty, given->second);
-            if (!v) {
-                el.errors.push_back(fmt::format("generic {}: {}", name, v.error()));
-                continue;
-            }
-        } else if (obj && obj->default_value) {
-            v = elab_eval_expr(interp, *obj->default_value, top);
-            if (!v) {
-                el.errors.push_back(v.error());
-                continue;
-            }
-        } else {
-            el.errors.push_back(fmt::format(
-                "generic {} of the top-level entity has no default: give it a value with -g{}=...",
-                name, name));
-            continue;
-        }
-        EvalResult fit = elab_fit_to_subtype(interp, std::move(*v), ty, top);
-        if (!fit) {
-            el.errors.push_back(fmt::format("generic {}: {}", name, fit.error()));
-            continue;
-        }
-        top->values[g] = std::move(*fit);
-    }
-    for (const auto& [name, value] : overrides) {
-        if (name.find('.') != std::string::npos) continue;
-        const bool known = std::any_of(
-            ent.generics.begin(), ent.generics.end(),
-            [&](sema::DeclId g) { return equal_ignoring_case(name, decl_name(db, g)); });
-        if (!known)
-            el.warnings.push_back(fmt::format(
-                "-g{}: the top-level entity `{}` has no generic `{}`; the value is not used", name,
-                entity_name, name));
-    }
+    elab_top_generics(el, entity, top, overrides);
 
+    const sema::EntityData& ent = db.decls[entity].as<sema::EntityData>();
     // The top's ports are signals of the top scope, with their defaults.
     for (sema::DeclId port : ent.ports) elab_object_decl(el, port, top, std::nullopt);
 
     elab_block(el, entity, top);
     elab_block(el, architecture, top);
 
-    for (const GenericPathOverride& o : el.path_overrides) {
-        if (o.used) continue;
-        el.errors.push_back(
-            fmt::format("-g{}.{}: the design has no instance `{}` with a generic `{}`", o.path,
-                        o.name, o.path, o.name));
-    }
+    report_unused_overrides(el);
 }
 
 }  // namespace vexa::sim

@@ -31,14 +31,6 @@ namespace vexa::sim {
 
 struct Interp;
 
-// A `-g` value that names an instance path: `path` lower-cased, `name` as typed.
-struct GenericPathOverride {
-    std::string path;
-    std::string name;
-    std::string value;
-    bool used = false;
-};
-
 // The process that drives the GUARD signal of a guarded block with its guard expression.
 struct GuardProcess {
     sema::DeclId signal;
@@ -64,6 +56,15 @@ struct PendingProcess {
     bool from_port_map = false;
 };
 
+// A port of mode other than in of an elaborated instance: the instance's path and scope, the
+// port, and the hierarchy row that was current when it was registered.
+struct PortPath {
+    std::string path;
+    Rc<DeclScope> scope;
+    sema::DeclId port{};
+    uint32_t scope_row = 0;
+};
+
 struct Elaborator {
     kernel::KernelDesign design;
     std::vector<PendingProcess> pending_processes;
@@ -74,7 +75,8 @@ struct Elaborator {
     syntax::RuleOverrides rule_overrides;
     std::vector<ElabScope> scopes;
     std::vector<ProcessModel> process_models;
-    std::vector<GenericPathOverride> path_overrides;
+    // The dotted `-g` settings (`take_hier_override` marks the ones instances take).
+    std::vector<HierGenericOverride> path_overrides;
     std::optional<sema::DeclId> current_unit;
     Rc<Interp> interp;
     std::shared_ptr<const sema::BlockConfiguration> block_config;
@@ -88,6 +90,10 @@ struct Elaborator {
     platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
+
+    // Ports that may need default drivers (filled by `register_port_path`, taken by
+    // `declare_port_default_drivers` at the end of the process pass).
+    std::vector<PortPath> port_paths;
 
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();

@@ -8,6 +8,7 @@
 #include "platform/hash_map.h"
 #include "sim/code.h"
 #include "sim/lower.h"
+#include "sim/elab/default_drivers.h"
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
@@ -404,6 +405,7 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
     for (size_t i = 0; i < keyed.size(); ++i)
         el.design.processes[kernel::idx(keyed[i])].unit_key = ranks[i];
     set_psl_levels(el, psl_records);
+    declare_port_default_drivers(el);
 
     if (!el.errors.empty()) return std::unexpected(std::move(el.errors));
     return ElaboratedProcesses{std::move(el.design), std::move(el.scopes),

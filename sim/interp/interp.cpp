@@ -229,6 +229,10 @@ std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t sl
 // ---------------------------------------------------------------------------------------------
 // Declaration scopes
 
+DeclScope::~DeclScope() {
+    if (registry) registry->erase(reinterpret_cast<uintptr_t>(this));
+}
+
 Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path) {
     auto colons = [](std::string_view t) {
         std::string out(t);
@@ -378,6 +382,21 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope) {
 Interp::Interp() = default;
 Interp::~Interp() {
     for (const Rc<PlanCell>& cell : filled_plans) cell->cell.value.reset();
+    // A protected object held in its own parent scope, or in another object's scope that its
+    // scope leads back to, forms a cycle of counts: empty the scopes still alive.
+    std::vector<Rc<DeclScope>> alive;
+    alive.reserve(protected_scopes.size());
+    for (uintptr_t address : protected_scopes) {
+        auto* s = reinterpret_cast<DeclScope*>(address);
+        ++s->refs;
+        s->registry = nullptr;
+        alive.push_back(Rc<DeclScope>::adopt(s));
+    }
+    protected_scopes.clear();
+    for (const Rc<DeclScope>& s : alive) {
+        s->values = {};
+        s->parent = {};
+    }
     if (heap.gc.mode == GcMode::Check) {
         fmt::print(stderr, "VEXA_GC=check: {} collections, {} objects reclaimed\n",
                    heap.gc.collections, heap.gc.reclaimed_count);

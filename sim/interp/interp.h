@@ -286,6 +286,8 @@ struct Interp : RcCounted {
     // Call sites whose plan holds a callee's code: a recursive subprogram's code reaches itself
     // through its own plan, so teardown empties these cells to let the codes go.
     std::vector<Rc<PlanCell>> filled_plans;
+    // The scopes of the protected objects alive (see `DeclScope::registry`).
+    platform::HashSet<uintptr_t> protected_scopes;
     platform::HashMap<DeclId, bool> may_wait_cache;
     // Interpreted calls per subprogram (saturating), for handing hot bodies to the compiler.
     platform::IdMap<DeclId, uint32_t> call_counts;

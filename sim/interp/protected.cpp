@@ -73,6 +73,8 @@ EvalResult new_protected_object(ExecCtx& ctx, TypeId t, std::optional<ProtectedP
         scope = new_instance_scope(frame.decl_scope, fmt::format("{}:{}", parent_path, type_name));
     }
     scope->protected_type = sema::base_type(db, t);
+    scope->registry = &ctx.interp.protected_scopes;
+    ctx.interp.protected_scopes.insert(reinterpret_cast<uintptr_t>(scope.get()));
 
     Frame init = scratch_frame(ctx.interp, scope);
     auto r = init_objects(ctx, db.regions[def->region].decls, true, init);

@@ -11,7 +11,7 @@
 #include "vhdl-sema/analyze/protected_types.h"
 #include "vhdl-sema/analyze/expr/expressions.h"
 #include "vhdl-sema/analyze/expr/implicit_ops.h"
-#include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/literal_values.h"
 #include "vhdl-sema/analyze/static_tests.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/subtypes.h"

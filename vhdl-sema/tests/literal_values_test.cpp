@@ -1,8 +1,10 @@
-#include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/literal_values.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace vexa::sema {
 namespace {
@@ -49,6 +51,26 @@ TEST(AbstractLiteralValue, Table) {
         {"+", bad},
     };
     for (const AbstractCase& c : cases) EXPECT_EQ(abstract_literal_value(c.text), c.expected) << c.text;
+}
+
+// Magnitudes reach 2^64 - 1, so a sign put in front of one can make the most negative value.
+TEST(IntegerLiteralMagnitude, Table) {
+    const std::pair<const char*, std::optional<uint64_t>> cases[] = {
+        {"9223372036854775808", uint64_t(1) << 63},
+        {"16#8000_0000_0000_0000#", uint64_t(1) << 63},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"1e3", 1000},
+        {"2#1#e4", 16},
+        {"0", 0},
+        {"1.0", std::nullopt},
+        {"16#F#E-1", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"1e-3", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(integer_literal_magnitude(text), expected) << text;
 }
 
 struct BitStringCase {

@@ -175,6 +175,13 @@ architecture x of n is begin end architecture;
         (std::vector<std::string>{
             "generic a of the top-level entity has no default: give it a value with -ga=...",
             "generic b of the top-level entity has no default: give it a value with -gb=..."}));
+    // A generic type takes no value from outside, `-g` or not.
+    const char* typed = "entity tg is generic (type t; n : integer := 1); end entity; "
+                        "architecture x of tg is begin end architecture;";
+    for (const GenericOverrides& g : {GenericOverrides{}, GenericOverrides{{"t", "5"}}})
+        EXPECT_EQ(errors_of(elab(typed, "tg", g)),
+                  std::vector<std::string>{"generic t: the top-level entity cannot have a generic type, "
+                                           "subprogram or package; run a testbench that instantiates it"});
 }
 
 TEST(Elaborate, FailedDeclarationIsReportedAndTheWalkGoesOn) {
@@ -212,11 +219,6 @@ TEST(Elaborate, WhatIsNotBuiltYetIsNamed) {
          {"/s/b: generic and port clauses of blocks are not supported yet"}},
     };
     for (const Case& c : cases) EXPECT_EQ(errors_of(elab(c.text, c.top)), c.errors) << c.text;
-    EXPECT_EQ(errors_of(elab("entity s is generic (t : string := \"ab\"); end; "
-                             "architecture a of s is begin end;",
-                             "s", {{"t", "xy"}})),
-              std::vector<std::string>{"generic t: values of composite and other non-scalar types "
-                                       "are not supported yet"});
 }
 
 // The report lines of a run to the end.
@@ -275,6 +277,53 @@ end architecture;
     EXPECT_TRUE(lines[1].ends_with("note: g 2")) << lines[1];
     EXPECT_TRUE(lines[2].ends_with("note: large")) << lines[2];
     EXPECT_TRUE(lines[3].ends_with("note: elsif")) << lines[3];
+}
+
+// Top generics of composite and 64-bit types take `-g` texts; the value is then fitted to the
+// generic's subtype (bounds of a constrained array, length and range errors).
+TEST(Elaborate, TopGenericsOfEveryKindFromText) {
+    const char* text = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity k is
+  generic (s : string := "ab"; v : std_logic_vector(3 downto 0) := "0000";
+           t : time := 0 ns; r : real := 0.0; n : integer := 0);
+end entity;
+architecture a of k is
+begin
+  process begin
+    report s & " " & to_string(v) & integer'image(v'left) & " " & time'image(t) & " " &
+           real'image(r) & " " & integer'image(n);
+    wait;
+  end process;
+end architecture;
+)";
+    struct Case {
+        GenericOverrides overrides;
+        std::string result;  // the report's text, or the first error
+    };
+    const std::vector<Case> cases = {
+        {{}, "ab 00003 0 fs 0.0 0"},
+        {{{"s", "\"x y\""}, {"V", "x\"A\""}, {"t", "-9223372036854775808 fs"}, {"r", "-1e-3"},
+          {"n", "-2147483648"}},
+         "x y 10103 -9223372036854775808 fs -0.001 -2147483648"},
+        {{{"v", "101"}}, "generic v: "},
+        {{{"n", "2147483648"}}, "generic n: "},
+        {{{"t", "5"}},
+         "generic t: `5` is not a value of type TIME: give a number and a unit, such as 20 ns, 20ns or "
+         "1.5 us (the units: fs, ps, ns, us, ms, sec, min, hr)"},
+    };
+    for (const Case& c : cases) {
+        ElabResult r = elab(text, "k", c.overrides);
+        if (!r) {
+            ASSERT_EQ(r.error().size(), 1u) << c.result;
+            EXPECT_TRUE(r.error()[0].starts_with(c.result)) << r.error()[0];
+            continue;
+        }
+        std::vector<std::string> lines = run_reports(*r);
+        ASSERT_EQ(lines.size(), 1u) << c.result;
+        EXPECT_TRUE(lines[0].ends_with("note: " + c.result)) << lines[0];
+    }
 }
 
 // The entity's statements are elaborated before the architecture's, in the same scope.

@@ -309,6 +309,28 @@ begin end architecture;)");
     ASSERT_EQ(scope.values.size(), 1u);
 }
 
+// A shared variable's object lives in the scope its own scope leads back to, and an object's
+// variable may hold another object: teardown must still let every scope go.
+TEST(ProtectedObjects, TeardownReleasesScopesThatHoldTheirObjects) {
+    ElabResult r = elab(R"(entity t is end entity;
+architecture a of t is
+  type inner is protected procedure f; end protected;
+  type inner is protected body variable n : integer := 4; procedure f is begin end; end protected body;
+  type outer is protected procedure g; end protected;
+  type outer is protected body variable i : inner; procedure g is begin i.f; end; end protected body;
+  shared variable v : outer;
+begin
+  p: process variable w : outer; begin v.g; w.g; wait; end process;
+end architecture;)");
+    ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
+    ASSERT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
+    auto arch = r->interp->instance_scopes.find("/t");
+    ASSERT_NE(arch, r->interp->instance_scopes.end());
+    Rc<DeclScope> kept = arch->second;
+    r = ElabResult(std::unexpected(std::vector<std::string>{}));
+    EXPECT_TRUE(kept.unique());
+}
+
 TEST(ProcedureCalls, ACallInALoopAllocatesNothingInTheSteadyState) {
     ElabResult r = elab(R"(entity t is end entity;
 architecture a of t is

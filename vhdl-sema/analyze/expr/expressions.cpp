@@ -14,7 +14,7 @@
 #include "vhdl-sema/analyze/expr/external_names.h"
 #include "vhdl-sema/analyze/expr/generic_calls.h"
 #include "vhdl-sema/analyze/expr/names.h"
-#include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/literal_values.h"
 #include "vhdl-sema/analyze/expr/static_faults.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"

@@ -3,6 +3,7 @@
 // literals. Pure functions of their text; the callers decide what an invalid literal means.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,6 +32,10 @@ struct AbstractValue {
 // Invalid for malformed text and for integers that do not fit in 64 bits; a based literal
 // needs at least one digit.
 AbstractValue abstract_literal_value(std::string_view text);
+
+// The value of an integer literal (decimal or based, no point, no sign) up to 2^64 - 1: the
+// magnitude of a negative number as well as of a positive one.
+std::optional<uint64_t> integer_literal_magnitude(std::string_view text);
 
 // The longest expansion a bit string may have (a length above it is refused).
 inline constexpr uint64_t kMaxBitStringLength = uint64_t(1) << 24;

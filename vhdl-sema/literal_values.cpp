@@ -1,4 +1,4 @@
-#include "vhdl-sema/analyze/expr/literal_values.h"
+#include "vhdl-sema/literal_values.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,23 +42,6 @@ std::string_view strip_plus(std::string_view s) {
     return s;
 }
 
-std::optional<int64_t> checked_mul(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
-    return r;
-}
-
-std::optional<int64_t> checked_pow(int64_t base, uint64_t exponent) {
-    int64_t r = 1;
-    for (uint64_t i = 0; i < exponent; ++i) {
-        auto next = checked_mul(r, base);
-        if (!next) return std::nullopt;
-        r = *next;
-        if (r == 0) break;
-    }
-    return r;
-}
-
 bool valid_decimal_real(std::string_view s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -83,56 +66,90 @@ int digit_value(char c) {
     return 99;
 }
 
+// The digits in `base` times base^exponent, up to 2^64 - 1.
+std::optional<uint64_t> scaled_magnitude(std::string_view digits, uint64_t base, uint64_t exponent) {
+    if (digits.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        const int d = digit_value(c);
+        if (static_cast<uint64_t>(d) >= base) return std::nullopt;
+        if (__builtin_mul_overflow(value, base, &value) ||
+            __builtin_add_overflow(value, static_cast<uint64_t>(d), &value))
+            return std::nullopt;
+    }
+    for (uint64_t i = 0; i < exponent && value != 0; ++i)
+        if (__builtin_mul_overflow(value, base, &value)) return std::nullopt;
+    return value;
+}
+
+// A decimal integer without a point: mantissa digits and the exponent, split at 'e'.
+std::optional<uint64_t> decimal_magnitude(std::string_view text) {
+    std::string_view mantissa = text;
+    uint64_t exponent = 0;
+    if (size_t e = text.find('e'); e != std::string_view::npos) {
+        mantissa = text.substr(0, e);
+        auto exp = parse_unsigned(strip_plus(text.substr(e + 1)), UINT32_MAX);
+        if (!exp || *exp > 18) return std::nullopt;  // 10^19 is past every 64-bit value
+        exponent = *exp;
+    }
+    for (char c : mantissa)
+        if (!is_digit(c)) return std::nullopt;
+    return scaled_magnitude(mantissa, 10, exponent);
+}
+
 AbstractValue decimal_value(const std::string& s) {
     if (s.find('.') != std::string::npos) {
         if (!valid_decimal_real(s)) return AbstractValue::invalid();
         return AbstractValue::of_real(std::strtod(s.c_str(), nullptr));
     }
     std::string_view text = s;
-    std::string_view mantissa = text;
-    uint64_t exponent = 0;
-    if (size_t e = text.find('e'); e != std::string_view::npos) {
-        mantissa = text.substr(0, e);
-        auto exp = parse_unsigned(strip_plus(text.substr(e + 1)), UINT32_MAX);
-        if (!exp) return AbstractValue::invalid();
-        exponent = *exp;
-    }
     bool negative = false;
-    if (!mantissa.empty() && (mantissa.front() == '+' || mantissa.front() == '-')) {
-        negative = mantissa.front() == '-';
-        mantissa.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    auto magnitude = parse_unsigned(mantissa, negative ? uint64_t(INT64_MAX) + 1 : INT64_MAX);
-    if (!magnitude) return AbstractValue::invalid();
-    int64_t value = negative ? static_cast<int64_t>(0 - *magnitude) : static_cast<int64_t>(*magnitude);
-    auto power = checked_pow(10, exponent);
-    if (!power || (exponent > 18)) return AbstractValue::invalid();
-    auto product = checked_mul(value, *power);
-    if (!product) return AbstractValue::invalid();
-    return AbstractValue::of_integer(*product);
+    auto magnitude = decimal_magnitude(text);
+    if (!magnitude || *magnitude > (negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX)))
+        return AbstractValue::invalid();
+    return AbstractValue::of_integer(negative ? static_cast<int64_t>(0 - *magnitude)
+                                              : static_cast<int64_t>(*magnitude));
 }
 
-AbstractValue based_value(const std::string& s, size_t open) {
-    std::string_view text = s;
+// A based literal taken apart: base#digits#exponent.
+struct BasedParts {
+    int base = 0;
+    std::string_view digits;
+    int64_t exponent = 0;
+};
+
+std::optional<BasedParts> based_parts(std::string_view text, size_t open) {
     std::string_view base_text = text.substr(0, open);
     if (!base_text.empty() && base_text.front() == '+') base_text.remove_prefix(1);
     auto base = parse_unsigned(base_text, UINT32_MAX);
-    if (!base || *base < 2 || *base > 36) return AbstractValue::invalid();
+    if (!base || *base < 2 || *base > 36) return std::nullopt;
     size_t close = text.find(text[open], open + 1);
-    if (close == std::string_view::npos) return AbstractValue::invalid();
+    if (close == std::string_view::npos) return std::nullopt;
     std::string_view digits = text.substr(open + 1, close - open - 1);
-    if (digits.empty()) return AbstractValue::invalid();
+    if (digits.empty()) return std::nullopt;
     std::string_view rest = text.substr(close + 1);
     int64_t exponent = 0;
-    if (!rest.empty() && rest.front() == 'e') {
+    if (!rest.empty()) {
+        if (rest.front() != 'e') return std::nullopt;
         std::string_view e = strip_plus(rest.substr(1));
         bool negative = !e.empty() && e.front() == '-';
         if (negative) e.remove_prefix(1);
         auto magnitude = parse_unsigned(e, negative ? uint64_t(INT32_MAX) + 1 : INT32_MAX);
-        if (!magnitude) return AbstractValue::invalid();
+        if (!magnitude) return std::nullopt;
         exponent = negative ? -static_cast<int64_t>(*magnitude) : static_cast<int64_t>(*magnitude);
     }
-    int b = static_cast<int>(*base);
+    return BasedParts{static_cast<int>(*base), digits, exponent};
+}
+
+AbstractValue based_value(const std::string& s, size_t open) {
+    std::optional<BasedParts> parts = based_parts(s, open);
+    if (!parts) return AbstractValue::invalid();
+    const int b = parts->base;
+    const std::string_view digits = parts->digits;
     if (size_t point = digits.find('.'); point != std::string_view::npos) {
         double mantissa = 0;
         for (char c : digits.substr(0, point)) {
@@ -147,21 +164,13 @@ AbstractValue based_value(const std::string& s, size_t open) {
             scale /= b;
             mantissa += d * scale;
         }
-        return AbstractValue::of_real(std::pow(double(b), double(exponent)) * mantissa);
+        return AbstractValue::of_real(std::pow(double(b), double(parts->exponent)) * mantissa);
     }
-    int64_t value = 0;
-    for (char c : digits) {
-        int d = digit_value(c);
-        if (d >= b) return AbstractValue::invalid();
-        auto shifted = checked_mul(value, b);
-        if (!shifted || __builtin_add_overflow(*shifted, d, &value)) return AbstractValue::invalid();
-    }
-    if (exponent < 0) return AbstractValue::invalid();
-    auto power = checked_pow(b, static_cast<uint64_t>(exponent));
-    if (!power) return AbstractValue::invalid();
-    auto product = checked_mul(value, *power);
-    if (!product) return AbstractValue::invalid();
-    return AbstractValue::of_integer(*product);
+    if (parts->exponent < 0) return AbstractValue::invalid();
+    auto magnitude = scaled_magnitude(digits, static_cast<uint64_t>(b),
+                                      static_cast<uint64_t>(parts->exponent));
+    if (!magnitude || *magnitude > uint64_t(INT64_MAX)) return AbstractValue::invalid();
+    return AbstractValue::of_integer(static_cast<int64_t>(*magnitude));
 }
 
 }  // namespace
@@ -171,6 +180,17 @@ AbstractValue abstract_literal_value(std::string_view text) {
     size_t open = s.find_first_of("#:");
     if (open != std::string::npos) return based_value(s, open);
     return decimal_value(s);
+}
+
+std::optional<uint64_t> integer_literal_magnitude(std::string_view text) {
+    std::string s = normalise(text);
+    if (s.find('.') != std::string::npos) return std::nullopt;
+    size_t open = s.find_first_of("#:");
+    if (open == std::string::npos) return decimal_magnitude(s);
+    std::optional<BasedParts> parts = based_parts(s, open);
+    if (!parts || parts->exponent < 0) return std::nullopt;
+    return scaled_magnitude(parts->digits, static_cast<uint64_t>(parts->base),
+                            static_cast<uint64_t>(parts->exponent));
 }
 
 std::expected<std::string, std::string> expand_bit_string(std::string_view text) {

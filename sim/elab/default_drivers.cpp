@@ -1,0 +1,165 @@
+#include "sim/elab/default_drivers.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/drive.h"
+#include "sim/elab/elaborator.h"
+#include "sim/elab/port_values.h"
+#include "sim/elab/subtypes.h"
+#include "sim/interp/interp.h"
+#include "sim/signal_bytes.h"
+#include "sim/signal_ref.h"
+#include "vhdl-sema/db.h"
+
+namespace vexa::sim {
+
+namespace {
+
+// A byte range of a signal that a process (or an earlier default driver) covers, and the scope
+// path of what covers it.
+struct Cover {
+    const std::string* path = nullptr;
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+};
+
+using CoverMap = platform::HashMap<SignalId, std::vector<Cover>>;
+
+size_t depth(const std::string& path) {
+    return static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+// Whether `path` is `port_path` or lies below it.
+bool within(std::string_view path, std::string_view port_path) {
+    return path.starts_with(port_path) &&
+           (path.size() == port_path.size() || path[port_path.size()] == '/');
+}
+
+// The driven ranges of every declared process, by signal, each with its process's scope path.
+CoverMap driver_map(const Elaborator& el, std::vector<std::string>& paths) {
+    paths.assign(el.design.processes.size(), std::string());
+    for (const ProcessModel& m : el.process_models)
+        if (kernel::idx(m.process) < paths.size())
+            paths[kernel::idx(m.process)] = el.scopes[m.scope_row].path;
+    CoverMap map;
+    for (const kernel::DesignDriver& d : el.design.drivers)
+        for (const kernel::ByteRange& r : d.parts)
+            map[d.signal].push_back(Cover{&paths[kernel::idx(d.process)], r.lo, r.hi});
+    return map;
+}
+
+// The parts of a mode-view port that its view makes inputs: they never get a default driver.
+std::vector<SignalRange> view_parts(Elaborator& el, const PortPath& entry,
+                                    const sema::ObjectData& port) {
+    std::vector<SignalRange> out;
+    const sema::Db& db = el.db();
+    const auto* view = db.port_views.get(entry.port);
+    if (!view) return out;
+    std::optional<Value> held = decl_scope_lookup(*entry.scope, entry.port);
+    if (!held || !held->is_signal()) return out;
+    EvalResult value =
+        elab_declared_value(*el.interp, port.type, port.default_value, entry.scope);
+    if (value)
+        view_input_parts(el, held->signal(), *value, port.type, view->first, view->second, out);
+    return out;
+}
+
+// The ranges of [lo, hi) that no cover reaches; `covers` sorted by lo.
+std::vector<kernel::ByteRange> gaps(uint32_t lo, uint32_t hi, std::span<const Cover> covers) {
+    std::vector<kernel::ByteRange> out;
+    uint32_t cursor = lo;
+    for (const Cover& c : covers) {
+        if (c.lo >= hi || c.hi <= cursor) continue;
+        if (cursor < c.lo) out.push_back(kernel::ByteRange{cursor, c.lo});
+        cursor = c.hi;
+    }
+    if (cursor < hi) out.push_back(kernel::ByteRange{cursor, hi});
+    return out;
+}
+
+}  // namespace
+
+void declare_port_default_drivers(Elaborator& el) {
+    std::vector<PortPath> ports = std::exchange(el.port_paths, {});
+    if (ports.empty()) return;
+    const sema::Db& db = el.db();
+    std::vector<std::string> process_paths;
+    const CoverMap drivers = driver_map(el, process_paths);
+    // Inner instances first: a port whose actual is the port of an enclosing instance is that
+    // port's source, so the innermost default is the one the signal takes. Equal depths keep
+    // their order.
+    std::stable_sort(ports.begin(), ports.end(), [](const PortPath& a, const PortPath& b) {
+        return depth(a.path) > depth(b.path);
+    });
+    // Ranges given to default drivers so far; the paths live in `ports`.
+    CoverMap defaults;
+    std::vector<Cover> covers;
+
+    for (const PortPath& entry : ports) {
+        const auto* port = db.decls[entry.port].get_if<sema::ObjectData>();
+        if (!port) continue;
+        const std::vector<SignalRange> inputs = view_parts(el, entry, *port);
+        const std::vector<PortPart> items =
+            port_default_parts(el, entry.port, entry.scope, port->type, port->default_value);
+        for (const PortPart& item : items) {
+            const SignalId signal = item.signal;
+            const kernel::SignalRepr* repr = el.signal_reprs.get(signal);
+            const bool resolved =
+                el.resolved_signals.contains(signal) || (repr && repr->is_resolved_logic());
+            const uint64_t end64 = item.offset + item.bytes.size();
+            VEXA_CHECK(end64 <= UINT32_MAX, "a port part lies within its signal");
+            const auto lo = static_cast<uint32_t>(item.offset);
+            const auto hi = static_cast<uint32_t>(end64);
+
+            covers.clear();
+            for (const CoverMap* map : {&drivers, static_cast<const CoverMap*>(&defaults)})
+                if (const std::vector<Cover>* list = map->get(signal))
+                    for (const Cover& c : *list)
+                        if (!resolved || within(*c.path, entry.path)) covers.push_back(c);
+            for (const SignalRange& r : inputs)
+                if (r.id == signal) covers.push_back(Cover{nullptr, r.start, r.end});
+            std::stable_sort(covers.begin(), covers.end(),
+                             [](const Cover& a, const Cover& b) { return a.lo < b.lo; });
+            const std::vector<kernel::ByteRange> open = gaps(lo, hi, covers);
+            if (open.empty() || !repr) continue;
+
+            const std::string name =
+                fmt::format("{}/{}'default", entry.path, db.text(db.decls[entry.port].name));
+            const Value* init = el.signal_inits.get(signal);
+            VEXA_CHECK(init != nullptr, "no entry found for key");
+            std::vector<uint8_t> bytes;
+            if (auto stored = store_signal_bytes(*repr, *init))
+                bytes.assign(stored->data(), stored->data() + stored->size());
+            if (bytes.size() >= hi) std::copy(item.bytes.begin(), item.bytes.end(), bytes.begin() + lo);
+
+            kernel::ProcessDrivers handle = kernel::next_process_drivers(el.design);
+            for (const kernel::ByteRange& g : open) {
+                defaults[signal].push_back(Cover{&entry.path, g.lo, g.hi});
+                handle.add_driver_part(signal, g.lo, g.hi);
+            }
+            handle.set_driver_init(signal, kernel::ValueBuf(bytes));
+            const kernel::ProcessId id = kernel::append_process(
+                el.design, kernel::DesignProcess{name, std::nullopt,
+                                                 std::make_unique<kernel::IdleProcess>(), 0,
+                                                 false, false});
+
+            el.scopes[entry.scope_row].processes.push_back(
+                static_cast<uint32_t>(el.process_models.size()));
+            ProcessModel model;
+            model.name = name;
+            model.driven.push_back(signal);
+            model.process = id;
+            model.scope_row = entry.scope_row;
+            model.kind = ProcessKind::PortDefault;
+            el.process_models.push_back(std::move(model));
+        }
+    }
+}
+
+}  // namespace vexa::sim
