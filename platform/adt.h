@@ -225,6 +225,112 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// ThinVec: a vector in one pointer (null when empty; size and capacity live in front of the
+// elements), for records kept by the hundred thousand whose lists are mostly empty.
+
+template <class T>
+class ThinVec {
+    struct Head {
+        uint32_t size;
+        uint32_t cap;
+    };
+    static constexpr size_t kOffset = (sizeof(Head) + alignof(T) - 1) / alignof(T) * alignof(T);
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    ThinVec() = default;
+    ThinVec(const ThinVec& o) { append(o.begin(), o.end()); }
+    ThinVec(ThinVec&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
+    ThinVec& operator=(const ThinVec& o) {
+        if (this != &o) {
+            ThinVec tmp(o);
+            std::swap(block_, tmp.block_);
+        }
+        return *this;
+    }
+    ThinVec& operator=(ThinVec&& o) noexcept {
+        if (this != &o) {
+            ThinVec tmp(std::move(o));
+            std::swap(block_, tmp.block_);
+        }
+        return *this;
+    }
+    ~ThinVec() { release(); }
+
+    uint32_t size() const { return block_ ? head()->size : 0; }
+    bool empty() const { return size() == 0; }
+    T* data() { return block_ ? elems() : nullptr; }
+    const T* data() const { return block_ ? elems() : nullptr; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    T& operator[](uint32_t i) { return data()[i]; }
+    const T& operator[](uint32_t i) const { return data()[i]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
+    operator std::span<const T>() const { return {data(), size()}; }
+
+    void push_back(const T& v) { emplace_back(v); }
+    void push_back(T&& v) { emplace_back(std::move(v)); }
+    template <class... A>
+    T& emplace_back(A&&... args) {
+        // The argument may be an element of this vector: build it before growing.
+        T v(std::forward<A>(args)...);
+        uint32_t n = size();
+        if (!block_ || n == head()->cap) grow(n ? n * 2 : 1);
+        T* p = ::new (static_cast<void*>(elems() + n)) T(std::move(v));
+        ++head()->size;
+        return *p;
+    }
+    // Appends [first, last), which must not point into this vector.
+    template <class It>
+    void append(It first, It last) {
+        size_t count = static_cast<size_t>(std::distance(first, last));
+        if (count == 0) return;
+        size_t n = size();
+        if (!block_ || n + count > head()->cap) grow(static_cast<uint32_t>(n + count));
+        for (; first != last; ++first) {
+            ::new (static_cast<void*>(elems() + head()->size)) T(*first);
+            ++head()->size;
+        }
+    }
+    void clear() { release(); }
+
+    friend bool operator==(const ThinVec& a, const ThinVec& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    Head* head() const { return static_cast<Head*>(block_); }
+    T* elems() const { return reinterpret_cast<T*>(static_cast<std::byte*>(block_) + kOffset); }
+    void grow(uint32_t cap) {
+        void* fresh = ::operator new(kOffset + sizeof(T) * cap);
+        uint32_t n = size();
+        T* to = reinterpret_cast<T*>(static_cast<std::byte*>(fresh) + kOffset);
+        for (uint32_t i = 0; i < n; ++i) {
+            ::new (static_cast<void*>(to + i)) T(std::move(elems()[i]));
+            elems()[i].~T();
+        }
+        if (block_) ::operator delete(block_);
+        block_ = fresh;
+        *head() = Head{n, cap};
+    }
+    void release() {
+        if (!block_) return;
+        for (uint32_t i = 0; i < head()->size; ++i) elems()[i].~T();
+        ::operator delete(block_);
+        block_ = nullptr;
+    }
+
+    void* block_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
 // StableVector: an append-only table indexed by a 32-bit id whose elements never move.
 // Storage is a list of blocks of kChunk elements, so references stay valid while the table
 // grows (analysis appends types and declarations while it holds references to others).

@@ -20,6 +20,7 @@ using platform::OptionalId;
 using platform::pack_optional;
 using platform::SmallVec;
 using platform::StableVector;
+using platform::ThinVec;
 using platform::unpack_optional;
 
 }  // namespace vexa::sema

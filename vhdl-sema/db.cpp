@@ -12,6 +12,7 @@ constexpr size_t kTextChunk = 64 * 1024;
 }
 
 static_assert(sizeof(Decl) <= 88, "declarations are 88-byte records");
+static_assert(sizeof(Region) <= 80, "regions are 80-byte records");
 
 SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;

@@ -441,12 +441,12 @@ struct UseEntry {
 
 struct Region {
     RegionKind kind = RegionKind::Root;
-    std::optional<RegionId> parent;
-    std::vector<DeclId> decls;          // in declaration order
-    IdMap<Symbol, NameList> names;      // name to its declarations here
-    std::vector<UseEntry> uses;         // in analysis order
-    std::optional<RegionId> completes;  // the region this one continues (entity, package, ...)
-    std::vector<LibraryId> libraries;   // made visible by library clauses here
+    OptionalId<RegionId> parent;
+    OptionalId<RegionId> completes;  // the region this one continues (entity, package, ...)
+    std::vector<DeclId> decls;       // in declaration order
+    IdMap<Symbol, NameList> names;   // name to its declarations here
+    ThinVec<UseEntry> uses;          // in analysis order
+    ThinVec<LibraryId> libraries;    // made visible by library clauses here
 
     // The declarations of `name` in this region alone (empty when none).
     std::span<const DeclId> lookup(Symbol name) const;

@@ -42,6 +42,13 @@ public:
             out += "-";
     }
     template <class T>
+    void value(const OptionalId<T>& o) {
+        if (o)
+            value(*o);
+        else
+            out += "-";
+    }
+    template <class T>
     void value(const std::shared_ptr<T>& p) {
         out += p ? "<set>" : "<null>";
     }

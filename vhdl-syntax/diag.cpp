@@ -32,7 +32,7 @@ constexpr std::array<RuleInfo, kRuleCount> kRules = {{
      "entity is."},
     {"type-mismatch", E, false, TypeMismatch, "A value of the wrong type."},
     {"type-from-context", E, false, TypeFromContext,
-     "A literal, aggregate, `null` or allocator whose type the context does not give."},
+     "A literal, aggregate, `null`, allocator or return-identifier call whose type the context does not give."},
     {"no-match", E, false, NoMatch, "A call that no visible subprogram matches."},
     {"ambiguous", E, false, Ambiguous, "A call or name that more than one declaration matches."},
     {"assignment-target", E, false, AssignmentTarget, "An assignment to something that cannot be assigned."},

@@ -36,11 +36,11 @@ std::optional<UnitName> unit_name(Analyzer& a, const NodeRef& unit) {
 void inherit_unit_context(Db& db, RegionId target, RegionId source) {
     std::optional<RegionId> parent = db.regions[source].parent;
     if (!parent) return;
-    std::vector<LibraryId> libraries = db.regions[*parent].libraries;
-    std::vector<UseEntry> uses = db.regions[*parent].uses;
+    ThinVec<LibraryId> libraries = db.regions[*parent].libraries;
+    ThinVec<UseEntry> uses = db.regions[*parent].uses;
     Region& t = db.regions[target];
-    t.libraries.insert(t.libraries.end(), libraries.begin(), libraries.end());
-    t.uses.insert(t.uses.end(), uses.begin(), uses.end());
+    t.libraries.append(libraries.begin(), libraries.end());
+    t.uses.append(uses.begin(), uses.end());
     ++db.change_counter;
 }
 

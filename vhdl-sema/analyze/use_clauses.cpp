@@ -155,13 +155,11 @@ void analyze_context_references(Analyzer& a, const NodeRef& reference) {
             continue;
         }
         // Copies: adding to the current region may move the referenced region's lists.
-        std::vector<LibraryId> libraries = db.regions[ctx->region].libraries;
-        std::vector<UseEntry> uses = db.regions[ctx->region].uses;
-        auto& mine = db.regions[a.region].libraries;
-        mine.insert(mine.end(), libraries.begin(), libraries.end());
+        ThinVec<LibraryId> libraries = db.regions[ctx->region].libraries;
+        ThinVec<UseEntry> uses = db.regions[ctx->region].uses;
+        db.regions[a.region].libraries.append(libraries.begin(), libraries.end());
         ++db.change_counter;
-        auto& my_uses = db.regions[a.region].uses;
-        my_uses.insert(my_uses.end(), uses.begin(), uses.end());
+        db.regions[a.region].uses.append(uses.begin(), uses.end());
         ++db.change_counter;
     }
 }

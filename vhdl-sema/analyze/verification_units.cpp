@@ -371,8 +371,8 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         const Region& from = db.regions[context];
         std::vector<DeclId> decls = from.decls;
         IdMap<Symbol, NameList> names = from.names;
-        std::vector<UseEntry> uses = from.uses;
-        std::vector<LibraryId> libraries = from.libraries;
+        ThinVec<UseEntry> uses = from.uses;
+        ThinVec<LibraryId> libraries = from.libraries;
         Region& to = db.regions[region];
         to.decls = std::move(decls);
         to.names = std::move(names);

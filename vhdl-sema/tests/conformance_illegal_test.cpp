@@ -231,6 +231,17 @@ const Row kRows[] = {
      {
       "6:24: error[syntax] a function's return type is a type mark: it takes no constraint (help: declare a constrained subtype and name it here) [LRM 4.2.1]",
       "7:46: error[syntax] a function's return type is a type mark: it takes no constraint (help: declare a constrained subtype and name it here) [LRM 4.2.1]"}},
+    {"return_identifier_rules.vhd", V::Vhdl2019,
+     {
+      "26:30: error[type-from-context] `zeros` has a return identifier: a call of it takes its result's subtype from its context, and BIT_VECTOR here is not fully constrained (help: give the target a constrained subtype, or qualify the call with one) [LRM 4.2.1]",
+      "30:30: error[wrong-kind] the type mark of a return identifier must denote an unconstrained type, and NIBBLE is fully constrained (help: name its unconstrained type, or drop the return identifier) [LRM 4.2.1]",
+      "40:10: error[type-from-context] `zeros` has a return identifier: a call of it takes its result's subtype from its context, and here there is none (help: assign the result to an object of the subtype wanted, or qualify the call with that subtype) [LRM 4.2.1]",
+      "41:8: error[type-from-context] `clamp` has a return identifier: a call of it takes its result's subtype from its context, and here there is none (help: assign the result to an object of the subtype wanted, or qualify the call with that subtype) [LRM 4.2.1]",
+      "42:11: error[type-from-context] `zeros` has a return identifier: a call of it takes its result's subtype from its context, and BIT_VECTOR here is not fully constrained (help: give the target a constrained subtype, or qualify the call with one) [LRM 4.2.1]",
+      "44:22: error[type-from-context] `zeros` has a return identifier: a call of it takes its result's subtype from its context, and BIT_VECTOR here is not fully constrained (help: give the target a constrained subtype, or qualify the call with one) [LRM 4.2.1]",
+      "45:11: error[type-from-context] `zeros` has a return identifier: a call of it takes its result's subtype from its context, and here there is none (help: assign the result to an object of the subtype wanted, or qualify the call with that subtype) [LRM 4.2.1]",
+      "56:30: error[wrong-kind] the type mark of a return identifier must denote an unconstrained type, and NIBBLE is fully constrained (help: name its unconstrained type, or drop the return identifier) [LRM 4.2.1]",
+      "57:29: error[wrong-kind] the type mark of a return identifier must denote an unconstrained type, and PAIR is fully constrained (help: name its unconstrained type, or drop the return identifier) [LRM 4.2.1]"}},
     {"variable_ports_19.vhd", V::Vhdl2019,
      {
       "28:18: error[wrong-kind] parameter `c` is of protected type COUNTER, so it must be of mode inout [LRM 6.5.2]",

@@ -53,6 +53,8 @@ const std::vector<LegalRow>& rows() {
         {"alias_port_actual_93.vhd", V93, false, {}},
         {"generic_subprogram_overloaded.vhd", V08, false, {}},
         {"reflect_selected_2019.vhd", V19, false, {}},
+        {"mirror_chain_2019.vhd", V19, false, {}},
+        {"return_identifier_contexts_2019.vhd", V19, false, {}},
         {"char_literal_attribute.vhd", V08, false, {}},
         {"block_generic_type.vhd", V08, false, {}},
         {"formal_conversion_slice.vhd", V08, false, {}},

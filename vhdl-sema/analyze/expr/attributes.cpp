@@ -192,6 +192,8 @@ std::string_view mode_word(Mode m) {
     return "In";
 }
 
+}  // namespace
+
 std::optional<TypeId> mirror_type(Analyzer& a, bool type_prefix) {
     Db& db = a.db;
     if (a.version < VhdlVersion::Vhdl2019) return std::nullopt;
@@ -206,6 +208,8 @@ std::optional<TypeId> mirror_type(Analyzer& a, bool type_prefix) {
         if (auto* t = db.decls[d].get_if<TypeDeclData>()) return t->type;
     return std::nullopt;
 }
+
+namespace {
 
 ExprId implicit_dereference(Db& db, ExprId e, Span span) {
     TypeId b = base_type(db, db.exprs[e].ty);

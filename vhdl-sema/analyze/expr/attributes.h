@@ -21,6 +21,10 @@ std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix);
 // database's flag for ports, signal parameters and external signals, else the signal itself.
 void mark_signal_subelement_use(Db& db, ExprId name);
 
+// The type `'reflect` gives: std.reflection's SUBTYPE_MIRROR for a type prefix, VALUE_MIRROR
+// otherwise; none before VHDL-2019 or without that package.
+std::optional<TypeId> mirror_type(Analyzer& a, bool type_prefix);
+
 // The index of a predefined attribute designator (lower case), or none.
 std::optional<AttrKind> predefined_attribute(std::string_view designator);
 

@@ -465,6 +465,85 @@ std::optional<ExprId> conversion_actual(Analyzer& a, DeclId formal, const Associ
     return db.exprs.add_param_conversion(value, target, *back, f.type, expr_span(fp));
 }
 
+bool has_return_identifier(const Db& db, DeclId f) {
+    for (const auto& [subtype, func] : db.return_subtypes)
+        if (func == f) return true;
+    return false;
+}
+
+// Whether the expression `node` stands where its value goes to something of a known subtype:
+// an object's initial value, the value of an assignment or return, an actual, or the operand
+// of a qualified expression; parentheses and the values of a conditional expression are looked
+// through.
+bool in_subtype_context(const NodeRef& node) {
+    const syntax::SyntaxTree& tree = node.tree();
+    uint32_t at = node.index();
+    for (uint32_t guard = 0; guard < tree.nodes.size(); ++guard) {
+        uint32_t up = tree.node(at).parent;
+        if (up == syntax::kNoParent) return false;
+        NodeRef parent(&tree, up, node.text());
+        // The child's position among the parent's children, and their count.
+        uint32_t position = 0, count = 0;
+        for (NodeRef c : parent.children()) {
+            if (c.index() == at) position = count;
+            ++count;
+        }
+        switch (parent.kind()) {
+        case NodeKind::ParenExpr:
+            break;
+        case NodeKind::ConditionalExpr:
+            if (position % 2 != 0) return false;  // a condition
+            break;
+        case NodeKind::ConstantDecl:
+        case NodeKind::SignalDecl:
+        case NodeKind::VariableDecl:
+        case NodeKind::InterfaceObjectDecl:
+        case NodeKind::QualifiedExpr:
+        case NodeKind::ReturnStmt:
+            return true;
+        case NodeKind::WaveformElement:
+            return position == 0;
+        case NodeKind::VariableAssignmentStmt:
+        case NodeKind::SignalAssignmentStmt:
+            return position > 0;  // not the target
+        case NodeKind::AssociationElement:
+            return position + 1 == count;  // the actual part
+        default:
+            return false;
+        }
+        at = up;
+    }
+    return false;
+}
+
+// A function with a return identifier takes its result's subtype from the context of each call.
+void check_return_identifier_context(Analyzer& a, const NodeRef& node, DeclId callee,
+                                     Expectation expected) {
+    const Db& db = a.db;
+    if (db.return_subtypes.empty() || !has_return_identifier(db, callee)) return;
+    std::string_view name = db.text(db.decls[callee].name);
+    TypeId mark = *db.decls[callee].as<SubprogramData>().return_type;
+    if (!in_subtype_context(node) || !expected.type) {
+        diag_at_node(a, node, Rule::TypeFromContext,
+                     fmt::format("`{}` has a return identifier: a call of it takes its result's "
+                                 "subtype from its context, and here there is none",
+                                 name),
+                     "assign the result to an object of the subtype wanted, or qualify the call "
+                     "with that subtype",
+                     "4.2.1");
+        return;
+    }
+    TypeKind k = base_kind(db, mark);
+    if ((k == TypeKind::Array || k == TypeKind::Record) &&
+        !is_fully_constrained(db, *expected.type) && !db.return_subtypes.count(*expected.type))
+        diag_at_node(a, node, Rule::TypeFromContext,
+                     fmt::format("`{}` has a return identifier: a call of it takes its result's "
+                                 "subtype from its context, and {} here is not fully constrained",
+                                 name, type_display_name(db, *expected.type)),
+                     "give the target a constrained subtype, or qualify the call with one",
+                     "4.2.1");
+}
+
 }  // namespace
 
 std::vector<AssociationRecord> association_records(Analyzer& a, const NodeRef& list) {
@@ -933,6 +1012,7 @@ std::optional<ExprId> finish_call(Analyzer& a, const NodeRef& node, DeclId calle
                          "14.4.2.1");
         }
     }
+    check_return_identifier_context(a, node, callee, expected);
     TypeId result = *s.return_type;
     if (s.is_predefined() && expected.type && is_universal(db, result) &&
         type_compatible(db, result, *expected.type))

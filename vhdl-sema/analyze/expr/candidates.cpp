@@ -284,6 +284,8 @@ TypeCandidates attribute_candidates(Analyzer& a, const NodeRef& node) {
         case AttrKind::High:
         case AttrKind::Low:
             return bound_type_candidates(a, *prefix, 0);
+        case AttrKind::Reflect:
+            return types_of(db, mirror_type(a, resolve_name_quietly(a, *prefix).has_value()));
         default:
             return TypeCandidates::any();
         }
