@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "sim/interp/decl_text.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/subprograms.h"
@@ -147,6 +149,44 @@ std::optional<std::string> enclosing_prefix(Interp& interp, const ProcessInfo& p
     return join_first(segs, segs.size() - drop);
 }
 
+// The same without a process (elaboration, package code): up to the last segment naming the
+// nearest labelled block or generate around `r`; for a region of the design entity itself, the
+// scope text without the trailing segments that name blocks or generates of that entity.
+std::optional<std::string> scope_prefix(Interp& interp, std::string_view scope_text, RegionId r) {
+    const Db& db = *interp.db;
+    const auto& labels = region_labels(interp);
+    for (RegionId at = r;;) {
+        const sema::Region& region = db.regions[at];
+        if (region.kind == RegionKind::Entity || region.kind == RegionKind::Architecture) break;
+        if (region.kind == RegionKind::Block)
+            if (const sema::DeclId* label = labels.find(at))
+                return up_to_label(scope_text, db.text(db.decls[*label].name));
+        if (!region.parent) return std::nullopt;
+        at = *region.parent;
+    }
+    const UnitPlace there = unit_place(interp, r);
+    if (!there.entity) return std::nullopt;
+    std::vector<std::string_view> inner;  // labels of the entity's blocks and generates
+    for (const auto& [label, region] : db.label_regions)
+        if (db.regions[region].kind == RegionKind::Block &&
+            unit_place(interp, region).entity == there.entity)
+            inner.push_back(db.text(db.decls[label].name));
+    std::vector<std::string_view> segs = segments(scope_text);
+    while (segs.size() > 1 && std::any_of(inner.begin(), inner.end(), [&](std::string_view l) {
+               return segment_names(segs.back(), l);
+           }))
+        segs.pop_back();
+    return join_first(segs, segs.size());
+}
+
+// The text of the instance, block or generate that holds region `r`, seen from `scope_text`.
+std::optional<std::string> region_prefix(Interp& interp, const ProcessInfo& process,
+                                         std::string_view scope_text, bool own_scope, RegionId r) {
+    if (!own_scope) return std::nullopt;
+    if (auto p = enclosing_prefix(interp, process, scope_text, r)) return p;
+    return scope_prefix(interp, scope_text, r);
+}
+
 }  // namespace
 
 std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::DeclId decl,
@@ -173,9 +213,8 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
         case DeclKind::Architecture: {
             const RegionId r = d.kind() == DeclKind::Entity ? d.as<sema::EntityData>().region
                                                              : d.as<sema::ArchitectureData>().region;
-            std::optional<std::string> p;
-            if (own_scope) p = enclosing_prefix(interp, process, scope_text, r);
-            return p.value_or(scope_text) + ":";
+            return region_prefix(interp, process, scope_text, own_scope, r).value_or(scope_text) +
+                   ":";
         }
         case DeclKind::Type: {
             const sema::TypeId base = sema::base_type(db, d.as<sema::TypeDeclData>().type);
@@ -218,8 +257,7 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
     } else if (process.region && *process.region == r) {
         out = instance_form ? process.instance_name : process.path;
     } else {
-        std::optional<std::string> p;
-        if (own_scope) p = enclosing_prefix(interp, process, scope_text, r);
+        std::optional<std::string> p = region_prefix(interp, process, scope_text, own_scope, r);
         if (!p)
             if (const sema::DeclId* label = region_labels(interp).find(r))
                 p = up_to_label(scope_text, db.text(db.decls[*label].name));
