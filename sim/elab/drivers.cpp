@@ -394,7 +394,7 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     if (setup.trigger && !setup.has_psl)
         drivers.set_process_trigger(drivers.intern_trigger(std::move(*setup.trigger)));
     if (own_set) {
-        drivers.set_static_sensitivity(*own_set);
+        if (!setup.waits_in_calls) drivers.set_static_sensitivity(*own_set);
     } else if (setup.single_static_wait && info.wait_sensitivities.size() == 1 &&
                info.wait_sensitivities[0].kind == 1) {
         drivers.set_static_sensitivity(info.wait_sensitivities[0].set);

@@ -68,6 +68,9 @@ struct ProcessSetup {
     bool single_static_wait = false;
     bool has_sensitivity_list = false;
     bool explicit_sensitivity = false;
+    // The body may wait in a procedure it calls (a concurrent procedure call): the set is waited
+    // on at the body's end only, so the kernel does not watch it all the time.
+    bool waits_in_calls = false;
 };
 
 // What `add_signal_copy_process` declares: a kernel process that copies `source` into `target`.

@@ -325,6 +325,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.single_static_wait = single_static_wait;
     setup.has_sensitivity_list = proc.has_sensitivity;
     setup.explicit_sensitivity = proc.sensitivity_written;
+    setup.waits_in_calls = proc.has_sensitivity && !proc.sensitivity_written && unsure;
     return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
 }
 
