@@ -263,6 +263,8 @@ enum class OpKind : uint8_t {
 inline constexpr int kOpKindCount = 135;
 // The operation's name; "" for 0 and numbers past the last.
 std::string_view op_kind_name(OpKind k);
+// The member name of an attribute kind ("LastValue"), as refusals quote it.
+std::string_view attr_kind_member_name(sema::AttrKind k);
 
 // ---------------------------------------------------------------------------------------------
 // Statement code generation

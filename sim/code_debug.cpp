@@ -415,8 +415,13 @@ std::string_view op_kind_name(OpKind k) {
 void format_debug(DebugWriter& w, PredefOp op) {
     w.unit(kPredefNames[static_cast<size_t>(op)]);
 }
+std::string_view attr_kind_member_name(AttrKind k) {
+    auto n = static_cast<size_t>(k);
+    return n < kAttrNames.size() ? kAttrNames[n] : std::string_view();
+}
+
 void format_debug(DebugWriter& w, AttrKind a) {
-    w.unit(kAttrNames[static_cast<size_t>(a)]);
+    w.unit(attr_kind_member_name(a));
 }
 void format_debug(DebugWriter& w, ObjectClass c) {
     static constexpr std::string_view kNames[] = {"Constant", "Signal", "Variable",

@@ -89,6 +89,7 @@ bool keepable_rule(Rule r) {
 Design new_design(VhdlVersion default_version) {
     Design design;
     design.db = new_db();
+    design.db.version = default_version;
     design.default_version = default_version;
     design.files.add("<builtin>", std::string(), false);
     design.db.file_paths.push_back("<builtin>");

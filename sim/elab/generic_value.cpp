@@ -8,6 +8,7 @@
 
 #include "sim/elab/scratch.h"
 #include "sim/image.h"
+#include "sim/interp/value_text.h"
 #include "sim/interp/protected.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/literal_values.h"
@@ -261,9 +262,9 @@ std::optional<Value> parse_array(const Db& db, TypeId ty, const sema::ArrayDef& 
             rest.remove_prefix(next->second);
         }
     } else {
-        std::optional<std::vector<std::string_view>> parts =
-            split_aggregate_text(trim_white_space(text));
-        if (!parts) return std::nullopt;
+        // "()" is no value here: an aggregate has at least one element.
+        std::optional<std::vector<std::string_view>> parts = parse_value_text(text);
+        if (!parts || parts->empty()) return std::nullopt;
         for (std::string_view part : *parts) {
             std::optional<Value> v = parse_generic_value_inner(db, a.element, part, index_start);
             if (!v) return std::nullopt;
@@ -277,8 +278,7 @@ std::optional<Value> parse_array(const Db& db, TypeId ty, const sema::ArrayDef& 
 
 std::optional<Value> parse_record(const Db& db, const sema::RecordDef& r, std::string_view text,
                                   const IndexStartFn& index_start) {
-    std::optional<std::vector<std::string_view>> parts =
-        split_aggregate_text(trim_white_space(text));
+    std::optional<std::vector<std::string_view>> parts = parse_value_text(text);
     if (!parts || parts->size() != r.elements.size()) return std::nullopt;
     std::vector<Value> fields;
     for (size_t i = 0; i < parts->size(); ++i) {
@@ -411,28 +411,6 @@ AbstractLiteral parse_abstract_literal_text(std::string_view text) {
     if (std::optional<uint64_t> magnitude = sema::integer_literal_magnitude(text))
         return AbstractLiteral{AbstractLiteral::Kind::Integer, *magnitude, 0};
     return {};
-}
-
-std::optional<std::vector<std::string_view>> split_aggregate_text(std::string_view text) {
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
-    const std::string_view inside = text.substr(1, text.size() - 2);
-    std::vector<std::string_view> out;
-    bool quoted = false;
-    int depth = 0;
-    size_t start = 0;
-    for (size_t i = 0; i < inside.size(); ++i) {
-        const char c = inside[i];
-        if (c == '"') quoted = !quoted;
-        if (quoted) continue;
-        if (c == '(') ++depth;
-        if (c == ')') --depth;
-        if (c == ',' && depth == 0) {
-            out.push_back(trim_white_space(inside.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    out.push_back(trim_white_space(inside.substr(start)));
-    return out;
 }
 
 std::optional<Value> parse_generic_value_inner(const Db& db, TypeId ty, std::string_view text,

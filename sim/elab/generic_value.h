@@ -55,8 +55,4 @@ std::optional<Value> parse_generic_value_inner(const sema::Db& db, sema::TypeId 
 // '.' stands between two (extended) digits.
 AbstractLiteral parse_abstract_literal_text(std::string_view text);
 
-// The trimmed element texts of a positional aggregate "(a, (b, c), \"d,e\")"; none unless the
-// text is parenthesised. "()" gives one empty element.
-std::optional<std::vector<std::string_view>> split_aggregate_text(std::string_view text);
-
 }  // namespace vexa::sim

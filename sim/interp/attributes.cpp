@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "sim/image.h"
+#include "sim/interp/value_text.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/implicit_signals.h"
 #include "sim/interp/names.h"
+#include "sim/interp/path_names.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/reflection.h"
 #include "sim/interp/types.h"
@@ -93,23 +95,20 @@ EvalResult range_attribute(ExecCtx& ctx, AttrKind kind, TypeId prefix_type,
 
 EvalResult name_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, AttrKind kind,
                           Frame& frame) {
-    const Db& db = db_of(ctx);
-    const std::string path = frame_scope_path(frame);
-    auto colons = [](std::string s) {
-        for (char& c : s)
-            if (c == '/') c = ':';
-        return s;
-    };
     if (named) {
-        const std::string name(db.text(db.decls[decl].name));
-        if (kind == AttrKind::SimpleName) return string_value(name);
-        std::string base = kind == AttrKind::InstanceName ? frame_scope_name(frame) : colons(path);
-        if (base.empty() || base.back() != ':') base += ':';
-        return string_value(base + name);
+        if (kind == AttrKind::SimpleName)
+            return string_value(std::string(db_of(ctx).text(db_of(ctx).decls[decl].name)));
+        return string_value(decl_path_name(ctx.interp, ctx.process, decl, frame.decl_scope.get(),
+                                           kind == AttrKind::InstanceName));
     }
+    const std::string path = frame_scope_path(frame);
     switch (kind) {
-        case AttrKind::PathName:
-            return string_value(colons(path));
+        case AttrKind::PathName: {
+            std::string out = path;
+            for (char& c : out)
+                if (c == '/') c = ':';
+            return string_value(out);
+        }
         case AttrKind::InstanceName:
             return string_value(frame_scope_name(frame));
         default: {
@@ -117,42 +116,6 @@ EvalResult name_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, AttrKind 
             return string_value(slash == std::string::npos ? path : path.substr(slash + 1));
         }
     }
-}
-
-// The element texts of an aggregate text "( ... )", split at its top-level commas and trimmed:
-// commas inside parentheses, strings and character literals do not split.
-std::vector<std::string_view> split_aggregate_text(std::string_view s) {
-    std::vector<std::string_view> out;
-    const std::string_view inner = trim_white_space(s.substr(1, s.size() - 2));
-    if (inner.empty()) return out;
-    int depth = 0;
-    bool in_string = false;
-    size_t start = 0;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        const char c = inner[i];
-        if (in_string) {
-            if (c == '"') in_string = false;
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '\'' && i + 2 < inner.size() && inner[i + 2] == '\'') {
-            i += 2;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            out.push_back(trim_white_space(inner.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    out.push_back(trim_white_space(inner.substr(start)));
-    return out;
-}
-
-bool is_aggregate_text(std::string_view s) {
-    return s.size() >= 2 && s.front() == '(' && s.back() == ')';
 }
 
 // The value a 'VALUE text denotes for type `t`: scalars, one-dimensional arrays written as a
@@ -166,8 +129,8 @@ EvalResult parse_value(ExecCtx& ctx, TypeId t, std::string_view text, Frame& fra
     if (const auto* a = db.types[base].get_if<sema::ArrayDef>()) {
         const auto start = array_index_start(ctx, t).value_or(std::pair<int64_t, Dir>{0, Dir::To});
         std::vector<std::string> texts;
-        if (is_aggregate_text(s)) {
-            for (std::string_view e : split_aggregate_text(s)) texts.emplace_back(e);
+        if (auto parts = parse_value_text(s)) {
+            for (std::string_view e : *parts) texts.emplace_back(e);
         } else {
             std::string_view chars = s;
             if (chars.size() > 1 && chars.front() == '"' && chars.back() == '"')
@@ -189,13 +152,12 @@ EvalResult parse_value(ExecCtx& ctx, TypeId t, std::string_view text, Frame& fra
             return fail(fmt::format("\"{}\" is not a value of type {}", s,
                                     sema::type_display_name(db, t)));
         };
-        if (!is_aggregate_text(s)) return not_a_value();
-        const std::vector<std::string_view> texts = split_aggregate_text(s);
-        if (texts.size() != r->elements.size()) return not_a_value();
+        const auto texts = parse_value_text(s);
+        if (!texts || texts->size() != r->elements.size()) return not_a_value();
         std::vector<Value> fields;
-        fields.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            EvalResult v = parse_value(ctx, r->elements[i].type, texts[i], frame);
+        fields.reserve(texts->size());
+        for (size_t i = 0; i < texts->size(); ++i) {
+            EvalResult v = parse_value(ctx, r->elements[i].type, (*texts)[i], frame);
             if (v) v = fit_to_subtype(ctx, std::move(*v), r->elements[i].type, frame);
             if (!v) return v;
             fields.push_back(std::move(*v));
@@ -211,7 +173,8 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
                                 TypeId prefix_type, std::optional<Value> prefix,
                                 std::optional<Value> arg, TypeId result, Frame& frame) {
     if (is_signal_kind(kind))
-        return fail(fmt::format("the attribute '{} is not supported yet", attr_kind_name(kind)));
+        return fail(fmt::format("the attribute {} is not supported yet",
+                                attr_kind_member_name(kind)));
     const Db& db = db_of(ctx);
     auto operand = [&](std::string_view what) -> EvalResult {
         if (arg) return *arg;
@@ -286,7 +249,8 @@ EvalResult eval_value_attribute(ExecCtx& ctx, bool named, sema::DeclId decl, Att
         default:
             break;
     }
-    return fail(fmt::format("the attribute '{} is not supported yet", attr_kind_name(kind)));
+    return fail(
+        fmt::format("the attribute {} is not supported yet", attr_kind_member_name(kind)));
 }
 
 EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& frame) {

@@ -1,7 +1,7 @@
 #pragma once
 // The interpreter's per-run caches of callee facts that are not statement code: native kinds,
-// the owners of declarative regions and the compiled-code cells of callees. Filled on first use
-// and never emptied; the `Interp` holds one.
+// the owners, labels and protected types of declarative regions and the compiled-code cells of
+// callees. Filled on first use and never emptied; the `Interp` holds one.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,10 @@ struct CallCaches {
     std::vector<uint32_t> native_kinds;
     // Declarative regions to the package or subprogram declaration owning them.
     std::optional<platform::HashMap<sema::RegionId, sema::DeclId>> region_owners;
+    // Path names: the statement label of each labelled region, and the regions of protected
+    // type declarations and bodies.
+    std::optional<platform::IdMap<sema::RegionId, sema::DeclId>> region_labels;
+    std::optional<platform::HashSet<sema::RegionId>> protected_regions;
     // The compiled-code cell of each callee, shared by its call plans.
     platform::IdMap<sema::DeclId, Rc<NativeCell>> compiled_cells;
 };

@@ -12,6 +12,8 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/names.h"
+#include "sim/interp/path_names.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/text.h"
@@ -305,6 +307,15 @@ Status exec_elab(ExecCtx& ctx, Frame& frame, const op::Elab& e) {
         } else if (e.shape) {
             v = eval_expr(ctx, *e.shape, frame);
             if (v) v = conform_to_type(ctx, o->type, *v, frame);
+        } else if (sema::base_kind(db, o->type) == sema::TypeKind::Protected) {
+            // The object is named by the variable's own path.
+            const Rc<DeclScope>& scope = frame.decl_scope;
+            std::string path = decl_path_name(ctx.interp, ctx.process, e.decl, scope.get(), false);
+            for (char& c : path)
+                if (c == ':') c = '/';
+            std::string name = decl_path_name(ctx.interp, ctx.process, e.decl, scope.get(), true);
+            v = new_protected_object(ctx, o->type, ProtectedPlace{std::move(path), std::move(name)},
+                                     frame);
         } else {
             v = default_value(ctx, o->type, frame);
         }

@@ -277,7 +277,7 @@ TEST(GenericValue, FailuresNameTheTextTheTypeAndWhatToWrite) {
         EXPECT_EQ(message(c.type, c.text), c.message) << c.type << " " << c.text;
 }
 
-TEST(GenericValue, AbstractLiteralsAndAggregateTexts) {
+TEST(GenericValue, AbstractLiterals) {
     using K = AbstractLiteral::Kind;
     const std::tuple<const char*, K, double> literals[] = {
         {"42", K::Integer, 42},     {"2#101#", K::Integer, 5}, {"1.5", K::Real, 1.5},
@@ -290,17 +290,6 @@ TEST(GenericValue, AbstractLiteralsAndAggregateTexts) {
         if (kind == K::Integer) EXPECT_EQ(static_cast<double>(lit.integer), value) << text;
         if (kind == K::Real) EXPECT_EQ(lit.real, value) << text;
     }
-    using Parts = std::optional<std::vector<std::string_view>>;
-    const std::pair<const char*, Parts> aggregates[] = {
-        {"(a, (b, c), \"d,e\")", Parts{{"a", "(b, c)", "\"d,e\""}}},
-        {"()", Parts{{""}}},
-        {"( 1 ,2 )", Parts{{"1", "2"}}},
-        {"(',', x)", Parts{{"'", "'", "x"}}},
-        {"1, 2", std::nullopt},
-        {"(", std::nullopt},
-    };
-    for (const auto& [text, parts] : aggregates)
-        EXPECT_EQ(split_aggregate_text(text), parts) << text;
 }
 
 }  // namespace

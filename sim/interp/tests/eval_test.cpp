@@ -156,6 +156,44 @@ TEST_F(EvalTest, ImageAndValueRoundTrips) {
         });
 }
 
+// 'VALUE of every scalar kind, blanks, tabs and a no-break space around the text, and the
+// failures of each kind: the text is quoted trimmed, the range checks come from the subtype.
+TEST_F(EvalTest, ValueTextsOfEveryScalarKind) {
+    check(
+        "type color is (red, \\Deep Blue\\, 'g'); type small is range -5 to 5;\n"
+        "type volts is range 0 to 5000 units mv; v = 1000 mv; end units;\n"
+        "subtype unit_real is real range 0.0 to 1.0;\n"
+        "variable i : integer; variable sm : small; variable c : color; variable x : real;\n"
+        "variable ch : character; variable t : time; variable vo : volts;\n"
+        "constant nbsp : character := character'val(160);",
+        {
+            {"i := integer'value(HT & \" -16#1F# \" & nbsp);", "-31"},
+            {"i := integer'value(\" 12x \");", "error: \"12x\" is not an integer"},
+            {"i := integer'value(\" 1.0\");", "error: \"1.0\" is not an integer"},
+            {"i := integer'value(\"   \");", "error: \"\" is not an integer"},
+            {"sm := small'value(\" 6 \");",
+             "error: value 6 is out of the range of subtype SMALL (-5 to 5)"},
+            {"c := color'value(\" \\Deep Blue\\ \");", "\\Deep Blue\\"},
+            {"c := color'value(\"\\deep blue\\\");",
+             "error: \"\\deep blue\\\" is not a value of type COLOR"},
+            {"c := color'value(\" 'g' \");", "'g'"},
+            {"c := color'value(\"g\");", "error: \"g\" is not a value of type COLOR"},
+            {"ch := character'value(\"'G'\");", "'G'"},
+            {"x := real'value(\" 1.5e-3 \");", "0.0015"},
+            {"x := real'value(\"1.5.\");", "error: \"1.5.\" is not a real number"},
+            {"x := unit_real'value(\" 2.5 \");",
+             "error: value 2.500000e+00 is out of the range of subtype UNIT_REAL (0.000000e+00 to "
+             "1.000000e+00)"},
+            {"t := time'value(LF & \"2 us \");", "2000000000 fs"},
+            {"t := time'value(\" 5ns \");", "error: \"5ns\" is not a value of type TIME"},
+            {"t := time'value(\"1 light_year\");",
+             "error: \"1 light_year\" is not a value of type TIME"},
+            {"vo := volts'value(\" 1.5 V \");", "1500 mv"},
+            {"vo := volts'value(\" 6 v \");",
+             "error: value 6000 mv is out of the range of subtype VOLTS (0 to 5000)"},
+        });
+}
+
 TEST_F(EvalTest, ScalarBoundsOfTypes) {
     check(
         "type down is range 10 downto 1; subtype small is integer range -3 to 3;\n"
