@@ -11,6 +11,7 @@
 #include "sim/interp/calls.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/external_names.h"
 #include "sim/interp/names.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
@@ -359,8 +360,13 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Here:
             return eval_call_site(ctx, e, *e.get_if<lx::Here>(), frame);
-        case LxTag::External:
-            return fail("external names are not supported yet");
+        case LxTag::External: {
+            EvalResult object = resolve_external(ctx, e, frame);
+            if (!object) return object;
+            EvalResult v = object_value(ctx, std::move(*object));
+            if (!v || !v->is_array()) return v;
+            return fit_to_subtype(ctx, std::move(*v), e.ty, frame);
+        }
         case LxTag::Prog:
             return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
         case LxTag::ParamConversion:

@@ -204,13 +204,13 @@ bool may_ask_call_path(const Interp& interp, DeclId callee) {
 
 void register_unit_name(Interp& interp, Rc<DeclScope> scope) {
     std::string key = sema::ascii_lower(scope->path);
-    if (interp.instance_scopes.contains(key)) return;
-    interp.instance_scopes.try_emplace(std::move(key), std::move(scope));
+    if (interp.scopes_by_path.contains(key)) return;
+    interp.scopes_by_path.try_emplace(std::move(key), std::move(scope));
 }
 
 Rc<DeclScope> registered_unit(const Interp& interp, std::string_view path) {
-    const auto it = interp.instance_scopes.find(sema::ascii_lower(path));
-    if (it == interp.instance_scopes.end()) return {};
+    const auto it = interp.scopes_by_path.find(sema::ascii_lower(path));
+    if (it == interp.scopes_by_path.end()) return {};
     return it->second;
 }
 
