@@ -489,7 +489,11 @@ ProcessOutcome CopyProcess::run(KernelState& state) {
         if (delay != 0) {
             schedule_value(state, driver, value, delay, mechanism);
         } else if (mechanism.kind != DelayKind::Transport) {
-            drive_zero_delay(state, driver, value);
+            // One std_ulogic, the commonest copy, stays in a register.
+            if (value.size() == 1)
+                drive_zero_delay_byte(state, driver, value[0]);
+            else
+                drive_zero_delay(state, driver, value);
         } else {
             WaveformElement e{ValueBuf(value), 0};
             schedule_waveform(state, driver, std::span(&e, 1), mechanism, std::nullopt);
