@@ -38,6 +38,12 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const char* tex
     return std::move(*sim);
 }
 
+// Reports the loop iterations run as items and as the rate "iterations".
+void set_iterations(benchmark::State& state, double loops) {
+    state.SetItemsProcessed(static_cast<int64_t>(loops));
+    state.counters["iterations"] = benchmark::Counter(loops, benchmark::Counter::kIsRate);
+}
+
 // One activation per iteration of the benchmark; the iterations of the VHDL loop run.
 void run_activations(benchmark::State& state, kernel::Kernel& k) {
     (void)kernel::run_until(k, kernel::kNever, 1);
@@ -46,9 +52,7 @@ void run_activations(benchmark::State& state, kernel::Kernel& k) {
         auto r = kernel::run_until(k, kernel::kNever, 1);
         if (!r || *r != kernel::RunOutcome::Budget) state.SkipWithError("the run ended");
     }
-    const double loops = static_cast<double>(k.state.activations - start) * kIterations;
-    state.SetItemsProcessed(static_cast<int64_t>(loops));
-    state.counters["iterations"] = benchmark::Counter(loops, benchmark::Counter::kIsRate);
+    set_iterations(state, static_cast<double>(k.state.activations - start) * kIterations);
 }
 
 // The checks the VHDL run makes, as the C++ versions make them: a failed one stops the run.
@@ -158,9 +162,7 @@ void BM_ComputeLoopCpp(benchmark::State& state) {
         compute_round(state, c);
         benchmark::DoNotOptimize(c);
     }
-    state.SetItemsProcessed(state.iterations() * kIterations);
-    state.counters["iterations"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * kIterations), benchmark::Counter::kIsRate);
+    set_iterations(state, static_cast<double>(state.iterations() * kIterations));
 }
 BENCHMARK(BM_ComputeLoopCpp)->Unit(benchmark::kMillisecond);
 
@@ -207,9 +209,7 @@ void BM_ArrayLoopCpp(benchmark::State& state) {
         benchmark::DoNotOptimize(v);
         benchmark::DoNotOptimize(s);
     }
-    state.SetItemsProcessed(state.iterations() * kIterations);
-    state.counters["iterations"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * kIterations), benchmark::Counter::kIsRate);
+    set_iterations(state, static_cast<double>(state.iterations() * kIterations));
 }
 BENCHMARK(BM_ArrayLoopCpp)->Unit(benchmark::kMillisecond);
 

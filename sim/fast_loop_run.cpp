@@ -146,6 +146,12 @@ std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
     if (p.code.empty()) [[unlikely]]
         return 0;
     int64_t r[kProgRegisters];
+    const Scope& scope = *frame.scope;
+    const std::optional<Value>* slots = scope.slots.data();
+    const size_t slot_count = scope.slots.size();
+    auto slot_value = [&](uint32_t slot) -> const Value* {
+        return slot < slot_count && slots[slot] ? &*slots[slot] : nullptr;
+    };
     for (const ProgOp& op : p.code) {
         switch (op.index()) {
             case 0: {
@@ -155,14 +161,14 @@ std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
             }
             case 1: {
                 const auto& x = *std::get_if<prog::Slot>(&op);
-                const Value* v = slot_value(frame, x.slot);
+                const Value* v = slot_value(x.slot);
                 if (!v || !v->is_int()) return std::nullopt;
                 r[x.dst] = v->int_value();
                 break;
             }
             case 2: {
                 const auto& x = *std::get_if<prog::Elem>(&op);
-                const Value* v = slot_value(frame, x.slot);
+                const Value* v = slot_value(x.slot);
                 if (!v) return std::nullopt;
                 std::optional<int64_t> e = element_int_at(*v, r[x.idx]);
                 if (!e) return std::nullopt;
@@ -188,7 +194,7 @@ std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
                     return std::nullopt;
                 if (len < 0) len = 0;
                 if (pos < 0 || pos >= len) return std::nullopt;
-                const Value* v = slot_value(frame, x.slot);
+                const Value* v = slot_value(x.slot);
                 if (!v) return std::nullopt;
                 std::optional<int64_t> e = element_int_at_pos(*v, static_cast<uint64_t>(pos));
                 if (!e) return std::nullopt;
@@ -202,7 +208,7 @@ std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
             }
             default: {
                 const auto& x = *std::get_if<prog::Bound>(&op);
-                const Value* v = slot_value(frame, x.slot);
+                const Value* v = slot_value(x.slot);
                 if (!v) return std::nullopt;
                 std::optional<int64_t> b = array_attribute(*v, x.which);
                 if (!b) return std::nullopt;

@@ -487,6 +487,23 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
 
 namespace {
 
+// A for-loop's range evaluated and its state set: the first value, or none for an empty range
+// (then pc := `exit`).
+std::expected<std::optional<int64_t>, std::string> begin_for_loop(ExecCtx& ctx, Frame& frame,
+                                                                  const LRange& range,
+                                                                  uint32_t state, uint64_t exit) {
+    RangeResult r = eval_range(ctx, range, frame);
+    if (!r) return std::unexpected(std::move(r.error()));
+    const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
+    if (empty) {
+        frame.pc = exit;
+        return std::nullopt;
+    }
+    VEXA_CHECK_INDEX(state, frame.loop_states.size(), "loop state");
+    frame.loop_states[state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
+    return r->left;
+}
+
 // Where a fast run ended: after the loop, at the operation handed over to, or a return.
 Status finish_fast_run(Frame& frame, const FastLoop& loop, const FastOutcome& o,
                        StepOutcome& out) {
@@ -511,16 +528,10 @@ Status exec_fast_for(ExecCtx& ctx, Frame& frame, const FastLoop& loop, StepOutco
     auto bounds = prepare_fast_targets(ctx, loop, frame);
     if (!bounds) return error_of(bounds);
     if (!*bounds) return cont();
-    RangeResult r = eval_range(ctx, loop.range, frame);
-    if (!r) return error_of(r);
-    const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
-    if (empty) {
-        frame.pc = loop.end;
-        return cont();
-    }
-    VEXA_CHECK_INDEX(loop.state, frame.loop_states.size(), "loop state");
-    frame.loop_states[loop.state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
-    auto o = run_fast_loop(ctx, loop, frame, **bounds, r->left);
+    auto first = begin_for_loop(ctx, frame, loop.range, loop.state, loop.end);
+    if (!first) return error_of(first);
+    if (!*first) return cont();
+    auto o = run_fast_loop(ctx, loop, frame, **bounds, **first);
     if (!o) return error_of(o);
     return finish_fast_run(frame, loop, *o, out);
 }
@@ -617,16 +628,9 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return exec_case(ctx, frame, std::get<op::Case>(op.kind));
         case CodeOpTag::ForInit: {
             const auto& f = std::get<op::ForInit>(op.kind);
-            RangeResult r = eval_range(ctx, f.range, frame);
-            if (!r) return error_of(r);
-            const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
-            if (empty) {
-                frame.pc = f.exit;
-                return cont();
-            }
-            VEXA_CHECK_INDEX(f.state, frame.loop_states.size(), "loop state");
-            frame.loop_states[f.state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
-            scope_set_slot(*frame.scope, f.slot, Value::of_int(r->left));
+            auto first = begin_for_loop(ctx, frame, f.range, f.state, f.exit);
+            if (!first) return error_of(first);
+            if (*first) scope_set_slot(*frame.scope, f.slot, Value::of_int(**first));
             return cont();
         }
         case CodeOpTag::ForNext: {
