@@ -404,6 +404,7 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     // statement of constants) never wakes the process again: it runs once.
     info.has_sensitivity = setup.has_sensitivity_list && own_set.has_value();
     info.run_once = setup.has_sensitivity_list && !own_set;
+    info.sensitivity_written = setup.explicit_sensitivity;
     info.signal_layouts = std::move(setup.shared_reprs);
 
     kernel::DesignProcess dp;

@@ -437,15 +437,23 @@ void elab_name_byte_ranges(Interp& interp, sema::ExprId name, const Rc<DeclScope
                            const platform::HashMap<kernel::SignalId, Value>& shapes,
                            const platform::HashMap<kernel::SignalId, bool>& words,
                            std::vector<SignalRange>& out) {
-    auto target = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
-        return elab_signal_target(ctx, name, frame);
-    });
-    if (target) {
-        signal_part_byte_ranges(target->ref, target->places, shapes, words, out);
-        return;
-    }
-    // The part is not known before the run: the whole root signal stands for it.
+    // The part is not known before the run when an index or a slice bound is not static: the
+    // longest prefix whose part is known stands for it (`r.f(i)` drives all of `r.f`).
     const sema::Db& db = *interp.db;
+    for (sema::ExprId e = name;;) {
+        auto target = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+            return elab_signal_target(ctx, e, frame);
+        });
+        if (target) {
+            signal_part_byte_ranges(target->ref, target->places, shapes, words, out);
+            return;
+        }
+        const sema::AnalyzedExpr& x = db.exprs[e];
+        if (x.kind != sema::AnalyzedExprKind::Index && x.kind != sema::AnalyzedExprKind::Slice &&
+            x.kind != sema::AnalyzedExprKind::Field)
+            break;
+        e = x.prefix();
+    }
     const sema::AnalyzedExpr& root = db.exprs[name_root(db, name)];
     if (root.kind != sema::AnalyzedExprKind::Name) return;
     std::optional<Value> v = decl_scope_lookup(*scope, root.decl());

@@ -56,8 +56,8 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root);
 std::optional<std::vector<kernel::SignalPart>> resolve_static_signal_name(
     Elaborator& el, std::span<const sema::ExprId> names, const Rc<DeclScope>& scope);
 
-// The byte ranges of the kernel signals a signal name covers in `scope`, appended to `out`; the
-// whole root signal when the selected part cannot be known during elaboration; nothing when the
+// The byte ranges of the kernel signals a signal name covers in `scope`, appended to `out`; those
+// of its longest prefix whose part is known during elaboration otherwise; nothing when the
 // name is rooted at no signal. `shapes` gives each kernel signal's shape (its initial value),
 // `words` whether it is stored as 8-byte words.
 void elab_name_byte_ranges(Interp& interp, sema::ExprId name, const Rc<DeclScope>& scope,

@@ -233,6 +233,9 @@ struct ProcessInfo {
     std::optional<RegionId> region;
     bool has_sensitivity = false;
     std::optional<uint32_t> sensitivity;  // kernel set of the sensitivity list
+    // The list is written in the source: the body may not wait. The equivalent process of a
+    // concurrent procedure call waits on its set at the end, but its procedure may wait too.
+    bool sensitivity_written = false;
     bool run_once = false;
     // Per wait index: kind 1 means elaboration interned the wait's set as `set`.
     struct WaitSensitivity {

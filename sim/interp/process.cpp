@@ -112,7 +112,7 @@ namespace {
                                                                     const WaitRequest& r,
                                                                     const char*& error) {
     VEXA_CHECK(!p.frames.empty(), "a running process has a frame");
-    if (p.info.has_sensitivity) [[unlikely]] {
+    if (p.info.sensitivity_written) [[unlikely]] {
         error = "a process with a sensitivity list cannot wait, not even in a procedure it calls "
                 "(LRM 10.2)";
         return std::nullopt;
