@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "sim/fast_loop.h"
 #include "sim/interp/access_values.h"
 #include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
@@ -29,6 +30,12 @@ namespace {
 
 bool truth(const Value& v) {
     return as_int(v) != 0;
+}
+
+// A program's value; the replaced expression when the program declines.
+EvalResult eval_prog(ExecCtx& ctx, const lx::ProgNode& p, Frame& frame) {
+    if (std::optional<int64_t> v = run_int_prog(p.prog, frame)) return Value::of_int(*v);
+    return eval_expr(ctx, *p.replaced, frame);
 }
 
 // A string literal: its bounds from the literal's subtype, else from its index subtype.
@@ -368,7 +375,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return fit_to_subtype(ctx, std::move(*v), e.ty, frame);
         }
         case LxTag::Prog:
-            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+            return eval_prog(ctx, *e.get_if<lx::ProgNode>(), frame);
         case LxTag::ParamConversion:
             return eval_expr(ctx, *e.get_if<lx::ParamConversion>()->value, frame);
         case LxTag::FormalValue:
@@ -397,7 +404,7 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Index:
             return eval_index(ctx, *e.get_if<lx::Index>(), frame);
         case LxTag::Prog:
-            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+            return eval_prog(ctx, *e.get_if<lx::ProgNode>(), frame);
         default:
             break;
     }
