@@ -9,7 +9,8 @@ begin
     variable total : integer := 0;
   begin
     total := integer'value(" 12 ") + s;
-    report "total=" & integer'image(total);
+    report "total=" & integer'image(total) & " at " & total'path_name;
+    report "instance " & p'instance_name;
     wait;
   end process;
 end architecture;
