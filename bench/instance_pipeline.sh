@@ -9,6 +9,8 @@
 #
 # STAGES (default 256), CYCLES (default 20000) and RUNS (default 5) come from the environment.
 # PROFILE=1 runs once more under `perf record` and prints the top of `perf report`.
+# NATIVE_REF=1 measures the same runs again with VEXA_NO_NATIVE=1 (the numeric_std and
+# std_logic_1164 calls through their VHDL bodies) and prints the gain of the native ones.
 set -euo pipefail
 
 form=${1:-instances}
@@ -69,29 +71,40 @@ begin
 end architecture;
 EOF
 
-times=()
-cpus=()
-for ((i = 0; i < runs; i++)); do
-  VEXA_PHASES=1 /usr/bin/env time -f '%U %S' -o "$work/cpu" "$vexa" --no-summary --top pipeline \
-    "$work/pipeline.vhd" >"$work/out" 2>"$work/err" || true
-  ms=$(sed -n 's/^\[run done in \([0-9]*\) ms\]$/\1/p' "$work/err")
-  if [[ -z $ms ]]; then
-    echo "the run failed:" >&2
-    cat "$work/out" "$work/err" >&2
-    exit 1
-  fi
-  times+=("$ms")
-  cpus+=("$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/cpu")")
-done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-run_ms=$(median "${times[@]}")
-cpu_ms=$(median "${cpus[@]}")
-cat "$work/out"
-# On a loaded machine the run phase's wall time includes waiting; the process's CPU time
-# (analysis and elaboration included) is the steadier figure.
-printf '%s: %d stages, %d cycles, median of %d: run %d ms (%s) = %d cycles/s; CPU %d ms (%s)\n' \
-  "$form" "$stages" "$cycles" "$runs" "$run_ms" "${times[*]}" \
-  "$((cycles * 1000 / (run_ms > 0 ? run_ms : 1)))" "$cpu_ms" "${cpus[*]}"
+# measure LABEL [ENV...]: RUNS runs; sets run_ms and cpu_ms and prints one line.
+measure() {
+  local label=$1 times=() cpus=() ms
+  shift
+  for ((i = 0; i < runs; i++)); do
+    env VEXA_PHASES=1 "$@" /usr/bin/env time -f '%U %S' -o "$work/cpu" "$vexa" --no-summary \
+      --top pipeline "$work/pipeline.vhd" >"$work/out" 2>"$work/err" || true
+    ms=$(sed -n 's/^\[run done in \([0-9]*\) ms\]$/\1/p' "$work/err")
+    if [[ -z $ms ]]; then
+      echo "the run failed:" >&2
+      cat "$work/out" "$work/err" >&2
+      exit 1
+    fi
+    times+=("$ms")
+    cpus+=("$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/cpu")")
+  done
+  run_ms=$(median "${times[@]}")
+  cpu_ms=$(median "${cpus[@]}")
+  cat "$work/out"
+  # On a loaded machine the run phase's wall time includes waiting; the process's CPU time
+  # (analysis and elaboration included) is the steadier figure.
+  printf '%s: %d stages, %d cycles, median of %d: run %d ms (%s) = %d cycles/s; CPU %d ms (%s)\n' \
+    "$label" "$stages" "$cycles" "$runs" "$run_ms" "${times[*]}" \
+    "$((cycles * 1000 / (run_ms > 0 ? run_ms : 1)))" "$cpu_ms" "${cpus[*]}"
+}
+
+measure "$form"
+if [[ ${NATIVE_REF:-0} == 1 ]]; then
+  native_run=$run_ms
+  measure "$form, natives off" VEXA_NO_NATIVE=1
+  awk -v on="$native_run" -v off="$run_ms" \
+    'BEGIN { printf "natives gain %.1fx on the run phase\n", off / (on > 0 ? on : 1) }'
+fi
 
 if [[ ${PROFILE:-0} == 1 ]]; then
   perf record -g -o "$work/perf.data" "$vexa" --no-summary --top pipeline "$work/pipeline.vhd" \

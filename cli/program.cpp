@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "sim/vprof.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::cli {
@@ -92,6 +93,7 @@ int run_cli(const std::vector<std::string>& args) {
     int code = 0;
     try {
         code = run_command_line(args, console);
+        sim::print_vprof_report();
         if (platform::env_switch("VEXA_PEAK_MEMORY")) {
             if (std::optional<platform::MemoryCounters> memory = platform::process_memory()) {
                 fmt::print(stderr, "vexa: peak memory {} MiB\n", memory->peak_resident >> 20);

@@ -197,17 +197,22 @@ ValueBuf driver_projected_value(const KernelState& state, DriverId driver);
 // Whether the driven parts cover [lo, hi) without a gap.
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
 
-// Drives a signal with the current value of another whenever the set wakes it.
+// Drives a signal with the current value of another whenever the set wakes it, after `delay`
+// femtoseconds by `mechanism` (zero-delay inertial: in the next delta).
 class CopyProcess final : public KernelProcess {
 public:
-    CopyProcess(SignalId source, DriverId driver, uint32_t set, bool skip_once)
-        : source(source), driver(driver), set(set), skip_once(skip_once) {}
+    CopyProcess(SignalId source, DriverId driver, uint32_t set, bool skip_once,
+                uint64_t delay = 0, DelayMechanism mechanism = DelayMechanism::inertial())
+        : source(source), driver(driver), set(set), skip_once(skip_once), delay(delay),
+          mechanism(mechanism) {}
     ProcessOutcome run(KernelState& state) override;
 
     SignalId source;
     DriverId driver;
     uint32_t set;
     bool skip_once;
+    uint64_t delay;
+    DelayMechanism mechanism;
 };
 
 // A process that never wakes again.

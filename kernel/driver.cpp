@@ -485,7 +485,19 @@ ProcessOutcome CopyProcess::run(KernelState& state) {
     } else {
         VEXA_CHECK(idx(source) < state.signals.size(), "a copied signal exists");
         // The source value is not touched by driving, so its bytes are handed over directly.
-        drive_zero_delay(state, driver, signal_value(state, source).bytes());
+        const std::span<const uint8_t> value = signal_value(state, source).bytes();
+        if (delay != 0) {
+            schedule_value(state, driver, value, delay, mechanism);
+        } else if (mechanism.kind != DelayKind::Transport) {
+            // One std_ulogic, the commonest copy, stays in a register.
+            if (value.size() == 1)
+                drive_zero_delay_byte(state, driver, value[0]);
+            else
+                drive_zero_delay(state, driver, value);
+        } else {
+            WaveformElement e{ValueBuf(value), 0};
+            schedule_waveform(state, driver, std::span(&e, 1), mechanism, std::nullopt);
+        }
     }
     return ProcessOutcome::on(set);
 }

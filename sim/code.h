@@ -291,10 +291,9 @@ Rc<Code> build_code(const sema::Db& db, std::span<const DeclId> params,
                     std::span<const DeclId> decls, std::span<const sema::SeqStmt> stmts,
                     const DeclScope* scope);
 
-// Later stages plug into statement code here; today each answers "nothing to do".
-// Rewrites integer sub-trees of `e` into programs.
+// Rewrites the largest integer sub-trees of `e` into programs (sim/fast_loop.cpp).
 void compile_int_subtrees(const sema::Db& db, Lx& e);
-// The fast form of a for-loop body; none when it has none.
+// The fast form of a for-loop body; none when a statement of it has no operation index.
 std::optional<std::vector<FastStmt>> build_fast_body(FastLoopBuilder& b,
                                                      std::span<const sema::SeqStmt> body);
 // A PSL directive lowered for checking; none while PSL is not run.

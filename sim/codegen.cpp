@@ -25,13 +25,6 @@ kernel::DelayKind to_kernel_delay(DelayKind k) {
     return kernel::DelayKind::Inertial;
 }
 
-void compile_int_subtrees(const Db&, Lx&) {}
-
-std::optional<std::vector<FastStmt>> build_fast_body(FastLoopBuilder&,
-                                                     std::span<const SeqStmt>) {
-    return std::nullopt;
-}
-
 std::shared_ptr<const LPsl> lower_psl_directive(const sema::PslDirective&, uint32_t,
                                                 const LowerCtx&) {
     return nullptr;

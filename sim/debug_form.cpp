@@ -284,6 +284,34 @@ void format_debug(DebugWriter& w, const kernel::SignalRepr& r) {
     }
 }
 
+void format_debug(DebugWriter& w, const kernel::Trigger& t) {
+    switch (t.kind) {
+        case kernel::TriggerKind::Edge:
+            w.open_record("Edge");
+            w.field("signal", t.signal);
+            w.field("rising", t.rising);
+            w.close();
+            return;
+        case kernel::TriggerKind::Level:
+            w.open_record("Level");
+            w.field("signal", t.signal);
+            w.field("value", t.value);
+            w.close();
+            return;
+        case kernel::TriggerKind::AnyOf:
+            w.open_tuple("AnyOf");
+            w.item();
+            w.open_list();
+            for (const kernel::Trigger& e : t.any_of) {
+                w.item();
+                format_debug(w, e);
+            }
+            w.close();
+            w.close();
+            return;
+    }
+}
+
 void format_debug(DebugWriter& w, const kernel::KernelError& e) {
     using E = kernel::KernelError;
     std::visit(

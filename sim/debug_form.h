@@ -28,6 +28,7 @@ namespace vexa::kernel {
 struct SignalTag;
 struct SignalRepr;
 struct KernelError;
+struct Trigger;
 }  // namespace vexa::kernel
 
 namespace vexa::sim {
@@ -201,6 +202,8 @@ void format_debug(DebugWriter& w, platform::Id32<kernel::SignalTag> id);
 void format_debug(DebugWriter& w, const syntax::Span& s);
 void format_debug(DebugWriter& w, const kernel::SignalRepr& r);
 void format_debug(DebugWriter& w, const kernel::KernelError& e);
+// Edge { signal: SignalId(0), rising: true }, Level { signal: .., value: 3 }, AnyOf([..])
+void format_debug(DebugWriter& w, const kernel::Trigger& t);
 
 // The debug form of `v` as a new text.
 template <class T>

@@ -271,26 +271,40 @@ EvalResult eval_shift(PredefOp op, const Value& sv, const Value& count) {
     const Array& s = as_array(sv);
     const int64_t n = static_cast<int64_t>(s.length());
     if (n == 0) return sv;
-    std::vector<Value> out;
-    out.reserve(static_cast<size_t>(n));
-    auto element = [&](int64_t pos) { return array_get(s, static_cast<uint64_t>(pos)); };
-    if (op == PredefOp::Rol || op == PredefOp::Ror) {
+    // Position p takes S(p + step) when that lies inside, else the fill: S(fill) for the
+    // arithmetic shifts, 0 otherwise (fill = -1). Rotations wrap (step is then within 0 .. n-1).
+    int64_t step = 0;
+    int64_t fill = -1;
+    const bool rotate = op == PredefOp::Rol || op == PredefOp::Ror;
+    if (rotate) {
         const int64_t k = as_int(count) % n;  // |k| < n: negating it cannot overflow
-        const int64_t step = ((op == PredefOp::Rol ? k : -k) + n) % n;
-        for (int64_t p = 0; p < n; ++p) out.push_back(element((p + step) % n));
+        step = ((op == PredefOp::Rol ? k : -k) + n) % n;
     } else {
         // Counts beyond the length vacate every position; clamping keeps the sums in range.
         const int64_t k = std::clamp(as_int(count), -n, n);
         const bool left_shift = op == PredefOp::Sll || op == PredefOp::Sla;
-        const int64_t step = left_shift ? k : -k;  // position p takes S(p + step)
-        Value fill = Value::of_int(0);
+        step = left_shift ? k : -k;
         if (op == PredefOp::Sla || op == PredefOp::Sra)
             // Vacated positions repeat the end the shift moves away from.
-            fill = element(step > 0 ? n - 1 : 0);
+            fill = step > 0 ? n - 1 : 0;
+    }
+    auto source = [&](int64_t p) {
+        const int64_t from = rotate ? (p + step) % n : p + step;
+        return from >= 0 && from < n ? from : fill;
+    };
+    if (s.elems.is_bytes()) {
+        std::vector<uint8_t> out(static_cast<size_t>(n));
         for (int64_t p = 0; p < n; ++p) {
-            const int64_t from = p + step;
-            out.push_back(from >= 0 && from < n ? element(from) : fill);
+            const int64_t from = source(p);
+            out[static_cast<size_t>(p)] = from < 0 ? 0 : s.elems.bytes[static_cast<size_t>(from)];
         }
+        return array_from_bytes(std::move(out), s.left, s.dir);
+    }
+    std::vector<Value> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int64_t p = 0; p < n; ++p) {
+        const int64_t from = source(p);
+        out.push_back(from < 0 ? Value::of_int(0) : array_get(s, static_cast<uint64_t>(from)));
     }
     return array_from_values(std::move(out), s.left, s.dir);
 }

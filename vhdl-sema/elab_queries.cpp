@@ -28,6 +28,10 @@ std::optional<DeclId> package_body(const Db& db, DeclId package) {
 DeclId protected_body_decl(const Db& db, TypeId protected_type, DeclId method) {
     const auto* def = db.types[protected_type].get_if<ProtectedDef>();
     if (!def || !def->body) return method;
+    // A method completed in place is its own body; the body's private overloads of the same
+    // name are other subprograms.
+    const auto* sub = db.decls[method].get_if<SubprogramData>();
+    if (sub && sub->body.kind == SubprogramImplKind::Body) return method;
     Symbol name = db.decls[method].name;
     std::span<const DeclId> declared = db.regions[def->region].lookup(name);
     std::span<const DeclId> bodies = db.regions[*def->body].lookup(name);

@@ -11,6 +11,7 @@
 #include "sim/elab/name_predicates.h"
 #include "sim/elab/port_values.h"
 #include "sim/elab/signals.h"
+#include "sim/elab/triggers.h"
 #include "sim/elab/walkers.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
@@ -316,49 +317,123 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
 // ---------------------------------------------------------------------------------------------
 // Copy processes
 
+namespace {
+
+// Whether every value of subtype `source` belongs to subtype `target` (of the same base type):
+// `source` is `target` or one of its subtypes, or no subtype between `target` and its base type
+// narrows the range.
+bool holds_every_value(const sema::Db& db, TypeId target, TypeId source) {
+    for (TypeId t = source;;) {
+        if (t == target) return true;
+        const auto* sub = db.types[t].get_if<sema::SubtypeDef>();
+        if (!sub) break;
+        t = sub->parent;
+    }
+    for (TypeId t = target;;) {
+        const auto* sub = db.types[t].get_if<sema::SubtypeDef>();
+        if (!sub) return true;
+        if (sub->constraint.kind == sema::ConstraintKind::Range) return false;
+        t = sub->parent;
+    }
+}
+
+// The whole signal that an expression reads or a target names.
+std::optional<SignalId> whole_signal(const Lx& x) {
+    const auto* s = x.get_if<lx::Signal>();
+    if (!s || !s->r.is_signal()) return std::nullopt;
+    const SignalRef& r = s->r.signal();
+    if (r.parts || r.view) return std::nullopt;
+    return r.id;
+}
+
+// The femtoseconds of a constant delay that is not negative.
+std::optional<uint64_t> constant_delay(const std::optional<Lx>& after) {
+    if (!after) return 0;
+    const auto* c = after->get_if<lx::Const>();
+    if (!c || !c->value.is_int() || c->value.int_value() < 0) return std::nullopt;
+    return static_cast<uint64_t>(c->value.int_value());
+}
+
+}  // namespace
+
 std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts& f) {
     const std::vector<CodeOp>& ops = code.ops;
     const op::SigAssign* assign = nullptr;
     bool skip_once = false;
-    std::span<const kernel::SignalPart> source;
-    if (ops.size() == 2 && f.has_sensitivity_list) {
-        assign = ops[0].get_if<op::SigAssign>();
-        source = f.sensitivity;
-    } else if (ops.size() == 3 && !f.has_sensitivity_list && f.wait_parts.size() == 1) {
-        const auto* w = ops[0].get_if<op::Wait>();
-        if (!w || w->on.size() != 1 || w->until || w->timeout || w->forever) return std::nullopt;
-        assign = ops[1].get_if<op::SigAssign>();
-        source = f.wait_parts.front();
-        skip_once = true;
-    }
-    if (!assign || !ops.back().get_if<op::End>()) return std::nullopt;
-    if (assign->reject || f.postponed || f.has_psl || f.groups.size() != 1) return std::nullopt;
-    if (assign->waveform.size() != 1 || assign->waveform[0].second || !assign->waveform[0].first)
-        return std::nullopt;
-    auto whole_signal = [](const Lx& x) -> std::optional<SignalId> {
-        const auto* s = x.get_if<lx::Signal>();
-        if (!s || !s->r.is_signal()) return std::nullopt;
-        const SignalRef& r = s->r.signal();
-        if (r.parts || r.view) return std::nullopt;
-        return r.id;
+    std::optional<kernel::Trigger> trigger;
+    std::span<const kernel::SignalPart> set;  // holds the source's part, except on a clock
+    auto one_wait_on_one_name = [&](const CodeOp& o) {
+        const auto* w = o.get_if<op::Wait>();
+        return w && w->on.size() == 1 && !w->until && !w->timeout && !w->forever &&
+               !f.has_sensitivity_list && f.wait_parts.size() == 1;
     };
-    const std::optional<SignalId> value = whole_signal(*assign->waveform[0].first);
+    if (ops.size() == 2 && f.has_sensitivity_list) {
+        // process (a) begin y <= a; end process;
+        assign = ops[0].get_if<op::SigAssign>();
+        set = f.sensitivity;
+    } else if (ops.size() == 3 && one_wait_on_one_name(ops[0])) {
+        // process begin wait on a; y <= a; end process;
+        assign = ops[1].get_if<op::SigAssign>();
+        set = f.wait_parts.front();
+        skip_once = true;
+    } else if (ops.size() == 3 && one_wait_on_one_name(ops[1])) {
+        // process begin y <= a; wait on a; end process;
+        assign = ops[0].get_if<op::SigAssign>();
+        set = f.wait_parts.front();
+    } else if (ops.size() == 4 && f.has_sensitivity_list && f.trigger &&
+               f.trigger->kind == kernel::TriggerKind::Edge) {
+        // process (clk) begin if rising_edge(clk) then y <= a; end if; end process; the trigger
+        // is the condition, which never holds in the first run.
+        const auto* test = ops[0].get_if<op::JumpIfNot>();
+        const auto* skip = ops[2].get_if<op::Jump>();
+        if (!test || test->to != 3 || !skip || skip->to != 3) return std::nullopt;
+        assign = ops[1].get_if<op::SigAssign>();
+        set = f.sensitivity;
+        skip_once = true;
+        trigger = *f.trigger;
+    } else if (ops.size() == 3 && !f.has_sensitivity_list && f.wait_parts.size() == 1 &&
+               f.wait_trigger && f.wait_trigger->kind == kernel::TriggerKind::Edge) {
+        // process begin wait until rising_edge(clk); y <= a; end process;
+        const auto* w = ops[0].get_if<op::Wait>();
+        if (!w || !w->until || w->timeout || w->forever) return std::nullopt;
+        assign = ops[1].get_if<op::SigAssign>();
+        set = f.wait_parts.front();
+        skip_once = true;
+        trigger = *f.wait_trigger;
+    }
+    if (!assign || !ops.back().get_if<op::End>() || set.empty()) return std::nullopt;
+    if (assign->reject || f.postponed || f.has_psl || f.groups.size() != 1) return std::nullopt;
+    if (assign->waveform.size() != 1 || !assign->waveform[0].first) return std::nullopt;
+    const std::optional<uint64_t> delay = constant_delay(assign->waveform[0].second);
+    const Lx& read = *assign->waveform[0].first;
+    const std::optional<SignalId> value = whole_signal(read);
     const std::optional<SignalId> target = whole_signal(assign->target);
-    if (!value || !target || source.size() != 1 || source[0].signal != *value)
-        return std::nullopt;
+    if (!delay || !value || !target) return std::nullopt;
+    if (!trigger && (set.size() != 1 || set[0].signal != *value)) return std::nullopt;
     const DriverGroup& g = f.groups.front();
     const kernel::SignalRepr* trepr = f.reprs->get(g.signal);
     const kernel::SignalRepr* srepr = f.reprs->get(*value);
     VEXA_CHECK(trepr && srepr, "no entry found for key");
-    if (trepr->kind != kernel::ReprKind::Logic || srepr->kind != kernel::ReprKind::Logic ||
+    if (trepr->kind != srepr->kind || trepr->kind == kernel::ReprKind::Bytes ||
         trepr->byte_size() != srepr->byte_size())
         return std::nullopt;
+    // An assignment checks the value against the target's subtype; a copy checks nothing.
+    if (!f.db || !holds_every_value(*f.db, assign->target.ty, read.ty)) return std::nullopt;
     const uint32_t size = trepr->byte_size();
     if (g.ranges.size() != 1 || g.ranges[0].lo != 0 || g.ranges[0].hi != size) return std::nullopt;
-    const kernel::SignalPart& part = source[0];
-    if (part.is_range() && (part.lo != 0 || part.hi != size)) return std::nullopt;
-    return CopySetup{std::vector<DriverInit>(f.inits.begin(), f.inits.end()), part, g.signal, size,
-                     *value, skip_once};
+    if (!trigger && set[0].is_range() && (set[0].lo != 0 || set[0].hi != size))
+        return std::nullopt;
+    CopySetup out;
+    out.inits.assign(f.inits.begin(), f.inits.end());
+    out.set_parts.assign(set.begin(), set.end());
+    out.target = g.signal;
+    out.size = size;
+    out.source = *value;
+    out.skip_once = skip_once;
+    out.delay = *delay;
+    out.transport = assign->delay == DelayKind::Transport;
+    out.trigger = std::move(trigger);
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,13 +463,13 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     if (setup.has_static_set) own_set = drivers.add_sensitivity_set(setup.sensitivity);
     info.wait_triggers.assign(setup.wait_triggers.size(), 0);
     for (size_t i = 0; i < setup.wait_triggers.size(); ++i)
-        if (setup.wait_triggers[i])
+        if (setup.wait_triggers[i] && trigger_can_hold(*setup.wait_triggers[i]))
             info.wait_triggers[i] =
                 uint64_t{drivers.intern_trigger(*setup.wait_triggers[i])} << 32 | 1;
-    if (setup.trigger && !setup.has_psl)
+    if (setup.trigger && !setup.has_psl && trigger_can_hold(*setup.trigger))
         drivers.set_process_trigger(drivers.intern_trigger(std::move(*setup.trigger)));
     if (own_set) {
-        drivers.set_static_sensitivity(*own_set);
+        if (!setup.waits_in_calls) drivers.set_static_sensitivity(*own_set);
     } else if (setup.single_static_wait && info.wait_sensitivities.size() == 1 &&
                info.wait_sensitivities[0].kind == 1) {
         drivers.set_static_sensitivity(info.wait_sensitivities[0].set);
@@ -421,11 +496,16 @@ kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::str
     const kernel::DriverId driver = drivers.add_driver_part(setup.target, 0, setup.size);
     for (const DriverInit& init : setup.inits)
         drivers.set_driver_init(init.signal, kernel::ValueBuf(std::span<const uint8_t>(init.bytes)));
-    const uint32_t set = drivers.add_sensitivity_set(std::span(&setup.source_part, 1));
+    const uint32_t set = drivers.add_sensitivity_set(setup.set_parts);
+    if (setup.trigger) drivers.set_process_trigger(drivers.intern_trigger(*setup.trigger));
     drivers.set_static_sensitivity(set);
     kernel::DesignProcess dp;
     dp.name = std::string(name);
-    dp.body = std::make_unique<kernel::CopyProcess>(setup.source, driver, set, setup.skip_once);
+    const kernel::DelayMechanism mechanism = setup.transport
+                                                 ? kernel::DelayMechanism::transport()
+                                                 : kernel::DelayMechanism::inertial();
+    dp.body = std::make_unique<kernel::CopyProcess>(setup.source, driver, set, setup.skip_once,
+                                                    setup.delay, mechanism);
     return kernel::append_process(design, std::move(dp));
 }
 

@@ -17,6 +17,10 @@
 #include "sim/elab/model.h"
 #include "sim/rc.h"
 
+namespace vexa::sema {
+struct Db;
+}
+
 namespace vexa::sim {
 
 struct AssignTarget;
@@ -68,16 +72,24 @@ struct ProcessSetup {
     bool single_static_wait = false;
     bool has_sensitivity_list = false;
     bool explicit_sensitivity = false;
+    // The body may wait in a procedure it calls (a concurrent procedure call): the set is waited
+    // on at the body's end only, so the kernel does not watch it all the time.
+    bool waits_in_calls = false;
 };
 
-// What `add_signal_copy_process` declares: a kernel process that copies `source` into `target`.
+// What `add_signal_copy_process` declares: a kernel process that copies `source` into `target`
+// whenever a signal of `set_parts` changes (and `trigger` holds, when there is one), after
+// `delay` femtoseconds, by transport delay or inertial delay.
 struct CopySetup {
     std::vector<DriverInit> inits;
-    kernel::SignalPart source_part;
+    std::vector<kernel::SignalPart> set_parts;
     kernel::SignalId target{};
     uint32_t size = 0;
     kernel::SignalId source{};
     bool skip_once = false;
+    uint64_t delay = 0;
+    bool transport = false;
+    std::optional<kernel::Trigger> trigger;
 };
 
 // The parts the targets name, grouped per signal, and where each is assigned; the drivers of a
@@ -111,12 +123,19 @@ struct CopyFacts {
     std::span<const kernel::SignalPart> sensitivity;
     std::span<const std::vector<kernel::SignalPart>> wait_parts;
     const platform::HashMap<kernel::SignalId, kernel::SignalRepr>* reprs = nullptr;
+    const sema::Db* db = nullptr;
+    const kernel::Trigger* trigger = nullptr;       // the process's own
+    const kernel::Trigger* wait_trigger = nullptr;  // its one wait's
     bool has_sensitivity_list = false;
     bool postponed = false;
     bool has_psl = false;
 };
 
-// A body that only copies one logic signal into another of the same size, as a copy process.
+// A body that only copies one signal into another of the same representation and size, whose
+// subtype holds every value of the source's, as a copy process: woken by its sensitivity list
+// or by its one wait on the source, or on an edge of a clock (`if rising_edge(clk) then y <= a;
+// end if;` or `wait until rising_edge(clk); y <= a;` with a trigger), with a constant delay and
+// no rejection limit.
 std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts& facts);
 
 // Declare a process in the kernel design; both return its ProcessId.

@@ -301,9 +301,11 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
         code->file = p.scope_file;
     code->process = true;
 
-    CopyFacts facts{drivers.groups,  inits,          sensitivity,
-                    wait_parts,      &el.signal_reprs, proc.has_sensitivity,
-                    proc.postponed,  psl};
+    const kernel::Trigger* wait_trigger =
+        wait_triggers.size() == 1 && wait_triggers[0] ? &*wait_triggers[0] : nullptr;
+    CopyFacts facts{drivers.groups,  inits,          sensitivity,          wait_parts,
+                    &el.signal_reprs, &db,           trigger ? &*trigger : nullptr,
+                    wait_trigger,    proc.has_sensitivity, proc.postponed, psl};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
         return {add_signal_copy_process(el.design, p.name, *copy), psl};
     ProcessSetup setup;
@@ -325,6 +327,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.single_static_wait = single_static_wait;
     setup.has_sensitivity_list = proc.has_sensitivity;
     setup.explicit_sensitivity = proc.sensitivity_written;
+    setup.waits_in_calls = proc.has_sensitivity && !proc.sensitivity_written && unsure;
     return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
 }
 
@@ -467,8 +470,9 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     else
         sensitivity = std::move(reads);
     const bool has_sensitivity_list = !a.wait_first;
-    CopyFacts facts{drivers.groups,       inits, sensitivity, wait_parts, &el.signal_reprs,
-                    has_sensitivity_list, false, false};
+    CopyFacts facts{drivers.groups, inits,   sensitivity, wait_parts,           &el.signal_reprs,
+                    &db,            nullptr, nullptr,     has_sensitivity_list, false,
+                    false};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
         return {add_signal_copy_process(el.design, p.name, *copy), false};
     ProcessSetup setup =

@@ -1,5 +1,7 @@
 #include "sim/elab/triggers.h"
 
+#include <algorithm>
+
 #include "platform/env.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/signals.h"
@@ -33,6 +35,11 @@ std::optional<bool> edge_function(Elaborator& el, sema::DeclId callee) {
 }
 
 }  // namespace
+
+bool trigger_can_hold(const kernel::Trigger& t) {
+    if (t.kind != kernel::TriggerKind::AnyOf) return true;
+    return std::any_of(t.any_of.begin(), t.any_of.end(), trigger_can_hold);
+}
 
 bool triggers_disabled() {
     return platform::env_switch("VEXA_NO_TRIGGERS").has_value();

@@ -23,6 +23,10 @@ std::optional<kernel::Trigger> derive_trigger(Elaborator& el, sema::ExprId cond,
 std::optional<kernel::SignalId> trigger_signal(Elaborator& el, sema::ExprId arg,
                                                const Rc<DeclScope>& scope);
 
+// Whether a trigger can ever hold: an AnyOf without an arm that can (an empty one) never does,
+// and a process waiting on it would never wake, so it is no trigger at all.
+bool trigger_can_hold(const kernel::Trigger& t);
+
 // Whether the switch that turns triggers off (VEXA_NO_TRIGGERS) is set.
 bool triggers_disabled();
 

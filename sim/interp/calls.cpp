@@ -9,6 +9,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/files.h"
 #include "sim/interp/names.h"
+#include "sim/interp/native.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/reflection.h"
@@ -326,8 +327,16 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
     if (!sub) return fail("not a subprogram");
     switch (sub->body.kind) {
         case sema::SubprogramImplKind::Body: {
-            // No native implementation exists in this build; the word is still cached.
-            (void)native_kind(ctx.interp, callee);
+            // A native implementation first; the body runs when it declines.
+            if (const uint32_t k = native_kind(ctx.interp, callee); (k & 0xFF) != kNativeNone) {
+                std::optional<Value> v = call_native(ctx, NativeKind::from_word(k), args,
+                                                     sub->return_type ? *sub->return_type : result,
+                                                     caller);
+                if (v) {
+                    args.clear();
+                    return std::move(*v);
+                }
+            }
             auto code = subprogram_code(ctx.interp, callee);
             if (!code) return fail(std::move(code.error()));
             Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,

@@ -5,12 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "sim/fast_loop.h"
 #include "sim/interp/access_values.h"
 #include "sim/interp/aggregate.h"
 #include "sim/interp/attributes.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/external_names.h"
 #include "sim/interp/names.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
@@ -28,6 +30,12 @@ namespace {
 
 bool truth(const Value& v) {
     return as_int(v) != 0;
+}
+
+// A program's value; the replaced expression when the program declines.
+EvalResult eval_prog(ExecCtx& ctx, const lx::ProgNode& p, Frame& frame) {
+    if (std::optional<int64_t> v = run_int_prog(p.prog, frame)) return Value::of_int(*v);
+    return eval_expr(ctx, *p.replaced, frame);
 }
 
 // A string literal: its bounds from the literal's subtype, else from its index subtype.
@@ -359,10 +367,15 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Here:
             return eval_call_site(ctx, e, *e.get_if<lx::Here>(), frame);
-        case LxTag::External:
-            return fail("external names are not supported yet");
+        case LxTag::External: {
+            EvalResult object = resolve_external(ctx, e, frame);
+            if (!object) return object;
+            EvalResult v = object_value(ctx, std::move(*object));
+            if (!v || !v->is_array()) return v;
+            return fit_to_subtype(ctx, std::move(*v), e.ty, frame);
+        }
         case LxTag::Prog:
-            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+            return eval_prog(ctx, *e.get_if<lx::ProgNode>(), frame);
         case LxTag::ParamConversion:
             return eval_expr(ctx, *e.get_if<lx::ParamConversion>()->value, frame);
         case LxTag::FormalValue:
@@ -391,7 +404,7 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Index:
             return eval_index(ctx, *e.get_if<lx::Index>(), frame);
         case LxTag::Prog:
-            return eval_expr(ctx, *e.get_if<lx::ProgNode>()->replaced, frame);
+            return eval_prog(ctx, *e.get_if<lx::ProgNode>(), frame);
         default:
             break;
     }

@@ -268,6 +268,13 @@ struct AssertState {
     bool cover_assert_ever = false;  // cover_assert was set since the last ClearPslState
 };
 
+// What an external name resolved to: a signal reference, a protected object's handle, a
+// reference to a variable's entry in its scope, or a constant's value; with the object's type.
+struct ExternalObject {
+    Value value;
+    TypeId type{};
+};
+
 // The one interpreter state of a simulation, shared by its processes.
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
@@ -311,7 +318,11 @@ struct Interp : RcCounted {
     platform::HashMap<SignalId, SignalId> driving_substitutes;
     // Decoded values and bounds of signals.
     SignalCaches signal_caches;
-    platform::HashMap<std::string, Rc<DeclScope>> instance_scopes;
+    // Scopes of instances, blocks, generate iterations and packages by lower-cased path.
+    platform::HashMap<std::string, Rc<DeclScope>> scopes_by_path;
+    // Objects of external names by scope path and path text, both lower-cased, joined by a
+    // line feed; never emptied.
+    platform::HashMap<std::string, ExternalObject> external_name_cache;
 
     // Hand-over slots of calls.
     std::optional<Value> formal_value;

@@ -8,6 +8,7 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/external_names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
@@ -167,7 +168,7 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
         case LxTag::Signal:
             return name.get_if<lx::Signal>()->r;
         case LxTag::External:
-            return fail("external names are not supported yet");
+            return resolve_external(ctx, name, frame);
         default:
             return fail(std::string(kNotAName));
     }

@@ -8,6 +8,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
+#include "sim/vprof.h"
 
 namespace vexa::sim {
 
@@ -31,7 +32,14 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
 ProcessState::~ProcessState() = default;
 
 ProcessOutcome ProcessState::run(kernel::KernelState& state) {
-    return resume_process(*this, state);
+    if (!vprof_on()) [[likely]]
+        return resume_process(*this, state);
+    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info.name));
+    vprof_set_process(key, info.name);
+    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name); });
+    ProcessOutcome out = resume_process(*this, state);
+    vprof_end_activation();
+    return out;
 }
 
 namespace {

@@ -359,6 +359,34 @@ std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallb
     return store_signal_bytes(cb.repr, v);
 }
 
+EvalResult signal_in_subtype(ExecCtx& ctx, Value v, TypeId ty, Frame& frame) {
+    if (!v.is_signal()) return v;
+    const SignalRef& r = v.signal();
+    const sema::Db& db = *ctx.interp.db;
+    if (r.parts || db.types[sema::base_type(db, ty)].kind() != sema::TypeKind::Array) return v;
+    const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
+    if (!shape || !shape->is_array()) return v;
+    EvalResult fitted = fit_to_subtype(ctx, with_array_bounds(*shape, r.left, r.dir), ty, frame);
+    if (!fitted) return fitted;
+    const Array& a = fitted->array();
+    if (a.left == r.left && a.dir == r.dir) return v;
+    Rc<SignalRef> out = Rc<SignalRef>::make();
+    out->id = r.id;
+    out->ty = r.ty;
+    out->left = a.left;
+    out->dir = a.dir;
+    if (r.view) {
+        out->shape = r.shape;
+        Rc<View> view = Rc<View>::make();
+        view->offset = r.view->offset;
+        view->shape = with_array_bounds(r.view->shape, a.left, a.dir);
+        out->view = std::move(view);
+    } else {
+        out->shape = with_array_bounds(*r.shape, a.left, a.dir);
+    }
+    return Value::of_signal(std::move(out));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Assignment targets
 
@@ -381,8 +409,13 @@ std::expected<SignalTarget, std::string> eval_assignment_target(ExecCtx& ctx, co
             if (!v.is_signal()) return fail("the target of a signal assignment must be a signal");
             return SignalTarget{share_ref(v.signal()), {}};
         }
-        case LxTag::Alias:
-            return eval_assignment_target(ctx, *target.get_if<lx::Alias>()->target, frame);
+        case LxTag::Alias: {
+            auto t = eval_assignment_target(ctx, *target.get_if<lx::Alias>()->target, frame);
+            if (!t || !t->places.empty()) return t;
+            EvalResult seen = signal_in_subtype(ctx, Value::of_signal(t->ref), target.ty, frame);
+            if (!seen) return fail(std::move(seen.error()));
+            return SignalTarget{take_ref(std::move(*seen)), {}};
+        }
         case LxTag::Index: {
             const auto& ix = *target.get_if<lx::Index>();
             auto t = eval_assignment_target(ctx, *ix.prefix, frame);
@@ -1019,8 +1052,11 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         }
         case LxTag::Signal:
             return e.get_if<lx::Signal>()->r;
-        case LxTag::Alias:
-            return eval_signal_expr(ctx, *e.get_if<lx::Alias>()->target, frame);
+        case LxTag::Alias: {
+            EvalResult v = eval_signal_expr(ctx, *e.get_if<lx::Alias>()->target, frame);
+            if (!v) return v;
+            return signal_in_subtype(ctx, std::move(*v), e.ty, frame);
+        }
         case LxTag::Index:
         case LxTag::Slice:
         case LxTag::Field: {

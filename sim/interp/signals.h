@@ -48,6 +48,11 @@ std::expected<std::optional<Value>, std::string> signal_prefix_shape(ExecCtx& ct
                                                                      const Lx& prefix,
                                                                      Frame& frame);
 
+// A signal value seen through the array subtype `ty` of an alias or an external name: the same
+// scalars under the subtype's bounds (a length mismatch is an error). Anything else, and a
+// signal made of several signals, comes back unchanged.
+EvalResult signal_in_subtype(ExecCtx& ctx, Value v, TypeId ty, Frame& frame);
+
 // The index bounds of a whole array signal for its own type; none for a part, a composite of
 // several signals or another type. Cached per (signal, type).
 std::expected<std::optional<SignalBounds>, std::string> signal_array_bounds(ExecCtx& ctx,

@@ -1,5 +1,6 @@
 // Statement execution and reports.
 
+#include "sim/fast_loop.h"
 #include "sim/interp/files.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/step_inline.h"
@@ -495,6 +496,84 @@ Status exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w, StepOutcome& out
     return {};
 }
 
+namespace {
+
+// A for-loop's range evaluated and its state set: the first value, or none for an empty range
+// (then pc := `exit`).
+std::expected<std::optional<int64_t>, std::string> begin_for_loop(ExecCtx& ctx, Frame& frame,
+                                                                  const LRange& range,
+                                                                  uint32_t state, uint64_t exit) {
+    RangeResult r = eval_range(ctx, range, frame);
+    if (!r) return std::unexpected(std::move(r.error()));
+    const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
+    if (empty) {
+        frame.pc = exit;
+        return std::nullopt;
+    }
+    VEXA_CHECK_INDEX(state, frame.loop_states.size(), "loop state");
+    frame.loop_states[state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
+    return r->left;
+}
+
+// Where a fast run ended: after the loop, at the operation handed over to, or a return.
+Status finish_fast_run(Frame& frame, const FastLoop& loop, const FastOutcome& o,
+                       StepOutcome& out) {
+    switch (o.kind) {
+        case FastOutcome::Kind::Finished:
+            frame.pc = loop.end;
+            break;
+        case FastOutcome::Kind::HandOver:
+            frame.pc = o.at;
+            break;
+        case FastOutcome::Kind::Return:
+            out.kind = Kind::Return;
+            out.value = Value::of_int(o.value);
+            break;
+    }
+    return {};
+}
+
+// The loop in fast form from its first value, unless its targets do not allow it now (then the
+// ordinary loop code that follows runs).
+Status exec_fast_for(ExecCtx& ctx, Frame& frame, const FastLoop& loop, StepOutcome& out) {
+    auto bounds = prepare_fast_targets(ctx, loop, frame);
+    if (!bounds) return error_of(bounds);
+    if (!*bounds) return cont();
+    auto first = begin_for_loop(ctx, frame, loop.range, loop.state, loop.end);
+    if (!first) return error_of(first);
+    if (!*first) return cont();
+    auto o = run_fast_loop(ctx, loop, frame, **bounds, **first);
+    if (!o) return error_of(o);
+    return finish_fast_run(frame, loop, *o, out);
+}
+
+}  // namespace
+
+const FastLoop* fast_loop_at(const Code& code, std::optional<uint64_t> fast_for) {
+    if (!fast_for || *fast_for >= code.ops.size()) return nullptr;
+    const auto* f = code.ops[*fast_for].get_if<op::FastFor>();
+    return f && f->loop ? &*f->loop : nullptr;
+}
+
+std::expected<bool, std::string> fast_for_next(ExecCtx& ctx, Frame& frame, const FastLoop& loop,
+                                               StepOutcome& out) {
+    const std::optional<Value>& entry = scope_slot(*frame.scope, loop.slot);
+    if (!entry) return false;
+    VEXA_CHECK_INDEX(loop.state, frame.loop_states.size(), "loop state");
+    const LoopState ls = frame.loop_states[loop.state];
+    const int64_t value = as_int(*entry);
+    if (value == ls.last) return false;
+    auto bounds = prepare_fast_targets(ctx, loop, frame);
+    if (!bounds) return std::unexpected(std::move(bounds.error()));
+    if (!*bounds) return false;
+    const int64_t next =
+        static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(ls.step));
+    auto o = run_fast_loop(ctx, loop, frame, **bounds, next);
+    if (!o) return std::unexpected(std::move(o.error()));
+    finish_fast_run(frame, loop, *o, out);
+    return true;
+}
+
 // The frame keeps its code for the whole step: a step never replaces the frame's code.
 Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
     const Code* code = frame.code.get();
@@ -560,20 +639,19 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return exec_case(ctx, frame, std::get<op::Case>(op.kind));
         case CodeOpTag::ForInit: {
             const auto& f = std::get<op::ForInit>(op.kind);
-            RangeResult r = eval_range(ctx, f.range, frame);
-            if (!r) return error_of(r);
-            const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
-            if (empty) {
-                frame.pc = f.exit;
-                return cont();
-            }
-            VEXA_CHECK_INDEX(f.state, frame.loop_states.size(), "loop state");
-            frame.loop_states[f.state] = {r->left, r->right, r->dir == Dir::To ? 1 : -1};
-            scope_set_slot(*frame.scope, f.slot, Value::of_int(r->left));
+            auto first = begin_for_loop(ctx, frame, f.range, f.state, f.exit);
+            if (!first) return error_of(first);
+            if (*first) scope_set_slot(*frame.scope, f.slot, Value::of_int(**first));
             return cont();
         }
         case CodeOpTag::ForNext: {
             const auto& f = std::get<op::ForNext>(op.kind);
+            const FastLoop* loop = ctx.interp.trace_ops ? nullptr : fast_loop_at(*code, f.fast);
+            if (loop) {
+                auto r = fast_for_next(ctx, frame, *loop, out);
+                if (!r) return error_of(r);
+                if (*r) return cont();
+            }
             auto r = for_next_step(frame, f.slot, f.state, f.body);
             if (!r) return error_of(r);
             return cont();
@@ -593,9 +671,12 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             }
             return {};
         }
-        case CodeOpTag::FastFor:
-            // No fast form is built: the ordinary loop code that follows runs.
-            return cont();
+        case CodeOpTag::FastFor: {
+            const auto& f = std::get<op::FastFor>(op.kind);
+            // A traced run shows every statement: the ordinary loop code runs.
+            if (!f.loop || ctx.interp.trace_ops) return cont();
+            return exec_fast_for(ctx, frame, *f.loop, out);
+        }
         case CodeOpTag::Psl:
             if (std::get<op::Psl>(op.kind).directive) return fail("PSL directives are not supported yet");
             return cont();
@@ -604,6 +685,15 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return {};
     }
     return cont();
+}
+
+void mark_profile_step(ExecCtx& ctx, const Frame& frame) {
+    const Code& code = *frame.code;
+    vprof_enter(static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&code)), [&] {
+        std::string_view name = ctx.process.name;
+        if (code.subprogram) name = ctx.interp.db->text(ctx.interp.db->decls[*code.subprogram].name);
+        return fmt::format("{} (interpreted)", name);
+    });
 }
 
 Status step_frame_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {

@@ -68,6 +68,13 @@ std::string locate_error(const Interp& interp, const Code& code, uint64_t pc, st
 // last value is reached.
 std::expected<void, std::string> for_next_step(Frame& frame, uint32_t slot, uint32_t state,
                                                uint64_t body);
+// The fast loop of the FastFor operation at `fast_for`, when it has one.
+const FastLoop* fast_loop_at(const Code& code, std::optional<uint64_t> fast_for);
+// The ForNext step in fast form: the remaining iterations from the next value run fast (true),
+// or nothing happened (false: the last value is reached or the targets do not allow it now).
+std::expected<bool, std::string> fast_for_next(ExecCtx& ctx, Frame& frame, const FastLoop& loop,
+                                               StepOutcome& out);
+
 // ---------------------------------------------------------------------------------------------
 // Reports
 

@@ -9,6 +9,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
+#include "sim/vprof.h"
 
 namespace vexa::sim {
 
@@ -36,12 +37,17 @@ inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
     return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
 }
 
+// The profile mark of one interpreted step: the running code's entry.
+void mark_profile_step(ExecCtx& ctx, const Frame& frame);
+
 // The wait request of a Wait operation (pc already past it).
 std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op::Wait& w,
                                            StepOutcome& out);
 
 [[gnu::always_inline]] inline std::expected<void, std::string> step_inline(ExecCtx& ctx, Frame& frame,
                                                                        StepOutcome& out) {
+    if (vprof_on()) [[unlikely]]
+        mark_profile_step(ctx, frame);
     if (ctx.interp.trace_ops) [[unlikely]]
         return exec_statement_into(ctx, frame, out);
     const Code& code = *frame.code;
@@ -107,7 +113,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
         }
         case CodeOpTag::ForNext: {
             const auto& f = *std::get_if<op::ForNext>(&op.kind);
-            if (f.fast) break;
+            if (fast_loop_at(code, f.fast)) break;
             frame.pc += 1;
             auto r = for_next_step(frame, f.slot, f.state, f.body);
             if (!r) return error_of(r);

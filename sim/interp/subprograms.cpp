@@ -7,6 +7,7 @@
 
 #include "sim/interp/calls.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/native.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/elab_queries.h"
@@ -108,10 +109,12 @@ uint32_t native_kind(Interp& interp, DeclId d) {
     std::vector<uint32_t>& kinds = interp.call_caches.native_kinds;
     if (d.value < kinds.size() && (kinds[d.value] & 0xFF) != kNativeUnknown) [[likely]]
         return kinds[d.value];
-    // No native implementation of an IEEE subprogram exists in this build: even an IEEE
-    // package's subprogram runs its VHDL body.
     uint32_t kind = kNativeNone;
-    if (!no_native_setting()) (void)ieee_package_name(interp, d);
+    if (!no_native_setting()) {
+        if (const std::optional<std::string> package = ieee_package_name(interp, d))
+            if (const std::optional<NativeKind> k = select_native(*interp.db, *package, d))
+                kind = k->word();
+    }
     if (d.value >= kinds.size())
         kinds.resize(std::max<size_t>(interp.db->decls.size(), size_t(d.value) + 1), kNativeUnknown);
     kinds[d.value] = kind;
@@ -204,13 +207,13 @@ bool may_ask_call_path(const Interp& interp, DeclId callee) {
 
 void register_unit_name(Interp& interp, Rc<DeclScope> scope) {
     std::string key = sema::ascii_lower(scope->path);
-    if (interp.instance_scopes.contains(key)) return;
-    interp.instance_scopes.try_emplace(std::move(key), std::move(scope));
+    if (interp.scopes_by_path.contains(key)) return;
+    interp.scopes_by_path.try_emplace(std::move(key), std::move(scope));
 }
 
 Rc<DeclScope> registered_unit(const Interp& interp, std::string_view path) {
-    const auto it = interp.instance_scopes.find(sema::ascii_lower(path));
-    if (it == interp.instance_scopes.end()) return {};
+    const auto it = interp.scopes_by_path.find(sema::ascii_lower(path));
+    if (it == interp.scopes_by_path.end()) return {};
     return it->second;
 }
 

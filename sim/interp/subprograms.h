@@ -32,8 +32,8 @@ std::expected<Rc<Code>, std::string> subprogram_code(Interp& interp, DeclId d);
 // recursive calls.
 bool may_wait(ExecCtx& ctx, DeclId d);
 
-// The native kind word of `d`: low byte 255 (`kNativeNone`) when nothing replaces its VHDL body.
-// No native implementation exists in this build, so every answer is none; the word is cached.
+// The native kind word of `d` (`NativeKind::word`, cached): low byte 255 (`kNativeNone`) when
+// nothing replaces its VHDL body, always so under `VEXA_NO_NATIVE`.
 inline constexpr uint8_t kNativeUnknown = 254;
 inline constexpr uint8_t kNativeNone = 255;
 uint32_t native_kind(Interp& interp, DeclId d);

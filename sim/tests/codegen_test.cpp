@@ -36,20 +36,28 @@ TEST_F(CodegenTest, ProcessWithLoopReportsAssertAndWaits) {
     expect_ops(*c, {
         "0: Elab { decl: DeclId(n), init: Some(Const(Int(0))), shape: None, plain: Some((0, "
         "TypeId(INTEGER))), pos: 73 }",
-        "1: FastFor(None)",
+        "1: FastFor(Some(FastLoop { slot: 1, state: 0, range: Explicit { left: "
+        "Const(Int(1)), dir: To, right: Const(Int(3)) }, body: [Assign { target: 0, value: "
+        "Prog { code: [Slot { dst: 0, slot: 0 }, Slot { dst: 1, slot: 1 }, Bin { op: Add, "
+        "dst: 2, a: 0, b: 1 }], result: 2 }, at: 3 }], targets: [(0, TypeId(INTEGER))], "
+        "elements: [false], arrays: [], end: 5 }))",
         "2: ForInit { slot: 1, state: 0, range: Explicit { left: Const(Int(1)), dir: To, right: "
         "Const(Int(3)) }, exit: 5 }",
-        "3: VarAssign { target: Local { slot: 0, decl: DeclId(n) }, value: Binary { op: Add, "
-        "func: DeclId(\"+\"), a: Local { slot: 0, decl: DeclId(n) }, b: Local { slot: 1, decl: "
-        "DeclId(i) }, real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) } }",
+        "3: VarAssign { target: Local { slot: 0, decl: DeclId(n) }, value: Prog(Prog { code: "
+        "[Slot { dst: 0, slot: 0 }, Slot { dst: 1, slot: 1 }, Bin { op: Add, dst: 2, a: 0, "
+        "b: 1 }], result: 2 }, Binary { op: Add, func: DeclId(\"+\"), a: Local { slot: 0, "
+        "decl: DeclId(n) }, b: Local { slot: 1, decl: DeclId(i) }, real: false, types: "
+        "(TypeId(INTEGER), TypeId(INTEGER)) }) }",
         "4: ForNext { slot: 1, state: 0, body: 3, fast: Some(1) }",
         "5: Report { report: Concat([(Str { bytes: [115, 117, 109, 32, 105, 115, 32], cache: "
         "OnceCell(<uninit>) }, true), (Attr { attr: Image, prefix: Type(TypeId(INTEGER)), arg: "
         "Some(Local { slot: 0, decl: DeclId(n) }) }, true)]), severity: None }",
-        "6: Assert { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-        "DeclId(n) }, b: Const(Int(6)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-        "}, report: Some(Str { bytes: [98, 97, 100, 32, 115, 117, 109], cache: "
-        "OnceCell(<uninit>) }), severity: Some(Const(Int(1))) }",
+        "6: Assert { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { dst: 1, v: 6 "
+        "}, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, func: "
+        "DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(n) }, b: Const(Int(6)), real: "
+        "false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), report: Some(Str { bytes: [98, "
+        "97, 100, 32, 115, 117, 109], cache: OnceCell(<uninit>) }), severity: "
+        "Some(Const(Int(1))) }",
         "7: Wait { index: 0, on: [], until: None, timeout: Some(Const(Int(5000000))), forever: "
         "false }",
         "8: Report { report: Str { bytes: [100, 111, 110, 101], cache: OnceCell(<uninit>) }, "
@@ -63,13 +71,16 @@ TEST_F(CodegenTest, ProcessWithLoopReportsAssertAndWaits) {
     EXPECT_FALSE(c->subprogram.has_value());
     // The whole form, with every node's type and span.
     EXPECT_EQ(name_ids(db(), debug_form(c->ops[3])),
-              "VarAssign { target: Lx { ty: TypeId(INTEGER), span: Span { start: 130, end: 131 "
-              "}, kind: Local { slot: 0, decl: DeclId(n) } }, value: Lx { ty: TypeId(INTEGER), "
-              "span: Span { start: 135, end: 140 }, kind: Binary { op: Add, func: DeclId(\"+\"), "
-              "a: Lx { ty: TypeId(INTEGER), span: Span { start: 135, end: 136 }, kind: Local { "
-              "slot: 0, decl: DeclId(n) } }, b: Lx { ty: TypeId(INTEGER), span: Span { start: "
-              "139, end: 140 }, kind: Local { slot: 1, decl: DeclId(i) } }, real: false, types: "
-              "(TypeId(INTEGER), TypeId(INTEGER)) } } }");
+              "VarAssign { target: Lx { ty: TypeId(INTEGER), span: Span { start: 130, end: "
+              "131 }, kind: Local { slot: 0, decl: DeclId(n) } }, value: Lx { ty: "
+              "TypeId(INTEGER), span: Span { start: 135, end: 140 }, kind: Prog(Prog { code: "
+              "[Slot { dst: 0, slot: 0 }, Slot { dst: 1, slot: 1 }, Bin { op: Add, dst: 2, "
+              "a: 0, b: 1 }], result: 2 }, Lx { ty: TypeId(INTEGER), span: Span { start: "
+              "135, end: 140 }, kind: Binary { op: Add, func: DeclId(\"+\"), a: Lx { ty: "
+              "TypeId(INTEGER), span: Span { start: 135, end: 136 }, kind: Local { slot: 0, "
+              "decl: DeclId(n) } }, b: Lx { ty: TypeId(INTEGER), span: Span { start: 139, "
+              "end: 140 }, kind: Local { slot: 1, decl: DeclId(i) } }, real: false, types: "
+              "(TypeId(INTEGER), TypeId(INTEGER)) } }) } }");
 }
 
 
@@ -159,12 +170,18 @@ TEST_F(CodegenTest, SubprogramSlotsAndDeclarations) {
     expect_ops(*c, {
         "0: Elab { decl: DeclId(v), init: Some(Local { slot: 0, decl: DeclId(a) }), shape: None, "
         "plain: Some((2, TypeId(INTEGER))), pos: 402 }",
-        "1: FastFor(None)",
+        "1: FastFor(Some(FastLoop { slot: 3, state: 0, range: Explicit { left: "
+        "Const(Int(1)), dir: To, right: Local { slot: 1, decl: DeclId(b) } }, body: [Assign "
+        "{ target: 0, value: Prog { code: [Slot { dst: 0, slot: 2 }, Slot { dst: 1, slot: 3 "
+        "}, Bin { op: Add, dst: 2, a: 0, b: 1 }], result: 2 }, at: 3 }], targets: [(2, "
+        "TypeId(INTEGER))], elements: [false], arrays: [], end: 5 }))",
         "2: ForInit { slot: 3, state: 0, range: Explicit { left: Const(Int(1)), dir: To, right: "
         "Local { slot: 1, decl: DeclId(b) } }, exit: 5 }",
-        "3: VarAssign { target: Local { slot: 2, decl: DeclId(v) }, value: Binary { op: Add, "
-        "func: DeclId(\"+\"), a: Local { slot: 2, decl: DeclId(v) }, b: Local { slot: 3, decl: "
-        "DeclId(k) }, real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) } }",
+        "3: VarAssign { target: Local { slot: 2, decl: DeclId(v) }, value: Prog(Prog { code: "
+        "[Slot { dst: 0, slot: 2 }, Slot { dst: 1, slot: 3 }, Bin { op: Add, dst: 2, a: 0, "
+        "b: 1 }], result: 2 }, Binary { op: Add, func: DeclId(\"+\"), a: Local { slot: 2, "
+        "decl: DeclId(v) }, b: Local { slot: 3, decl: DeclId(k) }, real: false, types: "
+        "(TypeId(INTEGER), TypeId(INTEGER)) }) }",
         "4: ForNext { slot: 3, state: 0, body: 3, fast: Some(1) }",
         "5: Return(Some(Local { slot: 2, decl: DeclId(v) }))",
         "6: End",
@@ -182,19 +199,22 @@ TEST_F(CodegenTest, StatementShapes) {
          {
              "0: Elab { decl: DeclId(x), init: None, shape: None, plain: Some((0, TypeId(INTEGER))), "
              "pos: 727 }",
-             "1: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-             "DeclId(x) }, b: Const(Int(1)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 4 }",
+             "1: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { dst: "
+             "1, v: 1 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, "
+             "func: DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(x) }, b: Const(Int(1)), "
+             "real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: 4 }",
              "2: VarAssign { target: Local { slot: 0, decl: DeclId(x) }, value: Const(Int(2)) }",
              "3: Jump(7)",
-             "4: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-             "DeclId(x) }, b: Const(Int(2)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 7 }",
+             "4: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { dst: "
+             "1, v: 2 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, "
+             "func: DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(x) }, b: Const(Int(2)), "
+             "real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: 7 }",
              "5: VarAssign { target: Local { slot: 0, decl: DeclId(x) }, value: Const(Int(3)) }",
              "6: Jump(7)",
-             "7: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-             "DeclId(x) }, b: Const(Int(4)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 9 }",
+             "7: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { dst: "
+             "1, v: 4 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, "
+             "func: DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(x) }, b: Const(Int(4)), "
+             "real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: 9 }",
              "8: Jump(10)",
              "9: VarAssign { target: Local { slot: 0, decl: DeclId(x) }, value: Const(Int(5)) }",
              "10: Wait { index: 0, on: [], until: None, timeout: None, forever: true }",
@@ -225,23 +245,30 @@ TEST_F(CodegenTest, StatementShapes) {
              "3: FastFor(None)",
              "4: ForInit { slot: 2, state: 1, range: Explicit { left: Local { slot: 1, decl: "
              "DeclId(i) }, dir: Downto, right: Const(Int(0)) }, exit: 9 }",
-             "5: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 2, decl: "
-             "DeclId(j) }, b: Const(Int(2)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 7 }",
+             "5: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 2 }, Const { dst: "
+             "1, v: 2 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, "
+             "func: DeclId(\"=\"), a: Local { slot: 2, decl: DeclId(j) }, b: Const(Int(2)), "
+             "real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: 7 }",
              "6: Jump(10)",
              "7: Jump(8)",
              "8: ForNext { slot: 2, state: 1, body: 5, fast: Some(3) }",
              "9: ForNext { slot: 1, state: 0, body: 3, fast: Some(1) }",
-             "10: JumpIfNot { cond: Binary { op: Lt, func: DeclId(\"<\"), a: Local { slot: 0, decl: "
-             "DeclId(x) }, b: Const(Int(10)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 15 }",
-             "11: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-             "DeclId(x) }, b: Const(Int(5)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-             "}, to: 13 }",
+             "10: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { "
+             "dst: 1, v: 10 }, Bin { op: Lt, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { "
+             "op: Lt, func: DeclId(\"<\"), a: Local { slot: 0, decl: DeclId(x) }, b: "
+             "Const(Int(10)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: "
+             "15 }",
+             "11: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { "
+             "dst: 1, v: 5 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: "
+             "Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(x) }, b: "
+             "Const(Int(5)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: "
+             "13 }",
              "12: Jump(10)",
-             "13: VarAssign { target: Local { slot: 0, decl: DeclId(x) }, value: Binary { op: Add, "
-             "func: DeclId(\"+\"), a: Local { slot: 0, decl: DeclId(x) }, b: Const(Int(1)), real: "
-             "false, types: (TypeId(INTEGER), TypeId(INTEGER)) } }",
+             "13: VarAssign { target: Local { slot: 0, decl: DeclId(x) }, value: Prog(Prog { "
+             "code: [Slot { dst: 0, slot: 0 }, Const { dst: 1, v: 1 }, Bin { op: Add, dst: "
+             "2, a: 0, b: 1 }], result: 2 }, Binary { op: Add, func: DeclId(\"+\"), a: Local "
+             "{ slot: 0, decl: DeclId(x) }, b: Const(Int(1)), real: false, types: "
+             "(TypeId(INTEGER), TypeId(INTEGER)) }) }",
              "14: Jump(10)",
              "15: Jump(17)",
              "16: Jump(15)",
@@ -342,9 +369,10 @@ end;
     std::vector<std::string> want = {
         "0: Elab { decl: DeclId(x), init: None, shape: None, plain: Some((0, TypeId(INTEGER))), "
         "pos: 73 }",
-        "1: JumpIfNot { cond: Binary { op: Eq, func: DeclId(\"=\"), a: Local { slot: 0, decl: "
-        "DeclId(x) }, b: Const(Int(0)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) "
-        "}, to: 4 }",
+        "1: JumpIfNot { cond: Prog(Prog { code: [Slot { dst: 0, slot: 0 }, Const { dst: 1, "
+        "v: 0 }, Bin { op: Eq, dst: 2, a: 0, b: 1 }], result: 2 }, Binary { op: Eq, func: "
+        "DeclId(\"=\"), a: Local { slot: 0, decl: DeclId(x) }, b: Const(Int(0)), real: "
+        "false, types: (TypeId(INTEGER), TypeId(INTEGER)) }), to: 4 }",
         "2: Wait { index: 0, on: [], until: None, timeout: Some(Const(Int(1000000))), forever: "
         "false }",
         "3: Jump(4)",

@@ -91,8 +91,10 @@ TEST_F(LowerTest, ExpressionForms) {
         "pos: 866 }",
         "12: Elab { decl: DeclId(x), init: None, shape: None, plain: Some((12, TypeId(REAL))), "
         "pos: 888 }",
-        "13: VarAssign { target: Local { slot: 0, decl: DeclId(b1) }, value: ShortCircuit { op: "
-        "And, a: Local { slot: 1, decl: DeclId(b2) }, b: Local { slot: 2, decl: DeclId(b3) } } }",
+        "13: VarAssign { target: Local { slot: 0, decl: DeclId(b1) }, value: Prog(Prog { "
+        "code: [Slot { dst: 0, slot: 1 }, Slot { dst: 1, slot: 2 }, Bin { op: And, dst: 2, "
+        "a: 0, b: 1 }], result: 2 }, ShortCircuit { op: And, a: Local { slot: 1, decl: "
+        "DeclId(b2) }, b: Local { slot: 2, decl: DeclId(b3) } }) }",
         "14: VarAssign { target: Local { slot: 3, decl: DeclId(v1) }, value: Binary { op: And, "
         "func: DeclId(\"and\"), a: Local { slot: 3, decl: DeclId(v1) }, b: Local { slot: 4, "
         "decl: DeclId(v2) }, real: false, types: (TypeId(BIT_VECTOR), TypeId(BIT_VECTOR)) } }",
@@ -190,9 +192,10 @@ TEST_F(LowerTest, ElaborationScopeFoldsGenericsConstantsAndSignals) {
     std::vector<std::string> got = ops(*c);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[1],
-              "1: VarAssign { target: Local { slot: 0, decl: DeclId(v) }, value: Binary { op: Add, "
-              "func: DeclId(\"+\"), a: Const(Int(4)), b: Const(Int(5)), real: false, types: "
-              "(TypeId(INTEGER), TypeId(INTEGER)) } }");
+              "1: VarAssign { target: Local { slot: 0, decl: DeclId(v) }, value: Prog(Prog { "
+              "code: [Const { dst: 0, v: 4 }, Const { dst: 1, v: 5 }, Bin { op: Add, dst: 2, a: "
+              "0, b: 1 }], result: 2 }, Binary { op: Add, func: DeclId(\"+\"), a: Const(Int(4)), "
+              "b: Const(Int(5)), real: false, types: (TypeId(INTEGER), TypeId(INTEGER)) }) }");
     EXPECT_NE(got[2].find("args: [Fixed(Signal(SignalRef { id: SignalId(3), "), std::string::npos)
         << got[2];
     EXPECT_NE(got[3].find("on: [Signal { r: SignalRef { id: SignalId(3), "), std::string::npos)

@@ -1,4 +1,5 @@
 # Runs one end-to-end case: cmake -DVEXA=... -DCASE_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -P run_case.cmake
+# -DEXTRA_ENV=NAME=VALUE sets one more variable for the run (a switch that must not change the output).
 foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
@@ -48,6 +49,9 @@ set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS
 if(NOT env_text STREQUAL "")
   string(REPLACE "\n" ";" env_list "${env_text}")
   list(APPEND env_args ${env_list})
+endif()
+if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
+  list(APPEND env_args ${EXTRA_ENV})
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}

@@ -239,23 +239,39 @@ bool is_index_attribute_name(const NodeRef& node) {
            attribute_designator(*prefix) == "index";
 }
 
-std::optional<DeclId> resolve_resolution_function(Analyzer& a, const NodeRef& name) {
-    if (name.kind() == NodeKind::SimpleName) {
-        auto tok = own_identifier_token(name);
-        if (tok)
-            for (DeclId d : visible_decls(a, intern_identifier(a.db, name.token_text(*tok)))) {
-                DeclId r = resolve_aliases(a.db, d);
-                const SubprogramData* s = a.db.decls[r].get_if<SubprogramData>();
-                if (s && s->is_function() && s->params.size() == 1) return r;
-            }
-        diag_at_node(a, name, Rule::WrongKind,
-                     fmt::format("`{}` is not a resolution function", source_text(name)),
-                     "a resolution function takes one array parameter and returns its element "
-                     "type",
-                     "4.6");
-        return std::nullopt;
+// The one-parameter functions named `name` visible here, aliases followed.
+std::vector<DeclId> resolution_candidates(Analyzer& a, Symbol name) {
+    std::vector<DeclId> out;
+    for (DeclId d : visible_decls(a, name)) {
+        DeclId r = resolve_aliases(a.db, d);
+        const SubprogramData* s = a.db.decls[r].get_if<SubprogramData>();
+        if (s && s->is_function() && s->params.size() == 1) out.push_back(r);
     }
-    return resolve_selected_name(a, name);
+    return out;
+}
+
+void diag_not_resolution_function(Analyzer& a, const NodeRef& at, std::string_view name) {
+    diag_at_node(a, at, Rule::WrongKind,
+                 fmt::format("`{}` is not a resolution function", name),
+                 "a resolution function takes one array parameter and returns its element type",
+                 "4.6");
+}
+
+// Of overloaded resolution functions, the one whose result is the resolved type: `type`'s base
+// type, or its element type `depth` array levels down; the first one when none is.
+DeclId pick_resolution_function(const Db& db, std::span<const DeclId> candidates, TypeId type,
+                                 uint32_t depth) {
+    TypeId want = base_type(db, type);
+    for (uint32_t i = 0; i < depth; ++i) {
+        const ArrayDef* arr = db.types[want].get_if<ArrayDef>();
+        if (!arr) break;
+        want = base_type(db, arr->element);
+    }
+    for (DeclId d : candidates) {
+        const SubprogramData& s = db.decls[d].as<SubprogramData>();
+        if (s.return_type && base_type(db, *s.return_type) == want) return d;
+    }
+    return candidates.front();
 }
 
 }  // namespace
@@ -525,31 +541,29 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
     }
     if (parts.empty()) return std::nullopt;
 
-    std::optional<SubtypeResolution> resolution;
-    if (parts.size() == 2)
-        if (auto f = resolve_resolution_function(a, parts[0])) resolution = SubtypeResolution{0, *f};
+    // Overloaded resolution functions are told apart by the resolved type, known below.
+    std::vector<DeclId> candidates;
+    uint32_t depth = 0;
+    std::optional<DeclId> selected_function;
+    if (parts.size() == 2) {
+        const NodeRef& fname = parts[0];
+        if (fname.kind() == NodeKind::SimpleName) {
+            auto tok = own_identifier_token(fname);
+            if (tok) candidates = resolution_candidates(a, intern_identifier(db, fname.token_text(*tok)));
+            if (candidates.empty()) diag_not_resolution_function(a, fname, source_text(fname));
+        } else {
+            selected_function = resolve_selected_name(a, fname);
+        }
+    }
     if (resolution_node) {
         std::string inner = ascii_lower(source_text(*resolution_node));
-        uint32_t depth = 0;
         while (depth < inner.size() && inner[depth] == '(') ++depth;
         size_t start = inner.find_first_not_of("( ");
         size_t end = inner.find_first_of(" )", start);
         if (start != std::string::npos) {
             Symbol name = intern(db, inner.substr(start, end - start));
-            for (DeclId d : visible_decls(a, name)) {
-                DeclId r = resolve_aliases(db, d);
-                const SubprogramData* s = db.decls[r].get_if<SubprogramData>();
-                if (s && s->is_function() && s->params.size() == 1) {
-                    resolution = SubtypeResolution{depth, r};
-                    break;
-                }
-            }
-            if (!resolution)
-                diag_at_node(a, *resolution_node, Rule::WrongKind,
-                             fmt::format("`{}` is not a resolution function", db.text(name)),
-                             "a resolution function takes one array parameter and returns its "
-                             "element type",
-                             "4.6");
+            candidates = resolution_candidates(a, name);
+            if (candidates.empty()) diag_not_resolution_function(a, *resolution_node, db.text(name));
         }
     }
 
@@ -575,6 +589,11 @@ std::optional<TypeId> analyze_subtype_indication(Analyzer& a, const NodeRef& nod
         type = resolve_type_mark(a, mark);
         if (!type) return std::nullopt;
     }
+    std::optional<SubtypeResolution> resolution;
+    if (!candidates.empty())
+        resolution = SubtypeResolution{depth, pick_resolution_function(db, candidates, *type, depth)};
+    else if (selected_function)
+        resolution = SubtypeResolution{0, *selected_function};
     if (resolution) {
         TypeKind k = base_kind(db, *type);
         if (k == TypeKind::Access || k == TypeKind::File || k == TypeKind::Protected) {

@@ -17,6 +17,7 @@ package pk is
     procedure add(n : integer);
     procedure add(a, b : integer);
     impure function get return integer;
+    procedure clear;
   end protected;
   function twice(x : integer) return integer;
 end;
@@ -26,6 +27,8 @@ package body pk is
     procedure add(n : integer) is begin v := v + n; end;
     procedure add(a, b : integer) is begin v := v + a + b; end;
     impure function get return integer is begin return v; end;
+    procedure clear(n : integer) is begin v := n; end;
+    procedure clear is begin clear(0); end;
   end protected body;
   function twice(x : integer) return integer is begin return 2 * x; end;
 end;
@@ -76,6 +79,12 @@ TEST(ElabQueries, BodiesPackagesProtectedDispatchAndLabels) {
     }
     EXPECT_FALSE(named(db, "add", 2).valid());
     EXPECT_EQ(protected_body_decl(db, counter, twice), twice);
+    // A private overload placed before the method in the body is not the method's body.
+    DeclId clear = named(db, "clear");
+    DeclId private_clear = named(db, "clear", 1);
+    ASSERT_EQ(db.decls[clear].as<SubprogramData>().params.size(), 0u);
+    ASSERT_EQ(db.decls[private_clear].as<SubprogramData>().params.size(), 1u);
+    EXPECT_EQ(protected_body_decl(db, counter, clear), clear);
 
     // The process's region is known by its label.
     IdMap<RegionId, DeclId> labels = region_labels(db);

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/drive.h"
 #include "kernel/kernel_design.h"
+#include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
+#include "sim/code.h"
+#include "sim/debug_form.h"
 #include "sim/elab/top.h"
+#include "sim/elab/triggers.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "vhdl-sema/design.h"
@@ -162,37 +170,115 @@ library ieee;
 use ieee.std_logic_1164.all;
 entity t is end entity;
 architecture a of t is
-  signal a, b : std_logic;
-  signal y1, y2, y3, y5, y6 : std_logic;
+  signal a, b, clk, d : std_logic;
+  signal y2, y3, y5, y6, y7, y8, y9 : std_logic;
+  signal x : X01;
   signal i, j : integer;
-  signal bi, bj : bit;
+  signal n : natural;
+  signal r : real;
   signal wide : std_logic_vector(7 downto 0);
   signal narrow : std_logic_vector(3 downto 0);
+  signal t1 : time := 1 ns;
+  type pair is record l, h : integer; end record;
+  signal p1, p2 : pair;
 begin
-  delayed: y1 <= a after 1 ns;
   inverted: y2 <= not a;
   rejected: y3 <= reject 1 ns inertial a;
   part: wide(3 downto 0) <= narrow;
   late: postponed y5 <= a;
-  ints: j <= i;
-  bits: bj <= bi;
   listed: process (a, b) begin y6 <= a; end process;
+  narrower: x <= a;
+  natural_of_int: n <= i;
+  other_type: r <= real(i);
+  timed: y7 <= a after t1;
+  records: p2 <= p1;
+  level: process (clk) begin if clk = '1' then y8 <= d; end if; end process;
+  clocked_else: process (clk) begin if rising_edge(clk) then y9 <= d; else y9 <= a; end if; end process;
 end architecture;
 )";
 
 TEST(ProcessPass, AssignmentsThatAreNoPlainCopyAreInterpreted) {
     Pass p = run_pass(kNotCopies);
     ASSERT_TRUE(p.out);
-    for (const char* name : {"/t/delayed", "/t/inverted", "/t/rejected", "/t/part", "/t/late",
-                             "/t/ints", "/t/bits", "/t/listed"}) {
+    // A copy would skip the subtype check of x <= a (a may be 'U') and of n <= i.
+    for (const char* name : {"/t/inverted", "/t/rejected", "/t/part", "/t/late", "/t/listed",
+                             "/t/narrower", "/t/natural_of_int", "/t/other_type", "/t/timed",
+                             "/t/records", "/t/level", "/t/clocked_else"}) {
         EXPECT_EQ(p.copy(name), nullptr) << name;
         EXPECT_NE(p.state(name), nullptr) << name;
     }
     // The interpreted process finds the driver of its target.
-    const ProcessState* s = p.state("/t/ints");
+    const ProcessState* s = p.state("/t/natural_of_int");
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(s->info.process_drivers.contains(p.signal("/t/j")));
-    EXPECT_EQ(p.drivers("/t/ints"), (decltype(p.drivers("")){{"/t/j", {{0, 8}}}}));
+    EXPECT_TRUE(s->info.process_drivers.contains(p.signal("/t/n")));
+    EXPECT_EQ(p.drivers("/t/natural_of_int"), (decltype(p.drivers("")){{"/t/n", {{0, 8}}}}));
+}
+
+const char* kMoreCopies = R"(
+library ieee;
+use ieee.std_logic_1164.all;
+entity t is end entity;
+architecture a of t is
+  signal a, clk, y1, y2, q1, q2 : std_logic;
+  signal x : X01;
+  signal i, j, k : integer;
+  signal n : natural;
+  signal bi, bj : bit;
+  signal v, u : std_logic_vector(7 downto 0);
+begin
+  delayed: y1 <= a after 1 ns;
+  transported: y2 <= transport a after 2 ns;
+  ints: j <= i;
+  int_of_natural: k <= n;
+  bits: bj <= bi;
+  wider: y1 <= x;
+  ring: process begin i <= j after 1 fs; wait on j; end process;
+  reg: process (clk) begin if rising_edge(clk) then q1 <= a; end if; end process;
+  fall: process (clk) begin if falling_edge(clk) then u <= v; end if; end process;
+  waits_edge: process begin wait until rising_edge(clk); q2 <= a; end process;
+end architecture;
+)";
+
+TEST(ProcessPass, CopiesWithDelaysOfScalarsAndOnClockEdges) {
+    Pass p = run_pass(kMoreCopies);
+    ASSERT_TRUE(p.out);
+    struct Row {
+        const char* name;
+        const char* source;
+        bool skip_once;
+        uint64_t delay;
+        kernel::DelayKind mechanism;
+    };
+    const auto inertial = kernel::DelayKind::Inertial;
+    const Row rows[] = {
+        {"/t/delayed", "/t/a", false, 1'000'000, inertial},
+        {"/t/transported", "/t/a", false, 2'000'000, kernel::DelayKind::Transport},
+        {"/t/ints", "/t/i", false, 0, inertial},
+        {"/t/int_of_natural", "/t/n", false, 0, inertial},
+        {"/t/bits", "/t/bi", false, 0, inertial},
+        {"/t/wider", "/t/x", false, 0, inertial},
+        {"/t/ring", "/t/j", false, 1, inertial},
+        {"/t/reg", "/t/a", true, 0, inertial},
+        {"/t/fall", "/t/v", true, 0, inertial},
+        {"/t/waits_edge", "/t/a", true, 0, inertial},
+    };
+    for (const Row& row : rows) {
+        const kernel::CopyProcess* c = p.copy(row.name);
+        ASSERT_NE(c, nullptr) << row.name;
+        EXPECT_EQ(c->source, p.signal(row.source)) << row.name;
+        EXPECT_EQ(c->skip_once, row.skip_once) << row.name;
+        EXPECT_EQ(c->delay, row.delay) << row.name;
+        EXPECT_EQ(c->mechanism.kind, row.mechanism) << row.name;
+    }
+    // A register copies on the clock's edge: it is woken by its list and its trigger.
+    const kernel::SignalId clk = p.signal("/t/clk");
+    EXPECT_EQ(p.process_trigger("/t/reg"), kernel::Trigger::edge(clk, true));
+    EXPECT_EQ(p.process_trigger("/t/fall"), kernel::Trigger::edge(clk, false));
+    EXPECT_EQ(p.process_trigger("/t/waits_edge"), kernel::Trigger::edge(clk, true));
+    const auto& set = p.kd().sens_sets[p.copy("/t/reg")->set];
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].signal, clk);
+    EXPECT_EQ(p.drivers("/t/fall"), (decltype(p.drivers("")){{"/t/u", {{0, 8}}}}));
 }
 
 const char* kTriggers = R"(
@@ -249,6 +335,40 @@ TEST(ProcessPass, WakeUpTriggers) {
         {"/t/w_late", std::nullopt},
     };
     for (const Row& row : rows) EXPECT_EQ(p.wait_trigger(row.name), row.trigger) << row.name;
+}
+
+// The register of the testbench design: a trigger on the rising edge of clk.
+TEST(ProcessPass, TheCounterOfTheTestbenchWakesOnTheRisingEdgeOfItsClock) {
+    std::ifstream in("tests/e2e/designs/tb.vhd");
+    ASSERT_TRUE(in) << "run from the source tree";
+    std::stringstream text;
+    text << in.rdbuf();
+    Pass p = run_pass(text.str(), "tb");
+    ASSERT_TRUE(p.out);
+    const std::optional<kernel::Trigger> t = p.process_trigger("/tb/counter");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, kernel::Trigger::edge(p.signal("/tb/clk"), true));
+    EXPECT_EQ(debug_form(*t), fmt::format("Edge {{ signal: SignalId({}), rising: true }}",
+                                          kernel::idx(p.signal("/tb/clk"))));
+}
+
+TEST(ProcessPass, AnAnyOfWithoutArmsIsNoTrigger) {
+    using kernel::Trigger;
+    EXPECT_FALSE(trigger_can_hold(Trigger::any({})));
+    EXPECT_FALSE(trigger_can_hold(Trigger::any({Trigger::any({})})));
+    EXPECT_TRUE(trigger_can_hold(Trigger::any({Trigger::any({}), Trigger::level({}, 3)})));
+    EXPECT_TRUE(trigger_can_hold(Trigger::edge({}, false)));
+    // Declared with one, a process has none and wakes on every event of its set.
+    kernel::KernelDesign kd = kernel::new_kernel_design();
+    ProcessSetup setup;
+    setup.trigger = Trigger::any({});
+    setup.wait_triggers.push_back(Trigger::any({}));
+    setup.wait_parts.emplace_back();
+    setup.interp = make_interp(std::make_shared<sema::Design>());
+    setup.code = Rc<Code>::make();
+    (void)add_process(kd, "p", false, std::move(setup));
+    EXPECT_TRUE(kd.process_triggers.empty());
+    EXPECT_TRUE(kd.triggers.empty());
 }
 
 const char* kSensitivity = R"(

@@ -294,8 +294,8 @@ architecture a of t is
 begin end architecture;)");
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     const sema::Db& db = *r->db;
-    auto arch = r->interp->instance_scopes.find("/t");
-    ASSERT_NE(arch, r->interp->instance_scopes.end());
+    auto arch = r->interp->scopes_by_path.find("/t");
+    ASSERT_NE(arch, r->interp->scopes_by_path.end());
     std::optional<Value> v;
     for (uint32_t i = 0; i < db.decls.size() && !v; ++i)
         if (db.text(db.decls[sema::DeclId(i)].name) == "v")
@@ -324,8 +324,8 @@ begin
 end architecture;)");
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     ASSERT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
-    auto arch = r->interp->instance_scopes.find("/t");
-    ASSERT_NE(arch, r->interp->instance_scopes.end());
+    auto arch = r->interp->scopes_by_path.find("/t");
+    ASSERT_NE(arch, r->interp->scopes_by_path.end());
     Rc<DeclScope> kept = arch->second;
     r = ElabResult(std::unexpected(std::vector<std::string>{}));
     EXPECT_TRUE(kept.unique());

@@ -113,9 +113,11 @@ use work.pk.all;)",
     auto ieee_code = sim::subprogram_code(in, to_unsigned);
     ASSERT_TRUE(ieee_code.has_value());
     EXPECT_TRUE((*ieee_code)->ieee);
-    // No native implementation exists: the answer is none, and it is kept.
-    EXPECT_EQ(native_kind(in, to_unsigned) & 0xFF, kNativeNone);
-    EXPECT_EQ(in.call_caches.native_kinds[to_unsigned.value] & 0xFF, kNativeNone);
+    // TO_UNSIGNED (ARG, SIZE : NATURAL) has a native implementation, and the answer is kept;
+    // a subprogram outside library IEEE has none.
+    EXPECT_EQ(native_kind(in, to_unsigned) & 0xFF, 13u);
+    EXPECT_EQ(in.call_caches.native_kinds[to_unsigned.value] & 0xFF, 13u);
+    EXPECT_EQ(native_kind(in, find("twice")) & 0xFF, kNativeNone);
 }
 
 TEST_F(CalleeFacts, TheFirstRegistrationOfAUnitNameWins) {

@@ -97,7 +97,8 @@ package body MATH_REAL is
     variable a, t : REAL;
   begin
     a := abs(x);
-    if a >= TWO52 then
+    -- A zero keeps its sign.
+    if a >= TWO52 or x = 0.0 then
       return x;
     end if;
     t := (a + TWO52) - TWO52;
@@ -496,6 +497,9 @@ package body MATH_REAL is
   function ROUND (X : in REAL) return REAL is
     variable a, f : REAL;
   begin
+    if X = 0.0 then
+      return X;
+    end if;
     a := abs(X);
     f := floor_of(a);
     if a - f >= 0.5 then
@@ -606,7 +610,7 @@ package body MATH_REAL is
       assert FALSE report "X < 0.0 in SQRT(X)" severity ERROR;
       return 0.0;
     elsif X = 0.0 then
-      return 0.0;
+      return X;
     end if;
     split_exponent(X, m, e);
     if e mod 2 /= 0 then

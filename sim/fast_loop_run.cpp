@@ -1,0 +1,386 @@
+// Integer programs and fast loops: the run side.
+
+#include "sim/fast_loop.h"
+
+#include "sim/interp/interp.h"
+#include "sim/interp/names.h"
+#include "sim/interp/types.h"
+#include "sim/interp/var_ref.h"
+
+namespace vexa::sim {
+
+namespace {
+
+// The value a slot's value stands for: a reference to a local slot is followed (again and
+// again); null for a reference to anything else and for an empty referenced slot.
+const Value* through_refs(const Value& v) {
+    const Value* at = &v;
+    while (at->is_by_ref()) {
+        const FrozenVarRef& r = frozen_ref(at->var_ref());
+        const auto* local = r.name ? r.name->get_if<lx::Local>() : nullptr;
+        if (!local || !r.scope || local->slot >= r.scope->slots.size()) return nullptr;
+        const std::optional<Value>& slot = r.scope->slots[local->slot];
+        if (!slot) return nullptr;
+        at = &*slot;
+    }
+    return at;
+}
+
+const Array* array_of(const Value& v) {
+    const Value* at = through_refs(v);
+    return at && at->is_array() ? &at->array() : nullptr;
+}
+
+std::optional<int64_t> element_at(const Array& a, uint64_t pos) {
+    if (pos >= a.length()) return std::nullopt;
+    if (a.elems.is_bytes()) return a.elems.bytes[pos];
+    const Value& e = a.elems.vals[pos];
+    if (!e.is_int()) return std::nullopt;
+    return e.int_value();
+}
+
+const Value* slot_value(const Frame& frame, uint32_t slot) {
+    const Scope& s = *frame.scope;
+    if (slot >= s.slots.size() || !s.slots[slot]) return nullptr;
+    return &*s.slots[slot];
+}
+
+bool binop(ProgBinOp op, int64_t a, int64_t b, int64_t& out) {
+    switch (op) {
+        case ProgBinOp::Add:
+            return !__builtin_add_overflow(a, b, &out);
+        case ProgBinOp::Sub:
+            return !__builtin_sub_overflow(a, b, &out);
+        case ProgBinOp::Mul:
+            return !__builtin_mul_overflow(a, b, &out);
+        case ProgBinOp::Div:
+        case ProgBinOp::Mod:
+        case ProgBinOp::Rem: {
+            if (b == 0 || (a == INT64_MIN && b == -1)) return false;
+            if (op == ProgBinOp::Div) {
+                out = a / b;
+            } else {
+                int64_t r = a % b;
+                if (op == ProgBinOp::Mod && r != 0 && ((r < 0) != (b < 0))) r += b;
+                out = r;
+            }
+            return true;
+        }
+        case ProgBinOp::Eq:
+            out = a == b;
+            return true;
+        case ProgBinOp::Ne:
+            out = a != b;
+            return true;
+        case ProgBinOp::Lt:
+            out = a < b;
+            return true;
+        case ProgBinOp::Le:
+            out = a <= b;
+            return true;
+        case ProgBinOp::Gt:
+            out = a > b;
+            return true;
+        case ProgBinOp::Ge:
+            out = a >= b;
+            return true;
+        case ProgBinOp::And:
+            out = a != 0 && b != 0;
+            return true;
+        case ProgBinOp::Or:
+            out = a != 0 || b != 0;
+            return true;
+        case ProgBinOp::Nand:
+            out = a == 0 || b == 0;
+            return true;
+        case ProgBinOp::Nor:
+            out = a == 0 && b == 0;
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<int64_t> element_int_at(const Value& v, int64_t index) {
+    const Array* a = v.is_array() ? &v.array() : array_of(v);
+    if (!a) return std::nullopt;
+    int64_t pos;
+    if (a->dir == Dir::To ? __builtin_sub_overflow(index, a->left, &pos)
+                          : __builtin_sub_overflow(a->left, index, &pos))
+        return std::nullopt;
+    if (pos < 0) return std::nullopt;
+    return element_at(*a, static_cast<uint64_t>(pos));
+}
+
+std::optional<int64_t> element_int_at_pos(const Value& v, uint64_t pos) {
+    const Array* a = array_of(v);
+    if (!a) return std::nullopt;
+    return element_at(*a, pos);
+}
+
+std::optional<int64_t> array_attribute(const Value& v, uint8_t which) {
+    VEXA_CHECK(which <= 4, "an array attribute selector is at most 4");
+    const Array* a = array_of(v);
+    if (!a || a->length() == 0) return std::nullopt;
+    const int64_t left = a->left;
+    const int64_t right = a->right();
+    const bool to = a->dir == Dir::To;
+    switch (which) {
+        case 0:
+            return left;
+        case 1:
+            return right;
+        case 2:
+            return to ? right : left;
+        case 3:
+            return to ? left : right;
+        default:
+            return static_cast<int64_t>(a->length());
+    }
+}
+
+std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
+    // Every register is written before it is read; only the result of an empty program is
+    // never written, and it is 0.
+    if (p.code.empty()) [[unlikely]]
+        return 0;
+    int64_t r[kProgRegisters];
+    const Scope& scope = *frame.scope;
+    const std::optional<Value>* slots = scope.slots.data();
+    const size_t slot_count = scope.slots.size();
+    auto slot_value = [&](uint32_t slot) -> const Value* {
+        return slot < slot_count && slots[slot] ? &*slots[slot] : nullptr;
+    };
+    for (const ProgOp& op : p.code) {
+        switch (op.index()) {
+            case 0: {
+                const auto& x = *std::get_if<prog::Const>(&op);
+                r[x.dst] = x.v;
+                break;
+            }
+            case 1: {
+                const auto& x = *std::get_if<prog::Slot>(&op);
+                const Value* v = slot_value(x.slot);
+                if (!v || !v->is_int()) return std::nullopt;
+                r[x.dst] = v->int_value();
+                break;
+            }
+            case 2: {
+                const auto& x = *std::get_if<prog::Elem>(&op);
+                const Value* v = slot_value(x.slot);
+                if (!v) return std::nullopt;
+                std::optional<int64_t> e = element_int_at(*v, r[x.idx]);
+                if (!e) return std::nullopt;
+                r[x.dst] = *e;
+                break;
+            }
+            case 3: {
+                const auto& x = *std::get_if<prog::AliasElem>(&op);
+                const RangeValue* range = nullptr;
+                for (const auto& [decl, rv] : frame.alias_ranges)
+                    if (decl == x.alias) {
+                        range = &rv;
+                        break;
+                    }
+                if (!range) return std::nullopt;
+                const int64_t i = r[x.idx];
+                const bool to = range->dir == Dir::To;
+                int64_t pos = 0, len = 0;
+                if (__builtin_sub_overflow(to ? i : range->left, to ? range->left : i, &pos) ||
+                    __builtin_sub_overflow(to ? range->right : range->left,
+                                           to ? range->left : range->right, &len) ||
+                    __builtin_add_overflow(len, 1, &len))
+                    return std::nullopt;
+                if (len < 0) len = 0;
+                if (pos < 0 || pos >= len) return std::nullopt;
+                const Value* v = slot_value(x.slot);
+                if (!v) return std::nullopt;
+                std::optional<int64_t> e = element_int_at_pos(*v, static_cast<uint64_t>(pos));
+                if (!e) return std::nullopt;
+                r[x.dst] = *e;
+                break;
+            }
+            case 4: {
+                const auto& x = *std::get_if<prog::Bin>(&op);
+                if (!binop(x.op, r[x.a], r[x.b], r[x.dst])) return std::nullopt;
+                break;
+            }
+            default: {
+                const auto& x = *std::get_if<prog::Bound>(&op);
+                const Value* v = slot_value(x.slot);
+                if (!v) return std::nullopt;
+                std::optional<int64_t> b = array_attribute(*v, x.which);
+                if (!b) return std::nullopt;
+                r[x.dst] = *b;
+                break;
+            }
+        }
+    }
+    return r[p.result];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast loops
+
+std::expected<std::optional<FastBounds>, std::string> prepare_fast_targets(ExecCtx& ctx,
+                                                                           const FastLoop& loop,
+                                                                           Frame& frame) {
+    for (size_t i = 0; i < loop.targets.size(); ++i) {
+        const Value* v = slot_value(frame, loop.targets[i].first);
+        if (!v || (loop.elements[i] ? !v->is_array() : !v->is_int())) return std::nullopt;
+    }
+    FastBounds bounds;
+    for (const auto& [slot, ty] : loop.targets) {
+        OptRangeResult r = type_range(ctx, ty, frame);
+        if (!r) return std::unexpected(std::move(r.error()));
+        if (!*r) return std::nullopt;
+        const RangeValue& rv = **r;
+        bounds.push_back(TargetBounds{rv.dir == Dir::To ? rv.left : rv.right,
+                                      rv.dir == Dir::To ? rv.right : rv.left});
+    }
+    return bounds;
+}
+
+namespace {
+
+enum class BodyCode : uint8_t { Done = 0, Next = 1, Exit = 2, Return = 3, HandOver = 4 };
+
+struct BodyResult {
+    BodyCode code = BodyCode::Done;
+    int64_t word = 0;
+};
+
+BodyResult hand_over(uint64_t at) {
+    return {BodyCode::HandOver, static_cast<int64_t>(at)};
+}
+
+// Stores an integer element of the array held in `slot`; false when the slot holds no array,
+// the index is outside it or the element there is no integer.
+bool store_element(Frame& frame, uint32_t slot, int64_t index, int64_t v) {
+    const Value* held = slot_value(frame, slot);
+    if (!held || !element_int_at(*held, index)) return false;
+    std::optional<Value>& entry = frame.scope->slots[slot];
+    Array& a = array_make_mut(*entry);
+    const uint64_t pos = static_cast<uint64_t>(a.dir == Dir::To ? index - a.left : a.left - index);
+    if (a.elems.is_bytes() && v >= 0 && v <= 255)
+        a.elems.bytes[pos] = static_cast<uint8_t>(v);
+    else
+        array_set(a, pos, Value::of_int(v));
+    return true;
+}
+
+BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
+                         const std::vector<std::pair<uint32_t, TypeId>>& targets,
+                         const FastBounds& bounds) {
+    for (const FastStmt& s : body) {
+        switch (s.kind.index()) {
+            case 0: {
+                const auto& a = *std::get_if<fast::Assign>(&s.kind);
+                std::optional<int64_t> v = run_int_prog(a.value, frame);
+                const TargetBounds& b = bounds[static_cast<uint32_t>(a.target)];
+                if (!v || *v < b.low || *v > b.high) return hand_over(a.at);
+                scope_set_slot(*frame.scope, targets[a.target].first, Value::of_int(*v));
+                break;
+            }
+            case 1: {
+                const auto& e = *std::get_if<fast::Element>(&s.kind);
+                std::optional<int64_t> i = run_int_prog(e.index, frame);
+                if (!i) return hand_over(e.at);
+                std::optional<int64_t> v = run_int_prog(e.value, frame);
+                const TargetBounds& b = bounds[static_cast<uint32_t>(e.target)];
+                if (!v || *v < b.low || *v > b.high) return hand_over(e.at);
+                if (!store_element(frame, e.slot, *i, *v)) return hand_over(e.at);
+                break;
+            }
+            case 2: {
+                const auto& f = *std::get_if<fast::If>(&s.kind);
+                const std::vector<FastStmt>* chosen = &f.otherwise;
+                for (const auto& [cond, stmts] : f.arms) {
+                    std::optional<int64_t> c = run_int_prog(cond, frame);
+                    if (!c) return hand_over(f.at);
+                    if (*c != 0) {
+                        chosen = &stmts;
+                        break;
+                    }
+                }
+                if (chosen->empty()) break;
+                BodyResult r = run_fast_body(*chosen, frame, targets, bounds);
+                if (r.code != BodyCode::Done) return r;
+                break;
+            }
+            case 3:
+            case 4: {
+                const bool is_exit = s.kind.index() == 3;
+                const std::optional<Prog>& cond = is_exit ? std::get_if<fast::Exit>(&s.kind)->cond
+                                                          : std::get_if<fast::Next>(&s.kind)->cond;
+                const uint64_t at = is_exit ? std::get_if<fast::Exit>(&s.kind)->at
+                                            : std::get_if<fast::Next>(&s.kind)->at;
+                if (cond) {
+                    std::optional<int64_t> c = run_int_prog(*cond, frame);
+                    if (!c) return hand_over(at);
+                    if (*c == 0) break;
+                }
+                return {is_exit ? BodyCode::Exit : BodyCode::Next, 0};
+            }
+            case 5:
+                return hand_over(std::get_if<fast::Slow>(&s.kind)->at);
+            default: {
+                const auto& r = *std::get_if<fast::Return>(&s.kind);
+                std::optional<int64_t> v = run_int_prog(r.value, frame);
+                if (!v) return hand_over(r.at);
+                return {BodyCode::Return, *v};
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLoop& loop,
+                                                      Frame& frame, const FastBounds& bounds,
+                                                      int64_t first) {
+    // Arrays read through references that the queries cannot follow are read once and put in
+    // their slots for the run; the references go back on every way out.
+    std::vector<std::pair<uint32_t, Value>> unwrapped;
+    auto put_back = [&] {
+        for (auto& [slot, ref] : unwrapped) scope_set_slot(*frame.scope, slot, std::move(ref));
+    };
+    for (uint32_t slot : loop.arrays) {
+        const Value* v = slot_value(frame, slot);
+        if (!v || !v->is_by_ref() || array_attribute(*v, 4)) continue;
+        EvalResult read = read_through_ref(ctx, *v);
+        if (!read) {
+            put_back();
+            return std::unexpected(std::move(read.error()));
+        }
+        if (!read->is_array()) continue;
+        unwrapped.emplace_back(slot, *v);
+        scope_set_slot(*frame.scope, slot, std::move(*read));
+    }
+
+    VEXA_CHECK_INDEX(loop.state, frame.loop_states.size(), "loop state");
+    const LoopState ls = frame.loop_states[loop.state];
+    FastOutcome out;
+    int64_t i = first;
+    for (;;) {
+        scope_set_slot(*frame.scope, loop.slot, Value::of_int(i));
+        BodyResult r = run_fast_body(loop.body, frame, loop.targets, bounds);
+        if (r.code == BodyCode::Exit) break;
+        if (r.code == BodyCode::Return) {
+            out = {FastOutcome::Kind::Return, 0, r.word};
+            break;
+        }
+        if (r.code == BodyCode::HandOver) {
+            out = {FastOutcome::Kind::HandOver, static_cast<uint64_t>(r.word), 0};
+            break;
+        }
+        if (i == ls.last) break;
+        i = static_cast<int64_t>(static_cast<uint64_t>(i) + static_cast<uint64_t>(ls.step));
+    }
+    put_back();
+    return out;
+}
+
+}  // namespace vexa::sim

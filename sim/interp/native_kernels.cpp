@@ -1,0 +1,392 @@
+// The native kernels of IEEE subprograms: logic tables, reductions, vectors packed into 128-bit
+// integers, and the math_real functions. Each declines (gives none) outside the ordinary case.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/sensitivity.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/native.h"
+#include "sim/interp/types.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using Table = uint8_t[9][9];
+enum : uint8_t { U = 0, X = 1, L0 = 2, L1 = 3, Z = 4, W = 5, L = 6, H = 7, D = 8 };
+
+constexpr Table kAnd = {
+    {U, U, L0, U, U, U, L0, U, U},          {U, X, L0, X, X, X, L0, X, X},
+    {L0, L0, L0, L0, L0, L0, L0, L0, L0},   {U, X, L0, L1, X, X, L0, L1, X},
+    {U, X, L0, X, X, X, L0, X, X},          {U, X, L0, X, X, X, L0, X, X},
+    {L0, L0, L0, L0, L0, L0, L0, L0, L0},   {U, X, L0, L1, X, X, L0, L1, X},
+    {U, X, L0, X, X, X, L0, X, X},
+};
+constexpr Table kOr = {
+    {U, U, U, L1, U, U, U, L1, U},          {U, X, X, L1, X, X, X, L1, X},
+    {U, X, L0, L1, X, X, L0, L1, X},        {L1, L1, L1, L1, L1, L1, L1, L1, L1},
+    {U, X, X, L1, X, X, X, L1, X},          {U, X, X, L1, X, X, X, L1, X},
+    {U, X, L0, L1, X, X, L0, L1, X},        {L1, L1, L1, L1, L1, L1, L1, L1, L1},
+    {U, X, X, L1, X, X, X, L1, X},
+};
+constexpr Table kXor = {
+    {U, U, U, U, U, U, U, U, U},            {U, X, X, X, X, X, X, X, X},
+    {U, X, L0, L1, X, X, L0, L1, X},        {U, X, L1, L0, X, X, L1, L0, X},
+    {U, X, X, X, X, X, X, X, X},            {U, X, X, X, X, X, X, X, X},
+    {U, X, L0, L1, X, X, L0, L1, X},        {U, X, L1, L0, X, X, L1, L0, X},
+    {U, X, X, X, X, X, X, X, X},
+};
+constexpr uint8_t kNot[9] = {U, X, L1, L0, X, X, L1, L0, X};
+constexpr uint8_t kToX01[9] = {X, X, L0, L1, X, X, L0, L1, X};
+constexpr uint8_t kToX01Z[9] = {X, X, L0, L1, Z, X, L0, L1, X};
+constexpr uint8_t kToUX01[9] = {U, X, L0, L1, X, X, L0, L1, X};
+
+constexpr uint64_t kMaxPacked = 120;
+// RESIZE results longer than this are left to the body and its own limits.
+constexpr int64_t kMaxResize = int64_t(1) << 24;
+
+// '0', '1', 'L' and 'H' are the positions whose value with bits 0 and 2 cleared is 2.
+constexpr bool is_01(uint8_t b) {
+    return (b & ~uint8_t(5)) == 2;
+}
+
+const Table& base_table(LogicOp op) {
+    switch (op) {
+        case LogicOp::And:
+        case LogicOp::Nand: return kAnd;
+        case LogicOp::Or:
+        case LogicOp::Nor: return kOr;
+        default: return kXor;
+    }
+}
+
+bool inverted(LogicOp op) {
+    return op == LogicOp::Nand || op == LogicOp::Nor || op == LogicOp::Xnor;
+}
+
+const uint8_t* subset_table(uint8_t subset) {
+    switch (static_cast<LogicSubset>(subset)) {
+        case LogicSubset::X01: return kToX01;
+        case LogicSubset::X01Z: return kToX01Z;
+        default: return kToUX01;
+    }
+}
+
+// The elements of a logic vector argument: a Bytes array with every element at most 8.
+std::optional<std::span<const uint8_t>> logic_vector(const Value& v) {
+    if (!v.is_array()) return std::nullopt;
+    const Array& a = v.array();
+    if (!a.elems.is_bytes()) return std::nullopt;
+    const std::span<const uint8_t> bytes(a.elems.bytes);
+    for (uint8_t b : bytes)
+        if (b > 8) return std::nullopt;
+    return bytes;
+}
+
+std::optional<uint8_t> logic_scalar(const Value& v) {
+    if (!v.is_int() || v.int_value() < 0 || v.int_value() > 8) return std::nullopt;
+    return static_cast<uint8_t>(v.int_value());
+}
+
+// A vector that packs with at least one element.
+std::optional<PackedBits> packed_operand(const Value& v, bool is_signed) {
+    if (!v.is_array() || !v.array().elems.is_bytes()) return std::nullopt;
+    auto p = pack_logic_bits(v.array().elems.bytes, is_signed);
+    if (!p || p->len == 0) return std::nullopt;
+    return p;
+}
+
+// Whether `i` fits in `n` bits (1 to 120), unsigned or two's complement.
+bool fits_bits(__int128 i, uint64_t n, bool is_signed) {
+    if (is_signed) {
+        const __int128 half = __int128(1) << (n - 1);
+        return i >= -half && i < half;
+    }
+    return i >= 0 && i < (__int128(1) << n);
+}
+
+Value bool_value(bool b) {
+    return Value::of_int(b ? 1 : 0);
+}
+
+std::optional<Value> to_integer(ExecCtx& ctx, const Value& arg, bool is_signed, TypeId ret,
+                                Frame& frame) {
+    const std::optional<PackedBits> p = packed_operand(arg, is_signed);
+    if (!p) return std::nullopt;
+    // A single '1' is -1: the body's own route there is left to it.
+    if (is_signed && p->len == 1 && p->value == -1) return std::nullopt;
+    auto range = type_range(ctx, ret, frame);
+    if (!range || !*range) return std::nullopt;
+    const __int128 lo = std::min((*range)->left, (*range)->right);
+    const __int128 hi = std::max((*range)->left, (*range)->right);
+    if (p->value < lo || p->value > hi) return std::nullopt;
+    return Value::of_int(static_cast<int64_t>(p->value));
+}
+
+std::optional<Value> resize(const Value& arg, const Value& size, bool is_signed) {
+    const auto v = logic_vector(arg);
+    if (!v || v->empty() || !size.is_int() || size.int_value() < 1 ||
+        size.int_value() > kMaxResize)
+        return std::nullopt;
+    const uint64_t len = v->size(), n = static_cast<uint64_t>(size.int_value());
+    std::vector<uint8_t> out(n);
+    const uint8_t sign = (*v)[0];
+    // k counts result positions from the right (index k of n - 1 downto 0).
+    const int64_t keep = is_signed ? int64_t(std::min(len, n)) - 2 : int64_t(len) - 1;
+    for (uint64_t k = 0; k < n; ++k) {
+        uint8_t e;
+        if (int64_t(k) <= keep) e = (*v)[len - 1 - k];
+        else e = is_signed ? sign : uint8_t(L0);
+        out[n - 1 - k] = e;
+    }
+    return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
+}
+
+std::optional<Value> compare(NativeKind k, std::span<const Value> args) {
+    const bool is_signed = k.tag == NativeKind::CompareS;
+    __int128 x[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (k.b1 && k.b2 == i) {
+            if (!args[i].is_int()) return std::nullopt;
+            x[i] = args[i].int_value();
+            // A NATURAL formal: a negative actual is the body's range error.
+            if (!is_signed && x[i] < 0) return std::nullopt;
+            continue;
+        }
+        const auto p = packed_operand(args[i], is_signed);
+        if (!p) return std::nullopt;
+        x[i] = p->value;
+    }
+    switch (static_cast<Rel>(k.b3)) {
+        case Rel::Eq: return bool_value(x[0] == x[1]);
+        case Rel::Ne: return bool_value(x[0] != x[1]);
+        case Rel::Lt: return bool_value(x[0] < x[1]);
+        case Rel::Le: return bool_value(x[0] <= x[1]);
+        case Rel::Gt: return bool_value(x[0] > x[1]);
+        case Rel::Ge: return bool_value(x[0] >= x[1]);
+    }
+    return std::nullopt;
+}
+
+std::optional<Value> edge(ExecCtx& ctx, const Value& arg, bool rising) {
+    if (!arg.is_signal()) return std::nullopt;
+    const SignalRef& s = arg.signal();
+    if (s.view || s.parts) return std::nullopt;
+    switch (kernel::signal_edge(ctx.kernel, s.id, rising)) {
+        case kernel::EdgeAnswer::False: return bool_value(false);
+        case kernel::EdgeAnswer::True: return bool_value(true);
+        case kernel::EdgeAnswer::DoesNotApply: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+uint8_t logic_table_op(LogicOp op, uint8_t a, uint8_t b) {
+    VEXA_CHECK(a <= 8 && b <= 8, "std_ulogic positions");
+    const uint8_t r = base_table(op)[a][b];
+    return inverted(op) ? kNot[r] : r;
+}
+
+std::optional<uint8_t> reduce_logic_vector(LogicOp op, std::span<const uint8_t> v) {
+    if (std::all_of(v.begin(), v.end(), is_01)) {
+        bool r;
+        switch (op) {
+            case LogicOp::And:
+            case LogicOp::Nand:
+                r = std::all_of(v.begin(), v.end(), [](uint8_t b) { return (b & 1) != 0; });
+                break;
+            case LogicOp::Or:
+            case LogicOp::Nor:
+                r = std::any_of(v.begin(), v.end(), [](uint8_t b) { return (b & 1) != 0; });
+                break;
+            default: {
+                uint8_t parity = 0;
+                for (uint8_t b : v) parity ^= b & 1;
+                r = parity != 0;
+            }
+        }
+        return (r != inverted(op)) ? L1 : L0;
+    }
+    for (uint8_t b : v)
+        if (b > 8) return std::nullopt;
+    const Table& t = base_table(op);
+    uint8_t r = (op == LogicOp::And || op == LogicOp::Nand) ? L1 : L0;
+    for (size_t i = v.size(); i-- > 0;) r = t[v[i]][r];
+    return inverted(op) ? kNot[r] : r;
+}
+
+std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed) {
+    if (v.size() > kMaxPacked) return std::nullopt;
+    __int128 value = 0;
+    for (uint8_t b : v) {
+        if (!is_01(b)) return std::nullopt;
+        value = value << 1 | (b & 1);
+    }
+    const uint64_t n = v.size();
+    if (is_signed && n >= 1 && (v[0] & 1)) value -= __int128(1) << n;
+    return PackedBits{value, n};
+}
+
+Value int_to_logic_vector(__int128 x, uint64_t n) {
+    VEXA_CHECK(n <= kMaxPacked, "a packed length");
+    std::vector<uint8_t> out(n);
+    const unsigned __int128 u = static_cast<unsigned __int128>(x);
+    for (uint64_t j = 0; j < n; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+    return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
+}
+
+std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,
+                                                               std::span<const uint8_t> a,
+                                                               std::span<const uint8_t> b) {
+    const auto pa = pack_logic_bits(a, is_signed), pb = pack_logic_bits(b, is_signed);
+    if (!pa || !pb || pa->len == 0 || pb->len == 0) return std::nullopt;
+    return std::pair{sub ? pa->value - pb->value : pa->value + pb->value,
+                     std::max(pa->len, pb->len)};
+}
+
+std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,
+                                                               std::span<const uint8_t> v,
+                                                               int64_t i, bool int_left) {
+    const auto p = pack_logic_bits(v, is_signed);
+    if (!p || p->len == 0 || !fits_bits(i, p->len, is_signed)) return std::nullopt;
+    __int128 r;
+    if (!sub) r = p->value + i;
+    else r = int_left ? __int128(i) - p->value : p->value - i;
+    return std::pair{r, p->len};
+}
+
+std::optional<double> call_math_real(RealFn fn, double x, bool has_y, double y) {
+    (void)has_y;
+    (void)y;
+    // Only functions whose results are exact, so equal to the package bodies' to the last bit
+    // (signed zeros included). The library's transcendental functions round differently from
+    // the bodies in the last place now and then, and a native result must never differ.
+    double r = 0;
+    switch (fn) {
+        case RealFn::Ceil: r = std::ceil(x); break;
+        case RealFn::Floor: r = std::floor(x); break;
+        case RealFn::Round: r = std::round(x); break;
+        case RealFn::Trunc: r = std::trunc(x); break;
+        case RealFn::Sqrt:
+            if (!(x >= 0)) return std::nullopt;
+            r = std::sqrt(x);
+            break;
+        default: return std::nullopt;
+    }
+    if (!std::isfinite(r)) return std::nullopt;
+    return r;
+}
+
+std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Value> args,
+                                 TypeId ret, Frame& frame) {
+    const auto need = [&](size_t n) {
+        VEXA_CHECK(args.size() >= n, "a native call with too few arguments");
+    };
+    switch (k.tag) {
+        case NativeKind::Logic: {
+            need(2);
+            const auto a = logic_scalar(args[0]), b = logic_scalar(args[1]);
+            if (!a || !b) return std::nullopt;
+            return Value::of_int(logic_table_op(static_cast<LogicOp>(k.b1), *a, *b));
+        }
+        case NativeKind::LogicV: {
+            need(2);
+            const auto a = logic_vector(args[0]), b = logic_vector(args[1]);
+            if (!a || !b || a->size() != b->size()) return std::nullopt;
+            const LogicOp op = static_cast<LogicOp>(k.b1);
+            std::vector<uint8_t> out(a->size());
+            for (size_t i = 0; i < out.size(); ++i) out[i] = logic_table_op(op, (*a)[i], (*b)[i]);
+            return array_from_bytes(std::move(out), 1, Dir::To);
+        }
+        case NativeKind::ReduceV: {
+            need(1);
+            const auto a = logic_vector(args[0]);
+            if (!a) return std::nullopt;
+            return Value::of_int(*reduce_logic_vector(static_cast<LogicOp>(k.b1), *a));
+        }
+        case NativeKind::Not: {
+            need(1);
+            const auto a = logic_scalar(args[0]);
+            if (!a) return std::nullopt;
+            return Value::of_int(kNot[*a]);
+        }
+        case NativeKind::NotV:
+        case NativeKind::ConvertV: {
+            need(1);
+            const auto a = logic_vector(args[0]);
+            if (!a) return std::nullopt;
+            const uint8_t* t = k.tag == NativeKind::NotV ? kNot : subset_table(k.b1);
+            std::vector<uint8_t> out(a->size());
+            for (size_t i = 0; i < out.size(); ++i) out[i] = t[(*a)[i]];
+            return array_from_bytes(std::move(out), 1, Dir::To);
+        }
+        case NativeKind::Convert: {
+            need(1);
+            const auto a = logic_scalar(args[0]);
+            if (!a) return std::nullopt;
+            return Value::of_int(subset_table(k.b1)[*a]);
+        }
+        case NativeKind::RisingEdge:
+        case NativeKind::FallingEdge:
+            need(1);
+            return edge(ctx, args[0], k.tag == NativeKind::RisingEdge);
+        case NativeKind::ToIntegerU:
+        case NativeKind::ToIntegerS:
+            need(1);
+            return to_integer(ctx, args[0], k.tag == NativeKind::ToIntegerS, ret, frame);
+        case NativeKind::ToUnsigned:
+        case NativeKind::ToSigned: {
+            need(2);
+            if (!args[0].is_int() || !args[1].is_int()) return std::nullopt;
+            const int64_t value = args[0].int_value(), size = args[1].int_value();
+            if (size < 1 || size > int64_t(kMaxPacked)) return std::nullopt;
+            if (!fits_bits(value, uint64_t(size), k.tag == NativeKind::ToSigned))
+                return std::nullopt;
+            return int_to_logic_vector(value, uint64_t(size));
+        }
+        case NativeKind::ResizeU:
+        case NativeKind::ResizeS:
+            need(2);
+            return resize(args[0], args[1], k.tag == NativeKind::ResizeS);
+        case NativeKind::AddV: {
+            need(2);
+            const auto a = logic_vector(args[0]), b = logic_vector(args[1]);
+            if (!a || !b) return std::nullopt;
+            const auto r = add_logic_vectors(k.b1, k.b2, *a, *b);
+            if (!r) return std::nullopt;
+            return int_to_logic_vector(r->first, r->second);
+        }
+        case NativeKind::AddI: {
+            need(2);
+            const bool int_left = k.b3;
+            const Value& i = args[int_left ? 0 : 1];
+            const auto v = logic_vector(args[int_left ? 1 : 0]);
+            if (!i.is_int() || !v) return std::nullopt;
+            const auto r = add_logic_vectors(k.b1, k.b2, *v, i.int_value(), int_left);
+            if (!r) return std::nullopt;
+            return int_to_logic_vector(r->first, r->second);
+        }
+        case NativeKind::CompareU:
+        case NativeKind::CompareS:
+            need(2);
+            return compare(k, args);
+        case NativeKind::Real: {
+            need(1);
+            const RealFn fn = static_cast<RealFn>(k.b1);
+            double x;
+            if (args[0].is_real()) x = args[0].real_value();
+            else if (fn == RealFn::PowInt && args[0].is_int()) x = double(args[0].int_value());
+            else return std::nullopt;
+            const bool has_y = args.size() >= 2 && args[1].is_real();
+            const auto r = call_math_real(fn, x, has_y, has_y ? args[1].real_value() : 0.0);
+            if (!r) return std::nullopt;
+            return Value::of_real(*r);
+        }
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,450 @@
+// Native implementations of IEEE subprograms: which declarations get one, the log of the choice,
+// the kernels' edge cases, and every kernel against the VHDL body it replaces.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <bit>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/interp/calls.h"
+#include "sim/interp/decl_text.h"
+#include "sim/interp/native.h"
+#include "sim/interp/subprograms.h"
+#include "sim/interp/tests/interp_fixture.h"
+
+namespace vexa::sim {
+namespace {
+
+constexpr std::string_view kUses = R"(library ieee;
+use ieee.std_logic_1164.all; use ieee.numeric_std.all; use ieee.math_real.all;
+)";
+
+// std_ulogic positions.
+enum : uint8_t { U = 0, X = 1, L0 = 2, L1 = 3, Z = 4, W = 5, L = 6, H = 7, D = 8 };
+
+class Native : public testing::InterpFixture {
+protected:
+    void build_ieee(std::string_view decls = "") {
+        build(fmt::format("{}entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                          "  p: process begin wait; end process;\nend architecture;\n",
+                          kUses, decls),
+              {"p"});
+        ctx_.emplace(ExecCtx{kernel_->state, *interp_, info_});
+    }
+    // The subprogram of IEEE package `package` whose signature text is `sig`.
+    std::optional<sema::DeclId> ieee_decl(std::string_view package, std::string_view sig) {
+        for (uint32_t i = 0; i < db().decls.size(); ++i) {
+            const sema::DeclId d(i);
+            const auto* s = db().decls[d].get_if<sema::SubprogramData>();
+            if (!s || s->body.kind == sema::SubprogramImplKind::Predefined) continue;
+            if (decl_signature_text(db(), d) != sig) continue;
+            if (ieee_package_name(*interp_, d) == std::optional<std::string>(package)) return d;
+        }
+        return std::nullopt;
+    }
+    std::string selected(std::string_view package, std::string_view sig) {
+        const auto d = ieee_decl(package, sig);
+        if (!d) return "<not declared>";
+        const auto k = select_native(db(), package, *d);
+        return k ? native_kind_text(*k) : "none";
+    }
+
+    ProcessInfo info_;
+    std::optional<ExecCtx> ctx_;
+};
+
+TEST_F(Native, SignatureTexts) {
+    build_ieee(R"(
+  procedure proc is begin end procedure;
+  constant c : integer := 1;)");
+    EXPECT_TRUE(ieee_decl("numeric_std", "resize[unresolved_signed,natural return unresolved_signed]"));
+    EXPECT_TRUE(ieee_decl("std_logic_1164", "\"and\"[std_ulogic,std_ulogic return ux01]"));
+    EXPECT_EQ(decl_signature_text(db(), decl_named("proc", sema::DeclKind::Subprogram)), "proc[]");
+    EXPECT_EQ(decl_signature_text(db(), decl_named("c", sema::DeclKind::Object)), "c");
+}
+
+TEST_F(Native, SelectionBySignature) {
+    build_ieee();
+    struct Case {
+        std::string_view package, sig, kind;
+    };
+    constexpr std::string_view us = "unresolved_unsigned", ss = "unresolved_signed";
+    const std::string add_uu = fmt::format("\"+\"[{0},{0} return {0}]", us);
+    const std::string sub_su = fmt::format("\"-\"[{0},{0} return {0}]", ss);
+    const std::string add_nu = fmt::format("\"+\"[natural,{0} return {0}]", us);
+    const std::string sub_si = fmt::format("\"-\"[{0},integer return {0}]", ss);
+    const std::string lt_nu = fmt::format("\"<\"[natural,{} return boolean]", us);
+    const std::string ge_si = fmt::format("\">=\"[{},integer return boolean]", ss);
+    const std::string eq_uu = fmt::format("\"=\"[{0},{0} return boolean]", us);
+    const std::string resize_u = fmt::format("resize[{0},natural return {0}]", us);
+    const std::string to_int_s = fmt::format("to_integer[{} return integer]", ss);
+    const std::string to_uns = fmt::format("to_unsigned[natural,natural return {}]", us);
+    const std::string to_sig = fmt::format("to_signed[integer,natural return {}]", ss);
+    const std::string sll = fmt::format("\"sll\"[{0},integer return {0}]", us);
+    const std::string to_01 = fmt::format("to_01[{0},std_ulogic return {0}]", us);
+    const std::string mul = fmt::format("\"*\"[{0},{0} return {0}]", us);
+    const Case cases[] = {
+        {"numeric_std", add_uu, "AddV { signed: false, sub: false }"},
+        {"numeric_std", sub_su, "AddV { signed: true, sub: true }"},
+        {"numeric_std", add_nu, "AddI { signed: false, sub: false, int_left: true }"},
+        {"numeric_std", sub_si, "AddI { signed: true, sub: true, int_left: false }"},
+        {"numeric_std", lt_nu, "Compare { rel: Lt, signed: false, int: Some(0) }"},
+        {"numeric_std", ge_si, "Compare { rel: Ge, signed: true, int: Some(1) }"},
+        {"numeric_std", eq_uu, "Compare { rel: Eq, signed: false, int: None }"},
+        {"numeric_std", resize_u, "ResizeU"},
+        {"numeric_std", to_int_s, "ToIntegerS"},
+        {"numeric_std", to_uns, "ToUnsigned"},
+        {"numeric_std", to_sig, "ToSigned"},
+        {"numeric_std", sll, "none"},
+        {"numeric_std", to_01, "none"},
+        {"numeric_std", mul, "none"},
+        {"std_logic_1164", "\"and\"[std_ulogic,std_ulogic return ux01]", "Logic(And)"},
+        {"std_logic_1164", "\"xnor\"[std_ulogic_vector,std_ulogic_vector return std_ulogic_vector]",
+         "LogicV(Xnor)"},
+        {"std_logic_1164", "\"nor\"[std_ulogic_vector return std_ulogic]", "ReduceV(Nor)"},
+        {"std_logic_1164", "\"and\"[std_ulogic_vector,std_ulogic return std_ulogic_vector]", "none"},
+        {"std_logic_1164", "\"and\"[std_ulogic,std_ulogic_vector return std_ulogic_vector]", "none"},
+        {"std_logic_1164", "\"sll\"[std_ulogic_vector,integer return std_ulogic_vector]", "none"},
+        {"std_logic_1164", "\"not\"[std_ulogic return ux01]", "Not"},
+        {"std_logic_1164", "\"not\"[std_ulogic_vector return std_ulogic_vector]", "NotV"},
+        {"std_logic_1164", "to_x01[std_ulogic return x01]", "Convert(X01)"},
+        {"std_logic_1164", "to_x01z[std_ulogic_vector return std_ulogic_vector]", "ConvertV(X01Z)"},
+        {"std_logic_1164", "to_ux01[std_ulogic return ux01]", "Convert(UX01)"},
+        {"std_logic_1164", "to_x01[bit_vector return std_ulogic_vector]", "none"},
+        {"std_logic_1164", "rising_edge[std_ulogic return boolean]", "RisingEdge"},
+        {"std_logic_1164", "falling_edge[std_ulogic return boolean]", "FallingEdge"},
+        {"math_real", "log[real return real]", "Real(Ln)"},
+        {"math_real", "log[real,real return real]", "Real(LogBase)"},
+        {"math_real", "arctan[real,real return real]", "Real(Arctan2)"},
+        {"math_real", "\"**\"[real,real return real]", "Real(Pow)"},
+        {"math_real", "\"**\"[integer,real return real]", "Real(PowInt)"},
+        {"math_real", "sqrt[real return real]", "Real(Sqrt)"},
+        {"math_real", "arctanh[real return real]", "Real(Arctanh)"},
+        {"math_real", "sign[real return real]", "none"},
+        {"math_real", "realmax[real,real return real]", "none"},
+        {"math_real", "\"mod\"[real,real return real]", "none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(selected(c.package, c.sig), c.kind) << c.package << "." << c.sig;
+}
+
+// The VHDL-93 packages declare their operators on SIGNED, UNSIGNED and STD_LOGIC_VECTOR.
+TEST_F(Native, SelectionOfTheVhdl93Packages) {
+    use_version(sema::VhdlVersion::Vhdl1993);
+    build_ieee();
+    EXPECT_EQ(selected("numeric_std", "\"+\"[unsigned,unsigned return unsigned]"),
+              "AddV { signed: false, sub: false }");
+    EXPECT_EQ(selected("std_logic_1164",
+                       "\"and\"[std_logic_vector,std_logic_vector return std_logic_vector]"),
+              "LogicV(And)");
+}
+
+// A package called numeric_std outside library IEEE is no IEEE package.
+TEST_F(Native, OnlyLibraryIeeeIsRecognised) {
+    analyse(R"(package numeric_std is
+  function to_integer (x : integer) return integer;
+end package;
+package body numeric_std is
+  function to_integer (x : integer) return integer is begin return x; end function;
+end package body;)");
+    build_ieee();
+    const sema::Symbol name = *sema::find_name(db(), "to_integer");
+    int ieee = 0, work = 0;
+    for (uint32_t i = 0; i < db().decls.size(); ++i) {
+        const sema::DeclId d(i);
+        if (db().decls[d].name != name || !db().decls[d].get_if<sema::SubprogramData>()) continue;
+        const bool in_ieee = db().text(*library_of_decl(*interp_, d)) == "ieee";
+        (in_ieee ? ieee : work) += 1;
+        EXPECT_EQ((native_kind(*interp_, d) & 0xFF) != kNativeNone, in_ieee)
+            << decl_signature_text(db(), d);
+    }
+    EXPECT_GT(ieee, 0);
+    EXPECT_GT(work, 0);
+}
+
+TEST_F(Native, NameTables) {
+    EXPECT_EQ(canonical_type_word("signed,"), "unresolved_signed,");
+    EXPECT_EQ(canonical_type_word("std_logic_vector]"), "std_ulogic_vector]");
+    EXPECT_EQ(canonical_type_word("unsigned_x "), "unsigned_x ");
+    EXPECT_EQ(logic_op_from_name("\"xnor\""), LogicOp::Xnor);
+    EXPECT_EQ(logic_op_from_name("xnor"), std::nullopt);
+    EXPECT_EQ(logic_op_from_name("\"sll\""), std::nullopt);
+    EXPECT_EQ(real_fn_from_name("log", false), RealFn::Ln);
+    EXPECT_EQ(real_fn_from_name("log", true), RealFn::LogBase);
+    EXPECT_EQ(real_fn_from_name("sqrt", true), std::nullopt);
+    EXPECT_EQ(real_fn_from_name("\"**\"", false), std::nullopt);
+    const NativeKind k{NativeKind::AddI, 1, 0, 1};
+    EXPECT_EQ(NativeKind::from_word(k.word()), k);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernels on their own
+
+std::vector<uint8_t> bits(std::string_view s) {
+    std::vector<uint8_t> out;
+    for (char c : s) out.push_back(static_cast<uint8_t>(std::string_view("UX01ZWLH-").find(c)));
+    return out;
+}
+
+std::string bits_text(const Value& v) {
+    std::string out;
+    for (uint8_t b : v.array().elems.bytes) out += "UX01ZWLH-"[b];
+    return fmt::format("{}{}{}:{}", v.array().left, v.array().dir == Dir::To ? "to" : "downto",
+                       v.array().right(), out);
+}
+
+TEST_F(Native, KernelEdgeCases) {
+    build_ieee();
+    Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
+    const auto vec = [](std::string_view s) { return array_from_bytes(bits(s), 0, Dir::To); };
+    const auto call = [&](NativeKind k, std::vector<Value> args) {
+        return call_native(*ctx_, k, args, sema::kUniversalInteger, f);
+    };
+    const auto text = [](const std::optional<Value>& v) {
+        return v ? (v->is_array() ? bits_text(*v) : std::to_string(v->int_value())) : "declined";
+    };
+    const NativeKind resize_s{NativeKind::ResizeS}, resize_u{NativeKind::ResizeU};
+    EXPECT_EQ(text(call(resize_s, {vec("1010"), Value::of_int(6)})), "5downto0:111010");
+    EXPECT_EQ(text(call(resize_s, {vec("1010"), Value::of_int(2)})), "1downto0:10");
+    EXPECT_EQ(text(call(resize_u, {vec("1010"), Value::of_int(2)})), "1downto0:10");
+    EXPECT_EQ(text(call(resize_u, {vec("1010"), Value::of_int(6)})), "5downto0:001010");
+    EXPECT_EQ(text(call(resize_u, {vec("X1"), Value::of_int(3)})), "2downto0:0X1");
+    const NativeKind add_u{NativeKind::AddV, 0, 0}, sub_ui{NativeKind::AddI, 0, 1, 0};
+    EXPECT_EQ(text(call(add_u, {vec("1111"), vec("01")})), "3downto0:0000");
+    EXPECT_EQ(text(call(sub_ui, {vec("0011"), Value::of_int(5)})), "3downto0:1110");
+    EXPECT_EQ(text(call(sub_ui, {vec("0011"), Value::of_int(16)})), "declined");
+    const NativeKind to_u{NativeKind::ToUnsigned}, to_s{NativeKind::ToSigned};
+    EXPECT_EQ(text(call(to_u, {Value::of_int(16), Value::of_int(4)})), "declined");
+    EXPECT_EQ(text(call(to_u, {Value::of_int(15), Value::of_int(4)})), "3downto0:1111");
+    EXPECT_EQ(text(call(to_s, {Value::of_int(-8), Value::of_int(4)})), "3downto0:1000");
+    EXPECT_EQ(text(call(to_s, {Value::of_int(0), Value::of_int(0)})), "declined");
+    EXPECT_EQ(text(call(to_s, {Value::of_int(0), Value::of_int(121)})), "declined");
+    const NativeKind lt_iu{NativeKind::CompareU, 1, 0, uint8_t(Rel::Lt)};
+    const NativeKind eq_si{NativeKind::CompareS, 1, 1, uint8_t(Rel::Eq)};
+    const NativeKind eq_uu{NativeKind::CompareU, 0, 0, uint8_t(Rel::Eq)};
+    EXPECT_EQ(text(call(lt_iu, {Value::of_int(3), vec("0100")})), "1");
+    EXPECT_EQ(text(call(eq_si, {vec("11"), Value::of_int(-1)})), "1");
+    EXPECT_EQ(text(call(eq_uu, {vec("0011"), vec("11")})), "1");
+    EXPECT_EQ(text(call(eq_uu, {vec("0011"), vec("1X")})), "declined");
+    EXPECT_EQ(text(call(NativeKind{NativeKind::ToIntegerS}, {vec("1")})), "declined");
+    EXPECT_EQ(text(call(NativeKind{NativeKind::ReduceV, uint8_t(LogicOp::And)}, {vec("")})),
+              std::to_string(L1));
+    EXPECT_EQ(text(call(NativeKind{NativeKind::ReduceV, uint8_t(LogicOp::Xor)}, {vec("")})),
+              std::to_string(L0));
+    EXPECT_EQ(text(call(NativeKind{NativeKind::LogicV, 0}, {vec(""), vec("")})), "1to0:");
+    EXPECT_EQ(text(call(NativeKind{NativeKind::LogicV, 0}, {vec("1"), vec("10")})), "declined");
+    // Packing: 120 elements pack, 121 do not.
+    EXPECT_TRUE(pack_logic_bits(std::vector<uint8_t>(120, H), true));
+    EXPECT_FALSE(pack_logic_bits(std::vector<uint8_t>(121, L0), false));
+    EXPECT_EQ(pack_logic_bits(bits("HL"), false)->value, 2);
+
+    struct RealCase {
+        RealFn fn;
+        double x, y;
+        std::optional<double> want;
+    };
+    const RealCase reals[] = {
+        {RealFn::Sqrt, -1, 0, std::nullopt}, {RealFn::Sqrt, 2.25, 0, 1.5},
+        {RealFn::Round, -2.5, 0, -3.0},      {RealFn::Round, 2.5, 0, 3.0},
+        {RealFn::Ceil, -0.5, 0, -0.0},       {RealFn::Trunc, -1.5, 0, -1.0},
+        {RealFn::Exp, 1.0, 0, std::nullopt}, {RealFn::Pow, 2.0, 3.0, std::nullopt},
+    };
+    for (const RealCase& c : reals)
+        EXPECT_EQ(call_math_real(c.fn, c.x, true, c.y), c.want) << int(c.fn) << " " << c.x;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every kernel against the VHDL body it replaces: where the kernel gives a value, the body gives
+// the same value with the same bounds and reports nothing.
+
+class Inputs {
+public:
+    explicit Inputs(uint64_t seed) : rng_(seed) {}
+
+    // A vector of `n` elements: '0' and '1', some 'L' and 'H', and now and then a metavalue.
+    Value vector(uint64_t n) {
+        std::vector<uint8_t> out(n);
+        const bool weak = pick(4) == 0, meta = pick(5) == 0;
+        for (uint8_t& b : out) {
+            b = static_cast<uint8_t>(L0 + pick(2));
+            if (weak && pick(3) == 0) b = static_cast<uint8_t>(b + 4);
+        }
+        if (meta && n > 0) out[pick(n)] = static_cast<uint8_t>(pick(9));
+        // Sign extremes: 100..0 and 011..1 and all ones.
+        if (n > 0 && pick(8) == 0) {
+            const uint64_t form = pick(3);
+            for (uint64_t i = 0; i < n; ++i)
+                out[i] = form == 2 ? L1 : ((i == 0) == (form == 0) ? L1 : L0);
+        }
+        // Index ranges within NATURAL, either direction, not always ending at 0.
+        const int64_t base = static_cast<int64_t>(pick(3));
+        if (pick(2)) return array_from_bytes(std::move(out), base + int64_t(n) - 1, Dir::Downto);
+        return array_from_bytes(std::move(out), base, Dir::To);
+    }
+    uint64_t length() {
+        constexpr uint64_t lengths[] = {0, 1, 2, 3, 8, 31, 32, 63, 64, 65, 119, 120, 121};
+        return lengths[pick(std::size(lengths))];
+    }
+    uint8_t logic() { return static_cast<uint8_t>(pick(9)); }
+    // An INTEGER (32 bits) of about `bits_wanted` bits.
+    int64_t integer(uint64_t bits_wanted) {
+        const int64_t extremes[] = {0, 1, -1, INT32_MAX, INT32_MIN, 255, -256};
+        if (pick(6) == 0) return extremes[pick(std::size(extremes))];
+        const uint64_t n = std::min<uint64_t>(std::max<uint64_t>(bits_wanted, 1), 30);
+        const int64_t span = int64_t(1) << n;
+        return static_cast<int64_t>(pick(uint64_t(span) * 2)) - span;
+    }
+    double real() {
+        const double special[] = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.5, -2.5, 1e-300, 4.5e15};
+        if (pick(4) == 0) return special[pick(std::size(special))];
+        std::uniform_real_distribution<double> d(-20.0, 20.0);
+        return d(rng_);
+    }
+    uint64_t pick(uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n - 1)(rng_); }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+TEST_F(Native, EveryKernelMatchesTheBodyItReplaces) {
+    build_ieee();
+    Frame f = scratch_frame(*interp_, Rc<DeclScope>::make());
+    constexpr std::string_view us = "unresolved_unsigned", ss = "unresolved_signed";
+    constexpr std::string_view suv = "std_ulogic_vector";
+    enum class Args { Logic2, Vec2Same, Vec1, Logic1, VecInt, IntInt, IntVec, Vec2, Real1 };
+    struct Fn {
+        std::string_view package;
+        std::string sig;
+        Args args;
+    };
+    std::vector<Fn> fns;
+    for (std::string_view op : {"and", "or", "xor", "nand", "nor", "xnor"}) {
+        fns.push_back({"std_logic_1164", fmt::format("\"{}\"[std_ulogic,std_ulogic return ux01]", op),
+                       Args::Logic2});
+        fns.push_back({"std_logic_1164", fmt::format("\"{0}\"[{1},{1} return {1}]", op, suv),
+                       Args::Vec2Same});
+        fns.push_back({"std_logic_1164", fmt::format("\"{}\"[{} return std_ulogic]", op, suv),
+                       Args::Vec1});
+    }
+    fns.push_back({"std_logic_1164", "\"not\"[std_ulogic return ux01]", Args::Logic1});
+    fns.push_back({"std_logic_1164", fmt::format("\"not\"[{0} return {0}]", suv), Args::Vec1});
+    for (std::string_view subset : {"x01", "x01z", "ux01"}) {
+        fns.push_back({"std_logic_1164", fmt::format("to_{0}[std_ulogic return {0}]", subset),
+                       Args::Logic1});
+        fns.push_back({"std_logic_1164", fmt::format("to_{0}[{1} return {1}]", subset, suv),
+                       Args::Vec1});
+    }
+    fns.push_back({"numeric_std", fmt::format("to_integer[{} return natural]", us), Args::Vec1});
+    fns.push_back({"numeric_std", fmt::format("to_integer[{} return integer]", ss), Args::Vec1});
+    fns.push_back({"numeric_std", fmt::format("to_unsigned[natural,natural return {}]", us),
+                   Args::IntInt});
+    fns.push_back({"numeric_std", fmt::format("to_signed[integer,natural return {}]", ss),
+                   Args::IntInt});
+    for (std::string_view t : {us, ss}) {
+        fns.push_back({"numeric_std", fmt::format("resize[{0},natural return {0}]", t),
+                       Args::VecInt});
+        const std::string_view i = t == us ? "natural" : "integer";
+        for (std::string_view op : {"+", "-"}) {
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{1},{1} return {1}]", op, t),
+                           Args::Vec2});
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{1},{2} return {1}]", op, t, i),
+                           Args::VecInt});
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{2},{1} return {1}]", op, t, i),
+                           Args::IntVec});
+        }
+        for (std::string_view op : {"=", "/=", "<", "<=", ">", ">="}) {
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{1},{1} return boolean]", op, t),
+                           Args::Vec2});
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{1},{2} return boolean]", op, t, i),
+                           Args::VecInt});
+            fns.push_back({"numeric_std", fmt::format("\"{0}\"[{2},{1} return boolean]", op, t, i),
+                           Args::IntVec});
+        }
+    }
+    // The math_real functions whose native results are the body's to the last bit.
+    for (std::string_view fn : {"ceil", "floor", "round", "trunc", "sqrt"})
+        fns.push_back({"math_real", fmt::format("{}[real return real]", fn), Args::Real1});
+
+    Inputs in(41);
+    uint64_t compared = 0;
+    for (const Fn& fn : fns) {
+        const std::optional<sema::DeclId> d = ieee_decl(fn.package, fn.sig);
+        ASSERT_TRUE(d) << fn.sig;
+        const std::optional<NativeKind> kind = select_native(db(), fn.package, *d);
+        ASSERT_TRUE(kind) << fn.sig;
+        // The body runs whenever the cached kind says none.
+        auto& kinds = interp_->call_caches.native_kinds;
+        if (kinds.size() <= d->value) kinds.resize(d->value + 1, kNativeUnknown);
+        kinds[d->value] = uint32_t(kNativeNone);
+        const sema::TypeId ret = *db().decls[*d].as<sema::SubprogramData>().return_type;
+        const int rounds = fn.args == Args::Logic2 || fn.args == Args::Logic1 ? 81 : 60;
+        uint64_t natively = 0;
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<Value> args;
+            const uint64_t n = in.length();
+            switch (fn.args) {
+                case Args::Logic2:
+                    args = {Value::of_int(r / 9), Value::of_int(r % 9)};
+                    break;
+                case Args::Logic1: args = {Value::of_int(r % 9)}; break;
+                case Args::Vec1: args = {in.vector(n)}; break;
+                case Args::Vec2Same: args = {in.vector(n), in.vector(in.pick(8) ? n : in.length())}; break;
+                case Args::Vec2: args = {in.vector(n), in.vector(in.pick(3) ? n : in.length())}; break;
+                case Args::VecInt:
+                    if (fn.sig.starts_with("resize"))
+                        args = {in.vector(n), Value::of_int(int64_t(in.length()))};
+                    else
+                        args = {in.vector(n), Value::of_int(in.integer(n + in.pick(3) - 1))};
+                    break;
+                case Args::IntVec:
+                    args = {Value::of_int(in.integer(n + in.pick(3) - 1)), in.vector(n)};
+                    break;
+                case Args::IntInt: {
+                    const uint64_t size = in.length();
+                    args = {Value::of_int(in.integer(size + in.pick(3) - 1)),
+                            Value::of_int(int64_t(size))};
+                    break;
+                }
+                case Args::Real1: args = {Value::of_real(in.real())}; break;
+            }
+            const std::optional<Value> native = call_native(*ctx_, *kind, args, ret, f);
+            if (!native) continue;
+            ++natively;
+            const size_t reports = kernel_->state.reports.size();
+            ArgValues body_args(args.begin(), args.end());
+            EvalResult body = call_function(*ctx_, *d, body_args, f.decl_scope, f, ret);
+            const std::string what = fmt::format("{} on {}", fn.sig, fmt::join(
+                [&] {
+                    std::vector<std::string> t;
+                    for (const Value& a : args) t.push_back(debug_text(a));
+                    return t;
+                }(), ", "));
+            ASSERT_TRUE(body.has_value()) << what << ": " << body.error();
+            EXPECT_EQ(kernel_->state.reports.size(), reports) << what;
+            ++compared;
+            if (native->is_real()) {
+                // Bit for bit: a zero keeps its sign.
+                ASSERT_TRUE(body->is_real()) << what;
+                EXPECT_EQ(std::bit_cast<uint64_t>(native->real_value()),
+                          std::bit_cast<uint64_t>(body->real_value()))
+                    << what << ": " << native->real_value() << " vs " << body->real_value();
+                continue;
+            }
+            EXPECT_TRUE(value_eq(*native, *body))
+                << what << ": " << debug_text(*native) << " vs " << debug_text(*body);
+            if (native->is_array() && body->is_array()) {
+                EXPECT_EQ(native->array().left, body->array().left) << what;
+                EXPECT_EQ(native->array().dir, body->array().dir) << what;
+            }
+        }
+        // Every kernel takes some of its inputs.
+        EXPECT_GT(natively, 0u) << fn.sig;
+    }
+    EXPECT_GT(compared, 1000u);
+}
+
+}  // namespace
+}  // namespace vexa::sim
