@@ -315,6 +315,9 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
                 case LxTag::Signal:
                     named = true, decl = p.get_if<lx::Signal>()->decl;
                     break;
+                case LxTag::Alias:  // the alias's own name and path
+                    named = true, decl = p.get_if<lx::Alias>()->decl;
+                    break;
                 default:
                     break;
             }
