@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel/kernel_design.h"
 #include "kernel/sensitivity.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/native.h"
@@ -15,7 +16,7 @@ namespace vexa::sim {
 namespace {
 
 using Table = uint8_t[9][9];
-enum : uint8_t { U = 0, X = 1, L0 = 2, L1 = 3, Z = 4, W = 5, L = 6, H = 7, D = 8 };
+using namespace kernel::std_logic;
 
 constexpr Table kAnd = {
     {U, U, L0, U, U, U, L0, U, U},          {U, X, L0, X, X, X, L0, X, X},
