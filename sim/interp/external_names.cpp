@@ -272,8 +272,8 @@ EvalResult resolve_external_name(ExecCtx& ctx, ObjectClass cls, std::string_view
                                  Frame& frame) {
     const Db& db = db_of(ctx);
     const std::string lower = sema::ascii_lower(path);
-    const std::string display = fmt::format("<< {} {} >>", class_word(cls), lower);
-    std::string key = sema::ascii_lower(frame_scope_path(frame));
+    const std::string scope_path = sema::ascii_lower(frame_scope_path(frame));
+    std::string key = scope_path;
     key += '\n';
     key += lower;
 
@@ -282,10 +282,10 @@ EvalResult resolve_external_name(ExecCtx& ctx, ObjectClass cls, std::string_view
         it != ctx.interp.external_name_cache.end()) {
         object = it->second;
     } else {
+        const std::string display = fmt::format("<< {} {} >>", class_word(cls), lower);
         auto found = lower.starts_with('@')
                          ? resolve_package_object(ctx, cls, display, std::string_view(lower).substr(1))
-                         : resolve_instance_object(ctx, cls, display, lower,
-                                                   sema::ascii_lower(frame_scope_path(frame)));
+                         : resolve_instance_object(ctx, cls, display, lower, scope_path);
         if (!found) return fail(std::move(found.error()));
         object = *found;
         ctx.interp.external_name_cache.insert_or_assign(std::move(key), std::move(*found));
