@@ -339,8 +339,8 @@ TEST(ProcessPass, WakeUpTriggers) {
 
 // The register of the testbench design: a trigger on the rising edge of clk.
 TEST(ProcessPass, TheCounterOfTheTestbenchWakesOnTheRisingEdgeOfItsClock) {
-    std::ifstream in("tests/e2e/designs/tb.vhd");
-    ASSERT_TRUE(in) << "run from the source tree";
+    std::ifstream in(VEXA_SOURCE_DIR "/tests/e2e/designs/tb.vhd");
+    ASSERT_TRUE(in) << VEXA_SOURCE_DIR "/tests/e2e/designs/tb.vhd";
     std::stringstream text;
     text << in.rdbuf();
     Pass p = run_pass(text.str(), "tb");
