@@ -232,6 +232,9 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         if (library && db.libraries[*library].units.empty() &&
             !library_has_failed_unit(db, *library) && !library_loads_on_demand(db, *library))
             help = empty_library_hint(db, *library);
+        if (library && db.text(db.libraries[*library].name) == "std" &&
+            db.text(suffix) == "reflection")
+            help = "package `reflection` is part of VHDL-2019: analyse with `--std 19`";
         diag_at_node(a, node, Rule::Undeclared,
                      fmt::format("`{}` is not declared in {}", db.text(suffix), where),
                      std::move(help), "8.3");

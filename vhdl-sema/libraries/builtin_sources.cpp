@@ -121,6 +121,9 @@ std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string
          unit == "std_logic_signed" || unit == "std_logic_misc"))
         row = find_row(BuiltinTable::Legacy, library, unit);
     if (!row || row->decl_text.empty()) return std::nullopt;
+    // STD.REFLECTION came with VHDL-2019; earlier designs have no such package.
+    if (library == "std" && unit == "reflection" && version != VhdlVersion::Vhdl2019)
+        return std::nullopt;
 
     BuiltinChoice choice{row, version, false, version == VhdlVersion::Vhdl2019};
     if (before_2008(version)) {

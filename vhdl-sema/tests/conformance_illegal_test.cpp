@@ -59,6 +59,8 @@ const Row kRows[] = {
     {"unassociated_formals_93.vhd", V::Vhdl1993,
      {
       "9:3: error[association] port `v` has no actual, and its subtype BIT_VECTOR is not fully constrained (help: associate `v => ...` with a signal, which gives the port its bounds) [LRM 6.5.6.3]"}},
+    {"reflection_before_2019.vhd", V::Vhdl2008,
+     {"3:5: error[undeclared] `reflection` is not declared in `std` (help: package `reflection` is part of VHDL-2019: analyse with `--std 19`) [LRM 8.3]"}},
     {"allocator_types.vhd", V::Vhdl2008,
      {
       "13:16: error[type-mismatch] this allocator makes an object of type INTEGER, but STR_PTR_T designates STRING [LRM 9.3.7]",
