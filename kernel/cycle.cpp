@@ -959,14 +959,13 @@ KernelError delta_limit_error(const Kernel& k) {
                 skipped += activate(st, bodies, *it) ? 0 : 1;
                 continue;
             }
-            w.waiting = 0;
+            // The waiting flag stays set while the body runs: nothing reads it until the outcome
+            // is registered, and waiting on the static set again leaves it as it is.
             st.current_process = ProcessId{pi};
             const ProcessOutcome outcome = bodies[pi]->run(st);
-            // Reads no current_process: it is reset once below.
-            if (outcome.head() == wait_sets_word(w)) [[likely]] {
-                w.waiting = 1;
+            if (outcome.head() == wait_sets_word(w)) [[likely]]
                 continue;
-            }
+            // Reads no current_process: it is reset once below.
             register_other_outcome(st, it, outcome.timeout, outcome.head());
         }
         st.current_process = kNoProcess;
