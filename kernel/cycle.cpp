@@ -16,6 +16,7 @@
 #include "kernel/activation.h"
 #include "kernel/implicit.h"
 #include "kernel/kernel.h"
+#include "kernel/sensitivity.h"
 
 namespace vexa::kernel {
 
@@ -566,6 +567,20 @@ void order_groups(Kernel& k) {
     }
 }
 
+// Keeps the edge answers of a group's signal for signal_edge when the group is the largest that
+// woke processes in this cycle: its members most likely ask them.
+inline void note_edge_group(KernelState& st, const TriggerGroup& group) {
+    const uint32_t members = group.end - group.start;
+    KernelState::EdgeMemo& memo = st.edge_memo;
+    if (members <= memo.members) return;
+    VEXA_DCHECK_INDEX(group.signal, st.signals.size(), "signal");
+    const KernelSignal& s = st.signals[group.signal];
+    memo.signal = group.signal;
+    memo.members = members;
+    memo.rising = static_cast<uint8_t>(signal_edge_of(st, s, true));
+    memo.falling = static_cast<uint8_t>(signal_edge_of(st, s, false));
+}
+
 // Wakes the waiting members of the listed trigger groups whose trigger holds (a group without a
 // trigger always holds): one trigger test per group. With no process off its default trigger
 // every member waits on the group's trigger.
@@ -579,6 +594,7 @@ void wake_groups(Kernel& k, uint64_t c) {
         const TriggerGroup group = st.trigger_groups[g];
         const bool holds = group.trigger == kNoTrigger || trigger_holds(k, group.trigger, c);
         if (!holds && st.trigger_deviants == 0) continue;
+        note_edge_group(st, group);
         VEXA_DCHECK(group.end <= st.watch_entries.size(),
                     "a trigger group lies outside its watchers");
         const WatchEntry* list = st.watch_entries.data();
@@ -778,6 +794,7 @@ KernelError delta_limit_error(const Kernel& k) {
                                                                           bool advanced) {
     KernelState& st = k.state;
     const uint64_t c = ++st.cycle;
+    st.edge_memo = {};  // the values change
     k.last_ran.clear();
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
@@ -942,14 +959,13 @@ KernelError delta_limit_error(const Kernel& k) {
                 skipped += activate(st, bodies, *it) ? 0 : 1;
                 continue;
             }
-            w.waiting = 0;
+            // The waiting flag stays set while the body runs: nothing reads it until the outcome
+            // is registered, and waiting on the static set again leaves it as it is.
             st.current_process = ProcessId{pi};
             const ProcessOutcome outcome = bodies[pi]->run(st);
-            // Reads no current_process: it is reset once below.
-            if (outcome.head() == wait_sets_word(w)) [[likely]] {
-                w.waiting = 1;
+            if (outcome.head() == wait_sets_word(w)) [[likely]]
                 continue;
-            }
+            // Reads no current_process: it is reset once below.
             register_other_outcome(st, it, outcome.timeout, outcome.head());
         }
         st.current_process = kNoProcess;

@@ -93,6 +93,15 @@ struct KernelState {
     // of an id a body hands in is one compare. Kept where the records are appended.
     uint32_t signal_ids = 0;
     uint32_t driver_ids = 0;
+    // The edge answers (EdgeAnswer values) of one signal whose trigger group woke processes in
+    // this cycle, taken by the wake-up once the cycle's values are final and dropped when the
+    // next cycle starts, so that signal_edge asks no value of it.
+    struct EdgeMemo {
+        uint32_t signal = UINT32_MAX;  // none
+        uint32_t members = 0;          // the size of the group that set it
+        uint8_t rising = 0;
+        uint8_t falling = 0;
+    } edge_memo;
     std::vector<PortBinding> port_bindings;
     std::vector<PortAlias> port_aliases;
 

@@ -14,11 +14,8 @@ enum class EdgeAnswer : uint8_t { False = 0, True = 1, DoesNotApply = 2 };
 // the value it had before its first change in the current cycle. Without an event in the current
 // cycle the answer is False before anything else is looked at; a signal whose value is not one
 // std_ulogic position (one byte below 9) gives DoesNotApply, and the caller evaluates the VHDL
-// function itself. Inline: bodies ask it on every activation. The edge is tested first: an
-// edge implies two std_ulogic positions.
-inline EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
-    VEXA_CHECK_INDEX(idx(signal), state.signal_ids, "signal");
-    const KernelSignal& s = state.signals[idx(signal)];
+// function itself. The edge is tested first: an edge implies two std_ulogic positions.
+inline EdgeAnswer signal_edge_of(const KernelState& state, const KernelSignal& s, bool rising) {
     if (s.last_event_cycle != state.cycle) return EdgeAnswer::False;
     // A count of 1 is one byte: the records of integer signals keep a count of 0.
     if (s.repr.count != 1) [[unlikely]]
@@ -28,6 +25,15 @@ inline EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool ri
     const uint8_t to = rising ? 7 : 6, from = rising ? 6 : 7;
     if ((cur | 4) == to && (prev | 4) == from) return EdgeAnswer::True;
     return cur > 8 || prev > 8 ? EdgeAnswer::DoesNotApply : EdgeAnswer::False;
+}
+// signal_edge_of by id. Inline: bodies ask it on every activation, most often of the signal whose
+// trigger group woke them, whose answers the wake-up keeps in edge_memo.
+inline EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
+    const KernelState::EdgeMemo& memo = state.edge_memo;
+    if (idx(signal) == memo.signal)
+        return static_cast<EdgeAnswer>(rising ? memo.rising : memo.falling);
+    VEXA_CHECK_INDEX(idx(signal), state.signal_ids, "signal");
+    return signal_edge_of(state, state.signals[idx(signal)], rising);
 }
 
 }  // namespace vexa::kernel

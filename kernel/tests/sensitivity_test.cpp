@@ -142,6 +142,62 @@ TEST(Sensitivity, EdgeShortcutAnswers) {
     }
 }
 
+// The wake-up keeps the edge answers of the signal of its largest woken trigger group; every
+// answer a process gets must be the one its signal's values give.
+TEST(Sensitivity, EdgeAnswersKeptByTheWakeUpAreTheSignals) {
+    KernelDesign d = new_kernel_design();
+    const SignalId clk = add_logic(d, "clk", "0");
+    const SignalId b = add_logic(d, "b", "0");
+    const SignalId vec = add_logic(d, "vec", "00");
+    const SignalId n = add_int(d, "n");
+    const char* clk_steps[] = {"1", "0", "H", "L", "X", "1", "Z", "0", "1", "1"};
+    std::vector<Step> steps;
+    for (uint64_t i = 0; i < std::size(clk_steps); ++i)
+        steps.push_back({(i + 1) * kNs, logic(clk_steps[i])});
+    add_stimulus(d, "clk_src", clk, steps);
+    add_stimulus(d, "b_src", b,
+                 {{2 * kNs, logic("1")}, {3 * kNs, logic("L")}, {5 * kNs, logic("1")},
+                  {6 * kNs, logic("0")}, {9 * kNs, logic("H")}, {11 * kNs, logic("L")}});
+    add_stimulus(d, "vec_src", vec, {{kNs, logic("01")}, {12 * kNs, logic("10")}});
+    add_stimulus(d, "n_src", n, {{3 * kNs, int_value(5)}, {13 * kNs, int_value(6)}});
+    auto kept = std::make_shared<std::vector<int>>(4, 0);
+    auto ask = [=](KernelState& st, uint32_t) {
+        const SignalId all[] = {clk, b, vec, n};
+        for (size_t i = 0; i < std::size(all); ++i) {
+            const SignalId s = all[i];
+            if (st.edge_memo.signal == idx(s)) ++(*kept)[i];
+            for (bool rising : {true, false})
+                EXPECT_EQ(signal_edge(st, s, rising),
+                          signal_edge_of(st, st.signals[idx(s)], rising))
+                    << "signal " << idx(s) << " at " << st.now << (rising ? " rising" : " falling");
+        }
+    };
+    // Groups of every kind: without a trigger, on a rising and on a falling edge, of one-element,
+    // wider and integer signals; clk's groups are the largest.
+    struct Group {
+        SignalId signal;
+        int members;
+        int trigger;  // 0 none, 1 rising, 2 falling
+    };
+    const Group groups[] = {{clk, 6, 0}, {clk, 5, 1}, {clk, 4, 2}, {b, 4, 0},
+                            {b, 4, 1},   {vec, 4, 0}, {n, 4, 0}};
+    for (const Group& g : groups)
+        for (int m = 0; m < g.members; ++m)
+            add_sensitive(d, "ask", {SignalPart::whole(g.signal)}, ask,
+                          [=](ProcessDrivers& h) {
+                              if (g.trigger != 0)
+                                  h.set_process_trigger(
+                                      h.intern_trigger(Trigger::edge(g.signal, g.trigger == 1)));
+                          });
+    Kernel k = build(std::move(d));
+    ASSERT_GE(k.state.trigger_groups.size(), std::size(groups));
+    EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    // Both one-element signals had answers kept, alone and beside the other.
+    EXPECT_GT((*kept)[0], 0);
+    EXPECT_GT((*kept)[1], 0);
+    EXPECT_GT((*kept)[2] + (*kept)[3], 0);
+}
+
 TEST(Sensitivity, PartWatchersWakeOnlyWhenTheirBytesChange) {
     KernelDesign d = new_kernel_design();
     SignalId v = add_logic(d, "v", "0000");

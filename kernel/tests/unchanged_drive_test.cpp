@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "kernel/sensitivity.h"
 #include "kernel/tests/cycle_helpers.h"
 #include "kernel/tests/scripted.h"
 
@@ -49,6 +50,12 @@ void describe_signal(const KernelState& st, uint32_t i, std::string& out) {
         fmt::format("{}:{}:{}:{}:{}:{}:{}:{}|", i, letters(signal_value(st, s)), s.last_event_cycle,
                     s.last_active_cycle(), s.last_event_time, s.last_active_time,
                     s.active_in(st.cycle) ? 1 : 0, signal_change_count(st, SignalId{i}));
+    // The edge answers, which the wake-up may have kept for the signal.
+    for (bool rising : {true, false}) {
+        const EdgeAnswer a = signal_edge(st, SignalId{i}, rising);
+        EXPECT_EQ(a, signal_edge_of(st, s, rising)) << "signal " << i << " cycle " << st.cycle;
+        out += fmt::format("{}", static_cast<int>(a));
+    }
 }
 
 // One owned driver of a worker: its signal, its window and whether it may take slices.
