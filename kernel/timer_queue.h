@@ -60,14 +60,15 @@ public:
     // order, in a buffer that lasts until the next push or pop.
     std::span<const T> pop_due(uint64_t time) {
         if (times_.size() == 1 && times_.front().due <= time && !indexed_) [[likely]] {
-            // The only time queued: its bucket is the answer; it is free for the next push.
+            // The only time queued: its bucket is the answer; it waits in ready_ for the next
+            // push, which opens the next time in it.
             const uint32_t bucket = times_.front().bucket;
             times_.clear();
             Bucket& b = buckets_[bucket];
             const std::span<const T> due{b.data.get() + b.head, b.count - b.head};
             b.head = 0;
             b.count = 0;
-            free_.push_back(bucket);
+            ready_ = bucket;
             size_ = 0;
             last_bucket_ = UINT32_MAX;
             return due;
@@ -147,6 +148,9 @@ private:
     uint64_t max_due_ = 0;  // the latest time in times_, while it is not empty
     uint64_t last_due_ = kNever;
     uint32_t last_bucket_ = UINT32_MAX;  // UINT32_MAX: no bucket used last
+    // The bucket that pop_due emptied last, with room for an entry, in neither times_ nor free_:
+    // set only while the queue is empty. UINT32_MAX: none.
+    uint32_t ready_ = UINT32_MAX;
 };
 
 // A driver's entry in the timers: the driver and the low half of its push's seq.

@@ -74,6 +74,21 @@ uint32_t TimeBuckets<T>::find_bucket(uint64_t due) {
 // kept small so that the common case saves few registers. Anything else goes to push_general.
 template <class T>
 void TimeBuckets<T>::push_slow(uint64_t due, Arg entry) {
+    const uint32_t ready = ready_;
+    if (ready != UINT32_MAX) [[likely]] {
+        // The queue is empty and times_ has held a time: the ready bucket opens this one.
+        ready_ = UINT32_MAX;
+        times_.data[0] = Slot{due, ready};
+        times_.count = 1;
+        max_due_ = due;
+        last_due_ = due;
+        last_bucket_ = ready;
+        Bucket& b = buckets_[ready];
+        b.data[0] = entry;
+        b.count = 1;
+        size_ = 1;
+        return;
+    }
     if (times_.empty() && !free_.empty() && times_.capacity != 0) {
         const uint32_t bucket = free_.back();
         Bucket& b = buckets_[bucket];
