@@ -767,6 +767,8 @@ KernelError delta_limit_error(const Kernel& k) {
     std::vector<uint32_t> ran;
     ran.reserve(k.last_ran.size());
     for (ProcessId p : k.last_ran) ran.push_back(idx(p));
+    if (k.woken_ran)
+        for (ProcessId p : k.woken) ran.push_back(idx(p));
     std::sort(ran.begin(), ran.end());
     ran.erase(std::unique(ran.begin(), ran.end()), ran.end());
     for (uint32_t p : ran) e.processes.emplace_back(process_name(st, ProcessId{p}));
@@ -779,6 +781,10 @@ KernelError delta_limit_error(const Kernel& k) {
     KernelState& st = k.state;
     const uint64_t c = ++st.cycle;
     k.last_ran.clear();
+    if (k.woken_ran) {
+        k.woken_ran = false;
+        k.woken.clear();
+    }
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
@@ -821,10 +827,8 @@ KernelError delta_limit_error(const Kernel& k) {
             update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
         for (const DriverTimer& e : due) update_listed_driver(k, st.drivers[e.driver], c, false);
         if (!k.cycle_unchanged.empty()) take_unchanged_drives(k, c, false);
-    }
 
-    // Forces.
-    if (!st.pending_forces.empty()) {
+        // Forces.
         std::vector<ForceRequest> requests = std::exchange(st.pending_forces, {});
         for (ForceRequest& r : requests) {
             const SignalId id = apply_force_request(st, std::move(r), c, k.woken);
@@ -838,24 +842,26 @@ KernelError delta_limit_error(const Kernel& k) {
             ids, st.signals.size(), [](SignalId s) { return idx(s); },
             [](uint32_t s) { return SignalId{s}; }, st.cycle_scratch);
     };
-    size_t reported = 0;
-    if (!k.unreported.empty()) by_signal(k.unreported);
-    if (!k.active_signals.empty()) {
-        by_signal(k.active_signals);
-        for (size_t i = 0; i < k.active_signals.size(); ++i) {
-            const SignalId id = k.active_signals[i];
-            while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
-                report_signal_change(st, k.unreported[reported++]);
-            auto r = update_signal(st, id, c, k.woken);
-            if (!r) {
-                k.unreported.clear();
-                return r;
+    if (!k.unreported.empty() || !k.active_signals.empty()) [[unlikely]] {
+        size_t reported = 0;
+        if (!k.unreported.empty()) by_signal(k.unreported);
+        if (!k.active_signals.empty()) {
+            by_signal(k.active_signals);
+            for (size_t i = 0; i < k.active_signals.size(); ++i) {
+                const SignalId id = k.active_signals[i];
+                while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
+                    report_signal_change(st, k.unreported[reported++]);
+                auto r = update_signal(st, id, c, k.woken);
+                if (!r) {
+                    k.unreported.clear();
+                    return r;
+                }
             }
         }
+        for (; reported < k.unreported.size(); ++reported)
+            report_signal_change(st, k.unreported[reported]);
+        k.unreported.clear();
     }
-    for (; reported < k.unreported.size(); ++reported)
-        report_signal_change(st, k.unreported[reported]);
-    k.unreported.clear();
     if (st.has_immediate) {
         auto r = immediate_loop(k);
         if (!r) return r;
@@ -960,11 +966,7 @@ KernelError delta_limit_error(const Kernel& k) {
 
     k.cycle_drivers.clear();
     k.active_signals.clear();
-    if (k.last_ran.empty())
-        std::swap(k.last_ran, k.woken);  // leaves woken empty
-    else
-        k.last_ran.insert(k.last_ran.end(), k.woken.begin(), k.woken.end());
-    k.woken.clear();
+    k.woken_ran = true;  // the next cycle empties woken
 
     if (st.postponed_ready.empty()) return {};
     return run_postponed(k);
