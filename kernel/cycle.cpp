@@ -788,21 +788,24 @@ KernelError delta_limit_error(const Kernel& k) {
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
-    std::swap(k.cycle_drivers, st.active_drivers);
-    std::swap(k.cycle_unchanged, st.unchanged_drivers);
-    if (!st.next_delta_wakeups.empty()) {
-        std::swap(st.next_delta_wakeups, k.wakeup_spare);
-        for (const DeltaWakeup& w : k.wakeup_spare)
-            if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
-        k.wakeup_spare.clear();
-    }
     // The entries due now. The order of entries due together does not matter: drivers are each
     // updated once and woken processes are ordered by rank.
     std::span<const DriverTimer> due;
     if (advanced) {
+        // A new time: nothing was listed or woken for a next delta (next_time found it so), and
+        // the cycle's own lists are empty between cycles.
         due = st.timers.pop_due_drivers(st.now);
         for (const TimerEntry& e : st.timers.pop_due_timeouts(st.now))
             if (st.processes[e.index].token == e.token) k.resumed.push_back(ProcessId{e.index});
+    } else {
+        std::swap(k.cycle_drivers, st.active_drivers);
+        std::swap(k.cycle_unchanged, st.unchanged_drivers);
+        if (!st.next_delta_wakeups.empty()) {
+            std::swap(st.next_delta_wakeups, k.wakeup_spare);
+            for (const DeltaWakeup& w : k.wakeup_spare)
+                if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
+            k.wakeup_spare.clear();
+        }
     }
 
     // Drivers: the listed ones, then those due now, read from the timers' buffer, which lasts
@@ -835,6 +838,7 @@ KernelError delta_limit_error(const Kernel& k) {
             list_active(k, id, signal_of(st, id), c);
         }
     }
+    k.cycle_drivers.clear();
 
     // Signals. The recorders hear of the events of the shortcut among the others, by signal.
     auto by_signal = [&](std::vector<SignalId>& ids) {
@@ -964,7 +968,6 @@ KernelError delta_limit_error(const Kernel& k) {
     st.activations += count - skipped;
     if (skipped != 0) std::erase(k.woken, kNoProcess);
 
-    k.cycle_drivers.clear();
     k.active_signals.clear();
     k.woken_ran = true;  // the next cycle empties woken
 
