@@ -887,8 +887,6 @@ KernelError delta_limit_error(const Kernel& k) {
     }
 
     if (!st.change_log.empty()) flush_changes(st);
-    if (order_is_stale(k)) [[unlikely]]
-        process_order(k);
 
     // Wake-up. A list of one process is in order.
     k.woken_ordered = k.woken.size() <= 1 ? k.woken.size() : 0;
@@ -984,6 +982,9 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         flush_changes(st);
         if (!r) return std::unexpected(std::move(r.error()));
     }
+    // The order changes only between calls and in the observer, never in a cycle.
+    if (order_is_stale(kernel)) [[unlikely]]
+        process_order(kernel);
     for (;;) {
         if (budget == 0) return RunOutcome::Budget;
         if (st.stop_requested) {
@@ -1015,7 +1016,11 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
-        if (kernel.observer) kernel.observer(kernel.bodies);
+        if (kernel.observer) {
+            kernel.observer(kernel.bodies);
+            if (order_is_stale(kernel)) [[unlikely]]
+                process_order(kernel);
+        }
     }
 }
 
