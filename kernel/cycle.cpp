@@ -137,8 +137,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    notify_event(st, s, c, woken);
+    // Before the watchers, so that nothing of the driver lives across their loop.
     if (!st.recorders.empty()) unreported.push_back(d.signal);
+    notify_event(st, s, c, woken);
 }
 
 // The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
