@@ -138,8 +138,9 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     signal_keep_previous(s);  // the first event of the signal in this cycle
     copy_value_bytes(values + s.value_at, dv, size);
     st.change_counts[idx(d.signal)] += 1;
-    notify_event(st, s, c, woken);
+    // Before the watchers, so that nothing of the driver lives across their loop.
     if (!st.recorders.empty()) unreported.push_back(d.signal);
+    notify_event(st, s, c, woken);
 }
 
 // The sole-driver shortcut: a whole value of the only driver of a plain signal, given with zero
@@ -783,6 +784,8 @@ KernelError delta_limit_error(const Kernel& k) {
     std::vector<uint32_t> ran;
     ran.reserve(k.last_ran.size());
     for (ProcessId p : k.last_ran) ran.push_back(idx(p));
+    if (k.woken_ran)
+        for (ProcessId p : k.woken) ran.push_back(idx(p));
     std::sort(ran.begin(), ran.end());
     ran.erase(std::unique(ran.begin(), ran.end()), ran.end());
     for (uint32_t p : ran) e.processes.emplace_back(process_name(st, ProcessId{p}));
@@ -796,24 +799,31 @@ KernelError delta_limit_error(const Kernel& k) {
     const uint64_t c = ++st.cycle;
     st.edge_memo = {};  // the values change
     k.last_ran.clear();
+    if (k.woken_ran) {
+        k.woken_ran = false;
+        k.woken.clear();
+    }
     if (st.record_deltas)
         for (RecorderSlot& r : st.recorders) r.recorder->begin_cycle(st.now, st.delta);
 
-    std::swap(k.cycle_drivers, st.active_drivers);
-    std::swap(k.cycle_unchanged, st.unchanged_drivers);
-    if (!st.next_delta_wakeups.empty()) {
-        std::swap(st.next_delta_wakeups, k.wakeup_spare);
-        for (const DeltaWakeup& w : k.wakeup_spare)
-            if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
-        k.wakeup_spare.clear();
-    }
     // The entries due now. The order of entries due together does not matter: drivers are each
     // updated once and woken processes are ordered by rank.
     std::span<const DriverTimer> due;
     if (advanced) {
+        // A new time: nothing was listed or woken for a next delta (next_time found it so), and
+        // the cycle's own lists are empty between cycles.
         due = st.timers.pop_due_drivers(st.now);
         for (const TimerEntry& e : st.timers.pop_due_timeouts(st.now))
             if (st.processes[e.index].token == e.token) k.resumed.push_back(ProcessId{e.index});
+    } else {
+        std::swap(k.cycle_drivers, st.active_drivers);
+        std::swap(k.cycle_unchanged, st.unchanged_drivers);
+        if (!st.next_delta_wakeups.empty()) {
+            std::swap(st.next_delta_wakeups, k.wakeup_spare);
+            for (const DeltaWakeup& w : k.wakeup_spare)
+                if (st.processes[idx(w.process)].token == w.token) k.resumed.push_back(w.process);
+            k.wakeup_spare.clear();
+        }
     }
 
     // Drivers: the listed ones, then those due now, read from the timers' buffer, which lasts
@@ -838,16 +848,15 @@ KernelError delta_limit_error(const Kernel& k) {
             update_listed_driver(k, st.drivers[idx(listed[i])], c, false);
         for (const DriverTimer& e : due) update_listed_driver(k, st.drivers[e.driver], c, false);
         if (!k.cycle_unchanged.empty()) take_unchanged_drives(k, c, false);
-    }
 
-    // Forces.
-    if (!st.pending_forces.empty()) {
+        // Forces.
         std::vector<ForceRequest> requests = std::exchange(st.pending_forces, {});
         for (ForceRequest& r : requests) {
             const SignalId id = apply_force_request(st, std::move(r), c, k.woken);
             list_active(k, id, signal_of(st, id), c);
         }
     }
+    k.cycle_drivers.clear();
 
     // Signals. The recorders hear of the events of the shortcut among the others, by signal.
     auto by_signal = [&](std::vector<SignalId>& ids) {
@@ -855,24 +864,26 @@ KernelError delta_limit_error(const Kernel& k) {
             ids, st.signals.size(), [](SignalId s) { return idx(s); },
             [](uint32_t s) { return SignalId{s}; }, st.cycle_scratch);
     };
-    size_t reported = 0;
-    if (!k.unreported.empty()) by_signal(k.unreported);
-    if (!k.active_signals.empty()) {
-        by_signal(k.active_signals);
-        for (size_t i = 0; i < k.active_signals.size(); ++i) {
-            const SignalId id = k.active_signals[i];
-            while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
-                report_signal_change(st, k.unreported[reported++]);
-            auto r = update_signal(st, id, c, k.woken);
-            if (!r) {
-                k.unreported.clear();
-                return r;
+    if (!k.unreported.empty() || !k.active_signals.empty()) [[unlikely]] {
+        size_t reported = 0;
+        if (!k.unreported.empty()) by_signal(k.unreported);
+        if (!k.active_signals.empty()) {
+            by_signal(k.active_signals);
+            for (size_t i = 0; i < k.active_signals.size(); ++i) {
+                const SignalId id = k.active_signals[i];
+                while (reported < k.unreported.size() && idx(k.unreported[reported]) < idx(id))
+                    report_signal_change(st, k.unreported[reported++]);
+                auto r = update_signal(st, id, c, k.woken);
+                if (!r) {
+                    k.unreported.clear();
+                    return r;
+                }
             }
         }
+        for (; reported < k.unreported.size(); ++reported)
+            report_signal_change(st, k.unreported[reported]);
+        k.unreported.clear();
     }
-    for (; reported < k.unreported.size(); ++reported)
-        report_signal_change(st, k.unreported[reported]);
-    k.unreported.clear();
     if (st.has_immediate) {
         auto r = immediate_loop(k);
         if (!r) return r;
@@ -894,8 +905,6 @@ KernelError delta_limit_error(const Kernel& k) {
     }
 
     if (!st.change_log.empty()) flush_changes(st);
-    if (order_is_stale(k)) [[unlikely]]
-        process_order(k);
 
     // Wake-up. A list of one process is in order.
     k.woken_ordered = k.woken.size() <= 1 ? k.woken.size() : 0;
@@ -974,13 +983,8 @@ KernelError delta_limit_error(const Kernel& k) {
     st.activations += count - skipped;
     if (skipped != 0) std::erase(k.woken, kNoProcess);
 
-    k.cycle_drivers.clear();
     k.active_signals.clear();
-    if (k.last_ran.empty())
-        std::swap(k.last_ran, k.woken);  // leaves woken empty
-    else
-        k.last_ran.insert(k.last_ran.end(), k.woken.begin(), k.woken.end());
-    k.woken.clear();
+    k.woken_ran = true;  // the next cycle empties woken
 
     if (st.postponed_ready.empty()) return {};
     return run_postponed(k);
@@ -995,6 +999,9 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         flush_changes(st);
         if (!r) return std::unexpected(std::move(r.error()));
     }
+    // The order changes only between calls and in the observer, never in a cycle.
+    if (order_is_stale(kernel)) [[unlikely]]
+        process_order(kernel);
     for (;;) {
         if (budget == 0) return RunOutcome::Budget;
         if (st.stop_requested) {
@@ -1026,7 +1033,11 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
         budget -= 1;
-        if (kernel.observer) kernel.observer(kernel.bodies);
+        if (kernel.observer) {
+            kernel.observer(kernel.bodies);
+            if (order_is_stale(kernel)) [[unlikely]]
+                process_order(kernel);
+        }
     }
 }
 

@@ -86,8 +86,11 @@ struct Kernel {
     // order together with those of active_signals.
     std::vector<SignalId> unreported;
     std::vector<ProcessId> woken;
-    // The processes woken in the last cycle (repeats possible), for the delta-limit report.
+    // The immediate processes run in the last cycle (repeats possible), for the delta-limit
+    // report; the others are in woken while woken_ran says so.
     std::vector<ProcessId> last_ran;
+    // woken still lists the processes of the last completed cycle; the next cycle empties it.
+    bool woken_ran = false;
     // How many leading entries of woken are known to be in rank order without repeats.
     size_t woken_ordered = 0;
     // Per trigger group: 1 when its members' ranks ascend. Emptied when the order is rebuilt.

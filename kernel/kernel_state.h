@@ -2,7 +2,10 @@
 // KernelState, the model that a running process reads and changes, and the accessors of its
 // values, names and extras.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -155,7 +158,12 @@ inline ConstValueView signal_undriven(const KernelState& st, const KernelSignal&
 }
 // The previous value takes the slot of the current one, which is then overwritten.
 inline void signal_keep_previous(KernelSignal& s) {
-    std::swap(s.value_at, s.previous_at);
+    // The two offsets trade places as one word.
+    static_assert(offsetof(KernelSignal, previous_at) == offsetof(KernelSignal, value_at) + 4);
+    uint64_t slots;
+    std::memcpy(&slots, &s.value_at, sizeof slots);
+    slots = std::rotl(slots, 32);
+    std::memcpy(&s.value_at, &slots, sizeof slots);
 }
 
 inline uint32_t driver_size(const Driver& d) {

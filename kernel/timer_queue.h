@@ -44,8 +44,8 @@ public:
     // The earliest due time; kNever when empty.
     uint64_t next_due() const { return times_.empty() ? kNever : times_.front().due; }
     void push(uint64_t due, Arg entry) {
-        if (due == last_due_ && last_bucket_ != UINT32_MAX) [[likely]] {
-            Bucket& b = buckets_[last_bucket_];
+        if (due == last_due_ && last_ != nullptr) [[likely]] {
+            Bucket& b = *last_;
             if (b.count < b.capacity) [[likely]] {
                 b.data[b.count++] = entry;
                 size_ += 1;
@@ -60,16 +60,17 @@ public:
     // order, in a buffer that lasts until the next push or pop.
     std::span<const T> pop_due(uint64_t time) {
         if (times_.size() == 1 && times_.front().due <= time && !indexed_) [[likely]] {
-            // The only time queued: its bucket is the answer; it is free for the next push.
+            // The only time queued: its bucket is the answer; it waits in ready_ for the next
+            // push, which opens the next time in it.
             const uint32_t bucket = times_.front().bucket;
             times_.clear();
             Bucket& b = buckets_[bucket];
             const std::span<const T> due{b.data.get() + b.head, b.count - b.head};
             b.head = 0;
             b.count = 0;
-            free_.push_back(bucket);
+            ready_ = bucket;
             size_ = 0;
-            last_bucket_ = UINT32_MAX;
+            last_ = nullptr;
             return due;
         }
         return pop_due_slow(time);
@@ -146,7 +147,11 @@ private:
     size_t size_ = 0;
     uint64_t max_due_ = 0;  // the latest time in times_, while it is not empty
     uint64_t last_due_ = kNever;
-    uint32_t last_bucket_ = UINT32_MAX;  // UINT32_MAX: no bucket used last
+    // The bucket used last, in buckets_ (set again whenever buckets_ grows); null: none.
+    Bucket* last_ = nullptr;
+    // The bucket that pop_due emptied last, with room for an entry, in neither times_ nor free_:
+    // set only while the queue is empty. UINT32_MAX: none.
+    uint32_t ready_ = UINT32_MAX;
 };
 
 // A driver's entry in the timers: the driver and the low half of its push's seq.

@@ -74,6 +74,21 @@ uint32_t TimeBuckets<T>::find_bucket(uint64_t due) {
 // kept small so that the common case saves few registers. Anything else goes to push_general.
 template <class T>
 void TimeBuckets<T>::push_slow(uint64_t due, Arg entry) {
+    const uint32_t ready = ready_;
+    if (ready != UINT32_MAX) [[likely]] {
+        // The queue is empty and times_ has held a time: the ready bucket opens this one.
+        ready_ = UINT32_MAX;
+        times_.data[0] = Slot{due, ready};
+        times_.count = 1;
+        max_due_ = due;
+        last_due_ = due;
+        Bucket& b = buckets_[ready];
+        last_ = &b;
+        b.data[0] = entry;
+        b.count = 1;
+        size_ = 1;
+        return;
+    }
     if (times_.empty() && !free_.empty() && times_.capacity != 0) {
         const uint32_t bucket = free_.back();
         Bucket& b = buckets_[bucket];
@@ -83,7 +98,7 @@ void TimeBuckets<T>::push_slow(uint64_t due, Arg entry) {
             times_.count = 1;
             max_due_ = due;
             last_due_ = due;
-            last_bucket_ = bucket;
+            last_ = &b;
             b.data[b.count++] = entry;
             size_ += 1;
             return;
@@ -95,8 +110,8 @@ void TimeBuckets<T>::push_slow(uint64_t due, Arg entry) {
 template <class T>
 void TimeBuckets<T>::push_general(uint64_t due, Arg entry) {
     uint32_t bucket;
-    if (due == last_due_ && last_bucket_ != UINT32_MAX) {
-        bucket = last_bucket_;  // its buffer is full
+    if (due == last_due_ && last_ != nullptr) {
+        bucket = static_cast<uint32_t>(last_ - buckets_.data());  // its buffer is full
     } else if (times_.empty() && !free_.empty()) {
         // The first time of an empty queue (which keeps no index).
         bucket = free_.back();
@@ -109,8 +124,8 @@ void TimeBuckets<T>::push_general(uint64_t due, Arg entry) {
         bucket = find_bucket(due);
     }
     last_due_ = due;
-    last_bucket_ = bucket;
     Bucket& b = buckets_[bucket];
+    last_ = &b;
     if (b.count == b.capacity) b.grow();
     b.data[b.count++] = entry;
     size_ += 1;
@@ -150,7 +165,7 @@ void TimeBuckets<T>::drop_top() {
             indexed_ = false;
         }
     }
-    if (last_bucket_ == slot.bucket) last_bucket_ = UINT32_MAX;
+    if (last_ == &b) last_ = nullptr;
 }
 
 template <class T>

@@ -439,5 +439,43 @@ TEST(TimerQueue, PopDueTakesEverythingDueByTime) {
     EXPECT_TRUE(h.empty());
 }
 
+// As the cycle uses the queue: pop_due at the next due time (now and then later), pushes at and
+// after it, now and then a pop; the queue often holds a single time, which it empties and opens
+// again. Every answer matches a model ordered by (due, seq).
+TEST(TimerQueue, PopDueAndPushesMatchAModel) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        TimerQueue h;
+        std::set<std::pair<uint64_t, uint64_t>> model;
+        std::mt19937 rng(seed);
+        uint64_t seq = 0;
+        uint64_t now = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const uint32_t op = rng() % 8;
+            if (op < 5 || model.empty()) {
+                // Mostly one time ahead, so that single-time queues are common.
+                const uint64_t due = now + (rng() % 4 == 0 ? rng() % 6 : 1);
+                h.push(TimerEntry{due, ++seq, 1, 0, 0});
+                model.emplace(due, seq);
+            } else if (op < 7) {
+                now = std::max(now, h.next_due() + (op == 6 ? rng() % 3 : 0));
+                std::vector<std::pair<uint64_t, uint64_t>> taken, expected;
+                for (const TimerEntry& e : h.pop_due(now)) taken.emplace_back(e.due, e.seq);
+                while (!model.empty() && model.begin()->first <= now) {
+                    expected.push_back(*model.begin());
+                    model.erase(model.begin());
+                }
+                ASSERT_EQ(taken, expected) << seed << " " << i;
+            } else {
+                const TimerEntry e = h.pop();
+                ASSERT_EQ(std::make_pair(e.due, e.seq), *model.begin()) << seed << " " << i;
+                model.erase(model.begin());
+                now = std::max(now, e.due);
+            }
+            ASSERT_EQ(h.size(), model.size());
+            ASSERT_EQ(h.next_due(), model.empty() ? kNever : model.begin()->first);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::kernel
