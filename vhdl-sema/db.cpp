@@ -194,6 +194,8 @@ Db new_db() {
     libs.kind = RegionKind::Library;
     db.regions.push_back(std::move(root));
     db.regions.push_back(std::move(libs));
+    PartId empty = db.statement_parts.emplace_back();
+    VEXA_CHECK(empty == kEmptyPart, "fixed part moved");
     return db;
 }
 
@@ -302,6 +304,45 @@ void Db::cut_back(const TrialMark& mark) {
 
 TypeId add_type(Db& db, TypeDef type) {
     return db.types.push_back(std::move(type));
+}
+
+namespace {
+template <class D>
+auto* part_slot(D& decl) {
+    using Slot = std::conditional_t<std::is_const_v<D>, const OptionalId<PartId>, OptionalId<PartId>>;
+    Slot* slot = nullptr;
+    std::visit(
+        [&](auto& data) {
+            if constexpr (requires { data.part; }) slot = &data.part;
+        },
+        decl.data);
+    return slot;
+}
+}  // namespace
+
+OptionalId<PartId> statement_part_id(const Db& db, DeclId unit) {
+    if (unit.value >= db.decls.size()) return {};
+    const OptionalId<PartId>* slot = part_slot(db.decls[unit]);
+    return slot ? *slot : OptionalId<PartId>{};
+}
+
+const ConcurrentPart* statement_part(const Db& db, DeclId unit) {
+    OptionalId<PartId> id = statement_part_id(db, unit);
+    return id ? &db.statement_parts[*id] : nullptr;
+}
+
+PartId store_statement_part(Db& db, DeclId unit, ConcurrentPart part) {
+    PartId id = part.declarations.empty() && part.statements.empty()
+                    ? kEmptyPart
+                    : db.statement_parts.push_back(std::move(part));
+    set_statement_part(db, unit, id);
+    return id;
+}
+
+void set_statement_part(Db& db, DeclId unit, OptionalId<PartId> part) {
+    OptionalId<PartId>* slot = part_slot(db.decls[unit]);
+    VEXA_CHECK(slot != nullptr, "only entities, architectures and packages have statement parts");
+    *slot = part;
 }
 
 RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vhdl-sema/analyzed_expr.h"
+#include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/containers.h"
 #include "vhdl-sema/ids.h"
 #include "vhdl-sema/static_value.h"
@@ -29,7 +30,6 @@ struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
 struct GenericProtectedType;       // what instantiating a generic protected type needs
-struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
 struct InstanceBinding;            // a configuration specification or component configuration
@@ -298,15 +298,18 @@ struct ViewElement {
 struct LibraryData {};
 struct PackageData {
     RegionId region;  // its own region (for a package body: the body's region)
+    OptionalId<PartId> part;  // its declarations, for a nested or instantiated package
 };
 struct EntityData {
     RegionId region;
+    OptionalId<PartId> part;  // none when it has no declarations and no statements
     std::vector<DeclId> generics;
     std::vector<DeclId> ports;
 };
 struct ArchitectureData {
     RegionId region;  // completes the entity's region
     DeclId entity;
+    OptionalId<PartId> part;
 };
 struct ComponentData {
     RegionId region;
@@ -576,14 +579,14 @@ struct VunitBinding {
 };
 
 // An architecture's own statement part and the verification units joined to it, in binding
-// order; its `statement_parts` entry is the own part followed by theirs.
+// order; its part is the own part followed by theirs.
 struct JoinedVunit {
     LibraryId library;
     Symbol unit;
     std::shared_ptr<const ConcurrentPart> part;
 };
 struct ArchitectureVunits {
-    std::shared_ptr<const ConcurrentPart> own;
+    OptionalId<PartId> own;
     std::vector<JoinedVunit> units;
 };
 
@@ -724,8 +727,9 @@ struct Db {
     HashMap<DeclId, FormalPackage> formal_packages;
     HashSet<TypeId> unconstrained_generic_arrays;
 
-    // Entities and architectures to their analysed statement parts.
-    HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
+    // The analysed statement parts of entities, architectures and packages, named by the `part`
+    // of their data; parts never change once stored, so units may share one (the empty part).
+    StableVector<ConcurrentPart, PartId> statement_parts;
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
     // Generic packages to their templates, and package instance regions to the generic package.
@@ -811,6 +815,15 @@ std::optional<LibraryId> find_library(const Db& db, Symbol name);
 TypeId add_type(Db& db, TypeDef type);
 // Appends an empty region.
 RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent);
+
+// The statement part of an entity, architecture or package: its id (none for other
+// declarations and for units without one) and the part itself (null when none).
+OptionalId<PartId> statement_part_id(const Db& db, DeclId unit);
+const ConcurrentPart* statement_part(const Db& db, DeclId unit);
+// Stores a new part for the unit (an empty one shares `kEmptyPart`) and gives its id.
+PartId store_statement_part(Db& db, DeclId unit, ConcurrentPart part);
+// Names an already stored part (or none) as the unit's.
+void set_statement_part(Db& db, DeclId unit, OptionalId<PartId> part);
 
 // Visibility changes of a region; each increases the change counter.
 void add_use_entry(Db& db, RegionId region, UseEntry entry);
