@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kTextChunk = 64 * 1024;
 }
 
-static_assert(sizeof(Decl) <= 88, "declarations are 88-byte records");
+static_assert(sizeof(Decl) <= 48, "declarations are 48-byte records");
 static_assert(sizeof(Region) <= 80, "regions are 80-byte records");
 
 SymbolTable::SymbolTable() = default;
@@ -309,13 +309,13 @@ TypeId add_type(Db& db, TypeDef type) {
 namespace {
 template <class D>
 auto* part_slot(D& decl) {
-    using Slot = std::conditional_t<std::is_const_v<D>, const OptionalId<PartId>, OptionalId<PartId>>;
-    Slot* slot = nullptr;
-    std::visit(
-        [&](auto& data) {
-            if constexpr (requires { data.part; }) slot = &data.part;
-        },
-        decl.data);
+    decltype(&decl.template get_if<PackageData>()->part) slot = nullptr;
+    if (auto* e = decl.template get_if<EntityData>())
+        slot = &e->part;
+    else if (auto* a = decl.template get_if<ArchitectureData>())
+        slot = &a->part;
+    else if (auto* p = decl.template get_if<PackageData>())
+        slot = &p->part;
     return slot;
 }
 }  // namespace

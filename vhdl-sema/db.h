@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -340,7 +341,7 @@ struct UnitData {
 struct ObjectData {
     ObjectClass cls = ObjectClass::Constant;
     TypeId type;
-    std::optional<ExprId> default_value;  // initial value or interface default
+    OptionalId<ExprId> default_value;  // initial value or interface default
     InterfaceKind interface = InterfaceKind::None;
     Mode mode = Mode::In;
 };
@@ -358,7 +359,6 @@ struct ViewData {
 // The parameters of a subprogram: most have one or two.
 using ParamList = SmallVec<DeclId, 2>;
 
-// Kept within 56 bytes, the size of the largest other alternative (a Decl is 88 bytes).
 struct SubprogramData {
     Purity purity = Purity::Pure;
     ParamList params;                     // parameter Objects, in order
@@ -385,14 +385,36 @@ struct LoopParameterData {
     TypeId type;
 };
 
+// The data of a declaration kind held out of line; made from the data itself.
+template <class T>
+struct DeclBox : Box<T> {
+    DeclBox() = default;
+    DeclBox(T v) : Box<T>(std::move(v)) {}
+};
+
+// Which kinds' data is boxed: those larger than the common small kinds (objects, types,
+// literals), so that these set the record's size. Subprograms pay one box each, their
+// parameters (objects) gain more.
+template <class T>
+inline constexpr bool kBoxedDecl =
+    std::is_same_v<T, EntityData> || std::is_same_v<T, ComponentData> ||
+    std::is_same_v<T, ConfigurationData> || std::is_same_v<T, ViewData> ||
+    std::is_same_v<T, SubprogramData> || std::is_same_v<T, GroupTemplateData> ||
+    std::is_same_v<T, GroupData>;
+template <class T>
+using StoredDecl = std::conditional_t<kBoxedDecl<T>, DeclBox<T>, T>;
+
 // Alternatives in `DeclKind` order.
 using DeclData =
-    std::variant<LibraryData, PackageData, EntityData, ArchitectureData, ComponentData, ContextData,
-                 ConfigurationData, TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData,
-                 ObjectData, ObjectAliasData, AliasData, ViewData, SubprogramData, AttributeData,
-                 GroupTemplateData, GroupData, LabelData, LoopParameterData>;
+    std::variant<LibraryData, PackageData, StoredDecl<EntityData>, ArchitectureData,
+                 StoredDecl<ComponentData>, ContextData, StoredDecl<ConfigurationData>,
+                 TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData, ObjectData,
+                 ObjectAliasData, AliasData, StoredDecl<ViewData>, StoredDecl<SubprogramData>,
+                 AttributeData, StoredDecl<GroupTemplateData>, StoredDecl<GroupData>, LabelData,
+                 LoopParameterData>;
 
-// One declaration: name, kind with its data, enclosing region, file and span.
+// One declaration: name, kind with its data, enclosing region, file and span. `as` and
+// `get_if` reach boxed data like the others.
 struct Decl {
     Symbol name;
     DeclData data;
@@ -403,19 +425,26 @@ struct Decl {
     DeclKind kind() const { return static_cast<DeclKind>(data.index()); }
     template <class T>
     const T& as() const {
-        return checked_alternative<T>(data, "declaration is not of the expected kind");
+        const T* p = get_if<T>();
+        VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
+        return *p;
     }
     template <class T>
     T& as() {
-        return checked_alternative<T>(data, "declaration is not of the expected kind");
+        return const_cast<T&>(std::as_const(*this).as<T>());
     }
     template <class T>
     const T* get_if() const {
-        return std::get_if<T>(&data);
+        if constexpr (kBoxedDecl<T>) {
+            const auto* b = std::get_if<DeclBox<T>>(&data);
+            return b ? b->get() : nullptr;
+        } else {
+            return std::get_if<T>(&data);
+        }
     }
     template <class T>
     T* get_if() {
-        return std::get_if<T>(&data);
+        return const_cast<T*>(std::as_const(*this).get_if<T>());
     }
 };
 

@@ -342,6 +342,10 @@ private:
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}
+    template <class T>
+    void fields(const DeclBox<T>& b) {
+        if (b) fields(*b);
+    }
 };
 
 }  // namespace
