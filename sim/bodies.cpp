@@ -58,11 +58,9 @@ void for_each_body(const sema::Db& db, const std::function<void(const BodyRef&)>
         std::vector<sema::DeclId> params = sema::body_parameters(db, *s->body.body);
         f(BodyRef{id, params, s->body.body.get()});
     }
-    std::vector<sema::DeclId> units;
-    for (const auto& [unit, part] : db.statement_parts) units.push_back(unit);
-    std::sort(units.begin(), units.end());
-    for (sema::DeclId u : units)
-        if (const auto* part = db.statement_parts.get(u); part && *part) walk_part(**part, f);
+    for (uint32_t i = 0; i < db.decls.size(); ++i)
+        if (const sema::ConcurrentPart* part = sema::statement_part(db, sema::DeclId(i)))
+            walk_part(*part, f);
 }
 
 uint32_t unsupported_ops(const Code& code, std::span<const sema::SeqStmt> stmts) {

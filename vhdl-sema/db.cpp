@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kTextChunk = 64 * 1024;
 }
 
-static_assert(sizeof(Decl) <= 88, "declarations are 88-byte records");
+static_assert(sizeof(Decl) <= 48, "declarations are 48-byte records");
 static_assert(sizeof(Region) <= 80, "regions are 80-byte records");
 
 SymbolTable::SymbolTable() = default;
@@ -194,6 +194,8 @@ Db new_db() {
     libs.kind = RegionKind::Library;
     db.regions.push_back(std::move(root));
     db.regions.push_back(std::move(libs));
+    PartId empty = db.statement_parts.emplace_back();
+    VEXA_CHECK(empty == kEmptyPart, "fixed part moved");
     return db;
 }
 
@@ -302,6 +304,45 @@ void Db::cut_back(const TrialMark& mark) {
 
 TypeId add_type(Db& db, TypeDef type) {
     return db.types.push_back(std::move(type));
+}
+
+namespace {
+template <class D>
+auto* part_slot(D& decl) {
+    decltype(&decl.template get_if<PackageData>()->part) slot = nullptr;
+    if (auto* e = decl.template get_if<EntityData>())
+        slot = &e->part;
+    else if (auto* a = decl.template get_if<ArchitectureData>())
+        slot = &a->part;
+    else if (auto* p = decl.template get_if<PackageData>())
+        slot = &p->part;
+    return slot;
+}
+}  // namespace
+
+OptionalId<PartId> statement_part_id(const Db& db, DeclId unit) {
+    if (unit.value >= db.decls.size()) return {};
+    const OptionalId<PartId>* slot = part_slot(db.decls[unit]);
+    return slot ? *slot : OptionalId<PartId>{};
+}
+
+const ConcurrentPart* statement_part(const Db& db, DeclId unit) {
+    OptionalId<PartId> id = statement_part_id(db, unit);
+    return id ? &db.statement_parts[*id] : nullptr;
+}
+
+PartId store_statement_part(Db& db, DeclId unit, ConcurrentPart part) {
+    PartId id = part.declarations.empty() && part.statements.empty()
+                    ? kEmptyPart
+                    : db.statement_parts.push_back(std::move(part));
+    set_statement_part(db, unit, id);
+    return id;
+}
+
+void set_statement_part(Db& db, DeclId unit, OptionalId<PartId> part) {
+    OptionalId<PartId>* slot = part_slot(db.decls[unit]);
+    VEXA_CHECK(slot != nullptr, "only entities, architectures and packages have statement parts");
+    *slot = part;
 }
 
 RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {

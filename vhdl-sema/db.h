@@ -10,11 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "vhdl-sema/analyzed_expr.h"
+#include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/containers.h"
 #include "vhdl-sema/ids.h"
 #include "vhdl-sema/static_value.h"
@@ -29,7 +31,6 @@ struct StmtBody;                   // the analysed body of a subprogram
 struct BlockConfiguration;         // the block configuration of a configuration declaration
 struct GenericSubprogramTemplate;  // what instantiating a generic subprogram needs
 struct GenericProtectedType;       // what instantiating a generic protected type needs
-struct ConcurrentPart;             // the analysed statement part of a design unit
 struct GenericEntityRecord;        // what instantiating an entity with generic types needs
 struct GenericPackageTemplate;     // what instantiating a generic package needs
 struct InstanceBinding;            // a configuration specification or component configuration
@@ -298,15 +299,18 @@ struct ViewElement {
 struct LibraryData {};
 struct PackageData {
     RegionId region;  // its own region (for a package body: the body's region)
+    OptionalId<PartId> part;  // its declarations, for a nested or instantiated package
 };
 struct EntityData {
     RegionId region;
+    OptionalId<PartId> part;  // none when it has no declarations and no statements
     std::vector<DeclId> generics;
     std::vector<DeclId> ports;
 };
 struct ArchitectureData {
     RegionId region;  // completes the entity's region
     DeclId entity;
+    OptionalId<PartId> part;
 };
 struct ComponentData {
     RegionId region;
@@ -337,7 +341,7 @@ struct UnitData {
 struct ObjectData {
     ObjectClass cls = ObjectClass::Constant;
     TypeId type;
-    std::optional<ExprId> default_value;  // initial value or interface default
+    OptionalId<ExprId> default_value;  // initial value or interface default
     InterfaceKind interface = InterfaceKind::None;
     Mode mode = Mode::In;
 };
@@ -355,7 +359,6 @@ struct ViewData {
 // The parameters of a subprogram: most have one or two.
 using ParamList = SmallVec<DeclId, 2>;
 
-// Kept within 56 bytes, the size of the largest other alternative (a Decl is 88 bytes).
 struct SubprogramData {
     Purity purity = Purity::Pure;
     ParamList params;                     // parameter Objects, in order
@@ -382,14 +385,36 @@ struct LoopParameterData {
     TypeId type;
 };
 
+// The data of a declaration kind held out of line; made from the data itself.
+template <class T>
+struct DeclBox : Box<T> {
+    DeclBox() = default;
+    DeclBox(T v) : Box<T>(std::move(v)) {}
+};
+
+// Which kinds' data is boxed: those larger than the common small kinds (objects, types,
+// literals), so that these set the record's size. Subprograms pay one box each, their
+// parameters (objects) gain more.
+template <class T>
+inline constexpr bool kBoxedDecl =
+    std::is_same_v<T, EntityData> || std::is_same_v<T, ComponentData> ||
+    std::is_same_v<T, ConfigurationData> || std::is_same_v<T, ViewData> ||
+    std::is_same_v<T, SubprogramData> || std::is_same_v<T, GroupTemplateData> ||
+    std::is_same_v<T, GroupData>;
+template <class T>
+using StoredDecl = std::conditional_t<kBoxedDecl<T>, DeclBox<T>, T>;
+
 // Alternatives in `DeclKind` order.
 using DeclData =
-    std::variant<LibraryData, PackageData, EntityData, ArchitectureData, ComponentData, ContextData,
-                 ConfigurationData, TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData,
-                 ObjectData, ObjectAliasData, AliasData, ViewData, SubprogramData, AttributeData,
-                 GroupTemplateData, GroupData, LabelData, LoopParameterData>;
+    std::variant<LibraryData, PackageData, StoredDecl<EntityData>, ArchitectureData,
+                 StoredDecl<ComponentData>, ContextData, StoredDecl<ConfigurationData>,
+                 TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData, ObjectData,
+                 ObjectAliasData, AliasData, StoredDecl<ViewData>, StoredDecl<SubprogramData>,
+                 AttributeData, StoredDecl<GroupTemplateData>, StoredDecl<GroupData>, LabelData,
+                 LoopParameterData>;
 
-// One declaration: name, kind with its data, enclosing region, file and span.
+// One declaration: name, kind with its data, enclosing region, file and span. `as` and
+// `get_if` reach boxed data like the others.
 struct Decl {
     Symbol name;
     DeclData data;
@@ -400,19 +425,26 @@ struct Decl {
     DeclKind kind() const { return static_cast<DeclKind>(data.index()); }
     template <class T>
     const T& as() const {
-        return checked_alternative<T>(data, "declaration is not of the expected kind");
+        const T* p = get_if<T>();
+        VEXA_CHECK(p != nullptr, "declaration is not of the expected kind");
+        return *p;
     }
     template <class T>
     T& as() {
-        return checked_alternative<T>(data, "declaration is not of the expected kind");
+        return const_cast<T&>(std::as_const(*this).as<T>());
     }
     template <class T>
     const T* get_if() const {
-        return std::get_if<T>(&data);
+        if constexpr (kBoxedDecl<T>) {
+            const auto* b = std::get_if<DeclBox<T>>(&data);
+            return b ? b->get() : nullptr;
+        } else {
+            return std::get_if<T>(&data);
+        }
     }
     template <class T>
     T* get_if() {
-        return std::get_if<T>(&data);
+        return const_cast<T*>(std::as_const(*this).get_if<T>());
     }
 };
 
@@ -576,14 +608,14 @@ struct VunitBinding {
 };
 
 // An architecture's own statement part and the verification units joined to it, in binding
-// order; its `statement_parts` entry is the own part followed by theirs.
+// order; its part is the own part followed by theirs.
 struct JoinedVunit {
     LibraryId library;
     Symbol unit;
     std::shared_ptr<const ConcurrentPart> part;
 };
 struct ArchitectureVunits {
-    std::shared_ptr<const ConcurrentPart> own;
+    OptionalId<PartId> own;
     std::vector<JoinedVunit> units;
 };
 
@@ -724,8 +756,9 @@ struct Db {
     HashMap<DeclId, FormalPackage> formal_packages;
     HashSet<TypeId> unconstrained_generic_arrays;
 
-    // Entities and architectures to their analysed statement parts.
-    HashMap<DeclId, std::shared_ptr<const ConcurrentPart>> statement_parts;
+    // The analysed statement parts of entities, architectures and packages, named by the `part`
+    // of their data; parts never change once stored, so units may share one (the empty part).
+    StableVector<ConcurrentPart, PartId> statement_parts;
     HashSet<DeclId> read_out_ports;          // out and buffer ports that a statement part reads
     HashMap<DeclId, std::shared_ptr<GenericEntityRecord>> generic_entities;
     // Generic packages to their templates, and package instance regions to the generic package.
@@ -811,6 +844,15 @@ std::optional<LibraryId> find_library(const Db& db, Symbol name);
 TypeId add_type(Db& db, TypeDef type);
 // Appends an empty region.
 RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent);
+
+// The statement part of an entity, architecture or package: its id (none for other
+// declarations and for units without one) and the part itself (null when none).
+OptionalId<PartId> statement_part_id(const Db& db, DeclId unit);
+const ConcurrentPart* statement_part(const Db& db, DeclId unit);
+// Stores a new part for the unit (an empty one shares `kEmptyPart`) and gives its id.
+PartId store_statement_part(Db& db, DeclId unit, ConcurrentPart part);
+// Names an already stored part (or none) as the unit's.
+void set_statement_part(Db& db, DeclId unit, OptionalId<PartId> part);
 
 // Visibility changes of a region; each increases the change counter.
 void add_use_entry(Db& db, RegionId region, UseEntry entry);

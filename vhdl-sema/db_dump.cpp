@@ -215,6 +215,14 @@ public:
     void value(const std::shared_ptr<const std::vector<LibraryRecordRow>>& rows) {
         out += rows ? fmt::format("<{} rows>", rows->size()) : "<null>";
     }
+    void value(const ConcurrentPart& p) {
+        list(p.declarations);
+        out += " statements";
+        for (const ConcStmt& s : p.statements) {
+            out += ' ';
+            value(s.kind());
+        }
+    }
     void value(const ExprStore& s) {
         for (uint32_t i = 0; i < s.node_count(); ++i) {
             const AnalyzedExpr& e = s[ExprId(i)];
@@ -253,13 +261,16 @@ private:
         out += ' ';
         value(d.resolution);
     }
-    void fields(const PackageData& d) { value(d.region); }
+    void fields(const PackageData& d) { value(std::pair(d.region, d.part)); }
     void fields(const EntityData& d) {
-        value(d.region);
+        value(std::pair(d.region, d.part));
         list(d.generics);
         list(d.ports);
     }
-    void fields(const ArchitectureData& d) { value(std::pair(d.region, d.entity)); }
+    void fields(const ArchitectureData& d) {
+        value(std::pair(d.region, d.entity));
+        value(d.part);
+    }
     void fields(const ComponentData& d) {
         value(d.region);
         list(d.generics);
@@ -331,6 +342,10 @@ private:
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}
+    template <class T>
+    void fields(const DeclBox<T>& b) {
+        if (b) fields(*b);
+    }
 };
 
 }  // namespace

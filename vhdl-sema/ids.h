@@ -17,6 +17,7 @@ struct LibraryTag;
 struct FileTag;
 struct ExprTag;
 struct RangeTag;
+struct PartTag;
 
 using Symbol = Id32<SymbolTag>;      // index into the string table
 using TypeId = Id32<TypeTag>;        // index into `types`
@@ -26,6 +27,7 @@ using LibraryId = Id32<LibraryTag>;  // index into `libraries` (the library inde
 using FileId = Id32<FileTag>;        // index into the design's file table
 using ExprId = Id32<ExprTag>;        // index of an analysed expression node in `exprs`
 using RangeId = Id32<RangeTag>;      // index of an analysed range in `exprs`
+using PartId = Id32<PartTag>;        // index into `statement_parts`
 
 // The class of an object (also of an external name).
 enum class ObjectClass : uint8_t {
@@ -44,5 +46,6 @@ inline constexpr TypeId kUniversalReal{1};
 inline constexpr RegionId kRootRegion{0};
 inline constexpr RegionId kLibraryRegion{1};
 inline constexpr FileId kBuiltinFile{0};
+inline constexpr PartId kEmptyPart{0};  // the one empty statement part, shared
 
 }  // namespace vexa::sema

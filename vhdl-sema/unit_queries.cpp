@@ -8,11 +8,6 @@
 
 namespace vexa::sema {
 
-const ConcurrentPart* statement_part(const Db& db, DeclId unit) {
-    auto it = db.statement_parts.find(unit);
-    return it == db.statement_parts.end() ? nullptr : it->second.get();
-}
-
 std::optional<Symbol> find_name(const Db& db, std::string_view text) {
     if (!text.empty() && (text.front() == '\\' || text.front() == '\''))
         return db.symbols.lookup(text);

@@ -14,9 +14,6 @@ struct ConcurrentPart;
 struct InstanceBinding;
 enum class InstanceListKind : uint8_t;
 
-// The statement part stored for an entity or architecture; null when none.
-const ConcurrentPart* statement_part(const Db& db, DeclId unit);
-
 // The Symbol of a name as analysis interns it (basic identifiers lower-cased, extended
 // identifiers and character literals exactly), when it was ever interned; the table is left
 // unchanged.

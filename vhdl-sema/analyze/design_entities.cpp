@@ -19,17 +19,6 @@ using syntax::NodeKind;
 
 namespace {
 
-void store_statement_part(Db& db, DeclId unit, ConcurrentPart part) {
-    // Parts are never changed once stored: the empty ones share one record.
-    static const auto empty = std::make_shared<const ConcurrentPart>();
-    if (part.declarations.empty() && part.statements.empty()) {
-        db.statement_parts.insert_or_assign(unit, empty);
-        return;
-    }
-    db.statement_parts.insert_or_assign(unit,
-                                        std::make_shared<const ConcurrentPart>(std::move(part)));
-}
-
 // The interface declarations of the first clause of that kind.
 std::vector<DeclId> entity_interfaces(Analyzer& a, const NodeRef& entity, NodeKind clause_kind,
                                       InterfaceKind kind) {
@@ -66,7 +55,7 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
     Symbol name = intern_identifier(db, unit.token_text(*token));
     RegionId region = new_region(db, RegionKind::Entity, a.region);
     DeclId entity = declare_checked(a, kLibraryRegion, name,
-                                    Decl{Symbol{}, EntityData{region, {}, {}}, {}, {}, {}},
+                                    Decl{Symbol{}, EntityData{region, {}, {}, {}}, {}, {}, {}},
                                     t.start, t.end);
     replace_library_unit(db, a.library, name, entity);
 
@@ -100,7 +89,7 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
                              std::nullopt, "3.2.4");
     // An entity with no declarations and no statements keeps no part (none reads as empty).
     if (part.declarations.empty() && part.statements.empty())
-        db.statement_parts.erase(entity);
+        set_statement_part(db, entity, {});
     else
         store_statement_part(db, entity, std::move(part));
 }
@@ -132,7 +121,7 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
     RegionId region = new_region(db, RegionKind::Architecture, context);
     set_completes(db, region, entity_region);
     DeclId arch = declare_checked(a, context, name,
-                                  Decl{Symbol{}, ArchitectureData{region, *entity}, {}, {}, {}},
+                                  Decl{Symbol{}, ArchitectureData{region, *entity, {}}, {}, {}, {}},
                                   t.start, t.end);
     set_library_architecture(db, a.library, entity_name, name, arch);
     set_latest_architecture(db, a.library, entity_name, name);

@@ -615,7 +615,7 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
                         }
                     }
             }
-            declare_checked(a, instance, name, Decl{name, PackageData{region}, instance, a.file, span},
+            declare_checked(a, instance, name, Decl{name, PackageData{region, {}}, instance, a.file, span},
                             span.start, span.end);
         }
     }
@@ -760,11 +760,11 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
         return std::nullopt;
     DeclId instance;
     if (library_unit) {
-        instance = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, PackageData{region}, {}, {}, {}},
+        instance = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}},
                                    span.start, span.end);
         replace_library_unit(db, a.library, name, instance);
     } else {
-        instance = declare_checked(a, a.region, name, Decl{name, PackageData{region}, a.region, a.file, span},
+        instance = declare_checked(a, a.region, name, Decl{name, PackageData{region, {}}, a.region, a.file, span},
                                    span.start, span.end);
     }
     std::vector<DeclId> declared;
@@ -788,7 +788,7 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
                      std::nullopt, "4.9");
     ConcurrentPart part;
     part.declarations = std::move(declared);
-    db.statement_parts.insert_or_assign(instance, std::make_shared<const ConcurrentPart>(std::move(part)));
+    store_statement_part(db, instance, std::move(part));
     return instance;
 }
 
@@ -879,7 +879,7 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
     InstanceContext s = enter_instance(a, record.tree, record.library, instance_region);
     RegionId region = new_region(db, RegionKind::Entity, instance_region);
     DeclId copy = declare_checked(a, instance_region, name,
-                                  Decl{name, EntityData{region, {}, {}}, instance_region, a.file, span},
+                                  Decl{name, EntityData{region, {}, {}, {}}, instance_region, a.file, span},
                                   span.start, span.end);
     // The bound formals, visible to the architecture copy through the entity copy's region.
     std::vector<DeclId> bound(db.regions[instance_region].decls.begin(), db.regions[instance_region].decls.end());
@@ -906,7 +906,7 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
     EntityData& data = db.decls[copy].as<EntityData>();
     data.generics = std::move(generics);
     data.ports = std::move(ports);
-    db.statement_parts.insert_or_assign(copy, std::make_shared<const ConcurrentPart>(analyze_block_items(a, node)));
+    store_statement_part(db, copy, analyze_block_items(a, node));
 
     std::optional<DeclId> arch_copy;
     if (chosen) {
@@ -920,12 +920,11 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
         set_completes(db, arch_region, region);
         RegionId holder = new_region(db, RegionKind::Architecture, chosen->enclosing);
         arch_copy = declare_checked(a, holder, chosen->name,
-                                    Decl{chosen->name, ArchitectureData{arch_region, copy}, holder, a.file,
+                                    Decl{chosen->name, ArchitectureData{arch_region, copy, {}}, holder, a.file,
                                          chosen->tree->file == record.tree->file ? span : Span{}},
                                     span.start, span.end);
         a.region = arch_region;
-        db.statement_parts.insert_or_assign(
-            *arch_copy, std::make_shared<const ConcurrentPart>(analyze_block_items(a, arch_node)));
+        store_statement_part(db, *arch_copy, analyze_block_items(a, arch_node));
     }
     leave_instance(a, s);
     if (auto error = take_instance_error(a, s.diag_mark)) {

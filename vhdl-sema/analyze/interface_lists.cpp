@@ -335,7 +335,7 @@ void analyze_formal_package(Analyzer& a, const NodeRef& decl, std::vector<DeclId
     Symbol name = intern_identifier(db, decl.token_text(*tok));
     Span span = token_span_of(decl, *tok);
     DeclId d = declare_checked(a, a.region, name,
-                               Decl{name, PackageData{pd->region}, a.region, a.file, span},
+                               Decl{name, PackageData{pd->region, {}}, a.region, a.file, span},
                                span.start, span.end);
     db.formal_packages.insert_or_assign(d, FormalPackage{*package, std::move(actuals)});
     out.push_back(d);

@@ -89,7 +89,7 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     if (!name) return;
     RegionId region = new_region(a.db, RegionKind::Package, a.region);
     DeclId decl = declare_checked(a, kLibraryRegion, name->name,
-                                  Decl{Symbol{}, PackageData{region}, {}, {}, {}}, name->start,
+                                  Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}}, name->start,
                                   name->end);
     replace_library_unit(a.db, a.library, name->name, decl);
     // The package's own name is visible inside it, from its context region so that `use`
@@ -145,7 +145,7 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
     RegionId region = new_region(a.db, RegionKind::PackageBody, context);
     set_completes(a.db, region, package_region);
     DeclId decl = declare_checked(a, context, name->name,
-                                  Decl{Symbol{}, PackageData{region}, {}, {}, {}}, name->start,
+                                  Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}}, name->start,
                                   name->end);
     set_library_package_body(a.db, a.library, name->name, decl);
     a.region = region;

@@ -36,7 +36,7 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl) {
     RegionId enclosing = a.region;
     RegionId region = new_region(db, RegionKind::Package, enclosing);
     DeclId package = declare_checked(a, enclosing, name,
-                                     Decl{name, PackageData{region}, enclosing, a.file, span},
+                                     Decl{name, PackageData{region, {}}, enclosing, a.file, span},
                                      span.start, span.end);
     std::vector<DeclId> declared;
     std::vector<DeclId> formals;
@@ -51,7 +51,7 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl) {
     if (clause) register_generic_package_template(a, package, decl.index(), enclosing, std::move(formals));
     ConcurrentPart part;
     part.declarations = std::move(declared);
-    db.statement_parts.insert_or_assign(package, std::make_shared<const ConcurrentPart>(std::move(part)));
+    store_statement_part(db, package, std::move(part));
     return package;
 }
 

@@ -90,11 +90,16 @@ void append_part(ConcurrentPart& to, ConcurrentPart from) {
 
 // The architecture's statement part: its own followed by the joined units'.
 void rebuild_joined_part(Db& db, DeclId architecture, const ArchitectureVunits& joined) {
-    ConcurrentPart part = joined.own ? *joined.own : ConcurrentPart{};
+    bool joins = std::any_of(joined.units.begin(), joined.units.end(),
+                             [](const JoinedVunit& u) { return u.part != nullptr; });
+    if (!joins) {
+        set_statement_part(db, architecture, joined.own);
+        return;
+    }
+    ConcurrentPart part = joined.own ? db.statement_parts[*joined.own] : ConcurrentPart{};
     for (const JoinedVunit& u : joined.units)
         if (u.part) append_part(part, *u.part);
-    db.statement_parts.insert_or_assign(architecture,
-                                        std::make_shared<const ConcurrentPart>(std::move(part)));
+    store_statement_part(db, architecture, std::move(part));
 }
 
 // Takes back what an earlier analysis of the unit bound: a unit analysed again replaces its
@@ -117,10 +122,9 @@ void forget_bindings(Db& db, const UnitKey& key) {
 void join_to_architecture(Db& db, DeclId architecture, const UnitKey& key, ConcurrentPart part) {
     auto it = db.architecture_vunits.find(architecture);
     if (it == db.architecture_vunits.end()) {
-        auto own = db.statement_parts.find(architecture);
-        if (own == db.statement_parts.end()) return;
-        it = db.architecture_vunits.insert_or_assign(architecture, ArchitectureVunits{own->second, {}})
-                 .first;
+        OptionalId<PartId> own = statement_part_id(db, architecture);
+        if (!own) return;
+        it = db.architecture_vunits.insert_or_assign(architecture, ArchitectureVunits{own, {}}).first;
     }
     it->second.units.push_back(
         JoinedVunit{key.first, key.second, std::make_shared<const ConcurrentPart>(std::move(part))});
@@ -253,10 +257,7 @@ const ConcStmt* find_labelled(const std::vector<const std::vector<ConcStmt>*>& l
     return nullptr;
 }
 
-const ConcurrentPart* part_of(const Db& db, DeclId unit) {
-    auto it = db.statement_parts.find(unit);
-    return it == db.statement_parts.end() ? nullptr : it->second.get();
-}
+const ConcurrentPart* part_of(const Db& db, DeclId unit) { return statement_part(db, unit); }
 
 // The architecture an instance statement elaborates, when analysed.
 std::optional<DeclId> instance_architecture(const Db& db, const InstantiatedUnit& unit) {

@@ -35,6 +35,9 @@ TEST(Db, FreshDatabaseHasFixedContents) {
     EXPECT_EQ(db.regions[kRootRegion].kind, RegionKind::Root);
     EXPECT_EQ(db.regions[kLibraryRegion].kind, RegionKind::Library);
     EXPECT_EQ(db.decls.size(), 0u);
+    ASSERT_EQ(db.statement_parts.size(), 1u);
+    EXPECT_TRUE(db.statement_parts[kEmptyPart].declarations.empty());
+    EXPECT_TRUE(db.statement_parts[kEmptyPart].statements.empty());
     EXPECT_EQ(db.libraries.size(), 0u);
     EXPECT_EQ(db.change_counter, 0u);
     EXPECT_FALSE(db.psl_comments || db.loading_builtins);
@@ -286,6 +289,48 @@ TEST(Db, ReferencesSurviveGrowth) {
     Db moved = std::move(db);
     EXPECT_EQ(&ui, &moved.types[kUniversalInteger]);
     EXPECT_EQ(moved.text(ui.name), "universal_integer");
+}
+
+TEST(Db, StatementPartsBelongToUnitsAndAreShared) {
+    Db db = new_db();
+    auto unit = [&](DeclData data) {
+        return declare(db, kLibraryRegion, Decl{intern(db, "u"), std::move(data), {}, {}, {}});
+    };
+    DeclId entity = unit(EntityData{});
+    DeclId arch = unit(ArchitectureData{});
+    DeclId other_arch = unit(ArchitectureData{});
+    DeclId package = unit(PackageData{});
+    DeclId object = unit(ObjectData{});
+    for (DeclId d : {entity, arch, package, object}) EXPECT_EQ(statement_part(db, d), nullptr);
+    EXPECT_EQ(statement_part(db, DeclId(99)), nullptr);
+
+    // Empty parts share the fixed one; others are stored once and can be named again.
+    EXPECT_EQ(store_statement_part(db, arch, ConcurrentPart{}), kEmptyPart);
+    EXPECT_EQ(store_statement_part(db, package, ConcurrentPart{}), kEmptyPart);
+    EXPECT_EQ(db.statement_parts.size(), 1u);
+    EXPECT_EQ(statement_part(db, arch), &db.statement_parts[kEmptyPart]);
+    ConcurrentPart part;
+    part.declarations = {object};
+    PartId id = store_statement_part(db, entity, std::move(part));
+    EXPECT_NE(id, kEmptyPart);
+    const ConcurrentPart* stored = statement_part(db, entity);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->declarations, std::vector<DeclId>{object});
+    set_statement_part(db, other_arch, id);
+    EXPECT_EQ(statement_part(db, other_arch), stored);
+    EXPECT_EQ(statement_part_id(db, other_arch), OptionalId<PartId>(id));
+
+    // Stored parts stay where they are while others are added.
+    for (int i = 0; i < 3000; ++i) {
+        ConcurrentPart more;
+        more.declarations = {DeclId(uint32_t(i))};
+        store_statement_part(db, package, std::move(more));
+    }
+    EXPECT_EQ(statement_part(db, entity), stored);
+    EXPECT_EQ(statement_part(db, package)->declarations, std::vector<DeclId>{DeclId(2999)});
+    set_statement_part(db, entity, {});
+    EXPECT_EQ(statement_part(db, entity), nullptr);
+    EXPECT_FALSE(statement_part_id(db, object).has_value());
 }
 
 TEST(Db, ConstraintsCopyDeeply) {

@@ -125,7 +125,7 @@ TEST(Declare, HomographTable) {
         {"component named like its entity",
          [](NamesFixture& f) {
              RegionId ent = new_region(f.db, RegionKind::Entity, kRootRegion);
-             DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}}, {}, {}, {}});
+             DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}, {}});
              RegionId arch = new_region(f.db, RegionKind::Architecture, kRootRegion);
              set_completes(f.db, arch, ent);
              f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}, {}});
@@ -151,8 +151,8 @@ TEST(Declare, HomographTable) {
          [](NamesFixture& f) {
              RegionId r1 = new_region(f.db, RegionKind::Package, kRootRegion);
              RegionId r2 = new_region(f.db, RegionKind::Entity, kRootRegion);
-             f.decl(kLibraryRegion, "u", Decl{{}, PackageData{r1}, {}, {}, {}});
-             f.decl(kLibraryRegion, "u", Decl{{}, EntityData{r2, {}, {}}, {}, {}, {}});
+             f.decl(kLibraryRegion, "u", Decl{{}, PackageData{r1, {}}, {}, {}, {}});
+             f.decl(kLibraryRegion, "u", Decl{{}, EntityData{r2, {}, {}, {}}, {}, {}, {}});
          },
          {}},
     };
@@ -166,7 +166,7 @@ TEST(Declare, HomographTable) {
 TEST(Declare, EntityNameDeclaredInsideReplacesItsAlias) {
     NamesFixture f;
     RegionId ent = new_region(f.db, RegionKind::Entity, kRootRegion);
-    DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}}, {}, {}, {}});
+    DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}, {}});
     DeclId alias = f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}, {}});
     DeclId sig = f.decl(ent, "top", f.signal_decl(f.integer));
     EXPECT_TRUE(f.messages().empty());

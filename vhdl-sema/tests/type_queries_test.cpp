@@ -327,7 +327,7 @@ TEST_F(TypeQueries, AttributeValues) {
         declare(db, pkg, Decl{intern(db, "oa"), ObjectAliasData{name(s)}, pkg, {}, sp});
     RegionId pkg_region = new_region(db, RegionKind::Package, kRootRegion);
     DeclId package = declare(
-        db, kLibraryRegion, Decl{intern(db, "p"), PackageData{pkg_region}, kLibraryRegion, {}, sp});
+        db, kLibraryRegion, Decl{intern(db, "p"), PackageData{pkg_region, {}}, kLibraryRegion, {}, sp});
     DeclId lib = declare(db, kLibraryRegion,
                          Decl{intern(db, "work"), LibraryData{}, kLibraryRegion, {}, sp});
 
@@ -437,18 +437,18 @@ TEST_F(TypeQueries, MarkDependentsObsolete) {
     RegionId pr = new_region(db, RegionKind::Package, kRootRegion);
     RegionId nested = new_region(db, RegionKind::Subprogram, pr);
     DeclId pkg_decl = declare(db, kRootRegion,
-                              Decl{intern(db, "p"), PackageData{pr}, kRootRegion, FileId(1), sp});
+                              Decl{intern(db, "p"), PackageData{pr, {}}, kRootRegion, FileId(1), sp});
     DeclId inner = declare(
         db, nested, Decl{intern(db, "x"), LoopParameterData{integer}, nested, FileId(1), sp});
     RegionId er = new_region(db, RegionKind::Entity, kRootRegion);
     auto unit = [&](const char* n, FileId file) {
         return declare(db, kRootRegion,
-                       Decl{intern(db, n), EntityData{er, {}, {}}, kRootRegion, file, sp});
+                       Decl{intern(db, n), EntityData{er, {}, {}, {}}, kRootRegion, file, sp});
     };
     DeclId user = unit("user", FileId(2));
     DeclId bystander = unit("bystander", FileId(3));
     DeclId arch =
-        declare(db, er, Decl{intern(db, "rtl"), ArchitectureData{er, user}, er, FileId(2), sp});
+        declare(db, er, Decl{intern(db, "rtl"), ArchitectureData{er, user, {}}, er, FileId(2), sp});
     db.libraries[work].units[intern(db, "p")] = pkg_decl;
     db.libraries[work].units[intern(db, "user")] = user;
     db.libraries[work].units[intern(db, "bystander")] = bystander;

@@ -25,8 +25,8 @@ struct Analysed {
 
     // The process labelled `label` in any statement part.
     const sema::ConcProcess& process(std::string_view label) const {
-        for (const auto& [unit, part] : db().statement_parts)
-            for (const sema::ConcStmt& s : part->statements)
+        for (uint32_t i = 0; i < db().statement_parts.size(); ++i)
+            for (const sema::ConcStmt& s : db().statement_parts[sema::PartId(i)].statements)
                 if (const auto* p = s.get_if<sema::ConcProcess>(); p && p->label == label) return *p;
         ADD_FAILURE() << "no process " << label;
         static const sema::ConcProcess none{};
