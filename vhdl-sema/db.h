@@ -419,8 +419,9 @@ struct Decl {
 // ---------------------------------------------------------------------------------------------
 // Regions and libraries
 
-// The declarations of one name in one region, in declaration order (overloads share it).
-using NameList = SmallVec<DeclId, 2>;
+// A region's names, each with its declarations there in declaration order (overloads share
+// a name).
+using NameMap = IdListMap<Symbol, DeclId>;
 
 // Visibility added by a use clause: all of a region (0), listed declarations (1), or every
 // primary unit of a library (2).
@@ -444,7 +445,7 @@ struct Region {
     OptionalId<RegionId> parent;
     OptionalId<RegionId> completes;  // the region this one continues (entity, package, ...)
     ThinVec<DeclId> decls;           // in declaration order
-    IdMap<Symbol, NameList> names;   // name to its declarations here
+    NameMap names;                   // name to its declarations here
     ThinVec<UseEntry> uses;          // in analysis order
     ThinVec<LibraryId> libraries;    // made visible by library clauses here
 

@@ -109,6 +109,19 @@ public:
         });
         out += '}';
     }
+    template <class K, class V>
+    void value(const IdListMap<K, V>& m) {
+        out += '{';
+        bool first = true;
+        m.for_each([&](K k, std::span<const V> v) {
+            if (!first) out += ", ";
+            first = false;
+            value(k);
+            out += ": ";
+            list(v);
+        });
+        out += '}';
+    }
     template <class T, class IdT, uint32_t S>
     void value(const StableVector<T, IdT, S>& table) {
         for (uint32_t i = 0; i < table.size(); ++i) {

@@ -370,7 +370,7 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         // The unit's context clause holds inside its items.
         const Region& from = db.regions[context];
         ThinVec<DeclId> decls = from.decls;
-        IdMap<Symbol, NameList> names = from.names;
+        NameMap names = from.names;
         ThinVec<UseEntry> uses = from.uses;
         ThinVec<LibraryId> libraries = from.libraries;
         Region& to = db.regions[region];
