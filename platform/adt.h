@@ -680,7 +680,7 @@ class IdListMap {
     static_assert(IsId32<K>::value && IsId32<V>::value, "IdListMap holds strong ids");
 
 public:
-    static constexpr uint32_t kSmall = 16;
+    static constexpr uint32_t kSmall = 8;
 
     IdListMap() = default;
     IdListMap(const IdListMap& o) { copy_from(o); }

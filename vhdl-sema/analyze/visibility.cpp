@@ -73,8 +73,9 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
 
     std::optional<RegionId> scope = start;
     std::vector<DeclId> list;
+    std::vector<RegionId> chain;
     while (scope) {
-        std::vector<RegionId> chain;
+        chain.clear();
         for (std::optional<RegionId> r = *scope; r && chain.size() <= db.regions.size();
              r = db.regions[*r].completes)
             chain.push_back(*r);
