@@ -110,9 +110,19 @@ void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
     a.visible_cache.clear();
     a.declared_in_unit.clear();
 
+    // An entity declares nothing in its context region: without context items of its own it
+    // opens in the shared region of the implicit clause.
+    bool own_items = false, entity = false;
+    for (NodeRef child : design_unit.children()) {
+        NodeKind k = child.kind();
+        own_items |= k == NodeKind::LibraryClause || k == NodeKind::UseClause ||
+                     k == NodeKind::ContextReference;
+        entity = k == NodeKind::EntityDecl;
+    }
     RegionId context;
     if (a.implicit_contexts) {
-        context = new_region(db, RegionKind::Root, shared_implicit_context(a));
+        context = shared_implicit_context(a);
+        if (own_items || !entity) context = new_region(db, RegionKind::Root, context);
     } else {
         context = new_region(db, RegionKind::Root, kRootRegion);
         add_implicit_clauses(a, context);
