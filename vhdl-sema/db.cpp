@@ -12,7 +12,7 @@ constexpr size_t kTextChunk = 64 * 1024;
 }
 
 static_assert(sizeof(Decl) <= 88, "declarations are 88-byte records");
-static_assert(sizeof(Region) <= 80, "regions are 80-byte records");
+static_assert(sizeof(Region) <= 40, "regions are 40-byte records");
 
 SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;
@@ -310,12 +310,12 @@ RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {
 }
 
 void add_use_entry(Db& db, RegionId region, UseEntry entry) {
-    db.regions[region].uses.push_back(std::move(entry));
+    db.regions[region].own_clauses().uses.push_back(std::move(entry));
     ++db.change_counter;
 }
 
 void add_library_clause(Db& db, RegionId region, LibraryId library) {
-    db.regions[region].libraries.push_back(library);
+    db.regions[region].own_clauses().libraries.push_back(library);
     ++db.change_counter;
 }
 

@@ -189,11 +189,11 @@ public:
         out += " names ";
         value(r.names);
         out += " uses ";
-        list(r.uses);
+        list(r.uses());
         out += " completes ";
         value(r.completes);
         out += " libraries ";
-        list(r.libraries);
+        list(r.libraries());
     }
     void value(const DesignLibrary& l) {
         fmt::format_to(std::back_inserter(out), "library {} decl {} units ", l.name.value,

@@ -51,23 +51,28 @@ void inherit_unit_context(Db& db, RegionId target, RegionId source) {
          r = db.regions[*r].parent)
         sources.push_back(*r);
     // Clauses the unit already has (the implicit ones, say) are not copied again.
-    const uint32_t own_libraries = db.regions[target].libraries.size();
-    const uint32_t own_uses = db.regions[target].uses.size();
-    auto has = [&](auto member, uint32_t own, const auto& x) {
+    const size_t own_libraries = db.regions[target].libraries().size();
+    const size_t own_uses = db.regions[target].uses().size();
+    auto has = [&](auto list_of, size_t own, const auto& x) {
         for (size_t i = 0; i < target_chain.size(); ++i) {
-            const auto& list = db.regions[target_chain[i]].*member;
-            auto end = i == 0 ? list.begin() + own : list.end();
+            auto list = list_of(db.regions[target_chain[i]]);
+            auto end = i == 0 ? list.begin() + std::ptrdiff_t(own) : list.end();
             if (std::find(list.begin(), end, x) != end) return true;
         }
         return false;
     };
+    auto libraries_of = [](const Region& r) { return r.libraries(); };
+    auto uses_of = [](const Region& r) { return r.uses(); };
     for (RegionId s : sources) {
-        ThinVec<LibraryId> libraries = db.regions[s].libraries;
-        ThinVec<UseEntry> uses = db.regions[s].uses;
+        auto source_libraries = db.regions[s].libraries();
+        auto source_uses = db.regions[s].uses();
+        std::vector<LibraryId> libraries(source_libraries.begin(), source_libraries.end());
+        std::vector<UseEntry> uses(source_uses.begin(), source_uses.end());
         for (LibraryId l : libraries)
-            if (!has(&Region::libraries, own_libraries, l)) db.regions[target].libraries.push_back(l);
+            if (!has(libraries_of, own_libraries, l))
+                db.regions[target].own_clauses().libraries.push_back(l);
         for (const UseEntry& u : uses)
-            if (!has(&Region::uses, own_uses, u)) db.regions[target].uses.push_back(u);
+            if (!has(uses_of, own_uses, u)) db.regions[target].own_clauses().uses.push_back(u);
     }
     ++db.change_counter;
 }
