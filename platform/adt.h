@@ -670,6 +670,208 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// IdListMap: a map from a strong id to a list of strong ids in insertion order, in one pointer.
+// Up to kSmall entries live in one flat block, scanned linearly and grouped by key so that a
+// key's list is contiguous; past that the block becomes an IdMap of lists. The empty map
+// allocates nothing. Used for the name maps of regions, most of which hold one to three names.
+
+template <class K, class V>
+class IdListMap {
+    static_assert(IsId32<K>::value && IsId32<V>::value, "IdListMap holds strong ids");
+
+public:
+    static constexpr uint32_t kSmall = 8;
+
+    IdListMap() = default;
+    IdListMap(const IdListMap& o) { copy_from(o); }
+    IdListMap(IdListMap&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+    IdListMap& operator=(const IdListMap& o) {
+        if (this != &o) {
+            IdListMap tmp(o);
+            std::swap(bits_, tmp.bits_);
+        }
+        return *this;
+    }
+    IdListMap& operator=(IdListMap&& o) noexcept {
+        if (this != &o) {
+            IdListMap tmp(std::move(o));
+            std::swap(bits_, tmp.bits_);
+        }
+        return *this;
+    }
+    ~IdListMap() { release(); }
+
+    bool empty() const {
+        if (Small* s = small()) return s->size == 0;
+        return big()->empty();
+    }
+    // Whether the entries still live in the flat block.
+    bool is_small() const { return (bits_ & kBigBit) == 0; }
+
+    // The values of `key` in insertion order (empty when none).
+    std::span<const V> find(K key) const {
+        if (Small* s = small()) {
+            const K* keys = s->keys();
+            for (uint32_t i = 0; i < s->size; ++i) {
+                if (keys[i] != key) continue;
+                uint32_t e = i + 1;
+                while (e < s->size && keys[e] == key) ++e;
+                return {s->vals() + i, e - i};
+            }
+            return {};
+        }
+        if (const List* list = big()->find(key)) return list->span();
+        return {};
+    }
+    bool contains(K key) const { return !find(key).empty(); }
+
+    // Appends `value` to the list of `key`.
+    void add(K key, V value) {
+        VEXA_CHECK(key.valid(), "the reserved id cannot be a map key");
+        if (Small* s = small()) {
+            if (s->size < kSmall) {
+                add_small(s, key, value);
+                return;
+            }
+            to_big();
+        }
+        (*big())[key].push_back(value);
+    }
+
+    // Removes the first occurrence of `value` from the list of `key`; false when absent.
+    bool remove(K key, V value) {
+        std::span<const V> list = find(key);
+        for (uint32_t i = 0; i < list.size(); ++i)
+            if (list[i] == value) {
+                erase_at(key, list, i);
+                return true;
+            }
+        return false;
+    }
+    // Removes the last value of `key`; false when it has none.
+    bool pop(K key) {
+        std::span<const V> list = find(key);
+        if (list.empty()) return false;
+        erase_at(key, list, static_cast<uint32_t>(list.size() - 1));
+        return true;
+    }
+
+    void clear() { release(); }
+
+    // Visits every key with its values: the small form in the order keys were first added, the
+    // large form in its table's order.
+    template <class F>
+    void for_each(F&& f) const {
+        if (Small* s = small()) {
+            for (uint32_t i = 0; i < s->size;) {
+                uint32_t e = i + 1;
+                while (e < s->size && s->keys()[e] == s->keys()[i]) ++e;
+                f(s->keys()[i], std::span<const V>(s->vals() + i, e - i));
+                i = e;
+            }
+        } else {
+            big()->for_each([&](K k, const List& list) { f(k, list.span()); });
+        }
+    }
+
+private:
+    using List = SmallVec<V, 2>;
+    using Big = IdMap<K, List>;
+    // `size` entries, keys then values, each array `cap` long.
+    struct Small {
+        uint32_t size;
+        uint32_t cap;
+        K* keys() { return reinterpret_cast<K*>(this + 1); }
+        V* vals() { return reinterpret_cast<V*>(keys() + cap); }
+    };
+    static_assert(sizeof(K) == 4 && sizeof(V) == 4);
+    static constexpr uintptr_t kBigBit = 1;
+
+    // The empty map reads as an empty block (never written: its capacity is zero).
+    static inline Small empty_block_{0, 0};
+    Small* small() const {
+        if (bits_ == 0) return &empty_block_;
+        return is_small() ? reinterpret_cast<Small*>(bits_) : nullptr;
+    }
+    Big* big() const { return reinterpret_cast<Big*>(bits_ & ~kBigBit); }
+
+    static Small* make_small(uint32_t cap) {
+        auto* s = static_cast<Small*>(::operator new(sizeof(Small) + 8 * size_t(cap)));
+        s->size = 0;
+        s->cap = cap;
+        return s;
+    }
+    void add_small(Small* s, K key, V value) {
+        // After the key's last entry, else at the end.
+        uint32_t at = s->size;
+        for (uint32_t i = s->size; i-- > 0;)
+            if (s->keys()[i] == key) {
+                at = i + 1;
+                break;
+            }
+        if (s->size == s->cap) {
+            Small* grown = make_small(s->cap ? s->cap * 2 : 1);
+            grown->size = s->size;
+            std::memcpy(grown->keys(), s->keys(), sizeof(K) * s->size);
+            std::memcpy(grown->vals(), s->vals(), sizeof(V) * s->size);
+            if (bits_) ::operator delete(s);
+            s = grown;
+            bits_ = reinterpret_cast<uintptr_t>(s);
+        }
+        uint32_t tail = s->size - at;
+        std::memmove(s->keys() + at + 1, s->keys() + at, sizeof(K) * tail);
+        std::memmove(s->vals() + at + 1, s->vals() + at, sizeof(V) * tail);
+        s->keys()[at] = key;
+        s->vals()[at] = value;
+        ++s->size;
+    }
+    // Erases element `i` of `list`, the values of `key` as `find` gave them.
+    void erase_at(K key, std::span<const V> list, uint32_t i) {
+        if (Small* s = small()) {
+            auto at = static_cast<uint32_t>(list.data() - s->vals()) + i;
+            uint32_t tail = s->size - at - 1;
+            std::memmove(s->keys() + at, s->keys() + at + 1, sizeof(K) * tail);
+            std::memmove(s->vals() + at, s->vals() + at + 1, sizeof(V) * tail);
+            --s->size;
+            return;
+        }
+        Big* b = big();
+        List* l = b->find(key);
+        l->erase(l->begin() + i);
+        if (l->empty()) b->erase(key);
+    }
+    void to_big() {
+        Small* s = small();
+        auto* b = new Big();
+        for (uint32_t i = 0; i < s->size; ++i) (*b)[s->keys()[i]].push_back(s->vals()[i]);
+        ::operator delete(s);
+        bits_ = reinterpret_cast<uintptr_t>(b) | kBigBit;
+    }
+    void copy_from(const IdListMap& o) {
+        if (o.bits_ == 0) return;
+        if (Small* s = o.small()) {
+            Small* c = make_small(s->size ? s->size : 1);
+            c->size = s->size;
+            std::memcpy(c->keys(), s->keys(), sizeof(K) * s->size);
+            std::memcpy(c->vals(), s->vals(), sizeof(V) * s->size);
+            bits_ = reinterpret_cast<uintptr_t>(c);
+        } else {
+            bits_ = reinterpret_cast<uintptr_t>(new Big(*o.big())) | kBigBit;
+        }
+    }
+    void release() {
+        if (bits_ == 0) return;
+        if (is_small())
+            ::operator delete(reinterpret_cast<Small*>(bits_));
+        else
+            delete big();
+        bits_ = 0;
+    }
+
+    uintptr_t bits_ = 0;  // null, a Small block, or a Big map with the low bit set
+};
+
+// ---------------------------------------------------------------------------------------------
 // Box: an owning pointer with value semantics (copying copies the pointee).
 
 template <class T>

@@ -14,6 +14,7 @@ using platform::hash_value;
 using platform::HashMap;
 using platform::HashSet;
 using platform::Id32;
+using platform::IdListMap;
 using platform::IdMap;
 using platform::IsId32;
 using platform::OptionalId;

@@ -12,7 +12,7 @@ constexpr size_t kTextChunk = 64 * 1024;
 }
 
 static_assert(sizeof(Decl) <= 48, "declarations are 48-byte records");
-static_assert(sizeof(Region) <= 80, "regions are 80-byte records");
+static_assert(sizeof(Region) <= 40, "regions are 40-byte records");
 
 SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;
@@ -152,9 +152,7 @@ const Constraint* Constraint::record_element(uint32_t position) const {
 }
 
 std::span<const DeclId> Region::lookup(Symbol name) const {
-    const NameList* list = names.find(name);
-    if (!list) return {};
-    return list->span();
+    return names.find(name);
 }
 
 AttributeSpecKey AttributeSpecKey::by_decl(Symbol attribute, DeclId d) {
@@ -252,7 +250,7 @@ DeclId declare(Db& db, RegionId region, Decl decl) {
     decl.region = region;
     DeclId id = db.decls.push_back(std::move(decl));
     r.decls.push_back(id);
-    r.names[name].push_back(id);
+    r.names.add(name, id);
     return id;
 }
 
@@ -289,11 +287,10 @@ void Db::cut_back(const TrialMark& mark) {
         VEXA_CHECK(!r.decls.empty() && r.decls.back() == DeclId(i),
                    "a trial's declaration is not the last of its region");
         r.decls.pop_back();
-        NameList* list = r.names.find(d.name);
-        VEXA_CHECK(list && !list->empty() && list->back() == DeclId(i),
+        std::span<const DeclId> list = r.names.find(d.name);
+        VEXA_CHECK(!list.empty() && list.back() == DeclId(i),
                    "a trial's declaration is not the last of its name");
-        list->pop_back();
-        if (list->empty()) r.names.erase(d.name);
+        r.names.pop(d.name);
     }
     decls.truncate(mark.decls);
     regions.truncate(mark.regions);
@@ -354,12 +351,12 @@ RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {
 }
 
 void add_use_entry(Db& db, RegionId region, UseEntry entry) {
-    db.regions[region].uses.push_back(std::move(entry));
+    db.regions[region].own_clauses().uses.push_back(std::move(entry));
     ++db.change_counter;
 }
 
 void add_library_clause(Db& db, RegionId region, LibraryId library) {
-    db.regions[region].libraries.push_back(library);
+    db.regions[region].own_clauses().libraries.push_back(library);
     ++db.change_counter;
 }
 
@@ -371,17 +368,9 @@ void set_completes(Db& db, RegionId region, RegionId completed) {
 bool hide_decl(Db& db, RegionId region, DeclId decl) {
     Region& r = db.regions[region];
     Symbol name = db.decls[decl].name;
-    NameList* list = r.names.find(name);
-    if (!list) return false;
-    for (DeclId* it = list->begin(); it != list->end(); ++it) {
-        if (*it == decl) {
-            list->erase(it);
-            if (list->empty()) r.names.erase(name);
-            ++db.change_counter;
-            return true;
-        }
-    }
-    return false;
+    if (!r.names.remove(name, decl)) return false;
+    ++db.change_counter;
+    return true;
 }
 
 LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library) {

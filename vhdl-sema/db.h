@@ -451,8 +451,9 @@ struct Decl {
 // ---------------------------------------------------------------------------------------------
 // Regions and libraries
 
-// The declarations of one name in one region, in declaration order (overloads share it).
-using NameList = SmallVec<DeclId, 2>;
+// A region's names, each with its declarations there in declaration order (overloads share
+// a name).
+using NameMap = IdListMap<Symbol, DeclId>;
 
 // Visibility added by a use clause: all of a region (0), listed declarations (1), or every
 // primary unit of a library (2).
@@ -471,17 +472,35 @@ struct UseEntry {
     friend bool operator==(const UseEntry&, const UseEntry&) = default;
 };
 
+// The use and library clauses of a region, apart from it: most regions have none.
+struct RegionClauses {
+    ThinVec<UseEntry> uses;        // in analysis order
+    ThinVec<LibraryId> libraries;  // made visible by library clauses here
+    friend bool operator==(const RegionClauses&, const RegionClauses&) = default;
+};
+
 struct Region {
     RegionKind kind = RegionKind::Root;
     OptionalId<RegionId> parent;
     OptionalId<RegionId> completes;  // the region this one continues (entity, package, ...)
     ThinVec<DeclId> decls;           // in declaration order
-    IdMap<Symbol, NameList> names;   // name to its declarations here
-    ThinVec<UseEntry> uses;          // in analysis order
-    ThinVec<LibraryId> libraries;    // made visible by library clauses here
+    NameMap names;                   // name to its declarations here
+    Box<RegionClauses> clauses;      // none until the region has a clause
 
     // The declarations of `name` in this region alone (empty when none).
     std::span<const DeclId> lookup(Symbol name) const;
+    std::span<const UseEntry> uses() const {
+        return clauses ? std::span<const UseEntry>(clauses->uses) : std::span<const UseEntry>();
+    }
+    std::span<const LibraryId> libraries() const {
+        return clauses ? std::span<const LibraryId>(clauses->libraries)
+                       : std::span<const LibraryId>();
+    }
+    // The clauses, made on first use.
+    RegionClauses& own_clauses() {
+        if (!clauses) clauses = Box<RegionClauses>(RegionClauses{});
+        return *clauses;
+    }
 };
 
 struct DesignLibrary {

@@ -109,6 +109,19 @@ public:
         });
         out += '}';
     }
+    template <class K, class V>
+    void value(const IdListMap<K, V>& m) {
+        out += '{';
+        bool first = true;
+        m.for_each([&](K k, std::span<const V> v) {
+            if (!first) out += ", ";
+            first = false;
+            value(k);
+            out += ": ";
+            list(v);
+        });
+        out += '}';
+    }
     template <class T, class IdT, uint32_t S>
     void value(const StableVector<T, IdT, S>& table) {
         for (uint32_t i = 0; i < table.size(); ++i) {
@@ -176,11 +189,11 @@ public:
         out += " names ";
         value(r.names);
         out += " uses ";
-        list(r.uses);
+        list(r.uses());
         out += " completes ";
         value(r.completes);
         out += " libraries ";
-        list(r.libraries);
+        list(r.libraries());
     }
     void value(const DesignLibrary& l) {
         fmt::format_to(std::back_inserter(out), "library {} decl {} units ", l.name.value,

@@ -209,6 +209,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
     std::shared_ptr<const SourceRecord> shared = record;
     std::vector<NameReference> references;
     SyntaxReleaser releaser(record->tree);
+    std::vector<RegionId> implicit_contexts;
     for (size_t k = 0; k < units.size(); ++k) {
         uint32_t u = units[k];
         if (touched(k)) {
@@ -232,6 +233,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
         a.file_tree = shared;
         a.syntax_releaser = &releaser;
         a.failed_in_file = &failed_here;
+        a.implicit_contexts = &implicit_contexts;
         analyze_design_unit(a, shared->node(u));
         undo_scope.reset();
 

@@ -104,6 +104,9 @@ struct Analyzer {
     DepthBudget depth_budget;
     // The region that holds the unit's context clause.
     std::optional<RegionId> unit_context_region;
+    // The regions of the implicit context clause made for this unit's file, which the units of
+    // the file share (none: each unit's context region holds its own).
+    std::vector<RegionId>* implicit_contexts = nullptr;
     // Set when a library or use clause of the unit's context names something undeclared: the
     // count of diagnostics after the context clause. Later undeclared names are not reported.
     std::optional<size_t> context_failed_mark;

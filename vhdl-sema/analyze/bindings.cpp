@@ -116,11 +116,11 @@ RegionId make_binding_region(Analyzer& a, RegionId component_region,
         Region& dst = db.regions[r];
         for (DeclId d : src.decls) {
             dst.decls.push_back(d);
-            dst.names[db.decls[d].name].push_back(d);
+            dst.names.add(db.decls[d].name, d);
         }
-        for (LibraryId lib : src.libraries) dst.libraries.push_back(lib);
+        for (LibraryId lib : src.libraries()) dst.own_clauses().libraries.push_back(lib);
         ++db.change_counter;
-        for (const UseEntry& u : src.uses) add_use_entry(db, r, u);
+        for (const UseEntry& u : src.uses()) add_use_entry(db, r, u);
     }
     return r;
 }

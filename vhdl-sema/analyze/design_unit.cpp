@@ -69,6 +69,39 @@ void analyze_context_declaration(Analyzer& a, const NodeRef& unit) {
     replace_library_unit(a.db, a.library, name, decl);
 }
 
+// Adds the implicit context clause, `library std, work; use std.standard.all;`, to `region`.
+void add_implicit_clauses(Analyzer& a, RegionId region) {
+    Db& db = a.db;
+    add_library_clause(db, region, library_id(db, intern(db, "std")));
+    add_library_clause(db, region, a.library);
+    if (db.standard_types.standard_region)
+        add_use_entry(db, region, UseEntry::of_region(*db.standard_types.standard_region));
+}
+
+// The region that holds only the implicit context clause of the working library, shared by
+// the units of one file; each unit's own context region opens inside it.
+RegionId shared_implicit_context(Analyzer& a) {
+    Db& db = a.db;
+    auto holds_implicit_clauses = [&](RegionId r) {
+        if (r.value >= db.regions.size()) return false;  // cut back since
+        const Region& region = db.regions[r];
+        if (region.kind != RegionKind::Root || region.parent != kRootRegion ||
+            !region.decls.empty() || region.libraries().size() != 2 ||
+            db.libraries[region.libraries()[0]].name != intern(db, "std") ||
+            region.libraries()[1] != a.library)
+            return false;
+        std::optional<RegionId> standard = db.standard_types.standard_region;
+        if (!standard) return region.uses().empty();
+        return region.uses().size() == 1 && region.uses()[0] == UseEntry::of_region(*standard);
+    };
+    for (RegionId r : *a.implicit_contexts)
+        if (holds_implicit_clauses(r)) return r;
+    RegionId r = new_region(db, RegionKind::Root, kRootRegion);
+    add_implicit_clauses(a, r);
+    a.implicit_contexts->push_back(r);
+    return r;
+}
+
 }  // namespace
 
 void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
@@ -77,11 +110,23 @@ void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
     a.visible_cache.clear();
     a.declared_in_unit.clear();
 
-    RegionId context = new_region(db, RegionKind::Root, kRootRegion);
-    add_library_clause(db, context, library_id(db, intern(db, "std")));
-    add_library_clause(db, context, a.library);
-    if (db.standard_types.standard_region)
-        add_use_entry(db, context, UseEntry::of_region(*db.standard_types.standard_region));
+    // An entity declares nothing in its context region: without context items of its own it
+    // opens in the shared region of the implicit clause.
+    bool own_items = false, entity = false;
+    for (NodeRef child : design_unit.children()) {
+        NodeKind k = child.kind();
+        own_items |= k == NodeKind::LibraryClause || k == NodeKind::UseClause ||
+                     k == NodeKind::ContextReference;
+        entity = k == NodeKind::EntityDecl;
+    }
+    RegionId context;
+    if (a.implicit_contexts) {
+        context = shared_implicit_context(a);
+        if (own_items || !entity) context = new_region(db, RegionKind::Root, context);
+    } else {
+        context = new_region(db, RegionKind::Root, kRootRegion);
+        add_implicit_clauses(a, context);
+    }
     a.region = context;
     a.unit_context_region = context;
 

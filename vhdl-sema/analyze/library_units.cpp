@@ -36,19 +36,44 @@ std::optional<UnitName> unit_name(Analyzer& a, const NodeRef& unit) {
 }  // namespace
 
 void inherit_unit_context(Db& db, RegionId target, RegionId source) {
-    std::optional<RegionId> parent = db.regions[source].parent;
-    if (!parent) return;
-    ThinVec<LibraryId> libraries = db.regions[*parent].libraries;
-    ThinVec<UseEntry> uses = db.regions[*parent].uses;
-    Region& t = db.regions[target];
-    // Clauses the unit already has (the implicit ones, say) are not copied again.
-    auto add_new = [](auto& to, const auto& from) {
-        const uint32_t own = to.size();
-        for (const auto& x : from)
-            if (std::find(to.begin(), to.begin() + own, x) == to.begin() + own) to.push_back(x);
+    // The context regions around `source` up to the first one the target lies in (a shared
+    // implicit context), innermost first.
+    std::vector<RegionId> target_chain;
+    for (std::optional<RegionId> r = target; r && target_chain.size() <= db.regions.size();
+         r = db.regions[*r].parent)
+        target_chain.push_back(*r);
+    auto in_target_chain = [&](RegionId r) {
+        return std::find(target_chain.begin(), target_chain.end(), r) != target_chain.end();
     };
-    add_new(t.libraries, libraries);
-    add_new(t.uses, uses);
+    std::vector<RegionId> sources;
+    for (std::optional<RegionId> r = db.regions[source].parent;
+         r && !in_target_chain(*r) && sources.size() <= db.regions.size();
+         r = db.regions[*r].parent)
+        sources.push_back(*r);
+    // Clauses the unit already has (the implicit ones, say) are not copied again.
+    const size_t own_libraries = db.regions[target].libraries().size();
+    const size_t own_uses = db.regions[target].uses().size();
+    auto has = [&](auto list_of, size_t own, const auto& x) {
+        for (size_t i = 0; i < target_chain.size(); ++i) {
+            auto list = list_of(db.regions[target_chain[i]]);
+            auto end = i == 0 ? list.begin() + std::ptrdiff_t(own) : list.end();
+            if (std::find(list.begin(), end, x) != end) return true;
+        }
+        return false;
+    };
+    auto libraries_of = [](const Region& r) { return r.libraries(); };
+    auto uses_of = [](const Region& r) { return r.uses(); };
+    for (RegionId s : sources) {
+        auto source_libraries = db.regions[s].libraries();
+        auto source_uses = db.regions[s].uses();
+        std::vector<LibraryId> libraries(source_libraries.begin(), source_libraries.end());
+        std::vector<UseEntry> uses(source_uses.begin(), source_uses.end());
+        for (LibraryId l : libraries)
+            if (!has(libraries_of, own_libraries, l))
+                db.regions[target].own_clauses().libraries.push_back(l);
+        for (const UseEntry& u : uses)
+            if (!has(uses_of, own_uses, u)) db.regions[target].own_clauses().uses.push_back(u);
+    }
     ++db.change_counter;
 }
 

@@ -155,11 +155,14 @@ void analyze_context_references(Analyzer& a, const NodeRef& reference) {
             continue;
         }
         // Copies: adding to the current region may move the referenced region's lists.
-        ThinVec<LibraryId> libraries = db.regions[ctx->region].libraries;
-        ThinVec<UseEntry> uses = db.regions[ctx->region].uses;
-        db.regions[a.region].libraries.append(libraries.begin(), libraries.end());
+        auto from_libraries = db.regions[ctx->region].libraries();
+        auto from_uses = db.regions[ctx->region].uses();
+        std::vector<LibraryId> libraries(from_libraries.begin(), from_libraries.end());
+        std::vector<UseEntry> uses(from_uses.begin(), from_uses.end());
+        if (!libraries.empty())
+            db.regions[a.region].own_clauses().libraries.append(libraries.begin(), libraries.end());
         ++db.change_counter;
-        db.regions[a.region].uses.append(uses.begin(), uses.end());
+        if (!uses.empty()) db.regions[a.region].own_clauses().uses.append(uses.begin(), uses.end());
         ++db.change_counter;
     }
 }

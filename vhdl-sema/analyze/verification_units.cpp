@@ -368,17 +368,25 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
     if (!arch) return std::nullopt;
     RegionId region = new_region(db, RegionKind::Block, arch->region);
     {
-        // The unit's context clause holds inside its items.
+        // The unit's context clause holds inside its items, with the implicit clauses of the
+        // region it opens in.
         const Region& from = db.regions[context];
         ThinVec<DeclId> decls = from.decls;
-        IdMap<Symbol, NameList> names = from.names;
-        ThinVec<UseEntry> uses = from.uses;
-        ThinVec<LibraryId> libraries = from.libraries;
+        NameMap names = from.names;
+        ThinVec<UseEntry> uses;
+        ThinVec<LibraryId> libraries;
+        uses.append(from.uses().begin(), from.uses().end());
+        libraries.append(from.libraries().begin(), from.libraries().end());
+        for (std::optional<RegionId> p = from.parent; p; p = db.regions[*p].parent) {
+            const Region& outer = db.regions[*p];
+            uses.append(outer.uses().begin(), outer.uses().end());
+            libraries.append(outer.libraries().begin(), outer.libraries().end());
+        }
         Region& to = db.regions[region];
         to.decls = std::move(decls);
         to.names = std::move(names);
-        to.uses = std::move(uses);
-        to.libraries = std::move(libraries);
+        if (!uses.empty() || !libraries.empty())
+            to.clauses = Box<RegionClauses>(RegionClauses{std::move(uses), std::move(libraries)});
         ++db.change_counter;
     }
     return with_region(a, region, [&] {

@@ -73,8 +73,9 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
 
     std::optional<RegionId> scope = start;
     std::vector<DeclId> list;
+    std::vector<RegionId> chain;
     while (scope) {
-        std::vector<RegionId> chain;
+        chain.clear();
         for (std::optional<RegionId> r = *scope; r && chain.size() <= db.regions.size();
              r = db.regions[*r].completes)
             chain.push_back(*r);
@@ -93,7 +94,7 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
         }
         for (RegionId r : chain) {
             const Region& region = db.regions[r];
-            for (const UseEntry& use : region.uses) {
+            for (const UseEntry& use : region.uses()) {
                 switch (use.kind) {
                 case UseKind::Region:
                     for (DeclId d : db.regions[use.region].lookup(name))
@@ -111,7 +112,7 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
                 }
                 }
             }
-            for (LibraryId lib : region.libraries)
+            for (LibraryId lib : region.libraries())
                 if (db.libraries[lib].name == name) candidates.push_back(db.libraries[lib].decl);
         }
         scope = db.regions[*scope].parent;
@@ -144,7 +145,8 @@ RegionId lookup_scope(const Db& db, RegionId start, Symbol name) {
         for (std::optional<RegionId> r = scope; r && chain <= db.regions.size();
              r = db.regions[*r].completes, ++chain) {
             const Region& region = db.regions[*r];
-            if (!region.uses.empty() || !region.libraries.empty() || !region.lookup(name).empty())
+            if (!region.uses().empty() || !region.libraries().empty() ||
+                !region.lookup(name).empty())
                 return scope;
         }
         scope = *parent;

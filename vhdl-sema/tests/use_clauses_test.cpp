@@ -127,6 +127,29 @@ TEST(UseClauses, UnitsDoNotShareContextClauses) {
                                 "[LRM 13.2]"});
 }
 
+// The units of a file open in one region of the implicit clauses: a use clause of one unit
+// holds for it and its secondary units only, in this file and in others.
+TEST(UseClauses, OwnClausesOfUnitsSharingTheImplicitContext) {
+    AnalysisHarness h;
+    h.add("p.vhd", "package p is constant k : integer := 1; end;");
+    h.add("t.vhd",
+          "entity a is port (x : out integer); end;\n"
+          "use work.p.all;\n"
+          "entity b is port (x : out integer := k); end;\n"
+          "entity c is port (x : out integer := k); end;\n"
+          "architecture r of a is begin x <= k; end;\n"
+          "architecture r of b is begin x <= k; end;\n");
+    h.add("u.vhd",
+          "architecture r2 of b is begin x <= k; end;\n"
+          "architecture r2 of a is begin x <= k; end;\n"
+          "library std;\nuse std.standard.all;\nentity d is port (x : out integer := k); end;\n");
+    const std::string undeclared = " error[undeclared] `k` is not declared (help: check the "
+                                   "spelling, or add the use clause that makes it visible) "
+                                   "[LRM 12.3]";
+    expect_lines(h.rendered(), {"t.vhd:4:38:" + undeclared, "t.vhd:5:35:" + undeclared,
+                                "u.vhd:2:36:" + undeclared, "u.vhd:5:38:" + undeclared});
+}
+
 TEST(EndLabels, ClosingNames) {
     const FileCase cases[] = {
         {"entity e is end entity e;\narchitecture rtl of e is begin end architecture RTL;", {}},
