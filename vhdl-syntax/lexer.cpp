@@ -191,7 +191,9 @@ struct VhdlLexer {
           limit(src.size()),
           version(v),
           psl_in_comments(psl) {
-        tokens.reserve(size / 4);
+        // Room for a token per two bytes, more than most texts need: pages never written cost
+        // nothing, and growing costs a copy.
+        tokens.reserve(size / 2 + 16);
     }
 
     std::string_view slice(size_t from, size_t to) const {

@@ -226,6 +226,17 @@ void TokenList::reserve(size_t n) {
     move_to_room(kinds_, n);
 }
 
+void TokenList::close(uint32_t end) {
+    if (!kinds_.empty()) starts_.push_back(end);
+    // A small remainder is not worth the system call.
+    constexpr size_t kWorthIt = size_t(1) << 20;  // bytes
+    const size_t slack = kinds_.capacity() - kinds_.size();
+    if (slack * (sizeof(uint32_t) + 1) < kWorthIt) return;
+    platform::release_pages(starts_.data() + starts_.size(),
+                            (starts_.capacity() - starts_.size()) * sizeof(uint32_t));
+    platform::release_pages(kinds_.data() + kinds_.size(), slack);
+}
+
 void TokenList::release(uint32_t begin, uint32_t end) {
     end = std::min(end, size());
     if (begin >= end) return;

@@ -205,7 +205,8 @@ public:
     std::span<const TokenKind> kinds() const { return kinds_; }
 
     // Filling front to back, as the lexer does: `append` gives each token's start and kind, and
-    // `close` the end of the last; only a closed list reads as tokens.
+    // `close` the end of the last; only a closed list reads as tokens, and it is not filled
+    // again.
     size_t capacity() const { return kinds_.capacity(); }
     // Room for `n` tokens. The tokens move over in steps, the pages of each step given back as
     // it is copied, so that growing never holds two whole copies.
@@ -214,9 +215,8 @@ public:
         starts_.push_back(start);
         kinds_.push_back(kind);
     }
-    void close(uint32_t end) {
-        if (!kinds_.empty()) starts_.push_back(end);
-    }
+    // Also gives back the pages of the room left over.
+    void close(uint32_t end);
     uint32_t last_start() const { return starts_.back(); }
     TokenKind last_kind() const { return kinds_.back(); }
 
