@@ -275,7 +275,7 @@ ParsedFile parse_design_file(std::string_view text, VhdlVersion version,
     ParsedFile result;
     auto lexed = lex_source(text, version, psl_comments);
     if (!lexed) {
-        result.tree.nodes.push_back(SyntaxNode{kNoParent, 0, 0, 1, NodeKind::DesignFile});
+        result.tree.nodes.push_back(SyntaxNode{0, 0, 1, NodeKind::DesignFile});
         result.diagnostics.push_back(make_diagnostic(std::move(lexed.error()), Span{0, 0}));
         return result;
     }

@@ -64,13 +64,7 @@ void TreeBuilder::add(std::span<const ParseEvent> events, size_t base, ParseEven
                     for (size_t c = chain_.size(); c-- > 0;) {
                         SyntaxNode n;
                         n.kind = chain_[c];
-                        if (stack_.empty()) {
-                            n.parent = kNoParent;
-                            n.first_token = 0;
-                        } else {
-                            n.parent = stack_.back();
-                            n.first_token = next_significant(pos_);
-                        }
+                        n.first_token = stack_.empty() ? 0 : next_significant(pos_);
                         n.token_end = n.first_token;
                         n.subtree_size = 1;
                         stack_.push_back(static_cast<uint32_t>(nodes_.size()));
@@ -115,6 +109,14 @@ std::vector<SyntaxNode> build_tree(std::span<const ParseEvent> events, uint32_t 
 }
 
 
+uint32_t NodeRef::parent() const {
+    node();
+    const std::vector<SyntaxNode>& nodes = tree_->nodes;
+    for (uint32_t j = index_; j-- > 0;)
+        if (uint64_t{j} + nodes[j].subtree_size > index_) return j;
+    return kNoParent;
+}
+
 std::vector<Element> NodeRef::elements() const {
     std::vector<Element> out;
     uint32_t t = first_token();
@@ -152,12 +154,13 @@ std::string_view NodeRef::token_text(uint32_t token) const {
 
 std::string dump_tree(const SyntaxTree& tree, std::string_view text) {
     std::string out;
-    // Pre-order is the array order; a node's depth is its parent's depth plus one.
-    std::vector<uint32_t> depth(tree.nodes.size(), 0);
+    // Pre-order is the array order; a node's depth is the count of open subtrees around it.
+    std::vector<uint32_t> ends;  // subtree ends of the nodes around the current one
     for (uint32_t i = 0; i < tree.nodes.size(); ++i) {
         NodeRef ref(&tree, i, text);
-        if (i > 0 && ref.parent() < i) depth[i] = depth[ref.parent()] + 1;
-        out.append(static_cast<size_t>(depth[i]) * 2, ' ');
+        while (!ends.empty() && ends.back() <= i) ends.pop_back();
+        out.append(ends.size() * 2, ' ');
+        ends.push_back(i + std::max<uint32_t>(ref.subtree_size(), 1));
         fmt::format_to(std::back_inserter(out), "{} [{},{})", node_kind_name(ref.kind()), ref.first_token(),
                        ref.token_end());
         for (uint32_t t : ref.own_significant_tokens()) {
@@ -176,7 +179,6 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
     if (nodes.empty()) return "the tree has no root";
     const SyntaxNode& root = nodes[0];
     if (root.kind != NodeKind::DesignFile) return "the root is not a DesignFile";
-    if (root.parent != kNoParent) return "the root has a parent";
     if (root.first_token != 0 || root.token_end != count) return "the root does not cover all tokens";
     if (root.subtree_size != nodes.size()) return "the root's subtree is not the whole tree";
     for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -193,12 +195,11 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
             if (tree.token_flags[n.token_end - 1] != 1 && i != 0)
                 return fmt::format("node {} does not end after a significant token", i);
         }
-        // Children: parents consistent, nested in the parent, disjoint and ordered.
+        // Children: nested in the parent, disjoint and ordered.
         uint32_t end = i + n.subtree_size;
         uint32_t prev_end = n.first_token;
         for (uint32_t c = i + 1; c < end; c += nodes[c].subtree_size) {
             const SyntaxNode& ch = nodes[c];
-            if (ch.parent != i) return fmt::format("node {} has parent {}, expected {}", c, ch.parent, i);
             if (ch.subtree_size == 0 || uint64_t{c} + ch.subtree_size > end)
                 return fmt::format("node {} overruns its parent's subtree", c);
             if (ch.token_end > ch.first_token) {

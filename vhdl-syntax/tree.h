@@ -19,13 +19,16 @@ namespace vexa::syntax {
 
 inline constexpr uint32_t kNoParent = UINT32_MAX;
 
+// The parent of a node is not stored: it is the nearest node before it whose subtree reaches
+// over it (NodeRef::parent).
 struct SyntaxNode {
-    uint32_t parent = kNoParent;
     uint32_t first_token = 0;
     uint32_t token_end = 0;  // exclusive
     uint32_t subtree_size = 1;
     NodeKind kind = NodeKind::Error;
 };
+
+static_assert(sizeof(SyntaxNode) == 16, "nodes are 16-byte values");
 
 // A number for each tree made in this process, never given twice (memo tables key on it, not
 // on the tree's address, which a later tree may reuse). A copy keeps the number: trees are not
@@ -123,7 +126,8 @@ public:
     uint32_t first_token() const { return node().first_token; }
     uint32_t token_end() const { return node().token_end; }
     uint32_t subtree_size() const { return node().subtree_size; }
-    uint32_t parent() const { return node().parent; }
+    // kNoParent for the root. Steps back over the earlier siblings' subtrees.
+    uint32_t parent() const;
 
     ChildRange children() const {
         return {tree_, text_, index_ + 1, index_ + node().subtree_size};

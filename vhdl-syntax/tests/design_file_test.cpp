@@ -504,7 +504,6 @@ TEST(DesignFile, LongUnitsAreBuiltInPiecesAsAtOnce) {
         ASSERT_EQ(a.first_token, b.first_token) << i;
         ASSERT_EQ(a.token_end, b.token_end) << i;
         ASSERT_EQ(a.subtree_size, b.subtree_size) << i;
-        ASSERT_EQ(a.parent, i == 1 ? 1 : b.parent + 1) << i;
     }
     EXPECT_EQ(f.tree.nodes[0].kind, NodeKind::DesignFile);
     EXPECT_EQ(f.tree.nodes[1].kind, NodeKind::DesignUnit);
@@ -520,7 +519,7 @@ TEST(DesignFile, TextOfFourGibibytesIsRefusedWithoutFailing) {
     EXPECT_TRUE(f.tree.tokens.empty());
     ASSERT_EQ(f.tree.nodes.size(), 1u);
     EXPECT_EQ(f.tree.nodes[0].kind, NodeKind::DesignFile);
-    EXPECT_EQ(f.tree.nodes[0].parent, kNoParent);
+    EXPECT_EQ(NodeRef(&f.tree, 0, text).parent(), kNoParent);
     EXPECT_FALSE(check_tree_invariants(f.tree).has_value());
     EXPECT_EQ(describe(f.diagnostics), "0..0: source files are limited to 4 GiB");
 }

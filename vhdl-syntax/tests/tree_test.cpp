@@ -64,6 +64,9 @@ TEST(SyntaxTree, NavigationByElementsAndChildren) {
     EXPECT_EQ(bin.own_significant_tokens(), (std::vector<uint32_t>{0, 8}));
     EXPECT_EQ(bin.token_text(8), "c");
     EXPECT_EQ(NodeRef(&r.tree, 3, "a ( b ) c").parent(), 2u);
+    EXPECT_EQ(NodeRef(&r.tree, 2, "a ( b ) c").parent(), 1u);
+    EXPECT_EQ(NodeRef(&r.tree, 1, "a ( b ) c").parent(), 0u);
+    EXPECT_EQ(NodeRef(&r.tree, 0, "a ( b ) c").parent(), kNoParent);
     EXPECT_THROW(r.tree.node(99), vexa::InternalError);
 }
 
@@ -230,7 +233,6 @@ TEST(SyntaxTree, InvariantCheckerCatchesBrokenTrees) {
     // Nodes: 0 root, 1 and 2 the two names.
     const std::vector<std::function<void(SyntaxTree&)>> breaks = {
         [](SyntaxTree& t) { t.nodes[1].token_end = 5; },  // past the parent's end
-        [](SyntaxTree& t) { t.nodes[1].parent = 7; },
         [](SyntaxTree& t) { t.nodes[0].subtree_size = 1; },
         // Sizes that would step back to an earlier sibling or stand still.
         [](SyntaxTree& t) { t.nodes[2].subtree_size = UINT32_MAX; },
