@@ -228,13 +228,17 @@ void TokenList::reserve(size_t n) {
 
 void TokenList::close(uint32_t end) {
     if (!kinds_.empty()) starts_.push_back(end);
-    // A small remainder is not worth the system call.
-    constexpr size_t kWorthIt = size_t(1) << 20;  // bytes
-    const size_t slack = kinds_.capacity() - kinds_.size();
-    if (slack * (sizeof(uint32_t) + 1) < kWorthIt) return;
+    // A small list is copied to its size (its room may lie on pages already in use); a large
+    // one gives the pages of its remainder back.
+    constexpr size_t kSmall = size_t(4) << 20;  // bytes
+    if (kinds_.capacity() * (sizeof(uint32_t) + 1) < kSmall) {
+        starts_.shrink_to_fit();
+        kinds_.shrink_to_fit();
+        return;
+    }
     platform::release_pages(starts_.data() + starts_.size(),
                             (starts_.capacity() - starts_.size()) * sizeof(uint32_t));
-    platform::release_pages(kinds_.data() + kinds_.size(), slack);
+    platform::release_pages(kinds_.data() + kinds_.size(), kinds_.capacity() - kinds_.size());
 }
 
 void TokenList::release(uint32_t begin, uint32_t end) {

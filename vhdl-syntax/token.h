@@ -215,7 +215,7 @@ public:
         starts_.push_back(start);
         kinds_.push_back(kind);
     }
-    // Also gives back the pages of the room left over.
+    // Also gives back the room left over.
     void close(uint32_t end);
     uint32_t last_start() const { return starts_.back(); }
     TokenKind last_kind() const { return kinds_.back(); }
