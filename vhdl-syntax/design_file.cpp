@@ -304,8 +304,9 @@ ParsedFile parse_design_file(std::string_view text, VhdlVersion version,
     std::optional<VhdlParser> parser;
     parser.emplace(text, tree.tokens, std::move(significant), version);
     VhdlParser& p = *parser;
-    // The nodes of each design unit are built when it is parsed, and its events dropped: a file
-    // of many units never holds all of its events. Room for a few more nodes than tokens.
+    // The nodes are built as the parse goes, after each design unit and within long ones, and
+    // the events dropped: a parse never holds all of a file's events. Room for a few more nodes
+    // than tokens.
     TreeBuilder builder(static_cast<uint32_t>(token_count), tree.token_flags,
                         p.significant.size() * 3 / 2 + 8);
     p.builder = &builder;

@@ -14,7 +14,6 @@
 
 namespace vexa::syntax {
 
-class TokenList;
 class TreeBuilder;  // defined by tree.h
 
 // Index of a Start event in the event list.
@@ -68,9 +67,9 @@ public:
     Marker start_node();
     // Whether every node but the first (the file's) is closed.
     bool only_first_node_open() const { return open_nodes_ == 1; }
-    // Gives the events so far to the builder and drops them, with the tokens passed. Nodes open at this point are
-    // completed later but never preceded or abandoned: call it only where every open node is a
-    // construct (file, unit, declaration, statement) around a list of complete items.
+    // Gives the events so far to the builder and drops them, and the tokens passed. Nodes open
+    // here are completed later but never preceded or abandoned: call it only where every open
+    // node is a construct (file, unit, declaration, statement) around a list of complete items.
     void flush_events();
     // At the head of a loop over declarations or statements: flushes when the events have grown.
     void flush_point() {
