@@ -362,7 +362,7 @@ void lex_text(benchmark::State& state, const std::string& text) {
             return;
         }
         tokens = r->tokens.size();
-        benchmark::DoNotOptimize(r->tokens.data());
+        benchmark::DoNotOptimize(r->tokens.kinds().data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));

@@ -91,6 +91,7 @@ void parse_architecture(VhdlParser& p) {
             begin_missing = true;
             break;
         }
+        p.flush_point();
         parse_declarative_item(p);
     }
     if (!begin_missing) p.expect_keyword(TK::KwBegin, "before the architecture's statements");
@@ -274,48 +275,47 @@ ParsedFile parse_design_file(std::string_view text, VhdlVersion version,
     ParsedFile result;
     auto lexed = lex_source(text, version, psl_comments);
     if (!lexed) {
-        result.tree.nodes.push_back(SyntaxNode{kNoParent, 0, 0, 1, NodeKind::DesignFile});
+        result.tree.nodes.push_back(SyntaxNode{0, 0, 1, NodeKind::DesignFile});
         result.diagnostics.push_back(make_diagnostic(std::move(lexed.error()), Span{0, 0}));
         return result;
     }
     SyntaxTree& tree = result.tree;
-    const std::vector<Token>& token_vector = lexed->tokens;
-    const size_t token_count = token_vector.size();
+    tree.tokens = std::move(lexed->tokens);
+    const std::span<const TokenKind> kinds = tree.tokens.kinds();
+    const size_t token_count = kinds.size();
 
     tree.token_flags.resize(token_count);
-    const Token* tokens = token_vector.data();
     uint8_t* flags = tree.token_flags.data();
     for (size_t i = 0; i < token_count; ++i) {
-        flags[i] = static_cast<uint8_t>(kind_byte(tokens[i].kind) - 117u > 3u);
+        flags[i] = static_cast<uint8_t>(kind_byte(kinds[i]) - 117u > 3u);
     }
 
     std::vector<Diagnostic> directive_diagnostics =
-        apply_tool_directives(text, token_vector, tree.token_flags, version, user_identifiers);
+        apply_tool_directives(text, tree.tokens, tree.token_flags, version, user_identifiers);
 
+    size_t significant_count = 0;
+    for (size_t i = 0; i < token_count; ++i) significant_count += flags[i];
     std::vector<uint32_t> significant;
-    significant.reserve(token_count);
+    significant.reserve(significant_count);
     for (size_t i = 0; i < token_count; ++i) {
         if (flags[i]) significant.push_back(static_cast<uint32_t>(i));
     }
 
-    // The parser reads the compact token list: the lexer's tokens go before parsing.
-    tree.tokens = TokenList(std::move(lexed->tokens));
     std::optional<VhdlParser> parser;
     parser.emplace(text, tree.tokens, std::move(significant), version);
     VhdlParser& p = *parser;
-    // The nodes of each design unit are built when it is parsed, and its events dropped: a file
-    // of many units never holds all of its events. Room for a few more nodes than tokens.
+    // The nodes are built as the parse goes, after each design unit and within long ones, and
+    // the events dropped: a parse never holds all of a file's events. Room for a few more nodes
+    // than tokens.
     TreeBuilder builder(static_cast<uint32_t>(token_count), tree.token_flags,
                         p.significant.size() * 3 / 2 + 8);
+    p.builder = &builder;
     Marker root = p.start_node();
-    // The file's Start event stays with the parser; the later ones go back as they are built.
-    builder.add(p.events, 0, nullptr);
     do {
         while (!p.at_end()) {
             parse_design_unit(p);
             if (!p.only_first_node_open()) continue;
-            builder.add(p.events, 1, p.events.data());
-            p.drop_events_after_first();
+            p.flush_events();
         }
     } while (p.resume_after_deep_nesting());
     p.complete_node(root, NodeKind::DesignFile);
@@ -331,11 +331,10 @@ ParsedFile parse_design_file(std::string_view text, VhdlVersion version,
 
     // The parser's lists go before the rest is built, and the events as they are read.
     std::vector<ParseEvent> events = std::move(p.events);
+    const uint32_t events_base = p.events_base;
     parser.reset();
-    builder.add(events, 1, events.data());
+    builder.add(events, events_base, events.data());
     tree.nodes = builder.finish();
-    // The file's node was built before its kind was set.
-    tree.nodes.front().kind = NodeKind::DesignFile;
     return result;
 }
 

@@ -111,7 +111,7 @@ std::string identifier_value(std::string_view name, VhdlVersion version,
 // The state of one directive pass.
 class DirectivePass {
 public:
-    DirectivePass(std::string_view text, std::span<const Token> tokens, std::span<uint8_t> flags,
+    DirectivePass(std::string_view text, const TokenList& tokens, std::span<uint8_t> flags,
                   VhdlVersion version, const UserIdentifiers& user_identifiers)
         : text_(text),
           tokens_(tokens),
@@ -121,11 +121,12 @@ public:
           version_reported_(version >= VhdlVersion::Vhdl2019) {}
 
     std::vector<Diagnostic> run() {
-        const size_t n = tokens_.size();
+        const std::span<const TokenKind> kinds = tokens_.kinds();
+        const size_t n = kinds.size();
         bool at_line_start = true;
         size_t i = 0;
         while (i < n) {
-            const TokenKind k = tokens_[i].kind;
+            const TokenKind k = kinds[i];
             if (k == TokenKind::Newline) {
                 at_line_start = true;
                 ++i;
@@ -175,9 +176,10 @@ private:
     size_t directive_line(size_t start) {
         words_.clear();
         size_t j = start;
-        for (; j < tokens_.size() && tokens_[j].kind != TokenKind::Newline; ++j) {
+        const std::span<const TokenKind> kinds = tokens_.kinds();
+        for (; j < kinds.size() && kinds[j] != TokenKind::Newline; ++j) {
             flags_[j] = 0;
-            if (j > start && !is_trivia(tokens_[j].kind)) words_.push_back(tokens_[j]);
+            if (j > start && !is_trivia(kinds[j])) words_.push_back(tokens_[j]);
         }
         const Span span{tokens_[start].start, tokens_[j - 1].end};
         directive(span);
@@ -320,7 +322,7 @@ private:
     }
 
     std::string_view text_;
-    std::span<const Token> tokens_;
+    const TokenList& tokens_;
     std::span<uint8_t> flags_;
     VhdlVersion version_;
     const UserIdentifiers& user_identifiers_;
@@ -425,7 +427,7 @@ std::expected<ConditionValue, Diagnostic> eval_directive_condition(
     }
 }
 
-std::vector<Diagnostic> apply_tool_directives(std::string_view text, std::span<const Token> tokens,
+std::vector<Diagnostic> apply_tool_directives(std::string_view text, const TokenList& tokens,
                                               std::span<uint8_t> token_flags, VhdlVersion version,
                                               const UserIdentifiers& user_identifiers) {
     // A backquote token needs a backquote byte; most files have none.

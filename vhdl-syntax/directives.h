@@ -28,7 +28,7 @@ struct CondEntry {
 
 // Walks the tokens, clears the flag of every directive-line token, of inactive conditional
 // text and of protected envelopes, and returns the directive diagnostics in file order.
-std::vector<Diagnostic> apply_tool_directives(std::string_view text, std::span<const Token> tokens,
+std::vector<Diagnostic> apply_tool_directives(std::string_view text, const TokenList& tokens,
                                               std::span<uint8_t> token_flags, VhdlVersion version,
                                               const UserIdentifiers& user_identifiers);
 

@@ -125,7 +125,10 @@ void parse_misplaced(VhdlParser& p, Marker stmt) {
 }  // namespace
 
 void parse_concurrent_statements(VhdlParser& p) {
-    while (!p.at_end() && !at_statement_end(p)) parse_concurrent_statement(p);
+    while (!p.at_end() && !at_statement_end(p)) {
+        p.flush_point();
+        parse_concurrent_statement(p);
+    }
 }
 
 // A name followed by `begin` or `is`, or by a parenthesized list and then one of them: a

@@ -321,6 +321,7 @@ void parse_declarative_items(VhdlParser& p, bool stop_at_begin) {
     while (!p.at_end()) {
         TokenKind k = p.nth_kind(0);
         if (k == TK::KwEnd || (stop_at_begin && k == TK::KwBegin)) break;
+        p.flush_point();
         parse_declarative_item(p);
     }
 }

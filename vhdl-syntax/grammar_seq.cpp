@@ -264,6 +264,7 @@ bool parse_label(VhdlParser& p) {
 
 void parse_sequential_statements(VhdlParser& p) {
     while (!p.at_end() && !at_statement_end(p)) {
+        p.flush_point();
         Marker stmt = p.start_node();
         parse_label(p);
         switch (p.peek_kind()) {

@@ -173,7 +173,7 @@ struct VhdlLexer {
     const uint8_t* text;
     size_t size;
     size_t pos = 0;
-    std::vector<Token> tokens;
+    TokenList tokens;
     std::vector<Diagnostic> diagnostics;
     uint32_t errors = 0;
     size_t limit;  // the main loop stops here: the text's size, or 0 after too many errors
@@ -191,7 +191,9 @@ struct VhdlLexer {
           limit(src.size()),
           version(v),
           psl_in_comments(psl) {
-        tokens.reserve(size / 4);
+        // Room for a token per two bytes, more than most texts need: pages never written cost
+        // nothing, and growing costs a copy.
+        tokens.reserve(size / 2 + 16);
     }
 
     std::string_view slice(size_t from, size_t to) const {
@@ -202,7 +204,7 @@ struct VhdlLexer {
     [[gnu::always_inline]] void push_token(TokenKind kind, size_t start) {
         if (tokens.size() == tokens.capacity()) [[unlikely]]
             grow_tokens();
-        tokens.push_back(Token{static_cast<uint32_t>(start), static_cast<uint32_t>(pos), kind});
+        tokens.append(static_cast<uint32_t>(start), kind);
         uint8_t k = kind_byte(kind);
         if (k < 117 || k > 120) last_kind = k;
         if (in_psl_comment) [[unlikely]]
@@ -210,15 +212,12 @@ struct VhdlLexer {
     }
 
     // Room for the rest of the text at the token density seen so far, and at least half again;
-    // never more than one token per byte. The tokens move over as plain bytes.
+    // never more than one token per byte.
     [[gnu::noinline]] void grow_tokens() {
         size_t have = tokens.size();
         auto estimate = static_cast<size_t>(static_cast<double>(have) * static_cast<double>(size) /
                                             static_cast<double>(pos) * 1.05);
-        std::vector<Token> bigger;
-        bigger.reserve(std::min(std::max({estimate, have + have / 2, size_t{64}}), size));
-        bigger.insert(bigger.end(), tokens.begin(), tokens.end());
-        tokens.swap(bigger);
+        tokens.reserve(std::min(std::max({estimate, have + have / 2, size_t{64}}), size));
     }
 
     void track_psl_depth(TokenKind kind) {
@@ -272,12 +271,12 @@ struct VhdlLexer {
     }
 
     bool psl_bang_allowed(size_t offset) const {
+        // Tokens leave no gaps: the last one ends at `offset`.
         if (tokens.empty()) return false;
-        const Token& t = tokens.back();
-        if (t.end != offset) return false;
-        if (t.kind == TokenKind::RBrace) return true;
-        if (t.kind != TokenKind::Identifier && !is_reserved_word(t.kind)) return false;
-        return is_psl_strong_word(slice(t.start, t.end));
+        const TokenKind kind = tokens.last_kind();
+        if (kind == TokenKind::RBrace) return true;
+        if (kind != TokenKind::Identifier && !is_reserved_word(kind)) return false;
+        return is_psl_strong_word(slice(tokens.last_start(), offset));
     }
 
     // A byte 0xC0-0xFF (other than 0xD7, 0xF7) that begins no valid UTF-8 character.
@@ -894,6 +893,7 @@ std::expected<LexResult, std::string> lex_source(std::string_view text, VhdlVers
         lx.pos = lx.size;
         lx.push_token(TokenKind::Invalid, start);
     }
+    lx.tokens.close(static_cast<uint32_t>(lx.pos));
     return LexResult{std::move(lx.tokens), std::move(lx.diagnostics)};
 }
 

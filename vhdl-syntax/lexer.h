@@ -12,7 +12,7 @@
 namespace vexa::syntax {
 
 struct LexResult {
-    std::vector<Token> tokens;
+    TokenList tokens;
     std::vector<Diagnostic> diagnostics;
 };
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/check.h"
+#include "platform/pages.h"
 #include "vhdl-syntax/tree.h"
 
 namespace vexa::syntax {
@@ -16,17 +17,28 @@ VhdlParser::VhdlParser(std::string_view text_, const TokenList& tokens_,
 }
 
 Marker VhdlParser::start_node() {
-    auto m = static_cast<Marker>(events.size());
+    auto m = static_cast<Marker>(events_base + events.size());
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Start, NodeKind::Error});
     opened();
     return m;
 }
 
-void VhdlParser::drop_events_after_first() {
-    VEXA_CHECK(!events.empty(), "no events to keep");
-    events.resize(1);
-    // The last advance is now at the end of the events.
-    last_advance_ = std::min(last_advance_, events.size());
+void VhdlParser::flush_events() {
+    if (builder == nullptr || events.empty()) return;
+    builder->add(events, events_base, events.data());
+    events_base += static_cast<uint32_t>(events.size());
+    events.clear();
+    release_passed_tokens();
+}
+
+void VhdlParser::release_passed_tokens() {
+    // A few more than the one token looked back at stay.
+    constexpr size_t kKept = 16;
+    constexpr size_t kStep = size_t(1) << 14;
+    if (cursor < released_ + kKept + kStep) return;
+    const size_t upto = cursor - kKept;
+    platform::release_pages(significant.data() + released_, (upto - released_) * sizeof(uint32_t));
+    released_ = upto;
 }
 
 void VhdlParser::opened() {
@@ -105,11 +117,17 @@ void VhdlParser::report(Diagnostic d) {
     cut_here(true);
 }
 
-Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
-    VEXA_CHECK(m < events.size() && events[m].type == ParseEvent::Type::Start,
+ParseEvent& VhdlParser::held_start(Marker m) {
+    VEXA_CHECK(m >= events_base && m - events_base < events.size() &&
+                   events[m - events_base].type == ParseEvent::Type::Start,
                "internal error: entered unreachable code");
-    events[m].kind = kind;
-    events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Finish, NodeKind::Error});
+    return events[m - events_base];
+}
+
+Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
+    // A node opened before the last flush is closed by its Finish, which carries its kind.
+    if (m >= events_base) held_start(m).kind = kind;
+    events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Finish, kind});
     --open_nodes_;
     if (m < last_advance_) {
         // Nested nodes close innermost first, so lowering the mark keeps refills bounded.
@@ -120,21 +138,19 @@ Marker VhdlParser::complete_node(Marker m, NodeKind kind) {
 }
 
 void VhdlParser::abandon_node(Marker m) {
-    VEXA_CHECK(m < events.size() && events[m].type == ParseEvent::Type::Start,
-               "internal error: entered unreachable code");
+    ParseEvent& start = held_start(m);
     --open_nodes_;
-    if (m + 1 == events.size()) {
+    if (m + 1 == events_base + events.size()) {
         events.pop_back();
     } else {
-        events[m].type = ParseEvent::Type::Tombstone;
+        start.type = ParseEvent::Type::Tombstone;
     }
 }
 
 Marker VhdlParser::precede(Marker m) {
-    VEXA_CHECK(m < events.size() && events[m].type == ParseEvent::Type::Start,
-               "internal error: entered unreachable code");
+    held_start(m);
     Marker n = start_node();
-    events[m].forward_parent = n;
+    events[m - events_base].forward_parent = n;
     return n;
 }
 
@@ -159,7 +175,7 @@ void VhdlParser::bump() {
     ++cursor;
     fuel = kFuel;
     events.push_back(ParseEvent{kNoForwardParent, ParseEvent::Type::Token, NodeKind::Error});
-    last_advance_ = events.size();
+    last_advance_ = events_base + events.size();
 }
 
 bool VhdlParser::eat(TokenKind kind) {

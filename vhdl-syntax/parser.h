@@ -14,7 +14,7 @@
 
 namespace vexa::syntax {
 
-class TokenList;  // defined by tree.h
+class TreeBuilder;  // defined by tree.h
 
 // Index of a Start event in the event list.
 using Marker = uint32_t;
@@ -34,6 +34,8 @@ struct ParseResult {
 };
 
 inline constexpr uint32_t kFuel = 256;
+// Events held before a flush point gives them to the tree builder.
+inline constexpr size_t kFlushEvents = size_t(1) << 16;
 // Open nodes at most; deeper text ends the parse, so that recursion stays within any thread's stack.
 inline constexpr uint32_t kMaxOpenNodes = 1000;
 // Messages quote at most this many bytes of a token.
@@ -45,7 +47,11 @@ public:
                VhdlVersion version);
 
     std::vector<uint32_t> significant;  // indices into `tokens` of the tokens the grammar sees
+    // The events from the absolute index `events_base` on; the earlier ones went to `builder`.
     std::vector<ParseEvent> events;
+    uint32_t events_base = 0;
+    // When set, flush_events gives it the events so far.
+    TreeBuilder* builder = nullptr;
     std::vector<Diagnostic> diagnostics;
     std::string_view text;
     const TokenList& tokens;
@@ -61,8 +67,15 @@ public:
     Marker start_node();
     // Whether every node but the first (the file's) is closed.
     bool only_first_node_open() const { return open_nodes_ == 1; }
-    // Drops the events after the first, once the tree builder has taken them.
-    void drop_events_after_first();
+    // Gives the events so far to the builder and drops them, and the tokens passed. Nodes open
+    // here are completed later but never preceded or abandoned: call it only where every open
+    // node is a construct (file, unit, declaration, statement) around a list of complete items.
+    void flush_events();
+    // At the head of a loop over declarations or statements: flushes when the events have grown.
+    void flush_point() {
+        if (events.size() >= kFlushEvents) [[unlikely]]
+            flush_events();
+    }
     Marker complete_node(Marker m, NodeKind kind);
     void abandon_node(Marker m);
     Marker precede(Marker m);
@@ -102,11 +115,17 @@ public:
 
 private:
     void look();
+    // Gives back the memory of the significant tokens well behind the cursor: the parse never
+    // reads back more than one token.
+    void release_passed_tokens();
+    // The Start event of a node opened after the last flush.
+    ParseEvent& held_start(Marker m);
     // Event count after the last advance. Completing a node opened before it is progress too
     // (an unclosed construct ends at the current token), so it refills the fuel; nodes opened
     // at the current token do not, which keeps a loop that never advances from running forever.
     size_t last_advance_ = 0;
     uint32_t open_nodes_ = 0;
+    size_t released_ = 0;  // significant tokens before this one are given back
     void opened();
     // Text nested too deeply: the significant tokens from `deep_at_` on are held in `deep_tail_`
     // while the open constructs unwind as at the end of the file.

@@ -1,7 +1,11 @@
 #include "vhdl-syntax/token.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "platform/check.h"
+#include "platform/pages.h"
 
 namespace vexa::syntax {
 
@@ -181,6 +185,68 @@ bool is_psl_strong_word(std::string_view text) {
     for (auto w : kWords)
         if (w == low) return true;
     return false;
+}
+
+TokenList::TokenList(std::span<const Token> tokens) {
+    if (tokens.empty()) return;
+    starts_.reserve(tokens.size() + 1);
+    kinds_.reserve(tokens.size());
+    uint32_t end = tokens.front().start;
+    for (const Token& t : tokens) {
+        VEXA_CHECK(t.start == end, "tokens leave a gap in the text");
+        end = t.end;
+        starts_.push_back(t.start);
+        kinds_.push_back(t.kind);
+    }
+    starts_.push_back(tokens.back().end);
+}
+
+namespace {
+
+// Moves `from` into a buffer of room `n`, giving its pages back step by step as they are copied.
+template <typename T>
+void move_to_room(std::vector<T>& from, size_t n) {
+    std::vector<T> to;
+    to.reserve(n);
+    constexpr size_t kStep = (size_t(1) << 18) / sizeof(T);
+    for (size_t at = 0; at < from.size(); at += kStep) {
+        const size_t end = std::min(from.size(), at + kStep);
+        to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(at),
+                  from.begin() + static_cast<std::ptrdiff_t>(end));
+        platform::release_pages(from.data() + at, (end - at) * sizeof(T));
+    }
+    from.swap(to);
+}
+
+}  // namespace
+
+void TokenList::reserve(size_t n) {
+    if (n <= kinds_.capacity()) return;
+    move_to_room(starts_, n + 1);
+    move_to_room(kinds_, n);
+}
+
+void TokenList::close(uint32_t end) {
+    if (!kinds_.empty()) starts_.push_back(end);
+    // A small list is copied to its size (its room may lie on pages already in use); a large
+    // one gives the pages of its remainder back.
+    constexpr size_t kSmall = size_t(4) << 20;  // bytes
+    if (kinds_.capacity() * (sizeof(uint32_t) + 1) < kSmall) {
+        starts_.shrink_to_fit();
+        kinds_.shrink_to_fit();
+        return;
+    }
+    platform::release_pages(starts_.data() + starts_.size(),
+                            (starts_.capacity() - starts_.size()) * sizeof(uint32_t));
+    platform::release_pages(kinds_.data() + kinds_.size(), kinds_.capacity() - kinds_.size());
+}
+
+void TokenList::release(uint32_t begin, uint32_t end) {
+    end = std::min(end, size());
+    if (begin >= end) return;
+    // Token `end - 1` ends where `starts_[end]` says: that entry stays.
+    platform::release_pages(starts_.data() + begin + 1, size_t(end - begin - 1) * sizeof(uint32_t));
+    platform::release_pages(kinds_.data() + begin, size_t(end - begin) * sizeof(TokenKind));
 }
 
 }  // namespace vexa::syntax

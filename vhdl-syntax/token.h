@@ -1,9 +1,13 @@
 #pragma once
-// Token vocabulary: spans, tokens, token kinds, reserved words and VHDL versions.
+// Token vocabulary: spans, tokens, token lists, token kinds, reserved words and VHDL versions.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace vexa::syntax {
 
@@ -152,5 +156,78 @@ std::string_view token_kind_name(TokenKind k);
 
 // True for the nine PSL words after which `!` is the strong mark (ASCII case ignored).
 bool is_psl_strong_word(std::string_view text);
+
+// The tokens of a tree, kept compactly: a start and a kind per token. Tokens cover the text
+// without gaps, so a token ends where the next one starts; one more start holds the last end.
+class TokenList {
+public:
+    class Iterator {
+    public:
+        using value_type = Token;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const TokenList* list, uint32_t index) : list_(list), index_(index) {}
+        Token operator*() const { return (*list_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++index_;
+            return old;
+        }
+        bool operator==(const Iterator& o) const { return index_ == o.index_; }
+
+    private:
+        const TokenList* list_ = nullptr;
+        uint32_t index_ = 0;
+    };
+
+    TokenList() = default;
+    // `tokens` must cover a text without gaps, in order.
+    TokenList(std::span<const Token> tokens);
+    TokenList(std::initializer_list<Token> tokens)
+        : TokenList(std::span<const Token>(tokens.begin(), tokens.size())) {}
+
+    uint32_t size() const { return static_cast<uint32_t>(kinds_.size()); }
+    bool empty() const { return kinds_.empty(); }
+    Token operator[](size_t i) const {
+        return {starts_[i], starts_[i + 1], kinds_[i]};
+    }
+    Token front() const { return (*this)[0]; }
+    Token back() const { return (*this)[kinds_.size() - 1]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+    size_t memory_bytes() const {
+        return starts_.capacity() * sizeof(uint32_t) + kinds_.capacity() * sizeof(TokenKind);
+    }
+    std::span<const TokenKind> kinds() const { return kinds_; }
+
+    // Filling front to back, as the lexer does: `append` gives each token's start and kind, and
+    // `close` the end of the last; only a closed list reads as tokens, and it is not filled
+    // again.
+    size_t capacity() const { return kinds_.capacity(); }
+    // Room for `n` tokens. The tokens move over in steps, the pages of each step given back as
+    // it is copied, so that growing never holds two whole copies.
+    void reserve(size_t n);
+    [[gnu::always_inline]] void append(uint32_t start, TokenKind kind) {
+        starts_.push_back(start);
+        kinds_.push_back(kind);
+    }
+    // Also gives back the room left over.
+    void close(uint32_t end);
+    uint32_t last_start() const { return starts_.back(); }
+    TokenKind last_kind() const { return kinds_.back(); }
+
+    // Gives the memory of tokens [begin, end) back to the system, for tokens that nothing reads
+    // any more (the tokens around them keep their values; those inside read as unspecified).
+    void release(uint32_t begin, uint32_t end);
+    friend bool operator==(const TokenList&, const TokenList&) = default;
+
+private:
+    std::vector<uint32_t> starts_;  // size() + 1 entries when not empty
+    std::vector<TokenKind> kinds_;
+};
 
 }  // namespace vexa::syntax

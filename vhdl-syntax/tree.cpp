@@ -15,49 +15,6 @@ uint64_t new_tree_id() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-TokenList::TokenList(std::span<const Token> tokens) {
-    if (tokens.empty()) return;
-    starts_.reserve(tokens.size() + 1);
-    kinds_.reserve(tokens.size());
-    uint32_t end = tokens.front().start;
-    for (const Token& t : tokens) {
-        VEXA_CHECK(t.start == end, "tokens leave a gap in the text");
-        end = t.end;
-        starts_.push_back(t.start);
-        kinds_.push_back(t.kind);
-    }
-    starts_.push_back(tokens.back().end);
-}
-
-TokenList::TokenList(std::vector<Token>&& tokens) {
-    std::vector<Token> own = std::move(tokens);
-    if (own.empty()) return;
-    starts_.reserve(own.size() + 1);
-    kinds_.reserve(own.size());
-    constexpr size_t kStep = size_t(1) << 16;  // tokens
-    uint32_t end = own.front().start;
-    for (size_t from = 0; from < own.size(); from += kStep) {
-        const size_t to = std::min(own.size(), from + kStep);
-        for (size_t i = from; i < to; ++i) {
-            const Token& t = own[i];
-            VEXA_CHECK(t.start == end, "tokens leave a gap in the text");
-            end = t.end;
-            starts_.push_back(t.start);
-            kinds_.push_back(t.kind);
-        }
-        platform::release_pages(own.data() + from, (to - from) * sizeof(Token));
-    }
-    starts_.push_back(end);
-}
-
-void TokenList::release(uint32_t begin, uint32_t end) {
-    end = std::min(end, size());
-    if (begin >= end) return;
-    // Token `end - 1` ends where `starts_[end]` says: that entry stays.
-    platform::release_pages(starts_.data() + begin + 1, size_t(end - begin - 1) * sizeof(uint32_t));
-    platform::release_pages(kinds_.data() + begin, size_t(end - begin) * sizeof(TokenKind));
-}
-
 TreeBuilder::TreeBuilder(uint32_t token_count, std::span<const uint8_t> token_flags,
                          size_t node_capacity)
     : token_flags_(token_flags), token_count_(token_count) {
@@ -71,22 +28,21 @@ uint32_t TreeBuilder::next_significant(uint32_t from) const {
 
 // An event is never read again once the loop has passed it (forward parents come later), so
 // the pages of `writable` behind the loop go back as it runs.
-void TreeBuilder::add(std::span<const ParseEvent> events, size_t from, ParseEvent* writable) {
+void TreeBuilder::add(std::span<const ParseEvent> events, size_t base, ParseEvent* writable) {
     constexpr size_t kReleaseStep = size_t(1) << 17;  // events
-    consumed_.assign(events.size() - std::min(from, events.size()), 0);
-    // consumed_[i - from]: event i was processed or taken as a forward parent.
-    auto consumed = [&](size_t i) -> uint8_t& { return consumed_[i - from]; };
-    for (size_t step = from; step < events.size(); step += kReleaseStep) {
-        if (writable && step > from) {
+    // consumed_[k]: event k was processed or taken as a forward parent.
+    consumed_.assign(events.size(), 0);
+    for (size_t step = 0; step < events.size(); step += kReleaseStep) {
+        if (writable && step > 0) {
             const size_t back = step - kReleaseStep;
             platform::release_pages(writable + back, kReleaseStep * sizeof(ParseEvent));
-            platform::release_pages(consumed_.data() + (back - from), kReleaseStep);
+            platform::release_pages(consumed_.data() + back, kReleaseStep);
         }
         const size_t step_end = std::min(events.size(), step + kReleaseStep);
-        for (size_t i = step; i < step_end; ++i) {
-            if (consumed(i)) continue;
-            consumed(i) = 1;
-            const ParseEvent& ev = events[i];
+        for (size_t k = step; k < step_end; ++k) {
+            if (consumed_[k]) continue;
+            consumed_[k] = 1;
+            const ParseEvent& ev = events[k];
             switch (ev.type) {
                 case ParseEvent::Type::Start: {
                     chain_.clear();
@@ -96,24 +52,19 @@ void TreeBuilder::add(std::span<const ParseEvent> events, size_t from, ParseEven
                         // A consumed event is no Start any more: it was processed or already taken
                         // as a forward parent (this also stops a chain that loops).
                         VEXA_CHECK(
-                            fp > i && fp < events.size() &&
-                                events[fp].type == ParseEvent::Type::Start && !consumed(fp),
+                            fp > base + k && fp - base < events.size() &&
+                                events[fp - base].type == ParseEvent::Type::Start &&
+                                !consumed_[fp - base],
                             "internal error: entered unreachable code: forward parent is not a "
                             "Start event");
-                        consumed(fp) = 1;
-                        chain_.push_back(events[fp].kind);
-                        fp = events[fp].forward_parent;
+                        consumed_[fp - base] = 1;
+                        chain_.push_back(events[fp - base].kind);
+                        fp = events[fp - base].forward_parent;
                     }
                     for (size_t c = chain_.size(); c-- > 0;) {
                         SyntaxNode n;
                         n.kind = chain_[c];
-                        if (stack_.empty()) {
-                            n.parent = kNoParent;
-                            n.first_token = 0;
-                        } else {
-                            n.parent = stack_.back();
-                            n.first_token = next_significant(pos_);
-                        }
+                        n.first_token = stack_.empty() ? 0 : next_significant(pos_);
                         n.token_end = n.first_token;
                         n.subtree_size = 1;
                         stack_.push_back(static_cast<uint32_t>(nodes_.size()));
@@ -130,6 +81,8 @@ void TreeBuilder::add(std::span<const ParseEvent> events, size_t from, ParseEven
                     uint32_t n = stack_.back();
                     stack_.pop_back();
                     uint32_t e = stack_.empty() ? token_count_ : pos_;
+                    // A node still open when its Start was built gets its kind here.
+                    nodes_[n].kind = ev.kind;
                     nodes_[n].token_end = std::max(e, nodes_[n].first_token);
                     nodes_[n].subtree_size = static_cast<uint32_t>(nodes_.size()) - n;
                     pos_ = e;
@@ -155,6 +108,14 @@ std::vector<SyntaxNode> build_tree(std::span<const ParseEvent> events, uint32_t 
     return builder.finish();
 }
 
+
+uint32_t NodeRef::parent() const {
+    node();
+    const std::vector<SyntaxNode>& nodes = tree_->nodes;
+    for (uint32_t j = index_; j-- > 0;)
+        if (uint64_t{j} + nodes[j].subtree_size > index_) return j;
+    return kNoParent;
+}
 
 std::vector<Element> NodeRef::elements() const {
     std::vector<Element> out;
@@ -193,12 +154,13 @@ std::string_view NodeRef::token_text(uint32_t token) const {
 
 std::string dump_tree(const SyntaxTree& tree, std::string_view text) {
     std::string out;
-    // Pre-order is the array order; a node's depth is its parent's depth plus one.
-    std::vector<uint32_t> depth(tree.nodes.size(), 0);
+    // Pre-order is the array order; a node's depth is the count of open subtrees around it.
+    std::vector<uint32_t> ends;  // subtree ends of the nodes around the current one
     for (uint32_t i = 0; i < tree.nodes.size(); ++i) {
         NodeRef ref(&tree, i, text);
-        if (i > 0 && ref.parent() < i) depth[i] = depth[ref.parent()] + 1;
-        out.append(static_cast<size_t>(depth[i]) * 2, ' ');
+        while (!ends.empty() && ends.back() <= i) ends.pop_back();
+        out.append(ends.size() * 2, ' ');
+        ends.push_back(i + std::max<uint32_t>(ref.subtree_size(), 1));
         fmt::format_to(std::back_inserter(out), "{} [{},{})", node_kind_name(ref.kind()), ref.first_token(),
                        ref.token_end());
         for (uint32_t t : ref.own_significant_tokens()) {
@@ -217,7 +179,6 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
     if (nodes.empty()) return "the tree has no root";
     const SyntaxNode& root = nodes[0];
     if (root.kind != NodeKind::DesignFile) return "the root is not a DesignFile";
-    if (root.parent != kNoParent) return "the root has a parent";
     if (root.first_token != 0 || root.token_end != count) return "the root does not cover all tokens";
     if (root.subtree_size != nodes.size()) return "the root's subtree is not the whole tree";
     for (uint32_t i = 0; i < nodes.size(); ++i) {
@@ -234,12 +195,11 @@ std::optional<std::string> check_tree_invariants(const SyntaxTree& tree) {
             if (tree.token_flags[n.token_end - 1] != 1 && i != 0)
                 return fmt::format("node {} does not end after a significant token", i);
         }
-        // Children: parents consistent, nested in the parent, disjoint and ordered.
+        // Children: nested in the parent, disjoint and ordered.
         uint32_t end = i + n.subtree_size;
         uint32_t prev_end = n.first_token;
         for (uint32_t c = i + 1; c < end; c += nodes[c].subtree_size) {
             const SyntaxNode& ch = nodes[c];
-            if (ch.parent != i) return fmt::format("node {} has parent {}, expected {}", c, ch.parent, i);
             if (ch.subtree_size == 0 || uint64_t{c} + ch.subtree_size > end)
                 return fmt::format("node {} overruns its parent's subtree", c);
             if (ch.token_end > ch.first_token) {

@@ -19,75 +19,21 @@ namespace vexa::syntax {
 
 inline constexpr uint32_t kNoParent = UINT32_MAX;
 
+// The parent of a node is not stored: it is the nearest node before it whose subtree reaches
+// over it (NodeRef::parent).
 struct SyntaxNode {
-    uint32_t parent = kNoParent;
     uint32_t first_token = 0;
     uint32_t token_end = 0;  // exclusive
     uint32_t subtree_size = 1;
     NodeKind kind = NodeKind::Error;
 };
 
+static_assert(sizeof(SyntaxNode) == 16, "nodes are 16-byte values");
+
 // A number for each tree made in this process, never given twice (memo tables key on it, not
 // on the tree's address, which a later tree may reuse). A copy keeps the number: trees are not
 // changed once built.
 uint64_t new_tree_id();
-
-// The tokens of a tree, kept compactly: a start and a kind per token. Tokens cover the text
-// without gaps, so a token ends where the next one starts; one more start holds the last end.
-class TokenList {
-public:
-    class Iterator {
-    public:
-        using value_type = Token;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const TokenList* list, uint32_t index) : list_(list), index_(index) {}
-        Token operator*() const { return (*list_)[index_]; }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator old = *this;
-            ++index_;
-            return old;
-        }
-        bool operator==(const Iterator& o) const { return index_ == o.index_; }
-
-    private:
-        const TokenList* list_ = nullptr;
-        uint32_t index_ = 0;
-    };
-
-    TokenList() = default;
-    // `tokens` must cover a text without gaps, in order.
-    TokenList(std::span<const Token> tokens);
-    // The same, giving the memory of `tokens` back to the system as they are read.
-    explicit TokenList(std::vector<Token>&& tokens);
-    TokenList(std::initializer_list<Token> tokens)
-        : TokenList(std::span<const Token>(tokens.begin(), tokens.size())) {}
-
-    uint32_t size() const { return static_cast<uint32_t>(kinds_.size()); }
-    bool empty() const { return kinds_.empty(); }
-    Token operator[](size_t i) const {
-        return {starts_[i], starts_[i + 1], kinds_[i]};
-    }
-    Token front() const { return (*this)[0]; }
-    Token back() const { return (*this)[kinds_.size() - 1]; }
-    Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, size()}; }
-    size_t memory_bytes() const {
-        return starts_.capacity() * sizeof(uint32_t) + kinds_.capacity() * sizeof(TokenKind);
-    }
-    // Gives the memory of tokens [begin, end) back to the system, for tokens that nothing reads
-    // any more (the tokens around them keep their values; those inside read as unspecified).
-    void release(uint32_t begin, uint32_t end);
-    friend bool operator==(const TokenList&, const TokenList&) = default;
-
-private:
-    std::vector<uint32_t> starts_;  // size() + 1 entries when not empty
-    std::vector<TokenKind> kinds_;
-};
 
 struct SyntaxTree {
     TokenList tokens;
@@ -102,13 +48,14 @@ struct SyntaxTree {
 };
 
 // Builds the node array from the parser's events piece by piece, so that a parse can drop the
-// events of what is built: each `add` takes the events from `from` on (the earlier ones were
-// added before; forward parents index `events`). `writable`, when given, is the buffer of
-// `events`, whose pages go back to the system as they are read.
+// events of what is built: each `add` takes the next events, the first of them at absolute
+// index `base` (forward parents are absolute). A node may be open across pieces: its Finish
+// gives its kind. `writable`, when given, is the buffer of `events`, whose pages go back to the
+// system as they are read.
 class TreeBuilder {
 public:
     TreeBuilder(uint32_t token_count, std::span<const uint8_t> token_flags, size_t node_capacity);
-    void add(std::span<const ParseEvent> events, size_t from, ParseEvent* writable);
+    void add(std::span<const ParseEvent> events, size_t base, ParseEvent* writable);
     std::vector<SyntaxNode> finish();
 
 private:
@@ -179,7 +126,8 @@ public:
     uint32_t first_token() const { return node().first_token; }
     uint32_t token_end() const { return node().token_end; }
     uint32_t subtree_size() const { return node().subtree_size; }
-    uint32_t parent() const { return node().parent; }
+    // kNoParent for the root. Steps back over the earlier siblings' subtrees.
+    uint32_t parent() const;
 
     ChildRange children() const {
         return {tree_, text_, index_ + 1, index_ + node().subtree_size};

@@ -258,7 +258,7 @@ protected:
         for (uint32_t i = 0; i < record->tree.nodes.size() && !item; ++i)
             if (record->tree.nodes[i].kind == syntax::NodeKind::BindingIndication &&
                 is_vunit_binding(record->node(i)))
-                item = record->node(record->tree.nodes[i].parent);
+                item = record->node(record->node(i).parent());
         Bound out;
         if (!item) return out;
         for (ConcurrentPart& p : analyze_vunit_bindings(a, *item, target)) out.parts.push_back(shape(p));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vhdl-syntax/grammar.h"
 #include "vhdl-syntax/tests/parse_harness.h"
 
 namespace vexa::syntax {
@@ -480,6 +481,34 @@ TEST(DesignFile, InvisibleCharactersAreNamedInMessages) {
     EXPECT_EQ(all.find('\0'), std::string::npos) << all;
 }
 
+TEST(DesignFile, LongUnitsAreBuiltInPiecesAsAtOnce) {
+    // One unit with many declarations and a subprogram with many statements, some nested: the
+    // file's parse gives its events to the tree builder in several pieces within the unit, the
+    // snippet's in one at the end. The unit's nodes are the same.
+    std::string text = "package body p is\n  function f return integer is\n  begin\n";
+    for (int i = 0; i < 6000; ++i)
+        text += i % 3 ? "    if a then b := (c + 1) * d; end if;\n" : "    s <= f(x, y);\n";
+    text += "    return 0;\n  end;\n";
+    for (int i = 0; i < 12000; ++i) text += "  constant c" + std::to_string(i) + " : t := 1 + 2;\n";
+    text += "end;\n";
+    ParsedFile f = parse(text);
+    EXPECT_TRUE(f.diagnostics.empty()) << describe(f.diagnostics);
+    testing::SnippetResult whole = testing::parse_snippet(text, [](VhdlParser& p) { grammar::parse_package(p); });
+    EXPECT_EQ(whole.unparsed, 0u);
+    ASSERT_EQ(f.tree.nodes.size(), whole.tree.nodes.size() + 1);  // the file's DesignUnit
+    ASSERT_EQ(f.tree.nodes[2].kind, NodeKind::PackageBody);
+    for (uint32_t i = 1; i < whole.tree.nodes.size(); ++i) {
+        const SyntaxNode& a = f.tree.nodes[i + 1];
+        const SyntaxNode& b = whole.tree.nodes[i];
+        ASSERT_EQ(a.kind, b.kind) << i;
+        ASSERT_EQ(a.first_token, b.first_token) << i;
+        ASSERT_EQ(a.token_end, b.token_end) << i;
+        ASSERT_EQ(a.subtree_size, b.subtree_size) << i;
+    }
+    EXPECT_EQ(f.tree.nodes[0].kind, NodeKind::DesignFile);
+    EXPECT_EQ(f.tree.nodes[1].kind, NodeKind::DesignUnit);
+}
+
 TEST(DesignFile, TextOfFourGibibytesIsRefusedWithoutFailing) {
     const size_t size = size_t{1} << 32;
     void* mem = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -490,7 +519,7 @@ TEST(DesignFile, TextOfFourGibibytesIsRefusedWithoutFailing) {
     EXPECT_TRUE(f.tree.tokens.empty());
     ASSERT_EQ(f.tree.nodes.size(), 1u);
     EXPECT_EQ(f.tree.nodes[0].kind, NodeKind::DesignFile);
-    EXPECT_EQ(f.tree.nodes[0].parent, kNoParent);
+    EXPECT_EQ(NodeRef(&f.tree, 0, text).parent(), kNoParent);
     EXPECT_FALSE(check_tree_invariants(f.tree).has_value());
     EXPECT_EQ(describe(f.diagnostics), "0..0: source files are limited to 4 GiB");
 }

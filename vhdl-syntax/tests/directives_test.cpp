@@ -30,7 +30,7 @@ struct PassResult {
     std::string seen;   // texts of the tokens still significant, joined by spaces
     std::string diags;  // describe_directives
     std::vector<uint8_t> flags;
-    std::vector<Token> tokens;
+    TokenList tokens;
 };
 
 PassResult run(std::string_view text, V version, const UserIdentifiers& ids = {}) {

@@ -42,7 +42,7 @@ std::string lowered(std::string_view s) {
 // The invariants every token list holds: the tokens cover the text without gaps or overlaps,
 // no token is empty, kinds 123 and 174 never occur, reserved-word tokens spell their word and
 // delimiter tokens spell their delimiter.
-void expect_token_invariants(std::string_view text, const std::vector<Token>& tokens) {
+void expect_token_invariants(std::string_view text, const TokenList& tokens) {
     uint32_t expected_start = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
@@ -111,7 +111,7 @@ std::string short_name(TokenKind k) {
 }
 
 // "id[a] tick['] id[length]": short kind name and text of every token.
-std::string dump(std::string_view text, const std::vector<Token>& tokens) {
+std::string dump(std::string_view text, const TokenList& tokens) {
     std::string out;
     for (const Token& t : tokens) {
         if (!out.empty()) out.push_back(' ');
@@ -592,6 +592,30 @@ TEST(Lexer, RealisticLines) {
         {"<<signal .tb.x : bit>>",
          "op[<<] kw[signal] ws[ ] op[.] id[tb] op[.] id[x] ws[ ] op[:] ws[ ] id[bit] op[>>]"},
     });
+}
+
+TEST(Lexer, TokensOutgrowingTheFirstEstimate) {
+    // The list starts with room for a token per four bytes and grows from the density seen: a
+    // dense text throughout, and a sparse start (a long comment) before dense text.
+    struct Case {
+        std::string head;
+        size_t dense_pairs;
+    };
+    const Case cases[] = {{"", 200000}, {"--" + std::string(300000, 'c') + "\n", 400000}};
+    for (const Case& c : cases) {
+        std::string text = c.head;
+        for (size_t i = 0; i < c.dense_pairs; ++i) text += i % 2 ? "b;" : "a(";
+        LexResult r = lex(text);
+        if (HasFatalFailure()) return;
+        const uint32_t head_tokens = c.head.empty() ? 0 : 2;
+        ASSERT_EQ(r.tokens.size(), head_tokens + 2 * c.dense_pairs);
+        EXPECT_TRUE(r.diagnostics.empty());
+        for (uint32_t i = head_tokens; i < r.tokens.size(); i += 2) {
+            const bool odd = (i - head_tokens) / 2 % 2 == 1;
+            ASSERT_EQ(r.tokens[i].kind, TokenKind::Identifier) << i;
+            ASSERT_EQ(r.tokens[i + 1].kind, odd ? TokenKind::Semicolon : TokenKind::LParen) << i;
+        }
+    }
 }
 
 TEST(Lexer, RefusesTextsOf4GiB) {

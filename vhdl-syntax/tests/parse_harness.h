@@ -62,8 +62,8 @@ inline SnippetResult parse_snippet(std::string_view text, const std::function<vo
     auto lexed = lex_source(text, version, psl_comments);
     EXPECT_TRUE(lexed.has_value());
     if (!lexed) return r;
-    const std::vector<Token>& tokens = lexed->tokens;
-    r.tree.tokens = TokenList(tokens);
+    r.tree.tokens = std::move(lexed->tokens);
+    const TokenList& tokens = r.tree.tokens;
     r.diagnostics = std::move(lexed->diagnostics);
     r.tree.token_flags.resize(tokens.size());
     std::vector<uint32_t> significant;

@@ -64,6 +64,9 @@ TEST(SyntaxTree, NavigationByElementsAndChildren) {
     EXPECT_EQ(bin.own_significant_tokens(), (std::vector<uint32_t>{0, 8}));
     EXPECT_EQ(bin.token_text(8), "c");
     EXPECT_EQ(NodeRef(&r.tree, 3, "a ( b ) c").parent(), 2u);
+    EXPECT_EQ(NodeRef(&r.tree, 2, "a ( b ) c").parent(), 1u);
+    EXPECT_EQ(NodeRef(&r.tree, 1, "a ( b ) c").parent(), 0u);
+    EXPECT_EQ(NodeRef(&r.tree, 0, "a ( b ) c").parent(), kNoParent);
     EXPECT_THROW(r.tree.node(99), vexa::InternalError);
 }
 
@@ -83,14 +86,26 @@ TEST(TokenList, ReleasedTokensLeaveTheOthersIntact) {
     EXPECT_EQ(list.back().end, tokens.back().end);
 }
 
-TEST(TokenList, TakingTheLexersVectorGivesTheSameList) {
-    // More tokens than one step of giving the vector back; a gap is still refused.
+TEST(TokenList, FilledAcrossReservesGivesTheSameList) {
+    // More tokens than one step of moving to a larger room, appended into rooms smaller than
+    // the final count.
     std::vector<Token> tokens;
     for (uint32_t i = 0; i < 200000; ++i)
         tokens.push_back({i * 3, i * 3 + 3, i % 2 ? TokenKind::Whitespace : TokenKind::Identifier});
-    EXPECT_EQ(TokenList(std::vector<Token>(tokens)), TokenList(tokens));
-    tokens[150000].start += 1;
-    EXPECT_THROW(TokenList(std::move(tokens)), vexa::InternalError);
+    TokenList filled;
+    filled.reserve(1000);
+    for (const Token& t : tokens) {
+        if (filled.size() == filled.capacity()) filled.reserve(filled.size() * 3 / 2);
+        filled.append(t.start, t.kind);
+    }
+    filled.close(tokens.back().end);
+    EXPECT_EQ(filled, TokenList(tokens));
+    EXPECT_EQ(filled.last_kind(), TokenKind::Whitespace);
+
+    TokenList none;
+    none.close(0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none, TokenList());
 }
 
 TEST(SyntaxTree, TreeBuiltPieceByPieceIsTheSame) {
@@ -111,8 +126,9 @@ TEST(SyntaxTree, TreeBuiltPieceByPieceIsTheSame) {
     for (size_t i = 0; i < tokens.size(); ++i) at_once.token_flags.push_back(i % 2 ? 0 : 1);
     in_pieces.token_flags = at_once.token_flags;
     const auto count = static_cast<uint32_t>(tokens.size());
-    // Pieces end after 10 top-level nodes each, until the last 60000, which are one piece.
-    auto parse = [&](VhdlParser& p, const std::function<void(int)>& after_node) {
+    // Pieces end after some top-level nodes and inside others, while the node that precedes one
+    // is open, until the last 60000 nodes, which are one piece.
+    auto parse = [&](VhdlParser& p, const std::function<void(int)>& flush) {
         Marker root = p.start_node();
         for (int i = 0; i < 100000; ++i) {
             Marker m = p.start_node();
@@ -120,12 +136,13 @@ TEST(SyntaxTree, TreeBuiltPieceByPieceIsTheSame) {
             Marker done = p.complete_node(m, NodeKind::Waveform);
             if (i % 3 == 0) {
                 Marker outer = p.precede(done);
+                if (i % 2 == 0) flush(i);
                 p.bump();
                 p.complete_node(outer, NodeKind::AssociationList);
             } else {
                 p.bump();
             }
-            after_node(i);
+            if (i % 2 == 1) flush(i);
         }
         p.complete_node(root, NodeKind::DesignFile);
     };
@@ -135,16 +152,12 @@ TEST(SyntaxTree, TreeBuiltPieceByPieceIsTheSame) {
 
     VhdlParser p(text, in_pieces.tokens, significant, VhdlVersion::Vhdl2008);
     TreeBuilder builder(count, in_pieces.token_flags, 16);
-    size_t built = 0;
+    p.builder = &builder;
     parse(p, [&](int i) {
-        if (i % 10 != 9 || i >= 40000 || !p.only_first_node_open()) return;
-        builder.add(p.events, built, nullptr);
-        p.drop_events_after_first();
-        built = 1;
+        if (i % 10 >= 8 && i < 40000) p.flush_events();
     });
-    builder.add(p.events, built, p.events.data());
+    p.flush_events();
     in_pieces.nodes = builder.finish();
-    in_pieces.nodes.front().kind = NodeKind::DesignFile;
     EXPECT_FALSE(check_tree_invariants(in_pieces).has_value());
     EXPECT_EQ(dump_tree(in_pieces, text), dump_tree(at_once, text));
 }
@@ -220,7 +233,6 @@ TEST(SyntaxTree, InvariantCheckerCatchesBrokenTrees) {
     // Nodes: 0 root, 1 and 2 the two names.
     const std::vector<std::function<void(SyntaxTree&)>> breaks = {
         [](SyntaxTree& t) { t.nodes[1].token_end = 5; },  // past the parent's end
-        [](SyntaxTree& t) { t.nodes[1].parent = 7; },
         [](SyntaxTree& t) { t.nodes[0].subtree_size = 1; },
         // Sizes that would step back to an earlier sibling or stand still.
         [](SyntaxTree& t) { t.nodes[2].subtree_size = UINT32_MAX; },

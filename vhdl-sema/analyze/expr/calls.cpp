@@ -493,7 +493,7 @@ bool in_subtype_context(const NodeRef& node) {
     const syntax::SyntaxTree& tree = node.tree();
     uint32_t at = node.index();
     for (uint32_t guard = 0; guard < tree.nodes.size(); ++guard) {
-        uint32_t up = tree.node(at).parent;
+        uint32_t up = NodeRef(&tree, at, node.text()).parent();
         if (up == syntax::kNoParent) return false;
         NodeRef parent(&tree, up, node.text());
         // The child's position among the parent's children, and their count.
