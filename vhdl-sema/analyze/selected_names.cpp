@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/libraries/builtin_sources.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -232,9 +233,10 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         if (library && db.libraries[*library].units.empty() &&
             !library_has_failed_unit(db, *library) && !library_loads_on_demand(db, *library))
             help = empty_library_hint(db, *library);
-        if (library && db.text(db.libraries[*library].name) == "std" &&
-            db.text(suffix) == "reflection")
-            help = "package `reflection` is part of VHDL-2019: analyse with `--std 19`";
+        if (library &&
+            builtin_only_from_2019(db.text(db.libraries[*library].name), db.text(suffix)))
+            help = fmt::format("package `{}` is part of VHDL-2019: analyse with `--std 19`",
+                               db.text(suffix));
         diag_at_node(a, node, Rule::Undeclared,
                      fmt::format("`{}` is not declared in {}", db.text(suffix), where),
                      std::move(help), "8.3");

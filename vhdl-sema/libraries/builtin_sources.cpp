@@ -106,6 +106,10 @@ std::span<const BuiltinPackage> builtin_table(BuiltinTable table) {
     return tables().rows[static_cast<size_t>(table)];
 }
 
+bool builtin_only_from_2019(std::string_view library, std::string_view unit) {
+    return library == "std" && unit == "reflection";
+}
+
 std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string_view library,
                                                 std::string_view unit) {
     const BuiltinPackage* row = nullptr;
@@ -121,8 +125,7 @@ std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string
          unit == "std_logic_signed" || unit == "std_logic_misc"))
         row = find_row(BuiltinTable::Legacy, library, unit);
     if (!row || row->decl_text.empty()) return std::nullopt;
-    // STD.REFLECTION came with VHDL-2019; earlier designs have no such package.
-    if (library == "std" && unit == "reflection" && version != VhdlVersion::Vhdl2019)
+    if (builtin_only_from_2019(library, unit) && version != VhdlVersion::Vhdl2019)
         return std::nullopt;
 
     BuiltinChoice choice{row, version, false, version == VhdlVersion::Vhdl2019};

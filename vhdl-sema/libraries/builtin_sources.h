@@ -39,6 +39,9 @@ struct BuiltinChoice {
     bool keep_2019_lines = false;
 };
 
+// Whether a built-in unit came with VHDL-2019, so that earlier designs have no such unit.
+bool builtin_only_from_2019(std::string_view library, std::string_view unit);
+
 // The row for a unit of a built-in library, for a design of `version`; none when no table has
 // it (or its declaration text is absent).
 std::optional<BuiltinChoice> choose_builtin_row(syntax::VhdlVersion version,
