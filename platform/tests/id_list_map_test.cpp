@@ -107,8 +107,14 @@ TEST(IdListMap, IsOnePointer) {
     Map copy = empty;
     EXPECT_TRUE(copy.empty());
     copy.add(Key(3), Val(9));
-    EXPECT_TRUE(empty.find(Key(3)).empty());
     EXPECT_EQ(values(copy, 3), std::vector<uint32_t>{9});
+    // A copy of a small map owns its own block.
+    Map second = copy;
+    second.add(Key(3), Val(10));
+    second.add(Key(4), Val(11));
+    EXPECT_EQ(values(copy, 3), std::vector<uint32_t>{9});
+    EXPECT_TRUE(copy.find(Key(4)).empty());
+    EXPECT_EQ(values(second, 3), (std::vector<uint32_t>{9, 10}));
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void analyze_design_unit(Analyzer& a, const NodeRef& design_unit) {
         NodeKind k = child.kind();
         own_items |= k == NodeKind::LibraryClause || k == NodeKind::UseClause ||
                      k == NodeKind::ContextReference;
-        entity = k == NodeKind::EntityDecl;
+        entity |= k == NodeKind::EntityDecl;
     }
     RegionId context;
     if (a.implicit_contexts) {

@@ -257,8 +257,6 @@ const ConcStmt* find_labelled(const std::vector<const std::vector<ConcStmt>*>& l
     return nullptr;
 }
 
-const ConcurrentPart* part_of(const Db& db, DeclId unit) { return statement_part(db, unit); }
-
 // The architecture an instance statement elaborates, when analysed.
 std::optional<DeclId> instance_architecture(const Db& db, const InstantiatedUnit& unit) {
     const Decl& d = db.decls[unit.decl];
@@ -300,7 +298,7 @@ std::optional<std::pair<std::string, DeclId>> follow_instance_path(Analyzer& a,
     auto arch_it = work.architectures.find({*top, *arch_name});
     if (arch_it == work.architectures.end()) return std::nullopt;
     DeclId arch = arch_it->second;
-    const ConcurrentPart* part = part_of(db, arch);
+    const ConcurrentPart* part = statement_part(db, arch);
     if (!part) return std::nullopt;
 
     std::string path = "/" + first.name;
@@ -313,7 +311,7 @@ std::optional<std::pair<std::string, DeclId>> follow_instance_path(Analyzer& a,
         if (const auto* inst = s->get_if<ConcInstance>()) {
             auto next = instance_architecture(db, inst->unit);
             if (!next) return std::nullopt;
-            const ConcurrentPart* next_part = part_of(db, *next);
+            const ConcurrentPart* next_part = statement_part(db, *next);
             if (!next_part) return std::nullopt;
             arch = *next;
             lists.push_back(&next_part->statements);
@@ -373,12 +371,14 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         const Region& from = db.regions[context];
         ThinVec<DeclId> decls = from.decls;
         NameMap names = from.names;
+        // Outermost clauses first, as when the unit held them all.
+        std::vector<RegionId> chain{context};
+        for (std::optional<RegionId> p = from.parent; p; p = db.regions[*p].parent)
+            chain.push_back(*p);
         ThinVec<UseEntry> uses;
         ThinVec<LibraryId> libraries;
-        uses.append(from.uses().begin(), from.uses().end());
-        libraries.append(from.libraries().begin(), from.libraries().end());
-        for (std::optional<RegionId> p = from.parent; p; p = db.regions[*p].parent) {
-            const Region& outer = db.regions[*p];
+        for (auto r = chain.rbegin(); r != chain.rend(); ++r) {
+            const Region& outer = db.regions[*r];
             uses.append(outer.uses().begin(), outer.uses().end());
             libraries.append(outer.libraries().begin(), outer.libraries().end());
         }
