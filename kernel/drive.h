@@ -109,7 +109,7 @@ inline bool unchanged_kept(const KernelState& state, const Driver& d) {
                                                         DriverId driver) {
     d.queue.drop_held();  // superseded
     const uint32_t flags = driver_flags(d);
-    if (d.last_update == state.cycle + 1) [[unlikely]] {
+    if (unchanged_kept(state, d)) [[unlikely]] {
         d.last_update = kNever;
         state.unchanged_settled = true;
     }

@@ -29,10 +29,10 @@ inline EdgeAnswer signal_edge_of(const KernelState& state, const KernelSignal& s
 // signal_edge_of by id. Inline: bodies ask it on every activation, most often of the signal whose
 // trigger group woke them, whose answers the wake-up keeps in edge_memo.
 inline EdgeAnswer signal_edge(const KernelState& state, SignalId signal, bool rising) {
+    VEXA_CHECK_INDEX(idx(signal), state.signal_ids, "signal");
     const KernelState::EdgeMemo& memo = state.edge_memo;
     if (idx(signal) == memo.signal)
         return static_cast<EdgeAnswer>(rising ? memo.rising : memo.falling);
-    VEXA_CHECK_INDEX(idx(signal), state.signal_ids, "signal");
     return signal_edge_of(state, state.signals[idx(signal)], rising);
 }
 

@@ -126,7 +126,7 @@ public:
     uint32_t first_token() const { return node().first_token; }
     uint32_t token_end() const { return node().token_end; }
     uint32_t subtree_size() const { return node().subtree_size; }
-    // kNoParent for the root. Steps back over the earlier siblings' subtrees.
+    // kNoParent for the root. Scans back node by node: linear in the distance to the parent.
     uint32_t parent() const;
 
     ChildRange children() const {

@@ -309,6 +309,7 @@ struct NextDelta {
     bool event = false;
     uint64_t last_active_time = kNever;
     uint64_t transactions = 0;
+    bool observed = false;  // the run reached the next delta
 };
 
 NextDelta next_delta_of(const KeptCase& c, bool skip) {
@@ -332,13 +333,14 @@ NextDelta next_delta_of(const KeptCase& c, bool skip) {
         const KernelState& st = k.state;
         if (st.now == 10 * kNs && st.delta == 0) before = st.transactions;
         if (st.now != 10 * kNs || st.delta != 1) return;
+        seen.observed = true;
         const KernelSignal& s = st.signals[idx(q)];
         seen.active = s.active_in(st.cycle);
         seen.event = s.last_event_cycle == st.cycle;
         seen.last_active_time = s.last_active_time;
         seen.transactions = st.transactions - before;
     };
-    run_all(k, 20 * kNs);
+    EXPECT_EQ(run_all(k, 20 * kNs), RunOutcome::Finished);
     return seen;
 }
 
@@ -374,6 +376,7 @@ TEST(UnchangedDrives, LaterAssignmentsInTheSameRunDecideTheNextDelta) {
     for (const KeptCase& c : cases) {
         const NextDelta on = next_delta_of(c, true);
         const NextDelta off = next_delta_of(c, false);
+        EXPECT_TRUE(on.observed && off.observed) << c.name;
         EXPECT_EQ(on.active, c.active) << c.name;
         EXPECT_EQ(on.event, c.event) << c.name;
         EXPECT_EQ(on.last_active_time, c.active ? 10 * kNs : kNever) << c.name;

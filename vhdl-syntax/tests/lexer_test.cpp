@@ -595,7 +595,7 @@ TEST(Lexer, RealisticLines) {
 }
 
 TEST(Lexer, TokensOutgrowingTheFirstEstimate) {
-    // The list starts with room for a token per four bytes and grows from the density seen: a
+    // The list starts with room for a token per two bytes and grows from the density seen: a
     // dense text throughout, and a sparse start (a long comment) before dense text.
     struct Case {
         std::string head;
