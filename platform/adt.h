@@ -243,6 +243,10 @@ public:
     using const_iterator = const T*;
 
     ThinVec() = default;
+    template <class It>
+    ThinVec(It first, It last) {
+        append(first, last);
+    }
     ThinVec(const ThinVec& o) { append(o.begin(), o.end()); }
     ThinVec(ThinVec&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
     ThinVec& operator=(const ThinVec& o) {
@@ -670,10 +674,11 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// IdListMap: a map from a strong id to a list of strong ids in insertion order, in one pointer.
-// Up to kSmall entries live in one flat block, scanned linearly and grouped by key so that a
-// key's list is contiguous; past that the block becomes an IdMap of lists. The empty map
-// allocates nothing. Used for the name maps of regions, most of which hold one to three names.
+// IdListMap: a map from a strong id to a list of strong ids in insertion order, in two 4-byte
+// words. One entry lives in the words themselves; up to kSmall entries live in one flat block,
+// scanned linearly and grouped by key so that a key's list is contiguous; past that the block
+// becomes an IdMap of lists. The empty map allocates nothing. Used for the name maps of regions,
+// most of which hold one to three names.
 
 template <class K, class V>
 class IdListMap {
@@ -684,32 +689,37 @@ public:
 
     IdListMap() = default;
     IdListMap(const IdListMap& o) { copy_from(o); }
-    IdListMap(IdListMap&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+    IdListMap(IdListMap&& o) noexcept : lo_(o.lo_), hi_(o.hi_) { o.set_bits(0); }
     IdListMap& operator=(const IdListMap& o) {
         if (this != &o) {
             IdListMap tmp(o);
-            std::swap(bits_, tmp.bits_);
+            swap(tmp);
         }
         return *this;
     }
     IdListMap& operator=(IdListMap&& o) noexcept {
         if (this != &o) {
             IdListMap tmp(std::move(o));
-            std::swap(bits_, tmp.bits_);
+            swap(tmp);
         }
         return *this;
     }
     ~IdListMap() { release(); }
 
     bool empty() const {
+        if (is_one()) return false;
         if (Small* s = small()) return s->size == 0;
         return big()->empty();
     }
-    // Whether the entries still live in the flat block.
-    bool is_small() const { return (bits_ & kBigBit) == 0; }
+    // Whether the entries still live in the words or the flat block.
+    bool is_small() const { return is_one() || (lo_.value & kBigBit) == 0; }
 
     // The values of `key` in insertion order (empty when none).
     std::span<const V> find(K key) const {
+        if (is_one()) {
+            if (one_key() == key) return {&lo_, 1};
+            return {};
+        }
         if (Small* s = small()) {
             const K* keys = s->keys();
             for (uint32_t i = 0; i < s->size; ++i) {
@@ -728,6 +738,18 @@ public:
     // Appends `value` to the list of `key`.
     void add(K key, V value) {
         VEXA_CHECK(key.valid(), "the reserved id cannot be a map key");
+        if (lo_.value == 0 && hi_ == 0 && key.value < kOneBit) {
+            lo_ = value;
+            hi_ = kOneBit | key.value;
+            return;
+        }
+        if (is_one()) {
+            Small* s = make_small(2);
+            s->size = 1;
+            s->keys()[0] = one_key();
+            s->vals()[0] = lo_;
+            set_bits(reinterpret_cast<uintptr_t>(s));
+        }
         if (Small* s = small()) {
             if (s->size < kSmall) {
                 add_small(s, key, value);
@@ -762,7 +784,9 @@ public:
     // large form in its table's order.
     template <class F>
     void for_each(F&& f) const {
-        if (Small* s = small()) {
+        if (is_one()) {
+            f(one_key(), std::span<const V>(&lo_, 1));
+        } else if (Small* s = small()) {
             for (uint32_t i = 0; i < s->size;) {
                 uint32_t e = i + 1;
                 while (e < s->size && s->keys()[e] == s->keys()[i]) ++e;
@@ -785,15 +809,36 @@ private:
         V* vals() { return reinterpret_cast<V*>(keys() + cap); }
     };
     static_assert(sizeof(K) == 4 && sizeof(V) == 4);
-    static constexpr uintptr_t kBigBit = 1;
+    static_assert(sizeof(uintptr_t) == 8, "a block's address takes both words");
+    static constexpr uint32_t kBigBit = 1;
+    // Set in the high word of the one-entry form; the high word of a user-space address (below
+    // 2^47) never has it.
+    static constexpr uint32_t kOneBit = 0x80000000u;
+
+    bool is_one() const { return (hi_ & kOneBit) != 0; }
+    K one_key() const { return K(hi_ & ~kOneBit); }
+    // The block forms: null, a Small block, or a Big map with the low bit set.
+    uintptr_t bits() const {
+        return is_one() ? 0 : (uintptr_t(hi_) << 32 | lo_.value);
+    }
+    void set_bits(uintptr_t b) {
+        VEXA_CHECK((b >> 63) == 0, "block address outside the user half");
+        lo_ = V(static_cast<uint32_t>(b));
+        hi_ = static_cast<uint32_t>(b >> 32);
+    }
+    void swap(IdListMap& o) {
+        std::swap(lo_, o.lo_);
+        std::swap(hi_, o.hi_);
+    }
 
     // The empty map reads as an empty block (never written: its capacity is zero).
     static inline Small empty_block_{0, 0};
     Small* small() const {
-        if (bits_ == 0) return &empty_block_;
-        return is_small() ? reinterpret_cast<Small*>(bits_) : nullptr;
+        uintptr_t b = bits();
+        if (b == 0) return &empty_block_;
+        return (b & kBigBit) == 0 ? reinterpret_cast<Small*>(b) : nullptr;
     }
-    Big* big() const { return reinterpret_cast<Big*>(bits_ & ~kBigBit); }
+    Big* big() const { return reinterpret_cast<Big*>(bits() & ~uintptr_t(kBigBit)); }
 
     static Small* make_small(uint32_t cap) {
         auto* s = static_cast<Small*>(::operator new(sizeof(Small) + 8 * size_t(cap)));
@@ -814,9 +859,9 @@ private:
             grown->size = s->size;
             std::memcpy(grown->keys(), s->keys(), sizeof(K) * s->size);
             std::memcpy(grown->vals(), s->vals(), sizeof(V) * s->size);
-            if (bits_) ::operator delete(s);
+            if (bits()) ::operator delete(s);
             s = grown;
-            bits_ = reinterpret_cast<uintptr_t>(s);
+            set_bits(reinterpret_cast<uintptr_t>(s));
         }
         uint32_t tail = s->size - at;
         std::memmove(s->keys() + at + 1, s->keys() + at, sizeof(K) * tail);
@@ -827,6 +872,10 @@ private:
     }
     // Erases element `i` of `list`, the values of `key` as `find` gave them.
     void erase_at(K key, std::span<const V> list, uint32_t i) {
+        if (is_one()) {
+            set_bits(0);
+            return;
+        }
         if (Small* s = small()) {
             auto at = static_cast<uint32_t>(list.data() - s->vals()) + i;
             uint32_t tail = s->size - at - 1;
@@ -845,30 +894,39 @@ private:
         auto* b = new Big();
         for (uint32_t i = 0; i < s->size; ++i) (*b)[s->keys()[i]].push_back(s->vals()[i]);
         ::operator delete(s);
-        bits_ = reinterpret_cast<uintptr_t>(b) | kBigBit;
+        set_bits(reinterpret_cast<uintptr_t>(b) | kBigBit);
     }
     void copy_from(const IdListMap& o) {
-        if (o.bits_ == 0) return;
-        if (Small* s = o.small()) {
+        if (o.is_one()) {
+            lo_ = o.lo_;
+            hi_ = o.hi_;
+        } else if (o.bits() == 0) {
+            return;
+        } else if (Small* s = o.small()) {
             Small* c = make_small(s->size ? s->size : 1);
             c->size = s->size;
             std::memcpy(c->keys(), s->keys(), sizeof(K) * s->size);
             std::memcpy(c->vals(), s->vals(), sizeof(V) * s->size);
-            bits_ = reinterpret_cast<uintptr_t>(c);
+            set_bits(reinterpret_cast<uintptr_t>(c));
         } else {
-            bits_ = reinterpret_cast<uintptr_t>(new Big(*o.big())) | kBigBit;
+            set_bits(reinterpret_cast<uintptr_t>(new Big(*o.big())) | kBigBit);
         }
     }
     void release() {
-        if (bits_ == 0) return;
-        if (is_small())
-            ::operator delete(reinterpret_cast<Small*>(bits_));
-        else
-            delete big();
-        bits_ = 0;
+        uintptr_t b = bits();
+        if (b != 0) {
+            if ((b & kBigBit) == 0)
+                ::operator delete(reinterpret_cast<Small*>(b));
+            else
+                delete big();
+        }
+        set_bits(0);
     }
 
-    uintptr_t bits_ = 0;  // null, a Small block, or a Big map with the low bit set
+    // The one-entry form: the value and kOneBit with the key. Else the low and high halves of
+    // the block's address.
+    V lo_{0};
+    uint32_t hi_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -899,6 +957,205 @@ public:
 
 private:
     std::unique_ptr<T> p_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// IdVec: a vector of strong ids in two 4-byte words: empty, one id held in the words themselves,
+// or a block with the size and capacity in front. For records kept by the hundred thousand whose
+// lists mostly hold none or one. Pointers into the one-id form point into the vector itself.
+
+template <class V>
+class IdVec {
+    static_assert(IsId32<V>::value, "IdVec holds strong ids");
+    static_assert(sizeof(uintptr_t) == 8, "a block's address takes both words");
+    struct Head {
+        uint32_t size;
+        uint32_t cap;
+    };
+    // The high word of the one-id form; that of a user-space address (below 2^47) is never it.
+    static constexpr uint32_t kOne = UINT32_MAX;
+
+public:
+    using value_type = V;
+    using iterator = V*;
+    using const_iterator = const V*;
+
+    IdVec() = default;
+    template <class It>
+    IdVec(It first, It last) {
+        append(first, last);
+    }
+    IdVec(const IdVec& o) { append(o.begin(), o.end()); }
+    IdVec(IdVec&& o) noexcept : lo_(o.lo_), hi_(o.hi_) { o.set_head(nullptr); }
+    IdVec& operator=(const IdVec& o) {
+        if (this != &o) {
+            IdVec tmp(o);
+            swap(tmp);
+        }
+        return *this;
+    }
+    IdVec& operator=(IdVec&& o) noexcept {
+        if (this != &o) {
+            IdVec tmp(std::move(o));
+            swap(tmp);
+        }
+        return *this;
+    }
+    ~IdVec() { release(); }
+
+    uint32_t size() const {
+        if (is_one()) return 1;
+        Head* h = head();
+        return h ? h->size : 0;
+    }
+    bool empty() const { return size() == 0; }
+    V* data() { return const_cast<V*>(std::as_const(*this).data()); }
+    const V* data() const {
+        if (is_one()) return &lo_;
+        Head* h = head();
+        return h ? elems(h) : nullptr;
+    }
+    V* begin() { return data(); }
+    V* end() { return data() + size(); }
+    const V* begin() const { return data(); }
+    const V* end() const { return data() + size(); }
+    V& operator[](uint32_t i) { return data()[i]; }
+    const V& operator[](uint32_t i) const { return data()[i]; }
+    V& back() { return data()[size() - 1]; }
+    const V& back() const { return data()[size() - 1]; }
+    operator std::span<const V>() const { return {data(), size()}; }
+
+    void push_back(V v) {
+        if (!is_one() && !head()) {
+            lo_ = v;
+            hi_ = kOne;
+            return;
+        }
+        if (is_one()) {
+            Head* h = allocate(2);
+            h->size = 1;
+            elems(h)[0] = lo_;
+            set_head(h);
+        }
+        Head* h = head();
+        if (h->size == h->cap) {
+            Head* grown = allocate(h->cap * 2);
+            grown->size = h->size;
+            std::memcpy(elems(grown), elems(h), sizeof(V) * h->size);
+            ::operator delete(h);
+            set_head(grown);
+            h = grown;
+        }
+        elems(h)[h->size++] = v;
+    }
+    // Appends [first, last), which must not point into this vector.
+    template <class It>
+    void append(It first, It last) {
+        for (; first != last; ++first) push_back(*first);
+    }
+    void clear() { release(); }
+    void pop_back() {
+        if (is_one())
+            set_head(nullptr);
+        else
+            --head()->size;
+    }
+    // Removes [first, last), moving the elements after it down.
+    V* erase(V* first, V* last) {
+        V* e = end();
+        V* out = std::move(last, e, first);
+        auto n = static_cast<uint32_t>(out - begin());
+        if (is_one()) {
+            if (n == 0) set_head(nullptr);
+        } else if (Head* h = head()) {
+            h->size = n;
+        }
+        return first;
+    }
+
+    friend bool operator==(const IdVec& a, const IdVec& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    bool is_one() const { return hi_ == kOne; }
+    Head* head() const {
+        if (is_one()) return nullptr;
+        return reinterpret_cast<Head*>(uintptr_t(hi_) << 32 | lo_.value);
+    }
+    void set_head(Head* h) {
+        auto b = reinterpret_cast<uintptr_t>(h);
+        VEXA_CHECK((b >> 32) != kOne, "block address outside the user half");
+        lo_ = V(static_cast<uint32_t>(b));
+        hi_ = static_cast<uint32_t>(b >> 32);
+    }
+    static V* elems(Head* h) { return reinterpret_cast<V*>(h + 1); }
+    static Head* allocate(uint32_t cap) {
+        auto* h = static_cast<Head*>(::operator new(sizeof(Head) + sizeof(V) * size_t(cap)));
+        h->size = 0;
+        h->cap = cap;
+        return h;
+    }
+    void swap(IdVec& o) {
+        std::swap(lo_, o.lo_);
+        std::swap(hi_, o.hi_);
+    }
+    void release() {
+        if (Head* h = head()) ::operator delete(h);
+        set_head(nullptr);
+    }
+
+    // The one-id form: the id and kOne. Else the low and high halves of the block's address.
+    V lo_{0};
+    uint32_t hi_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// PackedBox: Box in two 4-byte words, for records that keep 4-byte alignment.
+
+template <class T>
+class PackedBox {
+public:
+    PackedBox() = default;
+    explicit PackedBox(T v) { set(new T(std::move(v))); }
+    PackedBox(const PackedBox& o) {
+        if (const T* p = o.get()) set(new T(*p));
+    }
+    PackedBox(PackedBox&& o) noexcept : words_{o.words_[0], o.words_[1]} { o.set(nullptr); }
+    PackedBox& operator=(const PackedBox& o) {
+        if (this != &o) {
+            PackedBox copy(o);
+            std::swap(words_, copy.words_);
+        }
+        return *this;
+    }
+    PackedBox& operator=(PackedBox&& o) noexcept {
+        if (this != &o) {
+            PackedBox moved(std::move(o));
+            std::swap(words_, moved.words_);
+        }
+        return *this;
+    }
+    ~PackedBox() { delete get(); }
+
+    explicit operator bool() const { return get() != nullptr; }
+    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); }
+    T* get() const {
+        T* p;
+        std::memcpy(&p, words_, sizeof p);
+        return p;
+    }
+
+    friend bool operator==(const PackedBox& a, const PackedBox& b) {
+        if (!a || !b) return !a && !b;
+        return *a == *b;
+    }
+
+private:
+    void set(T* p) { std::memcpy(words_, &p, sizeof p); }
+
+    uint32_t words_[2] = {0, 0};
 };
 
 }  // namespace vexa::platform

@@ -100,6 +100,34 @@ TEST(IdListMap, MatchesAModelThroughGrowthAndRemoval) {
     }
 }
 
+// The one-entry form holds keys below 2^31; larger keys start in the block. Each passes through
+// the second entry, a removal back to one and emptying.
+TEST(IdListMap, OneEntryAndLargeKeys) {
+    const uint32_t keys[] = {0, 5, 0x7fffffffu, 0x80000000u, UINT32_MAX - 2};
+    for (uint32_t k : keys) {
+        SCOPED_TRACE(testing::Message() << "key " << k);
+        Map m;
+        m.add(Key(k), Val(0));
+        EXPECT_EQ(values(m, k), std::vector<uint32_t>{0});
+        EXPECT_TRUE(m.find(Key(k ^ 1)).empty());
+        Map copy = m;
+        m.add(Key(k ^ 1), Val(UINT32_MAX - 1));
+        m.add(Key(k), Val(2));
+        expect_same(m, {{k, {0, 2}}, {k ^ 1, {UINT32_MAX - 1}}}, 0);
+        EXPECT_EQ(values(m, k ^ 1), std::vector<uint32_t>{UINT32_MAX - 1});
+        EXPECT_EQ(values(copy, k), std::vector<uint32_t>{0});
+        EXPECT_TRUE(copy.remove(Key(k), Val(0)));
+        EXPECT_TRUE(copy.empty());
+        EXPECT_TRUE(copy.find(Key(k)).empty());
+        Map moved = std::move(m);
+        EXPECT_TRUE(moved.pop(Key(k ^ 1)));
+        EXPECT_TRUE(moved.pop(Key(k)));
+        EXPECT_EQ(values(moved, k), std::vector<uint32_t>{0});
+        EXPECT_TRUE(moved.pop(Key(k)));
+        EXPECT_TRUE(moved.empty());
+    }
+}
+
 TEST(IdListMap, IsOnePointer) {
     EXPECT_EQ(sizeof(Map), sizeof(void*));
     const Map empty;
