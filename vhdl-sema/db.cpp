@@ -11,8 +11,9 @@ namespace {
 constexpr size_t kTextChunk = 64 * 1024;
 }
 
-static_assert(sizeof(Decl) <= 48, "declarations are 48-byte records");
-static_assert(sizeof(Region) <= 40, "regions are 40-byte records");
+static_assert(sizeof(DeclData) <= 16, "declaration data takes 16 bytes with its index");
+static_assert(sizeof(Decl) <= 36, "declarations are 36-byte records");
+static_assert(sizeof(Region) <= 36, "regions are 36-byte records");
 
 SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;

@@ -304,8 +304,8 @@ struct PackageData {
 struct EntityData {
     RegionId region;
     OptionalId<PartId> part;  // none when it has no declarations and no statements
-    std::vector<DeclId> generics;
-    std::vector<DeclId> ports;
+    IdVec<DeclId> generics;
+    IdVec<DeclId> ports;
 };
 struct ArchitectureData {
     RegionId region;  // completes the entity's region
@@ -314,8 +314,8 @@ struct ArchitectureData {
 };
 struct ComponentData {
     RegionId region;
-    std::vector<DeclId> generics;
-    std::vector<DeclId> ports;
+    IdVec<DeclId> generics;
+    IdVec<DeclId> ports;
 };
 struct ContextData {
     RegionId region;
@@ -338,12 +338,19 @@ struct UnitData {
     TypeId type;
     int64_t value = 0;  // in primary units
 };
+// The ids first and the three one-byte fields after them, so that the record takes 12 bytes;
+// made with the class first.
 struct ObjectData {
-    ObjectClass cls = ObjectClass::Constant;
     TypeId type;
     OptionalId<ExprId> default_value;  // initial value or interface default
+    ObjectClass cls = ObjectClass::Constant;
     InterfaceKind interface = InterfaceKind::None;
     Mode mode = Mode::In;
+
+    ObjectData() = default;
+    ObjectData(ObjectClass cls, TypeId type, OptionalId<ExprId> default_value = {},
+               InterfaceKind interface = InterfaceKind::None, Mode mode = Mode::In)
+        : type(type), default_value(default_value), cls(cls), interface(interface), mode(mode) {}
 };
 struct ObjectAliasData {
     ExprId target;  // the aliased object name; its type is the alias's subtype
@@ -385,22 +392,24 @@ struct LoopParameterData {
     TypeId type;
 };
 
-// The data of a declaration kind held out of line; made from the data itself.
+// The data of a declaration kind held out of line; made from the data itself. Its pointer is in
+// two 4-byte words, so that the boxed kinds, like the others, are 4-byte aligned and the data
+// takes 16 bytes with its index.
 template <class T>
-struct DeclBox : Box<T> {
+struct DeclBox : PackedBox<T> {
     DeclBox() = default;
-    DeclBox(T v) : Box<T>(std::move(v)) {}
+    DeclBox(T v) : PackedBox<T>(std::move(v)) {}
 };
 
 // Which kinds' data is boxed: those larger than the common small kinds (objects, types,
-// literals), so that these set the record's size. Subprograms pay one box each, their
-// parameters (objects) gain more.
+// literals, architectures: 12 bytes at most), so that these set the record's size. Subprograms
+// pay one box each, their parameters (objects) gain more.
 template <class T>
 inline constexpr bool kBoxedDecl =
     std::is_same_v<T, EntityData> || std::is_same_v<T, ComponentData> ||
-    std::is_same_v<T, ConfigurationData> || std::is_same_v<T, ViewData> ||
-    std::is_same_v<T, SubprogramData> || std::is_same_v<T, GroupTemplateData> ||
-    std::is_same_v<T, GroupData>;
+    std::is_same_v<T, ConfigurationData> || std::is_same_v<T, UnitData> ||
+    std::is_same_v<T, ViewData> || std::is_same_v<T, SubprogramData> ||
+    std::is_same_v<T, GroupTemplateData> || std::is_same_v<T, GroupData>;
 template <class T>
 using StoredDecl = std::conditional_t<kBoxedDecl<T>, DeclBox<T>, T>;
 
@@ -408,10 +417,10 @@ using StoredDecl = std::conditional_t<kBoxedDecl<T>, DeclBox<T>, T>;
 using DeclData =
     std::variant<LibraryData, PackageData, StoredDecl<EntityData>, ArchitectureData,
                  StoredDecl<ComponentData>, ContextData, StoredDecl<ConfigurationData>,
-                 TypeDeclData, SubtypeData, EnumerationLiteralData, UnitData, ObjectData,
-                 ObjectAliasData, AliasData, StoredDecl<ViewData>, StoredDecl<SubprogramData>,
-                 AttributeData, StoredDecl<GroupTemplateData>, StoredDecl<GroupData>, LabelData,
-                 LoopParameterData>;
+                 TypeDeclData, SubtypeData, EnumerationLiteralData, StoredDecl<UnitData>,
+                 ObjectData, ObjectAliasData, AliasData, StoredDecl<ViewData>,
+                 StoredDecl<SubprogramData>, AttributeData, StoredDecl<GroupTemplateData>,
+                 StoredDecl<GroupData>, LabelData, LoopParameterData>;
 
 // One declaration: name, kind with its data, enclosing region, file and span. `as` and
 // `get_if` reach boxed data like the others.
@@ -479,13 +488,14 @@ struct RegionClauses {
     friend bool operator==(const RegionClauses&, const RegionClauses&) = default;
 };
 
+// Every field 4-byte aligned, so that the record takes 36 bytes.
 struct Region {
     RegionKind kind = RegionKind::Root;
     OptionalId<RegionId> parent;
-    OptionalId<RegionId> completes;  // the region this one continues (entity, package, ...)
-    ThinVec<DeclId> decls;           // in declaration order
-    NameMap names;                   // name to its declarations here
-    Box<RegionClauses> clauses;      // none until the region has a clause
+    OptionalId<RegionId> completes;    // the region this one continues (entity, package, ...)
+    IdVec<DeclId> decls;               // in declaration order
+    NameMap names;                     // name to its declarations here
+    PackedBox<RegionClauses> clauses;  // none until the region has a clause
 
     // The declarations of `name` in this region alone (empty when none).
     std::span<const DeclId> lookup(Symbol name) const;
@@ -498,7 +508,7 @@ struct Region {
     }
     // The clauses, made on first use.
     RegionClauses& own_clauses() {
-        if (!clauses) clauses = Box<RegionClauses>(RegionClauses{});
+        if (!clauses) clauses = PackedBox<RegionClauses>(RegionClauses{});
         return *clauses;
     }
 };

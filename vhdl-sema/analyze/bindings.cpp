@@ -192,7 +192,8 @@ std::optional<BindingMaps> analyze_binding_indication(Analyzer& a, const NodeRef
     });
     if (!ok) return std::nullopt;
     if (pm && maps.port_map) {
-        std::vector<DeclId> component_ports = db.decls[*comp].as<ComponentData>().ports;
+        const IdVec<DeclId>& ports_of = db.decls[*comp].as<ComponentData>().ports;
+        std::vector<DeclId> component_ports(ports_of.begin(), ports_of.end());
         check_binding_port_actuals(a, *pm, *maps.port_map, component_ports);
     }
     return maps;
@@ -298,7 +299,7 @@ std::optional<Binding> analyze_entity_aspect(Analyzer& a, const NodeRef& binding
         generics.push_back(use);
         if (db.decls[g].kind() != DeclKind::Object) excluded.push_back(g);
     }
-    std::vector<DeclId> ports = ce->ports;
+    std::vector<DeclId> ports(ce->ports.begin(), ce->ports.end());
     auto m = analyze_binding_indication(a, binding, component, generics, ports, excluded, target);
     if (!m) return std::nullopt;
     eb.entity = copy->first;

@@ -45,8 +45,8 @@ std::optional<DeclId> analyze_component_declaration(Analyzer& a, const NodeRef& 
     // Copies made for instances stay out of the name index.
     if (!a.quiet()) index_component(db, component);
     if (ComponentData* c = db.decls[component].get_if<ComponentData>()) {
-        c->generics = std::move(generics);
-        c->ports = std::move(ports);
+        c->generics = IdVec<DeclId>(generics.begin(), generics.end());
+        c->ports = IdVec<DeclId>(ports.begin(), ports.end());
     }
     return component;
 }

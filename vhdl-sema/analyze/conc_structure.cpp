@@ -419,8 +419,8 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     std::optional<GenericComponentInstance> generic_component;
     const Decl& d = db.decls[decl];
     if (const EntityData* e = d.get_if<EntityData>()) {
-        generics = e->generics;
-        ports = e->ports;
+        generics.assign(e->generics.begin(), e->generics.end());
+        ports.assign(e->ports.begin(), e->ports.end());
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Entity, decl, unit_name->architecture};
         if (db.generic_entities.contains(decl)) {
             // Generic types, subprograms or packages: a copy of the entity and architecture.
@@ -430,7 +430,7 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
             auto copy = analyze_instance_generics(a, stmt, decl, unit_name->architecture);
             if (copy) {
                 const EntityData& ce = db.decls[copy->first].as<EntityData>();
-                ports = ce.ports;
+                ports.assign(ce.ports.begin(), ce.ports.end());
                 // The copy's generic constants have the bound types (`c : t` with `t` bound).
                 for (DeclId& g : generics) {
                     if (db.decls[g].kind() != DeclKind::Object) continue;
@@ -451,8 +451,8 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
             }
         }
     } else if (const ComponentData* c = d.get_if<ComponentData>()) {
-        generics = c->generics;
-        ports = c->ports;
+        generics.assign(c->generics.begin(), c->generics.end());
+        ports.assign(c->ports.begin(), c->ports.end());
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Component, decl, std::nullopt};
         if (db.generic_components.contains(decl)) {
             // Generic types, subprograms or packages: the component analysed again here.
@@ -466,8 +466,8 @@ std::optional<ConcStmt> analyze_instantiation(Analyzer& a, const NodeRef& stmt) 
     } else if (const ConfigurationData* cfg = d.get_if<ConfigurationData>()) {
         const EntityData* e = db.decls[cfg->entity].get_if<EntityData>();
         if (!e) return std::nullopt;
-        generics = e->generics;
-        ports = e->ports;
+        generics.assign(e->generics.begin(), e->generics.end());
+        ports.assign(e->ports.begin(), e->ports.end());
         inst.unit = InstantiatedUnit{InstantiatedUnitKind::Configuration, decl, std::nullopt};
     } else {
         diag_at_node(a, unit_name->name, Rule::WrongKind,

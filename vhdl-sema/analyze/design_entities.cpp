@@ -70,8 +70,8 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
     a.formal_subprogram_defaults = {};
     std::vector<DeclId> ports = entity_interfaces(a, unit, NodeKind::PortClause, InterfaceKind::Port);
     EntityData& data = db.decls[entity].as<EntityData>();
-    data.generics = std::move(generics);
-    data.ports = std::move(ports);
+    data.generics = IdVec<DeclId>(generics.begin(), generics.end());
+    data.ports = IdVec<DeclId>(ports.begin(), ports.end());
 
     ConcurrentPart part = analyze_block_items(a, unit);
     for (NodeRef child : unit.children())

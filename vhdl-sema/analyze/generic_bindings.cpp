@@ -128,7 +128,7 @@ std::optional<GenericComponentInstance> instantiate_generic_component(Analyzer& 
     }
     if (!copy || db.decls[*copy].kind() != DeclKind::Component) return std::nullopt;
     const ComponentData& c = db.decls[*copy].as<ComponentData>();
-    GenericComponentInstance out{*copy, assoc, {}, c.ports, {}};
+    GenericComponentInstance out{*copy, assoc, {}, {c.ports.begin(), c.ports.end()}, {}};
     for (DeclId g : original.generics) {
         DeclId use = g;
         for (DeclId cg : c.generics)

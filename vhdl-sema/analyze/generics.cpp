@@ -904,8 +904,8 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
         if (auto list = first_child_of_kind(*clause, NodeKind::InterfaceList))
             ports = analyze_interface_list(a, *list, InterfaceKind::Port);
     EntityData& data = db.decls[copy].as<EntityData>();
-    data.generics = std::move(generics);
-    data.ports = std::move(ports);
+    data.generics = IdVec<DeclId>(generics.begin(), generics.end());
+    data.ports = IdVec<DeclId>(ports.begin(), ports.end());
     store_statement_part(db, copy, analyze_block_items(a, node));
 
     std::optional<DeclId> arch_copy;
@@ -953,7 +953,7 @@ std::optional<EntityInstance> analyze_instance_generics(Analyzer& a, const NodeR
         if (c.kind() == NodeKind::GenericMap) map = c;
     RegionId region = new_region(db, RegionKind::Entity, record->enclosing);
     const EntityData& e = db.decls[entity].as<EntityData>();
-    std::vector<DeclId> formals = e.generics;
+    std::vector<DeclId> formals(e.generics.begin(), e.generics.end());
     if (!associate_generics(a, instance, formals, record->defaults, record->tree, region,
                             generic_map_records(a, map), false))
         return std::nullopt;

@@ -369,7 +369,7 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         // The unit's context clause holds inside its items, with the implicit clauses of the
         // region it opens in.
         const Region& from = db.regions[context];
-        ThinVec<DeclId> decls = from.decls;
+        IdVec<DeclId> decls = from.decls;
         NameMap names = from.names;
         // Outermost clauses first, as when the unit held them all.
         std::vector<RegionId> chain{context};
@@ -386,7 +386,8 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         to.decls = std::move(decls);
         to.names = std::move(names);
         if (!uses.empty() || !libraries.empty())
-            to.clauses = Box<RegionClauses>(RegionClauses{std::move(uses), std::move(libraries)});
+            to.clauses =
+                PackedBox<RegionClauses>(RegionClauses{std::move(uses), std::move(libraries)});
         ++db.change_counter;
     }
     return with_region(a, region, [&] {

@@ -555,7 +555,8 @@ TEST(GenericBindings, GenericComponentInstancesBindTheirOwnCopies) {
         auto* b = db.generic_instance_bindings.get({ci.component, uint64_t(ci.maps_region.value)});
         if (!b) continue;
         const auto& ports = db.decls[(*b)->entity].as<EntityData>().ports;
-        port_types.push_back(db.decls[ports.at(0)].as<ObjectData>().type);
+        ASSERT_FALSE(ports.empty());
+        port_types.push_back(db.decls[ports[0]].as<ObjectData>().type);
         EXPECT_EQ((*b)->architecture, "rtl");
     }
     EXPECT_EQ(port_types, (std::vector<TypeId>{*db.standard_types.integer, *db.standard_types.bit}));
