@@ -855,7 +855,8 @@ private:
                 break;
             }
         if (s->size == s->cap) {
-            Small* grown = make_small(s->cap ? s->cap * 2 : 1);
+            // One more up to four (most regions hold a few names), then doubling.
+            Small* grown = make_small(s->cap < 4 ? s->cap + 1 : s->cap * 2);
             grown->size = s->size;
             std::memcpy(grown->keys(), s->keys(), sizeof(K) * s->size);
             std::memcpy(grown->vals(), s->vals(), sizeof(V) * s->size);

@@ -66,8 +66,9 @@ TEST(IdVec, MatchesAVectorThroughEveryForm) {
             moved = copy;
             EXPECT_TRUE(moved == copy);
             EXPECT_EQ(values(moved), copy_model);
-            Vec ranged(copy_model.begin(), copy_model.end());
-            EXPECT_EQ(values(ranged).size(), copy_model.size());
+            std::vector<Val> ids(copy.begin(), copy.end());
+            Vec ranged(ids.begin(), ids.end());
+            EXPECT_EQ(values(ranged), copy_model);
             moved.clear();
             EXPECT_TRUE(moved.empty());
         }
