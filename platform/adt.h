@@ -1,7 +1,7 @@
 #pragma once
 // Shared building blocks: strong 32-bit ids, a small inline vector, an append-only table whose
-// elements never move, a map keyed by ids and a copyable owning pointer; with platform/hash_map.h
-// (the one fixed hash, HashMap and HashSet).
+// elements never move, a map keyed by ids, copyable owning pointers and id vectors in two 4-byte
+// words; with platform/hash_map.h (the one fixed hash, HashMap and HashSet).
 
 #include <algorithm>
 #include <compare>
