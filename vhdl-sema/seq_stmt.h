@@ -181,9 +181,9 @@ struct SeqStmt {
 // processes), its declarations and its statements.
 struct StmtBody {
     RegionId region;
-    std::optional<FileId> file;
-    std::vector<DeclId> generics;
-    std::vector<DeclId> declarations;
+    OptionalId<FileId> file;
+    ThinVec<DeclId> generics;
+    ThinVec<DeclId> declarations;
     std::vector<SeqStmt> statements;
 };
 
