@@ -27,6 +27,8 @@ struct WaveformElement {
     std::optional<ExprId> after;
     friend bool operator==(const WaveformElement&, const WaveformElement&) = default;
 };
+// Most waveforms have one element: it is held inline.
+using Waveform = SmallVec<WaveformElement, 1>;
 
 struct IfArm {
     ExprId condition;
@@ -70,7 +72,7 @@ struct SignalAssignStmt {
     ExprId target;
     DelayMechanism mechanism = DelayMechanism::Inertial;
     std::optional<ExprId> reject;
-    std::vector<WaveformElement> waveform;
+    Waveform waveform;
     friend bool operator==(const SignalAssignStmt&, const SignalAssignStmt&) = default;
 };
 struct VariableAssignStmt {
