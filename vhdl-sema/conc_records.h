@@ -93,6 +93,7 @@ struct ConcStmt {
     }
     Span span() const;
 };
+static_assert(sizeof(ConcStmt) <= 56, "concurrent statements are 56-byte records");
 
 // The declarations and statements of one statement part, in elaboration order.
 struct ConcurrentPart {

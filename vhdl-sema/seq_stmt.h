@@ -188,5 +188,6 @@ struct StmtBody {
     ThinVec<DeclId> declarations;
     std::vector<SeqStmt> statements;
 };
+static_assert(sizeof(StmtBody) <= 48, "statement bodies are 48-byte records");
 
 }  // namespace vexa::sema
