@@ -13,10 +13,10 @@
 
 #include "vhdl-sema/analyzed_expr.h"
 #include "vhdl-sema/ids.h"
+#include "vhdl-sema/seq_stmt.h"
 
 namespace vexa::sema {
 
-struct StmtBody;         // seq_stmt.h
 struct InstanceBinding;  // the binding a configuration specification gives an instance
 
 // One associated formal of a generic or port map.
@@ -31,22 +31,74 @@ struct MapAssociation {
     Span span;  // the association element (the first one of a formal associated in parts)
 };
 
-struct ConcStmt;
+struct ConcProcess {
+    OptionalId<Symbol> label;  // the label's text is the symbol's
+    Span span;
+    bool postponed = false;
+    SmallVec<ExprId, 2> sensitivity;
+    bool has_sensitivity = false;      // resumes on `sensitivity`
+    bool sensitivity_written = false;  // a list in the source
+    Box<StmtBody> body;
+};
+
+struct ConcInstance;
+struct ConcBlock;
+struct ForGenerate;
+struct IfGenerate;
+struct CaseGenerate;
+
+enum class ConcStmtKind : uint8_t {
+    Process = 0,
+    Instance = 1,
+    Block = 2,
+    ForGenerate = 3,
+    IfGenerate = 4,
+    CaseGenerate = 5,
+};
+
+// Alternatives in `ConcStmtKind` order. Every kind but the process statement is held in a
+// `Box`, so that the common process statement sets the record's size; `get_if` hides the
+// difference.
+struct ConcStmt {
+    template <class T>
+    static constexpr bool kBoxed =
+        std::is_same_v<T, ConcInstance> || std::is_same_v<T, ConcBlock> ||
+        std::is_same_v<T, ForGenerate> || std::is_same_v<T, IfGenerate> ||
+        std::is_same_v<T, CaseGenerate>;
+    template <class T>
+    using Stored = std::conditional_t<kBoxed<T>, Box<T>, T>;
+
+    std::variant<ConcProcess, Box<ConcInstance>, Box<ConcBlock>, Box<ForGenerate>,
+                 Box<IfGenerate>, Box<CaseGenerate>>
+        data;
+
+    ConcStmt() = default;
+    template <class T>
+        requires(!std::is_same_v<std::remove_cvref_t<T>, ConcStmt>)
+    ConcStmt(T&& s) : data(Stored<std::remove_cvref_t<T>>(std::forward<T>(s))) {}
+
+    ConcStmtKind kind() const { return static_cast<ConcStmtKind>(data.index()); }
+    template <class T>
+    const T* get_if() const {
+        if constexpr (kBoxed<T>) {
+            const auto* b = std::get_if<Box<T>>(&data);
+            return b ? b->get() : nullptr;
+        } else {
+            return std::get_if<T>(&data);
+        }
+    }
+    template <class T>
+    T* get_if() {
+        return const_cast<T*>(std::as_const(*this).get_if<T>());
+    }
+    Span span() const;
+};
+static_assert(sizeof(ConcStmt) <= 56, "concurrent statements are 56-byte records");
 
 // The declarations and statements of one statement part, in elaboration order.
 struct ConcurrentPart {
-    std::vector<DeclId> declarations;
-    std::vector<ConcStmt> statements;
-};
-
-struct ConcProcess {
-    std::optional<std::string> label;
-    Span span;
-    bool postponed = false;
-    std::vector<ExprId> sensitivity;
-    bool has_sensitivity = false;      // resumes on `sensitivity`
-    bool sensitivity_written = false;  // a list in the source
-    std::shared_ptr<StmtBody> body;
+    ThinVec<DeclId> declarations;
+    ThinVec<ConcStmt> statements;
 };
 
 enum class InstantiatedUnitKind : uint8_t { Entity = 0, Component = 1, Configuration = 2 };
@@ -121,57 +173,15 @@ struct CaseGenerate {
     std::vector<std::optional<std::string>> alternative_labels;
 };
 
-enum class ConcStmtKind : uint8_t {
-    Process = 0,
-    Instance = 1,
-    Block = 2,
-    ForGenerate = 3,
-    IfGenerate = 4,
-    CaseGenerate = 5,
-};
-
-// Alternatives in `ConcStmtKind` order. The large, rarer kinds are held in a `Box` so that the
-// common process statement sets the record's size; `get_if` hides the difference.
-struct ConcStmt {
-    template <class T>
-    static constexpr bool kBoxed = std::is_same_v<T, ConcInstance> ||
-                                   std::is_same_v<T, ConcBlock> || std::is_same_v<T, IfGenerate>;
-    template <class T>
-    using Stored = std::conditional_t<kBoxed<T>, Box<T>, T>;
-
-    std::variant<ConcProcess, Box<ConcInstance>, Box<ConcBlock>, ForGenerate, Box<IfGenerate>,
-                 CaseGenerate>
-        data;
-
-    ConcStmt() = default;
-    template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, ConcStmt>)
-    ConcStmt(T&& s) : data(Stored<std::remove_cvref_t<T>>(std::forward<T>(s))) {}
-
-    ConcStmtKind kind() const { return static_cast<ConcStmtKind>(data.index()); }
-    template <class T>
-    const T* get_if() const {
-        if constexpr (kBoxed<T>) {
-            const auto* b = std::get_if<Box<T>>(&data);
-            return b ? b->get() : nullptr;
-        } else {
-            return std::get_if<T>(&data);
-        }
-    }
-    template <class T>
-    T* get_if() {
-        return const_cast<T*>(std::as_const(*this).get_if<T>());
-    }
-    Span span() const {
-        return std::visit(
-            [](const auto& s) {
-                if constexpr (requires { s->span; })
-                    return s->span;
-                else
-                    return s.span;
-            },
-            data);
-    }
-};
+inline Span ConcStmt::span() const {
+    return std::visit(
+        [](const auto& s) {
+            if constexpr (requires { s->span; })
+                return s->span;
+            else
+                return s.span;
+        },
+        data);
+}
 
 }  // namespace vexa::sema

@@ -27,6 +27,8 @@ struct WaveformElement {
     std::optional<ExprId> after;
     friend bool operator==(const WaveformElement&, const WaveformElement&) = default;
 };
+// Most waveforms have one element: it is held inline.
+using Waveform = SmallVec<WaveformElement, 1>;
 
 struct IfArm {
     ExprId condition;
@@ -70,7 +72,7 @@ struct SignalAssignStmt {
     ExprId target;
     DelayMechanism mechanism = DelayMechanism::Inertial;
     std::optional<ExprId> reject;
-    std::vector<WaveformElement> waveform;
+    Waveform waveform;
     friend bool operator==(const SignalAssignStmt&, const SignalAssignStmt&) = default;
 };
 struct VariableAssignStmt {
@@ -181,10 +183,11 @@ struct SeqStmt {
 // processes), its declarations and its statements.
 struct StmtBody {
     RegionId region;
-    std::optional<FileId> file;
-    std::vector<DeclId> generics;
-    std::vector<DeclId> declarations;
+    OptionalId<FileId> file;
+    ThinVec<DeclId> generics;
+    ThinVec<DeclId> declarations;
     std::vector<SeqStmt> statements;
 };
+static_assert(sizeof(StmtBody) <= 48, "statement bodies are 48-byte records");
 
 }  // namespace vexa::sema

@@ -420,11 +420,11 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
     for (size_t i = 0; i < stmts.size(); ++i) {
         const sema::ConcStmt& s = stmts[i];
         if (const auto* p = s.get_if<sema::ConcProcess>()) {
-            std::string simple = p->label ? *p->label : fmt::format("_p{}", i);
             PendingProcess pending;
-            pending.name = fmt::format("{}/{}", scope->path, simple);
+            pending.name = p->label ? fmt::format("{}/{}", scope->path, el.db().text(*p->label))
+                                    : fmt::format("{}/_p{}", scope->path, i);
             pending.process = p;
-            pending.label = p->label;
+            if (p->label) pending.label = std::string(el.db().text(*p->label));
             pending.unit = el.current_unit;
             pending.scope = scope;
             pending.scope_row = el.current_scope;

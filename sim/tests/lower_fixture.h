@@ -103,7 +103,7 @@ protected:
         if (!part) return nullptr;
         for (const sema::ConcStmt& s : part->statements)
             if (const auto* p = s.get_if<sema::ConcProcess>())
-                if (p->label && *p->label == label) return p;
+                if (p->label && db().text(*p->label) == label) return p;
         return nullptr;
     }
     Rc<Code> process_code(std::string_view entity, std::string_view label,

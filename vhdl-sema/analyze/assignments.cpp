@@ -150,7 +150,7 @@ std::optional<SeqStmt> analyze_signal_assignment(Analyzer& a, const NodeRef& nod
         return SeqStmt{ForceStmt{*target, *v}, span};
     }
     struct Conditional {
-        std::vector<WaveformElement> waveform;
+        Waveform waveform;
         std::optional<ExprId> condition;
     };
     std::vector<Conditional> waveforms;

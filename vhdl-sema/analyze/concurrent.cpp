@@ -115,16 +115,20 @@ void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
 
 ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     ConcurrentPart part;
-    part.declarations = analyze_declarative_part(a, body);
+    std::vector<DeclId> declarations = analyze_declarative_part(a, body);
     size_t count = declare_statement_labels(a, body);
-    part.statements.reserve(count);
+    std::vector<ConcStmt> statements;
+    statements.reserve(count);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
-        if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
+        if (auto s = analyze_concurrent_statement(a, child)) statements.push_back(std::move(*s));
     }
+    part.statements.append(std::make_move_iterator(statements.begin()),
+                           std::make_move_iterator(statements.end()));
     record_read_out_ports(a, part);
     std::vector<DeclId> queued = take_pending_declarations(a, a.region);
-    part.declarations.insert(part.declarations.end(), queued.begin(), queued.end());
+    declarations.insert(declarations.end(), queued.begin(), queued.end());
+    part.declarations.append(declarations.begin(), declarations.end());
     check_config_spec_placement(a, body, part);
     return part;
 }

@@ -787,7 +787,7 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
                      fmt::format("instantiating `{}` failed: {}", source_text(*generic_name), *error),
                      std::nullopt, "4.9");
     ConcurrentPart part;
-    part.declarations = std::move(declared);
+    part.declarations.append(declared.begin(), declared.end());
     store_statement_part(db, instance, std::move(part));
     return instance;
 }

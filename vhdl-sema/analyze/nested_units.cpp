@@ -50,7 +50,7 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl) {
     });
     if (clause) register_generic_package_template(a, package, decl.index(), enclosing, std::move(formals));
     ConcurrentPart part;
-    part.declarations = std::move(declared);
+    part.declarations.append(declared.begin(), declared.end());
     store_statement_part(db, package, std::move(part));
     return package;
 }

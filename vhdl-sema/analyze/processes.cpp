@@ -23,9 +23,9 @@ using syntax::NodeKind;
 
 namespace {
 
-std::optional<std::string> optional_label(const std::optional<StatementLabel>& label) {
+OptionalId<Symbol> optional_label(const std::optional<StatementLabel>& label) {
     if (!label) return std::nullopt;
-    return label->text;
+    return label->symbol;
 }
 
 // Index expressions and explicit slice bounds of a sensitivity element must be globally static.
@@ -194,12 +194,11 @@ ConcStmt equivalent_process(Analyzer& a, const NodeRef& stmt,
     p.has_sensitivity = true;
     SignalSet set;
     collect_equivalent_signals(a, body, set);
-    p.sensitivity = std::move(set.names);
-    auto b = std::make_shared<StmtBody>();
-    b->region = region;
-    b->file = a.file;
-    b->statements.push_back(std::move(body));
-    p.body = std::move(b);
+    p.sensitivity = SmallVec<ExprId, 2>(std::span<const ExprId>(set.names));
+    p.body = Box<StmtBody>(StmtBody{});
+    p.body->region = region;
+    p.body->file = a.file;
+    p.body->statements.push_back(std::move(body));
     return ConcStmt{std::move(p)};
 }
 
@@ -217,14 +216,16 @@ std::optional<ConcStmt> analyze_process_statement(Analyzer& a, const NodeRef& st
     p.span = node_span(stmt.tree(), stmt.index());
     p.postponed = syntax::is_postponed(stmt);
     p.has_sensitivity = p.sensitivity_written = list.has_value();
-    auto body = std::make_shared<StmtBody>();
+    Box<StmtBody> body(StmtBody{});
     body->region = region;
     body->file = a.file;
+    std::vector<ExprId> sensitivity;
     with_region(a, region, [&] {
         if (list && !all)
             for (NodeRef element : view.sensitivity())
-                analyze_sensitivity_element(a, element, p.sensitivity);
-        body->declarations = analyze_declarative_part(a, stmt);
+                analyze_sensitivity_element(a, element, sensitivity);
+        std::vector<DeclId> declarations = analyze_declarative_part(a, stmt);
+        body->declarations.append(declarations.begin(), declarations.end());
         std::optional<uint32_t> saved = a.sensitivity_process_depth;
         a.sensitivity_process_depth =
             list ? std::optional<uint32_t>(static_cast<uint32_t>(a.subprogram_stack.size()))
@@ -242,8 +243,9 @@ std::optional<ConcStmt> analyze_process_statement(Analyzer& a, const NodeRef& st
         SignalSet set;
         collect_body_signals(a, *body, set);
         collect_subprogram_signals(a, body->declarations, set, 0);
-        p.sensitivity = std::move(set.names);
+        sensitivity = std::move(set.names);
     }
+    p.sensitivity = SmallVec<ExprId, 2>(std::span<const ExprId>(sensitivity));
     p.body = std::move(body);
     return ConcStmt{std::move(p)};
 }

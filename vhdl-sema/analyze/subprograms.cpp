@@ -352,7 +352,7 @@ void analyze_body(Analyzer& a, const NodeRef& node, DeclId result, RegionId scop
         auto body = std::make_shared<StmtBody>();
         body->region = scope;
         body->file = a.file;
-        body->declarations = std::move(items);
+        body->declarations.append(items.begin(), items.end());
         body->statements = std::move(statements);
         s->body = SubprogramImpl::with_body(std::move(body));
     }

@@ -377,9 +377,9 @@ void check_value_length(Analyzer& a, const NodeRef& at, TypeId target_type, Expr
                  fmt::format("a value of {} elements for a subtype of {}", *len, n), std::nullopt, lrm);
 }
 
-std::optional<std::vector<WaveformElement>> analyze_waveform(Analyzer& a, const NodeRef& waveform,
-                                                             TypeId target_type) {
-    std::vector<WaveformElement> out;
+std::optional<Waveform> analyze_waveform(Analyzer& a, const NodeRef& waveform,
+                                         TypeId target_type) {
+    Waveform out;
     if (has_own_token(waveform, TokenKind::KwUnaffected)) return out;
     std::optional<TypeId> time = a.db.standard_types.time;
     for (NodeRef element : waveform.children()) {

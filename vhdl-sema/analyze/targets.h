@@ -37,8 +37,8 @@ std::optional<TargetPathKey> target_path_key(const Analyzer& a, ExprId name);
 
 // The elements of a waveform for a target of `target_type`; empty for `unaffected`; none when a
 // value failed to analyse.
-std::optional<std::vector<WaveformElement>> analyze_waveform(Analyzer& a, const NodeRef& waveform,
-                                                             TypeId target_type);
+std::optional<Waveform> analyze_waveform(Analyzer& a, const NodeRef& waveform,
+                                         TypeId target_type);
 // Reports `null` elements assigned to a signal that is neither guarded nor a parameter.
 void analyze_null_waveform(Analyzer& a, const NodeRef& at, ExprId target,
                            std::span<const WaveformElement> elements);

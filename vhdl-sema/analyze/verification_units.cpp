@@ -83,9 +83,9 @@ private:
 };
 
 void append_part(ConcurrentPart& to, ConcurrentPart from) {
-    to.declarations.insert(to.declarations.end(), from.declarations.begin(),
-                           from.declarations.end());
-    for (ConcStmt& s : from.statements) to.statements.push_back(std::move(s));
+    to.declarations.append(from.declarations.begin(), from.declarations.end());
+    to.statements.append(std::make_move_iterator(from.statements.begin()),
+                         std::make_move_iterator(from.statements.end()));
 }
 
 // The architecture's statement part: its own followed by the joined units'.
@@ -241,9 +241,9 @@ void bind_to_entity(Analyzer& a, const NodeRef& unit, const NodeRef& name, const
 }
 
 // The statement named `label` among the lists: the first that is no process.
-const ConcStmt* find_labelled(const std::vector<const std::vector<ConcStmt>*>& lists,
+const ConcStmt* find_labelled(const std::vector<const ThinVec<ConcStmt>*>& lists,
                               std::string_view label) {
-    for (const std::vector<ConcStmt>* list : lists)
+    for (const ThinVec<ConcStmt>* list : lists)
         for (const ConcStmt& s : *list) {
             std::string_view l;
             if (const auto* i = s.get_if<ConcInstance>()) l = i->label;
@@ -302,7 +302,7 @@ std::optional<std::pair<std::string, DeclId>> follow_instance_path(Analyzer& a,
     if (!part) return std::nullopt;
 
     std::string path = "/" + first.name;
-    std::vector<const std::vector<ConcStmt>*> lists{&part->statements};
+    std::vector<const ThinVec<ConcStmt>*> lists{&part->statements};
     for (size_t i = 1; i < segments->size(); ++i) {
         const PathSegment& seg = (*segments)[i];
         const ConcStmt* s = find_labelled(lists, seg.name);

@@ -310,12 +310,13 @@ TEST(Db, StatementPartsBelongToUnitsAndAreShared) {
     EXPECT_EQ(db.statement_parts.size(), 1u);
     EXPECT_EQ(statement_part(db, arch), &db.statement_parts[kEmptyPart]);
     ConcurrentPart part;
-    part.declarations = {object};
+    part.declarations.push_back(object);
     PartId id = store_statement_part(db, entity, std::move(part));
     EXPECT_NE(id, kEmptyPart);
     const ConcurrentPart* stored = statement_part(db, entity);
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->declarations, std::vector<DeclId>{object});
+    ASSERT_EQ(stored->declarations.size(), 1u);
+    EXPECT_EQ(stored->declarations[0], object);
     set_statement_part(db, other_arch, id);
     EXPECT_EQ(statement_part(db, other_arch), stored);
     EXPECT_EQ(statement_part_id(db, other_arch), OptionalId<PartId>(id));
@@ -323,11 +324,13 @@ TEST(Db, StatementPartsBelongToUnitsAndAreShared) {
     // Stored parts stay where they are while others are added.
     for (int i = 0; i < 3000; ++i) {
         ConcurrentPart more;
-        more.declarations = {DeclId(uint32_t(i))};
+        more.declarations.push_back(DeclId(uint32_t(i)));
         store_statement_part(db, package, std::move(more));
     }
     EXPECT_EQ(statement_part(db, entity), stored);
-    EXPECT_EQ(statement_part(db, package)->declarations, std::vector<DeclId>{DeclId(2999)});
+    const ConcurrentPart* last = statement_part(db, package);
+    ASSERT_EQ(last->declarations.size(), 1u);
+    EXPECT_EQ(last->declarations[0], DeclId(2999));
     set_statement_part(db, entity, {});
     EXPECT_EQ(statement_part(db, entity), nullptr);
     EXPECT_FALSE(statement_part_id(db, object).has_value());

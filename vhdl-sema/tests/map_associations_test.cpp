@@ -125,7 +125,7 @@ TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {
             if (const ConcurrentPart* p = statement_part(db, DeclId(i)); p && !p->statements.empty())
                 part = p;
     ASSERT_NE(part, nullptr);
-    const ConcInstance* u = part->statements.at(0).get_if<ConcInstance>();
+    const ConcInstance* u = part->statements[0].get_if<ConcInstance>();
     ASSERT_NE(u, nullptr);
     ASSERT_EQ(u->generic_map.size(), 1u);
     EXPECT_EQ(db.text(db.decls[u->generic_map[0].formal].name), "n");

@@ -223,10 +223,12 @@ TEST(EquivalentProcesses, GuardedBusAssignmentUnfoldsWithDisconnection) {
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = last_architecture(h);
     ASSERT_NE(part, nullptr);
-    const ConcBlock* blk = part->statements.at(0).get_if<ConcBlock>();
+    ASSERT_FALSE(part->statements.empty());
+    const ConcBlock* blk = part->statements[0].get_if<ConcBlock>();
     ASSERT_NE(blk, nullptr);
     ASSERT_TRUE(blk->guard.has_value());
-    const ConcProcess* p = blk->part.statements.at(0).get_if<ConcProcess>();
+    ASSERT_FALSE(blk->part.statements.empty());
+    const ConcProcess* p = blk->part.statements[0].get_if<ConcProcess>();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->has_sensitivity);
     EXPECT_FALSE(p->sensitivity_written);
@@ -261,7 +263,8 @@ TEST(EquivalentProcesses, LabelledProcedureCallIsAProcess) {
     ASSERT_EQ(part->statements.size(), 4u);
     const ConcProcess* u1 = part->statements[0].get_if<ConcProcess>();
     ASSERT_NE(u1, nullptr);
-    EXPECT_EQ(u1->label, "u1");
+    ASSERT_TRUE(u1->label.has_value());
+    EXPECT_EQ(h.db().text(*u1->label), "u1");
     EXPECT_EQ(sensitivity_of(h.db(), *u1), (std::vector<std::string>{"x"}));
     const ConcInstance* u2 = part->statements[1].get_if<ConcInstance>();
     ASSERT_NE(u2, nullptr);
@@ -299,7 +302,8 @@ TEST(Processes, RecordShapes) {
     Db& db = h.db();
     EXPECT_TRUE(ps[0]->has_sensitivity && ps[0]->sensitivity_written);
     EXPECT_EQ(sensitivity_of(db, *ps[0]), sensitivity_of(db, *ps[1]));
-    EXPECT_EQ(ps[0]->label, "p");
+    ASSERT_TRUE(ps[0]->label.has_value());
+    EXPECT_EQ(db.text(*ps[0]->label), "p");
     EXPECT_FALSE(ps[2]->has_sensitivity || ps[2]->sensitivity_written);
     EXPECT_TRUE(ps[2]->sensitivity.empty());
     EXPECT_FALSE(ps[2]->label.has_value());
@@ -324,7 +328,8 @@ TEST(Processes, WaitUntilWaitsOnTheConditionsSignals) {
     expect_lines(h.rendered(), {});
     const ConcurrentPart* part = last_architecture(h);
     ASSERT_NE(part, nullptr);
-    const ConcProcess* p = part->statements.at(0).get_if<ConcProcess>();
+    ASSERT_FALSE(part->statements.empty());
+    const ConcProcess* p = part->statements[0].get_if<ConcProcess>();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->body->statements.size(), 2u);
     std::vector<std::vector<std::string>> lists;

@@ -27,7 +27,7 @@ struct Analysed {
     const sema::ConcProcess& process(std::string_view label) const {
         for (uint32_t i = 0; i < db().statement_parts.size(); ++i)
             for (const sema::ConcStmt& s : db().statement_parts[sema::PartId(i)].statements)
-                if (const auto* p = s.get_if<sema::ConcProcess>(); p && p->label == label) return *p;
+                if (const auto* p = s.get_if<sema::ConcProcess>(); p && p->label && db().text(*p->label) == label) return *p;
         ADD_FAILURE() << "no process " << label;
         static const sema::ConcProcess none{};
         return none;

@@ -51,7 +51,7 @@ protected:
         const sema::ConcurrentPart* part = sema::statement_part(db(), *arch);
         for (const sema::ConcStmt& s : part->statements)
             if (const auto* p = s.get_if<sema::ConcProcess>())
-                if (p->label && *p->label == label && p->body)
+                if (p->label && db().text(*p->label) == label && p->body)
                     return build_code(db(), {}, p->body->declarations, p->body->statements,
                                       nullptr);
         VEXA_CHECK(false, "test process not found");
