@@ -158,7 +158,8 @@ using FixedHash = Hash;
 
 // ---------------------------------------------------------------------------------------------
 // HashMap / HashSet: open addressing, Robin Hood linear probing, power-of-two capacity, at most
-// three quarters full. Each slot keeps 31 bits of its key's hash (0 marks an empty slot), so
+// three quarters full, or seven eighths for a `HashMap<K, V, kDenseLoad>` (large tables read
+// less often: less memory for a little more probing). Each slot keeps 31 bits of its key's hash (0 marks an empty slot), so
 // probing compares keys only on a hash match and erasing shifts entries back without
 // tombstones. Entries live in one flat array: no allocation per entry; pointers to entries
 // stay valid until the next insertion or erasure. Iteration follows the table, which depends
@@ -178,9 +179,11 @@ bool key_eq(const K& k, const Q& q) {
 }
 
 // The storage and probing shared by the map and the set. `Slot` holds one entry; `KeyOf`
-// gives its key.
-template <class Slot, class Key, class KeyOf>
+// gives its key; the table holds at most `MaxLoad` eighths of its capacity.
+template <class Slot, class Key, class KeyOf, uint32_t MaxLoad>
 class RobinTable {
+    static_assert(MaxLoad >= 4 && MaxLoad <= 7);
+
 public:
     RobinTable() = default;
     RobinTable(const RobinTable& o) { copy_from(o); }
@@ -217,7 +220,7 @@ public:
     // Room for n entries without growing.
     void reserve(uint32_t n) {
         uint64_t want = 8;
-        while (want * 3 < uint64_t(n) * 4) want *= 2;
+        while (want * MaxLoad < uint64_t(n) * 8) want *= 2;
         if (want > cap_) rehash(want);
     }
 
@@ -239,7 +242,7 @@ public:
     // The slot of `key`, found or made; `make(void* where)` constructs a new entry.
     template <class Q, class Make>
     std::pair<uint32_t, bool> find_or_insert(const Q& key, Make&& make) {
-        if (uint64_t(size_ + 1) * 4 > uint64_t(cap_) * 3) rehash(cap_ ? uint64_t(cap_) * 2 : 8);
+        if (uint64_t(size_ + 1) * 8 > uint64_t(cap_) * MaxLoad) rehash(cap_ ? uint64_t(cap_) * 2 : 8);
         uint32_t tag = make_tag(hash_value(key));
         uint32_t mask = cap_ - 1;
         uint32_t i = tag & mask;
@@ -423,10 +426,14 @@ private:
 };
 }  // namespace hash_detail
 
-template <class K, class V>
+// The most a table holds, in eighths of its capacity: the usual load and the dense one.
+inline constexpr uint32_t kUsualLoad = 6;
+inline constexpr uint32_t kDenseLoad = 7;
+
+template <class K, class V, uint32_t MaxLoad = kUsualLoad>
 class HashMap {
     using Slot = hash_detail::MapSlot<K, V>;
-    using Table = hash_detail::RobinTable<Slot, K, hash_detail::MapKeyOf<K, V>>;
+    using Table = hash_detail::RobinTable<Slot, K, hash_detail::MapKeyOf<K, V>, MaxLoad>;
     template <class Q>
     static constexpr bool kHetero = hash_detail::Hetero<K, Q>;
 
@@ -594,7 +601,7 @@ private:
 
 template <class K>
 class HashSet {
-    using Table = hash_detail::RobinTable<K, K, hash_detail::SetKeyOf<K>>;
+    using Table = hash_detail::RobinTable<K, K, hash_detail::SetKeyOf<K>, kUsualLoad>;
     template <class Q>
     static constexpr bool kHetero = hash_detail::Hetero<K, Q>;
 
