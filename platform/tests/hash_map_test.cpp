@@ -74,7 +74,8 @@ TEST(HashMap, MatchesStandardMapOverRandomOperations) {
     check_random_operations<HashMap<uint32_t, uint64_t, vexa::platform::kDenseLoad>>();
 }
 
-// A table grows when it would pass three quarters of its capacity, a dense one seven eighths.
+// A table doubles when it would pass three quarters of its capacity; a dense one passes seven
+// eighths and grows by half or a third (128 to 192 to 256).
 TEST(HashMap, DenseTablesFillSevenEighths) {
     HashMap<uint32_t, uint32_t> usual;
     HashMap<uint32_t, uint32_t, vexa::platform::kDenseLoad> dense;
@@ -85,8 +86,12 @@ TEST(HashMap, DenseTablesFillSevenEighths) {
     EXPECT_EQ(usual.capacity(), 256u);
     EXPECT_EQ(dense.capacity(), 128u);
     dense[112] = 112;
+    EXPECT_EQ(dense.capacity(), 192u);
+    for (uint32_t k = 113; k < 168; ++k) dense[k] = k;
+    EXPECT_EQ(dense.capacity(), 192u);
+    dense[168] = 168;
     EXPECT_EQ(dense.capacity(), 256u);
-    for (uint32_t k = 0; k <= 112; ++k) EXPECT_EQ(dense.at(k), k);
+    for (uint32_t k = 0; k <= 168; ++k) EXPECT_EQ(dense.at(k), k);
 }
 
 TEST(HashMap, StringKeysLookUpByViewAndSurviveReorganisation) {
