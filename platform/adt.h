@@ -4,6 +4,7 @@
 // words; with platform/hash_map.h (the one fixed hash, HashMap and HashSet).
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -799,7 +800,88 @@ public:
     }
 
 private:
-    using List = SmallVec<V, 2>;
+    // A key's values in eight bytes: one value inline (the low word 1), else a heap block of
+    // size, capacity and values (the two words hold its address; both zero when empty).
+    class List {
+    public:
+        List() = default;
+        List(const List& o) {
+            for (V v : o.span()) push_back(v);
+        }
+        List(List&& o) noexcept : lo_(std::exchange(o.lo_, 0)), one_(std::exchange(o.one_, V{})) {}
+        List& operator=(const List&) = delete;
+        List& operator=(List&&) = delete;
+        ~List() {
+            if (Block* b = block()) ::operator delete(b);
+        }
+
+        bool empty() const { return span().empty(); }
+        std::span<const V> span() const {
+            if (lo_ == kOne) return {&one_, 1};
+            if (const Block* b = block()) return {b->vals(), b->size};
+            return {};
+        }
+        void push_back(V v) {
+            Block* b = block();
+            if (!b && lo_ != kOne) {
+                lo_ = kOne;
+                one_ = v;
+                return;
+            }
+            if (!b) {
+                b = make(4);
+                b->vals()[0] = one_;
+                b->size = 1;
+                set_block(b);
+            } else if (b->size == b->cap) {
+                Block* grown = make(b->cap * 2);
+                std::memcpy(grown->vals(), b->vals(), sizeof(V) * b->size);
+                grown->size = b->size;
+                ::operator delete(b);
+                b = grown;
+                set_block(b);
+            }
+            b->vals()[b->size++] = v;
+        }
+        void erase_at(uint32_t i) {
+            if (lo_ == kOne) {
+                lo_ = 0;
+                one_ = V{};
+                return;
+            }
+            Block* b = block();
+            std::memmove(b->vals() + i, b->vals() + i + 1, sizeof(V) * (b->size - i - 1));
+            --b->size;
+        }
+
+    private:
+        struct Block {
+            uint32_t size;
+            uint32_t cap;
+            V* vals() { return reinterpret_cast<V*>(this + 1); }
+            const V* vals() const { return reinterpret_cast<const V*>(this + 1); }
+        };
+        static constexpr uint32_t kOne = 1;  // never the low word of an aligned address
+        static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
+
+        static Block* make(uint32_t cap) {
+            auto* b = static_cast<Block*>(::operator new(sizeof(Block) + sizeof(V) * size_t(cap)));
+            b->size = 0;
+            b->cap = cap;
+            return b;
+        }
+        Block* block() const {
+            if (lo_ == kOne) return nullptr;
+            Block* b;
+            std::memcpy(&b, this, sizeof(b));
+            return b;
+        }
+        void set_block(Block* b) { std::memcpy(static_cast<void*>(this), &b, sizeof(b)); }
+
+        uint32_t lo_ = 0;
+        V one_{};
+    };
+    static_assert(sizeof(List) == 8);
     using Big = IdMap<K, List>;
     // `size` entries, keys then values, each array `cap` long.
     struct Small {
@@ -887,7 +969,7 @@ private:
         }
         Big* b = big();
         List* l = b->find(key);
-        l->erase(l->begin() + i);
+        l->erase_at(i);
         if (l->empty()) b->erase(key);
     }
     void to_big() {

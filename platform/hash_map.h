@@ -158,7 +158,9 @@ using FixedHash = Hash;
 
 // ---------------------------------------------------------------------------------------------
 // HashMap / HashSet: open addressing, Robin Hood linear probing, power-of-two capacity, at most
-// three quarters full. Each slot keeps 31 bits of its key's hash (0 marks an empty slot), so
+// three quarters full. A `HashMap<K, V, kDenseLoad>` (large tables read less often) fills up to
+// seven eighths and grows by steps of about 1.4 (8, 12, 16, 24, ...), a key's home slot being
+// its hash scaled to the capacity: less memory for a little more work per probe. Each slot keeps 31 bits of its key's hash (0 marks an empty slot), so
 // probing compares keys only on a hash match and erasing shifts entries back without
 // tombstones. Entries live in one flat array: no allocation per entry; pointers to entries
 // stay valid until the next insertion or erasure. Iteration follows the table, which depends
@@ -178,9 +180,11 @@ bool key_eq(const K& k, const Q& q) {
 }
 
 // The storage and probing shared by the map and the set. `Slot` holds one entry; `KeyOf`
-// gives its key.
-template <class Slot, class Key, class KeyOf>
+// gives its key; the table holds at most `MaxLoad` eighths of its capacity.
+template <class Slot, class Key, class KeyOf, uint32_t MaxLoad>
 class RobinTable {
+    static_assert(MaxLoad == 6 || MaxLoad == 7, "the usual load or the dense one");
+
 public:
     RobinTable() = default;
     RobinTable(const RobinTable& o) { copy_from(o); }
@@ -217,7 +221,7 @@ public:
     // Room for n entries without growing.
     void reserve(uint32_t n) {
         uint64_t want = 8;
-        while (want * 3 < uint64_t(n) * 4) want *= 2;
+        while (want * MaxLoad < uint64_t(n) * 8) want = grown(want);
         if (want > cap_) rehash(want);
     }
 
@@ -227,11 +231,11 @@ public:
     uint32_t find_index(const Q& key) const {
         if (size_ == 0) return kNone;
         uint32_t tag = make_tag(hash_value(key));
-        uint32_t mask = cap_ - 1;
-        uint32_t i = tag & mask;
-        for (uint32_t dist = 0;; ++dist, i = (i + 1) & mask) {
+        const Geometry g{cap_};
+        uint32_t i = g.home(tag);
+        for (uint32_t dist = 0;; ++dist, i = g.next(i)) {
             uint32_t t = tags_[i];
-            if (t == 0 || ((i - t) & mask) < dist) return kNone;
+            if (t == 0 || g.distance(i, t) < dist) return kNone;
             if (t == tag && key_eq(KeyOf{}(slots_[i]), key)) return i;
         }
     }
@@ -239,13 +243,13 @@ public:
     // The slot of `key`, found or made; `make(void* where)` constructs a new entry.
     template <class Q, class Make>
     std::pair<uint32_t, bool> find_or_insert(const Q& key, Make&& make) {
-        if (uint64_t(size_ + 1) * 4 > uint64_t(cap_) * 3) rehash(cap_ ? uint64_t(cap_) * 2 : 8);
+        if (uint64_t(size_ + 1) * 8 > uint64_t(cap_) * MaxLoad) rehash(grown(cap_));
         uint32_t tag = make_tag(hash_value(key));
-        uint32_t mask = cap_ - 1;
-        uint32_t i = tag & mask;
-        for (uint32_t dist = 0;; ++dist, i = (i + 1) & mask) {
+        const Geometry g{cap_};
+        uint32_t i = g.home(tag);
+        for (uint32_t dist = 0;; ++dist, i = g.next(i)) {
             uint32_t t = tags_[i];
-            if (t == 0 || ((i - t) & mask) < dist) break;
+            if (t == 0 || g.distance(i, t) < dist) break;
             if (t == tag && key_eq(KeyOf{}(slots_[i]), key)) return {i, false};
         }
         if (tags_[i] != 0) shift_up(i);
@@ -256,10 +260,9 @@ public:
     }
 
     void erase_at(uint32_t i) {
-        uint32_t mask = cap_ - 1;
+        const Geometry g{cap_};
         slots_[i].~Slot();
-        for (uint32_t j = (i + 1) & mask; tags_[j] != 0 && ((j - tags_[j]) & mask) != 0;
-             j = (j + 1) & mask) {
+        for (uint32_t j = g.next(i); tags_[j] != 0 && g.distance(j, tags_[j]) != 0; j = g.next(j)) {
             ::new (static_cast<void*>(&slots_[i])) Slot(std::move(slots_[j]));
             slots_[j].~Slot();
             tags_[i] = tags_[j];
@@ -276,15 +279,48 @@ public:
     Slot& slot(uint32_t i) const { return slots_[i]; }
 
 private:
+    static constexpr bool kDense = MaxLoad == 7;
     static uint32_t make_tag(uint64_t h) { return static_cast<uint32_t>(h) | 0x80000000u; }
+
+    // The capacity after cap: doubled, or for a dense table 8, 12, 16, 24, 32, ...
+    static uint64_t grown(uint64_t cap) {
+        if (cap == 0) return 8;
+        if constexpr (kDense) return (cap & (cap - 1)) == 0 ? cap + cap / 2 : cap + cap / 3;
+        return cap * 2;
+    }
+    // Slot arithmetic for one capacity: a tag's home slot (its low bits, or for a dense table
+    // its 31 hash bits scaled to the capacity), the slots either side, and how far slot i lies
+    // past the home of the tag it holds.
+    struct Geometry {
+        uint32_t cap;
+        uint32_t home(uint32_t tag) const {
+            if constexpr (kDense) return static_cast<uint32_t>((uint64_t(tag << 1) * cap) >> 32);
+            return tag & (cap - 1);
+        }
+        uint32_t next(uint32_t i) const {
+            if constexpr (kDense) return i + 1 == cap ? 0 : i + 1;
+            return (i + 1) & (cap - 1);
+        }
+        uint32_t prev(uint32_t i) const {
+            if constexpr (kDense) return i == 0 ? cap - 1 : i - 1;
+            return (i - 1) & (cap - 1);
+        }
+        uint32_t distance(uint32_t i, uint32_t tag) const {
+            if constexpr (kDense) {
+                uint32_t h = home(tag);
+                return i >= h ? i - h : i + cap - h;
+            }
+            return (i - tag) & (cap - 1);
+        }
+    };
 
     // Moves the run starting at i one slot on, up to the first empty slot.
     void shift_up(uint32_t i) {
-        uint32_t mask = cap_ - 1;
+        const Geometry g{cap_};
         uint32_t e = i;
-        while (tags_[e] != 0) e = (e + 1) & mask;
+        while (tags_[e] != 0) e = g.next(e);
         while (e != i) {
-            uint32_t p = (e - 1) & mask;
+            uint32_t p = g.prev(e);
             ::new (static_cast<void*>(&slots_[e])) Slot(std::move(slots_[p]));
             slots_[p].~Slot();
             tags_[e] = tags_[p];
@@ -310,14 +346,14 @@ private:
         Slot* oslots = slots_;
         uint32_t ocap = cap_;
         allocate(ncap);
-        uint32_t mask = cap_ - 1;
+        const Geometry g{cap_};
         for (uint32_t k = 0; k < ocap; ++k) {
             uint32_t tag = otags[k];
             if (tag == 0) continue;
-            uint32_t i = tag & mask;
-            for (uint32_t dist = 0;; ++dist, i = (i + 1) & mask) {
+            uint32_t i = g.home(tag);
+            for (uint32_t dist = 0;; ++dist, i = g.next(i)) {
                 uint32_t t = tags_[i];
-                if (t == 0 || ((i - t) & mask) < dist) break;
+                if (t == 0 || g.distance(i, t) < dist) break;
             }
             if (tags_[i] != 0) shift_up(i);
             ::new (static_cast<void*>(&slots_[i])) Slot(std::move(oslots[k]));
@@ -423,10 +459,14 @@ private:
 };
 }  // namespace hash_detail
 
-template <class K, class V>
+// The most a table holds, in eighths of its capacity: the usual load and the dense one.
+inline constexpr uint32_t kUsualLoad = 6;
+inline constexpr uint32_t kDenseLoad = 7;
+
+template <class K, class V, uint32_t MaxLoad = kUsualLoad>
 class HashMap {
     using Slot = hash_detail::MapSlot<K, V>;
-    using Table = hash_detail::RobinTable<Slot, K, hash_detail::MapKeyOf<K, V>>;
+    using Table = hash_detail::RobinTable<Slot, K, hash_detail::MapKeyOf<K, V>, MaxLoad>;
     template <class Q>
     static constexpr bool kHetero = hash_detail::Hetero<K, Q>;
 
@@ -594,7 +634,7 @@ private:
 
 template <class K>
 class HashSet {
-    using Table = hash_detail::RobinTable<K, K, hash_detail::SetKeyOf<K>>;
+    using Table = hash_detail::RobinTable<K, K, hash_detail::SetKeyOf<K>, kUsualLoad>;
     template <class Q>
     static constexpr bool kHetero = hash_detail::Hetero<K, Q>;
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -222,6 +223,8 @@ struct NameReference {
     DeclId decl;
     friend bool operator==(const NameReference&, const NameReference&) = default;
 };
+// A file's references, kept in blocks: the list grows without copying what it holds.
+using NameReferences = std::deque<NameReference>;
 
 // The sizes of a store's tables at one moment: `ExprStore::cut_back` drops what came after.
 struct ExprStoreMark {

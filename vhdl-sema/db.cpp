@@ -246,7 +246,12 @@ DeclId declare(Db& db, RegionId region, Decl decl) {
     if (db.change_counter != changes.after_declare) changes.other = db.change_counter;
     ++db.change_counter;
     changes.after_declare = db.change_counter;
-    if (name.value >= changes.by_name.size()) changes.by_name.resize(name.value + 1 + name.value / 2);
+    if (name.value >= changes.by_name.size()) {
+        // Reserved first: resize alone could double the capacity past the size asked for.
+        const size_t size = name.value + 1 + name.value / 2;
+        changes.by_name.reserve(size);
+        changes.by_name.resize(size);
+    }
     changes.by_name[name.value] = db.change_counter;
     decl.region = region;
     DeclId id = db.decls.push_back(std::move(decl));

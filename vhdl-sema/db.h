@@ -513,21 +513,25 @@ struct Region {
     }
 };
 
+// A library's unit tables: one entry per design unit, so filled densely.
+template <class K, class V>
+using UnitTable = HashMap<K, V, platform::kDenseLoad>;
+
 struct DesignLibrary {
     Symbol name;                                                 // lower case
     DeclId decl;                                                 // its Library declaration
-    HashMap<Symbol, DeclId> units;                             // primary units by name
-    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
-    HashMap<Symbol, DeclId> package_bodies;                    // package name to body Decl
-    HashMap<Symbol, Symbol> latest_architecture;               // entity to last architecture
+    UnitTable<Symbol, DeclId> units;                             // primary units by name
+    UnitTable<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
+    UnitTable<Symbol, DeclId> package_bodies;                    // package name to body Decl
+    UnitTable<Symbol, Symbol> latest_architecture;               // entity to last architecture
 };
 
 // The four unit maps of a library, as analysis snapshots and restores them.
 struct LibraryUnitTables {
-    HashMap<Symbol, DeclId> units;
-    HashMap<std::pair<Symbol, Symbol>, DeclId> architectures;
-    HashMap<Symbol, DeclId> package_bodies;
-    HashMap<Symbol, Symbol> latest_architecture;
+    UnitTable<Symbol, DeclId> units;
+    UnitTable<std::pair<Symbol, Symbol>, DeclId> architectures;
+    UnitTable<Symbol, DeclId> package_bodies;
+    UnitTable<Symbol, Symbol> latest_architecture;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -753,7 +757,7 @@ struct Db {
     HashMap<std::pair<TypeId, uint32_t>, TypeId> element_subtypes;
     HashMap<TypeId, TypeId> range_record_types;  // scalar base type to its range record type
     uint64_t change_counter = 0;
-    HashMap<FileId, std::vector<NameReference>> name_references;  // sorted by start
+    HashMap<FileId, NameReferences> name_references;  // sorted by start
     std::vector<FileId> protected_files;
     HashMap<DeclId, ExprId> disconnections;
     std::vector<DisconnectAll> disconnect_all;

@@ -75,12 +75,16 @@ public:
     void value(const std::vector<T>& v) {
         list(v);
     }
+    template <class T>
+    void value(const std::deque<T>& v) {
+        list(v);
+    }
     template <class T, uint32_t N>
     void value(const SmallVec<T, N>& v) {
         list(v);
     }
-    template <class K, class V>
-    void value(const HashMap<K, V>& m) {
+    template <class K, class V, uint32_t L>
+    void value(const HashMap<K, V, L>& m) {
         out += '{';
         bool first = true;
         for (const auto& [k, v] : m) {

@@ -207,7 +207,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
     if (units.empty()) return result;
 
     std::shared_ptr<const SourceRecord> shared = record;
-    std::vector<NameReference> references;
+    NameReferences references;
     SyntaxReleaser releaser(record->tree);
     std::vector<RegionId> implicit_contexts;
     for (size_t k = 0; k < units.size(); ++k) {
@@ -254,10 +254,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
 
         drop_repeated_undeclared(a.diagnostics, a.context_failed_mark);
         for (auto& d : a.diagnostics) result.push_back(std::move(d));
-        if (references.empty())
-            references = std::move(a.references);
-        else
-            references.insert(references.end(), a.references.begin(), a.references.end());
+        references.insert(references.end(), a.references.begin(), a.references.end());
         a.file_tree.reset();
         releaser.done(u, shared.use_count() != holders ||
                              db.region_config_specs.size() != config_regions);

@@ -26,10 +26,11 @@ std::map<typename M::key_type, typename M::mapped_type> sorted(const M& m) {
 }
 
 // A random run of inserts, overwrites, erases and lookups over a small key range (so erasing
-// shifts long runs) checked step by step against the standard map.
-TEST(HashMap, MatchesStandardMapOverRandomOperations) {
+// shifts long runs) checked step by step against the standard map, at both loads.
+template <class Map>
+void check_random_operations() {
     std::mt19937 rng(7);
-    HashMap<uint32_t, uint64_t> m;
+    Map m;
     std::unordered_map<uint32_t, uint64_t> ref;
     for (int step = 0; step < 200000; ++step) {
         uint32_t key = rng() % (step < 100000 ? 512 : 8192);
@@ -66,6 +67,31 @@ TEST(HashMap, MatchesStandardMapOverRandomOperations) {
     }
     std::map<uint32_t, uint64_t> want(ref.begin(), ref.end());
     EXPECT_EQ(sorted(m), want);
+}
+
+TEST(HashMap, MatchesStandardMapOverRandomOperations) {
+    check_random_operations<HashMap<uint32_t, uint64_t>>();
+    check_random_operations<HashMap<uint32_t, uint64_t, vexa::platform::kDenseLoad>>();
+}
+
+// A table doubles when it would pass three quarters of its capacity; a dense one passes seven
+// eighths and grows by half or a third (128 to 192 to 256).
+TEST(HashMap, DenseTablesFillSevenEighths) {
+    HashMap<uint32_t, uint32_t> usual;
+    HashMap<uint32_t, uint32_t, vexa::platform::kDenseLoad> dense;
+    for (uint32_t k = 0; k < 112; ++k) {
+        usual[k] = k;
+        dense[k] = k;
+    }
+    EXPECT_EQ(usual.capacity(), 256u);
+    EXPECT_EQ(dense.capacity(), 128u);
+    dense[112] = 112;
+    EXPECT_EQ(dense.capacity(), 192u);
+    for (uint32_t k = 113; k < 168; ++k) dense[k] = k;
+    EXPECT_EQ(dense.capacity(), 192u);
+    dense[168] = 168;
+    EXPECT_EQ(dense.capacity(), 256u);
+    for (uint32_t k = 0; k <= 168; ++k) EXPECT_EQ(dense.at(k), k);
 }
 
 TEST(HashMap, StringKeysLookUpByViewAndSurviveReorganisation) {

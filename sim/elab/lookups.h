@@ -21,7 +21,7 @@ namespace vexa::sim {
 struct PackageUnits {
     const sema::Db* db = nullptr;
     uint32_t library = 0;
-    std::optional<platform::HashMap<sema::Symbol, sema::DeclId>::const_iterator> at;
+    std::optional<sema::UnitTable<sema::Symbol, sema::DeclId>::const_iterator> at;
 };
 PackageUnits package_units(const sema::Db& db);
 std::optional<sema::DeclId> next_package_unit(PackageUnits& it);

@@ -427,9 +427,9 @@ TEST_F(TypeQueries, RecordNameReferencesKeepsTheLastOfEachStart) {
     DeclId a(1), b(2), c(3), d(4);
     record_name_references(db, FileId(3), {{20, 21, a}, {5, 6, b}, {20, 22, c}, {1, 2, d}});
     EXPECT_EQ(db.name_references[FileId(3)],
-              (std::vector<NameReference>{{1, 2, d}, {5, 6, b}, {20, 22, c}}));
+              (NameReferences{{1, 2, d}, {5, 6, b}, {20, 22, c}}));
     record_name_references(db, FileId(3), {{7, 8, a}});
-    EXPECT_EQ(db.name_references[FileId(3)], (std::vector<NameReference>{{7, 8, a}}));
+    EXPECT_EQ(db.name_references[FileId(3)], (NameReferences{{7, 8, a}}));
 }
 
 TEST_F(TypeQueries, MarkDependentsObsolete) {
