@@ -176,17 +176,23 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
     record->version = version;
     const syntax::SyntaxTree& tree = record->tree;
 
-    std::vector<uint32_t> units;
-    if (!tree.nodes.empty())
-        for (NodeRef child : record->node(0).children())
-            if (child.kind() == NodeKind::DesignUnit) units.push_back(child.index());
+    // The design units are walked as the root's children, one ahead of the unit analysed: a
+    // unit's nodes are read before the releaser gives them back.
+    constexpr uint32_t kNoUnit = UINT32_MAX;
+    const uint32_t children_end = tree.nodes.empty() ? 0 : tree.nodes[0].subtree_size;
+    auto unit_from = [&](uint32_t at) {
+        for (; at < children_end; at += tree.nodes[at].subtree_size)
+            if (tree.nodes[at].kind == NodeKind::DesignUnit) return at;
+        return kNoUnit;
+    };
+    const uint32_t first_unit = unit_from(1);
 
     // A syntax error stops the unit it lies in (from the unit's first token to the next unit's);
     // the other units of the file are analysed.
-    auto touched = [&](size_t k) {
+    auto touched = [&](uint32_t u, uint32_t next) {
         if (syntax_errors.empty()) return false;
-        uint32_t start = k == 0 ? 0 : node_span(tree, units[k]).start;
-        uint32_t end = k + 1 < units.size() ? node_span(tree, units[k + 1]).start : UINT32_MAX;
+        uint32_t start = u == first_unit ? 0 : node_span(tree, u).start;
+        uint32_t end = next != kNoUnit ? node_span(tree, next).start : UINT32_MAX;
         return std::any_of(syntax_errors.begin(), syntax_errors.end(),
                            [&](uint32_t at) { return at >= start && at < end; });
     };
@@ -204,15 +210,15 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
             failed_here.emplace_back(library, sym);
         }
     };
-    if (units.empty()) return result;
+    if (first_unit == kNoUnit) return result;
 
     std::shared_ptr<const SourceRecord> shared = record;
     NameReferences references;
     SyntaxReleaser releaser(record->tree);
     std::vector<RegionId> implicit_contexts;
-    for (size_t k = 0; k < units.size(); ++k) {
-        uint32_t u = units[k];
-        if (touched(k)) {
+    for (uint32_t u = first_unit, next = kNoUnit; u != kNoUnit; u = next) {
+        next = unit_from(u + tree.nodes[u].subtree_size);
+        if (touched(u, next)) {
             fail_unit(u);
             releaser.done(u, true);
             continue;
