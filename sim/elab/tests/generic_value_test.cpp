@@ -73,8 +73,8 @@ struct Fixture {
 };
 
 const Fixture& fixture() {
-    static const Fixture* f = new Fixture();
-    return *f;
+    static const Fixture f;
+    return f;
 }
 
 // The parsed value as 'IMAGE writes it, with an array's bounds; "fails" for no value.
