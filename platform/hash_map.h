@@ -157,14 +157,15 @@ inline uint64_t mix64(uint64_t a, uint64_t b) {
 using FixedHash = Hash;
 
 // ---------------------------------------------------------------------------------------------
-// HashMap / HashSet: open addressing, Robin Hood linear probing, power-of-two capacity, at most
-// three quarters full. A `HashMap<K, V, kDenseLoad>` (large tables read less often) fills up to
-// seven eighths and grows by steps of about 1.4 (8, 12, 16, 24, ...), a key's home slot being
-// its hash scaled to the capacity: less memory for a little more work per probe. Each slot keeps 31 bits of its key's hash (0 marks an empty slot), so
-// probing compares keys only on a hash match and erasing shifts entries back without
-// tombstones. Entries live in one flat array: no allocation per entry; pointers to entries
-// stay valid until the next insertion or erasure. Iteration follows the table, which depends
-// only on the keys and the order of operations. String keys can be looked up by string_view.
+// HashMap / HashSet: open addressing, Robin Hood linear probing, a power-of-two capacity at
+// most three quarters full. A `HashMap<K, V, kDenseLoad>` (large tables read less often) fills
+// up to seven eighths and grows by steps of about 1.4 (8, 12, 16, 24, ...), a key's home slot
+// being its hash scaled to the capacity: less memory for a little more work per probe. Each
+// slot keeps 31 bits of its key's hash (0 marks an empty slot), so probing compares keys only on
+// a hash match and erasing shifts entries back without tombstones. Entries live in one flat
+// array: no allocation per entry; pointers to entries stay valid until the next insertion or
+// erasure. Iteration follows the table, which depends only on the keys and the order of
+// operations. String keys can be looked up by string_view.
 
 namespace hash_detail {
 // A string key looked up by another string type (string_view, literal).
