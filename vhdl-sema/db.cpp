@@ -254,7 +254,11 @@ DeclId declare(Db& db, RegionId region, Decl decl) {
     }
     changes.by_name[name.value] = db.change_counter;
     decl.region = region;
+    // Design units are found through their library's unit table: the library region lists only
+    // the libraries.
+    const bool unit = region == kLibraryRegion && decl.kind() != DeclKind::Library;
     DeclId id = db.decls.push_back(std::move(decl));
+    if (unit) return id;
     r.decls.push_back(id);
     r.names.add(name, id);
     return id;
@@ -289,6 +293,7 @@ void Db::cut_back(const TrialMark& mark) {
         constant_values.erase(DeclId(i));
         const Decl& d = decls[DeclId(i)];
         if (d.region.value >= mark.regions) continue;  // its region goes too
+        if (d.region == kLibraryRegion && d.kind() != DeclKind::Library) continue;
         Region& r = regions[d.region];
         VEXA_CHECK(!r.decls.empty() && r.decls.back() == DeclId(i),
                    "a trial's declaration is not the last of its region");

@@ -99,11 +99,16 @@ std::optional<DeclId> package_decl(const Db& db, std::string_view library,
                     return unit;
         }
     }
+    auto named = [&](DeclId d) {
+        return db.decls[d].get_if<sema::PackageData>() &&
+               sema::ascii_iequal(db.text(db.decls[d].name), package);
+    };
+    // Library units first, in the order they were analysed (the library region lists none).
+    for (uint32_t i = 0; i < db.decls.size(); ++i)
+        if (db.decls[DeclId(i)].region == sema::kLibraryRegion && named(DeclId(i))) return DeclId(i);
     for (const sema::Region& region : db.regions)
         for (DeclId d : region.decls)
-            if (db.decls[d].get_if<sema::PackageData>() &&
-                sema::ascii_iequal(db.text(db.decls[d].name), package))
-                return d;
+            if (named(d)) return d;
     return std::nullopt;
 }
 
