@@ -8,7 +8,7 @@ namespace vexa::sema {
 // SymbolTable
 
 namespace {
-constexpr size_t kTextChunk = 64 * 1024;
+constexpr size_t kTextChunk = 64 * 1024;  // one offset's range
 }
 
 static_assert(sizeof(DeclData) <= 16, "declaration data takes 16 bytes with its index");
@@ -42,42 +42,55 @@ SymbolTable& SymbolTable::operator=(SymbolTable&& o) noexcept {
     return *this;
 }
 
-std::string_view SymbolTable::store(std::string_view text) {
+SymbolTable::TextRef SymbolTable::store(std::string_view text) {
     if (text.empty()) return {};
+    static_assert(kTextChunk == size_t(1) << kOffsetBits);
+    VEXA_CHECK(text.size() <= UINT32_MAX, "a symbol's text is longer than 4 GB");
     if (text.size() > left_) {
+        VEXA_CHECK(chunks_.size() < (size_t(1) << (32 - kOffsetBits)), "string table is full");
         size_t size = std::max(kTextChunk, text.size());
         chunks_.push_back(std::make_unique<char[]>(size));
         cursor_ = chunks_.back().get();
         left_ = size;
     }
     std::memcpy(cursor_, text.data(), text.size());
-    std::string_view stored(cursor_, text.size());
+    const auto offset = static_cast<uint32_t>(cursor_ - chunks_.back().get());
+    TextRef stored{static_cast<uint32_t>(chunks_.size() - 1) << kOffsetBits | offset,
+                   static_cast<uint32_t>(text.size())};
     cursor_ += text.size();
     left_ -= text.size();
     bytes_ += text.size();
     return stored;
 }
 
+namespace {
+// A tag's home slot: the tag scaled to the capacity.
+uint32_t home_slot(uint32_t tag, size_t cap) {
+    return static_cast<uint32_t>((uint64_t(tag) * cap) >> 32);
+}
+}  // namespace
+
 uint32_t SymbolTable::find_slot(std::string_view text, uint64_t h) const {
-    uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
+    const auto cap = static_cast<uint32_t>(slots_.size());
     uint32_t tag = static_cast<uint32_t>(h >> 32);
-    for (uint32_t i = tag & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = home_slot(tag, cap);; i = i + 1 == cap ? 0 : i + 1) {
         const Slot& s = slots_[i];
         if (s.symbol == UINT32_MAX) return i;
-        if (s.tag == tag && views_[s.symbol] == text) return i;
+        if (s.tag == tag && view(views_[s.symbol]) == text) return i;
     }
 }
 
 void SymbolTable::grow() {
-    // A slot's tag is also its home, so entries move without rehashing their texts.
-    size_t cap = slots_.empty() ? 1024 : slots_.size() * 2;
+    // A slot's tag gives its home, so entries move without rehashing their texts. The capacity
+    // grows by steps of 1.5 and 1.33 (1024, 1536, 2048, 3072, ...).
+    size_t cap = slots_.size();
+    cap = cap == 0 ? 1024 : (cap & (cap - 1)) == 0 ? cap + cap / 2 : cap + cap / 3;
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(cap, Slot{});
-    uint32_t mask = static_cast<uint32_t>(cap) - 1;
     for (const Slot& s : old) {
         if (s.symbol == UINT32_MAX) continue;
-        uint32_t i = s.tag & mask;
-        while (slots_[i].symbol != UINT32_MAX) i = (i + 1) & mask;
+        uint32_t i = home_slot(s.tag, cap);
+        while (slots_[i].symbol != UINT32_MAX) i = i + 1 == cap ? 0 : i + 1;
         slots_[i] = s;
     }
 }

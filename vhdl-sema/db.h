@@ -676,7 +676,7 @@ public:
     uint32_t size() const { return static_cast<uint32_t>(views_.size()); }
     std::string_view text(Symbol s) const {
         VEXA_CHECK(s.value < views_.size(), "symbol index out of range");
-        return views_[s.value];
+        return view(views_[s.value]);
     }
     // The Symbol of exactly this text, added when new.
     Symbol intern(std::string_view text);
@@ -686,11 +686,22 @@ public:
     Symbol append_unmapped(std::string_view text);
     // Map insertion: a text already present takes the new Symbol.
     void map_insert(std::string_view text, Symbol s);
-    std::span<const std::string_view> strings() const { return views_; }
     size_t text_bytes() const { return bytes_; }
 
 private:
-    std::string_view store(std::string_view text);
+    // Where a symbol's text lies: its chunk and offset there (a text longer than a chunk has a
+    // chunk of its own, at offset 0), and its length.
+    struct TextRef {
+        uint32_t place = 0;  // chunk << kOffsetBits | offset
+        uint32_t size = 0;
+    };
+    static constexpr uint32_t kOffsetBits = 16;
+    std::string_view view(TextRef t) const {
+        if (t.size == 0) return {};
+        return {chunks_[t.place >> kOffsetBits].get() + (t.place & ((1u << kOffsetBits) - 1)),
+                t.size};
+    }
+    TextRef store(std::string_view text);
     void grow();
     uint32_t find_slot(std::string_view text, uint64_t h) const;
 
@@ -698,7 +709,7 @@ private:
         uint32_t tag = 0;              // high hash bits
         uint32_t symbol = UINT32_MAX;  // empty when all ones
     };
-    std::vector<std::string_view> views_;
+    std::vector<TextRef> views_;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* cursor_ = nullptr;
     size_t left_ = 0;
