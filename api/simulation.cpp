@@ -101,7 +101,7 @@ std::vector<sema::FileId> file_dependencies(const sema::Db& db, const UnitFiles&
         if (const auto* c = d.get_if<sema::ConfigurationData>())
             out.push_back(db.decls[c->entity].file);
         for (std::optional<sema::RegionId> r = unit_region(d); r; r = db.regions[*r].parent) {
-            for (const sema::UseEntry& u : db.regions[*r].uses()) {
+            for (const sema::UseEntry& u : sema::region_uses(db, db.regions[*r])) {
                 if (u.kind == sema::UseKind::Region) {
                     if (auto f = units.file_of_region(db, u.region)) out.push_back(*f);
                 } else if (u.kind == sema::UseKind::Decls) {

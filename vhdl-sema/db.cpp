@@ -13,7 +13,7 @@ constexpr size_t kTextChunk = 64 * 1024;  // one offset's range
 
 static_assert(sizeof(DeclData) <= 16, "declaration data takes 16 bytes with its index");
 static_assert(sizeof(Decl) <= 36, "declarations are 36-byte records");
-static_assert(sizeof(Region) <= 36, "regions are 36-byte records");
+static_assert(sizeof(Region) <= 32, "regions are 32-byte records");
 
 SymbolTable::SymbolTable() = default;
 SymbolTable::~SymbolTable() = default;
@@ -374,13 +374,19 @@ RegionId new_region(Db& db, RegionKind kind, std::optional<RegionId> parent) {
     return db.regions.push_back(std::move(r));
 }
 
+RegionClauses& own_clauses(Db& db, RegionId region) {
+    Region& r = db.regions[region];
+    if (!r.clauses) r.clauses = db.region_clauses.emplace_back();
+    return db.region_clauses[*r.clauses];
+}
+
 void add_use_entry(Db& db, RegionId region, UseEntry entry) {
-    db.regions[region].own_clauses().uses.push_back(std::move(entry));
+    own_clauses(db, region).uses.push_back(std::move(entry));
     ++db.change_counter;
 }
 
 void add_library_clause(Db& db, RegionId region, LibraryId library) {
-    db.regions[region].own_clauses().libraries.push_back(library);
+    own_clauses(db, region).libraries.push_back(library);
     ++db.change_counter;
 }
 

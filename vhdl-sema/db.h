@@ -488,29 +488,17 @@ struct RegionClauses {
     friend bool operator==(const RegionClauses&, const RegionClauses&) = default;
 };
 
-// Every field 4-byte aligned, so that the record takes 36 bytes.
+// Every field 4-byte aligned, so that the record takes 32 bytes.
 struct Region {
     RegionKind kind = RegionKind::Root;
     OptionalId<RegionId> parent;
-    OptionalId<RegionId> completes;    // the region this one continues (entity, package, ...)
-    IdVec<DeclId> decls;               // in declaration order
-    NameMap names;                     // name to its declarations here
-    PackedBox<RegionClauses> clauses;  // none until the region has a clause
+    OptionalId<RegionId> completes;   // the region this one continues (entity, package, ...)
+    IdVec<DeclId> decls;              // in declaration order
+    NameMap names;                    // name to its declarations here
+    OptionalId<ClausesId> clauses;    // in `Db::region_clauses`; none until it has a clause
 
     // The declarations of `name` in this region alone (empty when none).
     std::span<const DeclId> lookup(Symbol name) const;
-    std::span<const UseEntry> uses() const {
-        return clauses ? std::span<const UseEntry>(clauses->uses) : std::span<const UseEntry>();
-    }
-    std::span<const LibraryId> libraries() const {
-        return clauses ? std::span<const LibraryId>(clauses->libraries)
-                       : std::span<const LibraryId>();
-    }
-    // The clauses, made on first use.
-    RegionClauses& own_clauses() {
-        if (!clauses) clauses = PackedBox<RegionClauses>(RegionClauses{});
-        return *clauses;
-    }
 };
 
 // A library's unit tables: one entry per design unit, so filled densely.
@@ -754,6 +742,7 @@ struct Db {
     StableVector<TypeDef, TypeId> types;
     StableVector<Decl, DeclId> decls;
     StableVector<Region, RegionId> regions;
+    StableVector<RegionClauses, ClausesId, 6> region_clauses;  // named by `Region::clauses`
     StableVector<DesignLibrary, LibraryId, 4> libraries;
     std::vector<std::string> file_paths;  // by FileId
     std::vector<FileId> native_package_files;
@@ -901,6 +890,17 @@ void set_statement_part(Db& db, DeclId unit, OptionalId<PartId> part);
 // Visibility changes of a region; each increases the change counter.
 void add_use_entry(Db& db, RegionId region, UseEntry entry);
 void add_library_clause(Db& db, RegionId region, LibraryId library);
+// A region's use entries and the libraries its library clauses name (empty when none).
+inline std::span<const UseEntry> region_uses(const Db& db, const Region& r) {
+    if (!r.clauses) return {};
+    return db.region_clauses[*r.clauses].uses;
+}
+inline std::span<const LibraryId> region_libraries(const Db& db, const Region& r) {
+    if (!r.clauses) return {};
+    return db.region_clauses[*r.clauses].libraries;
+}
+// A region's clauses, made on first use.
+RegionClauses& own_clauses(Db& db, RegionId region);
 void set_completes(Db& db, RegionId region, RegionId completed);
 // Removes one declaration from a region's name map (it stays in `decls`); false when absent.
 bool hide_decl(Db& db, RegionId region, DeclId decl);

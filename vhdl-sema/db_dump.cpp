@@ -192,12 +192,16 @@ public:
         list(r.decls);
         out += " names ";
         value(r.names);
-        out += " uses ";
-        list(r.uses());
+        out += " clauses ";
+        value(r.clauses);
         out += " completes ";
         value(r.completes);
+    }
+    void value(const RegionClauses& c) {
+        out += "uses ";
+        list(c.uses);
         out += " libraries ";
-        list(r.libraries());
+        list(c.libraries);
     }
     void value(const DesignLibrary& l) {
         fmt::format_to(std::back_inserter(out), "library {} decl {} units ", l.name.value,

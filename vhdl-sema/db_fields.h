@@ -25,6 +25,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"types", &Db::types, true},
     DbField{"decls", &Db::decls, true},
     DbField{"regions", &Db::regions, true},
+    DbField{"region_clauses", &Db::region_clauses, true},
     DbField{"libraries", &Db::libraries, true},
     DbField{"file_paths", &Db::file_paths, true},
     DbField{"native_package_files", &Db::native_package_files, true},

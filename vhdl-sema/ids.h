@@ -18,6 +18,7 @@ struct FileTag;
 struct ExprTag;
 struct RangeTag;
 struct PartTag;
+struct ClausesTag;
 
 using Symbol = Id32<SymbolTag>;      // index into the string table
 using TypeId = Id32<TypeTag>;        // index into `types`
@@ -28,6 +29,7 @@ using FileId = Id32<FileTag>;        // index into the design's file table
 using ExprId = Id32<ExprTag>;        // index of an analysed expression node in `exprs`
 using RangeId = Id32<RangeTag>;      // index of an analysed range in `exprs`
 using PartId = Id32<PartTag>;        // index into `statement_parts`
+using ClausesId = Id32<ClausesTag>;  // index into `region_clauses`
 
 // The class of an object (also of an external name).
 enum class ObjectClass : uint8_t {

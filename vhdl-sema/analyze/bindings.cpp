@@ -118,9 +118,9 @@ RegionId make_binding_region(Analyzer& a, RegionId component_region,
             dst.decls.push_back(d);
             dst.names.add(db.decls[d].name, d);
         }
-        for (LibraryId lib : src.libraries()) dst.own_clauses().libraries.push_back(lib);
+        for (LibraryId lib : region_libraries(db, src)) own_clauses(db, r).libraries.push_back(lib);
         ++db.change_counter;
-        for (const UseEntry& u : src.uses()) add_use_entry(db, r, u);
+        for (const UseEntry& u : region_uses(db, src)) add_use_entry(db, r, u);
     }
     return r;
 }

@@ -86,13 +86,13 @@ RegionId shared_implicit_context(Analyzer& a) {
         if (r.value >= db.regions.size()) return false;  // cut back since
         const Region& region = db.regions[r];
         if (region.kind != RegionKind::Root || region.parent != kRootRegion ||
-            !region.decls.empty() || region.libraries().size() != 2 ||
-            db.libraries[region.libraries()[0]].name != intern(db, "std") ||
-            region.libraries()[1] != a.library)
+            !region.decls.empty() || region_libraries(db, region).size() != 2 ||
+            db.libraries[region_libraries(db, region)[0]].name != intern(db, "std") ||
+            region_libraries(db, region)[1] != a.library)
             return false;
         std::optional<RegionId> standard = db.standard_types.standard_region;
-        if (!standard) return region.uses().empty();
-        return region.uses().size() == 1 && region.uses()[0] == UseEntry::of_region(*standard);
+        if (!standard) return region_uses(db, region).empty();
+        return region_uses(db, region).size() == 1 && region_uses(db, region)[0] == UseEntry::of_region(*standard);
     };
     for (RegionId r : *a.implicit_contexts)
         if (holds_implicit_clauses(r)) return r;

@@ -51,8 +51,8 @@ void inherit_unit_context(Db& db, RegionId target, RegionId source) {
          r = db.regions[*r].parent)
         sources.push_back(*r);
     // Clauses the unit already has (the implicit ones, say) are not copied again.
-    const size_t own_libraries = db.regions[target].libraries().size();
-    const size_t own_uses = db.regions[target].uses().size();
+    const size_t own_libraries = region_libraries(db, db.regions[target]).size();
+    const size_t own_uses = region_uses(db, db.regions[target]).size();
     auto has = [&](auto list_of, size_t own, const auto& x) {
         for (size_t i = 0; i < target_chain.size(); ++i) {
             auto list = list_of(db.regions[target_chain[i]]);
@@ -61,18 +61,18 @@ void inherit_unit_context(Db& db, RegionId target, RegionId source) {
         }
         return false;
     };
-    auto libraries_of = [](const Region& r) { return r.libraries(); };
-    auto uses_of = [](const Region& r) { return r.uses(); };
+    auto libraries_of = [&](const Region& r) { return region_libraries(db, r); };
+    auto uses_of = [&](const Region& r) { return region_uses(db, r); };
     for (RegionId s : sources) {
-        auto source_libraries = db.regions[s].libraries();
-        auto source_uses = db.regions[s].uses();
+        auto source_libraries = region_libraries(db, db.regions[s]);
+        auto source_uses = region_uses(db, db.regions[s]);
         std::vector<LibraryId> libraries(source_libraries.begin(), source_libraries.end());
         std::vector<UseEntry> uses(source_uses.begin(), source_uses.end());
         for (LibraryId l : libraries)
             if (!has(libraries_of, own_libraries, l))
-                db.regions[target].own_clauses().libraries.push_back(l);
+                own_clauses(db, target).libraries.push_back(l);
         for (const UseEntry& u : uses)
-            if (!has(uses_of, own_uses, u)) db.regions[target].own_clauses().uses.push_back(u);
+            if (!has(uses_of, own_uses, u)) own_clauses(db, target).uses.push_back(u);
     }
     ++db.change_counter;
 }

@@ -155,14 +155,14 @@ void analyze_context_references(Analyzer& a, const NodeRef& reference) {
             continue;
         }
         // Copies: adding to the current region may move the referenced region's lists.
-        auto from_libraries = db.regions[ctx->region].libraries();
-        auto from_uses = db.regions[ctx->region].uses();
+        auto from_libraries = region_libraries(db, db.regions[ctx->region]);
+        auto from_uses = region_uses(db, db.regions[ctx->region]);
         std::vector<LibraryId> libraries(from_libraries.begin(), from_libraries.end());
         std::vector<UseEntry> uses(from_uses.begin(), from_uses.end());
         if (!libraries.empty())
-            db.regions[a.region].own_clauses().libraries.append(libraries.begin(), libraries.end());
+            own_clauses(db, a.region).libraries.append(libraries.begin(), libraries.end());
         ++db.change_counter;
-        if (!uses.empty()) db.regions[a.region].own_clauses().uses.append(uses.begin(), uses.end());
+        if (!uses.empty()) own_clauses(db, a.region).uses.append(uses.begin(), uses.end());
         ++db.change_counter;
     }
 }

@@ -379,15 +379,16 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         ThinVec<LibraryId> libraries;
         for (auto r = chain.rbegin(); r != chain.rend(); ++r) {
             const Region& outer = db.regions[*r];
-            uses.append(outer.uses().begin(), outer.uses().end());
-            libraries.append(outer.libraries().begin(), outer.libraries().end());
+            std::span<const UseEntry> outer_uses = region_uses(db, outer);
+            uses.append(outer_uses.begin(), outer_uses.end());
+            std::span<const LibraryId> outer_libraries = region_libraries(db, outer);
+            libraries.append(outer_libraries.begin(), outer_libraries.end());
         }
         Region& to = db.regions[region];
         to.decls = std::move(decls);
         to.names = std::move(names);
         if (!uses.empty() || !libraries.empty())
-            to.clauses =
-                PackedBox<RegionClauses>(RegionClauses{std::move(uses), std::move(libraries)});
+            to.clauses = db.region_clauses.push_back(RegionClauses{std::move(uses), std::move(libraries)});
         ++db.change_counter;
     }
     return with_region(a, region, [&] {

@@ -94,7 +94,7 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
         }
         for (RegionId r : chain) {
             const Region& region = db.regions[r];
-            for (const UseEntry& use : region.uses()) {
+            for (const UseEntry& use : region_uses(db, region)) {
                 switch (use.kind) {
                 case UseKind::Region:
                     for (DeclId d : db.regions[use.region].lookup(name))
@@ -112,7 +112,7 @@ std::vector<DeclId> compute_visible_decls(Analyzer& a, RegionId start, Symbol na
                 }
                 }
             }
-            for (LibraryId lib : region.libraries())
+            for (LibraryId lib : region_libraries(db, region))
                 if (db.libraries[lib].name == name) candidates.push_back(db.libraries[lib].decl);
         }
         scope = db.regions[*scope].parent;
@@ -145,7 +145,7 @@ RegionId lookup_scope(const Db& db, RegionId start, Symbol name) {
         for (std::optional<RegionId> r = scope; r && chain <= db.regions.size();
              r = db.regions[*r].completes, ++chain) {
             const Region& region = db.regions[*r];
-            if (!region.uses().empty() || !region.libraries().empty() ||
+            if (!region_uses(db, region).empty() || !region_libraries(db, region).empty() ||
                 !region.lookup(name).empty())
                 return scope;
         }

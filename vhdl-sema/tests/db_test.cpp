@@ -29,8 +29,8 @@ TEST(Db, FreshDatabaseHasFixedContents) {
         EXPECT_FALSE(region.completes.has_value());
         EXPECT_TRUE(region.decls.empty());
         EXPECT_TRUE(region.names.empty());
-        EXPECT_TRUE(region.uses().empty());
-        EXPECT_TRUE(region.libraries().empty());
+        EXPECT_TRUE(region_uses(db, region).empty());
+        EXPECT_TRUE(region_libraries(db, region).empty());
     }
     EXPECT_EQ(db.regions[kRootRegion].kind, RegionKind::Root);
     EXPECT_EQ(db.regions[kLibraryRegion].kind, RegionKind::Library);
@@ -260,7 +260,7 @@ TEST(Db, RegionChangesCountAndUnitTablesRestore) {
     add_use_entry(db, arch, UseEntry::of_decls({DeclId(0)}));
     EXPECT_EQ(db.change_counter, c + 4);
     EXPECT_EQ(db.regions[arch].completes, ent);
-    EXPECT_EQ(db.regions[arch].uses()[1].kind, UseKind::Decls);
+    EXPECT_EQ(region_uses(db, db.regions[arch])[1].kind, UseKind::Decls);
     EXPECT_THROW(new_region(db, RegionKind::Block, RegionId(1000)), InternalError);
 
     DesignLibrary& lib = db.libraries[work];
