@@ -8,13 +8,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "vhdl-sema/containers.h"
 #include "vhdl-sema/ids.h"
+#include "vhdl-sema/name_references.h"
 
 namespace vexa::sema {
 
@@ -215,16 +215,6 @@ struct AnalyzedRange {
     ExprId record_value() const;
 };
 static_assert(sizeof(AnalyzedRange) == 16, "ranges are 16 bytes");
-
-// The place of a name in a file and the declaration it was resolved to.
-struct NameReference {
-    uint32_t start = 0;
-    uint32_t end = 0;
-    DeclId decl;
-    friend bool operator==(const NameReference&, const NameReference&) = default;
-};
-// A file's references, kept in blocks: the list grows without copying what it holds.
-using NameReferences = std::deque<NameReference>;
 
 // The sizes of a store's tables at one moment: `ExprStore::cut_back` drops what came after.
 struct ExprStoreMark {

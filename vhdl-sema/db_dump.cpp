@@ -75,10 +75,7 @@ public:
     void value(const std::vector<T>& v) {
         list(v);
     }
-    template <class T>
-    void value(const std::deque<T>& v) {
-        list(v);
-    }
+    void value(const NameReferences& v) { list(v); }
     template <class T, uint32_t N>
     void value(const SmallVec<T, N>& v) {
         list(v);

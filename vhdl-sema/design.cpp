@@ -213,7 +213,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
     if (first_unit == kNoUnit) return result;
 
     std::shared_ptr<const SourceRecord> shared = record;
-    NameReferences references;
+    NameReferenceCollector references;
     SyntaxReleaser releaser(record->tree);
     std::vector<RegionId> implicit_contexts;
     for (uint32_t u = first_unit, next = kNoUnit; u != kNoUnit; u = next) {
@@ -260,12 +260,12 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
 
         drop_repeated_undeclared(a.diagnostics, a.context_failed_mark);
         for (auto& d : a.diagnostics) result.push_back(std::move(d));
-        references.insert(references.end(), a.references.begin(), a.references.end());
+        references.add(a.references);
         a.file_tree.reset();
         releaser.done(u, shared.use_count() != holders ||
                              db.region_config_specs.size() != config_regions);
     }
-    record_name_references(db, file, std::move(references));
+    db.name_references[file] = references.take();
     return result;
 }
 

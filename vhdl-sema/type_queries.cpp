@@ -546,27 +546,10 @@ Denotation decl_denotation(const Db& db, DeclId d) {
 // ---------------------------------------------------------------------------------------------
 // Name references and obsolete units
 
-void record_name_references(Db& db, FileId file, NameReferences refs) {
-    // Mostly in order already with one reference per start: then there is nothing to sort (the
-    // sort's buffer would come at the file's largest moment).
-    auto not_before = [](const NameReference& a, const NameReference& b) {
-        return a.start >= b.start;
-    };
-    if (std::adjacent_find(refs.begin(), refs.end(), not_before) != refs.end()) {
-        // Sorted in a flat copy, which sorts faster than the blocks.
-        std::vector<NameReference> flat(refs.rbegin(), refs.rend());
-        refs.clear();
-        refs.shrink_to_fit();
-        std::stable_sort(flat.begin(), flat.end(),
-                         [](const NameReference& a, const NameReference& b) {
-                             return a.start < b.start;
-                         });
-        auto last = std::unique(
-            flat.begin(), flat.end(),
-            [](const NameReference& a, const NameReference& b) { return a.start == b.start; });
-        refs.assign(flat.begin(), last);
-    }
-    db.name_references[file] = std::move(refs);
+void record_name_references(Db& db, FileId file, const std::vector<NameReference>& refs) {
+    NameReferenceCollector collector;
+    collector.add(refs);
+    db.name_references[file] = collector.take();
 }
 
 void mark_dependents_obsolete(Db& db, DeclId unit) {
