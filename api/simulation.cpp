@@ -54,9 +54,10 @@ UnitFiles unit_files(const sema::Db& db) {
     UnitFiles out;
     auto add = [&](sema::DeclId u) {
         const sema::Decl& d = db.decls[u];
-        out.file_units.emplace_back(d.file, u);
+        const sema::FileId file = sema::decl_file(db, u);
+        out.file_units.emplace_back(file, u);
         if (std::optional<sema::RegionId> r = unit_region(d))
-            out.region_files.emplace_back(*r, d.file);
+            out.region_files.emplace_back(*r, file);
     };
     for (uint32_t i = 0; i < db.libraries.size(); ++i) {
         const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
@@ -73,7 +74,7 @@ void instance_files(const sema::Db& db, const sema::ConcurrentPart& part,
                     std::vector<sema::FileId>& out) {
     for (const sema::ConcStmt& s : part.statements) {
         if (const auto* i = s.get_if<sema::ConcInstance>()) {
-            out.push_back(db.decls[i->unit.decl].file);
+            out.push_back(sema::decl_file(db, i->unit.decl));
         } else if (const auto* b = s.get_if<sema::ConcBlock>()) {
             instance_files(db, b->part, out);
         } else if (const auto* g = s.get_if<sema::ForGenerate>()) {
@@ -97,15 +98,15 @@ std::vector<sema::FileId> file_dependencies(const sema::Db& db, const UnitFiles&
     for (auto it = first; it != units.file_units.end() && it->first == file; ++it) {
         const sema::Decl& d = db.decls[it->second];
         if (const auto* a = d.get_if<sema::ArchitectureData>())
-            out.push_back(db.decls[a->entity].file);
+            out.push_back(sema::decl_file(db, a->entity));
         if (const auto* c = d.get_if<sema::ConfigurationData>())
-            out.push_back(db.decls[c->entity].file);
+            out.push_back(sema::decl_file(db, c->entity));
         for (std::optional<sema::RegionId> r = unit_region(d); r; r = db.regions[*r].parent) {
             for (const sema::UseEntry& u : sema::region_uses(db, db.regions[*r])) {
                 if (u.kind == sema::UseKind::Region) {
                     if (auto f = units.file_of_region(db, u.region)) out.push_back(*f);
                 } else if (u.kind == sema::UseKind::Decls) {
-                    for (sema::DeclId used : u.decls) out.push_back(db.decls[used].file);
+                    for (sema::DeclId used : u.decls) out.push_back(sema::decl_file(db, used));
                 }
             }
         }
@@ -132,10 +133,10 @@ bool top_failed(const sema::Design& design, std::string_view top) {
         const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
         if (const sema::DeclId* u = lib.units.get(*sym)) {
             primary = true;
-            work.push_back(db.decls[*u].file);
+            work.push_back(sema::decl_file(db, *u));
         }
         for (const auto& [key, arch] : lib.architectures)
-            if (key.first == *sym) work.push_back(db.decls[arch].file);
+            if (key.first == *sym) work.push_back(sema::decl_file(db, arch));
     }
     if (!primary) {
         for (const auto& [key, failed] : db.failed_units)

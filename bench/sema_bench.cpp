@@ -64,11 +64,11 @@ void BM_InternAndDeclare(benchmark::State& state) {
             Decl d{name,
                    ObjectData{ObjectClass::Signal, kUniversalInteger, std::nullopt,
                               InterfaceKind::None, Mode::In},
-                   region, FileId(1), Span{uint32_t(i), uint32_t(i + 1)}};
-            declare(db, region, d);
+                   region, Span{uint32_t(i), uint32_t(i + 1)}};
+            declare(db, region, d, FileId(1));
             ++decls;
             if (i % 10 == 0) {
-                declare(db, region, std::move(d));
+                declare(db, region, std::move(d), FileId(1));
                 ++decls;
             }
         }
@@ -87,7 +87,7 @@ void BM_RegionLookup(benchmark::State& state) {
     for (int i = 0; i < kNames; ++i) {
         if (i % kPerRegion == 0) region = new_region(db, RegionKind::Package, kRootRegion);
         Symbol name = intern_identifier(db, list[i]);
-        declare(db, region, Decl{name, LabelData{}, region, FileId(1), Span{}});
+        declare(db, region, Decl{name, LabelData{}, region, Span{}}, FileId(1));
         keys.emplace_back(region, name);
     }
     for (auto _ : state)

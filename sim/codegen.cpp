@@ -377,7 +377,7 @@ Rc<Code> build_code(const Db& db, std::span<const DeclId> params, std::span<cons
     Rc<Code> code = Rc<Code>::make();
     code->ops = std::move(b.ops);
     code->loop_states = b.loop_states;
-    if (!decls.empty()) code->file = db.decls[decls.front()].file;
+    if (!decls.empty()) code->file = sema::decl_file(db, decls.front());
     code->slots = std::move(slots);
     return code;
 }

@@ -58,7 +58,8 @@ bool is_real_type(const Db& db, TypeId t) {
 // std.env: the name; else none.
 std::optional<std::string_view> call_site_function(const Db& db, DeclId callee) {
     const Decl& d = db.decls[callee];
-    if (std::find(db.native_package_files.begin(), db.native_package_files.end(), d.file) ==
+    const sema::FileId file = sema::decl_file(db, callee);
+    if (std::find(db.native_package_files.begin(), db.native_package_files.end(), file) ==
         db.native_package_files.end())
         return std::nullopt;
     static constexpr std::string_view kNames[] = {"file_name", "file_path", "file_line",

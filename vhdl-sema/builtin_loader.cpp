@@ -101,7 +101,7 @@ DiagList load_from_records(Design& design, VhdlVersion version, LibraryId librar
     if (first == rows.end()) return {};
     // A unit of this library analysed from a user's file wins over the records.
     for (const auto& [name, decl] : db.libraries[library].units)
-        if (!is_loaded_file(db, db.decls[decl].file)) return {};
+        if (!is_loaded_file(db, decl_file(db, decl))) return {};
 
     DiagList collected;
     std::vector<const LibraryRecordRow*> stack{&*first};

@@ -1,5 +1,7 @@
 #include "vhdl-sema/db.h"
 
+#include <algorithm>
+
 #include "vhdl-sema/tree_views.h"
 
 namespace vexa::sema {
@@ -252,7 +254,7 @@ Symbol empty_symbol(Db& db) {
     return db.symbols.intern(std::string_view());
 }
 
-DeclId declare(Db& db, RegionId region, Decl decl) {
+DeclId declare(Db& db, RegionId region, Decl decl, FileId file) {
     Region& r = db.regions[region];
     Symbol name = decl.name;
     LookupChanges& changes = db.lookup_changes;
@@ -271,10 +273,20 @@ DeclId declare(Db& db, RegionId region, Decl decl) {
     // the libraries.
     const bool unit = region == kLibraryRegion && decl.kind() != DeclKind::Library;
     DeclId id = db.decls.push_back(std::move(decl));
+    if (db.decl_files.empty() || db.decl_files.back().file != file)
+        db.decl_files.push_back({id, file});
     if (unit) return id;
     r.decls.push_back(id);
     r.names.add(name, id);
     return id;
+}
+
+FileId decl_file(const Db& db, DeclId decl) {
+    VEXA_CHECK(decl.value < db.decls.size(), "the file of a declaration that does not exist");
+    auto after = std::upper_bound(
+        db.decl_files.begin(), db.decl_files.end(), decl,
+        [](DeclId d, const DeclFileRun& run) { return d.value < run.first.value; });
+    return std::prev(after)->file;
 }
 
 std::optional<LibraryId> find_library(const Db& db, Symbol name) {
@@ -285,8 +297,8 @@ std::optional<LibraryId> find_library(const Db& db, Symbol name) {
 
 LibraryId library_id(Db& db, Symbol name) {
     if (auto found = find_library(db, name)) return *found;
-    DeclId decl = declare(db, kLibraryRegion,
-                          Decl{name, LibraryData{}, kLibraryRegion, kBuiltinFile, Span{}});
+    DeclId decl = declare(db, kLibraryRegion, Decl{name, LibraryData{}, kLibraryRegion, Span{}},
+                          kBuiltinFile);
     DesignLibrary lib;
     lib.name = name;
     lib.decl = decl;
@@ -317,6 +329,8 @@ void Db::cut_back(const TrialMark& mark) {
         r.names.pop(d.name);
     }
     decls.truncate(mark.decls);
+    while (!decl_files.empty() && decl_files.back().first.value >= mark.decls)
+        decl_files.pop_back();
     regions.truncate(mark.regions);
     types.truncate(mark.types);
     exprs.cut_back(mark.exprs);

@@ -422,13 +422,12 @@ using DeclData =
                  StoredDecl<SubprogramData>, AttributeData, StoredDecl<GroupTemplateData>,
                  StoredDecl<GroupData>, LabelData, LoopParameterData>;
 
-// One declaration: name, kind with its data, enclosing region, file and span. `as` and
-// `get_if` reach boxed data like the others.
+// One declaration: name, kind with its data, enclosing region and span (its file is kept by the
+// database: `decl_file`). `as` and `get_if` reach boxed data like the others.
 struct Decl {
     Symbol name;
     DeclData data;
     RegionId region;
-    FileId file;
     Span span;
 
     DeclKind kind() const { return static_cast<DeclKind>(data.index()); }
@@ -455,6 +454,13 @@ struct Decl {
     T* get_if() {
         return const_cast<T*>(std::as_const(*this).get_if<T>());
     }
+};
+static_assert(sizeof(Decl) == 32);
+
+// The declarations of one file that follow each other: from `first` to the next run's first.
+struct DeclFileRun {
+    DeclId first;
+    FileId file;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -741,6 +747,7 @@ struct Db {
     SymbolTable symbols;  // `strings` and `symbol_map`
     StableVector<TypeDef, TypeId> types;
     StableVector<Decl, DeclId> decls;
+    std::vector<DeclFileRun> decl_files;  // a run where the file differs from the one before
     StableVector<Region, RegionId> regions;
     StableVector<RegionClauses, ClausesId, 6> region_clauses;  // named by `Region::clauses`
     StableVector<DesignLibrary, LibraryId, 4> libraries;
@@ -865,8 +872,11 @@ Symbol intern_identifier(Db& db, std::string_view source_text);
 // The interned empty text: the name of anonymous types and subtypes.
 Symbol empty_symbol(Db& db);
 
-// Enters a declaration in a region (no homograph or visibility check); the Decl's region is set.
-DeclId declare(Db& db, RegionId region, Decl decl);
+// Enters a declaration of `file` in a region (no homograph or visibility check); the Decl's
+// region is set.
+DeclId declare(Db& db, RegionId region, Decl decl, FileId file);
+// The file a declaration was declared in.
+FileId decl_file(const Db& db, DeclId decl);
 
 // The library of that (lower-case) name; created with its Library declaration when new.
 LibraryId library_id(Db& db, Symbol name);

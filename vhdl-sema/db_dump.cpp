@@ -169,12 +169,13 @@ public:
         std::visit([&](const auto& d) { fields(d); }, t.data);
     }
     void value(const Decl& d) {
-        fmt::format_to(std::back_inserter(out), "decl {} name {} region {} file {} span ",
-                       static_cast<int>(d.kind()), d.name.value, d.region.value, d.file.value);
+        fmt::format_to(std::back_inserter(out), "decl {} name {} region {} span ",
+                       static_cast<int>(d.kind()), d.name.value, d.region.value);
         value(d.span);
         out += ' ';
         std::visit([&](const auto& x) { fields(x); }, d.data);
     }
+    void value(const DeclFileRun& r) { value(std::pair(r.first, r.file)); }
     void value(const UseEntry& u) {
         fmt::format_to(std::back_inserter(out), "use {} {} ", static_cast<int>(u.kind),
                        u.region.value);

@@ -24,6 +24,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"symbols", &Db::symbols, true},  // `strings`; `symbol_map` is rebuilt from them
     DbField{"types", &Db::types, true},
     DbField{"decls", &Db::decls, true},
+    DbField{"decl_files", &Db::decl_files, true},
     DbField{"regions", &Db::regions, true},
     DbField{"region_clauses", &Db::region_clauses, true},
     DbField{"libraries", &Db::libraries, true},

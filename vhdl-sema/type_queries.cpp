@@ -554,6 +554,7 @@ void record_name_references(Db& db, FileId file, const std::vector<NameReference
 
 void mark_dependents_obsolete(Db& db, DeclId unit) {
     const Decl& u = db.decls[unit];
+    const FileId unit_file = decl_file(db, unit);
     std::optional<RegionId> region;
     if (const PackageData* p = u.get_if<PackageData>()) region = p->region;
     if (const EntityData* e = u.get_if<EntityData>()) region = e->region;
@@ -561,7 +562,7 @@ void mark_dependents_obsolete(Db& db, DeclId unit) {
     std::unordered_set<uint32_t> files;
     std::unordered_map<uint32_t, bool> within;  // region -> lies in the unit's region
     for (const auto& [file, refs] : db.name_references) {
-        if (file == u.file) continue;
+        if (file == unit_file) continue;
         for (const NameReference& ref : refs) {
             bool hit = ref.decl == unit;
             if (!hit && region && ref.decl.value < db.decls.size())
@@ -577,7 +578,7 @@ void mark_dependents_obsolete(Db& db, DeclId unit) {
     std::string name(db.text(u.name));
     std::vector<DeclId> dependents;
     auto consider = [&](DeclId d) {
-        if (files.count(db.decls[d].file.value)) dependents.push_back(d);
+        if (files.count(decl_file(db, d).value)) dependents.push_back(d);
     };
     for (const DesignLibrary& lib : db.libraries) {
         for (const auto& [sym, d] : lib.units) consider(d);

@@ -376,7 +376,7 @@ void elab_verification_units(Elaborator& el, std::span<const sema::ConcurrentPar
         const sema::FileId saved_file = el.current_file;
         const std::optional<sema::DeclId> saved_unit = el.current_unit;
         el.current_unit = architecture;
-        el.current_file = db.decls[architecture].file;
+        el.current_file = sema::decl_file(db, architecture);
         elab_declarations(el, part.declarations, scope);
         elab_concurrent_statements(el, part.statements, scope);
         el.current_file = saved_file;

@@ -80,7 +80,7 @@ void elab_block(Elaborator& el, sema::DeclId unit, const Rc<DeclScope>& scope) {
     if (!part) return;
     const sema::FileId saved_file = el.current_file;
     const std::optional<sema::DeclId> saved_unit = el.current_unit;
-    el.current_file = el.db().decls[unit].file;
+    el.current_file = sema::decl_file(el.db(), unit);
     el.current_unit = unit;
     elab_declarations(el, part->declarations, scope);
     elab_concurrent_statements(el, part->statements, scope);

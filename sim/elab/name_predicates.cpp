@@ -244,7 +244,7 @@ std::optional<sema::FileId> scope_source_file(const DeclScope& scope, const sema
         s->values.for_each([&](sema::DeclId d, const Value&) {
             if (!first || d < *first) first = d;
         });
-        if (first) return db.decls[*first].file;
+        if (first) return sema::decl_file(db, *first);
     }
     return std::nullopt;
 }

@@ -295,7 +295,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     if (body.file)
         code->file = body.file;
     else if (!body.declarations.empty())
-        code->file = db.decls[body.declarations[0]].file;
+        code->file = sema::decl_file(db, body.declarations[0]);
     else if (std::optional<sema::FileId> f = scope_source_file(*p.scope, db))
         code->file = f;
     else

@@ -275,7 +275,7 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
         register_unit_name(*el.interp, scope);
         const sema::FileId saved_file = el.current_file;
         const std::optional<sema::DeclId> saved_unit = el.current_unit;
-        el.current_file = db.decls[p].file;
+        el.current_file = sema::decl_file(db, p);
         el.current_unit = p;
         const uint32_t saved_row =
             enter_scope(el, name, scope->path, ScopeKind::package(p), std::nullopt);
@@ -284,7 +284,7 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
         for (sema::DeclId d : signals) {
             const sema::FileId file = el.current_file;
             const std::optional<sema::DeclId> unit = el.current_unit;
-            el.current_file = db.decls[p].file;
+            el.current_file = sema::decl_file(db, p);
             el.current_unit = p;
             std::optional<Rc<SignalRef>> ref = elab_object_decl(el, d, scope, std::nullopt);
             el.current_file = file;

@@ -57,8 +57,8 @@ DetachedFrame::DetachedFrame(ExecCtx& ctx)
     : frame_(scratch_frame(ctx.interp, new_instance_scope({}, std::string()))) {}
 
 bool in_builtin_env_unit(const sema::Db& db, DeclId d) {
-    const sema::Decl& decl = db.decls[d];
-    return std::find(db.native_package_files.begin(), db.native_package_files.end(), decl.file) !=
+    const sema::FileId file = sema::decl_file(db, d);
+    return std::find(db.native_package_files.begin(), db.native_package_files.end(), file) !=
            db.native_package_files.end();
 }
 

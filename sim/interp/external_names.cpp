@@ -328,9 +328,11 @@ std::string declared_at_suffix(const Interp& interp, TypeId ty) {
         const sema::Decl& d = db.decls[DeclId(i)];
         const auto* t = d.get_if<sema::TypeDeclData>();
         if (!t || t->type != ty) continue;
-        return fmt::format(" (declared at {})",
-                           syntax::format_location(interp.sources,
-                                                   syntax::SourcePos{d.file.value, d.span.start}));
+        return fmt::format(
+            " (declared at {})",
+            syntax::format_location(
+                interp.sources,
+                syntax::SourcePos{sema::decl_file(db, DeclId(i)).value, d.span.start}));
     }
     return {};
 }

@@ -385,7 +385,7 @@ CallOutcome call_procedure(ExecCtx& ctx, const op::Call& call, Frame& caller) {
     const sema::SubprogramImplKind kind = sub->body.kind;
     if (kind != sema::SubprogramImplKind::Body) {
         CallOutcome o = kind == sema::SubprogramImplKind::Predefined ||
-                                builtin_subprogram_file(db, db.decls[proc].file)
+                                builtin_subprogram_file(db, sema::decl_file(db, proc))
                             ? call_system_procedure(ctx, proc, values, copy_back, caller)
                             : CallOutcome::failed(no_body_message(db, proc, "procedure"));
         give_list(t_call_pools.copy_backs, std::move(copy_back));

@@ -81,7 +81,7 @@ std::expected<Rc<Code>, std::string> subprogram_code(Interp& interp, DeclId d) {
     const sema::StmtBody& body = *s->body.body;
     const std::vector<DeclId> params = sema::body_parameters(db, body);
     Rc<Code> code = build_code(db, params, body.declarations, body.statements, nullptr);
-    code->file = body.file ? *body.file : db.decls[d].file;
+    code->file = body.file ? *body.file : sema::decl_file(db, d);
     code->subprogram = d;
     const std::optional<sema::Symbol> lib = library_of_decl(interp, d);
     code->ieee = lib && db.text(*lib) == "ieee";

@@ -66,8 +66,8 @@ void declare_type_members(Analyzer& a, DeclId type_decl, Span span, std::vector<
     std::vector<DeclId> in_region(region_decls.begin(), region_decls.end());
     for (auto [name, member] : region_decls_of_type(db, in_region, type))
         out.push_back(declare_checked(a, a.region, name,
-                                      Decl{name, AliasData{member}, a.region, a.file, span},
-                                      span.start, span.end));
+                                      Decl{name, AliasData{member}, a.region, span}, span.start,
+                                      span.end));
 }
 
 // The indexes and bounds of an aliased name must not read signals or variables.
@@ -195,7 +195,7 @@ std::vector<DeclId> analyze_alias_declaration(Analyzer& a, const NodeRef& decl) 
     Symbol name = intern_identifier(db, decl.token_text(*designator));
     Span span = token_span_of(decl, *designator);
     auto declare = [&](DeclData data) {
-        return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, a.file, span},
+        return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, span},
                                span.start, span.end);
     };
     std::optional<TypeId> subtype;

@@ -31,7 +31,7 @@ std::optional<DeclId> analyze_component_declaration(Analyzer& a, const NodeRef& 
     RegionId region = new_region(db, RegionKind::Component, a.region);
     DeclId component =
         declare_checked(a, a.region, intern_identifier(db, decl.token_text(*token)),
-                        Decl{Symbol{}, ComponentData{region, {}, {}}, {}, {}, {}}, t.start, t.end);
+                        Decl{Symbol{}, ComponentData{region, {}, {}}, {}, {}}, t.start, t.end);
     std::vector<DeclId> generics, ports;
     FormalSubprogramDefaults saved = std::move(a.formal_subprogram_defaults);
     a.formal_subprogram_defaults = {};

@@ -180,12 +180,14 @@ std::optional<ConcStmt> analyze_block_statement(Analyzer& a, const NodeRef& stmt
         std::optional<ExprId> cond = with_region(a, inner, [&] { return analyze_condition(a, *g); });
         if (cond && db.standard_types.boolean) {
             Span span = node_span(g->tree(), g->index());
-            DeclId guard = declare_checked(
-                a, inner, intern(db, "guard"),
-                Decl{Symbol{}, ObjectData{ObjectClass::Signal, *db.standard_types.boolean,
-                                          std::nullopt, InterfaceKind::None, Mode::In},
-                     {}, {}, {}},
-                span.start, span.end);
+            DeclId guard =
+                declare_checked(a, inner, intern(db, "guard"),
+                                Decl{Symbol{},
+                                     ObjectData{ObjectClass::Signal, *db.standard_types.boolean,
+                                                std::nullopt, InterfaceKind::None, Mode::In},
+                                     {},
+                                     {}},
+                                span.start, span.end);
             db.implicit_guard_signals.insert(guard);
             block.guard = BlockGuard{guard, *cond};
         }
@@ -233,9 +235,8 @@ std::optional<ConcStmt> analyze_for_generate(Analyzer& a, const NodeRef& stmt) {
     g.range = *range;
     with_region(a, region, [&] {
         const syntax::Token& t = stmt.tree().tokens[*param_token];
-        g.parameter = declare_checked(a, region, param,
-                                      Decl{Symbol{}, LoopParameterData{type}, {}, {}, {}}, t.start,
-                                      t.end);
+        g.parameter = declare_checked(
+            a, region, param, Decl{Symbol{}, LoopParameterData{type}, {}, {}}, t.start, t.end);
         g.part = analyze_block_items(a, *body);
     });
     return ConcStmt{std::move(g)};

@@ -75,8 +75,8 @@ size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
         if (!label) continue;
         Span span = node_span(label->node.tree(), label->node.index());
         size_t mark = diag_mark(a);
-        DeclId d = declare_checked(a, a.region, label->symbol,
-                                   Decl{Symbol{}, LabelData{}, {}, {}, {}}, span.start, span.end);
+        DeclId d = declare_checked(a, a.region, label->symbol, Decl{Symbol{}, LabelData{}, {}, {}},
+                                   span.start, span.end);
         // A label declared twice is reported once; its directive gets no second set of objects.
         if (diag_mark(a) == mark &&
             (child.kind() == NodeKind::PslDirective ||

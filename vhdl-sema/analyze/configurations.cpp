@@ -596,12 +596,12 @@ void analyze_configuration_declaration(Analyzer& a, const NodeRef& unit) {
 
     const syntax::Token& t = unit.tree().tokens[*name_token];
     auto shared = std::make_shared<BlockConfiguration>(std::move(root));
-    DeclId config = declare_checked(a, kLibraryRegion, name,
-                                    Decl{Symbol{}, ConfigurationData{*entity, shared}, {}, {}, {}},
-                                    t.start, t.end);
+    DeclId config =
+        declare_checked(a, kLibraryRegion, name,
+                        Decl{Symbol{}, ConfigurationData{*entity, shared}, {}, {}}, t.start, t.end);
     replace_library_unit(db, a.library, name, config);
     declare_checked(a, a.unit_context_region.value_or(a.region), name,
-                    Decl{Symbol{}, AliasData{config}, {}, {}, {}}, t.start, t.end);
+                    Decl{Symbol{}, AliasData{config}, {}, {}}, t.start, t.end);
 
     std::vector<NodeRef> attribute_specs = collect_children_of_kind(unit, NodeKind::AttributeSpec);
     if (attribute_specs.empty()) return;

@@ -81,8 +81,8 @@ std::optional<SeqStmt> analyze_loop_statement(Analyzer& a, const NodeRef& node, 
     RegionId region = new_region(db, RegionKind::Loop, a.region);
     if (label && label_node) {
         Span ls = node_span(node.tree(), label_node->index());
-        DeclId d = declare_checked(a, region, *label, Decl{Symbol{}, LabelData{}, {}, {}, {}},
-                                   ls.start, ls.end);
+        DeclId d = declare_checked(a, region, *label, Decl{Symbol{}, LabelData{}, {}, {}}, ls.start,
+                                   ls.end);
         db.label_regions.insert_or_assign(d, region);
     }
     return with_region(a, region, [&]() -> std::optional<SeqStmt> {
@@ -111,7 +111,7 @@ std::optional<SeqStmt> analyze_loop_statement(Analyzer& a, const NodeRef& node, 
                 const syntax::Token& tok = node.tree().tokens[*param];
                 DeclId p = declare_checked(
                     a, region, intern_identifier(db, scheme_node->token_text(*param)),
-                    Decl{Symbol{}, LoopParameterData{t}, {}, {}, {}}, tok.start, tok.end);
+                    Decl{Symbol{}, LoopParameterData{t}, {}, {}}, tok.start, tok.end);
                 scheme.kind = LoopSchemeKind::For;
                 scheme.parameter = p;
                 scheme.range = *range;

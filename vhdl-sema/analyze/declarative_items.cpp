@@ -85,7 +85,7 @@ std::optional<DeclId> analyze_attribute_declaration(Analyzer& a, const NodeRef& 
                      std::nullopt, "6.7");
     const syntax::Token& t = item.tree().tokens[*name];
     return declare_checked(a, a.region, intern_identifier(a.db, item.token_text(*name)),
-                           Decl{Symbol{}, AttributeData{*type}, {}, {}, {}}, t.start, t.end);
+                           Decl{Symbol{}, AttributeData{*type}, {}, {}}, t.start, t.end);
 }
 
 ObjectClass object_class_of(const NodeRef& item) {

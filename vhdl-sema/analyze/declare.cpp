@@ -179,8 +179,7 @@ DeclId declare_checked(Analyzer& a, RegionId region, Symbol name, Decl decl, uin
 
     decl.name = name;
     decl.span = span;
-    decl.file = a.file;
-    DeclId id = declare(db, region, std::move(decl));
+    DeclId id = declare(db, region, std::move(decl), a.file);
     if (kind != RegionKind::Root) a.declared_in_unit.push_back(id);
     return id;
 }

@@ -54,15 +54,14 @@ void analyze_entity_declaration(Analyzer& a, const NodeRef& unit) {
     const syntax::Token& t = unit.tree().tokens[*token];
     Symbol name = intern_identifier(db, unit.token_text(*token));
     RegionId region = new_region(db, RegionKind::Entity, a.region);
-    DeclId entity = declare_checked(a, kLibraryRegion, name,
-                                    Decl{Symbol{}, EntityData{region, {}, {}, {}}, {}, {}, {}},
-                                    t.start, t.end);
+    DeclId entity =
+        declare_checked(a, kLibraryRegion, name,
+                        Decl{Symbol{}, EntityData{region, {}, {}, {}}, {}, {}}, t.start, t.end);
     replace_library_unit(db, a.library, name, entity);
 
     RegionId enclosing = a.region;
     a.region = region;
-    declare_checked(a, region, name, Decl{Symbol{}, AliasData{entity}, {}, {}, {}}, t.start,
-                    t.end);
+    declare_checked(a, region, name, Decl{Symbol{}, AliasData{entity}, {}, {}}, t.start, t.end);
     a.formal_subprogram_defaults = {};
     std::vector<DeclId> generics =
         entity_interfaces(a, unit, NodeKind::GenericClause, InterfaceKind::Generic);
@@ -121,7 +120,7 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
     RegionId region = new_region(db, RegionKind::Architecture, context);
     set_completes(db, region, entity_region);
     DeclId arch = declare_checked(a, context, name,
-                                  Decl{Symbol{}, ArchitectureData{region, *entity, {}}, {}, {}, {}},
+                                  Decl{Symbol{}, ArchitectureData{region, *entity, {}}, {}, {}},
                                   t.start, t.end);
     set_library_architecture(db, a.library, entity_name, name, arch);
     set_latest_architecture(db, a.library, entity_name, name);

@@ -64,8 +64,8 @@ void analyze_context_declaration(Analyzer& a, const NodeRef& unit) {
     a.region = region;
     for (NodeRef item : syntax::ContextDeclView(unit).items()) analyze_context_item(a, item);
     const syntax::Token& t = unit.tree().tokens[*name_token];
-    DeclId decl = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, ContextData{region}, {}, {}, {}},
-                                  t.start, t.end);
+    DeclId decl = declare_checked(a, kLibraryRegion, name,
+                                  Decl{Symbol{}, ContextData{region}, {}, {}}, t.start, t.end);
     replace_library_unit(a.db, a.library, name, decl);
 }
 

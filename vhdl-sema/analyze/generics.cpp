@@ -206,7 +206,7 @@ std::optional<DeclId> attribute_wrapper(Analyzer& a, const NodeRef& actual,
     param.interface = InterfaceKind::Parameter;
     param.mode = Mode::In;
     DeclId p = with_region(a, region, [&] {
-        return declare_checked(a, region, x, Decl{x, param, region, a.file, span}, span.start, span.end);
+        return declare_checked(a, region, x, Decl{x, param, region, span}, span.start, span.end);
     });
     ExprId arg = db.exprs.add_name(p, w, span);
     ExprId value = db.exprs.add_attr(AttrPrefix::of_type(*prefix_type), *kind, arg, r, span);
@@ -221,7 +221,7 @@ std::optional<DeclId> attribute_wrapper(Analyzer& a, const NodeRef& actual,
     data.body = SubprogramImpl::with_body(std::move(body));
     data.scope = region;
     Symbol name = intern(db, designator);
-    return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, span},
                            span.start, span.end);
 }
 
@@ -240,7 +240,7 @@ DeclId subprogram_wrapper(Analyzer& a, const Decl& formal, const SubprogramData&
         o.interface = InterfaceKind::Parameter;
         Symbol pname = pd.name;
         DeclId p = with_region(a, region, [&] {
-            return declare_checked(a, region, pname, Decl{pname, o, region, a.file, span}, span.start,
+            return declare_checked(a, region, pname, Decl{pname, o, region, span}, span.start,
                                    span.end);
         });
         params.push_back(p);
@@ -267,9 +267,8 @@ DeclId subprogram_wrapper(Analyzer& a, const Decl& formal, const SubprogramData&
     // Reached only through the formal's alias: declared in a region of its own, so that it is
     // no homograph of the actual (or of anything else) where the instance is declared.
     RegionId holder = new_region(db, RegionKind::Subprogram, instance);
-    return declare_checked(a, holder, formal.name,
-                           Decl{formal.name, std::move(data), holder, a.file, span}, span.start,
-                           span.end);
+    return declare_checked(a, holder, formal.name, Decl{formal.name, std::move(data), holder, span},
+                           span.start, span.end);
 }
 
 bool needs_wrapper(const Db& db, const SubprogramData& fs, DeclId target) {
@@ -416,7 +415,8 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
                 report_missing_actual(a, at, name);
                 continue;
             }
-            declare_checked(a, instance, name, Decl{name, data, instance, a.file, span}, span.start, span.end);
+            declare_checked(a, instance, name, Decl{name, data, instance, span}, span.start,
+                            span.end);
             continue;
         }
 
@@ -490,7 +490,7 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
                 for (size_t p = 0; p < fa->indexes.size() && p < aa->indexes.size(); ++p)
                     if (!subst.contains(fa->indexes[p])) subst.insert_or_assign(fa->indexes[p], aa->indexes[p]);
             }
-            declare_checked(a, instance, name, Decl{name, SubtypeData{act}, instance, a.file, span},
+            declare_checked(a, instance, name, Decl{name, SubtypeData{act}, instance, span},
                             span.start, span.end);
             if (fa && aa) {
                 with_region(a, instance, [&] { register_new_type(a, act, span); });
@@ -513,8 +513,9 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
                 }
                 for (DeclId op : user_ops) {
                     Symbol opname = db.decls[op].name;
-                    declare_checked(a, instance, opname, Decl{opname, AliasData{op}, instance, a.file, span},
-                                    span.start, span.end);
+                    declare_checked(a, instance, opname,
+                                    Decl{opname, AliasData{op}, instance, span}, span.start,
+                                    span.end);
                 }
             });
             continue;
@@ -561,7 +562,7 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
             DeclId denoted = *target;
             if (needs_wrapper(db, *fs, *target))
                 denoted = subprogram_wrapper(a, formal, *fs, *target, subst, instance);
-            declare_checked(a, instance, name, Decl{name, AliasData{denoted}, instance, a.file, span},
+            declare_checked(a, instance, name, Decl{name, AliasData{denoted}, instance, span},
                             span.start, span.end);
             continue;
         }
@@ -615,7 +616,7 @@ bool associate_generics(Analyzer& a, const NodeRef& at, std::span<const DeclId> 
                         }
                     }
             }
-            declare_checked(a, instance, name, Decl{name, PackageData{region, {}}, instance, a.file, span},
+            declare_checked(a, instance, name, Decl{name, PackageData{region, {}}, instance, span},
                             span.start, span.end);
         }
     }
@@ -760,12 +761,14 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
         return std::nullopt;
     DeclId instance;
     if (library_unit) {
-        instance = declare_checked(a, kLibraryRegion, name, Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}},
-                                   span.start, span.end);
+        instance =
+            declare_checked(a, kLibraryRegion, name,
+                            Decl{Symbol{}, PackageData{region, {}}, {}, {}}, span.start, span.end);
         replace_library_unit(db, a.library, name, instance);
     } else {
-        instance = declare_checked(a, a.region, name, Decl{name, PackageData{region, {}}, a.region, a.file, span},
-                                   span.start, span.end);
+        instance =
+            declare_checked(a, a.region, name, Decl{name, PackageData{region, {}}, a.region, span},
+                            span.start, span.end);
     }
     std::vector<DeclId> declared;
     std::optional<std::string> error;
@@ -879,7 +882,7 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
     InstanceContext s = enter_instance(a, record.tree, record.library, instance_region);
     RegionId region = new_region(db, RegionKind::Entity, instance_region);
     DeclId copy = declare_checked(a, instance_region, name,
-                                  Decl{name, EntityData{region, {}, {}, {}}, instance_region, a.file, span},
+                                  Decl{name, EntityData{region, {}, {}, {}}, instance_region, span},
                                   span.start, span.end);
     // The bound formals, visible to the architecture copy through the entity copy's region.
     std::vector<DeclId> bound(db.regions[instance_region].decls.begin(), db.regions[instance_region].decls.end());
@@ -892,7 +895,8 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
         declare_checked(a, region, n, std::move(c), sp.start, sp.end);
     }
     a.region = region;
-    declare_checked(a, region, name, Decl{name, AliasData{copy}, region, a.file, span}, span.start, span.end);
+    declare_checked(a, region, name, Decl{name, AliasData{copy}, region, span}, span.start,
+                    span.end);
     bool saved_objects = a.objects_only;
     a.objects_only = true;
     std::vector<DeclId> generics, ports;
@@ -919,10 +923,11 @@ std::optional<EntityInstance> instantiate_generic_entity(Analyzer& a, const Node
         ++db.change_counter;
         set_completes(db, arch_region, region);
         RegionId holder = new_region(db, RegionKind::Architecture, chosen->enclosing);
-        arch_copy = declare_checked(a, holder, chosen->name,
-                                    Decl{chosen->name, ArchitectureData{arch_region, copy, {}}, holder, a.file,
-                                         chosen->tree->file == record.tree->file ? span : Span{}},
-                                    span.start, span.end);
+        arch_copy =
+            declare_checked(a, holder, chosen->name,
+                            Decl{chosen->name, ArchitectureData{arch_region, copy, {}}, holder,
+                                 chosen->tree->file == record.tree->file ? span : Span{}},
+                            span.start, span.end);
         a.region = arch_region;
         store_statement_part(db, *arch_copy, analyze_block_items(a, arch_node));
     }

@@ -106,9 +106,8 @@ void declare_objects(Analyzer& a, const NodeRef& decl, InterfaceKind kind, Objec
         data.default_value = value;
         data.interface = kind;
         data.mode = mode;
-        DeclId d = declare_checked(a, a.region, name,
-                                   Decl{name, std::move(data), a.region, a.file, span}, span.start,
-                                   span.end);
+        DeclId d = declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, span},
+                                   span.start, span.end);
         if (signal_kind) db.guarded_signals.insert_or_assign(d, *signal_kind);
         if (view) db.port_views.insert_or_assign(d, *view);
         out.push_back(d);
@@ -249,7 +248,7 @@ void analyze_formal_type(Analyzer& a, const NodeRef& decl, std::vector<DeclId>& 
     }
     a.unconstrained_array_flag = false;
     Span span = token_span_of(decl, *tok);
-    DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+    DeclId d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, span},
                                span.start, span.end);
     out.push_back(d);
     register_new_type(a, type, span);
@@ -334,9 +333,9 @@ void analyze_formal_package(Analyzer& a, const NodeRef& decl, std::vector<DeclId
     }
     Symbol name = intern_identifier(db, decl.token_text(*tok));
     Span span = token_span_of(decl, *tok);
-    DeclId d = declare_checked(a, a.region, name,
-                               Decl{name, PackageData{pd->region, {}}, a.region, a.file, span},
-                               span.start, span.end);
+    DeclId d =
+        declare_checked(a, a.region, name, Decl{name, PackageData{pd->region, {}}, a.region, span},
+                        span.start, span.end);
     db.formal_packages.insert_or_assign(d, FormalPackage{*package, std::move(actuals)});
     out.push_back(d);
 }

@@ -113,14 +113,14 @@ void analyze_package_declaration(Analyzer& a, const NodeRef& unit) {
     auto name = unit_name(a, unit);
     if (!name) return;
     RegionId region = new_region(a.db, RegionKind::Package, a.region);
-    DeclId decl = declare_checked(a, kLibraryRegion, name->name,
-                                  Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}}, name->start,
-                                  name->end);
+    DeclId decl =
+        declare_checked(a, kLibraryRegion, name->name,
+                        Decl{Symbol{}, PackageData{region, {}}, {}, {}}, name->start, name->end);
     replace_library_unit(a.db, a.library, name->name, decl);
     // The package's own name is visible inside it, from its context region so that `use`
     // clauses of the package do not export it.
-    declare_checked(a, a.region, name->name, Decl{Symbol{}, AliasData{decl}, {}, {}, {}},
-                    name->start, name->end);
+    declare_checked(a, a.region, name->name, Decl{Symbol{}, AliasData{decl}, {}, {}}, name->start,
+                    name->end);
     a.region = region;
     bool standard = is_standard_package(a.db, a.library, name->name);
     if (standard) a.db.standard_types.standard_region = region;
@@ -169,9 +169,9 @@ void analyze_package_body(Analyzer& a, const NodeRef& unit) {
     inherit_unit_context(a.db, context, package_region);
     RegionId region = new_region(a.db, RegionKind::PackageBody, context);
     set_completes(a.db, region, package_region);
-    DeclId decl = declare_checked(a, context, name->name,
-                                  Decl{Symbol{}, PackageData{region, {}}, {}, {}, {}}, name->start,
-                                  name->end);
+    DeclId decl =
+        declare_checked(a, context, name->name, Decl{Symbol{}, PackageData{region, {}}, {}, {}},
+                        name->start, name->end);
     set_library_package_body(a.db, a.library, name->name, decl);
     a.region = region;
     analyze_declarative_part(a, unit);

@@ -308,7 +308,7 @@ struct MapAnalysis {
         Span fspan = node_span(r.partial->tree(), r.partial->index());
         std::optional<ExprId> conv = with_region(a, region, [&] {
             declare_checked(a, region, db.decls[*formal].name,
-                            Decl{Symbol{}, AliasData{*formal}, {}, {}, {}}, fspan.start, fspan.end);
+                            Decl{Symbol{}, AliasData{*formal}, {}, {}}, fspan.start, fspan.end);
             return analyze_expr(a, *r.partial, Expectation{conversion_type});
         });
         if (!conv) return false;

@@ -35,9 +35,9 @@ std::optional<DeclId> analyze_nested_package(Analyzer& a, const NodeRef& decl) {
     Span span = token_span_of(decl, *tok);
     RegionId enclosing = a.region;
     RegionId region = new_region(db, RegionKind::Package, enclosing);
-    DeclId package = declare_checked(a, enclosing, name,
-                                     Decl{name, PackageData{region, {}}, enclosing, a.file, span},
-                                     span.start, span.end);
+    DeclId package =
+        declare_checked(a, enclosing, name, Decl{name, PackageData{region, {}}, enclosing, span},
+                        span.start, span.end);
     std::vector<DeclId> declared;
     std::vector<DeclId> formals;
     auto clause = first_child_of_kind(decl, NodeKind::GenericClause);
@@ -135,8 +135,9 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                                                    first_child_of_kind(decl, NodeKind::GenericMap), name);
     if (!instance) return std::nullopt;
     Span span = token_span_of(*spec, *tok);
-    return declare_checked(a, a.region, name, Decl{name, AliasData{instance->first}, a.region, a.file, span},
-                           span.start, span.end);
+    return declare_checked(a, a.region, name,
+                           Decl{name, AliasData{instance->first}, a.region, span}, span.start,
+                           span.end);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,7 +393,7 @@ std::optional<DeclId> analyze_mode_view_declaration(Analyzer& a, const NodeRef& 
                      "6.5.2");
     Symbol name = intern_identifier(db, decl.token_text(*tok));
     Span span = token_span_of(decl, *tok);
-    return declare_checked(a, a.region, name, Decl{name, std::move(view), a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, std::move(view), a.region, span},
                            span.start, span.end);
 }
 
@@ -438,7 +439,7 @@ std::optional<DeclId> analyze_group_declaration(Analyzer& a, const NodeRef& decl
                                  std::nullopt, "6.9");
             }
         }
-        return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, a.file, span},
+        return declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, span},
                                span.start, span.end);
     }
     if (kind_at(2) != TokenKind::Colon || tokens.size() <= 3 || kind_at(3) != TokenKind::Identifier)
@@ -528,7 +529,7 @@ std::optional<DeclId> analyze_group_declaration(Analyzer& a, const NodeRef& decl
                                      text, entity_class_name(static_cast<EntityClass>(cls))),
                          std::nullopt, "6.10");
     }
-    return declare_checked(a, a.region, name, Decl{name, std::move(group), a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, std::move(group), a.region, span},
                            span.start, span.end);
 }
 

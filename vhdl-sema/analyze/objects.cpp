@@ -360,7 +360,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
         data.cls = cls;
         data.type = type;
         data.default_value = value;
-        DeclId d = declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, a.file, span},
+        DeclId d = declare_checked(a, a.region, name, Decl{name, std::move(data), a.region, span},
                                    span.start, span.end);
         if (keep_value) db.constant_values.insert_or_assign(d, static_value);
         if (deferred) {

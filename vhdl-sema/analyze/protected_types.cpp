@@ -87,7 +87,7 @@ DeclId analyze_protected_type_declaration(Analyzer& a, const NodeRef& def, Symbo
         d = completes->first;
     } else {
         TypeId type = add_type(db, TypeDef{ProtectedDef{region, std::nullopt}, name});
-        d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+        d = declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, span},
                             span.start, span.end);
     }
     with_region(a, region, [&] { analyze_declarative_part(a, def); });

@@ -21,10 +21,10 @@ bool is_cover_directive(const NodeRef& directive) {
 
 DeclId declare_hidden(Analyzer& a, std::string_view name, ObjectClass cls, TypeId type,
                       ExprId value, Span span) {
-    DeclId d = declare_checked(a, a.region, intern(a.db, name),
-                               Decl{Symbol{}, ObjectData{cls, type, value, InterfaceKind::None, Mode::In},
-                                    {}, {}, {}},
-                               span.start, span.end);
+    DeclId d = declare_checked(
+        a, a.region, intern(a.db, name),
+        Decl{Symbol{}, ObjectData{cls, type, value, InterfaceKind::None, Mode::In}, {}, {}},
+        span.start, span.end);
     a.pending_declarations[a.region].push_back(d);
     return d;
 }

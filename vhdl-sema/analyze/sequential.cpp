@@ -44,7 +44,7 @@ void declare_statement_label(Analyzer& a, const NodeRef& node) {
     if (!label || label->kind() != NodeKind::Label) return;
     Span span = node_span(node.tree(), label->index());
     declare_checked(a, *r, intern_identifier(a.db, node.token_text(*token)),
-                    Decl{Symbol{}, LabelData{}, {}, {}, {}}, span.start, span.end);
+                    Decl{Symbol{}, LabelData{}, {}, {}}, span.start, span.end);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,14 +31,15 @@ void finish_standard_package(Analyzer& a) {
             param.type = type;
             param.interface = InterfaceKind::Parameter;
             param.mode = Mode::In;
-            DeclId s = declare(db, scope, Decl{intern(db, "s"), std::move(param), scope, a.file, {}});
+            DeclId s =
+                declare(db, scope, Decl{intern(db, "s"), std::move(param), scope, {}}, a.file);
             SubprogramData sub;
             sub.params.push_back(s);
             sub.return_type = *st.boolean;
             sub.body = SubprogramImpl::predefined(PredefOp::Native);
             sub.scope = scope;
             Symbol sym = intern(db, name);
-            declare_checked(a, a.region, sym, Decl{sym, std::move(sub), a.region, a.file, {}}, 0, 0);
+            declare_checked(a, a.region, sym, Decl{sym, std::move(sub), a.region, {}}, 0, 0);
         }
         // String conversions of BIT_VECTOR.
         if (auto bv = standard_type_named(db, "bit_vector")) {

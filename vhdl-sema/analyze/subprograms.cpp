@@ -525,7 +525,7 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             Symbol rname = intern_identifier(db, spec->token_text(*rn));
             named_return = add_type(db, TypeDef{SubtypeDef{*return_type, Constraint::none(), std::nullopt}, rname});
             Span span = token_span_of(*spec, *rn);
-            declare_checked(a, scope, rname, Decl{rname, SubtypeData{*named_return}, scope, a.file, span},
+            declare_checked(a, scope, rname, Decl{rname, SubtypeData{*named_return}, scope, span},
                             span.start, span.end);
         }
     }
@@ -570,7 +570,7 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
             db.text(name) == "now")
             data.body = SubprogramImpl::predefined(PredefOp::Now);
         Span span{dt.start, dt.end};
-        result = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, a.file, span},
+        result = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, span},
                                  span.start, span.end);
     }
     if (named_return) db.return_subtypes.insert_or_assign(*named_return, result);
@@ -605,8 +605,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
         Symbol own = intern_identifier(db, spec->token_text(*designator));
         if (own != name) {
             Span span{dt.start, dt.end};
-            declare_checked(a, scope, own, Decl{own, AliasData{result}, scope, a.file, span},
-                            span.start, span.end);
+            declare_checked(a, scope, own, Decl{own, AliasData{result}, scope, span}, span.start,
+                            span.end);
         }
     } else if (completed) {
         record_generic_typed_subprogram(a, result, node, enclosing, true);
@@ -708,7 +708,7 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
     data.return_type = return_type;
     data.scope = scope;
     Span span = token_span_of(spec, *tok);
-    DeclId d = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, a.file, span},
+    DeclId d = declare_checked(a, enclosing, name, Decl{name, std::move(data), enclosing, span},
                                span.start, span.end);
     auto t = std::make_shared<GenericSubprogramTemplate>();
     t->generics = std::move(generics);
@@ -730,8 +730,9 @@ std::optional<DeclId> analyze_generic(Analyzer& a, const NodeRef& node, const No
     if (!map) map = first_child_of_kind(node, NodeKind::GenericMap);
     if (map)
         if (auto instance = instantiate_generic_subprogram(a, node, d, map, name))
-            declare_checked(a, enclosing, name, Decl{name, AliasData{instance->first}, enclosing, a.file, span},
-                            span.start, span.end);
+            declare_checked(a, enclosing, name,
+                            Decl{name, AliasData{instance->first}, enclosing, span}, span.start,
+                            span.end);
     return d;
 }
 

@@ -36,7 +36,7 @@ Span token_span(const NodeRef& n, uint32_t token) {
 }
 
 DeclId declare_type(Analyzer& a, Symbol name, TypeId type, Span span) {
-    return declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, TypeDeclData{type}, a.region, span},
                            span.start, span.end);
 }
 
@@ -202,8 +202,8 @@ std::optional<DeclId> range_type(Analyzer& a, const TypeContext& cx, const NodeR
     if (physical)
         for (const PhysicalUnit& u : db.types[base_id].as<PhysicalDef>().units)
             declare_checked(a, a.region, u.name,
-                            Decl{u.name, UnitData{sub, u.value}, a.region, a.file, cx.span},
-                            cx.span.start, cx.span.end);
+                            Decl{u.name, UnitData{sub, u.value}, a.region, cx.span}, cx.span.start,
+                            cx.span.end);
     register_new_type(a, sub, cx.span);
     return decl;
 }
@@ -602,14 +602,14 @@ void declare_literals_and_units(Analyzer& a, TypeId type, Span span) {
         std::vector<Symbol> literals = en->literals;
         for (uint32_t i = 0; i < literals.size(); ++i)
             declare_checked(a, a.region, literals[i],
-                            Decl{literals[i], EnumerationLiteralData{type, i}, a.region, a.file, span},
+                            Decl{literals[i], EnumerationLiteralData{type, i}, a.region, span},
                             span.start, span.end);
     } else if (auto* ph = db.types[type].get_if<PhysicalDef>()) {
         std::vector<PhysicalUnit> units = ph->units;
         for (const PhysicalUnit& u : units)
             declare_checked(a, a.region, u.name,
-                            Decl{u.name, UnitData{type, u.value}, a.region, a.file, span},
-                            span.start, span.end);
+                            Decl{u.name, UnitData{type, u.value}, a.region, span}, span.start,
+                            span.end);
     }
     register_new_type(a, type, span);
 }
@@ -727,7 +727,7 @@ std::optional<DeclId> analyze_subtype_declaration(Analyzer& a, const NodeRef& de
     } else {
         id = add_type(db, TypeDef{SubtypeDef{id, Constraint::none(), std::nullopt}, name});
     }
-    DeclId d = declare_checked(a, a.region, name, Decl{name, SubtypeData{id}, a.region, a.file, span},
+    DeclId d = declare_checked(a, a.region, name, Decl{name, SubtypeData{id}, a.region, span},
                                span.start, span.end);
     if (db.standard_types.standard_region && *db.standard_types.standard_region == a.region &&
         db.text(name) == "natural")

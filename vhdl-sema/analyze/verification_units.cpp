@@ -416,7 +416,7 @@ void analyze_verification_unit(Analyzer& a, const NodeRef& unit) {
     auto bound = syntax::VerificationUnitView(unit).bound_unit();
     if (!bound) {
         const syntax::Token& t = unit.tree().tokens[*name_token];
-        declare_checked(a, context, name, Decl{Symbol{}, LabelData{}, {}, {}, {}}, t.start, t.end);
+        declare_checked(a, context, name, Decl{Symbol{}, LabelData{}, {}, {}}, t.start, t.end);
         return;
     }
     switch (bound->kind()) {

@@ -70,7 +70,7 @@ public:
         o.mode = mode;
         RegionId r = region.value_or(package_region());
         Symbol s = intern_identifier(db(), name);
-        return declare(db(), r, Decl{s, std::move(o), r, FileId(0), Span{}});
+        return declare(db(), r, Decl{s, std::move(o), r, Span{}}, FileId(0));
     }
 
     // A subprogram in `p` (or `region`): a function when `result` names a type.
@@ -92,11 +92,12 @@ public:
             o.interface = InterfaceKind::Parameter;
             o.mode = p.mode;
             if (p.has_default) o.default_value = d.exprs.add_literal(lit_integer(0), o.type, Span{});
-            sub.params.push_back(declare(
-                d, scope, Decl{intern_identifier(d, p.name), std::move(o), scope, FileId(0), Span{}}));
+            sub.params.push_back(
+                declare(d, scope, Decl{intern_identifier(d, p.name), std::move(o), scope, Span{}},
+                        FileId(0)));
         }
         Symbol s = name.starts_with('"') ? intern(d, name) : intern_identifier(d, name);
-        return declare(d, r, Decl{s, std::move(sub), r, FileId(0), Span{}});
+        return declare(d, r, Decl{s, std::move(sub), r, Span{}}, FileId(0));
     }
 
     struct Result {

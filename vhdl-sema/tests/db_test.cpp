@@ -129,7 +129,7 @@ TEST(Db, SymbolTableGrowsAndRebuilds) {
 Decl object(Symbol name, TypeId type) {
     return Decl{name,
                 ObjectData{ObjectClass::Signal, type, std::nullopt, InterfaceKind::None, Mode::In},
-                RegionId(), FileId(1), Span{3, 4}};
+                RegionId(), Span{3, 4}};
 }
 
 Decl function(Symbol name, std::vector<DeclId> params, TypeId ret) {
@@ -138,7 +138,7 @@ Decl function(Symbol name, std::vector<DeclId> params, TypeId ret) {
     s.params = ParamList(std::span<const DeclId>(params));
     s.return_type = ret;
     s.body = SubprogramImpl::predefined(PredefOp::Add);
-    return Decl{name, s, RegionId(), FileId(1), Span{}};
+    return Decl{name, s, RegionId(), Span{}};
 }
 
 TEST(Db, DeclareKeepsOverloadsInOrder) {
@@ -146,10 +146,10 @@ TEST(Db, DeclareKeepsOverloadsInOrder) {
     RegionId pkg = new_region(db, RegionKind::Package, kRootRegion);
     Symbol plus = intern(db, "\"+\"");
     Symbol x = intern(db, "x");
-    DeclId d0 = declare(db, pkg, object(x, kUniversalInteger));
-    DeclId d1 = declare(db, pkg, function(plus, {d0}, kUniversalInteger));
-    DeclId d2 = declare(db, pkg, function(plus, {d0, d0}, kUniversalReal));
-    DeclId d3 = declare(db, pkg, object(intern(db, "y"), kUniversalReal));
+    DeclId d0 = declare(db, pkg, object(x, kUniversalInteger), FileId(1));
+    DeclId d1 = declare(db, pkg, function(plus, {d0}, kUniversalInteger), FileId(1));
+    DeclId d2 = declare(db, pkg, function(plus, {d0, d0}, kUniversalReal), FileId(1));
+    DeclId d3 = declare(db, pkg, object(intern(db, "y"), kUniversalReal), FileId(1));
     EXPECT_EQ(db.change_counter, 4u);
     const Region& r = db.regions[pkg];
     EXPECT_EQ(std::vector<DeclId>(r.decls.begin(), r.decls.end()), (std::vector<DeclId>{d0, d1, d2, d3}));
@@ -164,7 +164,7 @@ TEST(Db, DeclareKeepsOverloadsInOrder) {
     EXPECT_TRUE(db.decls[d2].as<SubprogramData>().is_predefined());
     EXPECT_EQ(db.decls[d0].as<ObjectData>().cls, ObjectClass::Signal);
     EXPECT_THROW((void)db.decls[d0].as<SubprogramData>(), InternalError);
-    EXPECT_THROW(declare(db, RegionId(99), object(x, kUniversalInteger)), InternalError);
+    EXPECT_THROW(declare(db, RegionId(99), object(x, kUniversalInteger), FileId(1)), InternalError);
     EXPECT_THROW((void)db.decls[DeclId(4)], InternalError);
 
     // Hiding takes a declaration out of the name map only.
@@ -205,7 +205,7 @@ TEST(Db, DeclarationKindsMatchTheirData) {
     };
     static_assert(std::variant_size_v<DeclData> == kDeclKindCount);
     for (const auto& [data, kind] : cases)
-        EXPECT_EQ((Decl{Symbol(), data, RegionId(), FileId(), Span{}}.kind()), kind);
+        EXPECT_EQ((Decl{Symbol(), data, RegionId(), Span{}}.kind()), kind);
     const std::pair<TypeData, TypeKind> types[] = {
         {EnumerationDef{}, TypeKind::Enumeration},
         {IntegerDef{}, TypeKind::Integer},
@@ -244,7 +244,7 @@ TEST(Db, LibrariesAreCreatedOnce) {
     EXPECT_EQ(d.kind(), DeclKind::Library);
     EXPECT_EQ(d.name, work);
     EXPECT_EQ(d.region, kLibraryRegion);
-    EXPECT_EQ(d.file, kBuiltinFile);
+    EXPECT_EQ(decl_file(db, db.libraries[w].decl), kBuiltinFile);
     EXPECT_EQ(d.span, (Span{0, 0}));
 }
 
@@ -294,7 +294,8 @@ TEST(Db, ReferencesSurviveGrowth) {
 TEST(Db, StatementPartsBelongToUnitsAndAreShared) {
     Db db = new_db();
     auto unit = [&](DeclData data) {
-        return declare(db, kLibraryRegion, Decl{intern(db, "u"), std::move(data), {}, {}, {}});
+        return declare(db, kLibraryRegion, Decl{intern(db, "u"), std::move(data), {}, {}},
+                       FileId());
     };
     DeclId entity = unit(EntityData{});
     DeclId arch = unit(ArchitectureData{});
@@ -393,16 +394,16 @@ void failed_trial(Db& db, RegionId region, Symbol name) {
     ExprId args[] = {one, ExprId::none()};
     s.add_call(DeclId(0), args, std::nullopt, kUniversalInteger, Span{9, 10});
     add_type(db, TypeDef{IntegerDef{0, 9}, name});
-    declare(db, region, Decl{name, LabelData{}, region, FileId(1), Span{}});
+    declare(db, region, Decl{name, LabelData{}, region, Span{}}, FileId(1));
     RegionId inner = new_region(db, RegionKind::Block, region);
-    declare(db, inner, Decl{name, LabelData{}, inner, FileId(1), Span{}});
+    declare(db, inner, Decl{name, LabelData{}, inner, Span{}}, FileId(1));
 }
 
 TEST(Db, CutBackLeavesNothingOfATrial) {
     Db db = new_db();
     Symbol x = intern(db, "x");
     RegionId region = new_region(db, RegionKind::Package, kRootRegion);
-    DeclId kept_decl = declare(db, region, Decl{x, LabelData{}, region, FileId(1), Span{}});
+    DeclId kept_decl = declare(db, region, Decl{x, LabelData{}, region, Span{}}, FileId(1));
     ExprId lhs = db.exprs.add_name(kept_decl, kUniversalInteger, Span{0, 1});
     ExprId idx[] = {lhs};
     ExprId kept = db.exprs.add_index(lhs, idx, kUniversalInteger, Span{0, 4});
@@ -437,6 +438,42 @@ TEST(Db, CutBackLeavesNothingOfATrial) {
     TrialMark later = db.trial_mark();
     db.cut_back(TrialMark{});
     EXPECT_THROW(db.cut_back(later), InternalError);
+}
+
+// Declarations keep their files through trials cut back inside a run, at a run's start or to
+// nothing, with files interleaved; a file continued after a cut back adds no run.
+TEST(Db, DeclarationFilesFollowCutBacks) {
+    struct Case {
+        std::vector<uint32_t> before, trial, after;
+        size_t runs;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {2, 2}, {1}, 1}, {{1, 1, 2}, {2, 3}, {2}, 2},    {{1, 2}, {}, {1}, 3},
+        {{}, {1, 2}, {3}, 1},        {{1, 2, 1, 2}, {1}, {2, 2}, 4}, {{1, 2}, {2, 2, 1}, {3, 1}, 4},
+    };
+    for (const Case& c : cases) {
+        Db db = new_db();
+        RegionId region = new_region(db, RegionKind::Package, kRootRegion);
+        Symbol x = intern(db, "x");
+        auto add = [&](const std::vector<uint32_t>& files) {
+            for (uint32_t f : files)
+                declare(db, region, Decl{x, LabelData{}, region, Span{}}, FileId(f));
+        };
+        add(c.before);
+        TrialMark mark = db.trial_mark();
+        add(c.trial);
+        db.cut_back(mark);
+        add(c.after);
+        std::vector<uint32_t> expected = c.before;
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        std::vector<uint32_t> got;
+        for (uint32_t i = 0; i < db.decls.size(); ++i)
+            got.push_back(decl_file(db, DeclId(i)).value);
+        EXPECT_EQ(got, expected) << ::testing::PrintToString(c.before);
+        EXPECT_EQ(db.decl_files.size(), c.runs) << ::testing::PrintToString(c.before);
+    }
+    Db db = new_db();
+    EXPECT_THROW((void)decl_file(db, DeclId(0)), InternalError);
 }
 
 }  // namespace
@@ -495,7 +532,9 @@ Db build_sample() {
         RegionId region = new_region(db, RegionKind::Package, kRootRegion);
         for (int i = 0; i < 100; ++i) {
             Symbol n = names[(r * 131 + i * 17) % names.size()];
-            DeclId d = declare(db, region, Decl{n, LabelData{}, region, FileId(1), Span{uint32_t(i), uint32_t(i + 3)}});
+            DeclId d = declare(db, region,
+                               Decl{n, LabelData{}, region, Span{uint32_t(i), uint32_t(i + 3)}},
+                               FileId(1));
             if (i % 3 == 0) db.label_regions[d] = region;
             if (i % 5 == 0) db.formal_subprograms.insert(d);
             if (i % 7 == 0) db.obsolete_units[d] = "unit " + std::to_string(i);

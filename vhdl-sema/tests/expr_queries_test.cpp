@@ -52,7 +52,7 @@ protected:
     DeclId conv = user_function("to_vec", {rec}, vec, pkg);
     DeclId two = user_function("two", {integer, integer}, integer, pkg);
     DeclId var_alias =
-        declare(db, pkg, Decl{intern(db, "va"), ObjectAliasData{name(var)}, pkg, {}, sp});
+        declare(db, pkg, Decl{intern(db, "va"), ObjectAliasData{name(var)}, pkg, sp}, FileId());
 
     ExprId index(ExprId prefix, ExprId i) {
         ExprId is[] = {i};
@@ -152,7 +152,7 @@ TEST_F(ExprQueries, FindByProfile) {
     DeclId f_int = user_function("f", {integer}, integer, pkg);
     DeclId f_bool = user_function("f", {boolean}, natural, pkg);
     DeclId p_bool = user_function("f", {boolean}, std::nullopt, pkg);
-    DeclId alias = declare(db, pkg, Decl{intern(db, "al"), AliasData{f_bool}, pkg, {}, sp});
+    DeclId alias = declare(db, pkg, Decl{intern(db, "al"), AliasData{f_bool}, pkg, sp}, FileId());
     DeclId none[] = {cst};
     DeclId all[] = {cst, f_int, p_bool, alias};
     TypeId ints[] = {natural}, bools[] = {boolean};
@@ -163,7 +163,7 @@ TEST_F(ExprQueries, FindByProfile) {
     EXPECT_EQ(find_by_profile(db, all, {}, true, integer), std::nullopt);
     EXPECT_EQ(find_by_profile(db, none, ints, true, integer), std::nullopt);
     // An alias of an alias is followed to the end of the chain.
-    DeclId alias2 = declare(db, pkg, Decl{intern(db, "al2"), AliasData{alias}, pkg, {}, sp});
+    DeclId alias2 = declare(db, pkg, Decl{intern(db, "al2"), AliasData{alias}, pkg, sp}, FileId());
     DeclId chained[] = {cst, alias2};
     EXPECT_EQ(find_by_profile(db, chained, bools, true, integer), f_bool);
 }
@@ -195,7 +195,7 @@ TEST_F(ExprQueries, UserRelationalOperators) {
 TEST_F(ExprQueries, RegionDeclsOfType) {
     TypeId color = enum_type("color", {"red", "green"});
     TypeId ns = named(TypeDef{PhysicalDef{0, 1000, {}}, {}}, "dur");
-    DeclId unit_ns = declare(db, pkg, Decl{intern(db, "ns"), UnitData{ns, 1}, pkg, {}, sp});
+    DeclId unit_ns = declare(db, pkg, Decl{intern(db, "ns"), UnitData{ns, 1}, pkg, sp}, FileId());
     DeclId eq_color = op("\"=\"", PredefOp::Eq, {color, color}, boolean);
     DeclId user_op = user_function("\"+\"", {color, integer}, integer, pkg);
     DeclId user_named = user_function("next", {color}, color, pkg);

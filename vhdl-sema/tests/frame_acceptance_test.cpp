@@ -162,7 +162,7 @@ TEST(FrameAcceptance, ExplicitEqualityIsTheOneCalled) {
     ASSERT_EQ(call.kind, AnalyzedExprKind::Call);
     const SubprogramData& eq = db.decls[call.callee()].as<SubprogramData>();
     EXPECT_FALSE(eq.is_predefined());
-    EXPECT_EQ(db.decls[call.callee()].file, db.decls[*h.unit("work", "p")].file);
+    EXPECT_EQ(decl_file(db, call.callee()), decl_file(db, *h.unit("work", "p")));
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(NameFixture, ExpandedNameOfAProcessOnlyInsideIt) {
     Db& db = p.db();
     RegionId pkg = p.package_region();
     Symbol label_name = intern_identifier(db, "proc");
-    DeclId label = declare(db, pkg, Decl{label_name, LabelData{}, pkg, FileId(0), Span{}});
+    DeclId label = declare(db, pkg, Decl{label_name, LabelData{}, pkg, Span{}}, FileId(0));
     RegionId process = new_region(db, RegionKind::Process, pkg);
     db.label_regions.insert_or_assign(label, process);
     p.object("v", "integer", ObjectClass::Variable, InterfaceKind::None, Mode::In, process);
@@ -164,9 +164,9 @@ TEST_F(NameFixture, MethodCallThroughAnAccessToAProtectedType) {
     RegionId pkg = p.package_region();
     RegionId pt_region = new_region(db, RegionKind::Protected, pkg);
     TypeId pt = add_type(db, TypeDef{ProtectedDef{pt_region, std::nullopt}, intern(db, "counter")});
-    declare(db, pkg, Decl{intern(db, "counter"), TypeDeclData{pt}, pkg, FileId(0), Span{}});
+    declare(db, pkg, Decl{intern(db, "counter"), TypeDeclData{pt}, pkg, Span{}}, FileId(0));
     TypeId ptr = add_type(db, TypeDef{AccessDef{pt}, intern(db, "counter_ptr")});
-    declare(db, pkg, Decl{intern(db, "counter_ptr"), TypeDeclData{ptr}, pkg, FileId(0), Span{}});
+    declare(db, pkg, Decl{intern(db, "counter_ptr"), TypeDeclData{ptr}, pkg, Span{}}, FileId(0));
     p.subprogram("get", {{"k", "integer"}}, "integer", true, pt_region);
     p.object("obj", "counter", ObjectClass::SharedVariable);
     p.object("h", "counter_ptr", ObjectClass::Variable);
@@ -324,10 +324,11 @@ TEST(MethodAliases, CallThroughAnAliasCarriesTheObject) {
     RegionId pkg = p.package_region();
     RegionId pt_region = new_region(db, RegionKind::Protected, pkg);
     TypeId pt = add_type(db, TypeDef{ProtectedDef{pt_region, std::nullopt}, intern(db, "counter")});
-    declare(db, pkg, Decl{intern(db, "counter"), TypeDeclData{pt}, pkg, FileId(0), Span{}});
+    declare(db, pkg, Decl{intern(db, "counter"), TypeDeclData{pt}, pkg, Span{}}, FileId(0));
     DeclId get = p.subprogram("get", {{"k", "integer"}}, "integer", true, pt_region);
     DeclId obj = p.object("obj", "counter", ObjectClass::SharedVariable);
-    DeclId alias = declare(db, pkg, Decl{intern(db, "tick"), AliasData{get}, pkg, FileId(0), Span{}});
+    DeclId alias =
+        declare(db, pkg, Decl{intern(db, "tick"), AliasData{get}, pkg, Span{}}, FileId(0));
     db.method_alias_objects.insert_or_assign(alias, obj);
     auto r = p.analyze("tick(1)", "integer");
     EXPECT_EQ(r.messages, std::vector<std::string>{});

@@ -20,14 +20,14 @@ struct NamesFixture : TypeFixture {
     Decl constant_decl(TypeId t) {
         ObjectData o;
         o.type = t;
-        return Decl{{}, o, {}, {}, {}};
+        return Decl{{}, o, {}, {}};
     }
     Decl signal_decl(TypeId t, InterfaceKind iface = InterfaceKind::None) {
         ObjectData o;
         o.cls = ObjectClass::Signal;
         o.type = t;
         o.interface = iface;
-        return Decl{{}, o, {}, {}, {}};
+        return Decl{{}, o, {}, {}};
     }
     Decl function_decl(std::vector<TypeId> params, std::optional<TypeId> result) {
         SubprogramData s;
@@ -36,7 +36,7 @@ struct NamesFixture : TypeFixture {
             s.params.push_back(
                 object("p", ObjectClass::Constant, p, std::nullopt, InterfaceKind::Parameter));
         s.return_type = result;
-        return Decl{{}, s, {}, {}, {}};
+        return Decl{{}, s, {}, {}};
     }
     // Declares at a distinct span each time, as separate source positions would.
     DeclId decl(RegionId r, std::string_view name, Decl d) {
@@ -125,12 +125,13 @@ TEST(Declare, HomographTable) {
         {"component named like its entity",
          [](NamesFixture& f) {
              RegionId ent = new_region(f.db, RegionKind::Entity, kRootRegion);
-             DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}, {}});
+             DeclId e =
+                 f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}});
              RegionId arch = new_region(f.db, RegionKind::Architecture, kRootRegion);
              set_completes(f.db, arch, ent);
-             f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}, {}});
+             f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}});
              RegionId comp = new_region(f.db, RegionKind::Component, arch);
-             f.decl(arch, "top", Decl{{}, ComponentData{comp, {}, {}}, {}, {}, {}});
+             f.decl(arch, "top", Decl{{}, ComponentData{comp, {}, {}}, {}, {}});
          },
          {}},
         {"a literal in two enumeration types",
@@ -143,7 +144,7 @@ TEST(Declare, HomographTable) {
          [](NamesFixture& f) {
              TypeId c = f.enum_type("colour", {"red"});
              EnumerationLiteralData lit{c, 0};
-             f.decl(f.pkg, "red", Decl{{}, lit, {}, {}, {}});
+             f.decl(f.pkg, "red", Decl{{}, lit, {}, {}});
              f.decl(f.pkg, "red", f.constant_decl(f.integer));
          },
          {"`red` is already declared in this region | rename one of the two declarations"}},
@@ -151,8 +152,8 @@ TEST(Declare, HomographTable) {
          [](NamesFixture& f) {
              RegionId r1 = new_region(f.db, RegionKind::Package, kRootRegion);
              RegionId r2 = new_region(f.db, RegionKind::Entity, kRootRegion);
-             f.decl(kLibraryRegion, "u", Decl{{}, PackageData{r1, {}}, {}, {}, {}});
-             f.decl(kLibraryRegion, "u", Decl{{}, EntityData{r2, {}, {}, {}}, {}, {}, {}});
+             f.decl(kLibraryRegion, "u", Decl{{}, PackageData{r1, {}}, {}, {}});
+             f.decl(kLibraryRegion, "u", Decl{{}, EntityData{r2, {}, {}, {}}, {}, {}});
          },
          {}},
     };
@@ -166,8 +167,8 @@ TEST(Declare, HomographTable) {
 TEST(Declare, EntityNameDeclaredInsideReplacesItsAlias) {
     NamesFixture f;
     RegionId ent = new_region(f.db, RegionKind::Entity, kRootRegion);
-    DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}, {}});
-    DeclId alias = f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}, {}});
+    DeclId e = f.decl(kLibraryRegion, "top", Decl{{}, EntityData{ent, {}, {}, {}}, {}, {}});
+    DeclId alias = f.decl(ent, "top", Decl{{}, AliasData{e}, {}, {}});
     DeclId sig = f.decl(ent, "top", f.signal_decl(f.integer));
     EXPECT_TRUE(f.messages().empty());
     auto names = f.db.regions[ent].lookup(f.sym("top"));

@@ -170,8 +170,10 @@ TEST_F(StaticEval, NamesOfConstantsAndLiterals) {
     DeclId generic = object("g", ObjectClass::Constant, integer, lit(12), InterfaceKind::Generic);
     DeclId sig = object("s", ObjectClass::Signal, integer, lit(1));
     DeclId var = object("v", ObjectClass::Variable, integer, lit(1));
-    DeclId alias = declare(db, pkg, Decl{intern(db, "a"), ObjectAliasData{name(c2)}, pkg, {}, sp});
-    DeclId lp = declare(db, pkg, Decl{intern(db, "i"), LoopParameterData{integer}, pkg, {}, sp});
+    DeclId alias =
+        declare(db, pkg, Decl{intern(db, "a"), ObjectAliasData{name(c2)}, pkg, sp}, FileId());
+    DeclId lp =
+        declare(db, pkg, Decl{intern(db, "i"), LoopParameterData{integer}, pkg, sp}, FileId());
     check_cases(db, {
                         {"constant 3 * 4", name(c), V::of_int(12)},
                         {"constant of a constant", name(c2), V::of_int(12)},

@@ -63,7 +63,8 @@ struct TypeFixture {
     TypeId named(TypeDef def, std::string_view name) {
         def.name = intern(db, name);
         TypeId t = add_type(db, std::move(def));
-        if (!name.empty()) declare(db, pkg, Decl{intern(db, name), TypeDeclData{t}, pkg, {}, sp});
+        if (!name.empty())
+            declare(db, pkg, Decl{intern(db, name), TypeDeclData{t}, pkg, sp}, FileId());
         return t;
     }
     TypeId int_type(std::string_view name, int64_t lo, int64_t hi) {
@@ -77,8 +78,8 @@ struct TypeFixture {
         for (const std::string& l : literals) e.literals.push_back(intern(db, l));
         TypeId t = named(TypeDef{e, {}}, name);
         for (uint32_t i = 0; i < literals.size(); ++i)
-            declare(db, pkg,
-                    Decl{intern(db, literals[i]), EnumerationLiteralData{t, i}, pkg, {}, sp});
+            declare(db, pkg, Decl{intern(db, literals[i]), EnumerationLiteralData{t, i}, pkg, sp},
+                    FileId());
         return t;
     }
     TypeId array_type(std::string_view name, std::vector<TypeId> indexes, TypeId element) {
@@ -134,7 +135,7 @@ struct TypeFixture {
                                       std::nullopt, InterfaceKind::Parameter));
         s.return_type = result;
         s.body = SubprogramImpl::predefined(code);
-        return declare(db, pkg, Decl{intern(db, name), s, pkg, {}, sp});
+        return declare(db, pkg, Decl{intern(db, name), s, pkg, sp}, FileId());
     }
     DeclId user_function(std::string_view name, std::vector<TypeId> params,
                          std::optional<TypeId> result, RegionId region) {
@@ -144,7 +145,7 @@ struct TypeFixture {
             s.params.push_back(
                 object("p", ObjectClass::Constant, p, std::nullopt, InterfaceKind::Parameter));
         s.return_type = result;
-        return declare(db, region, Decl{intern(db, name), s, region, {}, sp});
+        return declare(db, region, Decl{intern(db, name), s, region, sp}, FileId());
     }
     DeclId object(std::string_view name, ObjectClass cls, TypeId type,
                   std::optional<ExprId> value = std::nullopt,
@@ -155,7 +156,7 @@ struct TypeFixture {
         o.type = type;
         o.default_value = value;
         o.interface = iface;
-        return declare(db, region, Decl{intern(db, name), o, region, {}, sp});
+        return declare(db, region, Decl{intern(db, name), o, region, sp}, FileId());
     }
     DeclId constant(std::string_view name, TypeId type, std::optional<ExprId> value) {
         return object(name, ObjectClass::Constant, type, value);

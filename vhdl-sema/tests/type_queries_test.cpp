@@ -322,14 +322,15 @@ TEST_F(TypeQueries, AttributeValues) {
     DeclId t = object("t", ObjectClass::Signal, integer);
     DeclId v = object("v", ObjectClass::SharedVariable, integer);
     DeclId f = user_function("f", {integer}, integer, pkg);
-    DeclId alias = declare(db, pkg, Decl{intern(db, "al"), AliasData{f}, pkg, {}, sp});
+    DeclId alias = declare(db, pkg, Decl{intern(db, "al"), AliasData{f}, pkg, sp}, FileId());
     DeclId obj_alias =
-        declare(db, pkg, Decl{intern(db, "oa"), ObjectAliasData{name(s)}, pkg, {}, sp});
+        declare(db, pkg, Decl{intern(db, "oa"), ObjectAliasData{name(s)}, pkg, sp}, FileId());
     RegionId pkg_region = new_region(db, RegionKind::Package, kRootRegion);
-    DeclId package = declare(
-        db, kLibraryRegion, Decl{intern(db, "p"), PackageData{pkg_region, {}}, kLibraryRegion, {}, sp});
+    DeclId package =
+        declare(db, kLibraryRegion,
+                Decl{intern(db, "p"), PackageData{pkg_region, {}}, kLibraryRegion, sp}, FileId());
     DeclId lib = declare(db, kLibraryRegion,
-                         Decl{intern(db, "work"), LibraryData{}, kLibraryRegion, {}, sp});
+                         Decl{intern(db, "work"), LibraryData{}, kLibraryRegion, sp}, FileId());
 
     ExprId by_name = lit(1), by_class = lit(2), by_decl = lit(3), pkg_value = lit(4),
            var_value = lit(5);
@@ -409,7 +410,7 @@ TEST_F(TypeQueries, ProfilesAndDenotations) {
     EXPECT_EQ(subprogram_profile(db, odd).params, (std::vector<TypeId>{TypeId::none()}));
 
     DeclId lit_true = enum_literal(boolean, "true");
-    DeclId alias_f = declare(db, pkg, Decl{intern(db, "g"), AliasData{f}, pkg, {}, sp});
+    DeclId alias_f = declare(db, pkg, Decl{intern(db, "g"), AliasData{f}, pkg, sp}, FileId());
     DeclId s = object("s", ObjectClass::Signal, integer);
     Denotation dl = decl_denotation(db, lit_true);
     EXPECT_EQ(dl.kind, DenotationKind::Type);
@@ -436,19 +437,19 @@ TEST_F(TypeQueries, MarkDependentsObsolete) {
     LibraryId work = library_id(db, intern(db, "work"));
     RegionId pr = new_region(db, RegionKind::Package, kRootRegion);
     RegionId nested = new_region(db, RegionKind::Subprogram, pr);
-    DeclId pkg_decl = declare(db, kRootRegion,
-                              Decl{intern(db, "p"), PackageData{pr, {}}, kRootRegion, FileId(1), sp});
+    DeclId pkg_decl = declare(
+        db, kRootRegion, Decl{intern(db, "p"), PackageData{pr, {}}, kRootRegion, sp}, FileId(1));
     DeclId inner = declare(
-        db, nested, Decl{intern(db, "x"), LoopParameterData{integer}, nested, FileId(1), sp});
+        db, nested, Decl{intern(db, "x"), LoopParameterData{integer}, nested, sp}, FileId(1));
     RegionId er = new_region(db, RegionKind::Entity, kRootRegion);
     auto unit = [&](const char* n, FileId file) {
         return declare(db, kRootRegion,
-                       Decl{intern(db, n), EntityData{er, {}, {}, {}}, kRootRegion, file, sp});
+                       Decl{intern(db, n), EntityData{er, {}, {}, {}}, kRootRegion, sp}, file);
     };
     DeclId user = unit("user", FileId(2));
     DeclId bystander = unit("bystander", FileId(3));
     DeclId arch =
-        declare(db, er, Decl{intern(db, "rtl"), ArchitectureData{er, user, {}}, er, FileId(2), sp});
+        declare(db, er, Decl{intern(db, "rtl"), ArchitectureData{er, user, {}}, er, sp}, FileId(2));
     db.libraries[work].units[intern(db, "p")] = pkg_decl;
     db.libraries[work].units[intern(db, "user")] = user;
     db.libraries[work].units[intern(db, "bystander")] = bystander;

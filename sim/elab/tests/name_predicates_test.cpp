@@ -179,8 +179,8 @@ TEST_F(NamePredicates, ScopeSourceFileTakesTheSmallestDeclaration) {
     holder->values[z] = Value::of_int(0);  // the larger id first
     holder->values[decl("c")] = Value::of_int(3);
     Rc<DeclScope> empty = new_instance_scope(holder, "/h/e");
-    EXPECT_EQ(scope_source_file(*empty, db()), db().decls[decl("c")].file);
-    EXPECT_NE(db().decls[decl("c")].file, db().decls[z].file);
+    EXPECT_EQ(scope_source_file(*empty, db()), sema::decl_file(db(), decl("c")));
+    EXPECT_NE(sema::decl_file(db(), decl("c")), sema::decl_file(db(), z));
     EXPECT_EQ(scope_source_file(*new_instance_scope(root, "/x"), db()), std::nullopt);
 }
 

@@ -109,9 +109,9 @@ DeclId declare_implicit(Analyzer& a, std::string_view designator,
                 }
             }
         sub.params.push_back(
-            same ? *same : declare(db, scope, Decl{param, std::move(obj), scope, a.file, span}));
+            same ? *same : declare(db, scope, Decl{param, std::move(obj), scope, span}, a.file));
     }
-    return declare_checked(a, a.region, name, Decl{name, std::move(sub), a.region, a.file, span},
+    return declare_checked(a, a.region, name, Decl{name, std::move(sub), a.region, span},
                            span.start, span.end);
 }
 
