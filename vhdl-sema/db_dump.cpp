@@ -203,12 +203,10 @@ public:
         fmt::format_to(std::back_inserter(out), "library {} decl {} units ", l.name.value,
                        l.decl.value);
         value(l.units);
-        out += " architectures ";
-        value(l.architectures);
         out += " bodies ";
         value(l.package_bodies);
-        out += " latest ";
-        value(l.latest_architecture);
+        out += " replaced entities ";
+        value(l.replaced_entities);
     }
     void value(const StandardTypes& s) {
         list(std::vector<std::optional<TypeId>>{
@@ -283,6 +281,7 @@ private:
         value(std::pair(d.region, d.part));
         list(d.generics);
         list(d.ports);
+        list(d.architectures);
     }
     void fields(const ArchitectureData& d) {
         value(std::pair(d.region, d.entity));

@@ -6,6 +6,7 @@
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tests/analysis_harness.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema::testing {
 namespace {
@@ -239,12 +240,70 @@ TEST(Design, ReanalysedEntityMarksItsDependantsObsolete) {
     h.add("e.vhd", "entity e is end;");
     h.add("a.vhd", "architecture rtl of e is begin end;");
     auto lib = h.library("work");
-    auto arch = h.db().libraries[*lib].architectures.at(
-        {intern(h.db(), "e"), intern(h.db(), "rtl")});
+    DeclId arch = *library_architecture(h.db(), h.db().libraries[*lib], intern(h.db(), "e"),
+                                        intern(h.db(), "rtl"));
     EXPECT_TRUE(h.db().obsolete_units.empty());
     h.add("e.vhd", "entity e is end;");
     ASSERT_EQ(h.db().obsolete_units.count(arch), 1u);
     EXPECT_EQ(h.db().obsolete_units.at(arch), "e");
+}
+
+// The architectures the library holds for `e`, in order (the last is the default), each with a
+// `*` when obsolete.
+TEST(Design, ArchitecturesOutliveTheirEntityAndFailedUnitsLeaveNone) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files;
+        std::vector<std::string> architectures;
+    };
+    const char* entity = "entity e is end;";
+    const char* both = "architecture a of e is begin end;\narchitecture b of e is begin end;";
+    const char* a = "architecture a of e is begin end;";
+    const char* a_fails = "architecture a of e is begin x <= '1'; end;";
+    const char* b_fails = "architecture b of e is begin x <= '1'; end;";
+    const Case cases[] = {
+        {"entity analysed again",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"e.vhd", entity}},
+         {"a*", "b*"}},
+        {"then an architecture again",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"e.vhd", entity}, {"a2.vhd", a}},
+         {"b*", "a"}},
+        {"failed architecture", {{"e.vhd", entity}, {"a.vhd", a}, {"b.vhd", b_fails}}, {"a"}},
+        {"failed replacement",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"a2.vhd", a_fails}},
+         {"a", "b"}},
+        {"replacement of the first",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"a2.vhd", a}},
+         {"b", "a"}},
+        {"failed entity",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"e2.vhd", "entity e is use work.x.all; end;"}},
+         {"a*"}},
+        {"replaced by a package",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"p.vhd", "package e is end;"}},
+         {"a*"}},
+        {"an entity again after a package",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"p.vhd", "package e is end;"}, {"e.vhd", entity}},
+         {"a*"}},
+    };
+    for (const Case& c : cases) {
+        AnalysisHarness h;
+        for (const auto& [path, text] : c.files) h.add(path, text);
+        const Db& db = h.db();
+        const DesignLibrary& work = db.libraries[*h.library("work")];
+        const Symbol e = intern_identifier(h.db(), "e");
+        std::vector<std::string> got;
+        for (DeclId d : library_architectures(db, work, e))
+            got.push_back(std::string(db.text(db.decls[d].name)) +
+                          (db.obsolete_units.contains(d) ? "*" : ""));
+        EXPECT_EQ(got, c.architectures) << c.name;
+        std::span<const DeclId> all = library_architectures(db, work, e);
+        if (all.empty()) continue;
+        EXPECT_EQ(latest_architecture(db, work, e), all.back()) << c.name;
+        EXPECT_EQ(find_architecture(db, e, std::nullopt), all.back()) << c.name;
+        EXPECT_EQ(library_architecture(db, work, e, intern_identifier(h.db(), "a")),
+                  find_architecture(db, e, "A"))
+            << c.name;
+    }
 }
 
 TEST(Design, ProtectedFileDiagnosticsHideTheirText) {
