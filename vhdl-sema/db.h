@@ -529,7 +529,11 @@ struct DesignLibrary {
     // The last entity of a name whose unit is now of another kind: it keeps the architectures
     // for the next entity of that name.
     UnitTable<Symbol, DeclId> replaced_entities;
+    // (entity, architecture) to the architecture, for the entities whose list is longer than
+    // kShortArchitectureList (a shorter one is searched).
+    UnitTable<std::pair<Symbol, Symbol>, DeclId> architecture_index;
 };
+inline constexpr uint32_t kShortArchitectureList = 8;
 
 // ---------------------------------------------------------------------------------------------
 // Records of side tables

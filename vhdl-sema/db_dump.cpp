@@ -207,6 +207,8 @@ public:
         value(l.package_bodies);
         out += " replaced entities ";
         value(l.replaced_entities);
+        out += " architecture index ";
+        value(l.architecture_index);
     }
     void value(const StandardTypes& s) {
         list(std::vector<std::optional<TypeId>>{

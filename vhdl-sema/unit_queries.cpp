@@ -27,7 +27,12 @@ std::span<const DeclId> library_architectures(const Db& db, const DesignLibrary&
 
 std::optional<DeclId> library_architecture(const Db& db, const DesignLibrary& library,
                                            Symbol entity, Symbol architecture) {
-    for (DeclId a : library_architectures(db, library, entity))
+    std::span<const DeclId> all = library_architectures(db, library, entity);
+    if (all.size() > kShortArchitectureList) {
+        const DeclId* d = library.architecture_index.get({entity, architecture});
+        return d ? std::optional<DeclId>(*d) : std::nullopt;
+    }
+    for (DeclId a : all)
         if (db.decls[a].name == architecture) return a;
     return std::nullopt;
 }

@@ -83,18 +83,36 @@ void set_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit) {
 
 void add_library_architecture(Db& db, LibraryId library, DeclId entity, DeclId architecture) {
     IdVec<DeclId>& list = db.decls[entity].as<EntityData>().architectures;
+    const Symbol entity_name = db.decls[entity].name;
     const Symbol name = db.decls[architecture].name;
+    auto& index = db.libraries[library].architecture_index;
+    const bool indexed = list.size() > kShortArchitectureList;
     std::optional<uint32_t> before;
     uint32_t at = 0;
-    for (uint32_t i = 0; i < list.size(); ++i) {
-        if (db.decls[list[i]].name != name) continue;
-        before = list[i].value;
-        at = i;
-        list.erase(list.begin() + i, list.begin() + i + 1);
-        break;
+    if (!indexed || index.contains({entity_name, name})) {
+        // Most often the one analysed again is the last.
+        for (uint32_t i = list.size(); i-- > 0;) {
+            if (db.decls[list[i]].name != name) continue;
+            before = list[i].value;
+            at = i;
+            list.erase(list.begin() + i, list.begin() + i + 1);
+            break;
+        }
     }
     log_change(db, library, Table::Architectures, entity.value, at, before);
     list.push_back(architecture);
+    if (list.size() <= kShortArchitectureList) return;
+    auto put = [&](Symbol arch_name, DeclId d) {
+        std::pair<Symbol, Symbol> key{entity_name, arch_name};
+        const DeclId* old = index.get(key);
+        log_change(db, library, Table::ArchitectureIndex, entity_name.value, arch_name.value,
+                   old ? std::optional<uint32_t>(old->value) : std::nullopt);
+        index[key] = d;
+    };
+    if (indexed)
+        put(name, architecture);
+    else
+        for (DeclId d : list) put(db.decls[d].name, d);
 }
 
 void set_library_package_body(Db& db, LibraryId library, Symbol package, DeclId body) {
@@ -125,6 +143,14 @@ void undo_unit_tables(Db& db, const UnitUndoLog& log) {
         case Table::ReplacedEntities:
             put_back(lib.replaced_entities, Symbol(it->key), it->before);
             break;
+        case Table::ArchitectureIndex: {
+            std::pair<Symbol, Symbol> key{Symbol(it->key), Symbol(it->at)};
+            if (it->before)
+                lib.architecture_index[key] = DeclId(*it->before);
+            else
+                lib.architecture_index.erase(key);
+            break;
+        }
         }
     }
     ++db.change_counter;

@@ -28,11 +28,19 @@ namespace vexa::sema {
 // The changes of one library's unit tables made while a design unit was analysed, so that a unit
 // that fails can be taken out again without copying the tables.
 struct UnitUndoLog {
-    enum class Table : uint8_t { Units, Architectures, PackageBodies, ReplacedEntities };
+    enum class Table : uint8_t {
+        Units,
+        Architectures,
+        PackageBodies,
+        ReplacedEntities,
+        ArchitectureIndex
+    };
     struct Entry {
         Table table;
         uint32_t key;  // the unit's name (Symbol); Architectures: the entity (DeclId)
-        uint32_t at;   // Architectures: where the architecture it replaced stood in the list
+        // Architectures: where the architecture it replaced stood in the list;
+        // ArchitectureIndex: the architecture's name (Symbol)
+        uint32_t at;
         std::optional<uint32_t> before;  // the former value (DeclId)
     };
     LibraryId library;
