@@ -62,7 +62,7 @@ UnitFiles unit_files(const sema::Db& db) {
     for (uint32_t i = 0; i < db.libraries.size(); ++i) {
         const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
         for (const auto& [name, u] : lib.units) add(u);
-        for (const auto& [key, u] : lib.architectures) add(u);
+        sema::for_each_library_architecture(db, lib, [&](sema::Symbol, sema::DeclId u) { add(u); });
         for (const auto& [name, u] : lib.package_bodies) add(u);
     }
     std::sort(out.region_files.begin(), out.region_files.end());
@@ -135,8 +135,8 @@ bool top_failed(const sema::Design& design, std::string_view top) {
             primary = true;
             work.push_back(sema::decl_file(db, *u));
         }
-        for (const auto& [key, arch] : lib.architectures)
-            if (key.first == *sym) work.push_back(sema::decl_file(db, arch));
+        for (sema::DeclId arch : sema::library_architectures(db, lib, *sym))
+            work.push_back(sema::decl_file(db, arch));
     }
     if (!primary) {
         for (const auto& [key, failed] : db.failed_units)

@@ -417,18 +417,4 @@ bool hide_decl(Db& db, RegionId region, DeclId decl) {
     return true;
 }
 
-LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library) {
-    return {library.units, library.architectures, library.package_bodies,
-            library.latest_architecture};
-}
-
-void restore_unit_tables(Db& db, LibraryId library, LibraryUnitTables tables) {
-    DesignLibrary& lib = db.libraries[library];
-    lib.units = std::move(tables.units);
-    lib.architectures = std::move(tables.architectures);
-    lib.package_bodies = std::move(tables.package_bodies);
-    lib.latest_architecture = std::move(tables.latest_architecture);
-    ++db.change_counter;
-}
-
 }  // namespace vexa::sema

@@ -306,7 +306,11 @@ struct EntityData {
     OptionalId<PartId> part;  // none when it has no declarations and no statements
     IdVec<DeclId> generics;
     IdVec<DeclId> ports;
+    // The library's architectures of this entity's name, one per name, the one analysed last
+    // at the back; an entity analysed again takes over those of the one it replaces.
+    IdVec<DeclId> architectures{};
 };
+static_assert(sizeof(EntityData) <= 32, "an entity's box stays in the 32-byte size class");
 struct ArchitectureData {
     RegionId region;  // completes the entity's region
     DeclId entity;
@@ -512,21 +516,18 @@ template <class K, class V>
 using UnitTable = HashMap<K, V, platform::kDenseLoad>;
 
 struct DesignLibrary {
-    Symbol name;                                                 // lower case
-    DeclId decl;                                                 // its Library declaration
-    UnitTable<Symbol, DeclId> units;                             // primary units by name
-    UnitTable<std::pair<Symbol, Symbol>, DeclId> architectures;  // (entity, architecture)
-    UnitTable<Symbol, DeclId> package_bodies;                    // package name to body Decl
-    UnitTable<Symbol, Symbol> latest_architecture;               // entity to last architecture
+    Symbol name;                               // lower case
+    DeclId decl;                               // its Library declaration
+    UnitTable<Symbol, DeclId> units;           // primary units by name
+    UnitTable<Symbol, DeclId> package_bodies;  // package name to body Decl
+    // The last entity of a name whose unit is now of another kind: it keeps the architectures
+    // for the next entity of that name.
+    UnitTable<Symbol, DeclId> replaced_entities;
+    // (entity, architecture) to the architecture, for the entities whose list is longer than
+    // kShortArchitectureList (a shorter one is searched).
+    UnitTable<std::pair<Symbol, Symbol>, DeclId> architecture_index;
 };
-
-// The four unit maps of a library, as analysis snapshots and restores them.
-struct LibraryUnitTables {
-    UnitTable<Symbol, DeclId> units;
-    UnitTable<std::pair<Symbol, Symbol>, DeclId> architectures;
-    UnitTable<Symbol, DeclId> package_bodies;
-    UnitTable<Symbol, Symbol> latest_architecture;
-};
+inline constexpr uint32_t kShortArchitectureList = 8;
 
 // ---------------------------------------------------------------------------------------------
 // Records of side tables
@@ -914,9 +915,5 @@ RegionClauses& own_clauses(Db& db, RegionId region);
 void set_completes(Db& db, RegionId region, RegionId completed);
 // Removes one declaration from a region's name map (it stays in `decls`); false when absent.
 bool hide_decl(Db& db, RegionId region, DeclId decl);
-
-LibraryUnitTables snapshot_unit_tables(const DesignLibrary& library);
-// Puts a snapshot back and increases the change counter.
-void restore_unit_tables(Db& db, LibraryId library, LibraryUnitTables tables);
 
 }  // namespace vexa::sema

@@ -205,12 +205,12 @@ public:
         fmt::format_to(std::back_inserter(out), "library {} decl {} units ", l.name.value,
                        l.decl.value);
         value(l.units);
-        out += " architectures ";
-        value(l.architectures);
         out += " bodies ";
         value(l.package_bodies);
-        out += " latest ";
-        value(l.latest_architecture);
+        out += " replaced entities ";
+        value(l.replaced_entities);
+        out += " architecture index ";
+        value(l.architecture_index);
     }
     void value(const StandardTypes& s) {
         list(std::vector<std::optional<TypeId>>{
@@ -285,6 +285,7 @@ private:
         value(std::pair(d.region, d.part));
         list(d.generics);
         list(d.ports);
+        list(d.architectures);
     }
     void fields(const ArchitectureData& d) {
         value(std::pair(d.region, d.entity));

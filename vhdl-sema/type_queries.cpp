@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "vhdl-sema/unit_queries.h"
+
 namespace vexa::sema {
 
 namespace {
@@ -582,7 +584,7 @@ void mark_dependents_obsolete(Db& db, DeclId unit) {
     };
     for (const DesignLibrary& lib : db.libraries) {
         for (const auto& [sym, d] : lib.units) consider(d);
-        for (const auto& [key, d] : lib.architectures) consider(d);
+        for_each_library_architecture(db, lib, [&](Symbol, DeclId d) { consider(d); });
         for (const auto& [sym, d] : lib.package_bodies) consider(d);
     }
     for (DeclId d : dependents) db.obsolete_units[d] = name;

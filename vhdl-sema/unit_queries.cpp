@@ -14,6 +14,36 @@ std::optional<Symbol> find_name(const Db& db, std::string_view text) {
     return db.symbols.lookup(ascii_lower(text));
 }
 
+std::span<const DeclId> library_architectures(const Db& db, const DesignLibrary& library,
+                                              Symbol entity) {
+    const DeclId* unit = library.units.get(entity);
+    const EntityData* e = unit ? db.decls[*unit].get_if<EntityData>() : nullptr;
+    if (!e)
+        if (const DeclId* replaced = library.replaced_entities.get(entity))
+            e = db.decls[*replaced].get_if<EntityData>();
+    if (!e) return {};
+    return e->architectures;
+}
+
+std::optional<DeclId> library_architecture(const Db& db, const DesignLibrary& library,
+                                           Symbol entity, Symbol architecture) {
+    std::span<const DeclId> all = library_architectures(db, library, entity);
+    if (all.size() > kShortArchitectureList) {
+        const DeclId* d = library.architecture_index.get({entity, architecture});
+        return d ? std::optional<DeclId>(*d) : std::nullopt;
+    }
+    for (DeclId a : all)
+        if (db.decls[a].name == architecture) return a;
+    return std::nullopt;
+}
+
+std::optional<DeclId> latest_architecture(const Db& db, const DesignLibrary& library,
+                                          Symbol entity) {
+    std::span<const DeclId> all = library_architectures(db, library, entity);
+    if (all.empty()) return std::nullopt;
+    return all.back();
+}
+
 std::optional<DeclId> find_architecture(const Db& db, Symbol entity,
                                         std::optional<std::string_view> architecture) {
     std::optional<Symbol> named;
@@ -22,14 +52,9 @@ std::optional<DeclId> find_architecture(const Db& db, Symbol entity,
         if (!named) return std::nullopt;
     }
     for (const DesignLibrary& lib : db.libraries) {
-        std::optional<Symbol> arch = named;
-        if (!arch) {
-            auto latest = lib.latest_architecture.find(entity);
-            if (latest == lib.latest_architecture.end()) continue;
-            arch = latest->second;
-        }
-        if (auto it = lib.architectures.find({entity, *arch}); it != lib.architectures.end())
-            return it->second;
+        std::optional<DeclId> found = named ? library_architecture(db, lib, entity, *named)
+                                            : latest_architecture(db, lib, entity);
+        if (found) return found;
     }
     return std::nullopt;
 }

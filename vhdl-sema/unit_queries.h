@@ -19,6 +19,26 @@ enum class InstanceListKind : uint8_t;
 // unchanged.
 std::optional<Symbol> find_name(const Db& db, std::string_view text);
 
+// The architectures a library holds for the entity named `entity` (those of its entity unit,
+// else those its last entity of that name left), the one analysed last at the back.
+std::span<const DeclId> library_architectures(const Db& db, const DesignLibrary& library,
+                                              Symbol entity);
+// Of those, the one named `architecture`, or the one analysed last.
+std::optional<DeclId> library_architecture(const Db& db, const DesignLibrary& library,
+                                           Symbol entity, Symbol architecture);
+std::optional<DeclId> latest_architecture(const Db& db, const DesignLibrary& library,
+                                          Symbol entity);
+// Calls `f(entity name, architecture)` for every architecture the library holds.
+template <class F>
+void for_each_library_architecture(const Db& db, const DesignLibrary& library, F&& f) {
+    auto each = [&](Symbol name, DeclId entity) {
+        if (const EntityData* e = db.decls[entity].get_if<EntityData>())
+            for (DeclId a : e->architectures) f(name, a);
+    };
+    for (const auto& [name, unit] : library.units) each(name, unit);
+    for (const auto& [name, entity] : library.replaced_entities) each(name, entity);
+}
+
 // The architecture of the entity named `entity`: the one named (case-folded, never interned
 // here), or the one analysed last; the first library in library order that has it.
 std::optional<DeclId> find_architecture(const Db& db, Symbol entity,

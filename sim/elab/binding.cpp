@@ -62,16 +62,10 @@ std::optional<sema::DeclId> choose_architecture(const sema::Db& db, sema::DeclId
     for (const sema::DesignLibrary& lib : db.libraries) {
         const sema::DeclId* unit = lib.units.get(entity_name);
         if (!unit || *unit != entity) continue;
-        std::optional<sema::Symbol> arch;
-        if (name) {
-            arch = sema::find_name(db, *name);
-        } else if (const sema::Symbol* latest = lib.latest_architecture.get(entity_name)) {
-            arch = *latest;
-        }
+        if (!name) return sema::latest_architecture(db, lib, entity_name);
+        std::optional<sema::Symbol> arch = sema::find_name(db, *name);
         if (!arch) return std::nullopt;
-        const sema::DeclId* a = lib.architectures.get({entity_name, *arch});
-        if (!a) return std::nullopt;
-        return *a;
+        return sema::library_architecture(db, lib, entity_name, *arch);
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "vhdl-sema/config_records.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sim {
 
@@ -59,14 +60,14 @@ std::expected<TopUnit, std::string> find_top_unit(const sema::Db& db, std::strin
             result.block_config = conf->block;
             std::string_view label = conf->block ? std::string_view(conf->block->label) : "";
             std::optional<sema::Symbol> arch = db.symbols.lookup(label);
-            const sema::DeclId* a =
-                arch ? lib.architectures.get({db.decls[conf->entity].name, *arch}) : nullptr;
+            std::optional<sema::DeclId> a =
+                arch ? sema::library_architecture(db, lib, db.decls[conf->entity].name, *arch)
+                     : std::nullopt;
             if (!a) return std::unexpected(no_architecture(top));
             result.architecture = *a;
         } else if (decl.get_if<sema::EntityData>()) {
             result.entity = *found;
-            const sema::Symbol* arch = lib.latest_architecture.get(decl.name);
-            const sema::DeclId* a = arch ? lib.architectures.get({decl.name, *arch}) : nullptr;
+            std::optional<sema::DeclId> a = sema::latest_architecture(db, lib, decl.name);
             if (!a) return std::unexpected(no_architecture(top));
             result.architecture = *a;
         } else {

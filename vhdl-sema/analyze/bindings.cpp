@@ -13,6 +13,7 @@
 #include "vhdl-sema/analyze/visibility.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/unit_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -56,8 +57,10 @@ bool unit_is_current(const Db& db, RegionId unit) {
         const DesignLibrary& lib = db.libraries[LibraryId(i)];
         for (const auto& [name, d] : lib.units)
             if (region_of(d) == unit) return true;
-        for (const auto& [key, d] : lib.architectures)
-            if (region_of(d) == unit) return true;
+        bool found = false;
+        for_each_library_architecture(
+            db, lib, [&](Symbol, DeclId d) { found = found || region_of(d) == unit; });
+        if (found) return true;
         for (const auto& [name, d] : lib.package_bodies)
             if (region_of(d) == unit) return true;
     }

@@ -24,6 +24,7 @@
 #include "vhdl-sema/analyze/verification_units.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/unit_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -59,9 +60,7 @@ std::optional<DeclId> find_configured_architecture(const Db& db, DeclId entity,
         const DesignLibrary& lib = db.libraries[LibraryId(i)];
         const DeclId* u = lib.units.get(name);
         if (!u || *u != entity) continue;
-        const DeclId* d = lib.architectures.get({name, *arch});
-        if (d && db.decls[*d].kind() == DeclKind::Architecture) return *d;
-        return std::nullopt;
+        return library_architecture(db, lib, name, *arch);
     }
     return std::nullopt;
 }

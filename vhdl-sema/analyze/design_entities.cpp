@@ -122,8 +122,7 @@ void analyze_architecture_body(Analyzer& a, const NodeRef& unit) {
     DeclId arch = declare_checked(a, context, name,
                                   Decl{Symbol{}, ArchitectureData{region, *entity, {}}, {}, {}},
                                   t.start, t.end);
-    set_library_architecture(db, a.library, entity_name, name, arch);
-    set_latest_architecture(db, a.library, entity_name, name);
+    add_library_architecture(db, a.library, *entity, arch);
     record_generic_architecture(a, *entity, name, unit, context);
     a.region = region;
     ConcurrentPart part = analyze_block_items(a, unit);

@@ -28,12 +28,20 @@ namespace vexa::sema {
 // The changes of one library's unit tables made while a design unit was analysed, so that a unit
 // that fails can be taken out again without copying the tables.
 struct UnitUndoLog {
-    enum class Table : uint8_t { Units, Architectures, PackageBodies, LatestArchitecture };
+    enum class Table : uint8_t {
+        Units,
+        Architectures,
+        PackageBodies,
+        ReplacedEntities,
+        ArchitectureIndex
+    };
     struct Entry {
         Table table;
-        Symbol key;
-        Symbol key2;                     // Architectures: the architecture name
-        std::optional<uint32_t> before;  // the former value (DeclId or Symbol)
+        uint32_t key;  // the unit's name (Symbol); Architectures: the entity (DeclId)
+        // Architectures: where the architecture it replaced stood in the list;
+        // ArchitectureIndex: the architecture's name (Symbol)
+        uint32_t at;
+        std::optional<uint32_t> before;  // the former value (DeclId)
     };
     LibraryId library;
     std::vector<Entry> entries;
@@ -53,12 +61,12 @@ private:
     UnitUndoLog* saved_log_;
 };
 
-// Writers of the library unit tables; every change to them goes through these.
+// Writers of the library unit tables and of the entities' architecture lists; every change to
+// them goes through these.
 void set_library_unit(Db& db, LibraryId library, Symbol name, DeclId unit);
-void set_library_architecture(Db& db, LibraryId library, Symbol entity, Symbol architecture,
-                              DeclId decl);
+// Adds the architecture to the entity's list, at the back, in place of one of the same name.
+void add_library_architecture(Db& db, LibraryId library, DeclId entity, DeclId architecture);
 void set_library_package_body(Db& db, LibraryId library, Symbol package, DeclId body);
-void set_latest_architecture(Db& db, LibraryId library, Symbol entity, Symbol architecture);
 // Takes back every logged change, newest first; bumps the change counter.
 void undo_unit_tables(Db& db, const UnitUndoLog& log);
 

@@ -10,6 +10,7 @@
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/tree_views.h"
+#include "vhdl-sema/unit_queries.h"
 #include "vhdl-syntax/node_views.h"
 
 namespace vexa::sema {
@@ -213,17 +214,10 @@ void bind_to_entity(Analyzer& a, const NodeRef& unit, const NodeRef& name, const
     const DesignLibrary& work = db.libraries[a.library];
     std::optional<DeclId> arch;
     if (entity) {
-        std::optional<Symbol> arch_name;
-        if (architecture_text) {
-            arch_name = find_name(db, *architecture_text);
-        } else if (auto latest = work.latest_architecture.find(*entity);
-                   latest != work.latest_architecture.end()) {
-            arch_name = latest->second;
-        }
-        if (arch_name)
-            if (auto it = work.architectures.find({*entity, *arch_name});
-                it != work.architectures.end())
-                arch = it->second;
+        if (!architecture_text)
+            arch = latest_architecture(db, work, *entity);
+        else if (std::optional<Symbol> arch_name = find_name(db, *architecture_text))
+            arch = library_architecture(db, work, *entity, *arch_name);
     }
     if (!arch) {
         // An entity whose analysis failed is reported as such, pointing at its file.
@@ -288,16 +282,13 @@ std::optional<std::pair<std::string, DeclId>> follow_instance_path(Analyzer& a,
     std::optional<Symbol> top = find_name(db, first.name);
     if (!top) return std::nullopt;
     const DesignLibrary& work = db.libraries[a.library];
-    std::optional<Symbol> arch_name;
-    if (first.argument) {
-        arch_name = find_name(db, *first.argument);
-    } else if (auto it = work.latest_architecture.find(*top); it != work.latest_architecture.end()) {
-        arch_name = it->second;
-    }
-    if (!arch_name) return std::nullopt;
-    auto arch_it = work.architectures.find({*top, *arch_name});
-    if (arch_it == work.architectures.end()) return std::nullopt;
-    DeclId arch = arch_it->second;
+    std::optional<DeclId> found;
+    if (!first.argument)
+        found = latest_architecture(db, work, *top);
+    else if (std::optional<Symbol> arch_name = find_name(db, *first.argument))
+        found = library_architecture(db, work, *top, *arch_name);
+    if (!found) return std::nullopt;
+    DeclId arch = *found;
     const ConcurrentPart* part = statement_part(db, arch);
     if (!part) return std::nullopt;
 

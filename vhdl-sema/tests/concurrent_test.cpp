@@ -109,10 +109,11 @@ TEST(Architectures, BothRecordedAndTheSecondIsLatest) {
     expect_lines(h.rendered(), {});
     Db& db = h.db();
     auto lib = *h.library("work");
-    EXPECT_EQ(db.libraries[lib].architectures.size(), 2u);
+    Symbol e = intern_identifier(db, "e");
+    EXPECT_EQ(library_architectures(db, db.libraries[lib], e).size(), 2u);
     EXPECT_NE(part_of(h, "e", "one"), nullptr);
     EXPECT_NE(part_of(h, "e", "two"), nullptr);
-    EXPECT_EQ(db.text(db.libraries[lib].latest_architecture.at(intern_identifier(db, "e"))), "two");
+    EXPECT_EQ(db.text(db.decls[*latest_architecture(db, db.libraries[lib], e)].name), "two");
 }
 
 TEST(Architectures, GenericEntitiesKeepTheirArchitecturesOnce) {

@@ -248,7 +248,7 @@ TEST(Db, LibrariesAreCreatedOnce) {
     EXPECT_EQ(d.span, (Span{0, 0}));
 }
 
-TEST(Db, RegionChangesCountAndUnitTablesRestore) {
+TEST(Db, RegionChangesCount) {
     Db db = new_db();
     LibraryId work = library_id(db, intern(db, "work"));
     RegionId ent = new_region(db, RegionKind::Entity, kRootRegion);
@@ -262,18 +262,6 @@ TEST(Db, RegionChangesCountAndUnitTablesRestore) {
     EXPECT_EQ(db.regions[arch].completes, ent);
     EXPECT_EQ(region_uses(db, db.regions[arch])[1].kind, UseKind::Decls);
     EXPECT_THROW(new_region(db, RegionKind::Block, RegionId(1000)), InternalError);
-
-    DesignLibrary& lib = db.libraries[work];
-    Symbol e = intern(db, "e");
-    lib.units[e] = DeclId(7);
-    LibraryUnitTables snap = snapshot_unit_tables(lib);
-    lib.units[intern(db, "f")] = DeclId(8);
-    lib.architectures[{e, intern(db, "rtl")}] = DeclId(9);
-    restore_unit_tables(db, work, std::move(snap));
-    EXPECT_EQ(db.libraries[work].units.size(), 1u);
-    EXPECT_EQ(db.libraries[work].units.at(e), DeclId(7));
-    EXPECT_TRUE(db.libraries[work].architectures.empty());
-    EXPECT_EQ(db.change_counter, c + 5);
 }
 
 TEST(Db, ReferencesSurviveGrowth) {
@@ -541,7 +529,7 @@ Db build_sample() {
             if (i % 2 == 0) db.since_2008_decls.insert(d);
         }
         db.libraries[r % 2 ? work : ieee].units[names[r * 97 % names.size()]] = DeclId(uint32_t(r));
-        db.libraries[work].architectures[{names[r], names[r + 1]}] = DeclId(uint32_t(r));
+        db.libraries[work].replaced_entities[names[r + 1]] = DeclId(uint32_t(r));
         add_use_entry(db, region, UseEntry::of_region(kRootRegion));
     }
     for (uint32_t i = 0; i < 400; ++i) {

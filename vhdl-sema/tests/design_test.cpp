@@ -6,6 +6,7 @@
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tests/analysis_harness.h"
+#include "vhdl-sema/unit_queries.h"
 
 namespace vexa::sema::testing {
 namespace {
@@ -239,12 +240,100 @@ TEST(Design, ReanalysedEntityMarksItsDependantsObsolete) {
     h.add("e.vhd", "entity e is end;");
     h.add("a.vhd", "architecture rtl of e is begin end;");
     auto lib = h.library("work");
-    auto arch = h.db().libraries[*lib].architectures.at(
-        {intern(h.db(), "e"), intern(h.db(), "rtl")});
+    DeclId arch = *library_architecture(h.db(), h.db().libraries[*lib], intern(h.db(), "e"),
+                                        intern(h.db(), "rtl"));
     EXPECT_TRUE(h.db().obsolete_units.empty());
     h.add("e.vhd", "entity e is end;");
     ASSERT_EQ(h.db().obsolete_units.count(arch), 1u);
     EXPECT_EQ(h.db().obsolete_units.at(arch), "e");
+}
+
+// The architectures the library holds for `e`, in order (the last is the default), each with a
+// `*` when obsolete.
+TEST(Design, ArchitecturesOutliveTheirEntityAndFailedUnitsLeaveNone) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> files;
+        std::vector<std::string> architectures;
+    };
+    const std::string entity = "entity e is end;";
+    const std::string a = "architecture a of e is begin end;";
+    const std::string both = a + "\narchitecture b of e is begin end;";
+    const std::string a_fails = "architecture a of e is begin x <= '1'; end;";
+    const std::string b_fails = "architecture b of e is begin x <= '1'; end;";
+    // More than a short list: a, b and c0 to c6.
+    std::string many = both;
+    for (int i = 0; i < 7; ++i) many += fmt::format("\narchitecture c{} of e is begin end;", i);
+    const std::string c6_fails = "architecture c6 of e is begin x <= '1'; end;";
+    std::vector<std::string> cs;
+    for (int i = 0; i < 7; ++i) cs.push_back(fmt::format("c{}", i));
+    auto with = [&](std::vector<std::string> front, std::vector<std::string> c, const char* mark,
+                    std::vector<std::string> back) {
+        for (const std::string& x : c) front.push_back(x + mark);
+        front.insert(front.end(), back.begin(), back.end());
+        return front;
+    };
+    const Case cases[] = {
+        {"entity analysed again",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"e.vhd", entity}},
+         {"a*", "b*"}},
+        {"then an architecture again",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"e.vhd", entity}, {"a2.vhd", a}},
+         {"b*", "a"}},
+        {"failed architecture", {{"e.vhd", entity}, {"a.vhd", a}, {"b.vhd", b_fails}}, {"a"}},
+        {"failed replacement",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"a2.vhd", a_fails}},
+         {"a", "b"}},
+        {"replacement of the first",
+         {{"e.vhd", entity}, {"a.vhd", both}, {"a2.vhd", a}},
+         {"b", "a"}},
+        {"failed entity",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"e2.vhd", "entity e is use work.x.all; end;"}},
+         {"a*"}},
+        {"replaced by a package",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"p.vhd", "package e is end;"}},
+         {"a*"}},
+        {"an entity again after a package",
+         {{"e.vhd", entity}, {"a.vhd", a}, {"p.vhd", "package e is end;"}, {"e.vhd", entity}},
+         {"a*"}},
+        {"many", {{"e.vhd", entity}, {"m.vhd", many}}, with({"a", "b"}, cs, "", {})},
+        {"many, the first again",
+         {{"e.vhd", entity}, {"m.vhd", many}, {"a2.vhd", a}},
+         with({"b"}, cs, "", {"a"})},
+        {"many, a failed replacement",
+         {{"e.vhd", entity}, {"m.vhd", many}, {"a2.vhd", a_fails}},
+         with({"a", "b"}, cs, "", {})},
+        {"many, the entity again, then the first",
+         {{"e.vhd", entity}, {"m.vhd", many}, {"e.vhd", entity}, {"a2.vhd", a}},
+         with({"b*"}, cs, "*", {"a"})},
+        {"many but the last fails",
+         {{"e.vhd", entity}, {"m.vhd", many.substr(0, many.rfind('\n'))}, {"c.vhd", c6_fails}},
+         with({"a", "b"}, {cs.begin(), cs.end() - 1}, "", {})},
+    };
+    for (const Case& c : cases) {
+        AnalysisHarness h;
+        for (const auto& [path, text] : c.files) h.add(path, text);
+        const Db& db = h.db();
+        const DesignLibrary& work = db.libraries[*h.library("work")];
+        const Symbol e = intern_identifier(h.db(), "e");
+        std::vector<std::string> got;
+        std::span<const DeclId> all = library_architectures(db, work, e);
+        for (DeclId d : all) {
+            got.push_back(std::string(db.text(db.decls[d].name)) +
+                          (db.obsolete_units.contains(d) ? "*" : ""));
+            EXPECT_EQ(library_architecture(db, work, e, db.decls[d].name), d) << c.name;
+        }
+        EXPECT_EQ(got, c.architectures) << c.name;
+        EXPECT_EQ(work.architecture_index.size(), all.size() > 8 ? all.size() : 0) << c.name;
+        EXPECT_EQ(library_architecture(db, work, e, intern_identifier(h.db(), "zz")), std::nullopt)
+            << c.name;
+        if (all.empty()) continue;
+        EXPECT_EQ(latest_architecture(db, work, e), all.back()) << c.name;
+        EXPECT_EQ(find_architecture(db, e, std::nullopt), all.back()) << c.name;
+        EXPECT_EQ(library_architecture(db, work, e, intern_identifier(h.db(), "a")),
+                  find_architecture(db, e, "A"))
+            << c.name;
+    }
 }
 
 TEST(Design, ProtectedFileDiagnosticsHideTheirText) {

@@ -103,10 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PortMaps, ::testing::ValuesIn(kMapCases),
 const ConcurrentPart* arch_part(AnalysisHarness& h) {
     Db& db = h.db();
     auto lib = *h.library("work");
-    auto it = db.libraries[lib].architectures.find(
-        {intern_identifier(db, "top"), intern_identifier(db, "a")});
-    return it == db.libraries[lib].architectures.end() ? nullptr
-                                                        : statement_part(db, it->second);
+    auto arch = library_architecture(db, db.libraries[lib], intern_identifier(db, "top"),
+                                     intern_identifier(db, "a"));
+    return arch ? statement_part(db, *arch) : nullptr;
 }
 
 TEST(GenericMaps, TypeGenericsAreLeftToTheInstantiation) {

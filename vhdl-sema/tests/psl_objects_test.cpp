@@ -12,10 +12,10 @@ namespace {
 std::vector<std::string> declarations(AnalysisHarness& h, std::string_view arch) {
     Db& db = h.db();
     const DesignLibrary& work = db.libraries[*h.library("work")];
-    auto it = work.architectures.find({intern(db, "e"), intern(db, arch)});
+    auto found = library_architecture(db, work, intern(db, "e"), intern(db, arch));
     std::vector<std::string> out;
-    if (it == work.architectures.end()) return out;
-    const ConcurrentPart* part = statement_part(db, it->second);
+    if (!found) return out;
+    const ConcurrentPart* part = statement_part(db, *found);
     if (!part) return out;
     for (DeclId d : part->declarations) {
         const Decl& decl = db.decls[d];

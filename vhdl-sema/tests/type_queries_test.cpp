@@ -453,7 +453,7 @@ TEST_F(TypeQueries, MarkDependentsObsolete) {
     db.libraries[work].units[intern(db, "p")] = pkg_decl;
     db.libraries[work].units[intern(db, "user")] = user;
     db.libraries[work].units[intern(db, "bystander")] = bystander;
-    db.libraries[work].architectures[{intern(db, "user"), intern(db, "rtl")}] = arch;
+    db.decls[user].as<EntityData>().architectures.push_back(arch);
 
     // Nothing references p from another file: nothing changes.
     record_name_references(db, FileId(1), {{0, 1, inner}});

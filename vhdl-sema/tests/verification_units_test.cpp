@@ -58,10 +58,8 @@ protected:
 
     std::optional<DeclId> architecture(std::string_view entity, std::string_view name) {
         const DesignLibrary& work = h().db().libraries[*h().library("work")];
-        auto it = work.architectures.find(
-            {intern_identifier(h().db(), entity), intern_identifier(h().db(), name)});
-        if (it == work.architectures.end()) return std::nullopt;
-        return it->second;
+        return library_architecture(h().db(), work, intern_identifier(h().db(), entity),
+                                    intern_identifier(h().db(), name));
     }
     // The names of an architecture's declarations and its number of statements.
     std::string part_shape(std::string_view entity, std::string_view name) {

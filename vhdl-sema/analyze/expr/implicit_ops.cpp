@@ -163,8 +163,8 @@ void declare_file_operations_in(Analyzer& a, TypeId f, TypeId d, Span span,
                                 std::optional<RegionId> shared) {
     Db& db = a.db;
     auto declare_op = [&](Analyzer& an, std::string_view designator,
-                          std::span<const ImplicitParam> params, std::optional<TypeId> result,
-                          PredefOp op, Span at) {
+                          std::span<const ImplicitParam> params,
+                          const std::optional<TypeId>& result, PredefOp op, Span at) {
         declare_implicit(an, designator, params, result, op, at, shared);
     };
     const StandardTypes& st = db.standard_types;
