@@ -80,12 +80,7 @@ struct ConcStmt {
     ConcStmtKind kind() const { return static_cast<ConcStmtKind>(data.index()); }
     template <class T>
     const T* get_if() const {
-        if constexpr (kBoxed<T>) {
-            const auto* b = std::get_if<Box<T>>(&data);
-            return b ? b->get() : nullptr;
-        } else {
-            return std::get_if<T>(&data);
-        }
+        return boxed_get_if<T, Stored<T>>(data);
     }
     template <class T>
     T* get_if() {

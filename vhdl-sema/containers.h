@@ -3,6 +3,8 @@
 // the one fixed hash, so layouts and iteration orders are the same run after run.
 
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "platform/adt.h"
 
@@ -25,5 +27,17 @@ using platform::SmallVec;
 using platform::StableVector;
 using platform::ThinVec;
 using platform::unpack_optional;
+
+// The alternative T of a variant that holds some kinds in a box: `Stored` is T itself or its box
+// (anything with `get()`).
+template <class T, class Stored, class Variant>
+const T* boxed_get_if(const Variant& v) {
+    if constexpr (std::is_same_v<Stored, T>) {
+        return std::get_if<T>(&v);
+    } else {
+        const Stored* b = std::get_if<Stored>(&v);
+        return b ? b->get() : nullptr;
+    }
+}
 
 }  // namespace vexa::sema

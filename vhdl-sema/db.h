@@ -447,19 +447,14 @@ struct Decl {
     }
     template <class T>
     const T* get_if() const {
-        if constexpr (kBoxedDecl<T>) {
-            const auto* b = std::get_if<DeclBox<T>>(&data);
-            return b ? b->get() : nullptr;
-        } else {
-            return std::get_if<T>(&data);
-        }
+        return boxed_get_if<T, StoredDecl<T>>(data);
     }
     template <class T>
     T* get_if() {
         return const_cast<T*>(std::as_const(*this).get_if<T>());
     }
 };
-static_assert(sizeof(Decl) == 32);
+static_assert(sizeof(Decl) == 32, "declarations are 32-byte records");
 
 // The declarations of one file that follow each other: from `first` to the next run's first.
 struct DeclFileRun {
