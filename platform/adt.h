@@ -4,7 +4,6 @@
 // words; with platform/hash_map.h (the one fixed hash, HashMap and HashSet).
 
 #include <algorithm>
-#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -675,6 +674,15 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// An address kept in two 4-byte words, for records that keep 4-byte alignment. User-space
+// addresses lie below 2^47, so the high word's top bits never are set.
+
+static_assert(sizeof(uintptr_t) == 8, "an address takes both words");
+inline uintptr_t join_address(uint32_t lo, uint32_t hi) { return uintptr_t(hi) << 32 | lo; }
+inline uint32_t address_low(uintptr_t a) { return static_cast<uint32_t>(a); }
+inline uint32_t address_high(uintptr_t a) { return static_cast<uint32_t>(a >> 32); }
+
+// ---------------------------------------------------------------------------------------------
 // IdListMap: a map from a strong id to a list of strong ids in insertion order, in two 4-byte
 // words. One entry lives in the words themselves; up to kSmall entries live in one flat block,
 // scanned linearly and grouped by key so that a key's list is contiguous; past that the block
@@ -862,7 +870,6 @@ private:
             const V* vals() const { return reinterpret_cast<const V*>(this + 1); }
         };
         static constexpr uint32_t kOne = 1;  // never the low word of an aligned address
-        static_assert(std::endian::native == std::endian::little && sizeof(void*) == 8);
 
         static Block* make(uint32_t cap) {
             auto* b = static_cast<Block*>(::operator new(sizeof(Block) + sizeof(V) * size_t(cap)));
@@ -872,11 +879,13 @@ private:
         }
         Block* block() const {
             if (lo_ == kOne) return nullptr;
-            Block* b;
-            std::memcpy(&b, this, sizeof(b));
-            return b;
+            return reinterpret_cast<Block*>(join_address(lo_, one_.value));
         }
-        void set_block(Block* b) { std::memcpy(static_cast<void*>(this), &b, sizeof(b)); }
+        void set_block(Block* b) {
+            const auto a = reinterpret_cast<uintptr_t>(b);
+            lo_ = address_low(a);
+            one_ = V(address_high(a));
+        }
 
         uint32_t lo_ = 0;
         V one_{};
@@ -891,7 +900,6 @@ private:
         V* vals() { return reinterpret_cast<V*>(keys() + cap); }
     };
     static_assert(sizeof(K) == 4 && sizeof(V) == 4);
-    static_assert(sizeof(uintptr_t) == 8, "a block's address takes both words");
     static constexpr uint32_t kBigBit = 1;
     // Set in the high word of the one-entry form; the high word of a user-space address (below
     // 2^47) never has it.
@@ -900,13 +908,11 @@ private:
     bool is_one() const { return (hi_ & kOneBit) != 0; }
     K one_key() const { return K(hi_ & ~kOneBit); }
     // The block forms: null, a Small block, or a Big map with the low bit set.
-    uintptr_t bits() const {
-        return is_one() ? 0 : (uintptr_t(hi_) << 32 | lo_.value);
-    }
+    uintptr_t bits() const { return is_one() ? 0 : join_address(lo_.value, hi_); }
     void set_bits(uintptr_t b) {
         VEXA_CHECK((b >> 63) == 0, "block address outside the user half");
-        lo_ = V(static_cast<uint32_t>(b));
-        hi_ = static_cast<uint32_t>(b >> 32);
+        lo_ = V(address_low(b));
+        hi_ = address_high(b);
     }
     void swap(IdListMap& o) {
         std::swap(lo_, o.lo_);
@@ -1050,7 +1056,6 @@ private:
 template <class V>
 class IdVec {
     static_assert(IsId32<V>::value, "IdVec holds strong ids");
-    static_assert(sizeof(uintptr_t) == 8, "a block's address takes both words");
     struct Head {
         uint32_t size;
         uint32_t cap;
@@ -1164,13 +1169,13 @@ private:
     bool is_one() const { return hi_ == kOne; }
     Head* head() const {
         if (is_one()) return nullptr;
-        return reinterpret_cast<Head*>(uintptr_t(hi_) << 32 | lo_.value);
+        return reinterpret_cast<Head*>(join_address(lo_.value, hi_));
     }
     void set_head(Head* h) {
         auto b = reinterpret_cast<uintptr_t>(h);
-        VEXA_CHECK((b >> 32) != kOne, "block address outside the user half");
-        lo_ = V(static_cast<uint32_t>(b));
-        hi_ = static_cast<uint32_t>(b >> 32);
+        VEXA_CHECK(address_high(b) != kOne, "block address outside the user half");
+        lo_ = V(address_low(b));
+        hi_ = address_high(b);
     }
     static V* elems(Head* h) { return reinterpret_cast<V*>(h + 1); }
     static Head* allocate(uint32_t cap) {
@@ -1224,11 +1229,7 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     T& operator*() const { return *get(); }
     T* operator->() const { return get(); }
-    T* get() const {
-        T* p;
-        std::memcpy(&p, words_, sizeof p);
-        return p;
-    }
+    T* get() const { return reinterpret_cast<T*>(join_address(words_[0], words_[1])); }
 
     friend bool operator==(const PackedBox& a, const PackedBox& b) {
         if (!a || !b) return !a && !b;
@@ -1236,7 +1237,11 @@ public:
     }
 
 private:
-    void set(T* p) { std::memcpy(words_, &p, sizeof p); }
+    void set(T* p) {
+        const auto a = reinterpret_cast<uintptr_t>(p);
+        words_[0] = address_low(a);
+        words_[1] = address_high(a);
+    }
 
     uint32_t words_[2] = {0, 0};
 };
