@@ -167,6 +167,17 @@ using FixedHash = Hash;
 // erasure. Iteration follows the table, which depends only on the keys and the order of
 // operations. String keys can be looked up by string_view.
 
+// Dense tables' capacities, steps of 1.5 and 1.33 (8, 12, 16, 24, 32, ...): the one after `cap`
+// (8 after none; a power of two keeps to the series).
+inline uint64_t dense_capacity_after(uint64_t cap) {
+    if (cap == 0) return 8;
+    return (cap & (cap - 1)) == 0 ? cap + cap / 2 : cap + cap / 3;
+}
+// A 32-bit hash scaled to one of `cap` slots, for a capacity that is no power of two.
+inline uint32_t scaled_slot(uint32_t h, uint64_t cap) {
+    return static_cast<uint32_t>((uint64_t(h) * cap) >> 32);
+}
+
 namespace hash_detail {
 // A string key looked up by another string type (string_view, literal).
 template <class K, class Q>
@@ -285,9 +296,8 @@ private:
 
     // The capacity after cap: doubled, or for a dense table 8, 12, 16, 24, 32, ...
     static uint64_t grown(uint64_t cap) {
-        if (cap == 0) return 8;
-        if constexpr (kDense) return (cap & (cap - 1)) == 0 ? cap + cap / 2 : cap + cap / 3;
-        return cap * 2;
+        if constexpr (kDense) return dense_capacity_after(cap);
+        return cap == 0 ? 8 : cap * 2;
     }
     // Slot arithmetic for one capacity: a tag's home slot (its low bits, or for a dense table
     // its 31 hash bits scaled to the capacity), the slots either side, and how far slot i lies
@@ -295,7 +305,7 @@ private:
     struct Geometry {
         uint32_t cap;
         uint32_t home(uint32_t tag) const {
-            if constexpr (kDense) return static_cast<uint32_t>((uint64_t(tag << 1) * cap) >> 32);
+            if constexpr (kDense) return scaled_slot(tag << 1, cap);
             return tag & (cap - 1);
         }
         uint32_t next(uint32_t i) const {

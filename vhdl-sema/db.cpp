@@ -65,17 +65,10 @@ SymbolTable::TextRef SymbolTable::store(std::string_view text) {
     return stored;
 }
 
-namespace {
-// A tag's home slot: the tag scaled to the capacity.
-uint32_t home_slot(uint32_t tag, size_t cap) {
-    return static_cast<uint32_t>((uint64_t(tag) * cap) >> 32);
-}
-}  // namespace
-
 uint32_t SymbolTable::find_slot(std::string_view text, uint64_t h) const {
     const auto cap = static_cast<uint32_t>(slots_.size());
     uint32_t tag = static_cast<uint32_t>(h >> 32);
-    for (uint32_t i = home_slot(tag, cap);; i = i + 1 == cap ? 0 : i + 1) {
+    for (uint32_t i = platform::scaled_slot(tag, cap);; i = i + 1 == cap ? 0 : i + 1) {
         const Slot& s = slots_[i];
         if (s.symbol == UINT32_MAX) return i;
         if (s.tag == tag && view(views_[s.symbol]) == text) return i;
@@ -84,14 +77,13 @@ uint32_t SymbolTable::find_slot(std::string_view text, uint64_t h) const {
 
 void SymbolTable::grow() {
     // A slot's tag gives its home, so entries move without rehashing their texts. The capacity
-    // grows by steps of 1.5 and 1.33 (1024, 1536, 2048, 3072, ...).
-    size_t cap = slots_.size();
-    cap = cap == 0 ? 1024 : (cap & (cap - 1)) == 0 ? cap + cap / 2 : cap + cap / 3;
+    // grows as a dense table's (1024, 1536, 2048, 3072, ...).
+    const size_t cap = slots_.empty() ? 1024 : platform::dense_capacity_after(slots_.size());
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(cap, Slot{});
     for (const Slot& s : old) {
         if (s.symbol == UINT32_MAX) continue;
-        uint32_t i = home_slot(s.tag, cap);
+        uint32_t i = platform::scaled_slot(s.tag, cap);
         while (slots_[i].symbol != UINT32_MAX) i = i + 1 == cap ? 0 : i + 1;
         slots_[i] = s;
     }
