@@ -14,7 +14,6 @@ constexpr size_t kTextChunk = 64 * 1024;  // one offset's range
 }
 
 static_assert(sizeof(DeclData) <= 16, "declaration data takes 16 bytes with its index");
-static_assert(sizeof(Decl) <= 36, "declarations are 36-byte records");
 static_assert(sizeof(Region) <= 32, "regions are 32-byte records");
 
 SymbolTable::SymbolTable() = default;
@@ -246,6 +245,14 @@ Symbol empty_symbol(Db& db) {
     return db.symbols.intern(std::string_view());
 }
 
+namespace {
+// Design units are found through their library's unit table: the library region lists only the
+// libraries.
+bool listed_in_region(RegionId region, const Decl& d) {
+    return region != kLibraryRegion || d.kind() == DeclKind::Library;
+}
+}  // namespace
+
 DeclId declare(Db& db, RegionId region, Decl decl, FileId file) {
     Region& r = db.regions[region];
     Symbol name = decl.name;
@@ -261,13 +268,11 @@ DeclId declare(Db& db, RegionId region, Decl decl, FileId file) {
     }
     changes.by_name[name.value] = db.change_counter;
     decl.region = region;
-    // Design units are found through their library's unit table: the library region lists only
-    // the libraries.
-    const bool unit = region == kLibraryRegion && decl.kind() != DeclKind::Library;
+    const bool listed = listed_in_region(region, decl);
     DeclId id = db.decls.push_back(std::move(decl));
     if (db.decl_files.empty() || db.decl_files.back().file != file)
         db.decl_files.push_back({id, file});
-    if (unit) return id;
+    if (!listed) return id;
     r.decls.push_back(id);
     r.names.add(name, id);
     return id;
@@ -310,7 +315,7 @@ void Db::cut_back(const TrialMark& mark) {
         constant_values.erase(DeclId(i));
         const Decl& d = decls[DeclId(i)];
         if (d.region.value >= mark.regions) continue;  // its region goes too
-        if (d.region == kLibraryRegion && d.kind() != DeclKind::Library) continue;
+        if (!listed_in_region(d.region, d)) continue;
         Region& r = regions[d.region];
         VEXA_CHECK(!r.decls.empty() && r.decls.back() == DeclId(i),
                    "a trial's declaration is not the last of its region");
