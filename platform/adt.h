@@ -279,6 +279,10 @@ public:
     const T& back() const { return data()[size() - 1]; }
     operator std::span<const T>() const { return {data(), size()}; }
 
+    // Room for `cap` elements without growing.
+    void reserve(uint32_t cap) {
+        if (cap > (block_ ? head()->cap : 0)) grow(cap);
+    }
     void push_back(const T& v) { emplace_back(v); }
     void push_back(T&& v) { emplace_back(std::move(v)); }
     template <class... A>

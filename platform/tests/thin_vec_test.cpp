@@ -40,6 +40,19 @@ TEST(ThinVec, HoldsStringsThroughGrowthCopiesAndMoves) {
     moved.clear();
     EXPECT_TRUE(moved.empty());
     EXPECT_FALSE(v == moved);
+
+    // Reserved room is filled in place; a smaller reserve keeps it.
+    ThinVec<std::string> room;
+    room.reserve(0);
+    EXPECT_EQ(room.data(), nullptr);
+    room.reserve(3);
+    room.push_back("p");
+    const std::string* first = room.data();
+    room.reserve(1);
+    room.push_back("q");
+    room.push_back(std::string(40, 'r'));
+    EXPECT_EQ(room.data(), first);
+    EXPECT_EQ(items(room), (std::vector<std::string>{"p", "q", std::string(40, 'r')}));
 }
 
 }  // namespace

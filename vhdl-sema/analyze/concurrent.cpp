@@ -116,19 +116,16 @@ void record_read_out_ports(Analyzer& a, const ConcurrentPart& part) {
 ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     ConcurrentPart part;
     std::vector<DeclId> declarations = analyze_declarative_part(a, body);
-    size_t count = declare_statement_labels(a, body);
-    std::vector<ConcStmt> statements;
-    statements.reserve(count);
+    part.statements.reserve(static_cast<uint32_t>(declare_statement_labels(a, body)));
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
-        if (auto s = analyze_concurrent_statement(a, child)) statements.push_back(std::move(*s));
+        if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
     }
-    part.statements.append(std::make_move_iterator(statements.begin()),
-                           std::make_move_iterator(statements.end()));
     record_read_out_ports(a, part);
     std::vector<DeclId> queued = take_pending_declarations(a, a.region);
-    declarations.insert(declarations.end(), queued.begin(), queued.end());
+    part.declarations.reserve(static_cast<uint32_t>(declarations.size() + queued.size()));
     part.declarations.append(declarations.begin(), declarations.end());
+    part.declarations.append(queued.begin(), queued.end());
     check_config_spec_placement(a, body, part);
     return part;
 }
