@@ -57,7 +57,9 @@ TEST(IdListMap, MatchesAModelThroughGrowthAndRemoval) {
             uint32_t k = (i * 7 + i / 3) % c.keys;
             m.add(Key(k), Val(i));
             model[k].push_back(i);
-            if (i + 1 == Map::kSmall) EXPECT_TRUE(m.is_small());
+            if (i + 1 == Map::kSmall) {
+                EXPECT_TRUE(m.is_small());
+            }
         }
         EXPECT_EQ(m.is_small(), c.adds <= Map::kSmall);
         expect_same(m, model, c.keys + 1);

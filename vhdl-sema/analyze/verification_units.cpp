@@ -379,7 +379,8 @@ std::optional<ConcurrentPart> bind_verification_unit(Analyzer& a, const NodeRef&
         to.decls = std::move(decls);
         to.names = std::move(names);
         if (!uses.empty() || !libraries.empty())
-            to.clauses = db.region_clauses.push_back(RegionClauses{std::move(uses), std::move(libraries)});
+            to.clauses =
+                db.region_clauses.push_back(RegionClauses{std::move(uses), std::move(libraries)});
         ++db.change_counter;
     }
     return with_region(a, region, [&] {

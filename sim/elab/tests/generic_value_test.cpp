@@ -287,8 +287,12 @@ TEST(GenericValue, AbstractLiterals) {
     for (const auto& [text, kind, value] : literals) {
         const AbstractLiteral lit = parse_abstract_literal_text(text);
         EXPECT_EQ(lit.kind, kind) << text;
-        if (kind == K::Integer) EXPECT_EQ(static_cast<double>(lit.integer), value) << text;
-        if (kind == K::Real) EXPECT_EQ(lit.real, value) << text;
+        if (kind == K::Integer) {
+            EXPECT_EQ(static_cast<double>(lit.integer), value) << text;
+        }
+        if (kind == K::Real) {
+            EXPECT_EQ(lit.real, value) << text;
+        }
     }
 }
 

@@ -38,7 +38,9 @@ TEST(StdEnv, TimeRecordsFromSeconds) {
         SCOPED_TRACE(c.seconds);
         const Value r = time_record_from_real(c.seconds);
         EXPECT_EQ(fields(r), c.record);
-        if (c.seconds >= 0) EXPECT_NEAR(time_record_epoch(r), c.seconds, 1e-6);
+        if (c.seconds >= 0) {
+            EXPECT_NEAR(time_record_epoch(r), c.seconds, 1e-6);
+        }
     }
     EXPECT_EQ(time_record_epoch(Value::of_int(3)), 0.0);
     // A short record: missing elements count as 0, a missing month as January.
