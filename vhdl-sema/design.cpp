@@ -265,7 +265,7 @@ DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_v
         releaser.done(u, shared.use_count() != holders ||
                              db.region_config_specs.size() != config_regions);
     }
-    db.name_references[file] = references.take();
+    record_name_references(db, file, std::move(references));
     return result;
 }
 

@@ -548,10 +548,14 @@ Denotation decl_denotation(const Db& db, DeclId d) {
 // ---------------------------------------------------------------------------------------------
 // Name references and obsolete units
 
+void record_name_references(Db& db, FileId file, NameReferenceCollector refs) {
+    db.name_references[file] = refs.take();
+}
+
 void record_name_references(Db& db, FileId file, const std::vector<NameReference>& refs) {
     NameReferenceCollector collector;
     collector.add(refs);
-    db.name_references[file] = collector.take();
+    record_name_references(db, file, std::move(collector));
 }
 
 void mark_dependents_obsolete(Db& db, DeclId unit) {

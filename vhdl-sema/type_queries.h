@@ -94,6 +94,7 @@ struct Denotation {
 Denotation decl_denotation(const Db& db, DeclId decl);
 
 // Stores a file's references sorted by start; of several at one start the last given survives.
+void record_name_references(Db& db, FileId file, NameReferenceCollector refs);
 void record_name_references(Db& db, FileId file, const std::vector<NameReference>& refs);
 // Marks every unit of another file that references `unit` or a declaration inside it as
 // obsolete, naming `unit`.
