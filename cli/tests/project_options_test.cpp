@@ -15,7 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ProjectDir {
-    fs::path dir = fs::temp_directory_path() / "vexa_project_options_test";
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    fs::path dir = fs::temp_directory_path() /
+                   (std::string("vexa_project_options_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ProjectDir() {
         fs::remove_all(dir);
         fs::create_directories(dir / "p");
