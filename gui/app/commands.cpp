@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "gui/app/icons.h"
+
 namespace vexa::gui {
 
 namespace {
@@ -190,6 +192,45 @@ std::vector<CommandId> pressed_commands(InputEvents& events, bool wave_open, boo
         if (hit) out.push_back(id);
     }
     return out;
+}
+
+std::vector<ShortcutRow> shortcut_window_rows() {
+    static constexpr std::pair<std::string_view, std::string_view> kGestures[] = {
+        {"Ctrl+wheel / pinch", "Zoom around the pointer"},
+        {"Wheel", "Scroll signals"},
+        {"Shift+wheel, drag", "Pan in time"},
+        {"Click", "Place the cursor (snaps to nearby changes)"},
+        {"Shift+click", "Place the second cursor; the time between shows"},
+        {"Drag a marker's flag", "Move it; right-click to rename, double-click for the cursor"},
+        {"Drag a name", "Reorder signals; right-click for radix, color, dividers"},
+        {"Drop a file", "Open a waveform or a project, or simulate a file list or .vhd"},
+        {"Right-click a tab", "Move it to a window of its own (or drag it out), or back"},
+    };
+    static constexpr std::pair<std::string_view, std::string_view> kEditorKeys[] = {
+        {"Ctrl+Z / Ctrl+Y", "Undo / redo"},
+        {"Ctrl+X / C / V", "Cut, copy, paste (without a selection: the line)"},
+        {"Ctrl+A", "Select all"},
+        {"Tab / Shift+Tab", "Indent / outdent the selected lines"},
+        {"Enter", "New line, indented as the block it is in"},
+        {"Alt+click", "Add a cursor"},
+        {"Alt+drag", "Select a block (columns) of text"},
+        {"Alt+Shift+arrows", "Make a block from the cursor, or grow it"},
+        {"Double / triple click", "Select a word / a line"},
+        {"Ctrl+wheel", "Larger or smaller text"},
+        {"Escape", "Back to one cursor (out of a block); close the find bar"},
+    };
+    std::vector<ShortcutRow> rows;
+    for (const Command& c : kTable) {
+        if (c.shortcut_count == 0) continue;
+        rows.push_back({shortcut_text(c.shortcuts[0]),
+                        fmt::format("{}   {}{}", icon_text(c.icon), c.label,
+                                    c.scope == S::Editor ? " (in the editor)" : ""),
+                        false});
+    }
+    for (const auto& [k, d] : kGestures) rows.push_back({std::string(k), std::string(d), false});
+    rows.push_back({"In the editor", "", true});
+    for (const auto& [k, d] : kEditorKeys) rows.push_back({std::string(k), std::string(d), false});
+    return rows;
 }
 
 }  // namespace vexa::gui

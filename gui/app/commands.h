@@ -66,4 +66,14 @@ std::span<const CommandId> shortcut_precedence();
 std::vector<CommandId> pressed_commands(InputEvents& events, bool wave_open, bool editor_focused,
                                         bool any_widget_focused);
 
+// The rows of the Keyboard shortcuts window: the commands with shortcuts (icon and label, with
+// " (in the editor)" for the editor's), the mouse gestures, then the editor's keys after a
+// strong "In the editor" row.
+struct ShortcutRow {
+    std::string keys;
+    std::string description;
+    bool strong = false;
+};
+std::vector<ShortcutRow> shortcut_window_rows();
+
 }  // namespace vexa::gui

@@ -64,7 +64,7 @@ InputEvent InputEvent::key_release(Key k, Modifiers m) {
 int consume_presses(InputEvents& events, Key key, Modifiers named) {
     int n = 0;
     for (InputEvent& e : events) {
-        if (e.kind != InputEvent::Kind::Key || !e.pressed || e.consumed || e.key != key) continue;
+        if (e.kind != InputEvent::Kind::Key || !e.pressed || e.consumed || e.offered || e.key != key) continue;
         if (e.mods.ctrl != named.ctrl) continue;
         if (named.alt && !e.mods.alt) continue;
         if (named.shift && !e.mods.shift) continue;

@@ -50,6 +50,7 @@ struct InputEvent {
     bool pressed = false;
     bool repeat = false;
     bool consumed = false;  // taken by a shortcut or the palette: withheld from the widgets
+    bool offered = false;   // already offered to the shortcuts in an earlier frame
     Modifiers mods;
     int native = -1;
     int button = 0;
