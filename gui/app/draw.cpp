@@ -1,6 +1,7 @@
 #include "gui/app/draw.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -422,6 +423,7 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
 
 void show_shortcuts_window(GuiApp& app) {
     ImGui::SetNextWindowPos(ImVec2(pt(120), pt(90)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(ImGui::GetMainViewport()->Size.y - pt(120), pt(200))));
     if (ImGui::Begin("Keyboard shortcuts", &app.show_shortcuts,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(pt(12), pt(3)));
@@ -626,6 +628,7 @@ bool show_notice_dialog(GuiApp& app, bool escape_pressed) {
     ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Size.x / 2, vp->Size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     bool done = false;
+    ImGui::GetCurrentContext()->DimBgRatio = 1.0f;  // no fade-in: the loop draws no frames to animate it
     if (ImGui::BeginPopupModal(id, nullptr,
                                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings)) {

@@ -107,6 +107,8 @@ std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
         if (typed) out.push_back(text_event(static_cast<unsigned char>(typed)));
     }
     out.push_back(InputEvent::key_release(key, m));
+    // The modifiers come up after the key, as a keyboard's do.
+    if (m.ctrl || m.shift || m.alt) out.push_back(InputEvent::key_release(Key::None, Modifiers{}));
     return out;
 }
 
