@@ -7,7 +7,7 @@ namespace vexa::gui {
 namespace {
 
 constexpr IconGlyph kIcons[] = {
-#include "icon_map.inc"
+#include "gui/generated/icon_map.inc"
 };
 
 }  // namespace
