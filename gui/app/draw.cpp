@@ -14,6 +14,7 @@
 #include "gui/app/icons.h"
 #include "gui/app/menus.h"
 #include "gui/app/palette_match.h"
+#include "gui/app/status.h"
 #include "gui/app/theme.h"
 #include "gui/app/titles.h"
 #include "gui/assets.h"
@@ -196,26 +197,11 @@ void start_section_heading(std::string_view text) {
     ImGui::Dummy(ImVec2(0, pt(6)));
 }
 
-std::string parent_display(std::string_view path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    if (slash == 0) return path.size() > 1 ? "/" : "";
-    return lossy_utf8(path.substr(0, slash));
-}
-
-std::string project_name(std::string_view path) {
-    std::string name = path_display_name(path);
-    if (name == ".." || name.find('/') != std::string::npos) return name;
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return name;
-    return name.substr(0, dot);
-}
-
 bool recent_entry_button(int index, uint32_t icon, const std::string& name, std::string_view path, float width) {
     ImFont* f13 = fonts().body;
     ImFont* f11 = fonts().small;
     std::string first = fmt::format("{}   {}", icon_text(icon), name);
-    std::string second = parent_display(path);
+    std::string second = parent_folder_display(path);
     ImVec2 size(width, f13->FontSize + f11->FontSize + pt(10));
     ImGui::PushID(index);
     ImVec2 at = ImGui::GetCursorScreenPos();
@@ -283,15 +269,14 @@ void draw_start_page(float width, void* logo, const Settings& s, std::vector<UiA
         text_colored(col(p[Pal::Muted]), "Files you open and run show here.");
     } else {
         int n = 0;
-        for (size_t i = 0; i < s.recent_projects.size() && i < 4; ++i)
-            if (recent_entry_button(n++, 0xF0129, project_name(s.recent_projects[i]), s.recent_projects[i], colw))
-                actions.push_back(UiAction::open_project(s.recent_projects[i]));
-        for (size_t i = 0; i < s.recent_runs.size() && i < 5; ++i)
-            if (recent_entry_button(n++, 0xF00C3, job_label(s.recent_runs[i]), s.recent_runs[i].path, colw))
-                actions.push_back(UiAction::edit_run(s.recent_runs[i]));
-        for (size_t i = 0; i < s.recent_waves.size() && i < 5; ++i)
-            if (recent_entry_button(n++, 0xF055B, path_display_name(s.recent_waves[i]), s.recent_waves[i], colw))
-                actions.push_back(UiAction::open_path(s.recent_waves[i]));
+        for (const RecentEntry& e : start_recent_entries(s)) {
+            if (!recent_entry_button(n++, e.icon, e.name, e.path, colw)) continue;
+            switch (e.kind) {
+                case RecentEntry::Kind::Project: actions.push_back(UiAction::open_project(e.path)); break;
+                case RecentEntry::Kind::Run: actions.push_back(UiAction::edit_run(s.recent_runs[e.index])); break;
+                case RecentEntry::Kind::Waveform: actions.push_back(UiAction::open_path(e.path)); break;
+            }
+        }
     }
     ImGui::PopID();
     ImGui::EndGroup();
@@ -391,7 +376,7 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
     float status_y = h - status_h;
     if (begin_panel("##statusbar", ImVec2(0, status_y), ImVec2(w, status_h), ImVec2(pt(8), pt(2)), col(p[Pal::Chrome]))) {
         if (app.frame_time) {
-            std::string text = fmt::format("frame {:.2f} ms", std::chrono::duration<double, std::milli>(*app.frame_time).count());
+            std::string text = frame_time_text(*app.frame_time);
             ImGui::SetCursorScreenPos(ImVec2(w - pt(8) - text_size(f, text).x, status_y + (status_h - f->FontSize) / 2));
             text_colored(col(p[Pal::Muted]), text);
         }

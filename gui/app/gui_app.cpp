@@ -110,8 +110,17 @@ void GuiApp::run_command(CommandId id) {
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
         case 36: {
-            std::string text = settings.run_for;
-            for (size_t at; (at = text.find("\xc2\xb5")) != std::string::npos;) text.replace(at, 2, "u");
+            // The micro sign may stand for u.
+            std::string text;
+            std::string_view rf = settings.run_for;
+            for (size_t i = 0; i < rf.size(); ++i) {
+                if (rf.substr(i, 2) == "\xc2\xb5") {
+                    text += 'u';
+                    ++i;
+                } else {
+                    text += rf[i];
+                }
+            }
             if (!api::parse_time(text)) {
                 set_notice(fmt::format("Run for: `{}` is not a time (such as 10 us or 250 ns).", settings.run_for));
                 return;
