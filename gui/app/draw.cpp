@@ -322,10 +322,10 @@ std::string license_page_text(size_t page) {
         case 4:
             return fmt::format(
                 "The color palettes of these themes are used with thanks; only their colors are used.\n\n"
-                "One Dark: colours after the One Dark theme, under the MIT License.\n"
-                "Dracula: colours after the Dracula theme, under the MIT License.\n"
-                "Nord: colours after the Nord theme, under the MIT License.\n"
-                "Solarized: colours after the Solarized theme, under the MIT License.\n\n{}",
+                "Colours after the One Dark theme\n"
+                "Colours after the Dracula theme\n"
+                "Colours after the Nord theme\n"
+                "Colours after the Solarized theme\n\n{}",
                 kMitLicense);
         default: {
             std::string text = "Vexara @VERSION@\n";

@@ -5,15 +5,28 @@
 set -u
 vexaw="$1"
 probe="$2"
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "skipped: xvfb-run is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
-xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24")
-if ! "${xvfb[@]}" true >/dev/null 2>&1; then
+if [ "${VEXAW_DISPLAY_INSIDE:-}" = "" ]; then
+  # Start one X server for all the runs; xvfb-run -a can lose a race for a display number with
+  # another xvfb-run, so a server that did not start is tried again.
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "skipped: xvfb-run is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+  marker="$(mktemp)"
+  for attempt in 1 2 3; do
+    rm -f "$marker"
+    VEXAW_DISPLAY_INSIDE="$marker" xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$vexaw" "$probe"
+    code=$?
+    if [ -e "$marker" ]; then
+      rm -f "$marker"
+      exit $code
+    fi
+    sleep 1
+  done
   echo "skipped: no X server can start here"
   exit 77
 fi
+: >"$VEXAW_DISPLAY_INSIDE"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -32,7 +45,7 @@ run() {  # run NAME SCRIPT [ARGS...]: runs vexaw with the script, stderr to NAME
   shift 2
   printf '%s' "$script" >"$dir/$name.script"
   VEXA_GUI_TRACE="$dir/$name.trace" VEXA_GUI_SCRIPT="$dir/$name.script" VEXA_STARTUP="$dir/$name.startup" \
-    timeout 60 "${xvfb[@]}" "$vexaw" "$@" >"$dir/$name.out" 2>"$dir/$name.err"
+    timeout 60 "$vexaw" "$@" >"$dir/$name.out" 2>"$dir/$name.err"
 }
 
 # A first start: the start page, by pixel probes.
@@ -85,7 +98,7 @@ quit
 check "the next start draws Nord" "$probe" "$dir/again.png" at 700 10 3b4252
 
 # A GPU is refused when only the software renderer exists.
-timeout 60 "${xvfb[@]}" "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"
+timeout 60 "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"
 code=$?
 check "--renderer gpu exits 1" test $code -eq 1
 check "--renderer gpu says why" grep -q '^Error: .*no GPU adapter found; try --renderer software' "$dir/gpu.err"
