@@ -123,6 +123,20 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(68);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
+        // Opening a path by its kind; each kind names the part that is not built yet.
+        const std::pair<std::string_view, std::string_view> paths[] = {
+            {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
+            {"/d/a.WAVESETUP", "Opening a.WAVESETUP: the waveform loader is not built yet."},
+            {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
+            {"/d/TB.VHD", "Opening TB.VHD: the simulation runs are not built yet."},
+            {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
+            {"/d/.vhd", "Opening .vhd: the waveform loader is not built yet."},
+            {"/d/w.vcd", "Opening w.vcd: the waveform loader is not built yet."},
+        };
+        for (const auto& [path, want] : paths) {
+            app.open_path(std::string(path));
+            EXPECT_EQ(app.notice, want);
+        }
     }
     ImGui::DestroyContext();
 }
