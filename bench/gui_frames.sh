@@ -60,6 +60,7 @@ for l in lines[start + 1:]:
 print(f"frames in 10 s of idle: {drawn}")
 
 typing, empty = [], []
+first_update = None
 phase = None
 for l in (x.strip() for x in open(f"{work}/typing.trace")):
     if l == "command 41":
@@ -71,10 +72,14 @@ for l in (x.strip() for x in open(f"{work}/typing.trace")):
     m = frame.match(l)
     if not m:
         continue
+    if m.group(1) == "0":
+        first_update = float(m.group(2))  # makes the font texture and the GL programs
+        continue
     (typing if phase == "typing" else empty if phase is None else []).append(float(m.group(2)))
 def show(name, v):
     v = sorted(v)
     print(f"{name}: median {statistics.median(v):.2f} ms, worst {v[-1]:.2f} ms over {len(v)} frames")
 show("update while typing into the palette", typing)
 show("update of a frame without input (palette closed)", empty)
+print(f"update of the first frame (font texture, GL programs): {first_update:.2f} ms")
 PY
