@@ -41,12 +41,12 @@ fi
 # npm packages, pinned, into .deps/ (ignored by git); the GUI embeds their files at build time.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 npm_packages=(lucide-static@0.469.0)
-for spec in "${npm_packages[@]}"; do
-  name="${spec%@*}"
-  version="${spec##*@}"
+for pkg in "${npm_packages[@]}"; do
+  name="${pkg%@*}"
+  version="${pkg##*@}"
   have="$(sed -n 's/^ *"version": *"\([^"]*\)".*/\1/p' "$root/.deps/node_modules/$name/package.json" 2>/dev/null | head -1 || true)"
   if [ "$have" != "$version" ]; then
-    echo "installing: npm $spec"
-    npm install --prefix "$root/.deps" --no-audit --no-fund --no-save --silent "$spec"
+    echo "installing: npm $pkg"
+    npm install --prefix "$root/.deps" --no-audit --no-fund --no-save --silent "$pkg"
   fi
 done
