@@ -13,6 +13,10 @@ packages=(
   time
   valgrind
   linux-perf
+  libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri
+  fonts-inter fonts-jetbrains-mono
+  xvfb xauth
+  zlib1g-dev
 )
 
 missing=()
@@ -22,13 +26,27 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm may come from elsewhere than Debian; any npm on the PATH serves.
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# npm packages, pinned, into .deps/ (ignored by git); the GUI embeds their files at build time.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+npm_packages=(lucide-static@0.469.0)
+for pkg in "${npm_packages[@]}"; do
+  name="${pkg%@*}"
+  version="${pkg##*@}"
+  have="$(sed -n 's/^ *"version": *"\([^"]*\)".*/\1/p' "$root/.deps/node_modules/$name/package.json" 2>/dev/null | head -1 || true)"
+  if [ "$have" != "$version" ]; then
+    echo "installing: npm $pkg"
+    npm install --prefix "$root/.deps" --no-audit --no-fund --no-save --silent "$pkg"
+  fi
+done

@@ -91,7 +91,9 @@ std::string include_violation(std::string_view file, std::string_view include) {
     return {};
 }
 
-std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text) {
+namespace {
+
+std::vector<std::pair<int, std::string>> includes_between(std::string_view text, char open, char close_char) {
     std::vector<std::pair<int, std::string>> out;
     int line_no = 0;
     size_t pos = 0;
@@ -106,13 +108,31 @@ std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text) 
         i = line.find_first_not_of(" \t", i + 1);
         if (i == std::string_view::npos || line.substr(i, 7) != "include") continue;
         i = line.find_first_not_of(" \t", i + 7);
-        if (i == std::string_view::npos || line[i] != '"') continue;
-        size_t close = line.find('"', i + 1);
+        if (i == std::string_view::npos || line[i] != open) continue;
+        size_t close = line.find(close_char, i + 1);
         if (close == std::string_view::npos) continue;
         out.emplace_back(line_no, std::string(line.substr(i + 1, close - i - 1)));
         if (end == text.size()) break;
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text) {
+    return includes_between(text, '"', '"');
+}
+
+std::vector<std::pair<int, std::string>> angle_includes(std::string_view text) {
+    return includes_between(text, '<', '>');
+}
+
+std::string toolkit_include_violation(std::string_view file, std::string_view include) {
+    bool toolkit = include.starts_with("imgui") || include.starts_with("backends/imgui") ||
+                   include.starts_with("GLFW/") || include.starts_with("GL/");
+    if (!toolkit) return {};
+    if (file.starts_with("gui/") && file.ends_with(".cpp")) return {};
+    return "ImGui, GLFW and GL headers are included only by .cpp files of gui/";
 }
 
 std::vector<Violation> scan_tree(const std::filesystem::path& root) {
@@ -139,6 +159,10 @@ std::vector<Violation> scan_tree(const std::filesystem::path& root) {
         std::string rel = p.lexically_relative(root).generic_string();
         for (auto& [line, include] : quoted_includes(text)) {
             std::string why = include_violation(rel, include);
+            if (!why.empty()) out.push_back({rel, line, include, std::move(why)});
+        }
+        for (auto& [line, include] : angle_includes(text)) {
+            std::string why = toolkit_include_violation(rel, include);
             if (!why.empty()) out.push_back({rel, line, include, std::move(why)});
         }
     }

@@ -25,6 +25,13 @@ std::string include_violation(std::string_view file, std::string_view include);
 // The `#include "..."` lines of a text: (line number, path).
 std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 
+// The `#include <...>` lines of a text: (line number, path).
+std::vector<std::pair<int, std::string>> angle_includes(std::string_view text);
+
+// Why `file` may not include the system header `include`, or "" when it may: the GUI
+// toolkit's headers (ImGui, GLFW, GL) stay in the .cpp files of gui/.
+std::string toolkit_include_violation(std::string_view file, std::string_view include);
+
 // Every source file of every component under root, checked. Build folders are not components,
 // so they are never read.
 std::vector<Violation> scan_tree(const std::filesystem::path& root);

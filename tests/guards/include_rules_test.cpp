@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace vexa::guards {
 namespace {
@@ -53,6 +54,24 @@ TEST(IncludeRules, QuotedIncludesOnly) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], (std::pair<int, std::string>{2, "platform/adt.h"}));
     EXPECT_EQ(got[1], (std::pair<int, std::string>{3, "wave/model.h"}));
+}
+
+TEST(IncludeRules, ToolkitHeadersStayInTheGuiSources) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"gui/app/draw.cpp", "imgui.h", true},
+        {"gui/toolkit/loop.cpp", "GLFW/glfw3.h", true},
+        {"gui/toolkit/loop.cpp", "backends/imgui_impl_opengl3.h", true},
+        {"gui/app/fonts.h", "imgui.h", false},
+        {"gui/toolkit/toolkit.h", "GL/gl.h", false},
+        {"bench/gui_bench.cpp", "imgui.h", false},
+        {"wave/view.cpp", "GLFW/glfw3.h", false},
+        {"wave/view.cpp", "vector", true},
+    };
+    for (const auto& [file, include, ok] : cases)
+        EXPECT_EQ(toolkit_include_violation(file, include).empty(), ok) << file << " -> " << include;
+    auto got = angle_includes("#include <imgui.h>\n#include \"gui/x.h\"\n  # include <GLFW/glfw3.h>\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], (std::pair<int, std::string>{3, "GLFW/glfw3.h"}));
 }
 
 TEST(IncludeRules, ScanFindsTheViolationInAFakeTree) {

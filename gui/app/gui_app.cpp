@@ -1,0 +1,256 @@
+#include "gui/app/gui_app.h"
+
+#include <imgui.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "api/project.h"
+#include "gui/app/draw.h"
+#include "gui/app/fonts.h"
+#include "gui/app/logo.h"
+#include "gui/app/startup_trace.h"
+#include "gui/app/theme.h"
+#include "gui/unicode.h"
+
+namespace vexa::gui {
+
+struct GuiApp::Impl {
+    PaletteKeys palette_keys;
+    bool notice_escape = false;
+    bool first_frame = true;
+    std::optional<Clock::time_point> last_frame_start;
+    uint64_t frame_number = 0;
+};
+
+namespace {
+
+void apply_theme(ThemeChoice choice) {
+    set_current_theme_choice(choice);
+    apply_style(current_palette());
+}
+
+// Which part of the program a command waits for, while that part is not built.
+const char* missing_part(CommandId id) {
+    switch (id) {
+        case 0: case 2: case 8: case 9: case 13: case 14: return "the file dialogs are";
+        case 1: case 5: case 6: return "the waveform loader is";
+        case 7: case 33: case 34: case 35: case 36: case 37: case 38: return "the simulation runs are";
+        case 10: case 11: case 12: return "the projects are";
+        case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
+        case 30: case 31: case 32: return "the code editor is";
+        case 39: case 40: return "the terminal is";
+        case 64: case 65: case 66: return "the value explanations are";
+        case 74: case 75: case 76: case 77: return "the dock is";
+        default: return "the waveform viewer is";
+    }
+}
+
+}  // namespace
+
+std::string not_built_notice(CommandId id) {
+    return fmt::format("{}: {} not built yet.", command(id).label, missing_part(id));
+}
+
+GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
+    : impl_(std::make_unique<Impl>()), trace_(ctx.trace), requests_(std::move(requests)) {
+    install_fonts(ctx.pixels_per_point);
+    if (ctx.store)
+        if (auto text = ctx.store->get("settings"))
+            if (auto s = decode_settings(*text)) settings = std::move(*s);
+    apply_theme(settings.theme);
+    if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
+    if (frame_stats) frame_time = std::chrono::nanoseconds(0);
+    renderer_text = ctx.renderer ? ctx.renderer->text() : "unknown";
+    std::fprintf(stderr, "vexaw: renderer %s\n", renderer_text.c_str());
+}
+
+GuiApp::~GuiApp() = default;
+
+void GuiApp::set_notice(std::string text) {
+    if (trace_) trace_->line(fmt::format("notice {}", text));
+    notice = std::move(text);
+}
+
+void GuiApp::run_command(CommandId id) {
+    if (id >= kCommandCount) return;
+    if (trace_) trace_->line(fmt::format("command {}", id));
+    if (id >= cmd::kThemeFirst && id <= cmd::kThemeLast) {
+        settings.theme = static_cast<ThemeChoice>(id - cmd::kThemeFirst);
+        apply_theme(settings.theme);
+        return;
+    }
+    switch (id) {
+        case cmd::kShowAllCommands:
+            palette_open = !palette_open;
+            palette_query.clear();
+            palette_selected = 0;
+            return;
+        case cmd::kKeyboardShortcuts: show_shortcuts = true; return;
+        case cmd::kLicenses: licenses_page = 0; return;
+        case cmd::kAbout: show_about = true; return;
+        case cmd::kQuit: close_window_ = true; return;
+        case cmd::kSaveWaveSetup:
+            if (!wave_open()) set_notice("There is no wave setup to save: open a waveform first.");
+            return;
+        case 4:
+            if (!wave_open()) set_notice("There are no waves to save: open a waveform first.");
+            return;
+        case 1:   // Reload waveform
+        case 35:  // Pause
+        case 38:  // Stop
+            return;  // nothing open, nothing running
+        case 10: case 11: case 12:
+            if (!project_open()) return;  // nothing to save, close or set
+            break;
+        case 16: return;  // Save all files: no document is modified
+        case 24: case 25: case 26: case 27:
+            set_notice("Open a file in the editor first (File → Open file in editor…).");
+            return;
+        case 36: {
+            // The micro sign may stand for u.
+            std::string text;
+            std::string_view rf = settings.run_for;
+            for (size_t i = 0; i < rf.size(); ++i) {
+                if (rf.substr(i, 2) == "\xc2\xb5") {
+                    text += 'u';
+                    ++i;
+                } else {
+                    text += rf[i];
+                }
+            }
+            if (!api::parse_time(text)) {
+                set_notice(fmt::format("Run for: `{}` is not a time (such as 10 us or 250 ns).", settings.run_for));
+                return;
+            }
+            break;
+        }
+        default: break;
+    }
+    set_notice(not_built_notice(id));
+}
+
+void GuiApp::apply_action(const UiAction& a) {
+    switch (a.kind) {
+        case UiAction::Kind::Command: run_command(a.id); return;
+        case UiAction::Kind::OpenPath: open_path(a.path); return;
+        case UiAction::Kind::OpenProject: set_notice(fmt::format("Opening {}: the projects are not built yet.", path_display_name(a.path))); return;
+        case UiAction::Kind::EditRun: set_notice("Run simulation…: the simulation runs are not built yet."); return;
+        case UiAction::Kind::OpenSource: set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(a.path))); return;
+        case UiAction::Kind::Project:
+        case UiAction::Kind::TabHome:
+        case UiAction::Kind::TabToWindow: set_notice("The dock is not built yet."); return;
+    }
+}
+
+void GuiApp::open_path(const std::string& path) {
+    std::string name = path_display_name(path);
+    size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+    std::string lower = ext;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const char* part = "the waveform loader is";
+    if (ext == "wavesetup") part = "the wave setups are";
+    else if (lower == "vexaproj") part = "the projects are";
+    else if (lower == "f" || lower == "vhd" || lower == "vhdl") part = "the simulation runs are";
+    set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
+}
+
+std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) {
+    unsigned value = 0;
+    auto r = std::from_chars(id_or_label.data(), id_or_label.data() + id_or_label.size(), value);
+    if (r.ec == std::errc() && r.ptr == id_or_label.data() + id_or_label.size()) {
+        if (value >= kCommandCount) return fmt::format("no command {}", id_or_label);
+        run_command(static_cast<CommandId>(value));
+        return std::nullopt;
+    }
+    for (const Command& c : command_table())
+        if (c.label == id_or_label) {
+            run_command(c.id);
+            return std::nullopt;
+        }
+    return fmt::format("no command `{}`", id_or_label);
+}
+
+std::optional<std::string> GuiApp::script_open(std::string_view path) {
+    open_path(std::string(path));
+    return std::nullopt;
+}
+
+void GuiApp::before_frame(Frame& f) {
+    Impl& m = *impl_;
+    m.palette_keys = {};
+    m.notice_escape = false;
+    // Shortcuts, while no dialog, palette or question takes the keys.
+    if (!palette_open && !notice) {
+        bool focused = ImGui::GetIO().WantTextInput;
+        for (CommandId id : pressed_commands(f.events, wave_open(), false, focused)) run_command(id);
+    }
+    if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    if (palette_open) {
+        Modifiers none;
+        m.palette_keys.up = consume_presses(f.events, Key::Up, none);
+        m.palette_keys.down = consume_presses(f.events, Key::Down, none);
+        m.palette_keys.enter = consume_presses(f.events, Key::Enter, none) > 0;
+        m.palette_keys.escape = consume_presses(f.events, Key::Escape, none) > 0;
+    }
+}
+
+void GuiApp::update(Frame& f) {
+    Impl& m = *impl_;
+    if (m.first_frame) {
+        startup_trace("first frame drawn");
+        m.first_frame = false;
+        if (requests_) {
+            requests_.reset();  // what the command line could open was refused before the window
+        }
+    }
+    // The window's close request: no document can hold unsaved changes yet.
+    if (f.close_requested) close_window_ = true;
+    for (const InputEvent& e : f.events)
+        if (e.kind == InputEvent::Kind::Drop) open_path(e.text);
+
+    std::vector<UiAction> actions;
+    FrameLayout layout = draw_main_window(*this, f, actions);
+    for (const UiAction& a : actions) apply_action(a);
+
+    if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
+    if (show_shortcuts) show_shortcuts_window(*this);
+    if (show_about) show_about_window(*this);
+    if (licenses_page) show_licenses_window(*this);
+    if (palette_open) {
+        if (std::optional<CommandId> chosen = show_command_palette(*this, layout, m.palette_keys)) {
+            palette_open = false;
+            run_command(*chosen);
+        }
+    }
+    if (close_window_) f.close = true;
+
+    auto now = Clock::now();
+    if (frame_time) {
+        frame_time = now > f.start ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - f.start)
+                                   : std::chrono::nanoseconds(0);
+        if (trace_) {
+            double interval = m.last_frame_start
+                                  ? std::chrono::duration<double, std::milli>(f.start - *m.last_frame_start).count()
+                                  : 0.0;
+            trace_->line(fmt::format("frame {} update {:.2f} ms interval {:.2f} ms", f.number,
+                                     std::chrono::duration<double, std::milli>(*frame_time).count(), interval));
+        }
+    }
+    m.last_frame_start = f.start;
+}
+
+void GuiApp::save(KeyValueStore& store) {
+    std::vector<std::string> dropped;
+    store.set("settings", encode_settings(settings, &dropped));
+    for (const std::string& p : dropped)
+        std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());
+}
+
+void GuiApp::on_exit() {}
+
+}  // namespace vexa::gui

@@ -1,0 +1,70 @@
+#pragma once
+// The application object of vexaw: every piece of GUI state, touched on the UI thread only.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/app/settings.h"
+#include "gui/app/titles.h"
+#include "gui/app/ui_action.h"
+#include "gui/toolkit/toolkit.h"
+
+namespace vexa::gui {
+
+struct StartRequests {
+    std::optional<LoadSource> open;
+    std::optional<Job> run;
+    std::optional<std::string> setup;
+};
+
+// What the command line's notices and the not-built commands say.
+std::string not_built_notice(CommandId id);
+
+class GuiApp final : public Application {
+public:
+    // build_app: restores the settings, applies the theme, installs the fonts, describes the
+    // renderer.
+    GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats);
+    ~GuiApp() override;
+
+    void before_frame(Frame& frame) override;
+    void update(Frame& frame) override;
+    void save(KeyValueStore& store) override;
+    void on_exit() override;
+    std::optional<std::string> script_command(std::string_view id_or_label) override;
+    std::optional<std::string> script_open(std::string_view path) override;
+
+    void run_command(CommandId id);
+    void apply_action(const UiAction& action);
+    void open_path(const std::string& path);
+    void set_notice(std::string text);
+
+    // State the drawing code reads.
+    Settings settings;
+    std::optional<std::string> notice;
+    bool palette_open = false;
+    std::string palette_query;
+    uint32_t palette_selected = 0;
+    bool show_shortcuts = false;
+    bool show_about = false;
+    std::optional<uint8_t> licenses_page;
+    std::string renderer_text;
+    std::optional<std::chrono::nanoseconds> frame_time;
+    void* logo = nullptr;  // the toolkit's texture handle
+    bool wave_open() const { return false; }
+    bool project_open() const { return false; }
+    bool document_open() const { return false; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    GuiTrace* trace_ = nullptr;
+    bool close_window_ = false;
+    std::optional<StartRequests> requests_;
+};
+
+}  // namespace vexa::gui

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# vexaw in a virtual X server with the software renderer: start-up lines, scripted input,
+# screenshots probed pixel by pixel, the saved theme across a restart, and --renderer gpu.
+# Usage: display_test.sh VEXAW PNG_PROBE. Exit 77 (skipped) only when no X server can start.
+set -u
+vexaw="$1"
+probe="$2"
+if [ "${VEXAW_DISPLAY_INSIDE:-}" = "" ]; then
+  # Start one X server for all the runs; xvfb-run -a can lose a race for a display number with
+  # another xvfb-run, so a server that did not start is tried again.
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "skipped: xvfb-run is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+  marker="$(mktemp)"
+  for attempt in 1 2 3; do
+    rm -f "$marker"
+    VEXAW_DISPLAY_INSIDE="$marker" xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$vexaw" "$probe"
+    code=$?
+    if [ -e "$marker" ]; then
+      rm -f "$marker"
+      exit $code
+    fi
+    sleep 1
+  done
+  echo "skipped: no X server can start here"
+  exit 77
+fi
+: >"$VEXAW_DISPLAY_INSIDE"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+export LIBGL_ALWAYS_SOFTWARE=1
+export VEXA_GUI_STATE="$dir/state"
+fail=0
+check() {  # check WHAT COMMAND...
+  local what="$1"
+  shift
+  if ! "$@"; then
+    echo "FAILED: $what"
+    fail=1
+  fi
+}
+run() {  # run NAME SCRIPT [ARGS...]: runs vexaw with the script, stderr to NAME.err
+  local name="$1" script="$2"
+  shift 2
+  printf '%s' "$script" >"$dir/$name.script"
+  VEXA_GUI_TRACE="$dir/$name.trace" VEXA_GUI_SCRIPT="$dir/$name.script" VEXA_STARTUP="$dir/$name.startup" \
+    timeout 60 "$vexaw" "$@" >"$dir/$name.out" 2>"$dir/$name.err"
+}
+
+# A first start: the start page, by pixel probes.
+run first "wait idle
+shot $dir/first.png
+keys Ctrl+Shift+P
+text about
+keys Enter
+wait idle
+shot $dir/about.png
+command Open waveform…
+keys Escape
+keys Ctrl+Shift+P
+keys Escape
+quit
+"
+check "first start exits 0" test $? -eq 0
+check "renderer line" grep -Eq '^vexaw: renderer (llvmpipe|softpipe).* \(software, Gl\)$' "$dir/first.err"
+check "start-up trace" bash -c "[ \$(wc -l <'$dir/first.startup') -eq 4 ] &&
+  sed -n 1p '$dir/first.startup' | grep -qx '     0.0 ms  main' &&
+  sed -n 2p '$dir/first.startup' | grep -q ' ms  window and renderer ready\$' &&
+  sed -n 3p '$dir/first.startup' | grep -q ' ms  app made\$' &&
+  sed -n 4p '$dir/first.startup' | grep -q ' ms  first frame drawn\$'"
+check "the palette runs About" bash -c "grep -v '^idle' '$dir/first.trace' | tr '\n' ' ' | grep -q \
+  '^command 41 command 80 command 0 notice Open waveform…: the file dialogs are not built yet. command 41 command 81 \$'"
+# Menu bar and toolbar in entry 0; the search button at least 260 x 24 with fill 2 and outline 5;
+# icons drawn in the start buttons and the toolbar.
+check "first shot" "$probe" "$dir/first.png" size 1360 820 at 700 10 17181c at 400 40 17181c \
+  at 1200 40 1b1d21 at 1150 28 2c2f36 at 1150 51 2c2f36 at 1150 27 17181c at 1150 52 17181c \
+  at 1060 40 1b1d21 at 1315 40 1b1d21 \
+  varied 306 274 328 294 varied 306 466 328 486 varied 1064 30 1082 50 varied 1326 28 1352 52
+check "about shot" "$probe" "$dir/about.png" varied 60 60 410 220
+
+# Each theme colours the menu bar with its entry 0; then Nord is kept across a restart.
+script=""
+for id in 68 69 70 71 72 73 67; do script+="command $id
+shot $dir/theme$id.png
+"; done
+run themes "${script}command Theme: Nord
+quit
+"
+colours=(68:17181c 69:eceef1 70:21252b 71:191a21 72:3b4252 73:eee8d5 67:17181c)
+for c in "${colours[@]}"; do
+  check "theme ${c%%:*}" "$probe" "$dir/theme${c%%:*}.png" at 700 10 "${c##*:}"
+done
+check "Nord saved" grep -qF '"settings":"(theme:Nord,recent_waves:[],recent_runs:[],file_runs:[],recent_projects:[],run_for:\"10 us\")"' "$dir/state"
+run again "shot $dir/again.png
+quit
+"
+check "the next start draws Nord" "$probe" "$dir/again.png" at 700 10 3b4252
+
+# A GPU is refused when only the software renderer exists.
+timeout 60 "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"
+code=$?
+check "--renderer gpu exits 1" test $code -eq 1
+check "--renderer gpu says why" grep -q '^Error: .*no GPU adapter found; try --renderer software' "$dir/gpu.err"
+
+if [ $fail -ne 0 ]; then
+  for f in "$dir"/*.err; do echo "== $f"; cat "$f"; done
+  exit 1
+fi
+echo "display checks passed"

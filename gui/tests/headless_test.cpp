@@ -1,0 +1,152 @@
+// The application's frames without a window: scripts drive it, the trace shows what happened.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui/app/gui_app.h"
+#include "gui/app/theme.h"
+#include "gui/toolkit/hooks.h"
+#include "gui/toolkit/toolkit.h"
+
+namespace vexa::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScriptRun {
+    std::vector<std::string> trace;  // without the idle lines
+    std::string store;
+};
+
+fs::path temp_dir() {
+    fs::path d = fs::temp_directory_path() / ("vexaw-headless-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+
+ScriptRun run_script(std::string_view script, const fs::path& store, bool keep_idle = false) {
+    fs::path trace_path = temp_dir() / "trace.txt";
+    fs::remove(trace_path);
+    auto steps = parse_gui_script(script, "test");
+    EXPECT_TRUE(steps.has_value()) << (steps ? "" : steps.error());
+    ScriptRun out;
+    {
+        GuiTrace trace{std::optional<std::string>(trace_path.string())};
+        ToolkitOptions options;
+        options.store_path = store.string();
+        options.trace = &trace;
+        options.script = steps.value_or(std::vector<ScriptStep>{});
+        auto ran = run_headless(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
+            return std::make_unique<GuiApp>(ctx, StartRequests{}, false);
+        }, 2000);
+        EXPECT_TRUE(ran.has_value());
+    }
+    std::ifstream in(trace_path);
+    for (std::string line; std::getline(in, line);)
+        if (keep_idle || !line.starts_with("idle ")) out.trace.push_back(line);
+    std::ifstream s(store);
+    std::stringstream ss;
+    ss << s.rdbuf();
+    out.store = ss.str();
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(Headless, PaletteRunsTheChosenCommand) {
+    fs::path store = temp_dir() / "state1";
+    fs::remove(store);
+    ScriptRun r = run_script("keys Ctrl+Shift+P\ntext about\nkeys Enter\nquit\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 41", "command 80", "command 81"}));
+}
+
+TEST(Headless, EscapeClosesThePaletteAndRunsNothing) {
+    fs::path store = temp_dir() / "state2";
+    fs::remove(store);
+    ScriptRun r = run_script("keys Ctrl+Shift+P\ntext zoom\nkeys Escape\nkeys Enter\nquit\n", store);
+    // After Escape the palette is closed: Enter is no shortcut and runs nothing.
+    EXPECT_EQ(r.trace, (Lines{"command 41", "command 81"}));
+}
+
+TEST(Headless, ShortcutsTriggerOncePerFrame) {
+    fs::path store = temp_dir() / "state3";
+    fs::remove(store);
+    // Both presses come in one frame: one command. The palette then takes F1 as a key of its own.
+    ScriptRun r = run_script("keys F1 F1\nkeys Escape\nkeys Ctrl+Shift+P F1\nkeys Escape\nquit\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 41", "command 41", "command 81"}));
+}
+
+TEST(Headless, CommandsOfPartsNotBuiltSayWhich) {
+    fs::path store = temp_dir() / "state4";
+    fs::remove(store);
+    ScriptRun r = run_script("command Open waveform…\nkeys Escape\nkeys Ctrl+S\nkeys Escape\ncommand 24\nquit\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 0", "notice Open waveform…: the file dialogs are not built yet.", "command 3",
+                              "notice There is no wave setup to save: open a waveform first.", "command 24",
+                              "notice Open a file in the editor first (File → Open file in editor…).", "command 81"}));
+}
+
+TEST(Headless, ThemeIsSavedAndRestored) {
+    fs::path store = temp_dir() / "state5";
+    fs::remove(store);
+    ScriptRun r = run_script("command Theme: Nord\nquit\n", store);
+    EXPECT_NE(r.store.find("\"settings\":\"(theme:Nord,recent_waves:[],recent_runs:[],file_runs:[],recent_projects:[],"
+                           "run_for:\\\"10 us\\\")\""),
+              std::string::npos)
+        << r.store;
+    set_current_theme_choice(ThemeChoice::System);
+    run_script("quit\n", store);
+    EXPECT_EQ(current_theme_choice(), ThemeChoice::Nord);
+    // An unreadable store counts as none: the defaults, and the next save replaces it.
+    { std::ofstream(store) << "not a store"; }
+    run_script("quit\n", store);
+    EXPECT_EQ(current_theme_choice(), ThemeChoice::System);
+}
+
+TEST(Headless, IdleFramesAreTraced) {
+    fs::path store = temp_dir() / "state6";
+    fs::remove(store);
+    ScriptRun r = run_script("wait idle\nwait 30\nquit\n", store, true);
+    ASSERT_GE(r.trace.size(), 3u);
+    EXPECT_TRUE(r.trace[0].starts_with("idle "));
+    EXPECT_EQ(r.trace.back().substr(0, 5), "idle ");
+}
+
+TEST(Headless, ScreenshotsNeedAWindow) {
+    auto steps = parse_gui_script("shot a.png\n", "t");
+    ASSERT_TRUE(steps.has_value());
+    ToolkitOptions options;
+    options.script = *steps;
+    auto ran = run_headless(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
+        return std::make_unique<GuiApp>(ctx, StartRequests{}, false);
+    }, 10);
+    EXPECT_FALSE(ran.has_value());
+}
+
+TEST(GuiScript, BadLinesAreRefused) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"fly away\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: unknown step `fly`"},
+        {"\n# comment\nkeys Ctrl+Q+\n", "vexaw: VEXA_GUI_SCRIPT s.txt:3: unknown modifier `Q` in `Ctrl+Q+`"},
+        {"keys Hyper+A\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: unknown modifier `Hyper` in `Hyper+A`"},
+        {"click 10\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: click takes X Y [right] [double]"},
+        {"wait soon\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: wait takes idle or a number of milliseconds"},
+        {"shot a.bmp\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: shot takes FILE.png"},
+        {"command\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: command needs an id or a label"},
+    };
+    for (const auto& [text, want] : cases) {
+        auto steps = parse_gui_script(text, "s.txt");
+        ASSERT_FALSE(steps.has_value()) << text;
+        EXPECT_EQ(steps.error(), want);
+    }
+    auto ok = parse_gui_script("command 41\nkeys Ctrl+Shift+P a Plus\ntext héllo\nclick 1 2 right double\n"
+                               "drag 1 2 3 4\nwheel 5 6 -1 Ctrl\nopen /x.zvw\ndialog cancel\nwait 10\nwait idle\n"
+                               "shot x.png\nquit\n",
+                               "s.txt");
+    ASSERT_TRUE(ok.has_value()) << ok.error();
+    EXPECT_EQ(ok->size(), 12u);
+}
+
+}  // namespace
+}  // namespace vexa::gui

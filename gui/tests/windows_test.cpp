@@ -1,0 +1,145 @@
+// The start page's entries, the shortcuts window's rows, the status readouts, the Licenses
+// pages and the information windows' state.
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "gui/app/commands.h"
+#include "gui/app/draw.h"
+#include "gui/app/gui_app.h"
+#include "gui/app/status.h"
+#include "gui/app/titles.h"
+
+namespace vexa::gui {
+namespace {
+
+TEST(StartPage, RecentEntries) {
+    Settings s;
+    EXPECT_TRUE(start_recent_entries(s).empty());
+    for (int i = 0; i < 10; ++i) s.recent_projects.push_back("/p/proj" + std::to_string(i) + ".vexaproj");
+    for (int i = 0; i < 8; ++i) {
+        Job j;
+        j.path = "/r/tb" + std::to_string(i) + ".vhd";
+        s.recent_runs.push_back(j);
+    }
+    s.recent_waves = {"/w/a.zvw"};
+    auto e = start_recent_entries(s);
+    ASSERT_EQ(e.size(), 4u + 5u + 1u);
+    EXPECT_EQ(e[0].name, "proj0");
+    EXPECT_EQ(e[0].icon, 0xF0129u);
+    EXPECT_EQ(e[4].kind, RecentEntry::Kind::Run);
+    EXPECT_EQ(e[4].name, "tb0.vhd");
+    EXPECT_EQ(e[4].icon, 0xF00C3u);
+    EXPECT_EQ(e[9].name, "a.zvw");
+    EXPECT_EQ(e[9].icon, 0xF055Bu);
+
+    const std::pair<std::string_view, std::string_view> names[] = {
+        {"/x/cpu.vexaproj", "cpu"}, {"/x/a.b.vexaproj", "a.b"}, {"/x/.vexaproj", ".vexaproj"},
+        {"/x/x.y.vexaproj", "x.y"}, {"/", "/"},                  {"/x/..", "/x/.."},
+        {"noext", "noext"}};
+    for (const auto& [path, want] : names) EXPECT_EQ(project_display_name(path), want) << path;
+    EXPECT_EQ(parent_folder_display("/"), "");
+    EXPECT_EQ(parent_folder_display("/a.zvw"), "/");
+    EXPECT_EQ(parent_folder_display("/w/x/a.zvw"), "/w/x");
+    EXPECT_EQ(parent_folder_display("a.zvw"), "");
+}
+
+TEST(ShortcutsWindow, Rows) {
+    auto rows = shortcut_window_rows();
+    ASSERT_EQ(rows.size(), 50u + 9u + 1u + 11u);
+    EXPECT_EQ(rows[0].keys, "Ctrl+O");
+    EXPECT_TRUE(rows[0].description.ends_with("   Open waveform…"));
+    EXPECT_EQ(rows[49].keys, "Ctrl+Q");
+    EXPECT_EQ(rows[50].keys, "Ctrl+wheel / pinch");
+    EXPECT_EQ(rows[59].keys, "In the editor");
+    EXPECT_TRUE(rows[59].strong);
+    EXPECT_EQ(rows[70].description, "Back to one cursor (out of a block); close the find bar");
+    int save = 0;
+    for (const ShortcutRow& r : rows) {
+        if (r.description.ends_with("Save file (in the editor)") || r.description.ends_with("Save wave setup…")) ++save;
+        EXPECT_FALSE(r.keys == "F1");
+        if (r.description.ends_with("Zoom in")) {
+            EXPECT_EQ(r.keys, "Plus");
+        }
+        if (r.description.find("Toggle line comment") != std::string::npos) {
+            EXPECT_EQ(r.description, "   Toggle line comment (in the editor)");
+        }
+        if (r.description.find("Open project…") != std::string::npos) ADD_FAILURE() << "no shortcut, not listed";
+    }
+    EXPECT_EQ(save, 2);
+}
+
+TEST(StatusBar, Readouts) {
+    EXPECT_EQ(frame_time_text(std::chrono::microseconds(3570)), "frame 3.57 ms");
+    EXPECT_EQ(cursor_readout(std::nullopt, 5, 1000), std::nullopt);
+    EXPECT_EQ(cursor_readout(10, std::nullopt, 1000000), "Cursor 10 ns");
+    EXPECT_EQ(cursor_readout(0, 10, 1000000), "A 0 · B 10 ns · Δ 10 ns (100.0000 MHz)");
+    EXPECT_EQ(cursor_readout(10, 0, 1000000), "A 10 ns · B 0 · Δ 10 ns (100.0000 MHz)");
+    EXPECT_EQ(cursor_readout(7, 7, 1000000), "A 7 ns · B 7 ns · Δ 0");
+}
+
+TEST(Licenses, Pages) {
+    std::string p0 = license_page_text(0);
+    EXPECT_EQ(p0.find("@VERSION@"), std::string::npos);
+    EXPECT_EQ(p0, "Vexara 0.8.0\n");
+    EXPECT_NE(license_page_text(1).find("Open Font License"), std::string::npos);
+    EXPECT_NE(license_page_text(2).find("JetBrains"), std::string::npos);
+    EXPECT_NE(license_page_text(3).find("ISC License"), std::string::npos);
+    std::string themes = license_page_text(4);
+    EXPECT_TRUE(themes.starts_with("The color palettes of these themes are used with thanks; only their colors are used."));
+    EXPECT_NE(themes.find("MIT License"), std::string::npos);
+    EXPECT_EQ(license_page_text(9), p0);
+}
+
+TEST(InformationWindows, CommandsOpenThem) {
+    ImGui::CreateContext();
+    {
+        CreationContext ctx;
+        GuiApp app(ctx, StartRequests{}, false);
+        EXPECT_EQ(app.renderer_text, "unknown");
+        app.run_command(79);
+        EXPECT_EQ(app.licenses_page, 0);
+        app.licenses_page = 4;
+        app.run_command(79);
+        EXPECT_EQ(app.licenses_page, 0);
+        app.run_command(80);
+        app.run_command(80);
+        EXPECT_TRUE(app.show_about);
+        app.run_command(78);
+        EXPECT_TRUE(app.show_shortcuts);
+        app.palette_query = "zoom";
+        app.palette_selected = 3;
+        app.run_command(41);
+        EXPECT_TRUE(app.palette_open);
+        EXPECT_TRUE(app.palette_query.empty());
+        EXPECT_EQ(app.palette_selected, 0u);
+        app.run_command(41);
+        EXPECT_FALSE(app.palette_open);
+        app.settings.run_for = "ten";
+        app.run_command(36);
+        EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
+        app.run_command(1);  // Reload waveform with nothing open: nothing
+        EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
+        app.run_command(68);
+        EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
+        // Opening a path by its kind; each kind names the part that is not built yet.
+        const std::pair<std::string_view, std::string_view> paths[] = {
+            {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
+            {"/d/a.WAVESETUP", "Opening a.WAVESETUP: the waveform loader is not built yet."},
+            {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
+            {"/d/TB.VHD", "Opening TB.VHD: the simulation runs are not built yet."},
+            {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
+            {"/d/.vhd", "Opening .vhd: the waveform loader is not built yet."},
+            {"/d/w.vcd", "Opening w.vcd: the waveform loader is not built yet."},
+        };
+        for (const auto& [path, want] : paths) {
+            app.open_path(std::string(path));
+            EXPECT_EQ(app.notice, want);
+        }
+    }
+    ImGui::DestroyContext();
+}
+
+}  // namespace
+}  // namespace vexa::gui

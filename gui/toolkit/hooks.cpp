@@ -1,0 +1,224 @@
+#include "gui/toolkit/hooks.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "gui/unicode.h"
+
+namespace vexa::gui {
+
+GuiTrace::GuiTrace(const std::optional<std::string>& path) {
+    if (path && !path->empty()) file_ = std::fopen(path->c_str(), "ab");
+}
+
+GuiTrace::~GuiTrace() {
+    if (file_) std::fclose(file_);
+}
+
+void GuiTrace::line(std::string_view text) {
+    if (!file_) return;
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+std::optional<float> number(std::string_view s) {
+    float v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+InputEvent move(float x, float y) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::PointerMove;
+    e.x = x, e.y = y;
+    return e;
+}
+
+InputEvent button(int b, bool pressed, Modifiers m = {}) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Button;
+    e.button = b;
+    e.pressed = pressed;
+    e.mods = m;
+    return e;
+}
+
+InputEvent text_event(uint32_t cp) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Text;
+    e.codepoint = cp;
+    return e;
+}
+
+}  // namespace
+
+std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
+    Modifiers m;
+    Key key = Key::None;
+    size_t pos = 0;
+    while (pos <= chord.size()) {
+        size_t plus = chord.find('+', pos);
+        // A trailing "+" is the key itself only as "Plus"; "Ctrl++" is not accepted.
+        std::string_view part = chord.substr(pos, plus == std::string_view::npos ? std::string_view::npos : plus - pos);
+        bool last = plus == std::string_view::npos;
+        if (!last) {
+            if (part == "Ctrl") m.ctrl = true;
+            else if (part == "Shift") m.shift = true;
+            else if (part == "Alt") m.alt = true;
+            else return std::unexpected(fmt::format("unknown modifier `{}` in `{}`", part, chord));
+            pos = plus + 1;
+            continue;
+        }
+        std::string name(part);
+        if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 32);
+        key = key_from_name(name);
+        if (key == Key::None) return std::unexpected(fmt::format("unknown key `{}`", part));
+        break;
+    }
+    InputEvents out;
+    out.push_back(InputEvent::key_press(key, m));
+    if (!m.ctrl && !m.alt) {
+        char typed = 0;
+        if (key >= Key::A && key <= Key::Z)
+            typed = static_cast<char>((m.shift ? 'A' : 'a') + (static_cast<int>(key) - static_cast<int>(Key::A)));
+        else if (key >= Key::Num0 && key <= Key::Num9 && !m.shift)
+            typed = static_cast<char>('0' + (static_cast<int>(key) - static_cast<int>(Key::Num0)));
+        else if (key == Key::Space) typed = ' ';
+        else if (key == Key::Plus) typed = '+';
+        else if (key == Key::Minus && !m.shift) typed = '-';
+        else if (key == Key::Slash && !m.shift) typed = '/';
+        if (typed) out.push_back(text_event(static_cast<unsigned char>(typed)));
+    }
+    out.push_back(InputEvent::key_release(key, m));
+    // The modifiers come up after the key, as a keyboard's do.
+    if (m.ctrl || m.shift || m.alt) out.push_back(InputEvent::key_release(Key::None, Modifiers{}));
+    return out;
+}
+
+std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string_view text, std::string_view file) {
+    std::vector<ScriptStep> steps;
+    int line_no = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        auto fail = [&](std::string msg) {
+            return std::unexpected(fmt::format("vexaw: VEXA_GUI_SCRIPT {}:{}: {}", file, line_no, msg));
+        };
+        std::vector<std::string_view> w = words(line);
+        if (w.empty() || w[0].starts_with('#')) continue;
+        ScriptStep s;
+        s.line = line_no;
+        std::string_view verb = w[0];
+        size_t rest_at = line.find(verb) + verb.size();
+        std::string_view rest = line.substr(rest_at);
+        while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
+        if (verb == "command") {
+            if (rest.empty()) return fail("command needs an id or a label");
+            s.kind = ScriptStep::Kind::Command;
+            s.arg = rest;
+        } else if (verb == "keys") {
+            if (w.size() < 2) return fail("keys needs at least one chord");
+            s.kind = ScriptStep::Kind::Input;
+            for (size_t i = 1; i < w.size(); ++i) {
+                auto ev = chord_events(w[i]);
+                if (!ev) return fail(ev.error());
+                s.events.insert(s.events.end(), ev->begin(), ev->end());
+            }
+        } else if (verb == "text") {
+            if (!is_valid_utf8(rest)) return fail("text is not UTF-8");
+            s.kind = ScriptStep::Kind::Input;
+            size_t p = 0;
+            while (p < rest.size()) s.events.push_back(text_event(decode_utf8(rest, p)));
+        } else if (verb == "click") {
+            if (w.size() < 3 || w.size() > 5) return fail("click takes X Y [right] [double]");
+            auto x = number(w[1]), y = number(w[2]);
+            if (!x || !y) return fail("click takes X Y [right] [double]");
+            bool right = false, twice = false;
+            for (size_t i = 3; i < w.size(); ++i) {
+                if (w[i] == "right") right = true;
+                else if (w[i] == "double") twice = true;
+                else return fail(fmt::format("unknown click option `{}`", w[i]));
+            }
+            s.kind = ScriptStep::Kind::Input;
+            int b = right ? 1 : 0;
+            s.events = {move(*x, *y), button(b, true), button(b, false)};
+            if (twice) s.events.insert(s.events.end(), {button(b, true), button(b, false)});
+        } else if (verb == "drag") {
+            if (w.size() != 5) return fail("drag takes X1 Y1 X2 Y2");
+            auto x1 = number(w[1]), y1 = number(w[2]), x2 = number(w[3]), y2 = number(w[4]);
+            if (!x1 || !y1 || !x2 || !y2) return fail("drag takes X1 Y1 X2 Y2");
+            s.kind = ScriptStep::Kind::Input;
+            s.events = {move(*x1, *y1), button(0, true), move((*x1 + *x2) / 2, (*y1 + *y2) / 2), move(*x2, *y2),
+                        button(0, false)};
+        } else if (verb == "wheel") {
+            if (w.size() != 4 && w.size() != 5) return fail("wheel takes X Y DY [Ctrl|Shift]");
+            auto x = number(w[1]), y = number(w[2]), dy = number(w[3]);
+            if (!x || !y || !dy) return fail("wheel takes X Y DY [Ctrl|Shift]");
+            InputEvent e;
+            e.kind = InputEvent::Kind::Wheel;
+            e.dy = *dy;
+            if (w.size() == 5) {
+                if (w[4] == "Ctrl") e.mods.ctrl = true;
+                else if (w[4] == "Shift") e.mods.shift = true;
+                else return fail("wheel takes X Y DY [Ctrl|Shift]");
+            }
+            s.kind = ScriptStep::Kind::Input;
+            s.events = {move(*x, *y), e};
+        } else if (verb == "open") {
+            if (rest.empty()) return fail("open needs a path");
+            s.kind = ScriptStep::Kind::Open;
+            s.arg = rest;
+        } else if (verb == "dialog") {
+            if (w.size() < 2) return fail("dialog needs paths or cancel");
+            s.kind = ScriptStep::Kind::Dialog;
+            if (!(w.size() == 2 && w[1] == "cancel"))
+                for (size_t i = 1; i < w.size(); ++i) s.paths.emplace_back(w[i]);
+        } else if (verb == "wait") {
+            if (w.size() != 2) return fail("wait takes idle or a number of milliseconds");
+            if (w[1] == "idle") {
+                s.kind = ScriptStep::Kind::WaitIdle;
+            } else {
+                auto ms = number(w[1]);
+                if (!ms || *ms < 0 || *ms != static_cast<float>(static_cast<int>(*ms)))
+                    return fail("wait takes idle or a number of milliseconds");
+                s.kind = ScriptStep::Kind::WaitMs;
+                s.ms = static_cast<int>(*ms);
+            }
+        } else if (verb == "shot") {
+            if (w.size() != 2 || !w[1].ends_with(".png")) return fail("shot takes FILE.png");
+            s.kind = ScriptStep::Kind::Shot;
+            s.arg = w[1];
+        } else if (verb == "quit") {
+            if (w.size() != 1) return fail("quit takes nothing");
+            s.kind = ScriptStep::Kind::Quit;
+        } else {
+            return fail(fmt::format("unknown step `{}`", verb));
+        }
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+}  // namespace vexa::gui

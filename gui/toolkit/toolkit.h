@@ -1,0 +1,120 @@
+#pragma once
+// The GUI toolkit: a GLFW window with an OpenGL 3.3 core context drawn by Dear ImGui, or the
+// same frames without a window (the headless runner). The application sees only this header;
+// ImGui is included by the .cpp files that draw.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/app/command_line.h"
+#include "gui/toolkit/hooks.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/store.h"
+
+namespace vexa::gui {
+
+using Clock = std::chrono::steady_clock;
+
+// A handle that wakes the UI thread's wait from any thread.
+class WakeHandle {
+public:
+    WakeHandle() = default;
+    explicit WakeHandle(void (*wake)()) : wake_(wake) {}
+    void wake() const {
+        if (wake_) wake_();
+    }
+
+private:
+    void (*wake_)() = nullptr;
+};
+
+// What one frame gives the application and what it asks of the toolkit.
+struct Frame {
+    uint64_t number = 0;
+    Clock::time_point start;
+    InputEvents events;  // this frame's input, in order; consumed events are not fed to ImGui
+    float width = 0, height = 0;  // the window's content area, in points
+    float pixels_per_point = 1;
+    bool close_requested = false;  // the user asked the window to close
+    bool headless = false;
+
+    // Repaint requests: the earliest one wins.
+    void repaint_after(std::chrono::milliseconds delay);
+    void repaint_now() { repaint_after(std::chrono::milliseconds(0)); }
+    std::optional<Clock::time_point> repaint_at;
+
+    // Window commands, carried out after the frame.
+    bool close = false;          // close the window (the app decided)
+    bool cancel_close = false;   // keep the window open although close_requested
+    std::optional<std::string> title;
+};
+
+// The application as the toolkit calls it, on the UI thread.
+class Application {
+public:
+    virtual ~Application() = default;
+    // Before ImGui's frame starts: resolve shortcuts and other keys on the frame's events.
+    virtual void before_frame(Frame& frame) = 0;
+    // The frame's drawing and actions, inside ImGui's frame.
+    virtual void update(Frame& frame) = 0;
+    virtual void save(KeyValueStore& store) = 0;
+    virtual void on_exit() = 0;
+    // Whether the application waits on something that is not a repaint request (a load, a
+    // run); the idle trace needs it.
+    virtual bool busy() const { return false; }
+    // Script steps that address the application: "command ID|LABEL", "open PATH". The error
+    // text when the step cannot be done.
+    virtual std::optional<std::string> script_command(std::string_view id_or_label) = 0;
+    virtual std::optional<std::string> script_open(std::string_view path) = 0;
+};
+
+struct RendererInfo {
+    std::string name;      // GL_RENDERER
+    bool software = false;
+    std::string text() const;  // "{name} ({software or other}, Gl)"
+};
+
+// Decides whether the renderer found fits the choice; the error is the adapter message.
+std::expected<RendererInfo, std::string> choose_adapter(RendererChoice choice, std::string_view gl_renderer,
+                                                        int max_texture_size);
+
+struct CreationContext {
+    KeyValueStore* store = nullptr;         // null when there is none
+    GuiTrace* trace = nullptr;
+    std::optional<RendererInfo> renderer;   // none without a GPU render state
+    WakeHandle wake;
+    float pixels_per_point = 1;
+    // Makes a texture of RGBA pixels with linear filtering; null without a renderer.
+    void* (*make_texture)(const uint8_t* rgba, int width, int height) = nullptr;
+};
+
+using AppCreator = std::function<std::unique_ptr<Application>(CreationContext&)>;
+
+struct ToolkitOptions {
+    std::string title;
+    int width = 1360, height = 820;
+    int min_width = 640, min_height = 400;
+    RendererChoice renderer = RendererChoice::Auto;
+    std::string store_path;
+    const uint8_t* icon_rgba = nullptr;  // 128 x 128
+    std::chrono::seconds save_interval{30};
+    GuiTrace* trace = nullptr;        // VEXA_GUI_TRACE
+    std::vector<ScriptStep> script;   // VEXA_GUI_SCRIPT
+};
+
+// Opens the window and runs the event loop until the window closes. The error describes why
+// the toolkit could not start.
+std::expected<void, std::string> run_window(const ToolkitOptions& options, const AppCreator& create);
+
+// The same frames without a window or GL, for tests: runs until the application closes the
+// window (a script's quit) or `max_frames` frames have run. Screenshots are refused.
+std::expected<void, std::string> run_headless(const ToolkitOptions& options, const AppCreator& create,
+                                              uint64_t max_frames);
+
+}  // namespace vexa::gui
