@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/thread.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-syntax/diag.h"
 
 namespace vexa::lsp {
 
@@ -159,7 +160,7 @@ int write_test_plan(const ScriptRun& build, const ScriptRun& tests, const std::s
         }
         std::string list_path = "-";
         if (!names_a_file(test.top)) {
-            console.err(fmt::format("vexa-lsp: test {}: `{}` cannot name a file\n", k, display_path(test.top)));
+            console.err(fmt::format("vexa-lsp: test {}: `{}` cannot name a file\n", k, syntax::shown_text(test.top)));
             incomplete = true;
         } else {
             std::string list;

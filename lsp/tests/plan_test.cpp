@@ -90,13 +90,16 @@ TEST_F(TestPlan, ManyTestsAndNoSuite) {
 
 TEST_F(TestPlan, TopsThatCannotNameAFile) {
     ScriptRun tests;
-    tests.tests = {{"", "work", "../x", {}, 0, 0}, {"", "work", "a/b", {}, 0, 0}, {"", "work", "ok", {}, 0, 0}};
+    tests.tests = {{"", "work", "../x", {}, 0, 0}, {"", "work", "a/b", {}, 0, 0}, {"", "work", "ok", {}, 0, 0},
+                   {"", "work", std::string("n\0l", 3), {}, 0, 0}};
     std::string out = (root_ / "o").string();
     PlanRun r = run({}, tests, out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vexa-lsp: test 0: `../x` cannot name a file\nvexa-lsp: test 1: `a/b` cannot name a file\n");
-    EXPECT_EQ(read_all(root_ / "o/tests.tsv"),
-              "0\t\twork\t../x\t-\t-\n1\t\twork\ta/b\t-\t-\n2\t\twork\tok\t-\t" + out + "/tests/002_ok.f\n");
+    EXPECT_EQ(r.err, "vexa-lsp: test 0: `../x` cannot name a file\nvexa-lsp: test 1: `a/b` cannot name a file\n"
+                     "vexa-lsp: test 3: `n\\0l` cannot name a file\n");
+    EXPECT_EQ(read_all(root_ / "o/tests.tsv"), "0\t\twork\t../x\t-\t-\n1\t\twork\ta/b\t-\t-\n2\t\twork\tok\t-\t" + out +
+                                                   "/tests/002_ok.f\n3\t\twork\t" + std::string("n\0l", 3) +
+                                                   "\t-\t-\n");
     EXPECT_FALSE(fs::exists(root_ / "x.f"));
 }
 
