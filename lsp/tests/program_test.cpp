@@ -179,6 +179,12 @@ TEST_F(Program, CheckFileList) {
     EXPECT_NE(r.err.find("error[unsupported]: Verilog and SystemVerilog are not supported yet"), std::string::npos)
         << r.err;
 
+    // An error and an unsupported file: the error alone sets the status.
+    write("ws3/vexa.f", "../ws/pkg.vhd\n../ws/top.vhd\n../ws2/x.v\n");
+    r = lsp({"--check", "ws3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with("3 files from ws3/vexa.f: 1 errors, 0 warnings, 1 not supported yet (")) << r.out;
+
     fs::remove(root_ / "ws2/x.v");
     write("ws2/vexa.f", "pkg.vhd\ngone.vhd\ntop.vhd\n");
     r = lsp({"--check", "ws2"});
