@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/file.h"
+#include "platform/folders.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-syntax/diag.h"
 
@@ -59,6 +60,8 @@ std::string join_path(std::string_view folder, std::string_view path) {
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
+
+size_t unicode_space_at(std::string_view text) { return white_space_at(text); }
 
 std::string_view trim_unicode(std::string_view text) {
     while (size_t n = white_space_at(text)) text.remove_prefix(n);
@@ -156,6 +159,11 @@ std::optional<std::string> default_top(const sema::Db& db) {
         const sema::DesignLibrary& lib = db.libraries[sema::LibraryId(i)];
         for (const auto& [name, decl] : lib.units) {
             if (db.decls[decl].kind() != sema::DeclKind::Entity) continue;
+            // An entity loaded from a compiled library's record is not the design's own.
+            sema::FileId file = sema::decl_file(db, decl);
+            bool recorded = false;
+            for (const auto& [f, library] : db.record_files) recorded = recorded || f == file;
+            if (recorded) continue;
             if (!best || *best < decl) {
                 best = decl;
                 best_library = lib.name;
@@ -164,6 +172,327 @@ std::optional<std::string> default_top(const sema::Db& db) {
     }
     if (!best) return std::nullopt;
     return fmt::format("{}.{}", db.symbols.text(best_library), db.symbols.text(db.decls[*best].name));
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    return true;
+}
+
+std::string_view version_year(VhdlVersion version) {
+    switch (version) {
+        case VhdlVersion::Vhdl1993: return "1993";
+        case VhdlVersion::Vhdl2002: return "2002";
+        case VhdlVersion::Vhdl2008: return "2008";
+        case VhdlVersion::Vhdl2019: return "2019";
+    }
+    return "2008";
+}
+
+std::optional<uint8_t> parse_report_level(std::string_view word) {
+    static constexpr std::string_view kLevels[] = {"note", "warning", "error", "failure"};
+    for (uint8_t i = 0; i < 4; ++i)
+        if (same_name(word, kLevels[i])) return i;
+    return std::nullopt;
+}
+
+std::expected<bool, std::string> parse_on_off(const std::vector<std::string>& words, std::string_view key) {
+    if (words.size() == 2 && words[1] == "on") return true;
+    if (words.size() == 2 && words[1] == "off") return false;
+    return std::unexpected(fmt::format("expected `{0} on` or `{0} off`", key));
+}
+
+std::string resolve_path(std::string_view base, std::string_view path) { return join_path(base, path); }
+
+std::string project_folder(const std::string& project_path) {
+    std::string path = platform::canonical_path(project_path).value_or(project_path);
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::optional<VhdlVersion> project_library_std(const Project& project, std::string_view library) {
+    for (const auto& [name, version] : project.libraries)
+        if (same_name(name, library)) return version;
+    return std::nullopt;
+}
+
+void set_library_std(Project& project, std::string_view library, std::optional<VhdlVersion> version) {
+    std::erase_if(project.libraries, [&](const auto& entry) { return same_name(entry.first, library); });
+    if (version) project.libraries.emplace_back(std::string(library), *version);
+}
+
+std::vector<ProjectSource> project_sources(const Project& project, std::string_view folder) {
+    std::vector<ProjectSource> out;
+    out.reserve(project.sources.size());
+    for (const SourceEntry& entry : project.sources) {
+        VhdlVersion version = entry.version ? *entry.version
+                                            : project_library_std(project, entry.library).value_or(project.std);
+        out.push_back({entry.library, join_path(folder, entry.path), version});
+    }
+    return out;
+}
+
+namespace {
+
+constexpr std::string_view kMagic = "vexa-project";
+constexpr uint32_t kFormatVersion = 1;
+
+// Splits a statement into words; a quoted word may hold blanks and doubled quotes. False when a
+// quoted word has no closing quote.
+bool split_words(std::string_view line, std::vector<std::string>& words) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (size_t n = white_space_at(line.substr(i))) {
+            i += n;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        word += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                word += line[i++];
+            }
+            if (!closed) return false;
+        } else {
+            while (i < line.size() && white_space_at(line.substr(i)) == 0) word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+// A basic identifier as a library name: letters, digits and single inner underscores.
+bool is_library_identifier(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name.front()) || name.back() == '_') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+        if (c == '_' && i > 0 && name[i - 1] == '_') return false;
+    }
+    return true;
+}
+
+std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+constexpr std::string_view kBadVersion = "a VHDL version is 1993, 2002, 2008 or 2019";
+
+struct LineParser {
+    Project& project;
+    std::vector<std::string>& warnings;
+    uint32_t number = 0;
+    std::string_view line;  // trimmed
+    std::string_view rest;  // after the key
+    std::vector<std::string> words;
+
+    void unknown_option(std::string_view word) {
+        warnings.push_back(fmt::format("line {}: this build does not know the option `{}`; it is skipped", number, word));
+    }
+
+    // Reads "std=VERSION" options; gives the last version given, or the error.
+    std::expected<std::optional<VhdlVersion>, std::string> options(size_t from) {
+        std::optional<VhdlVersion> version;
+        for (size_t i = from; i < words.size(); ++i) {
+            std::string_view w = words[i];
+            size_t eq = w.find('=');
+            if (eq != std::string_view::npos && w.substr(0, eq) == "std") {
+                version = syntax::parse_vhdl_version(w.substr(eq + 1));
+                if (!version) return std::unexpected(std::string(kBadVersion));
+            } else {
+                unknown_option(w);
+            }
+        }
+        return version;
+    }
+
+    std::optional<std::string> name_value(std::string_view key, std::vector<ProjectPair>& list) {
+        size_t eq = rest.find('=');
+        std::string expected = fmt::format("expected `{} NAME=VALUE`", key);
+        if (eq == std::string_view::npos) return expected;
+        std::string_view name = trim_unicode(rest.substr(0, eq));
+        std::string_view value = trim_unicode(rest.substr(eq + 1));
+        if (name.empty() || value.empty()) return expected;
+        for (size_t i = 0; i < name.size(); ++i)
+            if (white_space_at(name.substr(i))) return expected;
+        for (const auto& entry : list)
+            if (same_name(entry.first, name)) return fmt::format("{} {} is given twice; give it once", key, name);
+        list.emplace_back(std::string(name), std::string(value));
+        return std::nullopt;
+    }
+
+    // Acts on one statement; the message of its error.
+    std::optional<std::string> statement() {
+        const std::string& key = words[0];
+        if (key == "std") {
+            if (words.size() != 2) return "expected `std VERSION`, such as `std 2008`";
+            auto version = syntax::parse_vhdl_version(words[1]);
+            if (!version) return std::string(kBadVersion);
+            project.std = *version;
+        } else if (key == "library") {
+            if (words.size() < 2) return "a library needs its name";
+            const std::string& name = words[1];
+            if (!is_library_identifier(name)) return "a library name is a VHDL identifier, such as `my_lib`";
+            std::optional<VhdlVersion> version;
+            for (size_t i = 2; i < words.size(); ++i) {
+                std::string_view w = words[i];
+                size_t eq = w.find('=');
+                if (eq == std::string_view::npos || w.substr(0, eq) != "std") {
+                    unknown_option(w);
+                    continue;
+                }
+                version = syntax::parse_vhdl_version(w.substr(eq + 1));
+                if (!version) return std::string(kBadVersion);
+                std::optional<VhdlVersion> old = project_library_std(project, name);
+                if (old && *old != *version) {
+                    return fmt::format("library {} was given VHDL version {} already; give a library one version, "
+                                       "or give a file its own with `source PATH std={}`",
+                                       name, version_year(*old), version_year(*version));
+                }
+                set_library_std(project, name, version);
+            }
+            library_in_force = name;
+        } else if (key == "source") {
+            if (words.size() < 2 || words[1].empty()) return "a source needs its file's path";
+            auto version = options(2);
+            if (!version) return version.error();
+            project.sources.push_back({words[1], library_in_force, *version});
+        } else if (key == "top") {
+            if (words.size() != 2) return "expected `top NAME`, such as `top work.tb`";
+            project.top = words[1];
+        } else if (key == "generic") {
+            return name_value(key, project.generics);
+        } else if (key == "define") {
+            return name_value(key, project.defines);
+        } else if (key == "stop-time") {
+            if (!parse_time(rest)) return "a stop time is a time such as `1 ms` or `250 ns`";
+            project.stop_time = std::string(rest);
+        } else if (key == "compat" || key == "psl" || key == "native-code" || key == "ieee-warnings") {
+            auto on = parse_on_off(words, key);
+            if (!on) return on.error();
+            bool& flag = key == "compat" ? project.compat
+                         : key == "psl"  ? project.psl
+                         : key == "native-code" ? project.native_code
+                                                : project.ieee_warnings;
+            flag = *on;
+        } else if (key == "allow" || key == "warn" || key == "deny") {
+            if (words.size() != 2) return fmt::format("expected `{} RULE`", key);
+            const std::string& rule = words[1];
+            if (!syntax::rule_from_name(rule))
+                return fmt::format("there is no diagnostic rule `{}` (`vexa --rules` lists them)", rule);
+            for (const auto& entry : project.rule_levels)
+                if (entry.first == rule) return fmt::format("rule {} is given a level twice; give it one", rule);
+            project.rule_levels.emplace_back(rule, key == "allow" ? 0 : key == "warn" ? 1 : 2);
+        } else if (key == "stop-level" || key == "exit-level") {
+            std::optional<uint8_t> level = words.size() == 2 ? parse_report_level(words[1]) : std::nullopt;
+            if (!level) return fmt::format("expected `{} LEVEL`, LEVEL one of note, warning, error and failure", key);
+            (key == "stop-level" ? project.stop_level : project.exit_level) = *level;
+        } else if (key == "order-seed") {
+            std::optional<uint64_t> seed = words.size() == 2 ? parse_unsigned(words[1], UINT64_MAX) : std::nullopt;
+            if (!seed) return "expected `order-seed N`, N a whole number";
+            project.order_seed = seed;
+        } else if (key == "waveform" || key == "vcd" || key == "wave-setup") {
+            if (words.size() != 2) return fmt::format("expected `{} PATH`", key);
+            if (key == "waveform") project.waveform = words[1];
+            else if (key == "vcd") project.vcd = words[1];
+            else project.wave_setups.push_back(words[1]);
+        } else {
+            warnings.push_back(fmt::format(
+                "line {}: this build does not know `{}` (a newer Vexara may have written it); the line is skipped",
+                number, key));
+        }
+        return std::nullopt;
+    }
+
+    std::string library_in_force = "work";
+};
+
+bool is_single_key(std::string_view key) {
+    static constexpr std::string_view kSingle[] = {"std", "top", "stop-time", "compat", "psl", "native-code",
+                                                   "ieee-warnings", "stop-level", "exit-level", "order-seed",
+                                                   "waveform", "vcd"};
+    for (std::string_view k : kSingle)
+        if (k == key) return true;
+    return false;
+}
+
+}  // namespace
+
+std::expected<ParsedProject, std::string> parse_project(std::string_view text) {
+    const std::string not_a_project =
+        fmt::format("not a project file: its first line must be `{} {}`", kMagic, kFormatVersion);
+    ParsedProject parsed;
+    LineParser parser{parsed.project, parsed.warnings};
+    std::vector<std::pair<std::string, uint32_t>> seen;
+    bool header = false;
+    uint32_t number = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = trim_unicode(line);
+        if (line.empty() || line.front() == '#') continue;
+        if (!header) {
+            if (!line.starts_with(kMagic)) return std::unexpected(not_a_project);
+            std::string_view version = trim_unicode(line.substr(kMagic.size()));
+            if (version.empty()) return std::unexpected(not_a_project);
+            std::optional<uint64_t> v = parse_unsigned(version, UINT32_MAX);
+            if (!v || *v == 0) return std::unexpected(not_a_project);
+            if (*v > kFormatVersion) {
+                return std::unexpected(fmt::format("this project has format version {}, and this build of Vexara "
+                                                   "reads versions up to {}: open it with a newer Vexara",
+                                                   version, kFormatVersion));
+            }
+            header = true;
+            continue;
+        }
+        parser.number = number;
+        parser.line = line;
+        auto frame = [&](std::string_view message) {
+            return std::unexpected(fmt::format("line {}: {}: `{}`", number, message, line));
+        };
+        if (!split_words(line, parser.words)) return frame("a quoted name must end with `\"`");
+        size_t blank = 0;
+        while (blank < line.size() && white_space_at(line.substr(blank)) == 0) ++blank;
+        parser.rest = blank < line.size() ? trim_unicode(line.substr(blank)) : std::string_view{};
+        const std::string& key = parser.words[0];
+        if (is_single_key(key)) {
+            for (const auto& [k, first] : seen)
+                if (k == key) return frame(fmt::format("`{}` was given on line {} already; give it once", key, first));
+            seen.emplace_back(key, number);
+        }
+        if (std::optional<std::string> error = parser.statement()) return frame(*error);
+    }
+    if (!header) return std::unexpected(not_a_project);
+    return parsed;
 }
 
 }  // namespace vexa::api

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "vhdl-syntax/token.h"
 
 namespace vexa::sema {
 struct Db;
@@ -42,5 +45,80 @@ std::optional<std::string> default_top(const sema::Db& db);
 
 // The text with Unicode white space removed at both ends.
 std::string_view trim_unicode(std::string_view text);
+// The length in bytes of the Unicode white-space character that begins `text`, or 0.
+size_t unicode_space_at(std::string_view text);
+
+using syntax::VhdlVersion;
+
+// One `source` line of a project: the path as written, the library in force as written, and the
+// file's own version.
+struct SourceEntry {
+    std::string path;
+    std::string library;
+    std::optional<VhdlVersion> version;
+    friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
+};
+
+using ProjectPair = std::pair<std::string, std::string>;
+
+// A project file as read; the defaults are those of a file that does not set the field.
+struct Project {
+    VhdlVersion std = VhdlVersion::Vhdl2008;
+    std::vector<std::pair<std::string, VhdlVersion>> libraries;  // one per name, any case
+    std::vector<SourceEntry> sources;
+    std::optional<std::string> top;
+    std::vector<ProjectPair> generics;
+    std::vector<ProjectPair> defines;
+    std::optional<std::string> stop_time;  // as written
+    bool compat = false;
+    bool psl = false;
+    std::vector<std::pair<std::string, uint8_t>> rule_levels;  // 0 allow, 1 warn, 2 deny
+    bool native_code = true;
+    bool ieee_warnings = true;
+    uint8_t stop_level = 3;  // 0 note, 1 warning, 2 error, 3 failure
+    uint8_t exit_level = 2;
+    std::optional<uint64_t> order_seed;
+    std::optional<std::string> waveform;
+    std::optional<std::string> vcd;
+    std::vector<std::string> wave_setups;
+};
+
+struct ParsedProject {
+    Project project;
+    std::vector<std::string> warnings;  // "line N: ...", in order
+};
+
+// Reads a project file's text; the error is one message ("line N: {message}: `{line}`" for a
+// statement).
+std::expected<ParsedProject, std::string> parse_project(std::string_view text);
+
+// One resolved source of a project.
+struct ProjectSource {
+    std::string library;
+    std::string path;
+    VhdlVersion version = VhdlVersion::Vhdl2008;
+    friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
+};
+
+// The folder that holds the project file: its canonical path less the last component (the path
+// as given when it cannot be made canonical; "" without a folder part).
+std::string project_folder(const std::string& project_path);
+// `path` when absolute, else `base` joined with it.
+std::string resolve_path(std::string_view base, std::string_view path);
+// The sources in file order: paths resolved against `folder`, each with its own version, else its
+// library's, else the project's.
+std::vector<ProjectSource> project_sources(const Project& project, std::string_view folder);
+std::optional<VhdlVersion> project_library_std(const Project& project, std::string_view library);
+// Drops the library's entries (any case) and, with a version, appends (library, version).
+void set_library_std(Project& project, std::string_view library, std::optional<VhdlVersion> version);
+
+// `KEY on` or `KEY off` (exactly two words, lower case); else "expected `KEY on` or `KEY off`".
+std::expected<bool, std::string> parse_on_off(const std::vector<std::string>& words, std::string_view key);
+// note 0, warning 1, error 2, failure 3 in any ASCII case.
+std::optional<uint8_t> parse_report_level(std::string_view word);
+// The version as written in project files and messages: 1993, 2002, 2008, 2019.
+std::string_view version_year(VhdlVersion version);
+// ASCII case-insensitive equality of two names.
+bool same_name(std::string_view a, std::string_view b);
 
 }  // namespace vexa::api

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "api/design_setup.h"
+#include "api/lib.h"
 #include "api/project.h"
 #include "cli/watchdog.h"
 #include "platform/env.h"
@@ -104,6 +105,8 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
 
     auto owned = std::make_unique<sema::Design>(sema::new_design(options.std));
     sema::Design& design = *owned;
+    // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
+    design.db.library_records = api::compiled_library_sources();
     design.db.psl_comments = options.psl;
     for (const NameValue& define : options.defines)
         api::replace_named_entry(design.db.defines, define.first, define.second);
@@ -189,6 +192,16 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         fmt::print(console.err, "error: no entity was analyzed; give the top with --top\n");
         outcome.exit_code = 1;
         return outcome;
+    }
+    // The entities of components that only a compiled library holds, for the default binding;
+    // after the default top, which is one of the design's own entities.
+    if (api::load_component_entities(design) > 0) {
+        print_new_diagnostics(console, design, counts);
+        if (counts.errors > errors && !options.keep_going) {
+            fmt::print(console.err, "analysis failed\n");
+            outcome.exit_code = 1;
+            return outcome;
+        }
     }
     outcome.design = std::move(owned);
     return outcome;

@@ -60,6 +60,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, RuleAction>> rule_overrides;
     // The last --jit value; it takes effect on the thread's compiler when one exists.
     std::optional<bool> jit;
+    // The project's wave setup files, for the window.
+    std::vector<std::string> wave_setups;
 };
 
 // Either the options of a run that goes on, or the exit code of a command line that has

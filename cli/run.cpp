@@ -8,6 +8,7 @@
 #include "api/simulation.h"
 #include "cli/analysis.h"
 #include "cli/options.h"
+#include "cli/project_options.h"
 #include "kernel/recording.h"
 #include "platform/env.h"
 #include "sim/interp/files.h"
@@ -154,7 +155,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
 
     const auto elaboration_start = std::chrono::steady_clock::now();
     std::expected<api::Simulation, api::ApiError> built =
-        api::build_simulation(std::move(analysis.design), top, options.generics, options.keep_going);
+        api::build_simulation(std::move(analysis.design), top, merged_generics(options), options.keep_going);
     if (!built) {
         print_elaboration_error(built.error(), top, console);
         return 1;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/env.h"
+
 namespace vexa::platform {
 
 namespace fs = std::filesystem;
@@ -79,6 +81,14 @@ std::expected<void, FsFailure> remove_file(const std::string& path) {
     fs::remove(path, ec);
     if (ec) return std::unexpected(failure_of(ec));
     return {};
+}
+
+std::optional<std::string> local_data_folder() {
+    if (std::optional<std::string> xdg = env_value("XDG_DATA_HOME"); xdg && xdg->starts_with('/')) return xdg;
+    std::optional<std::string> home = env_value("HOME");
+    if (!home || home->empty()) return std::nullopt;
+    if (home->back() == '/') return *home + ".local/share";
+    return *home + "/.local/share";
 }
 
 std::optional<std::string> current_folder() {

@@ -29,6 +29,9 @@ std::expected<void, FsFailure> remove_folder(const std::string& path, bool recur
 std::expected<void, FsFailure> remove_file(const std::string& path);
 // The process's current folder.
 std::optional<std::string> current_folder();
+// The user's folder for programs' local data, looked up now: XDG_DATA_HOME when it holds an
+// absolute path, else .local/share in HOME; none when neither is set.
+std::optional<std::string> local_data_folder();
 
 // Seconds east of UTC of the local time zone at the moment `utc_seconds` after 1970-01-01.
 int64_t local_utc_offset(int64_t utc_seconds);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/check.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -37,6 +38,31 @@ TEST(Env, SwitchesAreReadOnceForTheWholeProcess) {
     unsetenv("VEXA_PLATFORM_TEST");
     unsetenv("VEXA_PLATFORM_EMPTY");
     unsetenv("VEXA_PLATFORM_LATER");
+}
+
+}  // namespace
+
+namespace {
+
+// The local data folder follows the environment as it is at each call.
+TEST(Env, LocalDataFolderIsLookedUpAtEachCall) {
+    std::optional<std::string> home, xdg;
+    if (const char* v = getenv("HOME")) home = v;
+    if (const char* v = getenv("XDG_DATA_HOME")) xdg = v;
+    setenv("HOME", "/home/someone/", 1);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(vexa::platform::local_data_folder(), "/home/someone/.local/share");
+    setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: passed over
+    EXPECT_EQ(vexa::platform::local_data_folder(), "/home/someone/.local/share");
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(vexa::platform::local_data_folder(), "/data");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "", 1);
+    EXPECT_EQ(vexa::platform::local_data_folder(), std::nullopt);
+    if (home) setenv("HOME", home->c_str(), 1);
+    else unsetenv("HOME");
+    if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -31,21 +31,13 @@ if(NOT designs_text STREQUAL "")
   endforeach()
 endif()
 
-read_case_file(args args_text)
-string(REPLACE "@SRC@" "${SOURCE_DIR}" args_text "${args_text}")
-string(REGEX REPLACE "\n$" "" args_text "${args_text}")
-if(args_text STREQUAL "")
-  set(args "")
-else()
-  string(REPLACE "\n" ";" args "${args_text}")
-endif()
-
-# env: NAME=VALUE lines set for the run.
+# env: NAME=VALUE lines set for every command of the case.
 read_case_file(env env_text)
 string(REGEX REPLACE "\n$" "" env_text "${env_text}")
-# Switches of the caller's environment that change what vexa prints are cleared first.
+# Switches of the caller's environment that change what vexa prints are cleared first, and the
+# compiled-library records are those of the case's own folder, which starts empty.
 set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
-             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS)
+             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS VEXA_LIBRARIES=${WORK_DIR}/.libraries)
 if(NOT env_text STREQUAL "")
   string(REPLACE "\n" ";" env_list "${env_text}")
   list(APPEND env_args ${env_list})
@@ -54,43 +46,68 @@ if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
   list(APPEND env_args ${EXTRA_ENV})
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}
-                WORKING_DIRECTORY ${WORK_DIR}
-                OUTPUT_VARIABLE out
-                ERROR_VARIABLE err
-                RESULT_VARIABLE code)
-
-read_case_file(expected_exit want_code)
-string(STRIP "${want_code}" want_code)
-if(want_code STREQUAL "")
-  set(want_code 0)
-endif()
-
 set(failures "")
-if(NOT code STREQUAL want_code)
-  string(APPEND failures "exit code: expected ${want_code}, got ${code}\n")
-endif()
 
-# Compares one stream with expected_<stream>, or, when expected_<stream>_regex exists, with that
-# pattern (for output that varies, such as timings or how many built-in files there are).
-function(check_stream stream actual)
-  read_case_file(expected_${stream}_regex pattern)
+# Compares one stream with expected_<stream><suffix>, or, when expected_<stream>_regex<suffix>
+# exists, with that pattern (for output that varies, such as timings or how many built-in files
+# there are). The work folder's path reads @WORK@ in the output.
+function(check_stream stream actual suffix)
+  set(raw "${actual}")
+  string(REPLACE "${WORK_DIR}" "@WORK@" actual "${actual}")
+  read_case_file(expected_${stream}_regex${suffix} pattern)
   string(REGEX REPLACE "\n$" "" pattern "${pattern}")
   if(NOT pattern STREQUAL "")
-    if(NOT actual MATCHES "^${pattern}\n$")
-      file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
-      set(failures "${failures}${stream} does not match ^${pattern}$:\n${actual}---\n" PARENT_SCOPE)
+    if(NOT actual MATCHES "^${pattern}\n$" AND NOT raw MATCHES "^${pattern}\n$")
+      file(WRITE ${WORK_DIR}/actual_${stream}${suffix} "${actual}")
+      set(failures "${failures}${stream}${suffix} does not match ^${pattern}$:\n${actual}---\n" PARENT_SCOPE)
     endif()
     return()
   endif()
-  read_case_file(expected_${stream} want)
+  read_case_file(expected_${stream}${suffix} want)
   if(NOT actual STREQUAL want)
-    file(WRITE ${WORK_DIR}/actual_${stream} "${actual}")
-    set(failures "${failures}${stream} differs (see ${WORK_DIR}/actual_${stream}):\n--- expected\n${want}--- got\n${actual}---\n" PARENT_SCOPE)
+    file(WRITE ${WORK_DIR}/actual_${stream}${suffix} "${actual}")
+    set(failures "${failures}${stream}${suffix} differs (see ${WORK_DIR}/actual_${stream}${suffix}):\n--- expected\n${want}--- got\n${actual}---\n" PARENT_SCOPE)
   endif()
 endfunction()
-check_stream(stdout "${out}")
-check_stream(stderr "${err}")
+
+# Runs the command line of args<suffix> (one argument a line, @SRC@ for the source tree) and
+# checks its exit code and streams.
+function(run_step suffix)
+  read_case_file(args${suffix} args_text)
+  string(REPLACE "@SRC@" "${SOURCE_DIR}" args_text "${args_text}")
+  string(REPLACE "@WORK@" "${WORK_DIR}" args_text "${args_text}")
+  string(REGEX REPLACE "\n$" "" args_text "${args_text}")
+  if(args_text STREQUAL "")
+    set(args "")
+  else()
+    string(REPLACE "\n" ";" args "${args_text}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${VEXA} ${args}
+                  WORKING_DIRECTORY ${WORK_DIR}
+                  OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err
+                  RESULT_VARIABLE code)
+  read_case_file(expected_exit${suffix} want_code)
+  string(STRIP "${want_code}" want_code)
+  if(want_code STREQUAL "")
+    set(want_code 0)
+  endif()
+  if(NOT code STREQUAL want_code)
+    string(APPEND failures "exit code${suffix}: expected ${want_code}, got ${code}\n")
+  endif()
+  check_stream(stdout "${out}" "${suffix}")
+  check_stream(stderr "${err}" "${suffix}")
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# A case of several command lines runs args.1, args.2, ... in order in the same folder, each
+# checked against its own expected_*.N, and then args.
+set(step 1)
+while(EXISTS ${CASE_DIR}/args.${step})
+  run_step(".${step}")
+  math(EXPR step "${step} + 1")
+endwhile()
+run_step("")
 
 # expected_files: paths, one a line, that the run must have created below the work folder.
 read_case_file(expected_files files_text)

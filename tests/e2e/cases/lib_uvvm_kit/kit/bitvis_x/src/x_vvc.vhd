@@ -1,0 +1,4 @@
+entity x_vvc is end entity;
+architecture a of x_vvc is
+begin
+end architecture;

@@ -1,0 +1,3 @@
+package types_pkg is
+  constant greeting : string := "hello from the kit";
+end package;
