@@ -4,9 +4,9 @@
 #
 #   bench/lsp_check.sh OSVVM_DIR [BUILD_DIR]
 #
-# The copy gets a vexa.f that follows osvvm.pro's compile order (its defaults below VHDL-2019),
-# so that both programs analyse the same files in the same order. A second figure times the
-# check of the copy without vexa.f, the design as the server finds it by itself.
+# The check finds the design through the copy's osvvm.pro; the file list for vexa is the one the
+# plan mode writes for a test after that build script, so both analyse the same files in the same
+# order.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -23,18 +23,7 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$src" "$work/OSVVM"
 copy=$work/OSVVM
 
-files=(
-  IfElsePkg OsvvmTypesPkg OsvvmScriptSettingsPkg OsvvmSettingsPkg TextUtilPkg FileUtilPkg
-  ResolutionPkg NamePkg OsvvmGlobalPkg CoverageVendorApiPkg_default TranscriptPkg
-  deprecated/LanguageSupport2019Pkg_c deprecated/FileLinePathPkg_c deprecated/AssertApiPkg_c
-  AlertLogPkg TbUtilPkg NameStorePkg MessageListPkg SortListPkg_int RandomBasePkg RandomPkg
-  RandomProcedurePkg CoveragePkg DelayCoveragePkg ClockResetPkg ResizePkg ScoreboardGenericPkg
-  ScoreboardPkg_IntV ScoreboardPkg_slv ScoreboardPkg_int ScoreboardPkg_signed
-  ScoreboardPkg_unsigned MemorySupportPkg MemoryGenericPkg MemoryPkg ReportPkg
-  deprecated/RandomPkg2019_c OsvvmContext OsvvmScriptSettingsPkg_default OsvvmSettingsPkg_default
-)
-
-# Best wall time of `runs` runs of the command, in ms.
+# Best wall time of `runs` runs of the command, in ms; its last output stays in $work/out.
 best_ms() {
   local best=""
   for ((i = 0; i < runs; i++)); do
@@ -48,18 +37,14 @@ best_ms() {
   echo "$best"
 }
 
-{
-  echo "library osvvm"
-  for f in "${files[@]}"; do echo "$f.vhd"; done
-} > "$copy/vexa.f"
-sed "s|^\([^l].*\)|$copy/\1|" "$copy/vexa.f" > "$work/osvvm.f"
+echo "simulate bench_top" > "$work/tests.pro"
+"$lsp" --osvvm-plan "$copy/osvvm.pro" "$work/tests.pro" "$work/plan" >/dev/null
+list=$work/plan/tests/000_bench_top.f
+rm -rf "$work/plan/generated"
 
-vexa_ms=$(best_ms "$vexa" --analyze-only --keep-going -f "$work/osvvm.f")
+vexa_ms=$(best_ms "$vexa" --analyze-only --keep-going -f "$list")
 lsp_ms=$(best_ms "$lsp" --check "$copy")
-echo "vexa-lsp --check (vexa.f): $(cat "$work/out")"
-echo "vexa --analyze-only -f:     ${vexa_ms} ms"
-echo "vexa-lsp --check:           ${lsp_ms} ms ($(awk -v a="$lsp_ms" -v b="$vexa_ms" 'BEGIN { printf "%.2f", b ? a / b : 0 }')x)"
-
-rm "$copy/vexa.f"
-found_ms=$(best_ms "$lsp" --check "$copy")
-echo "vexa-lsp --check (found):   ${found_ms} ms: $(cat "$work/out")"
+echo "vexa-lsp --check: $(cat "$work/out")"
+echo "files in the list: $(grep -vc '^library ' "$list")"
+echo "vexa --analyze-only -f: ${vexa_ms} ms"
+echo "vexa-lsp --check:       ${lsp_ms} ms ($(awk -v a="$lsp_ms" -v b="$vexa_ms" 'BEGIN { printf "%.2f", b ? a / b : 0 }')x)"

@@ -248,3 +248,86 @@ TEST_F(Program, ServerThreadThatCannotStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Program, PlanMode) {
+    fs::copy(fs::path(VEXA_LSP_DATA) / "plan", root_ / "plan", fs::copy_options::recursive);
+    std::string out = (root_ / "out").string();
+    ProgramRun r = lsp({"--osvvm-plan", "plan/BUILD.pro", "plan/TESTS.pro", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 tests, 2 files\n");
+    EXPECT_EQ(read_all(root_ / "out/tests.tsv"), "0\tS1\twork\ttb_a\t-\t" + out + "/tests/000_tb_a.f\n1\tS1\twork\ttb_b\tG1=1 G2=abc\t" +
+                                                     out + "/tests/001_tb_b.f\n");
+    std::string plan = root_.string() + "/plan/";
+    EXPECT_EQ(read_all(root_ / "out/tests/000_tb_a.f"),
+              "library work\n" + plan + "p1.vhd\n" + plan + "p2.vhd\n" + plan + "tb_a.vhd\n");
+    EXPECT_EQ(read_all(root_ / "out/tests/001_tb_b.f"),
+              "library work\n" + plan + "p1.vhd\n" + plan + "p2.vhd\n" + plan + "tb_a.vhd\n" + plan + "tb_b.vhd\n");
+
+    write("plain", "x");
+    r = lsp({"--osvvm-plan", "plan/BUILD.pro", "plan/TESTS.pro", "plain"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "cannot create plain/tests\n");
+
+    r = lsp({"--osvvm-plan", "plan/BUILD.pro", "plan/SLASH.pro", "out2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vexa-lsp: test 0: `a/b` cannot name a file\n");
+    EXPECT_EQ(r.out, "2 tests, 0 files\n");
+    EXPECT_TRUE(fs::exists(root_ / "out2/tests/001_ok.f"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Program, CheckProjectFile) {
+    write("ws/ws.vexaproj", "vexa-project 1\nsource pkg.vhd\nsource top.vhd\nallow undeclared\nfrobnicate 1\n");
+    ProgramRun r = lsp({"--check", "ws"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with("2 files from ws/ws.vexaproj: 1 errors, 0 warnings, 0 not supported yet (")) << r.out;
+    const std::string messages =
+        "vexa-lsp: ws/ws.vexaproj: line 5: this build does not know `frobnicate` (a newer Vexara may have written "
+        "it); the line is skipped\n"
+        "vexa-lsp: ws/ws.vexaproj: `undeclared` is an error that cannot be lowered: the design has no meaning "
+        "without it\n";
+    EXPECT_TRUE(r.err.starts_with(messages + "error[undeclared]: `missing` is not declared\n")) << r.err;
+
+    // A second project file: counted, and the first in path order is used.
+    write("ws/b.vexaproj", "vexa-project 1\nsource pkg.vhd\n");
+    r = lsp({"--check", "ws"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "vexa-lsp: 2 projects in ws (b.vexaproj, ws.vexaproj): using b.vexaproj; set the option "
+                     "projectFile to use another\n");
+    EXPECT_TRUE(r.out.starts_with("1 files from ws/b.vexaproj: 0 errors,")) << r.out;
+
+    // The option names the other one.
+    r = lsp({"--check", "ws", "--project", "ws.vexaproj"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with("2 files from ws/ws.vexaproj:")) << r.out;
+
+    // One that does not parse is left for vexa.f.
+    write("ws/b.vexaproj", "not a project\n");
+    write("ws/vexa.f", "pkg.vhd\n");
+    r = lsp({"--check", "ws", "--project", "b.vexaproj"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vexa-lsp: cannot use the project: ws/b.vexaproj: not a project file: its first line must be "
+                     "`vexa-project 1`; the design is found without it until the project file is fixed\n");
+    EXPECT_TRUE(r.out.starts_with("1 files from ws/vexa.f:")) << r.out;
+}
+
+// A project's VHDL versions: 'view' is a reserved word of VHDL-2019 only.
+TEST_F(Program, CheckProjectVersions) {
+    write("v/a.vhd", "package a is\n  constant view : integer := 1;\nend package;\n");
+    write("v/p.vexaproj", "vexa-project 1\nstd 2008\nsource a.vhd\n");
+    ProgramRun r = lsp({"--check", "v"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    write("v/p.vexaproj", "vexa-project 1\nstd 2008\nsource a.vhd std=2019\n");
+    r = lsp({"--check", "v"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    write("v/p.vexaproj", "vexa-project 1\nstd 2019\nsource a.vhd\n");
+    r = lsp({"--check", "v"});
+    EXPECT_EQ(r.status, 1) << r.err;
+}
+
+}  // namespace
