@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/project.h"
+#include "lsp/workspace.h"
+#include "vhdl-sema/design.h"
+
 namespace vexa::lsp {
 namespace {
 
@@ -54,6 +58,35 @@ TEST_F(ScriptFolder, ScriptThatAnalysesNothingLeadsToEveryFile) {
     write("w/x.vhd", "entity x is end;");
     DiscoveredProject d = discover_projects((root_ / "w").string());
     EXPECT_TRUE(d.label.starts_with("the VHDL files under ")) << d.label;
+}
+
+TEST(LoadWorkspace, ProjectSettings) {
+    api::Project project;
+    project.std = syntax::VhdlVersion::Vhdl2019;
+    project.compat = true;
+    project.psl = true;
+    project.defines = {{"WIDTH", "1"}, {"DEPTH", "4"}, {"width", "2"}};
+    project.rule_levels = {{"nosuch", 0}, {"undeclared", 1}, {"missing-separator", 0}};
+    DiscoveredProject d;
+    d.project = std::make_shared<const api::Project>(project);
+    d.label = "p.vexaproj";
+    WorkspaceLoad load = load_workspace(d, 2);
+    EXPECT_EQ(load.messages,
+              (std::vector<std::string>{
+                  "p.vexaproj: unknown diagnostic rule `nosuch` (`vexa --rules` lists the rules)",
+                  "p.vexaproj: `undeclared` is an error that cannot be lowered: the design has no meaning without it"}));
+    const sema::Design& design = *load.design;
+    EXPECT_EQ(design.default_version, syntax::VhdlVersion::Vhdl2019);
+    EXPECT_TRUE(design.overrides.compat);
+    EXPECT_TRUE(design.db.psl_comments);
+    EXPECT_EQ(design.db.defines, (syntax::UserIdentifiers{{"DEPTH", "4"}, {"width", "2"}}));
+    EXPECT_EQ(design.overrides.entries.size(), 1u);
+
+    // Without a project file: the default version, no settings, no messages.
+    load = load_workspace(DiscoveredProject{}, 1);
+    EXPECT_TRUE(load.messages.empty());
+    EXPECT_EQ(load.design->default_version, syntax::VhdlVersion::Vhdl2002);
+    EXPECT_FALSE(load.design->overrides.compat);
 }
 
 }  // namespace
