@@ -73,7 +73,9 @@ std::optional<LibKind> parse_lib_kind(std::string_view text) {
 }
 
 std::optional<std::string> library_records_folder() {
-    if (std::optional<std::string> set = platform::env_switch_now("VEXA_LIBRARIES")) return set;
+    // An empty value names no folder: records would otherwise land in the current folder.
+    if (std::optional<std::string> set = platform::env_switch_now("VEXA_LIBRARIES"))
+        return set->empty() ? std::nullopt : set;
     if (std::optional<std::string> data = platform::local_data_folder()) return *data + "/vexara/libraries";
     return std::nullopt;
 }

@@ -39,7 +39,8 @@ struct LibraryRecord {
 
 using RecordRows = std::shared_ptr<const std::vector<sema::LibraryRecordRow>>;
 
-// VEXA_LIBRARIES, else vexara/libraries in the local data folder, else none; looked up now.
+// VEXA_LIBRARIES (none when empty), else vexara/libraries in the local data folder, else none;
+// looked up now.
 std::optional<std::string> library_records_folder();
 // The record of one kit in `folder`; none when missing, unreadable or malformed.
 std::optional<LibraryRecord> read_library_record(const std::string& folder, LibKind kind);

@@ -49,6 +49,8 @@ TEST(LibraryRecords, KindsAndFolder) {
     EXPECT_EQ(parse_lib_kind("vhdl"), std::nullopt);
     Scratch s("folder");
     EXPECT_EQ(library_records_folder(), s.records());
+    setenv("VEXA_LIBRARIES", "", 1);
+    EXPECT_EQ(library_records_folder(), std::nullopt);
     unsetenv("VEXA_LIBRARIES");
     std::optional<std::string> home = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
     std::optional<std::string> xdg =
