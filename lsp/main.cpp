@@ -192,13 +192,9 @@ int write_test_plan(const ScriptRun& build, const ScriptRun& tests, const std::s
 int plan_mode(const std::string& build_script, const std::string& tests_script, const std::string& out_dir,
               Console& console) {
     std::optional<std::string> generated = join_path(out_dir, "generated");
-    std::expected<ScriptRun, std::string> build = run_scripts(build_script, generated);
-    std::expected<ScriptRun, std::string> tests = build ? run_scripts(tests_script, generated) : build;
-    if (!tests) {
-        console.err(fmt::format("vexa-lsp: {}\n", tests.error()));
-        return finish(1, console);
-    }
-    return write_test_plan(*build, *tests, out_dir, console);
+    ScriptRun build = run_scripts(build_script, generated);
+    ScriptRun tests = run_scripts(tests_script, generated);
+    return write_test_plan(build, tests, out_dir, console);
 }
 
 int run_lsp(const std::vector<std::string>& args, Console& console) {

@@ -554,10 +554,10 @@ std::optional<DiscoveredProject> osvvm_design(const std::string& folder) {
         if (!resolved) return std::nullopt;
         script = *resolved;
     }
-    std::expected<ScriptRun, std::string> run = run_scripts(script, std::nullopt);
-    if (!run || run->sources.empty()) return std::nullopt;
+    ScriptRun run = run_scripts(script, std::nullopt);
+    if (run.sources.empty()) return std::nullopt;
     DiscoveredProject design;
-    design.sources = std::move(run->sources);
+    design.sources = std::move(run.sources);
     design.label = fmt::format("OSVVM's build script {}", display_path(script));
     return design;
 }

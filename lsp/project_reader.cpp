@@ -32,8 +32,7 @@ std::optional<std::string> osvvm_script_path(const std::string& folder) {
     return api::pro_script_path(path);
 }
 
-std::expected<ScriptRun, std::string> run_scripts(const std::string& script,
-                                                  const std::optional<std::string>& generated) {
+ScriptRun run_scripts(const std::string& script, const std::optional<std::string>& generated) {
     api::ProRun run = api::run_osvvm_scripts(script, generated);
     ScriptRun out;
     out.sources.reserve(run.sources.size());

@@ -48,9 +48,8 @@ struct ScriptRun {
 };
 
 // Runs an OSVVM .pro script and the scripts it includes; generated packages go to `generated`
-// when given. The error says that this build cannot run scripts.
-std::expected<ScriptRun, std::string> run_scripts(const std::string& script,
-                                                  const std::optional<std::string>& generated);
+// when given. A script that cannot be read adds nothing.
+ScriptRun run_scripts(const std::string& script, const std::optional<std::string>& generated);
 
 // The design settings of a project (versions, compat, PSL, defines, rule levels), with a message
 // for each rule level that cannot be applied.
