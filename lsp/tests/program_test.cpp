@@ -275,6 +275,12 @@ TEST_F(Program, PlanMode) {
     EXPECT_EQ(r.err, "vexa-lsp: test 0: `a/b` cannot name a file\n");
     EXPECT_EQ(r.out, "2 tests, 0 files\n");
     EXPECT_TRUE(fs::exists(root_ / "out2/tests/001_ok.f"));
+
+    // An unreadable test script: an empty plan.
+    r = lsp({"--osvvm-plan", "plan/BUILD.pro", "plan/missing.pro", "out3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 tests, 0 files\n");
+    EXPECT_EQ(read_all(root_ / "out3/tests.tsv"), "");
 }
 
 }  // namespace
