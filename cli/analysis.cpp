@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "api/design_setup.h"
 #include "api/lib.h"
 #include "api/project.h"
 #include "cli/watchdog.h"
@@ -17,45 +18,6 @@
 #include "vhdl-sema/design.h"
 
 namespace vexa::cli {
-
-namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-void replace_named_entry(std::vector<std::pair<std::string, std::string>>& defines, std::string_view name,
-                         std::string_view value) {
-    std::erase_if(defines, [&](const auto& entry) { return equal_ignoring_ascii_case(entry.first, name); });
-    defines.emplace_back(std::string(name), std::string(value));
-}
-
-std::optional<std::string> compat_summary(size_t errors, size_t compat_count,
-                                          const std::vector<std::string_view>& names) {
-    if (compat_count == 0) return std::nullopt;
-    std::string kinds = fmt::format(
-        "code the LRM forbids whose meaning is clear ({}), which some libraries rely on", fmt::join(names, ", "));
-    if (errors == compat_count) {
-        return fmt::format("{} error{}, all of {}; run with --compat to accept it and simulate it as written",
-                           errors, errors == 1 ? "" : "s", kinds);
-    }
-    return fmt::format("{} errors; {} of them {} of {} and --compat accepts, the others must be fixed", errors,
-                       compat_count, compat_count == 1 ? "is" : "are", kinds);
-}
-
-std::string unknown_rule_message(std::string_view name) {
-    std::vector<std::string_view> names;
-    for (const syntax::RuleInfo& info : syntax::rule_table()) names.push_back(info.name);
-    return fmt::format("unknown diagnostic rule `{}`; the rules are: {}", name, fmt::join(names, ", "));
-}
 
 namespace {
 
@@ -137,12 +99,6 @@ AnalysisOutcome::AnalysisOutcome(AnalysisOutcome&&) noexcept = default;
 AnalysisOutcome& AnalysisOutcome::operator=(AnalysisOutcome&&) noexcept = default;
 AnalysisOutcome::~AnalysisOutcome() = default;
 
-std::optional<std::string> apply_rule_option(sema::Design& design, std::string_view name, RuleAction action) {
-    std::optional<syntax::Rule> rule = syntax::rule_from_name(name);
-    if (!rule) return unknown_rule_message(name);
-    return syntax::set_rule_override(design.overrides, *rule, action);
-}
-
 AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) {
     AnalysisOutcome outcome;
     const auto start = std::chrono::steady_clock::now();
@@ -152,10 +108,11 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
     design.db.library_records = api::compiled_library_sources();
     design.db.psl_comments = options.psl;
-    for (const NameValue& define : options.defines) replace_named_entry(design.db.defines, define.first, define.second);
+    for (const NameValue& define : options.defines)
+        api::replace_named_entry(design.db.defines, define.first, define.second);
     design.overrides.compat = options.compat;
     for (const auto& [name, action] : options.rule_overrides) {
-        if (std::optional<std::string> message = apply_rule_option(design, name, action)) {
+        if (std::optional<std::string> message = api::apply_rule_option(design, name, action)) {
             fmt::print(console.err, "error: {}\n", *message);
             outcome.exit_code = 2;
             return outcome;
@@ -203,7 +160,7 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         return outcome;
     }
     const size_t errors = counts.errors;
-    std::optional<std::string> summary = compat_summary(errors, counts.compat, counts.compat_names);
+    std::optional<std::string> summary = api::compat_summary(errors, counts.compat, counts.compat_names);
 
     if (errors > 0) {
         if (!options.keep_going) {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "api/design_setup.h"
 #include "cli/analysis.h"
 #include "cli/tests/captured_console.h"
 #include "vhdl-sema/design.h"
@@ -275,9 +276,9 @@ TEST(Program, NamesAndSeverities) {
 
 TEST(Analysis, DefinesReplaceIgnoringCase) {
     std::vector<NameValue> defines;
-    replace_named_entry(defines, "X", "1");
-    replace_named_entry(defines, "Y", "0");
-    replace_named_entry(defines, "x", "2");
+    api::replace_named_entry(defines, "X", "1");
+    api::replace_named_entry(defines, "Y", "0");
+    api::replace_named_entry(defines, "x", "2");
     EXPECT_EQ(defines, (std::vector<NameValue>{{"Y", "0"}, {"x", "2"}}));
 }
 
@@ -294,27 +295,27 @@ TEST(Analysis, RuleOptions) {
         {"syntax", RuleAction::Deny, std::nullopt},
         {"future-reserved-word", RuleAction::Warn, std::nullopt},
         {"missing-separator", RuleAction::Warn, std::nullopt},
-        {"Syntax", RuleAction::Deny, unknown_rule_message("Syntax")},
-        {"port_subtype", RuleAction::Allow, unknown_rule_message("port_subtype")},
+        {"Syntax", RuleAction::Deny, api::unknown_rule_message("Syntax")},
+        {"port_subtype", RuleAction::Allow, api::unknown_rule_message("port_subtype")},
     };
     for (const Case& c : cases) {
         sema::Design design = sema::new_design(VhdlVersion::Vhdl2008);
-        EXPECT_EQ(apply_rule_option(design, c.name, c.action), c.message) << c.name;
+        EXPECT_EQ(api::apply_rule_option(design, c.name, c.action), c.message) << c.name;
         EXPECT_EQ(design.overrides.entries.size(), c.message ? 0u : 1u) << c.name;
     }
-    EXPECT_TRUE(unknown_rule_message("x").starts_with("unknown diagnostic rule `x`; the rules are: syntax, "));
-    EXPECT_TRUE(unknown_rule_message("x").ends_with(", port-subtype, signal-actual-not-static"));
+    EXPECT_TRUE(api::unknown_rule_message("x").starts_with("unknown diagnostic rule `x`; the rules are: syntax, "));
+    EXPECT_TRUE(api::unknown_rule_message("x").ends_with(", port-subtype, signal-actual-not-static"));
 }
 
 TEST(Analysis, CompatSummaries) {
-    EXPECT_EQ(compat_summary(2, 0, {}), std::nullopt);
-    EXPECT_EQ(compat_summary(1, 1, {"missing-separator"}),
+    EXPECT_EQ(api::compat_summary(2, 0, {}), std::nullopt);
+    EXPECT_EQ(api::compat_summary(1, 1, {"missing-separator"}),
               "1 error, all of code the LRM forbids whose meaning is clear (missing-separator), which some "
               "libraries rely on; run with --compat to accept it and simulate it as written");
-    EXPECT_EQ(compat_summary(3, 1, {"port-subtype"}),
+    EXPECT_EQ(api::compat_summary(3, 1, {"port-subtype"}),
               "3 errors; 1 of them is of code the LRM forbids whose meaning is clear (port-subtype), which some "
               "libraries rely on and --compat accepts, the others must be fixed");
-    EXPECT_EQ(compat_summary(4, 2, {"missing-separator", "call-before-body"}),
+    EXPECT_EQ(api::compat_summary(4, 2, {"missing-separator", "call-before-body"}),
               "4 errors; 2 of them are of code the LRM forbids whose meaning is clear (missing-separator, "
               "call-before-body), which some libraries rely on and --compat accepts, the others must be fixed");
 }

@@ -86,6 +86,9 @@ std::string include_violation(std::string_view file, std::string_view include) {
     if (!may_use(from, to)) return from + " may not depend on " + to;
     if (from == "sim" && include.starts_with("vhdl-sema/analyze/"))
         return "sim reads the analysed design through vhdl-sema's model headers, not analyze/";
+    if (from == "lsp" && (include == "api/simulation.h" || to == "sim" || to == "kernel" || to == "jit" ||
+                          to == "wave"))
+        return "lsp links api's project reading, not the simulator";
     if (is_test_path(include) && !is_test_path(file))
         return "code outside tests includes a test file";
     return {};

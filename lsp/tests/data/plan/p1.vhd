@@ -1,0 +1,2 @@
+package p1 is
+end package;

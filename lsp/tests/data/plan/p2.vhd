@@ -1,0 +1,2 @@
+package p2 is
+end package;

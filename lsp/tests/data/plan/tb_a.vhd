@@ -1,0 +1,2 @@
+entity tb_a is
+end entity;

@@ -1,0 +1,3 @@
+#include "lsp/main.h"
+
+int main(int argc, char** argv) { return vexa::lsp::lsp_main(argc, argv); }
