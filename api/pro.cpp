@@ -101,8 +101,11 @@ std::optional<std::string> find_file_any_case(const std::string& folder, std::st
     return std::nullopt;
 }
 
-std::optional<std::string> pro_script_path(const std::string& path) {
-    if (is_file(path)) return path;
+std::optional<std::string> pro_script_path(const std::string& given) {
+    if (is_file(given)) return given;
+    // "OSVVM/" names the folder OSVVM: without the slash its name is not empty.
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     namespace fs = std::filesystem;
     fs::path p(path);
     fs::path with_pro = p;

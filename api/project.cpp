@@ -448,7 +448,7 @@ std::expected<ParsedProject, std::string> parse_project(std::string_view text) {
     const std::string not_a_project =
         fmt::format("not a project file: its first line must be `{} {}`", kMagic, kFormatVersion);
     ParsedProject parsed;
-    LineParser parser{parsed.project, parsed.warnings};
+    LineParser parser{.project = parsed.project, .warnings = parsed.warnings, .number = 0, .line = {}, .rest = {}, .words = {}};
     std::vector<std::pair<std::string, uint32_t>> seen;
     bool header = false;
     uint32_t number = 0;

@@ -26,10 +26,7 @@ std::expected<ProjectRead, std::string> read_project(const std::string& path) {
 }
 
 std::optional<std::string> osvvm_script_path(const std::string& folder) {
-    // "OSVVM/" names the folder OSVVM, whose script is OSVVM/osvvm.pro.
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return api::pro_script_path(path);
+    return api::pro_script_path(folder);
 }
 
 ScriptRun run_scripts(const std::string& script, const std::optional<std::string>& generated) {

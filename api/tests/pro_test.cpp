@@ -164,6 +164,7 @@ TEST(ProScript, TargetsAndWarnings) {
     s.write("both/build.pro", "analyze b2.vhd\n");
     s.write("Cased/CASED.PRO", "analyze c.vhd\n");
     EXPECT_EQ(pro_script_path(s.path("only")), s.path("only") + "/only.pro");
+    EXPECT_EQ(pro_script_path(s.path("only") + "/"), s.path("only") + "/only.pro");
     EXPECT_EQ(pro_script_path(s.path("both")), s.path("both.pro"));
     EXPECT_EQ(pro_script_path(s.path("Cased")), s.path("Cased") + "/CASED.PRO");
     EXPECT_EQ(pro_script_path(s.path("none")), std::nullopt);
