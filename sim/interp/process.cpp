@@ -8,6 +8,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
+#include "sim/interp/switches.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -258,6 +259,11 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, limit);
+        // A request from another thread: a stop makes the next step yield (below), a pause
+        // yields here.
+        if (steps % kStopCheckSteps == 0) [[unlikely]] {
+            if (stop_request_seen(kernel) == StopSeen::Pause) return yield(p);
+        }
         VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
         Frame& top = p.frames.back();
         out.kind = StepOutcome::Kind::Continue;
