@@ -188,9 +188,13 @@ std::expected<Simulation, ApiError> build_simulation(
         return std::unexpected(ApiError{ApiError::Analysis{}});
     sim::GenericOverrides overrides;
     for (const auto& [name, value] : generics) overrides.push_back(sim::GenericOverride{name, value});
-    sim::ElabResult core = sim::elaborate(*design, top, overrides);
+    std::vector<sim::SimError> elab_errors;
+    sim::ElabResult core = sim::elaborate(*design, top, overrides, &elab_errors);
     design.reset();
-    if (!core) return std::unexpected(ApiError{ApiError::Elaboration{std::move(core.error())}});
+    if (!core) {
+        return std::unexpected(
+            ApiError{ApiError::Elaboration{std::move(core.error()), std::move(elab_errors)}});
+    }
     Simulation sim;
     sim.core = std::move(*core);
     return sim;
@@ -306,6 +310,11 @@ std::expected<void, std::string> start_recordings(Simulation& sim) {
         record_in_memory(sim);
     }
     return {};
+}
+
+std::span<const sim::SimError> run_errors(const Simulation& sim) {
+    if (!sim.core.interp) return {};
+    return sim.core.interp->run_errors;
 }
 
 void drain_reports(Simulation& sim, const ReportSink& reports) {

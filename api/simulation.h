@@ -42,6 +42,7 @@ struct ApiError {
     struct Analysis {};   // "analysis failed"
     struct Elaboration {  // "elaboration failed: " and the messages joined with "; "
         std::vector<std::string> messages;
+        std::vector<sim::SimError> errors;  // the same messages as data, in order
     };
     struct Run {  // the kernel error's text
         std::string message;
@@ -163,6 +164,9 @@ inline constexpr uint64_t kSliceSteps = 1000;
 // reason than its budget, or the stop token asks for a pause or a stop; the reports each slice
 // made go to `reports` before the next slice. May be called again after a pause.
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports);
+
+// The errors that ended processes so far, in order, as data; each one's report carries its text.
+std::span<const sim::SimError> run_errors(const Simulation& sim);
 
 // Hands the report entries the sink has not had yet to it, in order.
 void drain_reports(Simulation& sim, const ReportSink& reports);

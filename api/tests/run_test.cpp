@@ -344,5 +344,102 @@ TEST(Run, RunsAgainInOneProcessAndAtTheSameTimeOnTwoThreads) {
     std::filesystem::remove_all(root);
 }
 
+const char* kNestedError = R"(entity nest is end entity;
+architecture a of nest is
+  type arr is array (0 to 3) of integer;
+  function pick(a : arr; i : integer) return integer is
+  begin
+    return a(i);
+  end function;
+  procedure use_it(i : integer; r : out integer) is
+  begin
+    r := pick((1, 2, 3, 4), i);
+  end procedure;
+begin
+  p: process
+    variable v : integer;
+  begin
+    use_it(4, v);
+    wait;
+  end process;
+end architecture;
+)";
+
+// A run-time error deep in a call reaches the caller with the place of the failing statement
+// and the process, and its report reads as the rendered error.
+TEST(Errors, ARunTimeErrorInANestedCallIsData) {
+    auto built = build_simulation(design_of("nest.vhd", kNestedError), "nest", {}, false, RunSettings{});
+    ASSERT_TRUE(built) << built.error().display();
+    std::vector<std::string> lines;
+    RunEnd end = run(*built, kernel::kNever, [&](const kernel::ReportEntry& e) {
+        lines.push_back(kernel::format_report_entry(e));
+    });
+    ASSERT_TRUE(end.outcome.has_value());
+    std::span<const sim::SimError> errors = run_errors(*built);
+    ASSERT_EQ(errors.size(), 1u);
+    const sim::SimError& e = errors[0];
+    EXPECT_EQ(e.kind, sim::SimErrorKind::Run);
+    ASSERT_TRUE(e.place.has_value());
+    EXPECT_EQ(e.place->file, "nest.vhd");
+    EXPECT_EQ(e.place->line, 6u);
+    EXPECT_EQ(e.place->column, 12u);  // the indexed name
+    EXPECT_EQ(e.path, "/nest/p");
+    EXPECT_EQ(e.message, "index 4 is out of the range 0 to 3");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "0 (delta 0): failure: " + sim::render_sim_error(e));
+    EXPECT_EQ(sim::render_sim_error(e),
+              "[nest.vhd:6:12] index 4 is out of the range 0 to 3 (in process /nest/p)");
+}
+
+// An instance bound to an entity without an architecture: the error names the instance and the
+// place of its statement; the text is the one printed.
+TEST(Errors, AMissingBindingIsData) {
+    const char* text = R"(entity leaf is end entity;
+entity top is end entity;
+architecture a of top is
+  component leaf is end component;
+begin
+  u1: leaf;
+end architecture;
+)";
+    auto built = build_simulation(design_of("top.vhd", text), "top", {}, false, RunSettings{});
+    ASSERT_FALSE(built);
+    const auto* elab = std::get_if<ApiError::Elaboration>(&built.error().detail);
+    ASSERT_NE(elab, nullptr) << built.error().display();
+    ASSERT_EQ(elab->errors.size(), elab->messages.size());
+    ASSERT_EQ(elab->errors.size(), 1u);
+    const sim::SimError& e = elab->errors[0];
+    EXPECT_EQ(e.kind, sim::SimErrorKind::Elaboration);
+    EXPECT_EQ(e.path, "/top/u1");
+    EXPECT_EQ(e.message, "entity leaf has no architecture");
+    ASSERT_TRUE(e.place.has_value());
+    EXPECT_EQ(e.place->file, "top.vhd");
+    EXPECT_EQ(e.place->line, 6u);
+    EXPECT_EQ(e.place->column, 3u);
+    EXPECT_EQ(elab->messages[0], "/top/u1: entity leaf has no architecture");
+    EXPECT_EQ(sim::render_sim_error(e), elab->messages[0]);
+}
+
+TEST(Errors, RenderingTable) {
+    sim::SimErrorPlace place;
+    place.file = "a.vhd";
+    place.line = 3;
+    place.column = 7;
+    sim::SimErrorPlace hidden;
+    hidden.file = "(protected)";
+    const struct {
+        sim::SimError error;
+        const char* text;
+    } cases[] = {
+        {{sim::SimErrorKind::Elaboration, std::nullopt, "/t/u", "bad"}, "/t/u: bad"},
+        {{sim::SimErrorKind::Elaboration, std::nullopt, "", "no entity"}, "no entity"},
+        {{sim::SimErrorKind::Run, place, "/t/p", "boom"}, "[a.vhd:3:7] boom (in process /t/p)"},
+        {{sim::SimErrorKind::Run, hidden, "/t/p", "boom"}, "[(protected)] boom (in process /t/p)"},
+        {{sim::SimErrorKind::Run, std::nullopt, "/t/p", "`return` in a process"},
+         "`return` in a process (in process /t/p)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sim::render_sim_error(c.error), c.text);
+}
+
 }  // namespace
 }  // namespace vexa::api

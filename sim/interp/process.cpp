@@ -9,6 +9,7 @@
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/switches.h"
+#include "sim/sim_error.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -48,8 +49,9 @@ namespace {
 // An error that ends the activation: the process reports it as a failure and never runs again.
 [[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
     p.dead = true;
-    kernel::push_report(k, kernel::Severity::Failure,
-                        fmt::format("{} (in process {})", message, p.info.name), std::string());
+    SimError error = run_error(p.interp->sources, p.info.name, std::move(message));
+    kernel::push_report(k, kernel::Severity::Failure, render_sim_error(error), std::string());
+    p.interp->run_errors.push_back(std::move(error));
     return ProcessOutcome::forever();
 }
 
