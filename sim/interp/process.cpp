@@ -257,15 +257,11 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     const uint64_t limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
     p.interpret_next = false;
     uint64_t steps = 0;
+    uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, limit);
-        // A request from another thread: a stop makes the next step yield (below), a pause
-        // yields here.
-        if (steps % kStopCheckSteps == 0) [[unlikely]] {
-            if (stop_request_seen(kernel) == StopSeen::Pause) return yield(p);
-        }
         VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
         Frame& top = p.frames.back();
         out.kind = StepOutcome::Kind::Continue;
@@ -276,6 +272,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                // A request from another thread, looked at every kStopCheckSteps operations: a
+                // stop sets the kernel's stop, a pause yields this process alone.
+                if (steps >= check_at) [[unlikely]] {
+                    check_at = steps + kStopCheckSteps;
+                    if (stop_request_seen(kernel) != StopSeen::None) return yield(p);
+                }
                 continue;
             case StepOutcome::Kind::Wait: {
                 const char* error = nullptr;
