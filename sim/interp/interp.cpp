@@ -32,7 +32,7 @@ uint64_t parse_step_budget(std::optional<std::string_view> text) {
 
 namespace {
 // Constant-initialised, so that reading it costs no initialisation guard.
-thread_local EngineSwitches t_switches;
+constinit thread_local EngineSwitches t_switches;
 thread_local const std::atomic<uint32_t>* t_stop_request = nullptr;
 }  // namespace
 
