@@ -420,6 +420,24 @@ end architecture;
     EXPECT_EQ(sim::render_sim_error(e), elab->messages[0]);
 }
 
+// An elaboration error of an object keeps the object's path apart from the message.
+TEST(Errors, ElaborationErrorsKeepTheirPath) {
+    const char* text = R"(entity t is generic (n : integer := -1); end entity;
+architecture a of t is
+  signal s : natural := n;
+begin
+end architecture;
+)";
+    auto built = build_simulation(design_of("t.vhd", text), "t", {}, false, RunSettings{});
+    ASSERT_FALSE(built);
+    const auto* elab = std::get_if<ApiError::Elaboration>(&built.error().detail);
+    ASSERT_NE(elab, nullptr) << built.error().display();
+    ASSERT_EQ(elab->errors.size(), 1u);
+    EXPECT_EQ(elab->errors[0].path, "/t/s");
+    EXPECT_EQ(elab->errors[0].message, "value -1 is out of the range of subtype NATURAL (0 to 2147483647)");
+    EXPECT_EQ(elab->messages[0], "/t/s: value -1 is out of the range of subtype NATURAL (0 to 2147483647)");
+}
+
 TEST(Errors, RenderingTable) {
     sim::SimErrorPlace place;
     place.file = "a.vhd";

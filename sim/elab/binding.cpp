@@ -260,8 +260,8 @@ Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance&
         EvalResult v = elab_eval_expr(interp, *expr, values);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, values);
         if (!v) {
-            el.errors.push_back(fmt::format("{}: generic {} of the component: {}", path,
-                                            decl_name(db, g), v.error()));
+            add_error(el, std::string(path),
+                      fmt::format("generic {} of the component: {}", decl_name(db, g), v.error()));
             continue;
         }
         values->values[g] = std::move(*v);

@@ -118,6 +118,10 @@ struct Elaborator {
     const sema::Db& db() const;
 };
 
+// Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
+// with the path and message as data.
+void add_error(Elaborator& el, std::string path, std::string message);
+
 // Enters a new scope row under the current one and makes it current; returns the row that was
 // current, which the caller restores when it leaves the region.
 uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view path, ScopeKind kind,
