@@ -9,6 +9,11 @@
 #include "kernel/kernel.h"
 #include "kernel/recording.h"
 #include "platform/path.h"
+#include "sim/interp/files.h"
+#include "sim/interp/interp.h"
+#include "wave/reader.h"
+#include "wave/vcd_write.h"
+#include "wave/wave_model.h"
 #include "sim/layouts.h"
 #include "sim/structure_export.h"
 #include "vhdl-sema/conc_records.h"
@@ -183,9 +188,13 @@ std::expected<Simulation, ApiError> build_simulation(
         return std::unexpected(ApiError{ApiError::Analysis{}});
     sim::GenericOverrides overrides;
     for (const auto& [name, value] : generics) overrides.push_back(sim::GenericOverride{name, value});
-    sim::ElabResult core = sim::elaborate(*design, top, overrides);
+    std::vector<sim::SimError> elab_errors;
+    sim::ElabResult core = sim::elaborate(*design, top, overrides, &elab_errors);
     design.reset();
-    if (!core) return std::unexpected(ApiError{ApiError::Elaboration{std::move(core.error())}});
+    if (!core) {
+        return std::unexpected(
+            ApiError{ApiError::Elaboration{std::move(core.error()), std::move(elab_errors)}});
+    }
     Simulation sim;
     sim.core = std::move(*core);
     return sim;
@@ -227,6 +236,183 @@ std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::st
         return std::unexpected(ApiError{ApiError::Io{platform::normalize_path(path), std::move(started.error())}});
     sim.wave_path = path;
     return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stop requests
+
+namespace {
+constexpr uint32_t kPauseBit = 1;
+constexpr uint32_t kReasonShift = 8;
+}  // namespace
+
+sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup) {
+    return sim::parse_engine_switches(lookup);
+}
+
+StopToken::StopToken() : state_(std::make_shared<std::atomic<uint32_t>>(0)) {}
+
+void StopToken::request_stop(StopReason reason) const {
+    const uint32_t bits = uint32_t(reason == StopReason::None ? StopReason::Request : reason)
+                          << kReasonShift;
+    uint32_t word = state_->load(std::memory_order_relaxed);
+    while ((word >> kReasonShift) == 0 &&
+           !state_->compare_exchange_weak(word, word | bits, std::memory_order_relaxed)) {
+    }
+}
+
+void StopToken::request_pause() const { state_->fetch_or(kPauseBit, std::memory_order_relaxed); }
+
+void StopToken::clear_pause() const { state_->fetch_and(~kPauseBit, std::memory_order_relaxed); }
+
+StopReason StopToken::stop_reason() const {
+    return StopReason(state_->load(std::memory_order_relaxed) >> kReasonShift);
+}
+
+bool StopToken::pause_requested() const {
+    return (state_->load(std::memory_order_relaxed) & kPauseBit) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
+    const RunSettings& settings) {
+    sim::set_engine_switches(settings.engine);
+    std::expected<Simulation, ApiError> built =
+        build_simulation(std::move(design), top, generics, keep_going);
+    if (!built) return built;
+    Simulation& sim = *built;
+    sim.settings = settings;
+    if (sim.core.interp) {
+        sim.core.interp->stop_severity = static_cast<uint64_t>(settings.stop_level);
+        sim.core.interp->ieee_warnings = settings.ieee_warnings;
+    }
+    kernel::Kernel& k = sim.kernel();
+    if (settings.order_seed) k.order_policy = {kernel::OrderPolicyKind::Shuffle, *settings.order_seed};
+    k.options.stats = settings.stats;
+    if (k.options.stats == kernel::KernelStats::ProcessTimes && !k.state.process_times)
+        k.state.process_times.emplace();
+    return built;
+}
+
+std::expected<void, std::string> start_recordings(Simulation& sim) {
+    const RunSettings& s = sim.settings;
+    if (s.wave_path) {
+        sim.record_deltas = s.wave_deltas;
+        if (auto started = record_to_wave_file(sim, *s.wave_path); !started)
+            return std::unexpected(
+                fmt::format("the waveform database cannot be written: {}", started.error().display()));
+    } else if (s.vcd_path) {
+        sim.record_deltas = false;
+        record_in_memory(sim);
+    }
+    return {};
+}
+
+std::span<const sim::SimError> run_errors(const Simulation& sim) {
+    if (!sim.core.interp) return {};
+    return sim.core.interp->run_errors;
+}
+
+void drain_reports(Simulation& sim, const ReportSink& reports) {
+    const std::vector<kernel::ReportEntry>& list = sim.kernel().state.reports;
+    for (uint64_t i = sim.reports_shown; i < list.size(); ++i) {
+        if (reports) reports(list[i]);
+    }
+    sim.reports_shown = list.size();
+}
+
+namespace {
+
+// Clears the stop hook of this thread when the run returns.
+struct StopHook {
+    explicit StopHook(const std::atomic<uint32_t>& word) { sim::set_stop_request(&word); }
+    ~StopHook() { sim::set_stop_request(nullptr); }
+    StopHook(const StopHook&) = delete;
+    StopHook& operator=(const StopHook&) = delete;
+};
+
+}  // namespace
+
+RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
+    kernel::Kernel& k = sim.kernel();
+    StopHook hook(sim.stop.request_word());
+    RunEnd end{kernel::RunOutcome::Budget};
+    for (;;) {
+        if (StopReason reason = sim.stop.stop_reason(); reason != StopReason::None) {
+            drain_reports(sim, reports);
+            end.outcome = kernel::RunOutcome::Stopped;
+            end.stopped_by = reason;
+            sim.finished = false;
+            return end;
+        }
+        if (sim.stop.pause_requested()) {
+            drain_reports(sim, reports);
+            end.outcome = kernel::RunOutcome::Budget;
+            end.paused = true;
+            return end;
+        }
+        end.outcome = finish_run(sim, kernel::run_until(k, stop_time, kSliceSteps));
+        drain_reports(sim, reports);
+        if (!end.outcome || *end.outcome != kernel::RunOutcome::Budget) {
+            // A stop the request set ends the run as interrupted, whatever else the slice did.
+            if (end.outcome && *end.outcome == kernel::RunOutcome::Stopped)
+                end.stopped_by = sim.stop.stop_reason();
+            return end;
+        }
+    }
+}
+
+bool reports_reach(std::span<const kernel::ReportEntry> reports, kernel::Severity level) {
+    for (const kernel::ReportEntry& entry : reports) {
+        const kernel::Severity severity = entry.plain ? kernel::Severity::Note : entry.severity;
+        if (severity >= level) return true;
+    }
+    return false;
+}
+
+RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64_t stop_time) {
+    const kernel::Kernel& k = sim.kernel();
+    RunSummary out;
+    out.outcome = outcome;
+    out.end_time = outcome == kernel::RunOutcome::StopTime ? stop_time : k.state.now;
+    out.stop_status = k.state.stop_status;
+    out.exit_level_reached = reports_reach(k.state.reports, sim.settings.exit_level);
+    return out;
+}
+
+void close_run(Simulation& sim, bool run_failed) {
+    kernel::Kernel& k = sim.kernel();
+    if (sim.core.interp) sim::finish_run_files(k.state, *sim.core.interp);
+    if (!run_failed) kernel::finish_kernel_stats(k);
+}
+
+std::vector<std::string> complete_recordings(Simulation& sim) {
+    kernel::Kernel& k = sim.kernel();
+    std::vector<std::string> failures;
+    if (sim.wave_path) {
+        auto finished = kernel::finish_recording_labeled(k, sim.wave_path);
+        if (!finished)
+            failures.push_back(fmt::format("the waveform database was not completed: cannot access {}: {}",
+                                           finished.error().label, finished.error().message));
+    }
+    const std::optional<std::string>& vcd = sim.settings.vcd_path;
+    if (!vcd) return failures;
+    std::expected<void, wave::WaveError> written;
+    if (sim.wave_path) {
+        auto db = wave::open_wave_db(*sim.wave_path);
+        written = db ? wave::write_vcd(*vcd, *db) : std::unexpected(std::move(db.error()));
+    } else if (std::optional<wave::WaveModel> model = kernel::take_memory_recording(k)) {
+        written = wave::write_vcd(*vcd, *model);
+    } else {
+        written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Other, "nothing was recorded"});
+    }
+    if (!written)
+        failures.push_back(fmt::format("the VCD file was not written: {}", written.error().message));
+    return failures;
 }
 
 }  // namespace vexa::api

@@ -3,7 +3,9 @@
 // the result of each run slice becomes the layer's result.
 
 #include <cstdint>
+#include <atomic>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,7 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "sim/elab/elaborate.h"
+#include "sim/interp/switches.h"
 
 namespace vexa::kernel {
 struct KernelError;
@@ -38,6 +42,7 @@ struct ApiError {
     struct Analysis {};   // "analysis failed"
     struct Elaboration {  // "elaboration failed: " and the messages joined with "; "
         std::vector<std::string> messages;
+        std::vector<sim::SimError> errors;  // the same messages as data, in order
     };
     struct Run {  // the kernel error's text
         std::string message;
@@ -46,6 +51,47 @@ struct ApiError {
     std::variant<Io, Input, RuleLevel, Analysis, Elaboration, Run> detail;
 
     std::string display() const;
+};
+
+// What a run asks of the engine besides its design: the programs fill it from their options and
+// environment.
+struct RunSettings {
+    kernel::Severity stop_level = kernel::Severity::Failure;  // reports that stop the run
+    kernel::Severity exit_level = kernel::Severity::Error;    // reports that fail the run
+    bool ieee_warnings = true;
+    std::optional<uint64_t> order_seed;  // the seeded process order, else the kernel's own
+    kernel::KernelStats stats = kernel::KernelStats::Off;
+    sim::EngineSwitches engine;  // step budget, natives, triggers, collector, tracing, profiler
+    std::optional<std::string> wave_path;  // the waveform database written while the run goes on
+    std::optional<std::string> vcd_path;   // the VCD file written after the run
+    bool wave_deltas = true;               // the waveform database keeps delta cycles
+};
+
+// The engine's switches read through `lookup` (a variable's name -> its value when set): the
+// programs pass their cached environment accessor.
+sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup);
+
+// Why a run was asked to stop from outside.
+enum class StopReason : uint8_t { None = 0, Request = 1, Interrupt = 2, MemoryLimit = 3, Terminate = 4 };
+
+// A request to pause or stop a run, shared by the thread that runs it and any other (copies share
+// one state). The first stop reason stays; a pause holds until it is cleared. Writing it is one
+// lock-free atomic operation, so that a signal handler may do it (`request_word`).
+class StopToken {
+public:
+    StopToken();
+
+    void request_stop(StopReason reason = StopReason::Request) const;
+    void request_pause() const;
+    void clear_pause() const;
+    StopReason stop_reason() const;
+    bool pause_requested() const;
+
+    // The word the engine looks at: bit 0 pause, bits 8 and up the stop reason.
+    std::atomic<uint32_t>& request_word() const { return *state_; }
+
+private:
+    std::shared_ptr<std::atomic<uint32_t>> state_;
 };
 
 // An elaborated simulation with the layer's run state; owned by its caller, released as a whole,
@@ -57,6 +103,8 @@ struct Simulation {
     bool recording = false;
     bool finished = false;  // the last slice ended with Finished or StopTime
     bool record_deltas = true;
+    RunSettings settings;
+    StopToken stop;  // copy it before the run to stop or pause it from another thread
 
     kernel::Kernel& kernel() { return *core.kernel; }
     const kernel::Kernel& kernel() const { return *core.kernel; }
@@ -86,5 +134,62 @@ uint32_t record_in_memory(Simulation& sim);
 // The same into the waveform database `path`, written while the run goes on. `Io` with the
 // normalised path when the file cannot be created.
 std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::string& path);
+
+// The settings installed before elaborating: the engine's switches on this thread, then, on the
+// elaborated simulation, the stop level, IEEE warnings, process order and statistics.
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
+    const RunSettings& settings);
+
+// Starts the recordings the settings ask for: the waveform database (with `wave_path`), else an
+// in-memory recording for the VCD file (with `vcd_path` alone). The error is the message the
+// programs print: "the waveform database cannot be written: {}".
+std::expected<void, std::string> start_recordings(Simulation& sim);
+
+// Each report entry as the run makes it, in order.
+using ReportSink = std::function<void(const kernel::ReportEntry&)>;
+
+// How a call of `run` ended.
+struct RunEnd {
+    std::expected<kernel::RunOutcome, ApiError> outcome;  // the last slice's outcome or the error
+    bool paused = false;                                  // a pause request ended it (Budget)
+    StopReason stopped_by = StopReason::None;             // a stop request ended it (Stopped)
+};
+
+// The steps of one run slice; the reports it added reach the sink before the next one starts.
+inline constexpr uint64_t kSliceSteps = 1000;
+
+// Runs in slices of kSliceSteps steps, not past `stop_time`, until a slice ends for another
+// reason than its budget, or the stop token asks for a pause or a stop; the reports each slice
+// made go to `reports` before the next slice. May be called again after a pause.
+RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports);
+
+// The errors that ended processes so far, in order, as data; each one's report carries its text.
+std::span<const sim::SimError> run_errors(const Simulation& sim);
+
+// Hands the report entries the sink has not had yet to it, in order.
+void drain_reports(Simulation& sim, const ReportSink& reports);
+
+// The end of the run: the design's files flushed and closed (text without a final line feed
+// included); after a run without a kernel error also the kernel's statistics (into its
+// `stats_text`).
+void close_run(Simulation& sim, bool run_failed);
+
+// Completes the waveform database and writes the VCD file (from the database when the run wrote
+// one). Gives the messages of what failed, in order.
+std::vector<std::string> complete_recordings(Simulation& sim);
+
+// The run's figures after `run`.
+struct RunSummary {
+    kernel::RunOutcome outcome = kernel::RunOutcome::Finished;
+    uint64_t end_time = 0;    // the stop time for StopTime, else the kernel's time
+    int64_t stop_status = 0;  // of std.env stop or finish
+    bool exit_level_reached = false;  // a report (a plain line counts as a note) at `exit_level`
+};
+RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64_t stop_time);
+
+// Whether a report (a plain line counts as a note) is at or above `level`.
+bool reports_reach(std::span<const kernel::ReportEntry> reports, kernel::Severity level);
 
 }  // namespace vexa::api

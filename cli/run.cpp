@@ -9,15 +9,10 @@
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "cli/project_options.h"
-#include "kernel/recording.h"
 #include "platform/env.h"
-#include "sim/interp/files.h"
-#include "sim/interp/interp.h"
+#include "platform/interrupt.h"
 #include "vhdl-sema/design.h"
-#include "wave/reader.h"
 #include "wave/time_text.h"
-#include "wave/vcd_write.h"
-#include "wave/wave_model.h"
 
 namespace vexa::cli {
 
@@ -62,15 +57,8 @@ std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome out
                        ms_text(times.elaboration_ms), ms_text(times.run_ms));
 }
 
-std::expected<RunOutcome, std::string> run_slices(kernel::Kernel& kernel, uint64_t stop_time,
-                                                  uint64_t& reports_shown, bool quiet,
-                                                  const Console& console, const FinishSlice& finish) {
-    for (;;) {
-        std::expected<RunOutcome, std::string> outcome =
-            finish(kernel::run_until(kernel, stop_time, kSliceSteps));
-        print_reports(kernel.state.reports, reports_shown, quiet, console);
-        if (!outcome || *outcome != RunOutcome::Budget) return outcome;
-    }
+std::string interrupt_line(uint64_t time) {
+    return fmt::format("interrupted at {}", wave::format_time(time));
 }
 
 namespace {
@@ -98,52 +86,26 @@ void print_elaboration_error(const api::ApiError& error, std::string_view top, c
     }
 }
 
-// Starts the recordings the options ask for; false (with the message printed) when the waveform
-// database cannot be created.
-bool start_recording(api::Simulation& sim, const RunOptions& options, const Console& console) {
-    if (options.wave_path) {
-        sim.record_deltas = options.wave_deltas;
-        auto started = api::record_to_wave_file(sim, *options.wave_path);
-        if (!started) {
-            fmt::print(console.err, "error: the waveform database cannot be written: {}\n",
-                       started.error().display());
-            return false;
-        }
-    } else if (options.vcd_path) {
-        sim.record_deltas = false;
-        api::record_in_memory(sim);
-    }
-    return true;
+// What the run takes from the options and from the environment.
+api::RunSettings run_settings(const RunOptions& options) {
+    api::RunSettings s;
+    s.stop_level = options.stop_level;
+    s.exit_level = options.exit_level;
+    s.ieee_warnings = options.ieee_warnings;
+    s.order_seed = options.order_seed;
+    s.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
+    s.engine = api::engine_switches_from(&platform::env_switch);
+    s.wave_path = options.wave_path;
+    s.vcd_path = options.vcd_path;
+    s.wave_deltas = options.wave_deltas;
+    return s;
 }
 
-// Completes the waveform database and writes the VCD file, from the database when the run wrote
-// one; true when either failed (the message printed).
-bool complete_recording(api::Simulation& sim, const RunOptions& options, const Console& console) {
-    kernel::Kernel& kernel = sim.kernel();
-    bool failed = false;
-    if (sim.wave_path) {
-        auto finished = kernel::finish_recording_labeled(kernel, sim.wave_path);
-        if (!finished) {
-            fmt::print(console.err, "error: the waveform database was not completed: cannot access {}: {}\n",
-                       finished.error().label, finished.error().message);
-            failed = true;
-        }
-    }
-    if (!options.vcd_path) return failed;
-    std::expected<void, wave::WaveError> written;
-    if (sim.wave_path) {
-        auto db = wave::open_wave_db(*sim.wave_path);
-        written = db ? wave::write_vcd(*options.vcd_path, *db) : std::unexpected(std::move(db.error()));
-    } else if (std::optional<wave::WaveModel> model = kernel::take_memory_recording(kernel)) {
-        written = wave::write_vcd(*options.vcd_path, *model);
-    } else {
-        written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Other, "nothing was recorded"});
-    }
-    if (!written) {
-        fmt::print(console.err, "error: the VCD file was not written: {}\n", written.error().message);
-        failed = true;
-    }
-    return failed;
+// Prints the recording messages; true when there was one.
+bool print_recording_failures(api::Simulation& sim, const Console& console) {
+    const std::vector<std::string> failures = api::complete_recordings(sim);
+    for (const std::string& message : failures) fmt::print(console.err, "error: {}\n", message);
+    return !failures.empty();
 }
 
 }  // namespace
@@ -154,67 +116,61 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     const std::string top = analysis.top;
 
     const auto elaboration_start = std::chrono::steady_clock::now();
-    std::expected<api::Simulation, api::ApiError> built =
-        api::build_simulation(std::move(analysis.design), top, merged_generics(options), options.keep_going);
+    std::expected<api::Simulation, api::ApiError> built = api::build_simulation(
+        std::move(analysis.design), top, merged_generics(options), options.keep_going, run_settings(options));
     if (!built) {
         print_elaboration_error(built.error(), top, console);
         return 1;
     }
     api::Simulation& sim = *built;
-    kernel::Kernel& kernel = sim.kernel();
     times.elaboration_ms = elapsed_ms(elaboration_start);
+    const api::ReportSink print = [&](const kernel::ReportEntry& entry) {
+        if (options.quiet && (entry.plain || entry.severity < Severity::Error)) return;
+        fmt::print(console.out, "{}\n", kernel::format_report_entry(entry));
+    };
 
     // The reports made while elaborating count with --elaborate-only too: a failing assertion
     // there is a failure, never a success.
     if (options.elaborate_only) {
-        print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
-        return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, false, 0);
+        api::drain_reports(sim, print);
+        return run_exit_code(sim.kernel().state.reports, options.exit_level, analysis.failed, false, 0);
     }
-
-    if (sim.core.interp) {
-        sim.core.interp->stop_severity = static_cast<uint64_t>(options.stop_level);
-        sim.core.interp->ieee_warnings = options.ieee_warnings;
-    }
-    if (options.order_seed) kernel.order_policy = {kernel::OrderPolicyKind::Shuffle, *options.order_seed};
-    kernel.options.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
-    if (kernel.options.stats == kernel::KernelStats::ProcessTimes && !kernel.state.process_times)
-        kernel.state.process_times.emplace();
     print_phase(console, "elaboration", times.elaboration_ms);
 
-    if (!start_recording(sim, options, console)) return 1;
-
-    const auto run_start = std::chrono::steady_clock::now();
-    FinishSlice finish = [&](std::expected<RunOutcome, kernel::KernelError> slice)
-        -> std::expected<RunOutcome, std::string> {
-        std::expected<RunOutcome, api::ApiError> outcome = api::finish_run(sim, std::move(slice));
-        if (!outcome) return std::unexpected(outcome.error().display());
-        return *outcome;
-    };
-    std::expected<RunOutcome, std::string> outcome =
-        run_slices(kernel, options.stop_time, sim.reports_shown, options.quiet, console, finish);
-    // Text written without a final line feed, and buffered file contents, are not lost.
-    if (sim.core.interp) sim::finish_run_files(kernel.state, *sim.core.interp);
-    if (!outcome) {
-        // What was recorded up to the error stays readable.
-        print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
-        complete_recording(sim, options, console);
-        fmt::print(console.err, "error: {}\n", outcome.error());
+    if (auto started = api::start_recordings(sim); !started) {
+        fmt::print(console.err, "error: {}\n", started.error());
         return 1;
     }
-    kernel::finish_kernel_stats(kernel);
+
+    // Ctrl-C stops the run between two steps; the files and recordings are completed as after a
+    // stop. A second one ends the process at once.
+    platform::InterruptGuard interrupt(sim.stop.request_word(),
+                                       uint32_t(api::StopReason::Interrupt) << 8);
+    const auto run_start = std::chrono::steady_clock::now();
+    api::RunEnd end = api::run(sim, options.stop_time, print);
+    api::close_run(sim, !end.outcome.has_value());
+    api::drain_reports(sim, print);
+    if (!end.outcome) {
+        // What was recorded up to the error stays readable.
+        print_recording_failures(sim, console);
+        fmt::print(console.err, "error: {}\n", end.outcome.error().display());
+        return 1;
+    }
+    const kernel::Kernel& kernel = sim.kernel();
+    if (end.stopped_by == api::StopReason::Interrupt)
+        fmt::print(console.err, "{}\n", interrupt_line(kernel.state.now));
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
-    print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
-    const bool recording_failed = complete_recording(sim, options, console);
+    const bool recording_failed = print_recording_failures(sim, console);
 
-    const int64_t stop_status = kernel.state.stop_status;
+    const api::RunSummary summary = api::run_summary(sim, *end.outcome, options.stop_time);
     if (!options.quiet && options.summary) {
-        const uint64_t end = *outcome == RunOutcome::StopTime ? options.stop_time : kernel.state.now;
-        fmt::print(console.out, "{}\n", summary_line(top, end, *outcome, stop_status, times));
+        fmt::print(console.out, "{}\n",
+                   summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
     return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, recording_failed,
-                         stop_status);
+                         summary.stop_status);
 }
 
 }  // namespace vexa::cli

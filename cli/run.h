@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +16,6 @@ struct AnalysisOutcome;
 struct RunOptions;
 
 using kernel::RunOutcome;
-
-// The steps of one run slice; the reports it added are printed before the next one starts.
-inline constexpr uint64_t kSliceSteps = 1000;
 
 // The three phase durations in milliseconds.
 struct PhaseTimes {
@@ -45,17 +41,11 @@ int run_exit_code(std::span<const kernel::ReportEntry> reports, Severity exit_le
 std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome outcome,
                          int64_t stop_status, const PhaseTimes& times);
 
-// Turns the kernel's result of one slice into the run's outcome or the error's text.
-using FinishSlice = std::function<std::expected<RunOutcome, std::string>(
-    std::expected<RunOutcome, kernel::KernelError>)>;
-
-// Runs the kernel in slices of kSliceSteps steps, not past `stop_time`, until a slice ends for
-// another reason than its budget; prints each slice's reports before the next slice.
-std::expected<RunOutcome, std::string> run_slices(kernel::Kernel& kernel, uint64_t stop_time,
-                                                  uint64_t& reports_shown, bool quiet,
-                                                  const Console& console, const FinishSlice& finish);
+// "interrupted at {time}": the line a run stopped by an interrupt (Ctrl-C) prints.
+std::string interrupt_line(uint64_t time);
 
 // Everything after the analysis: elaboration of the top, the run, the summary; the exit code.
+// An interrupt (SIGINT) during the run stops it as a stop would, with its files complete.
 int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console);
 
 }  // namespace vexa::cli

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/check.h"
-#include "platform/env.h"
+#include "sim/interp/switches.h"
 
 namespace vexa::sim {
 
@@ -75,8 +75,7 @@ void charge(ProfilerState& s) {
 namespace vprof_detail {
 
 int8_t read_mode() {
-    std::optional<std::string_view> v = platform::env_switch("VEXA_VPROF");
-    mode = !v ? 0 : *v == "2" ? 2 : 1;
+    mode = static_cast<int8_t>(engine_switches().vprof);
     return mode;
 }
 
@@ -177,7 +176,7 @@ void print_vprof_report() {
         out += fmt::format("[vprof] tier {:<14} {:>8.1f} ms {:>5.1f}%\n", tier,
                            static_cast<double>(ns) / 1e6, 100.0 * static_cast<double>(ns) / denom);
 
-    const uint64_t rows = parse_vprof_rows(platform::env_switch("VEXA_VPROF_ROWS"));
+    const uint64_t rows = engine_switches().vprof_rows;
     std::vector<const ProfileEntry*> entries;
     entries.reserve(s.table.size());
     for (const auto& [key, e] : s.table) entries.push_back(&e);

@@ -260,8 +260,8 @@ Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance&
         EvalResult v = elab_eval_expr(interp, *expr, values);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, values);
         if (!v) {
-            el.errors.push_back(fmt::format("{}: generic {} of the component: {}", path,
-                                            decl_name(db, g), v.error()));
+            add_error(el, std::string(path),
+                      fmt::format("generic {} of the component: {}", decl_name(db, g), v.error()));
             continue;
         }
         values->values[g] = std::move(*v);
@@ -388,7 +388,14 @@ void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
     BindingDecision decision = decide_binding(db, el.block_config.get(), inst, path);
     if (decision.warning) el.warnings.push_back(std::move(*decision.warning));
     if (decision.error) {
-        el.errors.push_back(std::move(*decision.error));
+        SimError error = elaboration_error_text(std::move(*decision.error));
+        if (error.message.starts_with(path) && error.message.compare(path.size(), 2, ": ") == 0) {
+            error.path = path;
+            error.message.erase(0, path.size() + 2);
+        }
+        error.place = place_of(el.interp->sources, syntax::SourcePos{el.current_file.value, inst.span.start});
+        el.error_data.emplace_back(static_cast<uint32_t>(el.errors.size()), error);
+        el.errors.push_back(render_sim_error(error));
         return;
     }
     if (decision.bound) {

@@ -99,7 +99,7 @@ void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>&
     for (sema::RangeId r : ranges) {
         std::expected<RangeValue, std::string> v = elab_range_in_scope(*el.interp, r, scope);
         if (!v) {
-            el.errors.push_back(fmt::format("{}: {}", scope->path, v.error()));
+            add_error(el, scope->path, v.error());
             continue;
         }
         scope->elaborated_ranges[r] = *v;

@@ -244,7 +244,7 @@ void check_mode_view_targets(Elaborator& el, std::string_view process_name,
                     : fmt::format("drives element {} of port {}, which its mode view makes `in` "
                                   "(LRM 6.5.2)",
                                   el_name, port_name);
-            el.errors.push_back(fmt::format("{}: {}", process_name, message));
+            add_error(el, std::string(process_name), std::string(message));
             break;
         }
     }

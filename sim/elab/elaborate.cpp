@@ -1,5 +1,7 @@
 #include "sim/elab/elaborate.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "kernel/kernel.h"
@@ -30,7 +32,7 @@ uint32_t hand_over_elaboration_reports(kernel::KernelState& state,
 }
 
 ElabResult elaborate(sema::Design& design, std::string_view top,
-                     const GenericOverrides& overrides) {
+                     const GenericOverrides& overrides, std::vector<SimError>* errors) {
     // The analysed database leaves the design, which starts again from an empty one.
     auto shared = std::make_shared<sema::Design>();
     shared->db = std::exchange(design.db, sema::new_db());
@@ -42,15 +44,20 @@ ElabResult elaborate(sema::Design& design, std::string_view top,
         const sema::FileId id(i);
         files.push_back(FileLines{design.files.path(id), *design.files.line_starts(id)});
     }
-    return elaborate_design(std::move(shared), std::move(files), top, overrides, design.overrides);
+    return elaborate_design(std::move(shared), std::move(files), top, overrides, design.overrides,
+                            errors);
 }
 
 ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
-                            const syntax::RuleOverrides& rule_overrides) {
+                            const syntax::RuleOverrides& rule_overrides,
+                            std::vector<SimError>* errors) {
     auto unit = find_top_unit(design->db, top);
-    if (!unit) return std::unexpected(std::vector<std::string>{unit.error()});
+    if (!unit) {
+        if (errors) errors->push_back(elaboration_error_text(unit.error()));
+        return std::unexpected(std::vector<std::string>{unit.error()});
+    }
 
     Rc<Interp> interp = make_interp(design);
     Elaborator el(interp, rule_overrides);
@@ -70,9 +77,23 @@ ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
     std::vector<std::string> warnings = std::move(el.warnings);
 
     auto processes = elaborate_processes(el);
-    if (!processes) return std::unexpected(std::move(processes.error()));
+    if (!processes) {
+        if (errors) {
+            const std::vector<std::string>& texts = processes.error();
+            for (uint32_t i = 0; i < texts.size(); ++i) {
+                auto known = std::find_if(el.error_data.begin(), el.error_data.end(),
+                                          [&](const auto& d) { return d.first == i; });
+                errors->push_back(known != el.error_data.end() ? known->second
+                                                               : elaboration_error_text(texts[i]));
+            }
+        }
+        return std::unexpected(std::move(processes.error()));
+    }
     auto built = kernel::build_kernel(std::move(processes->design));
-    if (!built) return std::unexpected(std::vector<std::string>{built.error().message()});
+    if (!built) {
+        if (errors) errors->push_back(elaboration_error_text(built.error().message()));
+        return std::unexpected(std::vector<std::string>{built.error().message()});
+    }
 
     SimulationCore core;
     core.kernel = std::make_unique<kernel::Kernel>(std::move(*built));

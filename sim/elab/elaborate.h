@@ -14,6 +14,7 @@
 #include "sim/elab/model.h"
 #include "sim/elab/overrides.h"
 #include "sim/rc.h"
+#include "sim/sim_error.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::kernel {
@@ -57,8 +58,10 @@ struct SimulationCore {
 using ElabResult = std::expected<SimulationCore, std::vector<std::string>>;
 
 // Takes the database out of `design` (leaving it an empty one; files, diagnostics and rule
-// overrides stay) and elaborates `top` with the overrides.
-ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides);
+// overrides stay) and elaborates `top` with the overrides. On an error, `errors` (when given)
+// receives each message as data, in the order of the texts.
+ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides,
+                     std::vector<SimError>* errors = nullptr);
 
 // The elaboration proper. `design` holds the analysed database and the file table the
 // interpreter locates positions with; the files' line tables go into the result. Elaboration
@@ -66,6 +69,7 @@ ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOv
 ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
-                            const syntax::RuleOverrides& rule_overrides);
+                            const syntax::RuleOverrides& rule_overrides,
+                            std::vector<SimError>* errors = nullptr);
 
 }  // namespace vexa::sim

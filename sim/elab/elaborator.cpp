@@ -26,6 +26,15 @@
 
 namespace vexa::sim {
 
+void add_error(Elaborator& el, std::string path, std::string message) {
+    SimError error;
+    error.kind = SimErrorKind::Elaboration;
+    error.path = std::move(path);
+    error.message = std::move(message);
+    el.error_data.emplace_back(static_cast<uint32_t>(el.errors.size()), error);
+    el.errors.push_back(render_sim_error(error));
+}
+
 namespace {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -128,7 +137,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
                     if (f)
                         scope->values[d] = std::move(*f);
                     else
-                        el.errors.push_back(fmt::format("{}: {}", path, f.error()));
+                        add_error(el, std::string(path), f.error());
                     continue;
                 }
                 default:
@@ -149,7 +158,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
             if (v)
                 scope->values[d] = std::move(*v);
             else
-                el.errors.push_back(fmt::format("{}: {}", path, v.error()));
+                add_error(el, std::string(path), v.error());
         }
         // Subprograms, components, attributes and the rest elaborate to nothing.
     }
@@ -224,7 +233,7 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
                        std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     auto range = elab_range_in_scope(*el.interp, g.range, parent);
     if (!range) {
-        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, range.error()));
+        add_error(el, fmt::format("{}/{}", parent->path, g.label), range.error());
         return;
     }
     const bool down = range->dir == Dir::Downto;
@@ -251,7 +260,7 @@ void elab_if_generate(Elaborator& el, const sema::IfGenerate& g, std::pair<uint3
     for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
         EvalResult v = elab_eval_expr(*el.interp, g.alternatives[i].condition, parent);
         if (!v) {
-            el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, v.error()));
+            add_error(el, fmt::format("{}/{}", parent->path, g.label), v.error());
             continue;
         }
         const bool selected = v->is_real()
@@ -296,7 +305,7 @@ void elab_case_generate(Elaborator& el, const sema::CaseGenerate& g,
                         std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     EvalResult selector = elab_eval_expr(*el.interp, g.selector, parent);
     if (!selector) {
-        el.errors.push_back(fmt::format("{}/{}: {}", parent->path, g.label, selector.error()));
+        add_error(el, fmt::format("{}/{}", parent->path, g.label), selector.error());
         return;
     }
     const sema::ConcurrentPart* chosen = nullptr;
@@ -387,7 +396,7 @@ std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& 
         } else if (c->range) {
             auto r = elab_range_in_scope(*el.interp, *c->range, scope);
             if (!r) {
-                el.errors.push_back(fmt::format("{}/{}: {}", scope->path, label, r.error()));
+                add_error(el, fmt::format("{}/{}", scope->path, label), r.error());
             } else if (for_generate && std::min(r->left, r->right) <= index &&
                        index <= std::max(r->left, r->right)) {
                 chosen = c;

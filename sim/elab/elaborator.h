@@ -74,6 +74,8 @@ struct Elaborator {
     kernel::KernelDesign design;
     std::vector<PendingProcess> pending_processes;
     std::vector<std::string> errors;
+    // The errors known as data beyond their text, by their index in `errors`.
+    std::vector<std::pair<uint32_t, SimError>> error_data;
     std::vector<SignalRow> signal_rows;
     std::vector<std::pair<std::string, kernel::SignalId>> port_aliases;
     std::vector<std::string> warnings;
@@ -98,7 +100,7 @@ struct Elaborator {
     // What each function called alone in a wait condition tests: 1 a rising edge, 0 a falling
     // edge, -1 neither (its native implementation says).
     platform::HashMap<sema::DeclId, int8_t> edge_functions;
-    // VEXA_NO_TRIGGERS, looked up once for the elaboration.
+    // The thread's switch that turns triggers off, looked up once for the elaboration.
     bool no_triggers = triggers_disabled();
 
     // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
@@ -115,6 +117,10 @@ struct Elaborator {
     ~Elaborator();
     const sema::Db& db() const;
 };
+
+// Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
+// with the path and message as data.
+void add_error(Elaborator& el, std::string path, std::string message);
 
 // Enters a new scope row under the current one and makes it current; returns the row that was
 // current, which the caller restores when it leaves the region.

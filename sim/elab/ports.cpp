@@ -90,7 +90,7 @@ void elab_generics(Elaborator& el, std::span<const sema::DeclId> generics,
             if (!v) v = std::unexpected(fmt::format("generic {}: {}", name, v.error()));
         }
         if (!v) {
-            el.errors.push_back(fmt::format("{}: {}", instance_path, v.error()));
+            add_error(el, std::string(instance_path), v.error());
             continue;
         }
         instance->values[g] = std::move(*v);
@@ -113,7 +113,7 @@ struct PortContext {
 };
 
 void port_error(const PortContext& pc, sema::DeclId port, std::string_view message) {
-    pc.el.errors.push_back(fmt::format("{}/{}: {}", pc.path, decl_name(pc.db, port), message));
+    add_error(pc.el, fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), std::string(message));
 }
 
 // The aliased name of an actual that names an object alias with no signal value of its own.

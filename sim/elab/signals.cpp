@@ -100,7 +100,7 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
     const SignalRepr repr = signal_repr(db, ty, init);
     auto bytes = store_signal_bytes(repr, init);
     if (!bytes) {
-        el.errors.push_back(fmt::format("{}: {}", path, bytes.error()));
+        add_error(el, std::string(path), bytes.error());
         return std::nullopt;
     }
     const kernel::SignalId id = kernel::add_signal(el.design, path, repr, std::move(*bytes));
@@ -238,7 +238,7 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
         v = elab_default_of_type(interp, ty, scope);
     }
     if (!v) {
-        el.errors.push_back(fmt::format("{}: {}", path, v.error()));
+        add_error(el, std::string(path), v.error());
         return std::nullopt;
     }
     std::optional<Rc<SignalRef>> ref = declare_signal(el, decl, path, ty, std::move(*v), scope);

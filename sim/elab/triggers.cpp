@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/env.h"
+#include "sim/interp/switches.h"
 #include "sim/elab/elaborator.h"
 #include "sim/elab/signals.h"
 #include "sim/interp/interp.h"
@@ -39,7 +39,7 @@ bool trigger_can_hold(const kernel::Trigger& t) {
 }
 
 bool triggers_disabled() {
-    return platform::env_switch_now("VEXA_NO_TRIGGERS").has_value();
+    return engine_switches().no_triggers;
 }
 
 std::optional<kernel::SignalId> trigger_signal(Elaborator& el, sema::ExprId arg,

@@ -27,8 +27,8 @@ std::optional<kernel::SignalId> trigger_signal(Elaborator& el, sema::ExprId arg,
 // and a process waiting on it would never wake, so it is no trigger at all.
 bool trigger_can_hold(const kernel::Trigger& t);
 
-// Whether the switch that turns triggers off (VEXA_NO_TRIGGERS) is set now; an elaboration
-// looks it up once (`Elaborator::no_triggers`).
+// Whether this thread's switches turn triggers off; an elaboration looks it up once
+// (`Elaborator::no_triggers`).
 bool triggers_disabled();
 
 }  // namespace vexa::sim

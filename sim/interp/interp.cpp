@@ -5,7 +5,8 @@
 #include <fmt/format.h>
 
 #include "kernel/kernel.h"
-#include "platform/env.h"
+#include "sim/interp/switches.h"
+#include "sim/vprof.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/files.h"
 #include "sim/interp/statements.h"
@@ -31,27 +32,50 @@ uint64_t parse_step_budget(std::optional<std::string_view> text) {
 
 namespace {
 // Constant-initialised, so that reading it costs no initialisation guard.
-thread_local uint64_t t_step_budget = 0;
-thread_local bool t_step_budget_read = false;
+constinit thread_local EngineSwitches t_switches;
+thread_local const std::atomic<uint32_t>* t_stop_request = nullptr;
 }  // namespace
 
-uint64_t step_budget() {
-    if (!t_step_budget_read) [[unlikely]] {
-        t_step_budget = parse_step_budget(platform::env_switch("VEXA_STEP_BUDGET"));
-        t_step_budget_read = true;
+const EngineSwitches& engine_switches() { return t_switches; }
+
+void set_engine_switches(const EngineSwitches& switches) {
+    t_switches = switches;
+    vprof_detail::mode = -1;  // read again from the new switches
+}
+
+EngineSwitches parse_engine_switches(SwitchLookup lookup) {
+    EngineSwitches s;
+    s.step_budget = parse_step_budget(lookup("VEXA_STEP_BUDGET"));
+    s.trace_ops = lookup("VEXA_TRACE_OPS").has_value();
+    s.gc = parse_gc_mode(lookup("VEXA_GC"));
+    if (std::optional<std::string_view> v = lookup("VEXA_VPROF")) s.vprof = *v == "2" ? 2 : 1;
+    s.vprof_rows = parse_vprof_rows(lookup("VEXA_VPROF_ROWS"));
+    s.no_native = lookup("VEXA_NO_NATIVE").has_value();
+    s.native_log = lookup("VEXA_NATIVE_LOG").has_value();
+    s.no_triggers = lookup("VEXA_NO_TRIGGERS").has_value();
+    s.jit = parse_jit_settings(lookup("VEXA_JIT_HOT"), lookup("VEXA_JIT_DBODY"),
+                               lookup("VEXA_JIT_STATS"), lookup("VEXA_JIT"));
+    return s;
+}
+
+void set_stop_request(const std::atomic<uint32_t>* request) { t_stop_request = request; }
+
+StopSeen stop_request_seen(kernel::KernelState& kernel) {
+    const std::atomic<uint32_t>* request = t_stop_request;
+    if (request == nullptr) return StopSeen::None;
+    const uint32_t word = request->load(std::memory_order_relaxed);
+    if ((word >> 8) != 0) {
+        kernel.stop_requested = true;
+        return StopSeen::Stop;
     }
-    return t_step_budget;
+    return (word & 1) != 0 ? StopSeen::Pause : StopSeen::None;
 }
 
-void set_step_budget(uint64_t budget) {
-    t_step_budget = budget;
-    t_step_budget_read = true;
-}
+uint64_t step_budget() { return t_switches.step_budget; }
 
-bool trace_ops_setting() {
-    thread_local const bool on = platform::env_switch("VEXA_TRACE_OPS").has_value();
-    return on;
-}
+void set_step_budget(uint64_t budget) { t_switches.step_budget = budget; }
+
+bool trace_ops_setting() { return t_switches.trace_ops; }
 
 GcMode parse_gc_mode(std::optional<std::string_view> text) {
     if (text == "off") return GcMode::Off;
@@ -59,10 +83,7 @@ GcMode parse_gc_mode(std::optional<std::string_view> text) {
     return GcMode::On;
 }
 
-GcMode gc_mode_setting() {
-    thread_local const GcMode mode = parse_gc_mode(platform::env_switch("VEXA_GC"));
-    return mode;
-}
+GcMode gc_mode_setting() { return t_switches.gc; }
 
 JitSettings parse_jit_settings(std::optional<std::string_view> hot,
                                std::optional<std::string_view> dbody,
@@ -83,30 +104,15 @@ JitSettings parse_jit_settings(std::optional<std::string_view> hot,
     return s;
 }
 
-const JitSettings& jit_settings() {
-    thread_local const JitSettings s = parse_jit_settings(
-        platform::env_switch("VEXA_JIT_HOT"), platform::env_switch("VEXA_JIT_DBODY"),
-        platform::env_switch("VEXA_JIT_STATS"), platform::env_switch("VEXA_JIT"));
-    return s;
-}
+const JitSettings& jit_settings() { return t_switches.jit; }
 
 std::expected<void, std::string> jit_back_end() {
     return std::unexpected(std::string(kNoBackEnd));
 }
 
-uint32_t vprof_setting() {
-    thread_local const uint32_t mode = [] {
-        auto v = platform::env_switch("VEXA_VPROF");
-        if (!v) return 0u;
-        return *v == "2" ? 2u : 1u;
-    }();
-    return mode;
-}
+uint32_t vprof_setting() { return t_switches.vprof; }
 
-bool no_native_setting() {
-    thread_local const bool on = platform::env_switch_now("VEXA_NO_NATIVE").has_value();
-    return on;
-}
+bool no_native_setting() { return t_switches.no_native; }
 
 // ---------------------------------------------------------------------------------------------
 // Per-thread pools

@@ -28,6 +28,7 @@
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
+#include "sim/sim_error.h"
 #include "sim/statics.h"
 #include "sim/value.h"
 #include "vhdl-syntax/diag.h"
@@ -48,24 +49,24 @@ struct FileTable;
 struct StdCallShapes;
 
 // ---------------------------------------------------------------------------------------------
-// Environment switches, each read once per thread.
+// The engine's switches of this thread (sim/interp/switches.h installs them).
 
 // The collector's mode (`VEXA_GC`): on by default, "off" or "check" (compared exactly).
 enum class GcMode : uint8_t { On = 0, Off = 1, Check = 2 };
 
 inline constexpr uint64_t kDefaultStepBudget = 50'000'000;
 
-// `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+'; unset, empty,
-// invalid or out of range gives the default. A function call may run that many operations, a
-// process activation twice as many.
+// The step budget: a function call may run that many operations, a process activation twice as
+// many.
 uint64_t step_budget();
 // Replaces this thread's step budget (embedders and tests).
 void set_step_budget(uint64_t budget);
-// The parse behind `step_budget`, for any text.
+// The form of `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+';
+// none, empty, invalid or out of range gives the default.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
-// `VEXA_TRACE_OPS`: set (any value) turns on one "[op] " line per executed statement.
+// Tracing: one "[op] " line per executed statement.
 bool trace_ops_setting();
-// `VEXA_GC`.
+// The collector's mode.
 GcMode gc_mode_setting();
 GcMode parse_gc_mode(std::optional<std::string_view> text);
 
@@ -86,9 +87,9 @@ JitSettings parse_jit_settings(std::optional<std::string_view> hot,
 // The back end that compiles hot code: none here.
 std::expected<void, std::string> jit_back_end();
 inline constexpr std::string_view kNoBackEnd = "no back end";
-// `VEXA_VPROF`: 0 off, 1 on, 2 detailed mode.
+// The profiler: 0 off, 1 on, 2 detailed mode.
 uint32_t vprof_setting();
-// `VEXA_NO_NATIVE`: no subprogram gets a native implementation.
+// No subprogram gets a native implementation.
 bool no_native_setting();
 
 // ---------------------------------------------------------------------------------------------
@@ -337,6 +338,8 @@ struct Interp : RcCounted {
     AssertState asserts;
     // Reports of scratch evaluations (elaboration) that no kernel has taken yet.
     std::vector<kernel::ReportEntry> pending_reports;
+    // The errors that ended processes, in order, as data (their reports carry the text).
+    std::vector<SimError> run_errors;
     uint64_t stop_severity = 3;
 
     // The open-file table (files.h), made on first use.
@@ -350,7 +353,7 @@ struct Interp : RcCounted {
     Interp& operator=(const Interp&) = delete;
 };
 
-// A new interpreter over the design: empty caches, the switches read from the environment.
+// A new interpreter over the design: empty caches, the thread's switches.
 Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design);
 
 // The context of every interpreter operation, built once per activation.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/env.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/decl_text.h"
 #include "sim/interp/native.h"
 
@@ -239,7 +239,7 @@ std::optional<RealFn> real_fn_from_name(std::string_view name, bool two) {
 std::optional<NativeKind> select_native(const sema::Db& db, std::string_view package,
                                         sema::DeclId d) {
     const std::string text = canonical_signature(decl_signature_text(db, d));
-    const bool log = platform::env_switch_now("VEXA_NATIVE_LOG").has_value();
+    const bool log = engine_switches().native_log;
     if (log) fmt::print(stderr, "[native] {}.{}\n", package, text);
     const size_t open = text.find('[');
     if (open == std::string::npos || open + 1 >= text.size() || text.back() != ']')

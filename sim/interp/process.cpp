@@ -8,6 +8,8 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
+#include "sim/interp/switches.h"
+#include "sim/sim_error.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -47,8 +49,9 @@ namespace {
 // An error that ends the activation: the process reports it as a failure and never runs again.
 [[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
     p.dead = true;
-    kernel::push_report(k, kernel::Severity::Failure,
-                        fmt::format("{} (in process {})", message, p.info.name), std::string());
+    SimError error = run_error(p.interp->sources, p.info.name, std::move(message));
+    kernel::push_report(k, kernel::Severity::Failure, render_sim_error(error), std::string());
+    p.interp->run_errors.push_back(std::move(error));
     return ProcessOutcome::forever();
 }
 
@@ -254,6 +257,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     const uint64_t limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
     p.interpret_next = false;
     uint64_t steps = 0;
+    uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]
@@ -268,6 +272,12 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                // A request from another thread, looked at every kStopCheckSteps operations: a
+                // stop sets the kernel's stop, a pause yields this process alone.
+                if (steps >= check_at) [[unlikely]] {
+                    check_at = steps + kStopCheckSteps;
+                    if (stop_request_seen(kernel) != StopSeen::None) return yield(p);
+                }
                 continue;
             case StepOutcome::Kind::Wait: {
                 const char* error = nullptr;

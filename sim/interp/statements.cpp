@@ -18,6 +18,7 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/types.h"
+#include "sim/sim_error.h"
 #include "sim/text.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
@@ -83,6 +84,7 @@ std::string locate_error(const Interp& interp, const Code& code, uint64_t pc, st
     if (at >= code.ops.size()) return message;
     std::optional<uint32_t> pos = statement_position(code.ops[at]);
     if (!pos) return message;
+    if (code.file) note_error_place(syntax::SourcePos{code.file->value, *pos});
     return fmt::format("[{}] {}", location_text(interp, code, *pos), message);
 }
 

@@ -1,4 +1,5 @@
-// Fails when an include breaks the dependency directions between components.
+// Fails when an include breaks the dependency directions between components, or a library
+// reads the environment.
 //   vexa_include_directions ROOT
 
 #include <cstdio>
@@ -17,11 +18,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto violations = vexa::guards::scan_tree(root);
-    for (const auto& v : violations)
-        std::fprintf(stderr, "%s:%d: includes \"%s\": %s\n", v.file.c_str(), v.line,
-                     v.include.c_str(), v.reason.c_str());
+    for (const auto& v : violations) {
+        if (v.include.empty())
+            std::fprintf(stderr, "%s: %s\n", v.file.c_str(), v.reason.c_str());
+        else
+            std::fprintf(stderr, "%s:%d: includes \"%s\": %s\n", v.file.c_str(), v.line,
+                         v.include.c_str(), v.reason.c_str());
+    }
     if (!violations.empty()) {
-        std::fprintf(stderr, "%zu include(s) break the dependency directions\n", violations.size());
+        std::fprintf(stderr, "%zu violation(s) of the dependency rules\n", violations.size());
         return 1;
     }
     return 0;

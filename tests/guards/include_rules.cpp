@@ -91,6 +91,33 @@ std::string include_violation(std::string_view file, std::string_view include) {
         return "lsp links api's project reading, not the simulator";
     if (is_test_path(include) && !is_test_path(file))
         return "code outside tests includes a test file";
+    if (from == "cli" && !is_test_path(file) && (to == "sim" || to == "kernel") &&
+        include != "kernel/kernel.h" && include != "sim/vprof.h")
+        return "cli runs designs through api/: of kernel/ and sim/ it includes only the shared "
+               "types (kernel/kernel.h) and the profiler's report (sim/vprof.h)";
+    return {};
+}
+
+namespace {
+
+// The programs and the leaves read the environment; libraries get what it says in settings.
+bool reads_environment_freely(std::string_view component) {
+    return component == "cli" || component == "gui" || component == "lsp" ||
+           component == "bench" || component == "tests";
+}
+
+}  // namespace
+
+std::string environment_violation(std::string_view file, std::string_view text) {
+    const std::string component = component_of(file);
+    if (component.empty() || reads_environment_freely(component) || is_test_path(file)) return {};
+    // The operating-system layer, the design's own std.env getenv, and the records folder of the
+    // compiled libraries, which every program looks up at each use.
+    if (component == "platform" || file == "sim/interp/std_env.cpp" || file == "api/lib.cpp") return {};
+    for (std::string_view word : {"getenv", "env_switch", "env_value"}) {
+        if (text.find(word) != std::string_view::npos)
+            return std::string(word) + ": a library reads no environment; the programs pass settings";
+    }
     return {};
 }
 
@@ -168,6 +195,8 @@ std::vector<Violation> scan_tree(const std::filesystem::path& root) {
             std::string why = toolkit_include_violation(rel, include);
             if (!why.empty()) out.push_back({rel, line, include, std::move(why)});
         }
+        if (std::string why = environment_violation(rel, text); !why.empty())
+            out.push_back({rel, 0, std::string(), std::move(why)});
     }
     return out;
 }

@@ -22,6 +22,11 @@ std::string component_of(std::string_view path);
 // Why `file` may not include `include` (both relative to the root), or "" when it may.
 std::string include_violation(std::string_view file, std::string_view include);
 
+// Why the source `file` (relative to the root) with this text may not read the environment, or ""
+// when it may: libraries take their settings from the programs (platform/env.* and the design's
+// own std.env getenv excepted).
+std::string environment_violation(std::string_view file, std::string_view text);
+
 // The `#include "..."` lines of a text: (line number, path).
 std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 
@@ -32,7 +37,8 @@ std::vector<std::pair<int, std::string>> angle_includes(std::string_view text);
 // toolkit's headers (ImGui, GLFW, GL) stay in the .cpp files of gui/.
 std::string toolkit_include_violation(std::string_view file, std::string_view include);
 
-// Every source file of every component under root, checked. Build folders are not components,
+// Every source file of every component under root, checked (includes, and the environment with
+// an empty `include`). Build folders are not components,
 // so they are never read.
 std::vector<Violation> scan_tree(const std::filesystem::path& root);
 

@@ -46,9 +46,41 @@ TEST(IncludeRules, DirectionsTable) {
          "sim reads the analysed design through vhdl-sema's model headers, not analyze/"},
         {"sim/tests/lower_test.cpp", "vhdl-sema/analyze/expr/calls.h",
          "sim reads the analysed design through vhdl-sema's model headers, not analyze/"},
+        {"cli/run.cpp", "api/simulation.h", ""},
+        {"cli/run.cpp", "kernel/kernel.h", ""},
+        {"cli/program.cpp", "sim/vprof.h", ""},
+        {"cli/tests/run_test.cpp", "kernel/recording.h", ""},
+        {"cli/run.cpp", "sim/interp/interp.h",
+         "cli runs designs through api/: of kernel/ and sim/ it includes only the shared types "
+         "(kernel/kernel.h) and the profiler's report (sim/vprof.h)"},
+        {"cli/run.cpp", "kernel/recording.h",
+         "cli runs designs through api/: of kernel/ and sim/ it includes only the shared types "
+         "(kernel/kernel.h) and the profiler's report (sim/vprof.h)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(include_violation(c.file, c.include), c.reason) << c.file << " -> " << c.include;
+}
+
+TEST(IncludeRules, OnlyProgramsReadTheEnvironment) {
+    const struct {
+        const char* file;
+        const char* text;
+        bool allowed;
+    } cases[] = {
+        {"sim/interp/interp.cpp", "auto v = platform::env_switch(\"VEXA_GC\");", false},
+        {"kernel/cycle.cpp", "const char* v = std::getenv(\"X\");", false},
+        {"api/project.cpp", "platform::env_value(\"HOME\")", false},
+        {"platform/env.cpp", "const char* v = std::getenv(name);", true},
+        {"platform/folders.cpp", "env_value(\"XDG_DATA_HOME\")", true},
+        {"api/lib.cpp", "platform::env_switch_now(\"VEXA_LIBRARIES\")", true},
+        {"sim/interp/std_env.cpp", "platform::env_value(name.c_str())", true},
+        {"cli/run.cpp", "platform::env_switch(\"VEXA_KSTATS\")", true},
+        {"bench/wave_open_bench.cpp", "std::getenv(\"VEXA_WAVE_OPEN_MB\")", true},
+        {"sim/interp/tests/native_test.cpp", "setenv(\"VEXA_NO_NATIVE\", \"1\", 1); getenv", true},
+        {"sim/interp/eval.cpp", "int x = 1;", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(environment_violation(c.file, c.text).empty(), c.allowed) << c.file;
 }
 
 TEST(IncludeRules, QuotedIncludesOnly) {

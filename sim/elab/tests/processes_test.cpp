@@ -24,6 +24,7 @@
 #include "sim/elab/triggers.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
+#include "sim/interp/switches.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::sim {
@@ -351,27 +352,31 @@ TEST(ProcessPass, WakeUpTriggers) {
     for (const Row& row : rows) EXPECT_EQ(p.wait_trigger(row.name), row.trigger) << row.name;
 }
 
-// VEXA_NO_TRIGGERS is looked up at each elaboration, not once for the program; turning the
-// native implementations off does not keep elaboration from recognising the edge functions.
+// The switch that turns triggers off is looked up at each elaboration, not once for the program;
+// turning the native implementations off does not keep elaboration from recognising the edge
+// functions.
 TEST(ProcessPass, WhenTheSwitchesAreRead) {
-    unsetenv("VEXA_NO_TRIGGERS");
+    const EngineSwitches saved = engine_switches();
     EXPECT_TRUE(run_pass(kTriggers).process_trigger("/t/reg"));
-    setenv("VEXA_NO_TRIGGERS", "", 1);
+    EngineSwitches no_triggers = saved;
+    no_triggers.no_triggers = true;
+    set_engine_switches(no_triggers);
     {
         Pass p = run_pass(kTriggers);
         ASSERT_TRUE(p.out);
         EXPECT_EQ(p.process_trigger("/t/reg"), std::nullopt);
         EXPECT_EQ(p.wait_trigger("/t/w_rise"), std::nullopt);
     }
-    unsetenv("VEXA_NO_TRIGGERS");
-    setenv("VEXA_NO_NATIVE", "1", 1);
+    set_engine_switches(saved);
     std::thread([] {
+        EngineSwitches no_native;
+        no_native.no_native = true;
+        set_engine_switches(no_native);
         Pass p = run_pass(kTriggers);
         ASSERT_TRUE(p.out);
         EXPECT_EQ(p.wait_trigger("/t/w_rise"), kernel::Trigger::edge(p.signal("/t/clk"), true));
         EXPECT_EQ(p.wait_trigger("/t/w_fall"), kernel::Trigger::edge(p.signal("/t/clk"), false));
     }).join();
-    unsetenv("VEXA_NO_NATIVE");
 }
 
 // The register of the testbench design: a trigger on the rising edge of clk.

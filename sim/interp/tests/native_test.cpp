@@ -15,6 +15,7 @@
 #include "sim/interp/decl_text.h"
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/tests/interp_fixture.h"
 
 namespace vexa::sim {
@@ -167,36 +168,41 @@ end package body;)");
     EXPECT_GT(work, 0);
 }
 
-// The log switch is looked up at each selection; the switch that turns natives off once per
-// thread, as the environment holds it when the thread first asks.
+// The log switch is looked up at each selection; the switch that turns natives off is the one
+// of the thread that asks.
 TEST_F(Native, WhenTheSwitchesAreRead) {
     build_ieee();
     const auto rising = ieee_decl("std_logic_1164", "rising_edge[std_ulogic return boolean]");
     const auto falling = ieee_decl("std_logic_1164", "falling_edge[std_ulogic return boolean]");
     ASSERT_TRUE(rising && falling);
-    unsetenv("VEXA_NATIVE_LOG");
+    const EngineSwitches saved = engine_switches();
     ::testing::internal::CaptureStderr();
     (void)select_native(db(), "std_logic_1164", *rising);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    setenv("VEXA_NATIVE_LOG", "", 1);
+    EngineSwitches log = saved;
+    log.native_log = true;
+    set_engine_switches(log);
     ::testing::internal::CaptureStderr();
     (void)select_native(db(), "std_logic_1164", *rising);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[native] std_logic_1164.rising_edge[std_ulogic return boolean]\n"
               "[native]   -> Some(RisingEdge)\n");
-    unsetenv("VEXA_NATIVE_LOG");
+    set_engine_switches(saved);
 
-    unsetenv("VEXA_NO_NATIVE");
+    // The environment is not read: only the switches installed on the thread count.
+    setenv("VEXA_NO_NATIVE", "1", 1);
     bool before = true;
     std::thread([&] { before = no_native_setting(); }).join();
-    setenv("VEXA_NO_NATIVE", "1", 1);
+    unsetenv("VEXA_NO_NATIVE");
     bool after = false;
     uint32_t kind = 0;
     std::thread([&] {
+        EngineSwitches off;
+        off.no_native = true;
+        set_engine_switches(off);
         after = no_native_setting();
         kind = native_kind(*interp_, *falling);
     }).join();
-    unsetenv("VEXA_NO_NATIVE");
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
     EXPECT_EQ(kind & 0xFF, kNativeNone);

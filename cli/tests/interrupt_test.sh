@@ -1,0 +1,80 @@
+#!/bin/sh
+# SIGINT during a long run: the interrupt line, complete recordings (the VCD is written from the
+# waveform database read back, so it opens), the design's file flushed, and the exit code of a
+# stop. Once for a design that waits (the request is seen between slices) and once for a process
+# that never waits (it yields inside its activation).
+#   interrupt_test.sh VEXA WORK_DIR
+set -u
+vexa=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+cat > clock.vhd <<'VHDL'
+use std.textio.all;
+entity clock is end entity;
+architecture a of clock is
+  signal clk : bit := '0';
+begin
+  clk <= not clk after 1 us;
+  log: process
+    file f : text open write_mode is "clock_log.txt";
+    variable l : line;
+  begin
+    write(l, string'("started"));
+    writeline(f, l);
+    write(l, string'("no line end"));
+    write(f, l.all);
+    wait;
+  end process;
+end architecture;
+VHDL
+
+cat > spin.vhd <<'VHDL'
+entity spin is end entity;
+architecture a of spin is
+  signal s : bit := '0';
+begin
+  s <= not s after 1 ns when now < 10 ns;
+  p: process
+  begin
+    wait for 5 ns;
+    loop null; end loop;
+  end process;
+end architecture;
+VHDL
+
+fail() {
+    echo "FAIL ($1): $2"
+    echo "--- stderr"; cat "$1.err"
+    echo "--- stdout"; cat "$1.out"
+    exit 1
+}
+
+# Runs the design, interrupts it once the run is under way, checks what it left.
+interrupt() {
+    name=$1
+    shift
+    "$@" > "$name.out" 2> "$name.err" &
+    pid=$!
+    sleep 1
+    kill -INT "$pid"
+    wait "$pid"
+    code=$?
+    [ "$code" = 0 ] || fail "$name" "exit code $code, not that of a stop (0)"
+    grep -q '^interrupted at [0-9]' "$name.err" || fail "$name" "no interrupt line"
+    grep -q 'error' "$name.err" && fail "$name" "an error was reported"
+    grep -q '(stopped); analysis' "$name.out" || fail "$name" "no summary of a stopped run"
+    grep -q '^\$enddefinitions' "$name.vcd" || fail "$name" "the VCD has no header"
+    [ "$(grep -c '^#' "$name.vcd")" -ge 2 ] || fail "$name" "the VCD holds no time step"
+    [ -s "$name.zvw" ] || fail "$name" "no waveform database"
+}
+
+interrupt clock "$vexa" --wave clock.zvw --vcd clock.vcd clock.vhd
+[ "$(cat clock_log.txt)" = "started
+no line end" ] || fail clock "the design's file was not completed"
+
+VEXA_STEP_BUDGET=100000000000000 interrupt spin "$vexa" --wave spin.zvw --vcd spin.vcd spin.vhd
+grep -q '^interrupted at 5 ns' spin.err || fail spin "the looping process did not stop at 5 ns"
+echo ok
