@@ -359,6 +359,7 @@ private:
     }
     void value(const JoinedVunit& j) { value(std::pair{j.library, std::pair{j.unit, j.part}}); }
     void value(const ArchitectureVunits& v) { value(std::pair{v.own, v.units}); }
+    void value(const PslDirectiveSite& s) { value(std::pair{s.file, s.offset}); }
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}

@@ -143,8 +143,14 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
         return analyze_instantiation(a, stmt);
     case NodeKind::AssertionStmt:
         // A PSL property asserted like a condition is a PSL directive.
-        if (has_psl_assert_part(a, stmt)) return std::nullopt;
+        if (has_psl_assert_part(a, stmt)) {
+            note_psl_directive(a, stmt);
+            return std::nullopt;
+        }
         return analyze_equivalent_process(a, stmt);
+    case NodeKind::PslDirective:
+        note_psl_directive(a, stmt);
+        return std::nullopt;
     case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:

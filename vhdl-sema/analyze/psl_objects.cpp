@@ -53,6 +53,12 @@ void declare_psl_directive_objects(Analyzer& a, const NodeRef& directive, DeclId
     db.psl_event_objects.insert_or_assign(label, event);
 }
 
+void note_psl_directive(Analyzer& a, const NodeRef& directive) {
+    if (a.db.psl_directive_site) return;
+    a.db.psl_directive_site =
+        PslDirectiveSite{a.file, node_span(directive.tree(), directive.index()).start};
+}
+
 void note_psl_declaration(Analyzer& a, const NodeRef& decl) {
     auto token = own_identifier_token(decl);
     if (!token) return;
