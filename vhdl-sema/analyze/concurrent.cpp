@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/analyze/psl_objects.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
@@ -62,12 +63,19 @@ void link_label_region(Analyzer& a, const std::optional<StatementLabel>& label, 
 
 namespace {
 
+std::optional<ConcStmt> analyze_psl_directive_statement(Analyzer& a, const NodeRef& stmt) {
+    note_psl_directive(a, stmt);
+    auto label = statement_label_of(a, stmt);
+    return analyze_psl_directive(a, stmt, label ? OptionalId<Symbol>(label->symbol) : OptionalId<Symbol>(),
+                                 kPslVerbFromText, {}, std::nullopt);
+}
+
 // Declares the labels of the statements among the body's children; gives how many statements
 // there are.
 size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     size_t count = 0;
     for (NodeRef child : body.children())
-        if (child.kind() == NodeKind::PslDecl) note_psl_declaration(a, child);
+        if (child.kind() == NodeKind::PslDecl) analyze_psl_declaration(a, child);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         ++count;
@@ -121,6 +129,17 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
         if (!is_statement_like(child.kind())) continue;
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
     }
+    if (a.psl) {
+        std::vector<ConcStmt> hidden = take_psl_hidden_directives(a, a.region);
+        if (!hidden.empty()) {
+            ThinVec<ConcStmt> all;
+            all.reserve(static_cast<uint32_t>(hidden.size() + part.statements.size()));
+            for (ConcStmt& s : hidden) all.push_back(std::move(s));
+            for (ConcStmt& s : part.statements) all.push_back(std::move(s));
+            part.statements = std::move(all);
+        }
+        a.psl->finished_parts.insert(a.region);
+    }
     record_read_out_ports(a, part);
     std::vector<DeclId> queued = take_pending_declarations(a, a.region);
     part.declarations.reserve(static_cast<uint32_t>(declarations.size() + queued.size()));
@@ -143,13 +162,12 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
         return analyze_instantiation(a, stmt);
     case NodeKind::AssertionStmt:
         // A PSL property asserted like a condition is a PSL directive.
-        if (has_psl_assert_part(a, stmt)) {
-            note_psl_directive(a, stmt);
-            return std::nullopt;
-        }
+        if (has_psl_assert_part(a, stmt)) return analyze_psl_directive_statement(a, stmt);
         return analyze_equivalent_process(a, stmt);
     case NodeKind::PslDirective:
-        note_psl_directive(a, stmt);
+        return analyze_psl_directive_statement(a, stmt);
+    case NodeKind::PslDefaultClock:
+        analyze_psl_default_clock(a, stmt);
         return std::nullopt;
     case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
