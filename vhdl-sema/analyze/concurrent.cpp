@@ -75,7 +75,8 @@ std::optional<ConcStmt> analyze_psl_directive_statement(Analyzer& a, const NodeR
 size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     size_t count = 0;
     for (NodeRef child : body.children())
-        if (child.kind() == NodeKind::PslDecl) analyze_psl_declaration(a, child);
+        if (child.kind() == NodeKind::PslDecl && psl_item_in_statement_part(body, child))
+            analyze_psl_declaration(a, child);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         ++count;
@@ -127,6 +128,11 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     part.statements.reserve(static_cast<uint32_t>(declare_statement_labels(a, body)));
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
+        // A default clock holds for the directives after it.
+        if (child.kind() == NodeKind::PslDefaultClock) {
+            if (psl_item_in_statement_part(body, child)) analyze_psl_default_clock(a, child);
+            continue;
+        }
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
     }
     if (a.psl) {
@@ -166,9 +172,7 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
         return analyze_equivalent_process(a, stmt);
     case NodeKind::PslDirective:
         return analyze_psl_directive_statement(a, stmt);
-    case NodeKind::PslDefaultClock:
-        analyze_psl_default_clock(a, stmt);
-        return std::nullopt;
+
     case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:

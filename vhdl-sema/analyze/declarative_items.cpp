@@ -306,10 +306,10 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             if (auto d = analyze_component_declaration(a, item)) declared.push_back(*d);
             break;
         case NodeKind::PslDefaultClock:
-            analyze_psl_default_clock(a, item);
+            if (!psl_item_in_statement_part(node, item)) analyze_psl_default_clock(a, item);
             break;
         case NodeKind::PslDecl:
-            analyze_psl_declaration(a, item);
+            if (!psl_item_in_statement_part(node, item)) analyze_psl_declaration(a, item);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

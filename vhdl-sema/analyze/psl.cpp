@@ -1417,6 +1417,13 @@ void analyze_psl_declaration(Analyzer& a, const NodeRef& node) {
                                     PslDeclaration{std::move(formals), current_tree(a), node.index()});
 }
 
+bool psl_item_in_statement_part(const NodeRef& body, const NodeRef& item) {
+    if (body.kind() == NodeKind::VerificationUnit) return true;
+    for (uint32_t t : body.own_significant_tokens())
+        if (body.tree().tokens[t].kind == TokenKind::KwBegin) return item.first_token() > t;
+    return false;
+}
+
 void analyze_psl_default_clock(Analyzer& a, const NodeRef& node) {
     auto first = nth_child(node, 0);
     if (!first) return;

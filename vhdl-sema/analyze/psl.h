@@ -75,6 +75,9 @@ void analyze_psl_fairness(Analyzer& a, const NodeRef& node);
 // Declarations and default clocks of a statement part or a declarative part.
 void analyze_psl_declaration(Analyzer& a, const NodeRef& node);
 void analyze_psl_default_clock(Analyzer& a, const NodeRef& node);
+// Whether a PSL item of a body lies in its statement part (after its `begin`, or anywhere in a
+// verification unit): the statements take it in order, else its declarative part does.
+bool psl_item_in_statement_part(const NodeRef& body, const NodeRef& item);
 
 // The layers.
 std::optional<ExprId> analyze_psl_boolean(Analyzer& a, const NodeRef& node);

@@ -310,6 +310,27 @@ TEST(PslAnalysis, LabelledDirectivesUnderADefaultClock) {
     EXPECT_EQ(db.psl_event_signals.size(), 2u);
 }
 
+// Each directive takes the default clock in force where it stands; a clock that fails is
+// reported once.
+TEST(PslAnalysis, DefaultClocksInOrder) {
+    AnalysisHarness h;
+    h.add("t.vhd", design("default clock is rising_edge(sl);",
+                          "assert always a;\n"
+                          "default clock is clk;\n"
+                          "assert always b;\n"
+                          "b1: block begin assert always c; end block;"));
+    ASSERT_EQ(joined(h.rendered()), "");
+    AnalysisHarness failing;
+    failing.add("t.vhd", design("default clock is undeclared_clock;", "assert always a;"));
+    std::vector<std::string> lines = failing.rendered();
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_NE(lines[0].find("`undeclared_clock` is not declared"), std::string::npos);
+    std::vector<const ConcProcess*> ps = directive_processes(h);
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_EQ(psl_expr_text(h.db(), *directive_of(*ps[0]).clock), "rising_edge(sl)");
+    EXPECT_EQ(psl_expr_text(h.db(), *directive_of(*ps[1]).clock), "clk");
+}
+
 TEST(PslAnalysis, SignalLists) {
     struct Case {
         const char* decls;
@@ -413,14 +434,48 @@ TEST(PslAnalysis, LabelAttributes) {
     EXPECT_EQ(joined(reads), "a1'event\na1'signal now");
 }
 
-// A vunit bound to an entity gives its directive's process in the binding.
+// The directive of a verification unit is analysed for each binding: here one inherited by
+// units bound to two architectures.
 TEST(PslAnalysis, VunitDirectives) {
     AnalysisHarness h;
     h.add("t.vhd",
-          "entity e is end;\narchitecture a of e is signal a, b : boolean; begin end;\n"
-          "vunit v (e) { assert always (a -> b); }");
+          "entity e is end;\n"
+          "architecture a of e is signal a, b : boolean; begin end;\n"
+          "architecture b of e is signal a, b : boolean; begin end;\n"
+          "vunit base { assert always (a -> b); }\n"
+          "vunit v1 (e(a)) { inherit base; }\n"
+          "vunit v2 (e(b)) { inherit base; }");
     EXPECT_EQ(joined(h.rendered()), "");
-    EXPECT_TRUE(h.db().psl_directive_site.has_value());
+    Db& db = h.db();
+    EXPECT_TRUE(db.psl_directive_site.has_value());
+    size_t directives = 0;
+    for (const auto& [arch, joined_units] : db.architecture_vunits)
+        for (const JoinedVunit& u : joined_units.units) {
+            if (!u.part) continue;
+            for (const ConcStmt& st : u.part->statements) {
+                const ConcProcess* p = st.get_if<ConcProcess>();
+                if (p && p->body && !p->body->statements.empty() &&
+                    p->body->statements.front().get_if<PslStmt>()) {
+                    ++directives;
+                    EXPECT_EQ(psl_property_text(db, directive_of(*p).prop),
+                              "Always{Implies{a, Boolean b}}");
+                }
+            }
+        }
+    EXPECT_EQ(directives, 2u);
+}
+
+// The `'event` of a declaration whose region has no statement part analysed after it.
+TEST(PslAnalysis, DeclarationEventNeverUpdated) {
+    AnalysisHarness h;
+    h.add("t.vhd", design("", "process\n  sequence s is {a; b};\nbegin\n"
+                              "  wait until s'event;\nend process;"));
+    std::string all = joined(h.rendered());
+    EXPECT_NE(all.find("error[unsupported] `s'event` is never updated here: the statements of the "
+                       "region that declares `s` are not analysed after this name (help: use the "
+                       "`'event` of a labelled directive over it) [LRM 11.5]"),
+              std::string::npos)
+        << all;
 }
 
 }  // namespace
