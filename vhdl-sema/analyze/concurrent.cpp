@@ -127,6 +127,11 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     std::vector<DeclId> declarations = analyze_declarative_part(a, body);
     part.statements.reserve(static_cast<uint32_t>(declare_statement_labels(a, body)));
     for (NodeRef child : body.children()) {
+        // A fairness directive constrains formal tools only: its Booleans are checked.
+        if (child.kind() == NodeKind::PslValueSet) {
+            analyze_psl_fairness(a, child);
+            continue;
+        }
         if (!is_statement_like(child.kind())) continue;
         // A default clock holds for the directives after it.
         if (child.kind() == NodeKind::PslDefaultClock) {

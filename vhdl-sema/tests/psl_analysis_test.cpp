@@ -331,6 +331,20 @@ TEST(PslAnalysis, DefaultClocksInOrder) {
     EXPECT_EQ(psl_expr_text(h.db(), *directive_of(*ps[1]).clock), "clk");
 }
 
+// A fairness directive's Booleans are analysed; it gives no statement.
+TEST(PslAnalysis, Fairness) {
+    AnalysisHarness h;
+    h.add("t.vhd", design("", "fairness a; strong fairness b, c;"));
+    EXPECT_EQ(joined(h.rendered()), "");
+    ASSERT_NE(arch_part(h), nullptr);
+    EXPECT_TRUE(directive_processes(h).empty());
+    AnalysisHarness bad;
+    bad.add("t.vhd", design("", "fairness x + 1; strong fairness b, undeclared_name;"));
+    std::vector<std::string> lines = bad.rendered();
+    ASSERT_EQ(lines.size(), 2u) << joined(lines);
+    EXPECT_NE(lines[1].find("`undeclared_name` is not declared"), std::string::npos);
+}
+
 TEST(PslAnalysis, SignalLists) {
     struct Case {
         const char* decls;
