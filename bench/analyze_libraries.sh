@@ -6,6 +6,7 @@
 # OSVVM_DIR is a checkout of the OSVVM repository, UVVM_LIGHT_DIR one of UVVM Light. The file lists
 # follow each library's own compile order (osvvm.pro with its defaults below VHDL-2019, and
 # script/compile.do then every BFM package). Also prints diagnostics counts and peak memory.
+# VEXA_EXTRA_ARGS is added to every command line (bench/psl_analysis.sh gives `--psl`).
 set -euo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -16,6 +17,7 @@ osvvm=$(cd "$1" && pwd)
 uvvm=$(cd "$2" && pwd)
 vexa=${3:-$(dirname "$0")/../build/bin/vexa}
 runs=${RUNS:-5}
+read -r -a extra <<<"${VEXA_EXTRA_ARGS:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,7 +57,8 @@ measure() {
   for ((i = 0; i < runs; i++)); do
     local t0 t1 ms
     t0=$(date +%s%N)
-    /usr/bin/env time -f '%M' -o "$work/mem" "$vexa" --analyze-only --keep-going "$@" -f "$list" \
+    /usr/bin/env time -f '%M' -o "$work/mem" "$vexa" --analyze-only --keep-going \
+      ${extra[@]+"${extra[@]}"} "$@" -f "$list" \
       >/dev/null 2>"$work/diag" || true
     t1=$(date +%s%N)
     ms=$(((t1 - t0) / 1000000))

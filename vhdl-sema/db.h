@@ -736,6 +736,13 @@ struct LookupChanges {
     }
 };
 
+// A position in a source: its file and byte offset.
+struct PslDirectiveSite {
+    FileId file;
+    uint32_t offset = 0;
+    friend bool operator==(const PslDirectiveSite&, const PslDirectiveSite&) = default;
+};
+
 struct Db {
     // The order of the fields is the analysis cache's order; db_fields.h lists them for the
     // cache writer (a test checks the two agree).
@@ -830,6 +837,13 @@ struct Db {
     HashMap<DeclId, DeclId> psl_signal_objects;
     HashMap<DeclId, DeclId> psl_signal_now_objects;
     HashMap<DeclId, DeclId> psl_event_objects;
+    // Where analysis met its first PSL directive: a run that asks for PSL refuses such a design
+    // until directives are checked during a run.
+    std::optional<PslDirectiveSite> psl_directive_site;
+    // The default clock declared in a region; the signals that the directive behind an event
+    // object (a label's `'event`, an `ended` call, a declaration's `'event`) is sensitive to.
+    HashMap<RegionId, ExprId> psl_default_clocks;
+    HashMap<DeclId, std::vector<ExprId>> psl_event_signals;
     LookupChanges lookup_changes;  // not stored
     // The static value (None included) of each constant whose initial value is an expression
     // other than a literal, taken when it is declared, so that static evaluation takes one step

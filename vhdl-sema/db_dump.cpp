@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "vhdl-sema/db_fields.h"
+#include "vhdl-sema/conc_records.h"
+#include "vhdl-sema/psl_text.h"
 
 namespace vexa::sema {
 
@@ -12,6 +14,7 @@ namespace {
 class Dumper {
 public:
     std::string out;
+    const Db* db = nullptr;
 
     template <class Tag>
     void value(Id32<Tag> id) {
@@ -240,6 +243,12 @@ public:
         for (const ConcStmt& s : p.statements) {
             out += ' ';
             value(s.kind());
+            // PSL directives are written out whole.
+            const ConcProcess* proc = s.get_if<ConcProcess>();
+            if (!proc || !proc->body) continue;
+            for (const SeqStmt& st : proc->body->statements)
+                if (const PslStmt* psl = st.get_if<PslStmt>(); psl && psl->directive)
+                    out += fmt::format("{{{}}}", psl_directive_text(*db, *psl->directive));
         }
     }
     void value(const ExprStore& s) {
@@ -359,6 +368,7 @@ private:
     }
     void value(const JoinedVunit& j) { value(std::pair{j.library, std::pair{j.unit, j.part}}); }
     void value(const ArchitectureVunits& v) { value(std::pair{v.own, v.units}); }
+    void value(const PslDirectiveSite& s) { value(std::pair{s.file, s.offset}); }
     template <class T>
         requires std::is_empty_v<T>
     void fields(const T&) {}
@@ -372,6 +382,7 @@ private:
 
 std::string dump_db(const Db& db) {
     Dumper d;
+    d.db = &db;
     for_each_db_field(db, [&](std::string_view name, const auto& field, bool) {
         // Pointers into analysis state are no content.
         if constexpr (std::is_pointer_v<std::decay_t<decltype(field)>>) return;

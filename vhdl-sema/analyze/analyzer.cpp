@@ -1,5 +1,7 @@
 #include "vhdl-sema/analyze/analyzer.h"
 
+#include "vhdl-sema/analyze/psl.h"
+
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/expr/candidates.h"
 

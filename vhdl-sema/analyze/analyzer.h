@@ -50,6 +50,7 @@ struct VisibleCache {
 };
 
 class SyntaxReleaser;  // defined by syntax_release.h
+struct PslContext;      // defined by psl.h
 struct ExprMemos;       // defined by the expression analysis
 struct HomographIndex;  // defined by declare.h
 
@@ -155,8 +156,9 @@ struct Analyzer {
     // Declarations that analyses queue for the statement part of a region (the hidden objects of
     // PSL directives); the region's statement part takes them after its declarative items.
     HashMap<RegionId, std::vector<DeclId>> pending_declarations;
-    // The PSL property and sequence names declared in each region's statement part.
-    HashMap<RegionId, std::vector<Symbol>> psl_declarations;
+    // PSL analysis: declarations, hidden objects and the directive being analysed (none until
+    // the file meets PSL).
+    std::unique_ptr<PslContext> psl;
     // The facts of the body being analysed (a nested body saves and restores them), those of
     // each procedure body of the unit, and the functions and protected methods whose callees
     // are checked once the unit is analysed.

@@ -7,6 +7,7 @@
 #include "vhdl-sema/analyze/declarative_items.h"
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/analyze/psl_objects.h"
 #include "vhdl-sema/analyze/sensitivity.h"
 #include "vhdl-sema/tree_views.h"
@@ -62,12 +63,20 @@ void link_label_region(Analyzer& a, const std::optional<StatementLabel>& label, 
 
 namespace {
 
+std::optional<ConcStmt> analyze_psl_directive_statement(Analyzer& a, const NodeRef& stmt) {
+    note_psl_directive(a, stmt);
+    auto label = statement_label_of(a, stmt);
+    return analyze_psl_directive(a, stmt, label ? OptionalId<Symbol>(label->symbol) : OptionalId<Symbol>(),
+                                 kPslVerbFromText, {}, std::nullopt);
+}
+
 // Declares the labels of the statements among the body's children; gives how many statements
 // there are.
 size_t declare_statement_labels(Analyzer& a, const NodeRef& body) {
     size_t count = 0;
     for (NodeRef child : body.children())
-        if (child.kind() == NodeKind::PslDecl) note_psl_declaration(a, child);
+        if (child.kind() == NodeKind::PslDecl && psl_item_in_statement_part(body, child))
+            analyze_psl_declaration(a, child);
     for (NodeRef child : body.children()) {
         if (!is_statement_like(child.kind())) continue;
         ++count;
@@ -118,8 +127,29 @@ ConcurrentPart analyze_block_items(Analyzer& a, const NodeRef& body) {
     std::vector<DeclId> declarations = analyze_declarative_part(a, body);
     part.statements.reserve(static_cast<uint32_t>(declare_statement_labels(a, body)));
     for (NodeRef child : body.children()) {
+        // A fairness directive constrains formal tools only: its Booleans are checked.
+        if (child.kind() == NodeKind::PslValueSet) {
+            analyze_psl_fairness(a, child);
+            continue;
+        }
         if (!is_statement_like(child.kind())) continue;
+        // A default clock holds for the directives after it.
+        if (child.kind() == NodeKind::PslDefaultClock) {
+            if (psl_item_in_statement_part(body, child)) analyze_psl_default_clock(a, child);
+            continue;
+        }
         if (auto s = analyze_concurrent_statement(a, child)) part.statements.push_back(std::move(*s));
+    }
+    if (a.psl) {
+        std::vector<ConcStmt> hidden = take_psl_hidden_directives(a, a.region);
+        if (!hidden.empty()) {
+            ThinVec<ConcStmt> all;
+            all.reserve(static_cast<uint32_t>(hidden.size() + part.statements.size()));
+            for (ConcStmt& s : hidden) all.push_back(std::move(s));
+            for (ConcStmt& s : part.statements) all.push_back(std::move(s));
+            part.statements = std::move(all);
+        }
+        a.psl->finished_parts.insert(a.region);
     }
     record_read_out_ports(a, part);
     std::vector<DeclId> queued = take_pending_declarations(a, a.region);
@@ -143,8 +173,11 @@ std::optional<ConcStmt> analyze_concurrent_statement(Analyzer& a, const NodeRef&
         return analyze_instantiation(a, stmt);
     case NodeKind::AssertionStmt:
         // A PSL property asserted like a condition is a PSL directive.
-        if (has_psl_assert_part(a, stmt)) return std::nullopt;
+        if (has_psl_assert_part(a, stmt)) return analyze_psl_directive_statement(a, stmt);
         return analyze_equivalent_process(a, stmt);
+    case NodeKind::PslDirective:
+        return analyze_psl_directive_statement(a, stmt);
+
     case NodeKind::ProcedureCallStmt:
     case NodeKind::SignalAssignmentStmt:
     case NodeKind::SelectedAssignmentStmt:

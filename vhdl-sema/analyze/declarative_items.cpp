@@ -9,6 +9,7 @@
 #include "vhdl-sema/analyze/components.h"
 #include "vhdl-sema/analyze/configurations.h"
 #include "vhdl-sema/analyze/declare.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/analyze/generics.h"
 #include "vhdl-sema/analyze/diagnostics.h"
 #include "vhdl-sema/analyze/nested_units.h"
@@ -303,6 +304,12 @@ std::vector<DeclId> analyze_declarative_part(Analyzer& a, const NodeRef& node) {
             break;
         case NodeKind::ComponentDecl:
             if (auto d = analyze_component_declaration(a, item)) declared.push_back(*d);
+            break;
+        case NodeKind::PslDefaultClock:
+            if (!psl_item_in_statement_part(node, item)) analyze_psl_default_clock(a, item);
+            break;
+        case NodeKind::PslDecl:
+            if (!psl_item_in_statement_part(node, item)) analyze_psl_declaration(a, item);
             break;
         default:
             // Items whose analysis is not built yet are passed over, like statements.

@@ -6,6 +6,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/psl_internal.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-syntax/node_views.h"
 
@@ -26,6 +27,7 @@ DeclId declare_hidden(Analyzer& a, std::string_view name, ObjectClass cls, TypeI
         Decl{Symbol{}, ObjectData{cls, type, value, InterfaceKind::None, Mode::In}, {}, {}},
         span.start, span.end);
     a.pending_declarations[a.region].push_back(d);
+    psl_context(a).hidden_objects[a.region].push_back(d);
     return d;
 }
 
@@ -53,32 +55,17 @@ void declare_psl_directive_objects(Analyzer& a, const NodeRef& directive, DeclId
     db.psl_event_objects.insert_or_assign(label, event);
 }
 
-void note_psl_declaration(Analyzer& a, const NodeRef& decl) {
-    auto token = own_identifier_token(decl);
-    if (!token) return;
-    a.psl_declarations[a.region].push_back(intern_identifier(a.db, decl.token_text(*token)));
+void note_psl_directive(Analyzer& a, const NodeRef& directive) {
+    if (a.db.psl_directive_site) return;
+    a.db.psl_directive_site =
+        PslDirectiveSite{a.file, node_span(directive.tree(), directive.index()).start};
 }
 
 bool has_psl_assert_part(Analyzer& a, const NodeRef& assertion) {
-    if (a.psl_declarations.empty()) return false;
-    std::optional<NodeRef> condition;
-    for (NodeRef child : assertion.children())
-        if (child.kind() != syntax::NodeKind::Label) {
-            condition = child;
-            break;
-        }
-    if (condition && condition->kind() == syntax::NodeKind::CallOrIndexName)
-        condition = syntax::first_child(*condition);
-    if (!condition || condition->kind() != syntax::NodeKind::SimpleName) return false;
-    auto token = own_identifier_token(*condition);
-    if (!token) return false;
-    std::optional<Symbol> name = a.db.symbols.lookup(ascii_lower(condition->token_text(*token)));
-    if (!name) return false;
-    for (std::optional<RegionId> r = a.region; r; r = a.db.regions[*r].parent) {
-        auto it = a.psl_declarations.find(*r);
-        if (it != a.psl_declarations.end() &&
-            std::find(it->second.begin(), it->second.end(), *name) != it->second.end())
-            return true;
+    if (!a.psl || a.psl->declarations.empty()) return false;
+    for (const auto& [lead, child] : children_with_leading_token(assertion)) {
+        if (static_cast<syntax::TokenKind>(lead) != syntax::TokenKind::KwAssert) continue;
+        return find_psl_instance(a, child).has_value();
     }
     return false;
 }

@@ -14,8 +14,9 @@ namespace vexa::sema {
 // directive in the current region, and queues them for its statement part.
 void declare_psl_directive_objects(Analyzer& a, const NodeRef& directive, DeclId label);
 
-// Records the name of a PSL property or sequence declaration of the current region.
-void note_psl_declaration(Analyzer& a, const NodeRef& decl);
+// Keeps the position of the first PSL directive analysis meets (a run with PSL refuses it).
+void note_psl_directive(Analyzer& a, const NodeRef& directive);
+
 // Whether a concurrent assertion asserts a PSL property or sequence declared in the current
 // region or an enclosing one, rather than a VHDL condition.
 bool has_psl_assert_part(Analyzer& a, const NodeRef& assertion);

@@ -72,6 +72,11 @@ void collect_expr_signals(Analyzer& a, ExprId id, SignalSet& set) {
             SignalSet scratch;
             collect_expr_signals(a, al->target, scratch);
             if (!scratch.names.empty()) set.add_simple(id, d);
+        } else if (!db.psl_event_signals.empty()) {
+            // A PSL event object: the signals of the directive behind it.
+            auto it = db.psl_event_signals.find(d);
+            if (it != db.psl_event_signals.end())
+                for (ExprId s : it->second) collect_expr_signals(a, s, set);
         }
         break;
     }
@@ -128,6 +133,7 @@ void collect_expr_signals(Analyzer& a, ExprId id, SignalSet& set) {
         case AttrKind::Active:
         case AttrKind::LastValue:
         case AttrKind::PslSignal:
+        case AttrKind::PslEvent:
             collect_expr_signals(a, prefix, set);
             break;
         default:

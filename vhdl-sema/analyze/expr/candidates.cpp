@@ -16,6 +16,7 @@
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -559,6 +560,8 @@ void prime_operator_chain(Analyzer& a, const NodeRef& node) {
 }  // namespace
 
 TypeCandidates expr_type_candidates(Analyzer& a, const NodeRef& node) {
+    if (a.psl)
+        if (std::optional<TypeCandidates> psl = psl_expr_candidates(a, node)) return *psl;
     ExprMemos& memos = expr_memos(a);
     if (const auto* hit = memos.candidates.find(node); hit && hit->region == a.region)
         return hit->value;

@@ -19,6 +19,7 @@
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/expr_queries.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
@@ -469,6 +470,13 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
         return analyze_allocator(a, node, expected);
     case NodeKind::ExternalName:
         return analyze_external_name(a, node);
+    case NodeKind::PslBinaryExpr:
+        if (auto u = analyze_psl_union(a, node, expected)) return *u;
+        break;
+    default:
+        break;
+    }
+    switch (node.kind()) {
     case NodeKind::Range:
     case NodeKind::SubtypeIndication:
         diag_at_node(a, node, Rule::Range, "a range is not allowed here",
@@ -486,10 +494,15 @@ std::optional<ExprId> dispatch(Analyzer& a, const NodeRef& node, Expectation exp
 
 std::optional<ExprId> analyze_expr(Analyzer& a, const NodeRef& node, Expectation expected) {
     Db& db = a.db;
+    if (a.psl && !a.psl->bindings.empty())
+        if (auto formal = analyze_psl_formal(a, node, expected)) return *formal;
     if (!expected.type) {
         TypeCandidates c = expr_type_candidates(a, node);
-        if (c.kind == CandidateKind::StringLiteral || c.kind == CandidateKind::Aggregate ||
-            c.kind == CandidateKind::Null) {
+        // `nondet_vector` says itself that it needs its type from the context.
+        if ((c.kind == CandidateKind::StringLiteral || c.kind == CandidateKind::Aggregate ||
+             c.kind == CandidateKind::Null) &&
+            !(c.kind == CandidateKind::Aggregate && in_psl_directive(a) &&
+              is_psl_nondet_vector_call(a, node))) {
             diag_at_node(a, node, Rule::TypeFromContext,
                          "the type of this expression cannot be determined from its context",
                          "qualify it with its type, as in `std_logic_vector'(\"0101\")`", "9.3.2");

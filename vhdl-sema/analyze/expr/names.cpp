@@ -15,6 +15,7 @@
 #include "vhdl-sema/analyze/subtypes.h"
 #include "vhdl-sema/analyze/unit_dependencies.h"
 #include "vhdl-sema/analyze/visibility.h"
+#include "vhdl-sema/analyze/psl.h"
 #include "vhdl-sema/static_eval.h"
 #include "vhdl-sema/tree_views.h"
 #include "vhdl-sema/type_queries.h"
@@ -507,8 +508,12 @@ std::optional<ExprId> analyze_name_expr(Analyzer& a, const NodeRef& node, Expect
     case NodeKind::SelectedName:
         return analyze_selected(a, node, expected);
     case NodeKind::AttributeName:
+        if (a.psl)
+            if (auto psl = analyze_psl_attribute(a, node)) return *psl;
         return analyze_attribute_name(a, node, expected);
     case NodeKind::CallOrIndexName:
+        if (in_psl_directive(a))
+            if (auto call = analyze_psl_builtin_call(a, node, expected)) return *call;
         return analyze_paren_name(a, node, expected);
     default:
         return std::nullopt;

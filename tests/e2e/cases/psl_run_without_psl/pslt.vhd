@@ -1,0 +1,18 @@
+library ieee;
+use ieee.std_logic_1164.all;
+entity pslt is end entity;
+architecture a of pslt is
+  signal clk, req, ack : std_logic := '0';
+  -- psl default clock is rising_edge(clk);
+begin
+  clk <= not clk after 5 ns;
+  -- psl a1: assert always (req -> next ack);
+  -- psl c1: cover {req; ack} report "handshake";
+  stim: process
+  begin
+    req <= '1'; wait until rising_edge(clk);
+    req <= '0'; ack <= '1'; wait until rising_edge(clk);
+    ack <= '0'; req <= '1'; wait until rising_edge(clk);
+    req <= '0'; wait;
+  end process;
+end architecture;
