@@ -202,6 +202,9 @@ std::expected<FileOpenOutcome, std::string> file_open(ExecCtx& ctx, uint64_t ind
     FileEntry* e = entry_at(interp, index);
     if (!e || e->state != FileState::Closed)
         return failed(FileOpenStatus::StatusError, "it is already open");
+    // The system would read the name only up to the NUL: another file than the one named.
+    if (name.find('\0') != std::string_view::npos)
+        return failed(FileOpenStatus::NameError, "its name holds a NUL character");
     const auto kind = static_cast<FileOpenKind>(std::min<uint64_t>(kind_pos, 3));
 
     FileEntry next;
@@ -380,8 +383,12 @@ EvalResult open_declared_file(ExecCtx& ctx, sema::DeclId decl, Frame& frame) {
         const std::string name = file_name_text(*n);
         auto opened = file_open(ctx, index, name, kind, obj->type, frame);
         if (!opened) return fail(std::move(opened.error()));
-        if (!opened->opened())
-            return fail(fmt::format("cannot open file \"{}\": {}", name, opened->message));
+        if (!opened->opened()) {
+            std::string shown = name;  // a NUL is shown, not written out
+            for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at))
+                shown.replace(at, 1, "\\0");
+            return fail(fmt::format("cannot open file \"{}\": {}", shown, opened->message));
+        }
     }
     return Value::of_int(static_cast<int64_t>(index));
 }

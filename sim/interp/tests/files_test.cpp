@@ -290,6 +290,18 @@ TEST_F(FilesTest, OpeningAFileOfAnotherTypeSaysWhy) {
     EXPECT_TRUE(open(f, "small.bin", FileOpenKind::ReadMode, "int_file").opened());
 }
 
+TEST_F(FilesTest, ANameWithANulIsANameError) {
+    const uint64_t f = new_entry();
+    const std::string name("a\0b.txt", 7);
+    for (FileOpenKind kind : {FileOpenKind::ReadMode, FileOpenKind::WriteMode,
+                              FileOpenKind::AppendMode}) {
+        FileOpenOutcome o = open(f, name, kind, "ch_file");
+        EXPECT_EQ(o.status, FileOpenStatus::NameError);
+        EXPECT_EQ(o.message, "its name holds a NUL character");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
 TEST_F(FilesTest, OpenOutcomes) {
     const uint64_t f = new_entry();
     FileOpenOutcome missing = open(f, "no/such/file.txt", FileOpenKind::ReadMode, "int_file");
