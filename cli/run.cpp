@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -193,7 +194,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     std::expected<RunOutcome, std::string> outcome =
         run_slices(kernel, options.stop_time, sim.reports_shown, options.quiet, console, finish);
     // Text written without a final line feed, and buffered file contents, are not lost.
-    if (sim.core.interp) sim::finish_run_files(kernel.state, *sim.core.interp);
+    std::vector<std::string> file_errors;
+    if (sim.core.interp) file_errors = sim::finish_run_files(kernel.state, *sim.core.interp);
+    for (const std::string& e : file_errors) fmt::print(console.err, "error: {}\n", e);
     if (!outcome) {
         // What was recorded up to the error stays readable.
         print_reports(kernel.state.reports, sim.reports_shown, options.quiet, console);
@@ -213,8 +216,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         const uint64_t end = *outcome == RunOutcome::StopTime ? options.stop_time : kernel.state.now;
         fmt::print(console.out, "{}\n", summary_line(top, end, *outcome, stop_status, times));
     }
-    return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, recording_failed,
-                         stop_status);
+    const int code = run_exit_code(kernel.state.reports, options.exit_level, analysis.failed,
+                                   recording_failed, stop_status);
+    return file_errors.empty() ? code : std::max(code, 1);
 }
 
 }  // namespace vexa::cli

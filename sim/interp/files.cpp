@@ -285,11 +285,13 @@ std::expected<void, std::string> file_close(kernel::KernelState& kernel, Interp&
                                             uint64_t index) {
     FileEntry* e = entry_at(interp, index);
     if (!e || e->state == FileState::Closed) return {};
-    if (e->state == FileState::Writing) (void)drain_buffer(*e);
-    if (auto r = flush_file_entry(*e); !r) return r;
+    // The file is closed even when writing it out fails; the failure is the call's error.
+    std::expected<void, std::string> r;
+    if (e->state == FileState::Writing) r = drain_buffer(*e);
+    if (auto f = flush_file_entry(*e); !f && r) r = std::move(f);
     pass_on_unterminated(kernel, *e);
     release_entry(*e);
-    return {};
+    return r;
 }
 
 std::expected<void, std::string> write_file_bytes(kernel::KernelState& kernel, Interp& interp,
@@ -403,13 +405,16 @@ std::expected<void, std::string> close_frame_files(ExecCtx& ctx, Frame& frame) {
     return first;
 }
 
-void finish_run_files(kernel::KernelState& kernel, Interp& interp) {
-    if (!interp.files) return;
+std::vector<std::string> finish_run_files(kernel::KernelState& kernel, Interp& interp) {
+    std::vector<std::string> errors;
+    if (!interp.files) return errors;
     for (FileEntry& e : interp.files->entries) {
         pass_on_unterminated(kernel, e);
-        if (e.state == FileState::Writing) (void)drain_buffer(e);
-        (void)flush_file_entry(e);
+        if (e.state == FileState::Writing)
+            if (auto r = drain_buffer(e); !r) errors.push_back(std::move(r.error()));
+        if (auto r = flush_file_entry(e); !r) errors.push_back(std::move(r.error()));
     }
+    return errors;
 }
 
 }  // namespace vexa::sim
