@@ -239,7 +239,11 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
     // Every static choice lies in the index subtype, whatever the aggregate's own bounds.
     if (auto sub = sema_type_range(db, choice_type); sub && sub->first.is_static() &&
                                                       sub->second.is_static()) {
-        double lo = sub->first.to_real(), hi = sub->second.to_real();
+        auto outside = [&](const StaticValue& x) {
+            if (x.is_int() && sub->first.is_int() && sub->second.is_int())
+                return x.as_int() < sub->first.as_int() || x.as_int() > sub->second.as_int();
+            return x.to_real() < sub->first.to_real() || x.to_real() > sub->second.to_real();
+        };
         for (const Element& e : elements)
             for (const Choice& c : e.choices) {
                 StaticValue v;
@@ -251,9 +255,9 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
                     auto down = static_direction(db, c.range());
                     double x = r->first.to_real(), y = r->second.to_real();
                     if (!down || (*down ? x < y : x > y)) continue;  // a null range is free
-                    v = (x < lo || x > hi) ? r->first : r->second;
+                    v = outside(r->first) ? r->first : r->second;
                 }
-                if (!v.is_static() || (v.to_real() >= lo && v.to_real() <= hi)) continue;
+                if (!v.is_static() || !outside(v)) continue;
                 std::string msg = "a choice is outside the index subtype " +
                                   type_display_name(db, choice_type);
                 if (v.is_int() && sub->first.is_int() && sub->second.is_int() &&
