@@ -384,10 +384,12 @@ RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64
     return out;
 }
 
-void close_run(Simulation& sim, bool run_failed) {
+std::vector<std::string> close_run(Simulation& sim, bool run_failed) {
     kernel::Kernel& k = sim.kernel();
-    if (sim.core.interp) sim::finish_run_files(k.state, *sim.core.interp);
+    std::vector<std::string> file_errors;
+    if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
+    return file_errors;
 }
 
 std::vector<std::string> complete_recordings(Simulation& sim) {

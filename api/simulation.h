@@ -173,8 +173,8 @@ void drain_reports(Simulation& sim, const ReportSink& reports);
 
 // The end of the run: the design's files flushed and closed (text without a final line feed
 // included); after a run without a kernel error also the kernel's statistics (into its
-// `stats_text`).
-void close_run(Simulation& sim, bool run_failed);
+// `stats_text`). Gives the messages of the files whose contents could not be written.
+std::vector<std::string> close_run(Simulation& sim, bool run_failed);
 
 // Completes the waveform database and writes the VCD file (from the database when the run wrote
 // one). Gives the messages of what failed, in order.

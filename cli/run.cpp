@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -148,7 +149,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
                                        uint32_t(api::StopReason::Interrupt) << 8);
     const auto run_start = std::chrono::steady_clock::now();
     api::RunEnd end = api::run(sim, options.stop_time, print);
-    api::close_run(sim, !end.outcome.has_value());
+    // Text written without a final line feed, and buffered file contents, are not lost.
+    const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value());
+    for (const std::string& e : file_errors) fmt::print(console.err, "error: {}\n", e);
     api::drain_reports(sim, print);
     if (!end.outcome) {
         // What was recorded up to the error stays readable.
@@ -169,8 +172,9 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         fmt::print(console.out, "{}\n",
                    summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
-    return run_exit_code(kernel.state.reports, options.exit_level, analysis.failed, recording_failed,
-                         summary.stop_status);
+    const int code = run_exit_code(kernel.state.reports, options.exit_level, analysis.failed,
+                                   recording_failed, summary.stop_status);
+    return file_errors.empty() ? code : std::max(code, 1);
 }
 
 }  // namespace vexa::cli

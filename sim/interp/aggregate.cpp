@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "sim/image.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/calls.h"
@@ -94,6 +95,23 @@ void append_positional(std::vector<Value>& out, Value v, bool spliced) {
     }
     const Array& a = as_array(v);
     for (uint64_t i = 0; i < a.length(); ++i) out.push_back(array_get(a, i));
+}
+
+// A choice's index lies in the index subtype; an error naming both when it does not.
+std::expected<void, std::string> check_choice_index(const Db& db, TypeId index_type,
+                                                    const std::optional<RangeValue>& sub,
+                                                    int64_t index) {
+    if (!sub) return {};
+    const int64_t lo = sub->dir == Dir::To ? sub->left : sub->right;
+    const int64_t hi = sub->dir == Dir::To ? sub->right : sub->left;
+    if (index >= lo && index <= hi) return {};
+    auto image = [&](int64_t v) {
+        std::string text = value_image(db, index_type, Value::of_int(v));
+        return text.empty() || text == "?" ? fmt::format("{}", v) : text;
+    };
+    return std::unexpected(fmt::format("a choice is outside the index subtype {}: {} is not in {} to {}",
+                                       sema::type_display_name(db, index_type), image(index),
+                                       image(lo), image(hi)));
 }
 
 }  // namespace
@@ -212,6 +230,8 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         return array_from_values(std::move(*conformed), left, dir);
     }
 
+    auto index_subtype = type_range(ctx, arr->indexes[0], frame);
+    if (!index_subtype) return fail(std::move(index_subtype.error()));
     std::vector<Value> positional;
     std::vector<std::pair<int64_t, Value>> pairs;
     std::optional<Value> others;
@@ -230,12 +250,19 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
             } else if (const auto* x = std::get_if<Lx>(&ch.kind)) {
                 EvalResult i = eval_expr(ctx, *x, frame);
                 if (!i) return i;
+                auto in = check_choice_index(db, arr->indexes[0], *index_subtype, as_int(*i));
+                if (!in) return fail(std::move(in.error()));
                 pairs.emplace_back(as_int(*i), *v);
             } else if (const auto* r = std::get_if<LRange>(&ch.kind)) {
                 RangeResult rv = eval_range(ctx, *r, frame);
                 if (!rv) return fail(std::move(rv.error()));
                 const uint64_t n = range_length(*rv);
                 if (n == 0) last_null = std::pair<int64_t, Dir>{rv->left, rv->dir};
+                for (int64_t end : {rv->left, rv->right}) {
+                    if (n == 0) break;
+                    auto in = check_choice_index(db, arr->indexes[0], *index_subtype, end);
+                    if (!in) return fail(std::move(in.error()));
+                }
                 const int64_t step = rv->dir == Dir::To ? 1 : -1;
                 if (v->is_array() && spliced(el)) {
                     if (!slice_dir) slice_dir = rv->dir;
@@ -294,7 +321,10 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
     }
     if (positional.size() > n)
         return fail(fmt::format("an aggregate has {} elements for {} positions", positional.size(), n));
-    std::vector<std::optional<Value>> slots(n);
+    std::vector<std::optional<Value>> slots;
+    if (n > slots.max_size())
+        return fail(fmt::format("an aggregate of {} elements is more than memory can hold", n));
+    slots.resize(n);
     for (size_t i = 0; i < positional.size(); ++i) slots[i] = std::move(positional[i]);
     for (auto& [index, value] : pairs) {
         const uint64_t p = dir == Dir::To ? uint64_t(index) - uint64_t(a_bound)

@@ -92,7 +92,9 @@ EvalResult call_file_close(ExecCtx& ctx, std::span<Value> args) {
 EvalResult call_flush(ExecCtx& ctx, std::span<Value> args) {
     FileEntry* e = args.empty() ? nullptr : file_entry(ctx.interp, args[0]);
     if (!e) return done();
-    if (e->state == FileState::Writing) (void)write_out_buffer(*e);
+    if (e->state == FileState::Writing)
+        if (auto w = write_out_buffer(*e); !w)
+            return fail(fmt::format("cannot write \"{}\": {}", e->name, w.error()));
     auto r = flush_file_entry(*e);
     if (!r) return fail(std::move(r.error()));
     return done();

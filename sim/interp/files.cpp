@@ -202,6 +202,9 @@ std::expected<FileOpenOutcome, std::string> file_open(ExecCtx& ctx, uint64_t ind
     FileEntry* e = entry_at(interp, index);
     if (!e || e->state != FileState::Closed)
         return failed(FileOpenStatus::StatusError, "it is already open");
+    // The system would read the name only up to the NUL: another file than the one named.
+    if (name.find('\0') != std::string_view::npos)
+        return failed(FileOpenStatus::NameError, "its name holds a NUL character");
     const auto kind = static_cast<FileOpenKind>(std::min<uint64_t>(kind_pos, 3));
 
     FileEntry next;
@@ -282,11 +285,13 @@ std::expected<void, std::string> file_close(kernel::KernelState& kernel, Interp&
                                             uint64_t index) {
     FileEntry* e = entry_at(interp, index);
     if (!e || e->state == FileState::Closed) return {};
-    if (e->state == FileState::Writing) (void)drain_buffer(*e);
-    if (auto r = flush_file_entry(*e); !r) return r;
+    // The file is closed even when writing it out fails; the failure is the call's error.
+    std::expected<void, std::string> r;
+    if (e->state == FileState::Writing) r = drain_buffer(*e);
+    if (auto f = flush_file_entry(*e); !f && r) r = std::move(f);
     pass_on_unterminated(kernel, *e);
     release_entry(*e);
-    return {};
+    return r;
 }
 
 std::expected<void, std::string> write_file_bytes(kernel::KernelState& kernel, Interp& interp,
@@ -380,8 +385,12 @@ EvalResult open_declared_file(ExecCtx& ctx, sema::DeclId decl, Frame& frame) {
         const std::string name = file_name_text(*n);
         auto opened = file_open(ctx, index, name, kind, obj->type, frame);
         if (!opened) return fail(std::move(opened.error()));
-        if (!opened->opened())
-            return fail(fmt::format("cannot open file \"{}\": {}", name, opened->message));
+        if (!opened->opened()) {
+            std::string shown = name;  // a NUL is shown, not written out
+            for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at))
+                shown.replace(at, 1, "\\0");
+            return fail(fmt::format("cannot open file \"{}\": {}", shown, opened->message));
+        }
     }
     return Value::of_int(static_cast<int64_t>(index));
 }
@@ -396,13 +405,16 @@ std::expected<void, std::string> close_frame_files(ExecCtx& ctx, Frame& frame) {
     return first;
 }
 
-void finish_run_files(kernel::KernelState& kernel, Interp& interp) {
-    if (!interp.files) return;
+std::vector<std::string> finish_run_files(kernel::KernelState& kernel, Interp& interp) {
+    std::vector<std::string> errors;
+    if (!interp.files) return errors;
     for (FileEntry& e : interp.files->entries) {
         pass_on_unterminated(kernel, e);
-        if (e.state == FileState::Writing) (void)drain_buffer(e);
-        (void)flush_file_entry(e);
+        if (e.state == FileState::Writing)
+            if (auto r = drain_buffer(e); !r) errors.push_back(std::move(r.error()));
+        if (auto r = flush_file_entry(e); !r) errors.push_back(std::move(r.error()));
     }
+    return errors;
 }
 
 }  // namespace vexa::sim

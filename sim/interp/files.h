@@ -125,8 +125,9 @@ EvalResult open_declared_file(ExecCtx& ctx, sema::DeclId decl, Frame& frame);
 // Closes the files a finished frame declared; the first error is the call's.
 std::expected<void, std::string> close_frame_files(ExecCtx& ctx, Frame& frame);
 // The end of a run: the standard output's text without a final line feed becomes a last line,
-// and buffered and changed files are written out (errors dropped). Files stay open.
-void finish_run_files(kernel::KernelState& kernel, Interp& interp);
+// and buffered and changed files are written out. Files stay open. The result holds a
+// "cannot write "{}": {}" for each file that could not be written.
+std::vector<std::string> finish_run_files(kernel::KernelState& kernel, Interp& interp);
 
 // The file operations by the callee's name: FILE_OPEN, FILE_CLOSE, READ and WRITE on a file
 // object, FLUSH, ENDFILE, READLINE, WRITELINE, TEE and the VHDL-2019 state, size and position

@@ -233,10 +233,12 @@ std::optional<DeclId> resolve_selected_name(Analyzer& a, const NodeRef& node) {
         if (library && db.libraries[*library].units.empty() &&
             !library_has_failed_unit(db, *library) && !library_loads_on_demand(db, *library))
             help = empty_library_hint(db, *library);
-        if (library &&
-            builtin_only_from_2019(db.text(db.libraries[*library].name), db.text(suffix)))
-            help = fmt::format("package `{}` is part of VHDL-2019: analyse with `--std 19`",
-                               db.text(suffix));
+        if (library)
+            if (auto first = builtin_first_version(db.text(db.libraries[*library].name),
+                                                   db.text(suffix)))
+                help = fmt::format("package `{}` is part of {}: analyse with `--std {}`",
+                                   db.text(suffix), syntax::version_display_name(*first),
+                                   syntax::version_year_text(*first).substr(2));
         diag_at_node(a, node, Rule::Undeclared,
                      fmt::format("`{}` is not declared in {}", db.text(suffix), where),
                      std::move(help), "8.3");

@@ -168,6 +168,9 @@ std::optional<DeclId> range_type(Analyzer& a, const TypeContext& cx, const NodeR
     if (!cx.completes && bounds) {
         if (has_own_token(*r, TokenKind::KwDownto)) {
             needs_subtype = true;
+        } else if (r->kind() == NodeKind::Range) {
+            // `10 to 5`: a null range, kept by a subtype of the anonymous base type.
+            needs_subtype = as_real(bounds->first) > as_real(bounds->second);
         } else if (r->kind() != NodeKind::Range && denotes_range_attribute(*r)) {
             size_t mark = diag_mark(a);
             auto again = check_static_type_bounds(a, *r);

@@ -106,8 +106,11 @@ std::span<const BuiltinPackage> builtin_table(BuiltinTable table) {
     return tables().rows[static_cast<size_t>(table)];
 }
 
-bool builtin_only_from_2019(std::string_view library, std::string_view unit) {
-    return library == "std" && unit == "reflection";
+std::optional<VhdlVersion> builtin_first_version(std::string_view library, std::string_view unit) {
+    if (library != "std") return std::nullopt;
+    if (unit == "reflection") return VhdlVersion::Vhdl2019;
+    if (unit == "env") return VhdlVersion::Vhdl2008;
+    return std::nullopt;
 }
 
 std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string_view library,
@@ -125,7 +128,7 @@ std::optional<BuiltinChoice> choose_builtin_row(VhdlVersion version, std::string
          unit == "std_logic_signed" || unit == "std_logic_misc"))
         row = find_row(BuiltinTable::Legacy, library, unit);
     if (!row || row->decl_text.empty()) return std::nullopt;
-    if (builtin_only_from_2019(library, unit) && version != VhdlVersion::Vhdl2019)
+    if (auto first = builtin_first_version(library, unit); first && version < *first)
         return std::nullopt;
 
     BuiltinChoice choice{row, version, false, version == VhdlVersion::Vhdl2019};

@@ -39,8 +39,10 @@ struct BuiltinChoice {
     bool keep_2019_lines = false;
 };
 
-// Whether a built-in unit came with VHDL-2019, so that earlier designs have no such unit.
-bool builtin_only_from_2019(std::string_view library, std::string_view unit);
+// The version a built-in unit came with, when later than VHDL-1993: earlier designs have no
+// such unit.
+std::optional<syntax::VhdlVersion> builtin_first_version(std::string_view library,
+                                                         std::string_view unit);
 
 // The row for a unit of a built-in library, for a design of `version`; none when no table has
 // it (or its declaration text is absent).

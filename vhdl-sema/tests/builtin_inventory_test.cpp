@@ -432,7 +432,7 @@ namespace {
 // numeric_std: they are used in a design of their own, which loads it first.
 TEST(BuiltinPackages, EveryPackageInADesignOfEachVersion) {
     const std::string classic =
-        "library ieee;\nuse std.textio.all; use std.env.all;\n"
+        "library ieee;\nuse std.textio.all;\n"
         "use ieee.std_logic_1164.all; use ieee.numeric_std.all; use ieee.numeric_bit.all;\n"
         "use ieee.math_real.all; use ieee.math_complex.all;\n"
         "use ieee.std_logic_textio.all; use ieee.std_logic_arith.all;\n"
@@ -451,8 +451,9 @@ TEST(BuiltinPackages, EveryPackageInADesignOfEachVersion) {
         {VhdlVersion::Vhdl1993, classic + unit},
         {VhdlVersion::Vhdl2002, classic + unit},
         {VhdlVersion::Vhdl1993, since_2008 + unit},
-        {VhdlVersion::Vhdl2008, classic + since_2008 + contexts + unit},
-        {VhdlVersion::Vhdl2019, classic + since_2008 + contexts + "use std.reflection.all;\n" + unit},
+        {VhdlVersion::Vhdl2008, classic + since_2008 + contexts + "use std.env.all;\n" + unit},
+        {VhdlVersion::Vhdl2019, classic + since_2008 + contexts +
+                                    "use std.env.all; use std.reflection.all;\n" + unit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(syntax::version_display_name(c.version)));

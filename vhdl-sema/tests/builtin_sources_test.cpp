@@ -86,11 +86,19 @@ TEST(ChooseBuiltinRow, Only2019KeepsThe2019Lines) {
                  {VhdlVersion::Vhdl2008, VhdlVersion::Vhdl2008, false},
                  {VhdlVersion::Vhdl2019, VhdlVersion::Vhdl2019, true}};
     for (const Case& c : cases) {
-        auto choice = choose_builtin_row(c.design, "std", "env");
+        auto choice = choose_builtin_row(c.design, "std", "textio");
         ASSERT_TRUE(choice.has_value());
         EXPECT_EQ(choice->version, c.analysed);
         EXPECT_EQ(choice->keep_2019_lines, c.keep_2019);
     }
+}
+
+TEST(ChooseBuiltinRow, UnitsOfLaterVersionsHaveNoRowBefore) {
+    EXPECT_FALSE(choose_builtin_row(VhdlVersion::Vhdl1993, "std", "env").has_value());
+    EXPECT_FALSE(choose_builtin_row(VhdlVersion::Vhdl2002, "std", "env").has_value());
+    EXPECT_TRUE(choose_builtin_row(VhdlVersion::Vhdl2008, "std", "env").has_value());
+    EXPECT_FALSE(choose_builtin_row(VhdlVersion::Vhdl2008, "std", "reflection").has_value());
+    EXPECT_TRUE(choose_builtin_row(VhdlVersion::Vhdl2019, "std", "reflection").has_value());
 }
 
 TEST(ChooseBuiltinRow, UnknownUnitsAndAbsentTextsHaveNoRow) {

@@ -290,6 +290,34 @@ TEST_F(FilesTest, OpeningAFileOfAnotherTypeSaysWhy) {
     EXPECT_TRUE(open(f, "small.bin", FileOpenKind::ReadMode, "int_file").opened());
 }
 
+// A buffered write that fails when the file is closed or the run ends is an error, and the file
+// is closed all the same.
+TEST_F(FilesTest, WritesThatFailAtTheCloseOrTheEndAreErrors) {
+    const uint64_t f = new_entry();
+    ASSERT_TRUE(open(f, "/dev/full", FileOpenKind::WriteMode, "ch_file").opened());
+    ASSERT_TRUE(write_file_bytes(kernel_, *interp_, f, "abc").has_value());
+    auto closed = file_close(kernel_, *interp_, f);
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error(), "cannot write \"/dev/full\": No space left on device");
+    EXPECT_EQ(entry(f).state, FileState::Closed);
+    ASSERT_TRUE(open(f, "/dev/full", FileOpenKind::WriteMode, "ch_file").opened());
+    ASSERT_TRUE(write_file_bytes(kernel_, *interp_, f, "abc").has_value());
+    EXPECT_EQ(finish_run_files(kernel_, *interp_),
+              (std::vector<std::string>{"cannot write \"/dev/full\": No space left on device"}));
+}
+
+TEST_F(FilesTest, ANameWithANulIsANameError) {
+    const uint64_t f = new_entry();
+    const std::string name("a\0b.txt", 7);
+    for (FileOpenKind kind : {FileOpenKind::ReadMode, FileOpenKind::WriteMode,
+                              FileOpenKind::AppendMode}) {
+        FileOpenOutcome o = open(f, name, kind, "ch_file");
+        EXPECT_EQ(o.status, FileOpenStatus::NameError);
+        EXPECT_EQ(o.message, "its name holds a NUL character");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
 TEST_F(FilesTest, OpenOutcomes) {
     const uint64_t f = new_entry();
     FileOpenOutcome missing = open(f, "no/such/file.txt", FileOpenKind::ReadMode, "int_file");

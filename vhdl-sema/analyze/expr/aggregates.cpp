@@ -236,6 +236,38 @@ std::optional<ExprId> analyze_array_aggregate(Analyzer& a, const NodeRef& node, 
                         return std::nullopt;
                     }
                 }
+    // Every static choice lies in the index subtype, whatever the aggregate's own bounds.
+    if (auto sub = sema_type_range(db, choice_type); sub && sub->first.is_static() &&
+                                                      sub->second.is_static()) {
+        auto outside = [&](const StaticValue& x) {
+            if (x.is_int() && sub->first.is_int() && sub->second.is_int())
+                return x.as_int() < sub->first.as_int() || x.as_int() > sub->second.as_int();
+            return x.to_real() < sub->first.to_real() || x.to_real() > sub->second.to_real();
+        };
+        for (const Element& e : elements)
+            for (const Choice& c : e.choices) {
+                StaticValue v;
+                if (c.kind == ChoiceKind::Expr) {
+                    v = eval_static(db, c.expr());
+                } else if (c.kind == ChoiceKind::Range) {
+                    auto r = static_range_values(db, c.range());
+                    if (!r || !r->first.is_static() || !r->second.is_static()) continue;
+                    auto down = static_direction(db, c.range());
+                    double x = r->first.to_real(), y = r->second.to_real();
+                    if (!down || (*down ? x < y : x > y)) continue;  // a null range is free
+                    v = outside(r->first) ? r->first : r->second;
+                }
+                if (!v.is_static() || !outside(v)) continue;
+                std::string msg = "a choice is outside the index subtype " +
+                                  type_display_name(db, choice_type);
+                if (v.is_int() && sub->first.is_int() && sub->second.is_int() &&
+                    is_integer_class_type(db, choice_type))
+                    msg += fmt::format(": {} is not in {} to {}", v.as_int(),
+                                       sub->first.as_int(), sub->second.as_int());
+                report(a, e.node, Rule::Association, std::move(msg), "9.3.3.3");
+                return std::nullopt;
+            }
+    }
     std::vector<int64_t> seen;
     for (const Element& e : elements)
         for (const Choice& c : e.choices) {

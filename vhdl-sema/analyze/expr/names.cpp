@@ -809,10 +809,8 @@ bool closely_related(const Analyzer& a, TypeId x, TypeId y) {
             break;
         }
     }
-    auto open = [](TypeKind k) {
-        return k == TypeKind::Incomplete || k == TypeKind::Generic ||
-               k == TypeKind::UniversalInteger || k == TypeKind::UniversalReal;
-    };
+    // A universal operand (a literal) is numeric: it converts only to a numeric type.
+    auto open = [](TypeKind k) { return k == TypeKind::Incomplete || k == TypeKind::Generic; };
     return open(kx) || open(ky);
 }
 
