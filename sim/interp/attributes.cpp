@@ -260,7 +260,8 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
         if (const auto* t = std::get_if<lx::TypePrefix>(&a.prefix)) {
             const auto& ranges = caches_of(ctx).scalar_ranges;
             // The summary keeps integer bounds: a floating-point subtype's come from its range.
-            if (t->ty.value < ranges.size() && ranges[t->ty.value] && ranges[t->ty.value]->dir <= 1 &&
+            if (t->ty.value < ranges.size() && ranges[t->ty.value] &&
+                ranges[t->ty.value]->dir <= 1 &&
                 !sema::is_floating_class_type(db_of(ctx), sema::base_type(db_of(ctx), t->ty))) {
                 const ScalarRangeInfo& info = *ranges[t->ty.value];
                 return bound_attribute(a.attr,

@@ -127,10 +127,12 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
                 }
                 std::optional<DeclId> only;
                 size_t found = 0;
-                for (DeclId d : visible_decls(a, intern_identifier(db, generic_name->token_text(*t)))) {
+                const Symbol sym = intern_identifier(db, generic_name->token_text(*t));
+                for (DeclId d : visible_decls(a, sym)) {
                     if (!is_generic(d)) continue;
                     const auto* sub = db.decls[resolve_aliases(db, d)].get_if<SubprogramData>();
-                    if (!sub || sub->params.size() != params || sub->return_type.has_value() != returns)
+                    if (!sub || sub->params.size() != params ||
+                        sub->return_type.has_value() != returns)
                         continue;
                     only = d;
                     ++found;
