@@ -81,14 +81,22 @@ private:
 };
 
 // A name with every blank replaced by '_'.
+// A VCD holds ASCII only: the micro sign of a time unit (U+00B5, as the viewer shows TIME values)
+// is written `u`, and any other byte outside printable ASCII `?`.
 void put_underscored(VcdOut& out, std::string_view s) {
-    size_t from = 0;
-    for (size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', from)) {
-        out.put(s.substr(from, at - from));
-        out.put('_');
-        from = at + 1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == ' ') {
+            out.put('_');
+        } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xB5) {
+            out.put('u');
+            ++i;
+        } else if (c < 0x21 || c > 0x7E) {
+            out.put('?');
+        } else {
+            out.put(static_cast<char>(c));
+        }
     }
-    out.put(s.substr(from));
 }
 
 // Shortest round-trip digits, laid out without an exponent (1e20 gives 1 and 20 zeros); NaN, inf

@@ -8,6 +8,7 @@
 #include "sim/elab/elaborator.h"
 #include "sim/elab/name_predicates.h"
 #include "sim/elab/port_values.h"
+#include "sim/elab/ports.h"
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/elab/subtypes.h"
@@ -392,8 +393,52 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
         targets.push_back(std::move(places));
     }
 
+    // A piece whose actual names a signal is that signal, without a process between them that
+    // would make the port lag it by a delta; the port then reads through its pieces.
+    const SignalRef& own = port->signal();
+    std::vector<std::optional<Value>> named(m.elements.size());
+    bool by_parts = !own.view && !own.parts;
+    for (size_t n = 0; by_parts && n < m.elements.size(); ++n) {
+        const sema::AggregateElement& piece = m.elements[n];
+        if (targets[n].size() != 1) by_parts = false;
+        if (!by_parts || !is_signal_name(db, piece.value, *site.actual_scope) ||
+            actual_converts_signal(db, piece.value, *site.actual_scope))
+            continue;
+        EvalResult v = run_in_scratch(interp, site.actual_scope,
+                                      [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
+                                          Lx x = lower_expr(lower, piece.value);
+                                          return eval_signal_expr(ctx, x, frame);
+                                      });
+        if (v && v->is_signal()) named[n] = std::move(*v);
+    }
+    std::vector<SignalPart> parts;
+    for (size_t n = 0; by_parts && n < m.elements.size(); ++n) {
+        Rc<SignalRef> ref;
+        if (named[n]) {
+            ref = Rc<SignalRef>::adopt(const_cast<SignalRef*>(&named[n]->signal()));
+            ++ref->refs;
+        } else {
+            Rc<SignalRef> whole = Rc<SignalRef>::adopt(const_cast<SignalRef*>(&own));
+            ++whole->refs;
+            auto part = select_signal(whole, targets[n]);
+            if (!part) {
+                by_parts = false;
+                break;
+            }
+            ref = std::move(*part);
+        }
+        parts.push_back(SignalPart{targets[n][0], std::move(ref)});
+    }
+    bool any_named = false;
+    for (const auto& v : named) any_named = any_named || v.has_value();
+    std::optional<Rc<SignalRef>> composite;
+    if (by_parts && any_named)
+        composite = new_signal_ref_node(own.ty, own.left, own.dir,
+                                        init ? init : own.shape, std::move(parts));
+
     const std::string name(port_name(el, site.port));
     for (size_t n = 0; n < m.elements.size(); ++n) {
+        if (composite && named[n]) continue;
         const sema::AggregateElement& piece = m.elements[n];
         const AnalyzedExpr& actual = db.exprs[piece.value];
         std::optional<ImplicitOperand> target = port_part(el, site, *port, targets[n], actual.span);
@@ -404,6 +449,10 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
                                 std::move(*target), ImplicitOperand::of_expr(piece.value),
                                 site.instance_scope, {}, init, false,
                                 actual_converts_signal(db, piece.value, *site.actual_scope));
+    }
+    if (composite) {
+        site.instance_scope->values[site.port] = Value::of_signal(std::move(*composite));
+        bind_port_value(el, site.port, site.instance_scope, site.instance_path);
     }
 }
 

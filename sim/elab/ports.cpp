@@ -419,6 +419,13 @@ void drive_port(const PortContext& pc, sema::DeclId port, sema::TypeId ty, sema:
         const std::optional<Value> empty = default_of(pc, ty);
         if (current && (!empty || encoded_size(*current) != encoded_size(*empty))) init = current;
     }
+    // The anonymous signal of `p => inertial x` starts at the port's default.
+    std::optional<Value> port_default;
+    if (m.inertial && mode == sema::Mode::In)
+        if (const auto* o = pc.db.decls[port].get_if<sema::ObjectData>(); o && o->default_value)
+            if (EvalResult v = elab_eval_expr(pc.interp, *o->default_value, pc.instance))
+                port_default = std::move(*v);
+    if (port_default && !init) init = port_default;
     std::optional<Rc<SignalRef>> ref =
         init ? declare_port_signal(pc.el, port, pc.instance, *init)
              : elab_object_decl(pc.el, port, pc.instance, std::nullopt);
@@ -438,7 +445,7 @@ void drive_port(const PortContext& pc, sema::DeclId port, sema::TypeId ty, sema:
         if (!current) current = elab_port_actual(pc.el, actual, pc.actual_scope);
         start = current;
     } else {
-        start = default_of(pc, ty);
+        start = port_default ? port_default : default_of(pc, ty);
     }
     make_assignment_process(
         pc.el, fmt::format("{}/_map_{}", pc.path, decl_name(pc.db, port)),

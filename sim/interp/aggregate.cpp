@@ -62,7 +62,11 @@ EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> element
             el.value.tag() == LxTag::Aggregate)
             if (const auto* f = std::get_if<lx::FieldChoice>(&el.choices[0].kind))
                 nested = c_in->record_element(f->field);
-        EvalResult v = [&] {
+        const bool per_field = el.value.tag() == LxTag::Aggregate &&
+                               el.choices.size() == 1 &&
+                               std::holds_alternative<lx::OthersChoice>(el.choices[0].kind);
+        EvalResult v = [&]() -> EvalResult {
+            if (per_field) return Value();
             PendingConstraint pending(ctx, nested);
             return eval_expr(ctx, el.value, frame);
         }();
@@ -74,9 +78,16 @@ EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> element
                 if (!fit) return fit;
                 fields[f->field] = std::move(*fit);
             } else if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                // An aggregate value takes each field's subtype in turn: `others => (others =>
+                // '0')` over fields of different lengths.
+                const auto* inner = el.value.get_if<lx::Aggregate>();
                 for (uint32_t n = 0; n < fields.size(); ++n) {
                     if (!fields[n].is_uninit()) continue;
-                    EvalResult fit = fit_to_subtype(ctx, *v, field_type(n), frame);
+                    EvalResult own = inner ? eval_aggregate(ctx, inner->elements, field_type(n), {},
+                                                            false, frame)
+                                           : *v;
+                    if (!own) return own;
+                    EvalResult fit = fit_to_subtype(ctx, std::move(*own), field_type(n), frame);
                     if (!fit) return fit;
                     fields[n] = std::move(*fit);
                 }

@@ -259,7 +259,10 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
     if (kind_no <= 5 && !a.arg)
         if (const auto* t = std::get_if<lx::TypePrefix>(&a.prefix)) {
             const auto& ranges = caches_of(ctx).scalar_ranges;
-            if (t->ty.value < ranges.size() && ranges[t->ty.value] && ranges[t->ty.value]->dir <= 1) {
+            // The summary keeps integer bounds: a floating-point subtype's come from its range.
+            if (t->ty.value < ranges.size() && ranges[t->ty.value] &&
+                ranges[t->ty.value]->dir <= 1 &&
+                !sema::is_floating_class_type(db_of(ctx), sema::base_type(db_of(ctx), t->ty))) {
                 const ScalarRangeInfo& info = *ranges[t->ty.value];
                 return bound_attribute(a.attr,
                                        RangeValue{info.left, static_cast<Dir>(info.dir), info.right});

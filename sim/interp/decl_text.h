@@ -17,8 +17,7 @@ namespace vexa::sim {
 // natural return unresolved_signed]", "p[]".
 std::string decl_signature_text(const sema::Db& db, sema::DeclId d);
 
-// The text of one declaration in a path name: `decl_signature_text` from VHDL-2008 on, the name
-// alone before.
+// The text of one declaration in a path name: `decl_signature_text`, in every VHDL version.
 std::string decl_name_text(const sema::Db& db, sema::DeclId d);
 
 }  // namespace vexa::sim

@@ -41,9 +41,10 @@ struct SignalCaches {
     platform::HashMap<SignalId, SignalValueEntry> values;
     // (signal << 32 | type) -> bounds; subtypes of signals never change during a run.
     platform::HashMap<uint64_t, SignalBounds> bounds;
-    // Per TypeId: 0 not known yet, else kTypeKnown with kTypeReal and kTypeArray as they apply.
+    // Per TypeId: 0 not known yet, else kTypeKnown with kTypeReal, kTypeArray and kTypeRecord
+    // as they apply.
     std::vector<uint8_t> type_flags;
-    static constexpr uint8_t kTypeKnown = 1, kTypeReal = 2, kTypeArray = 4;
+    static constexpr uint8_t kTypeKnown = 1, kTypeReal = 2, kTypeArray = 4, kTypeRecord = 8;
     // Per wait statement (by the address of its operation, which its code keeps for the run):
     // the parts its last execution named and their kernel set.
     struct WaitSet {

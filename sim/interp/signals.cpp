@@ -68,6 +68,7 @@ uint8_t type_flags(Interp& interp, TypeId t) {
     uint8_t f = SignalCaches::kTypeKnown;
     if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
     if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
+    if (db.types[base].kind() == sema::TypeKind::Record) f |= SignalCaches::kTypeRecord;
     if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
     flags[t.value] = f;
     return f;
@@ -160,8 +161,8 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
     const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
     const SignalRepr* repr = &s.repr;
     const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
-    // Scalars decode straight from the image.
-    if (!r.view) {
+    // Scalars decode straight from the image; a record of one scalar field decodes by its shape.
+    if (!r.view && !(type_flags(ctx.interp, r.ty) & SignalCaches::kTypeRecord)) {
         if (repr->kind == ReprKind::Int) {
             int64_t word = 0;
             if (image.size() == 8) std::memcpy(&word, image.data(), 8);
@@ -709,6 +710,28 @@ std::expected<std::vector<WaveValue>, std::string> share_of(std::span<const Wave
     return out;
 }
 
+// The subtype a value for the part `key` of a composite of type `whole` is fitted to. A part
+// that is a window into a larger signal keeps that signal's type in its reference: the element
+// or field subtype stands for it, and for a slice the base type (the window has the length).
+TypeId part_drive_type(const sema::Db& db, TypeId whole, const Place& key, const SignalRef& part) {
+    if (!part.view) return part.ty;
+    const TypeId base = sema::base_type(db, whole);
+    switch (key.kind) {
+        case Place::Kind::Index:
+            if (const auto* a = db.types[base].get_if<sema::ArrayDef>()) return a->element;
+            break;
+        case Place::Kind::Field:
+            if (const auto* rec = db.types[base].get_if<sema::RecordDef>();
+                rec && key.field < rec->elements.size())
+                return rec->elements[key.field].type;
+            break;
+        case Place::Kind::Slice:
+            if (db.types[base].kind() == sema::TypeKind::Array) return base;
+            break;
+    }
+    return part.ty;
+}
+
 }  // namespace
 
 std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
@@ -756,7 +779,8 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
     for (const SignalPart& part : r.parts->parts) {
         auto share = share_of(values, part.key);
         if (!share) return fail(std::move(share.error()));
-        auto d = drive_signal(ctx, *part.ref, {}, part.ref->ty, *share, mechanism, frame);
+        const TypeId part_ty = part_drive_type(*ctx.interp.db, r.ty, part.key, *part.ref);
+        auto d = drive_signal(ctx, *part.ref, {}, part_ty, *share, mechanism, frame);
         if (!d) return d;
     }
     return {};

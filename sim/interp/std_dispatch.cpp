@@ -8,6 +8,7 @@
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/std_env.h"
 #include "sim/interp/textio.h"
 #include "sim/interp/var_ref.h"
@@ -76,6 +77,19 @@ EvalResult not_supported(const StdCall& call) {
     return std::unexpected(not_supported_message(call.name));
 }
 
+// rising_edge and falling_edge of a BIT or BOOLEAN signal: an event in this cycle with the new
+// value '1' (TRUE) for a rising edge, '0' (FALSE) for a falling one.
+std::optional<EvalResult> call_edge(StdCall& call) {
+    const bool rising = call.name == "rising_edge";
+    if (!rising && call.name != "falling_edge") return std::nullopt;
+    if (call.args.size() != 1 || !call.args[0].is_signal()) return std::nullopt;
+    const SignalRef& s = call.args[0].signal();
+    if (!signal_event(call.ctx, s)) return Value::of_int(0);
+    EvalResult v = read_signal(call.ctx, s);
+    if (!v) return v;
+    return Value::of_int(as_int(*v) == (rising ? 1 : 0));
+}
+
 EvalResult route(StdCall& call) {
     switch (call.op) {
         case StdOp::LineRead:
@@ -103,6 +117,7 @@ EvalResult route(StdCall& call) {
         case StdOp::Finish:
         case StdOp::ResolutionLimit:
         case StdOp::Other:
+            if (auto r = call_edge(call)) return std::move(*r);
             if (EnvAnswer r = call_std_env(call.ctx, call.name, call.callee, call.args))
                 return std::move(*r);
             return not_supported(call);

@@ -477,6 +477,8 @@ EnvAnswer call_std_env(ExecCtx& ctx, std::string_view name, sema::DeclId callee,
         return Value();
     }
     if (name == "resolution_limit") return Value::of_int(1);
+    // An operator's name is its symbol with the quotes.
+    if (name == "\"+\"" || name == "\"-\"") name = name.substr(1, 1);
     if (name.size() < 3 && name != "+" && name != "-") return std::nullopt;
     if (name == "+" || name == "-") return date_arithmetic(name, args);
     if (name == "epoch")

@@ -112,6 +112,33 @@ std::optional<DeclId> analyze_subprogram_instantiation(Analyzer& a, const NodeRe
     std::optional<DeclId> generic;
     if (signature) {
         generic = resolve_signature(a, *signature);
+        // The profile of a generic subprogram names its formal generic types, which the
+        // signature cannot: the one overload with as many parameters and the same kind chooses.
+        if ((!generic || !is_generic(*generic)) && generic_name->kind() == NodeKind::SimpleName)
+            if (auto t = own_identifier_token(*generic_name)) {
+                size_t params = 0;
+                bool returns = false;
+                const auto marks = children_with_leading_token(*signature);
+                for (size_t i = 1; i < marks.size(); ++i) {
+                    if (static_cast<TokenKind>(marks[i].first) == TokenKind::KwReturn)
+                        returns = true;
+                    else
+                        ++params;
+                }
+                std::optional<DeclId> only;
+                size_t found = 0;
+                const Symbol sym = intern_identifier(db, generic_name->token_text(*t));
+                for (DeclId d : visible_decls(a, sym)) {
+                    if (!is_generic(d)) continue;
+                    const auto* sub = db.decls[resolve_aliases(db, d)].get_if<SubprogramData>();
+                    if (!sub || sub->params.size() != params ||
+                        sub->return_type.has_value() != returns)
+                        continue;
+                    only = d;
+                    ++found;
+                }
+                if (found == 1) generic = only;
+            }
     } else if (generic_name->kind() == NodeKind::SimpleName) {
         if (auto t = own_identifier_token(*generic_name))
             for (DeclId d : visible_decls(a, intern_identifier(db, generic_name->token_text(*t))))

@@ -550,6 +550,8 @@ std::optional<DeclId> analyze_subprogram(Analyzer& a, const NodeRef& node, bool 
     data.scope = scope;
     std::optional<DeclId> completed;
     if (is_body && !instance) completed = completed_declaration(db, enclosing, name, data);
+    // An instance made before its generic's body was analysed completes its declaration now.
+    if (is_body && instance) completed = completed_declaration(db, enclosing, name, data);
     if (is_body && !instance && !completed)
         if (std::optional<RegionId> declared = db.regions[enclosing].completes)
             for (DeclId d : db.regions[*declared].lookup(name)) {

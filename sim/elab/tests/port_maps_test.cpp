@@ -262,8 +262,9 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
     std::vector<std::string> names;
     for (const ProcessModel& m : b.out->process_models)
         if (m.name.starts_with("/t/u/_map")) names.push_back(m.name);
+    // The piece `i(1) => a` is the signal `a` itself: no process of its own.
     EXPECT_EQ(names, (std::vector<std::string>{"/t/u/_map_o", "/t/u/_map_io_out", "/t/u/_map_io_in",
-                                               "/t/u/_map_i_0", "/t/u/_map_i_1", "/t/u/_map_i_2"}));
+                                               "/t/u/_map_i_0", "/t/u/_map_i_2"}));
     using Drivers = std::vector<std::pair<std::string, std::vector<kernel::ByteRange>>>;
     // The port's converted value goes to the actual; inside, the port is a signal of its own.
     EXPECT_EQ(b.drivers("/t/u/_map_o"), (Drivers{{"/t/n", {{0, 8}}}}));

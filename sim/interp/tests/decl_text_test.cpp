@@ -48,14 +48,14 @@ TEST_F(DeclTexts, SignatureTexts) {
     EXPECT_EQ(decl_name_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
 }
 
-TEST_F(DeclTexts, NameTextBefore2008IsTheNameAlone) {
+TEST_F(DeclTexts, NameTextBefore2008HasTheSignatureToo) {
     use_version(sema::VhdlVersion::Vhdl1993);
     analyse(
         "package p is\n"
         "  function Mixed(A : Bit_Vector; b : natural) return Boolean;\n"
         "end package;\n");
     const sema::DeclId mixed = decl_named("mixed", sema::DeclKind::Subprogram);
-    EXPECT_EQ(decl_name_text(db(), mixed), "mixed");
+    EXPECT_EQ(decl_name_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
     EXPECT_EQ(decl_signature_text(db(), mixed), "mixed[bit_vector,natural return boolean]");
 }
 

@@ -312,7 +312,7 @@ std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix) {
     diag_cut_back(a, mark);
     if (!value) return std::nullopt;
     const ArrayDef* arr = db.types[base_type(db, db.exprs[*value].ty)].get_if<ArrayDef>();
-    if (!arr || arr->indexes.size() != 1) return std::nullopt;
+    if (!arr || arr->indexes.empty()) return std::nullopt;
     TypeId element = arr->element;
     // An element constraint on the prefix's subtype chain fixes the element's bounds.
     for (TypeId t = db.exprs[*value].ty;;) {
@@ -341,9 +341,17 @@ std::optional<ExprId> element_prefix_value(Analyzer& a, const NodeRef& prefix) {
     }
     if (base_kind(db, element) != TypeKind::Array) return std::nullopt;
     Span span = expr_span(prefix);
-    ExprId left = db.exprs.add_attr(AttrPrefix::of_value(*value), AttrKind::Left, std::nullopt,
-                                    arr->indexes[0], span);
-    return db.exprs.add_index(*value, {&left, 1}, element, span);
+    // One index per dimension: the left bound of each.
+    std::vector<ExprId> lefts;
+    for (size_t i = 0; i < arr->indexes.size(); ++i) {
+        std::optional<ExprId> dim;
+        if (i > 0)
+            dim = db.exprs.add_literal(lit_integer(static_cast<int64_t>(i) + 1),
+                                       kUniversalInteger, span);
+        lefts.push_back(db.exprs.add_attr(AttrPrefix::of_value(*value), AttrKind::Left, dim,
+                                          arr->indexes[i], span));
+    }
+    return db.exprs.add_index(*value, lefts, element, span);
 }
 
 std::optional<AttrKind> predefined_attribute(std::string_view designator) {
