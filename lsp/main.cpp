@@ -1,5 +1,7 @@
 #include "lsp/main.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "lsp/server.h"
 #include "lsp/workspace.h"
 #include "platform/file.h"
 #include "platform/folders.h"
@@ -62,6 +65,14 @@ bool names_a_file(std::string_view top) {
 }
 
 }  // namespace
+
+int serve_mode(Console& console) {
+    StreamTransport transport(STDIN_FILENO, STDOUT_FILENO);
+    std::expected<void, std::string> served = serve_connection(transport.connection());
+    bool written = transport.finish();
+    if (!served) console.err(fmt::format("vexa-lsp: {}\n", served.error()));
+    return finish(written ? 0 : 1, console);
+}
 
 int order_mode(const std::string& list_path, Console& console) {
     std::expected<std::string, std::string> text = read_text_file(list_path);
@@ -231,8 +242,7 @@ int run_lsp(const std::vector<std::string>& args, Console& console) {
         bool compat = std::find(args.begin() + 1, args.end(), "--compat") != args.end();
         return check_mode(folder, project, compat, console);
     }
-    console.err("vexa-lsp: serving the Language Server Protocol is not built yet\n");
-    return finish(2, console);
+    return serve_mode(console);
 }
 
 int lsp_main(int argc, char** argv) {
