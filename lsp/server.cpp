@@ -156,6 +156,16 @@ std::optional<DocumentText> read_did_change(const Json& params) {
     return out;
 }
 
+// True when a document other than `except` has an `undeclared` diagnostic.
+bool any_undeclared(const Workspace& ws, uint32_t except) {
+    for (const sema::RecordedDiagnostic& d : ws.design->diagnostics) {
+        if (d.diagnostic.rule != syntax::Rule::Undeclared) continue;
+        auto it = ws.document_of_file.find(d.file.value);
+        if (it != ws.document_of_file.end() && it->second != except) return true;
+    }
+    return false;
+}
+
 void store_pending(Workspace& ws, uint32_t doc, std::string text) { ws.pending_texts[doc] = std::move(text); }
 
 void did_open(Workspace& ws, const Json& params) {
@@ -167,8 +177,16 @@ void did_open(Workspace& ws, const Json& params) {
     }
     std::optional<std::string> path = uri_to_path(d->uri);
     if (!path) return;
-    if (std::optional<uint32_t> doc = update_document(ws, "work", *path, std::move(*d->text), std::nullopt))
+    std::optional<uint32_t> doc = update_document(ws, "work", *path, std::move(*d->text), std::nullopt);
+    if (!doc) return;
+    // A file that named an undeclared unit may find it in the new one: analyse again.
+    if (any_undeclared(ws, *doc)) {
+        rebuild_design(ws);
         publish_diagnostics(ws, {*doc}, true);
+        publish_others(ws, {*doc});
+        return;
+    }
+    publish_diagnostics(ws, {*doc}, true);
 }
 
 void did_change(Workspace& ws, const Json& params) {
@@ -287,7 +305,14 @@ std::optional<std::string> file_uri(Workspace& ws, uint32_t file) {
 void rebuild_design(Workspace& ws) {
     ws.design = fresh_design(ws, nullptr);
     ws.document_of_file.clear();
-    for (uint32_t i = 0; i < ws.documents.size(); ++i) {
+    // In dependency order, so that a unit added after its users is found by them.
+    std::vector<std::string> libraries;
+    std::vector<DependencyScan> scans;
+    for (const Document& doc : ws.documents) {
+        libraries.push_back(doc.library);
+        scans.push_back(scan_dependencies(doc.text));
+    }
+    for (uint32_t i : order_files(libraries, scans)) {
         Document& doc = ws.documents[i];
         doc.file = add_to_design(ws, doc);
         if (doc.file != 0) ws.document_of_file[doc.file] = i;
@@ -331,6 +356,13 @@ void publish_diagnostics(Workspace& ws, const std::vector<uint32_t>& documents, 
     }
 }
 
+void publish_others(Workspace& ws, const std::vector<uint32_t>& sorted_done) {
+    std::vector<uint32_t> others;
+    for (uint32_t i = 0; i < ws.documents.size(); ++i)
+        if (!std::binary_search(sorted_done.begin(), sorted_done.end(), i)) others.push_back(i);
+    publish_diagnostics(ws, others, false);
+}
+
 void publish_pending_diagnostics(Workspace& ws) {
     std::map<uint32_t, std::string> pending;
     pending.swap(ws.pending_texts);
@@ -344,10 +376,7 @@ void publish_pending_diagnostics(Workspace& ws) {
     rebuild_design(ws);
     // The changed documents are published as analysed; the others when their list changed.
     publish_diagnostics(ws, changed, true);
-    std::vector<uint32_t> others;
-    for (uint32_t i = 0; i < ws.documents.size(); ++i)
-        if (!std::binary_search(changed.begin(), changed.end(), i)) others.push_back(i);
-    publish_diagnostics(ws, others, false);
+    publish_others(ws, changed);
 }
 
 Json handle_request(Workspace& ws, const Json& request) {

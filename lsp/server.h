@@ -77,6 +77,9 @@ void publish_pending_diagnostics(Workspace& ws);
 // Publishes the given documents (indexes), skipping clean ones never published.
 void publish_diagnostics(Workspace& ws, const std::vector<uint32_t>& documents, bool force);
 
+// Publishes the documents not in `sorted_done` whose list changed since last published.
+void publish_others(Workspace& ws, const std::vector<uint32_t>& sorted_done);
+
 // The protocol diagnostics of every document, by index.
 std::vector<Json> document_diagnostics(const Workspace& ws);
 
