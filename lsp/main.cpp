@@ -1,7 +1,5 @@
 #include "lsp/main.h"
 
-#include <unistd.h>
-
 #include <csignal>
 
 #include <algorithm>
@@ -10,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "lsp/server.h"
 #include "lsp/workspace.h"
 #include "platform/file.h"
 #include "platform/folders.h"
@@ -65,14 +62,6 @@ bool names_a_file(std::string_view top) {
 }
 
 }  // namespace
-
-int serve_mode(Console& console) {
-    StreamTransport transport(STDIN_FILENO, STDOUT_FILENO);
-    std::expected<void, std::string> served = serve_connection(transport.connection());
-    bool written = transport.finish();
-    if (!served) console.err(fmt::format("vexa-lsp: {}\n", served.error()));
-    return finish(written ? 0 : 1, console);
-}
 
 int order_mode(const std::string& list_path, Console& console) {
     std::expected<std::string, std::string> text = read_text_file(list_path);

@@ -1,12 +1,14 @@
 #include "lsp/server.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
+#include "lsp/main.h"
 #include "lsp/project_reader.h"
 #include "lsp/text.h"
 #include "lsp/workspace.h"
@@ -535,6 +537,14 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
         if (method == "textDocument/didChange") did_change(ws, params_of(m));
         else if (method == "textDocument/didOpen") did_open(ws, params_of(m));
     }
+}
+
+int serve_mode(Console& console) {
+    StreamTransport transport(STDIN_FILENO, STDOUT_FILENO);
+    std::expected<void, std::string> served = serve_connection(transport.connection());
+    bool written = transport.finish();
+    if (!served) console.err(fmt::format("vexa-lsp: {}\n", served.error()));
+    return console.failed() || !written ? 1 : 0;
 }
 
 }  // namespace vexa::lsp

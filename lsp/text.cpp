@@ -194,12 +194,13 @@ std::string normalize_path(std::string_view path) {
         }
         i = j + 1;
     }
-    std::string out = absolute ? "/" : "";
+    if (!absolute && steps.empty()) return std::string(".");
+    std::string out;
+    if (absolute) out.push_back('/');
     for (size_t k = 0; k < steps.size(); ++k) {
-        if (k > 0) out += '/';
-        out += steps[k];
+        if (k > 0) out.push_back('/');
+        out.append(steps[k]);
     }
-    if (out.empty()) out = ".";
     return out;
 }
 
