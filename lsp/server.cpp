@@ -85,8 +85,9 @@ uint32_t add_to_design(Workspace& ws, const Document& doc) {
     return registered_file(design, shown);
 }
 
-Json protocol_diagnostic(const sema::RecordedDiagnostic& d, const LineIndex& index) {
-    const syntax::Diagnostic& g = d.diagnostic;
+}  // namespace
+
+Json protocol_diagnostic(const syntax::Diagnostic& g, const LineIndex& index) {
     int severity = g.rule == syntax::Rule::Unsupported ? 3 : g.level == syntax::DiagLevel::Error ? 1 : 2;
     std::string message = g.message;
     if (g.help) message += fmt::format("\nhelp: {}", *g.help);
@@ -101,6 +102,8 @@ Json protocol_diagnostic(const sema::RecordedDiagnostic& d, const LineIndex& ind
                 {"source", "Vexara"},
                 {"message", std::move(message)}};
 }
+
+namespace {
 
 // Reads an unsigned 32-bit number member; the reader's text when it is missing or out of range.
 std::optional<std::string> check_u32(const Json& object, const char* name, const char* where) {
@@ -333,7 +336,7 @@ std::vector<Json> document_diagnostics(const Workspace& ws) {
             texts[i] = ws.design->files.text(d.file);
             indexes[i] = build_line_index(*texts[i], ws.utf16);
         }
-        lists[i].push_back(protocol_diagnostic(d, *indexes[i]));
+        lists[i].push_back(protocol_diagnostic(d.diagnostic, *indexes[i]));
     }
     return lists;
 }

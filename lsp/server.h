@@ -21,6 +21,8 @@ struct Design;
 
 namespace vexa::lsp {
 
+struct LineIndex;
+
 inline constexpr const char* kServerVersion = "0.8.0";
 
 struct ServeOptions {
@@ -79,6 +81,9 @@ void publish_diagnostics(Workspace& ws, const std::vector<uint32_t>& documents, 
 
 // Publishes the documents not in `sorted_done` whose list changed since last published.
 void publish_others(Workspace& ws, const std::vector<uint32_t>& sorted_done);
+
+// One diagnostic as the protocol writes it; positions through `index`.
+Json protocol_diagnostic(const syntax::Diagnostic& diagnostic, const LineIndex& index);
 
 // The protocol diagnostics of every document, by index.
 std::vector<Json> document_diagnostics(const Workspace& ws);

@@ -254,6 +254,86 @@ TEST(SourceCopyTest, BuiltInUnitsAreCopiedOnce) {
     fs::remove_all(root);
 }
 
+TEST(PublicationTest, ProtocolDiagnostics) {
+    using vexa::syntax::DiagLevel;
+    using vexa::syntax::Rule;
+    struct Case {
+        DiagLevel level;
+        Rule rule;
+        std::optional<std::string> help;
+        const char* lrm;
+        int severity;
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DiagLevel::Warning, Rule::Syntax, std::nullopt, nullptr, 2, "syntax", "m"},
+        {DiagLevel::Error, Rule::Undeclared, std::string("h"), "12.3", 1, "undeclared", "m\nhelp: h (LRM 12.3)"},
+        {DiagLevel::Error, Rule::Unsupported, std::nullopt, "15.3", 3, "unsupported", "m (LRM 15.3)"},
+        {DiagLevel::Warning, Rule::Unsupported, std::string("h"), nullptr, 3, "unsupported", "m\nhelp: h"},
+    };
+    // The diagnostic sits on 'x', after U+1F600 on the second line.
+    std::string text = "a\n\xF0\x9F\x98\x80x";
+    for (const Case& k : cases) {
+        vexa::syntax::Diagnostic d;
+        d.message = "m";
+        d.help = k.help;
+        d.lrm = k.lrm;
+        d.level = k.level;
+        d.rule = k.rule;
+        d.span = {6, 7};
+        for (bool utf16 : {true, false}) {
+            Json got = protocol_diagnostic(d, build_line_index(text, utf16));
+            uint32_t c = utf16 ? 2 : 4;
+            Json want{{"range", {{"start", {{"line", 1}, {"character", c}}}, {"end", {{"line", 1}, {"character", c + 1}}}}},
+                      {"severity", k.severity},
+                      {"code", k.code},
+                      {"source", "Vexara"},
+                      {"message", k.message}};
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+TEST(LoopTest, ProjectLoadLogLines) {
+    fs::path root = fs::temp_directory_path() / ("vexa-lsp-load-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "a.vhd") << "entity a is end entity;\n";
+    std::ofstream(root / "b.vhd") << "entity b is end entity;\n";
+    std::ofstream(root / "list.f") << "a.vhd\nmissing.vhd\nb.vhd\n";
+    ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    Loop loop;
+    std::string init = Json{{"jsonrpc", "2.0"},
+                            {"id", 1},
+                            {"method", "initialize"},
+                            {"params",
+                             {{"rootUri", path_to_uri(root.string())},
+                              {"capabilities", Json::object()},
+                              {"initializationOptions", {{"projectFile", "list.f"}}}}}}
+                           .dump();
+    loop.send(init.c_str());
+    loop.send(R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
+    // A text left pending when the input ends is never analysed.
+    std::string change = Json{{"jsonrpc", "2.0"},
+                              {"method", "textDocument/didChange"},
+                              {"params",
+                               {{"textDocument", {{"uri", path_to_uri((root / "a.vhd").string())}}},
+                                {"contentChanges", Json::array({{{"text", "garbage"}}})}}}}
+                             .dump();
+    loop.send(change.c_str());
+    loop.to_server.close();
+    EXPECT_TRUE(serve_connection(loop.connection).has_value());
+    std::vector<Json> sent;
+    while (auto m = loop.from_server.try_recv()) sent.push_back(Json::parse(*m));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1]["params"]["message"].get<std::string>().substr(0, 33), "vexa-lsp: cannot read " +
+              (root / "missing.vhd").string().substr(0, 11));
+    std::string analyzed = sent[2]["params"]["message"];
+    EXPECT_TRUE(analyzed.starts_with("vexa-lsp: analyzed 3 files from ")) << analyzed;
+    fs::remove_all(root);
+}
+
 TEST(OptionsTest, StdValues) {
     const std::pair<const char*, uint8_t> cases[] = {
         {R"({"std":"93"})", 0}, {R"({"std":"02"})", 1}, {R"({"std":"19"})", 3}, {R"({"std":"08"})", 2},
