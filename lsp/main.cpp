@@ -231,8 +231,7 @@ int run_lsp(const std::vector<std::string>& args, Console& console) {
         bool compat = std::find(args.begin() + 1, args.end(), "--compat") != args.end();
         return check_mode(folder, project, compat, console);
     }
-    console.err("vexa-lsp: serving the Language Server Protocol is not built yet\n");
-    return finish(2, console);
+    return serve_mode(console);
 }
 
 int lsp_main(int argc, char** argv) {

@@ -19,6 +19,8 @@ int lsp_main(int argc, char** argv);
 // Reads the arguments (the program's path first) and runs one mode; the exit status.
 int run_lsp(const std::vector<std::string>& args, Console& console);
 
+// Serves one editor over standard input and output.
+int serve_mode(Console& console);
 int order_mode(const std::string& list_path, Console& console);
 int check_mode(const std::string& folder, const std::optional<std::string>& project, bool compat, Console& console);
 int plan_mode(const std::string& build_script, const std::string& tests_script, const std::string& out_dir,

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "api/project.h"
 #include "platform/file.h"
 #include "platform/folders.h"
@@ -122,6 +124,176 @@ void Console::out(std::string_view text) {
 
 void Console::err(std::string_view text) {
     if (!write_stream(err_, text)) failed_ = true;
+}
+
+}  // namespace vexa::lsp
+
+namespace vexa::lsp {
+
+namespace {
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
+size_t utf8_length(std::string_view s, size_t i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) return 1;
+    auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(i + 1) || !cont(i + 2)) return 0;
+        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;
+        if (c == 0xED && b(i + 1) > 0x9F) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        if (c == 0xF0 && b(i + 1) < 0x90) return 0;
+        if (c == 0xF4 && b(i + 1) > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = utf8_length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string normalize_path(std::string_view path) {
+    bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string_view> steps;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        std::string_view step = path.substr(i, j - i);
+        if (step.empty() || step == ".") {
+        } else if (step == "..") {
+            if (!steps.empty() && steps.back() != "..") steps.pop_back();
+            else if (!absolute) steps.push_back(step);
+        } else {
+            steps.push_back(step);
+        }
+        i = j + 1;
+    }
+    if (!absolute && steps.empty()) return std::string(".");
+    std::string out;
+    if (absolute) out.push_back('/');
+    for (size_t k = 0; k < steps.size(); ++k) {
+        if (k > 0) out.push_back('/');
+        out.append(steps[k]);
+    }
+    return out;
+}
+
+std::string path_key(std::string_view path) { return normalize_path(display_path(path)); }
+
+std::string path_to_uri(std::string_view path) {
+    std::string text = display_path(absolute_path(path));
+    std::string out = "file://";
+    if (text.empty() || text.front() != '/') out += '/';
+    for (unsigned char c : text) {
+        if (unreserved(c)) out += static_cast<char>(c);
+        else out += fmt::format("%{:02X}", c);
+    }
+    return out;
+}
+
+std::optional<std::string> uri_to_path(std::string_view uri) {
+    if (!uri.starts_with("file://")) return std::nullopt;
+    std::string_view rest = uri.substr(7);
+    size_t slash = rest.find('/');
+    std::string_view authority = rest.substr(0, slash);
+    if (!authority.empty() && authority != "localhost") return std::nullopt;
+    if (slash == std::string_view::npos) return std::nullopt;
+    rest = rest.substr(slash);
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%') {
+            int hi = i + 1 < rest.size() ? hex_value(rest[i + 1]) : -1;
+            int lo = i + 2 < rest.size() ? hex_value(rest[i + 2]) : -1;
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += rest[i];
+    }
+    if (!valid_utf8(out)) return std::nullopt;
+    return out;
+}
+
+LineIndex build_line_index(std::string_view text, bool utf16) {
+    LineIndex index;
+    index.text = text;
+    index.utf16 = utf16;
+    index.line_offsets.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') index.line_offsets.push_back(static_cast<uint32_t>(i + 1));
+    return index;
+}
+
+Position offset_to_position(const LineIndex& index, uint32_t offset) {
+    offset = std::min<uint32_t>(offset, static_cast<uint32_t>(index.text.size()));
+    auto it = std::upper_bound(index.line_offsets.begin(), index.line_offsets.end(), offset);
+    uint32_t line = static_cast<uint32_t>(it - index.line_offsets.begin()) - 1;
+    uint32_t start = index.line_offsets[line];
+    if (!index.utf16) return {line, offset - start};
+    // Each ill-formed sequence, a cut character included, counts as one U+FFFD.
+    std::string_view slice = index.text.substr(start, offset - start);
+    uint32_t units = 0;
+    for (size_t i = 0; i < slice.size();) {
+        size_t n = utf8_length(slice, i);
+        if (n == 0) {
+            units += 1;
+            ++i;
+            while (i < slice.size() && (static_cast<unsigned char>(slice[i]) & 0xC0) == 0x80 &&
+                   utf8_length(slice, i) == 0)
+                ++i;
+            continue;
+        }
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return {line, units};
+}
+
+uint32_t position_to_offset(const LineIndex& index, Position position) {
+    const uint32_t size = static_cast<uint32_t>(index.text.size());
+    if (position.line >= index.line_offsets.size()) return size;
+    uint32_t s = index.line_offsets[position.line];
+    uint32_t e = position.line + 1 < index.line_offsets.size() ? index.line_offsets[position.line + 1] : size;
+    if (!index.utf16) return s + std::min<uint32_t>(position.character, e - s);
+    std::string_view slice = index.text.substr(s, e - s);
+    uint32_t u = 0;
+    size_t b = 0;
+    while (b < slice.size()) {
+        if (u >= position.character) return s + static_cast<uint32_t>(b);
+        size_t n = utf8_length(slice, b);
+        if (n == 0) n = 1;
+        u += n == 4 ? 2 : 1;
+        b += n;
+    }
+    return e;
 }
 
 }  // namespace vexa::lsp

@@ -2,6 +2,7 @@
 // Texts and paths of the language server: paths shown as text, ASCII case, lexical path steps,
 // file reads as text, and checked writes to the standard streams.
 
+#include <cstdint>
 #include <cstdio>
 #include <expected>
 #include <optional>
@@ -51,6 +52,43 @@ std::expected<std::string, std::string> read_text_file(const std::string& path);
 
 // Standard output and error written through checked writes: a failed write (a closed pipe
 // included; SIGPIPE is ignored) is remembered, and the program then ends with status 1.
+// ---- File URIs
+
+// The file URI of a path: a relative path is made absolute first; bytes other than ASCII
+// letters, digits, '-', '.', '_', '~' and '/' are written as %XX.
+std::string path_to_uri(std::string_view path);
+
+// The path of a file URI: "file://" with an empty or "localhost" authority, %XX decoded; none
+// for any other URI, another authority or a decoded text that is not UTF-8.
+std::optional<std::string> uri_to_path(std::string_view uri);
+
+// The key under which a document is found: the lexically normalised path, letter case kept.
+std::string path_key(std::string_view path);
+
+// The path with "." steps dropped and ".." steps taken lexically; an absolute path never climbs
+// above "/". No link is resolved.
+std::string normalize_path(std::string_view path);
+
+// ---- Positions
+
+struct Position {
+    uint32_t line = 0;
+    uint32_t character = 0;
+};
+
+// The line starts of one text; characters count UTF-16 code units or bytes.
+struct LineIndex {
+    std::vector<uint32_t> line_offsets;
+    std::string_view text;
+    bool utf16 = true;
+};
+
+LineIndex build_line_index(std::string_view text, bool utf16);
+// Offsets past the text are clamped to its end.
+Position offset_to_position(const LineIndex& index, uint32_t offset);
+// Lines past the last give the text's end; characters past a line's end give the next line's start.
+uint32_t position_to_offset(const LineIndex& index, Position position);
+
 class Console {
 public:
     explicit Console(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}

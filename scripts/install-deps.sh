@@ -17,6 +17,7 @@ packages=(
   fonts-inter fonts-jetbrains-mono
   xvfb xauth
   zlib1g-dev
+  nlohmann-json3-dev
 )
 
 missing=()

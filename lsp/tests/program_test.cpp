@@ -48,6 +48,8 @@ ProgramRun run_in(const fs::path& folder, const std::string& program, std::vecto
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
+    // Serve mode reads standard input: here it ends at once.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -115,9 +117,9 @@ TEST_F(Program, CommandLines) {
         {{"--osvvm-plan", "a.pro", "b.pro"}, 2, "", "usage: vexa-lsp --osvvm-plan BUILD.pro TESTS.pro OUT_DIR\n"},
         {{"--order", "missing.f"}, 1, "", "vexa-lsp: missing.f: No such file or directory\n"},
         {{"--check", "src", "--order", "missing.f"}, 1, "", "vexa-lsp: missing.f: No such file or directory\n"},
-        {{}, 2, "", "vexa-lsp: serving the Language Server Protocol is not built yet\n"},
-        {{"--project"}, 2, "", "vexa-lsp: serving the Language Server Protocol is not built yet\n"},
-        {{"--Version", "-v", "--order=x"}, 2, "", "vexa-lsp: serving the Language Server Protocol is not built yet\n"},
+        {{}, 0, "", "vexa-lsp: disconnected channel\n"},
+        {{"--project"}, 0, "", "vexa-lsp: disconnected channel\n"},
+        {{"--Version", "-v", "--order=x"}, 0, "", "vexa-lsp: disconnected channel\n"},
     };
     for (const auto& c : cases) {
         ProgramRun r = lsp(c.args);

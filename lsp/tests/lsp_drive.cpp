@@ -1,0 +1,176 @@
+// Drives vexa-lsp as an editor would and prints timings and memory:
+//
+//   vexa-lsp-drive VEXA_LSP FOLDER BASE_FILE LEAF_FILE EDITS
+//
+// the time from initialize to the "analyzed" log line; from the last of five keystrokes in
+// BASE_FILE (the last one adds an error) to its publishDiagnostics; the resident memory after
+// the load and after EDITS edits of LEAF_FILE, each answered before the next.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "lsp/transport.h"
+
+extern char** environ;
+
+namespace {
+
+using vexa::lsp::Json;
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+};
+
+Child start(const std::string& program) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string p = program;
+    char* argv[] = {p.data(), nullptr};
+    Child c;
+    if (posix_spawn(&c.pid, p.c_str(), &actions, nullptr, argv, environ) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    c.in = in[1];
+    c.out = out[0];
+    return c;
+}
+
+void send(const Child& c, const Json& m) {
+    std::string framed = vexa::lsp::frame_message(m.dump());
+    size_t done = 0;
+    while (done < framed.size()) {
+        ssize_t n = ::write(c.in, framed.data() + done, framed.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+long rss_kib(pid_t pid) {
+    std::istringstream status(read_all(fmt::format("/proc/{}/status", pid)));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: vexa-lsp-drive VEXA_LSP FOLDER BASE_FILE LEAF_FILE EDITS\n");
+        return 2;
+    }
+    std::string folder = argv[2], base = argv[3], leaf = argv[4];
+    int edits = std::atoi(argv[5]);
+    Child c = start(argv[1]);
+    if (c.pid < 0) return 1;
+    vexa::lsp::FrameReader reader(c.out);
+    auto next = [&]() -> Json {
+        vexa::lsp::FrameRead r = reader.next();
+        if (!r.body) {
+            std::fprintf(stderr, "vexa-lsp-drive: the server ended\n");
+            std::exit(1);
+        }
+        return Json::parse(*r.body);
+    };
+    auto uri = [&](const std::string& path) { return "file://" + path; };
+    auto change = [&](const std::string& path, const std::string& text) {
+        send(c, {{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params", {{"textDocument", {{"uri", uri(path)}, {"version", 1}}},
+                             {"contentChanges", Json::array({{{"text", text}}})}}}});
+    };
+    int id = 1;
+    // Waits for the answer of a request, counting the notifications before it.
+    auto answered = [&]() {
+        send(c, {{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "textDocument/completion"}, {"params", Json::object()}});
+        for (;;) {
+            Json m = next();
+            if (m.contains("id") && m["id"] == id) return;
+        }
+    };
+
+    Clock::time_point t0 = Clock::now();
+    send(c, {{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "initialize"},
+             {"params", {{"rootUri", uri(folder)}, {"capabilities", Json::object()}}}});
+    next();
+    send(c, {{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}});
+    for (;;) {
+        Json m = next();
+        if (m.value("method", "") == "window/logMessage" &&
+            m["params"]["message"].get<std::string>().find("analyzed") != std::string::npos) {
+            fmt::print("load: {:.0f} ms to the analyzed line: {}\n", ms_since(t0),
+                       m["params"]["message"].get<std::string>());
+            break;
+        }
+    }
+    answered();
+    long after_load = rss_kib(c.pid);
+
+    std::string base_text = read_all(base);
+    Clock::time_point last;
+    for (int k = 0; k < 5; ++k) {
+        std::string text = base_text + fmt::format("\n-- keystroke {}\n", k);
+        if (k == 4) text += "package broken is\n  constant c : undefined_type;\nend package;\n";
+        change(base, text);
+        last = Clock::now();
+        if (k < 4) ::usleep(50000);
+    }
+    for (;;) {
+        Json m = next();
+        if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri(base)) {
+            fmt::print("edit of {}: {:.0f} ms from the last keystroke to its publishDiagnostics\n", base,
+                       ms_since(last));
+            break;
+        }
+    }
+    change(base, base_text);
+    answered();
+
+    std::string leaf_text = read_all(leaf);
+    Clock::time_point e0 = Clock::now();
+    for (int k = 0; k < edits; ++k) {
+        change(leaf, leaf_text + fmt::format("\n-- edit {}\n", k));
+        answered();
+    }
+    double per_edit = edits ? ms_since(e0) / edits : 0;
+    long after_edits = rss_kib(c.pid);
+    fmt::print("memory: {} KiB after the load, {} KiB after {} edits of {} ({:.0f} ms each, {:.2f}x)\n", after_load,
+               after_edits, edits, leaf, per_edit, after_load > 0 ? double(after_edits) / after_load : 0.0);
+    send(c, {{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "shutdown"}});
+    send(c, {{"jsonrpc", "2.0"}, {"method", "exit"}});
+    ::close(c.in);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

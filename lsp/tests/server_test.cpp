@@ -1,0 +1,437 @@
+// Drives the built vexa-lsp over pipes as an editor would, and compares JSON values.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "lsp/transport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using vexa::lsp::Json;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Arrived {
+    Json message;
+    Clock::time_point at;
+};
+
+// vexa-lsp with pipes on its standard input and output; standard error goes to a file.
+class Client {
+public:
+    Client(const fs::path& folder, const fs::path& cache) {
+        err_path_ = folder / "lsp.err";
+        int in[2], out[2];
+        EXPECT_EQ(::pipe(in), 0);
+        EXPECT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        std::vector<std::string> env{"XDG_CACHE_HOME=" + cache.string()};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("XDG_CACHE_HOME=", 0) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = VEXA_LSP_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        in_ = in[1];
+        auto [tx, rx] = vexa::platform::make_channel<Arrived>();
+        arrived_ = std::move(rx);
+        reader_ = std::thread([fd = out[0], tx = std::move(tx)]() mutable {
+            vexa::lsp::FrameReader frames(fd);
+            for (;;) {
+                vexa::lsp::FrameRead r = frames.next();
+                if (!r.body) break;
+                (void)tx.send(Arrived{Json::parse(*r.body, nullptr, false), Clock::now()});
+            }
+            ::close(fd);
+        });
+    }
+    ~Client() {
+        close_input();
+        if (pid_ > 0) wait();
+        if (reader_.joinable()) reader_.join();
+    }
+
+    void send_raw(std::string_view bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return;
+            done += static_cast<size_t>(n);
+        }
+    }
+    void send(const Json& message) { send_raw(vexa::lsp::frame_message(message.dump())); }
+    void notify(const std::string& method, Json params) {
+        send(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+    }
+    void request(int id, const std::string& method, Json params) {
+        send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+    }
+    std::optional<Arrived> next(std::chrono::milliseconds timeout = 10s) {
+        auto r = arrived_.recv_for(timeout);
+        if (!r) return std::nullopt;
+        return std::move(*r);
+    }
+    // The next message, which must come; null when none came.
+    Json expect_message(std::chrono::milliseconds timeout = 10s) {
+        std::optional<Arrived> a = next(timeout);
+        EXPECT_TRUE(a.has_value()) << "no message";
+        return a ? a->message : Json();
+    }
+    void close_input() {
+        if (in_ >= 0) ::close(in_);
+        in_ = -1;
+    }
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    std::string err() const { return read_all(err_path_); }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    fs::path err_path_;
+    vexa::platform::Receiver<Arrived> arrived_;
+    std::thread reader_;
+};
+
+Json publish(const std::string& uri, Json diagnostics) {
+    return Json{{"jsonrpc", "2.0"},
+                {"method", "textDocument/publishDiagnostics"},
+                {"params", {{"uri", uri}, {"diagnostics", std::move(diagnostics)}}}};
+}
+
+class Server : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("vexa-lsp-serve-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        fs::copy(fs::path(VEXA_LSP_DATA) / "ws", root_ / "ws", fs::copy_options::recursive);
+        w_ = (root_ / "ws").string();
+        top_ = read_all(root_ / "ws" / "top.vhd");
+        pkg_ = read_all(root_ / "ws" / "pkg.vhd");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::unique_ptr<Client> start() { return std::make_unique<Client>(root_, root_ / "cache"); }
+
+    // initialize with the folder, initialized; the answer to initialize.
+    Json connect(Client& c, const std::string& folder, Json options = Json{{"std", "08"}},
+                 Json capabilities = Json::parse(R"({"general":{"positionEncodings":["utf-16","utf-8"]}})"),
+                 Json extra = Json::object()) {
+        Json params{{"rootUri", "file://" + folder}, {"capabilities", capabilities}};
+        if (!options.is_null()) params["initializationOptions"] = options;
+        params.update(extra);
+        c.request(1, "initialize", params);
+        Json answer = c.expect_message();
+        c.notify("initialized", Json::object());
+        return answer;
+    }
+    // Skips log lines; the next other message.
+    Json next_non_log(Client& c, std::chrono::milliseconds timeout = 10s) {
+        for (;;) {
+            std::optional<Arrived> a = c.next(timeout);
+            if (!a) return Json();
+            if (a->message.value("method", "") != "window/logMessage") return a->message;
+        }
+    }
+    void change(Client& c, const std::string& uri, const std::string& text) {
+        c.notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 1}}},
+                                            {"contentChanges", Json::array({{{"text", text}}})}});
+    }
+    void open(Client& c, const std::string& uri, const std::string& text) {
+        c.notify("textDocument/didOpen",
+                 {{"textDocument", {{"uri", uri}, {"languageId", "vhdl"}, {"version", 1}, {"text", text}}}});
+    }
+    std::string uri(const std::string& name) const { return "file://" + w_ + "/" + name; }
+    static std::string replace(std::string text, const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
+
+    fs::path root_;
+    std::string w_, top_, pkg_;
+};
+
+const char* kMissing =
+    "`missing` is not declared\nhelp: check the spelling, or add the use clause that makes it visible (LRM 12.3)";
+
+Json missing_diagnostic() {
+    return Json{{"range", {{"start", {{"line", 14}, {"character", 31}}}, {"end", {{"line", 14}, {"character", 38}}}}},
+                {"severity", 1},
+                {"code", "undeclared"},
+                {"source", "Vexara"},
+                {"message", kMissing}};
+}
+
+TEST_F(Server, HandshakeLoadAndFirstPublication) {
+    auto c = start();
+    c->request(0, "textDocument/hover", Json::object());
+    Json early = c->expect_message();
+    EXPECT_EQ(early["error"]["code"], -32002);
+    EXPECT_EQ(early["id"], 0);
+    EXPECT_TRUE(early["error"]["message"].get<std::string>().starts_with("expected initialize request, got "));
+
+    Json answer = connect(*c, w_);
+    EXPECT_EQ(answer, Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{"capabilities":{"positionEncoding":"utf-8",
+        "textDocumentSync":1,"hoverProvider":true,"definitionProvider":true,"referencesProvider":true,
+        "documentSymbolProvider":true},"serverInfo":{"name":"Vexara","version":"0.8.0"}}})"));
+    Json log = c->expect_message();
+    ASSERT_EQ(log["method"], "window/logMessage");
+    EXPECT_EQ(log["params"]["type"], 3);
+    std::string text = log["params"]["message"];
+    std::string head = "vexa-lsp: analyzed 2 files from the VHDL files under " + w_ + " in ";
+    EXPECT_TRUE(text.starts_with(head) && text.ends_with(" s")) << text;
+    EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array({missing_diagnostic()})));
+    EXPECT_FALSE(c->next(400ms)) << "nothing for pkg.vhd";
+}
+
+TEST_F(Server, PositionEncodingChoice) {
+    struct Case {
+        const char* capabilities;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {R"({})", "utf-16"},
+        {R"({"general":{}})", "utf-16"},
+        {R"({"general":{"positionEncodings":[]}})", "utf-16"},
+        {R"({"general":{"positionEncodings":["utf-16"]}})", "utf-16"},
+        {R"({"general":{"positionEncodings":["utf-32","utf-8"]}})", "utf-8"},
+    };
+    for (const Case& k : cases) {
+        auto c = start();
+        Json answer = connect(*c, (root_ / "nowhere").string(), Json(), Json::parse(k.capabilities));
+        EXPECT_EQ(answer["result"]["capabilities"]["positionEncoding"], k.encoding) << k.capabilities;
+        EXPECT_EQ(answer["result"]["capabilities"].size(), 6u);
+    }
+}
+
+TEST_F(Server, BurstOfChangesIsAnalysedOnceAfterTheQuietTime) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    std::string fixed = replace(top_, "missing", "1");
+    Clock::time_point last;
+    for (int i = 0; i < 5; ++i) {
+        change(*c, uri("top.vhd"), fixed);
+        last = Clock::now();
+        std::this_thread::sleep_for(100ms);
+    }
+    std::optional<Arrived> a = c->next();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->message, publish(uri("top.vhd"), Json::array()));
+    EXPECT_GE(a->at - last, 250ms);
+    EXPECT_FALSE(c->next(600ms));
+    change(*c, uri("top.vhd"), fixed);
+    EXPECT_FALSE(c->next(600ms)) << "the same text once more";
+
+    // A request inside a burst is answered after the pending text is published.
+    change(*c, uri("top.vhd"), top_);
+    c->request(5, "textDocument/completion", Json::object());
+    EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array({missing_diagnostic()})));
+    EXPECT_EQ(c->expect_message()["id"], 5);
+}
+
+TEST_F(Server, OpenedDocuments) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    fs::create_directories(root_ / "outside");
+    std::string outside = "file://" + (root_ / "outside" / "extra.vhd").string();
+    std::string bad = "entity e is end entity;\narchitecture a of e is\nbegin\n  x <= 1;\nend architecture;\n";
+    open(*c, outside, bad);
+    Json first = c->expect_message(2s);
+    EXPECT_EQ(first["params"]["uri"], outside);
+    EXPECT_EQ(first["params"]["diagnostics"].size(), 1u);
+    EXPECT_EQ(first["params"]["diagnostics"][0]["code"], "undeclared");
+
+    open(*c, uri("top.vhd"), top_);  // the analysed text
+    change(*c, "file://" + (root_ / "unknown.vhd").string(), "garbage");
+    EXPECT_FALSE(c->next(600ms));
+
+    // Still known after didClose: a second didOpen only stores its text.
+    c->notify("textDocument/didClose", {{"textDocument", {{"uri", outside}}}});
+    open(*c, outside, bad);
+    EXPECT_FALSE(c->next(600ms));
+    open(*c, outside, "entity e is end entity;\n");
+    EXPECT_EQ(c->expect_message(), publish(outside, Json::array()));
+}
+
+TEST_F(Server, DependentsFollowTheirUnits) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    std::string fixed = replace(top_, "missing", "1");
+    change(*c, uri("top.vhd"), fixed);
+    ASSERT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array()));
+
+    change(*c, uri("pkg.vhd"), replace(pkg_, "constant WIDTH : natural := 8;", ""));
+    Json broken = c->expect_message();
+    EXPECT_EQ(broken["params"]["uri"], uri("top.vhd"));
+    ASSERT_EQ(broken["params"]["diagnostics"].size(), 1u);
+    EXPECT_TRUE(broken["params"]["diagnostics"][0]["message"].get<std::string>().starts_with("`width`") ||
+                broken["params"]["diagnostics"][0]["message"].get<std::string>().find("WIDTH") !=
+                    std::string::npos)
+        << broken.dump();
+    EXPECT_FALSE(c->next(400ms));
+    change(*c, uri("pkg.vhd"), pkg_);
+    EXPECT_EQ(c->expect_message(), publish(uri("top.vhd"), Json::array()));
+    EXPECT_FALSE(c->next(400ms));
+
+    // A use of a package that does not exist yet clears once a document declares it.
+    std::string user = "use work.extra.all;\nentity u is end entity;\n";
+    fs::create_directories(root_ / "outside");
+    std::string user_uri = "file://" + (root_ / "outside" / "user.vhd").string();
+    open(*c, user_uri, user);
+    Json missing = c->expect_message();
+    ASSERT_EQ(missing["params"]["diagnostics"].size(), 1u);
+    EXPECT_EQ(missing["params"]["diagnostics"][0]["message"].get<std::string>().substr(0, 33),
+              "`extra` is not declared in `work`");
+    std::string extra_uri = "file://" + (root_ / "outside" / "extra.vhd").string();
+    open(*c, extra_uri, "package extra is\nend package;\n");
+    // The new file is clean, so it is not published; the user file gets its empty list.
+    EXPECT_EQ(c->expect_message(), publish(user_uri, Json::array()));
+}
+
+TEST_F(Server, ErrorAnswers) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    c->request(9, "textDocument/completion", Json::object());
+    EXPECT_EQ(c->expect_message(), Json::parse(R"({"jsonrpc":"2.0","id":9,
+        "error":{"code":-32601,"message":"not supported: textDocument/completion"}})"));
+    const char* params[] = {
+        R"({"textDocument":{"uri":"file:///a.vhd"}})",
+        R"({"textDocument":{"uri":"file:///a.vhd"},"position":{"line":0,"character":-1}})",
+        R"({"textDocument":{"uri":"file:///a.vhd"},"position":{"line":4294967296,"character":0}})",
+        R"({"textDocument":{"uri":"file:///a.vhd"},"position":{"line":0.5,"character":0}})",
+        R"({"position":{"line":0,"character":0}})",
+    };
+    int id = 10;
+    for (const char* p : params) {
+        c->request(id, "textDocument/hover", Json::parse(p));
+        Json answer = c->expect_message();
+        EXPECT_EQ(answer["id"], id++);
+        EXPECT_EQ(answer["error"]["code"], -32602) << p;
+    }
+    c->send_raw("Content-Length: 5\r\n\r\n{x:1}");
+    EXPECT_EQ(c->expect_message(), Json::parse(R"({"jsonrpc":"2.0","id":null,
+        "error":{"code":-32700,"message":"parse error: the message body is not JSON"}})"));
+    c->send(Json::parse(R"({"jsonrpc":"2.0","id":3})"));
+    Json invalid = c->expect_message();
+    EXPECT_EQ(invalid["error"]["code"], -32600);
+    c->send(Json::parse("[1,2]"));
+    EXPECT_EQ(c->expect_message()["error"]["code"], -32600);
+    // The server still serves.
+    c->request(30, "shutdown", Json());
+    EXPECT_EQ(c->expect_message(), Json::parse(R"({"jsonrpc":"2.0","id":30,"result":null})"));
+    c->notify("exit", Json());
+    EXPECT_EQ(c->wait(), 0);
+    EXPECT_EQ(c->err(), "");
+}
+
+TEST_F(Server, ShutdownFollowedByARequest) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    c->request(2, "shutdown", Json());
+    EXPECT_EQ(c->expect_message()["result"], nullptr);
+    c->request(3, "textDocument/hover", Json::object());
+    EXPECT_EQ(c->wait(), 0);
+    EXPECT_TRUE(c->err().starts_with("vexa-lsp: unexpected message during shutdown: ")) << c->err();
+}
+
+TEST_F(Server, BrokenFramingEndsTheConnection) {
+    const char* inputs[] = {"Content-Type: x\r\n\r\n{}", "Content-Length: x\r\n\r\n",
+                            "Content-Length: 268435457\r\n\r\n"};
+    for (const char* input : inputs) {
+        auto c = start();
+        c->send_raw(input);
+        c->close_input();
+        EXPECT_EQ(c->wait(), 0) << input;
+        EXPECT_TRUE(c->err().starts_with("vexa-lsp: ")) << c->err();
+    }
+}
+
+TEST_F(Server, InitializationOptions) {
+    fs::create_directories(root_ / "view");
+    std::ofstream(root_ / "view" / "v.vhd") << "entity v is end entity;\narchitecture a of v is\n  signal view : bit;\n"
+                                               "begin\nend architecture;\n";
+    fs::create_directories(root_ / "shared");
+    std::ofstream(root_ / "shared" / "s.vhd")
+        << "entity s is end entity;\narchitecture a of s is\n  shared variable n : integer;\nbegin\nend architecture;\n";
+    struct Case {
+        const char* folder;
+        const char* options;
+        int severity;  // of the one diagnostic
+        const char* code;
+    };
+    const Case cases[] = {
+        {"view", R"({"std":"08"})", 2, "future-reserved-word"},
+        {"view", R"({"std":"2019"})", 2, "future-reserved-word"},
+        {"view", R"({"std":19})", 2, "future-reserved-word"},
+        {"view", R"({"std":"19"})", 1, "syntax"},
+        {"view", R"({"std":"08","projectFile":3})", 2, "future-reserved-word"},
+        {"shared", R"({"compat":"true"})", 1, nullptr},
+        {"shared", R"({"compat":true})", 2, nullptr},
+    };
+    for (const Case& k : cases) {
+        auto c = start();
+        connect(*c, (root_ / k.folder).string(), Json::parse(k.options), Json::object(),
+                Json{{"workspaceFolders", Json::array()}});
+        Json log = c->expect_message();
+        EXPECT_EQ(log["method"], "window/logMessage") << k.options;
+        Json p = c->expect_message();
+        ASSERT_GE(p["params"]["diagnostics"].size(), 1u) << k.options << p.dump();
+        EXPECT_EQ(p["params"]["diagnostics"][0]["severity"], k.severity) << k.options << p.dump();
+        if (k.code) {
+            EXPECT_EQ(p["params"]["diagnostics"][0]["code"], k.code) << k.options;
+        }
+    }
+    auto c = start();
+    connect(*c, (root_ / "view").string());
+    c->expect_message();
+    EXPECT_EQ(c->expect_message()["params"]["diagnostics"][0]["message"],
+              "`view` is a reserved word from VHDL-2019 on\nhelp: rename it to keep this code portable to newer VHDL "
+              "versions");
+}
+
+}  // namespace
