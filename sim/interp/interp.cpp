@@ -64,36 +64,6 @@ GcMode gc_mode_setting() {
     return mode;
 }
 
-JitSettings parse_jit_settings(std::optional<std::string_view> hot,
-                               std::optional<std::string_view> dbody,
-                               std::optional<std::string_view> stats,
-                               std::optional<std::string_view> jit) {
-    JitSettings s;
-    if (hot) {
-        uint32_t v = 0;
-        auto [end, ec] = std::from_chars(hot->data(), hot->data() + hot->size(), v);
-        if (ec == std::errc() && end == hot->data() + hot->size()) s.hot = v;
-    }
-    if (dbody == "0")
-        s.dbody = DirectBodies::Off;
-    else if (dbody == "all")
-        s.dbody = DirectBodies::All;
-    s.stats = stats.has_value();
-    s.off = jit == "off";
-    return s;
-}
-
-const JitSettings& jit_settings() {
-    thread_local const JitSettings s = parse_jit_settings(
-        platform::env_switch("VEXA_JIT_HOT"), platform::env_switch("VEXA_JIT_DBODY"),
-        platform::env_switch("VEXA_JIT_STATS"), platform::env_switch("VEXA_JIT"));
-    return s;
-}
-
-std::expected<void, std::string> jit_back_end() {
-    return std::unexpected(std::string(kNoBackEnd));
-}
-
 uint32_t vprof_setting() {
     thread_local const uint32_t mode = [] {
         auto v = platform::env_switch("VEXA_VPROF");
