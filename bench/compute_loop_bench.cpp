@@ -5,7 +5,7 @@
 // - BM_ArrayLoop*: an array fill and sum over local variables, the body a fast loop runs whole.
 // One activation of the VHDL process runs 1000 iterations and waits 1 ns; the C++ function runs
 // the same 1000 iterations per call. The designs and the C++ versions are in
-// compute_loop_reference.h; a sim test checks that both compute the same sums.
+// compute_loop_reference.h; bench/tests checks that both compute the same sums.
 
 #include <benchmark/benchmark.h>
 

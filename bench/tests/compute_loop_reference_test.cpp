@@ -13,10 +13,10 @@
 #include "sim/elab/elaborate.h"
 #include "vhdl-sema/design.h"
 
-namespace vexa::sim {
+namespace vexa::bench {
 namespace {
 
-namespace compute = bench::compute;
+using sim::ElabResult;
 
 constexpr int kRounds = 4;
 
@@ -32,7 +32,7 @@ std::vector<std::string> run_rounds(std::string text, std::string_view top,
     EXPECT_TRUE(sema::add_source_file(design, "work", "bench.vhd", text, false,
                                       sema::VhdlVersion::Vhdl2008));
     for (const auto& d : design.diagnostics) ADD_FAILURE() << sema::format_diagnostic(design, d);
-    ElabResult r = elaborate(design, top, {});
+    ElabResult r = sim::elaborate(design, top, {});
     if (!r) {
         ADD_FAILURE() << ::testing::PrintToString(r.error());
         return {};
@@ -73,4 +73,4 @@ TEST(ComputeLoopReference, ArraySums) {
 }
 
 }  // namespace
-}  // namespace vexa::sim
+}  // namespace vexa::bench
