@@ -72,10 +72,8 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const char* tex
                                         std::string_view top, std::string_view name,
                                         int64_t value) {
     auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
-    sema::add_source_file(*design, "work", "shape.vhd", text, false,
-                          syntax::VhdlVersion::Vhdl2008);
-    const std::pair<std::string, std::string> generic{std::string(name),
-                                                      std::to_string(value)};
+    sema::add_source_file(*design, "work", "shape.vhd", text, false, syntax::VhdlVersion::Vhdl2008);
+    const std::pair<std::string, std::string> generic{std::string(name), std::to_string(value)};
     auto sim = api::build_simulation(std::move(design), fmt::format("work.{}", top),
                                      std::span(&generic, 1));
     if (!sim) {
@@ -136,15 +134,10 @@ void BM_RamShape(benchmark::State& state) {
         done += kRamSlice;
     }
     state.SetItemsProcessed(static_cast<int64_t>(done));
-    state.counters["accesses"] = benchmark::Counter(static_cast<double>(done),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["accesses"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RamShape)
-    ->Arg(1024)
-    ->Arg(4096)
-    ->Arg(16384)
-    ->Arg(65536)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RamShape)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 // The RAM as one byte signal of depth x 256 logic elements: each activation writes one word
 // through a driver of the whole signal and reads one element.
@@ -193,8 +186,8 @@ void BM_RamShapeCpp(benchmark::State& state) {
         done += kRamSlice;
     }
     state.SetItemsProcessed(static_cast<int64_t>(done));
-    state.counters["accesses"] = benchmark::Counter(static_cast<double>(done),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["accesses"] =
+        benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RamShapeCpp)->Arg(1024)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
@@ -400,9 +393,8 @@ void BM_PipelineShape(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(updates));
     state.counters["updates"] =
         benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_update"] =
-        static_cast<double>(g_allocations.load() - allocations) /
-        static_cast<double>(updates == 0 ? 1 : updates);
+    state.counters["allocs_per_update"] = static_cast<double>(g_allocations.load() - allocations) /
+                                          static_cast<double>(updates == 0 ? 1 : updates);
 }
 BENCHMARK(BM_PipelineShape)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 

@@ -237,8 +237,8 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
         const ByteRange whole{0, size};
-        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), nullptr, signal, kKernelOwner,
-                   true);
+        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), nullptr, signal,
+                   kKernelOwner, true);
         add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {

@@ -61,9 +61,8 @@ TEST(ComputeLoopReference, ComputeSums) {
 }
 
 TEST(ComputeLoopReference, ArraySums) {
-    const std::vector<std::string> got =
-        run_rounds(compute::kArrayDesign, "array_loop",
-                   "integer'image(s) & \" \" & integer'image(v(999))");
+    const std::vector<std::string> got = run_rounds(
+        compute::kArrayDesign, "array_loop", "integer'image(s) & \" \" & integer'image(v(999))");
     ASSERT_EQ(got.size(), static_cast<size_t>(kRounds));
     compute::ArrayState a;
     for (int round = 0; round < kRounds; ++round) {

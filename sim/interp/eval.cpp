@@ -135,7 +135,7 @@ std::optional<EvalResult> eval_signal_part(ExecCtx& ctx, const Lx& e, Frame& fra
         if (depth == kMaxDepth) return std::nullopt;
         chain[depth++] = at;
         at = at->tag() == LxTag::Index ? &*at->get_if<lx::Index>()->prefix
-                                        : &*at->get_if<lx::Slice>()->prefix;
+                                       : &*at->get_if<lx::Slice>()->prefix;
     }
     if (depth == 0 || at->tag() != LxTag::Signal) return std::nullopt;
     const Value& named = at->get_if<lx::Signal>()->r;

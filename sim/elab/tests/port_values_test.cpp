@@ -459,7 +459,8 @@ struct DefaultDriver {
 std::vector<uint8_t> driver_init_image(const kernel::KernelDesign& design, size_t i) {
     const kernel::DriverInitValue* v = design.driver_inits.get(i);
     if (!v) return {};
-    const std::span<const uint8_t> init = kernel::design_signal_init(design, design.drivers[i].signal);
+    const std::span<const uint8_t> init =
+        kernel::design_signal_init(design, design.drivers[i].signal);
     std::vector<uint8_t> out(init.begin(), init.end());
     EXPECT_LE(v->lo + v->bytes.size(), out.size());
     if (v->lo + v->bytes.size() <= out.size())
