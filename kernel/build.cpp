@@ -184,9 +184,10 @@ bool parts_own(std::span<const ByteRange> parts, ByteRange w) {
     return parts.size() != 1 || parts[0] != w;
 }
 
-// Appends a driver; `init` has the signal's size and lies outside the value arena.
+// Appends a driver; `init` has the signal's size and lies outside the value arena. The given
+// value, when there is one, replaces the bytes of the window that it covers.
 void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<const uint8_t> init,
-                SignalId signal, uint32_t owner, bool whole) {
+                const DriverInitValue* given, SignalId signal, uint32_t owner, bool whole) {
     VEXA_CHECK(st.drivers.size() < UINT32_MAX, "too many drivers");
     Driver& d = st.drivers.emplace_back();
     st.driver_ids = static_cast<uint32_t>(st.drivers.size());
@@ -205,6 +206,20 @@ void add_driver(KernelState& st, std::span<const ByteRange> parts, std::span<con
     const std::span<const uint8_t> window = driver_window(st, d, init);
     d.value_at = arena_add(st, window, 2);
     d.next_at = d.value_at + static_cast<uint32_t>(window.size());
+    if (given) {
+        // The overlap of [given.lo, given.lo + size) with the window, in both slots.
+        const uint64_t glo = given->lo;
+        const uint64_t ghi = glo + given->bytes.size();
+        const uint64_t lo = std::max<uint64_t>(glo, w.lo);
+        const uint64_t hi = std::min<uint64_t>(ghi, w.hi);
+        if (lo < hi) {
+            const auto n = static_cast<uint32_t>(hi - lo);
+            const uint8_t* from = given->bytes.data() + (lo - glo);
+            const auto at = static_cast<uint32_t>(lo - w.lo);
+            arena_view(st, d.value_at, d.window_size).write(at, std::span(from, n));
+            arena_view(st, d.next_at, d.window_size).write(at, std::span(from, n));
+        }
+    }
     d.signal = signal;
     d.owner = owner;
 }
@@ -222,8 +237,8 @@ void install_implicit(KernelState& state, ImplicitKind kind, uint64_t param,
         driver = DriverId{static_cast<uint32_t>(state.drivers.size())};
         const ValueBuf init = signal_value(state, s).buf();
         const ByteRange whole{0, size};
-        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), signal, kKernelOwner,
-                   true);
+        add_driver(state, std::span<const ByteRange>(&whole, 1), init.bytes(), nullptr, signal,
+                   kKernelOwner, true);
         add_signal_driver(state, signal, *driver);
     }
     for (const SignalPart& p : prefix) {
@@ -400,10 +415,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
     st.driver_extras.reserve(extras);
     for (size_t i = 0; i < design.drivers.size(); ++i) {
         const DesignDriver& dd = design.drivers[i];
-        std::span<const uint8_t> init = design_signal_init(design, dd.signal);
-        if (const ValueBuf* given = design.driver_inits.get(i); given && given->size() == init.size())
-            init = given->bytes();
-        add_driver(st, dd.parts, init, dd.signal, idx(dd.process), resolved(dd.signal));
+        add_driver(st, dd.parts, design_signal_init(design, dd.signal), design.driver_inits.get(i),
+                   dd.signal, idx(dd.process), resolved(dd.signal));
     }
     std::vector<DesignDriver>().swap(design.drivers);
     design.driver_inits = {};

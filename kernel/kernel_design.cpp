@@ -318,7 +318,36 @@ DriverId ProcessDrivers::add_driver_part(SignalId signal, uint32_t lo, uint32_t 
 void ProcessDrivers::set_driver_init(SignalId signal, ValueBuf value) {
     auto it = design_.driver_index.find(driver_key(process_, signal));
     if (it == design_.driver_index.end()) return;
-    design_.driver_inits.insert_or_assign(uint64_t{it->second}, std::move(value));
+    VEXA_CHECK(idx(signal) < design_.signals.size(), "a driver's signal exists");
+    if (value.size() != design_.signals[idx(signal)].repr.byte_size()) {
+        design_.driver_inits.erase(uint64_t{it->second});
+        return;
+    }
+    const DesignDriver& d = design_.drivers[it->second];
+    if ((!design_.resolvers.empty() && design_.resolvers.get(signal) != nullptr) ||
+        d.parts.empty()) {
+        design_.driver_inits.insert_or_assign(uint64_t{it->second},
+                                              DriverInitValue{0, std::move(value)});
+        return;
+    }
+    const uint32_t hi = std::min<uint32_t>(d.parts.back().hi, static_cast<uint32_t>(value.size()));
+    const uint32_t lo = std::min(d.parts[0].lo, hi);
+    design_.driver_inits.insert_or_assign(
+        uint64_t{it->second}, DriverInitValue{lo, ValueBuf(value.bytes().subspan(lo, hi - lo))});
+}
+
+void ProcessDrivers::set_driver_init_part(SignalId signal, uint32_t lo,
+                                          std::span<const uint8_t> bytes) {
+    auto it = design_.driver_index.find(driver_key(process_, signal));
+    if (it == design_.driver_index.end()) return;
+    VEXA_CHECK(idx(signal) < design_.signals.size(), "a driver's signal exists");
+    const uint32_t size = design_.signals[idx(signal)].repr.byte_size();
+    if (lo > size || bytes.size() > size - lo) {
+        design_.driver_inits.erase(uint64_t{it->second});
+        return;
+    }
+    design_.driver_inits.insert_or_assign(uint64_t{it->second},
+                                          DriverInitValue{lo, ValueBuf(bytes)});
 }
 
 uint32_t ProcessDrivers::intern_trigger(Trigger trigger) {

@@ -402,6 +402,16 @@ struct ProcessTrigger {
     uint32_t trigger = 0;
 };
 
+// The initial value given for a driver: the bytes [lo, lo + bytes.size()) of its signal's value,
+// the span of the driven parts only; the rest of the driver's window starts from the signal's
+// initial value.
+struct DriverInitValue {
+    uint32_t lo = 0;
+    ValueBuf bytes;
+
+    friend bool operator==(const DriverInitValue&, const DriverInitValue&) = default;
+};
+
 struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
     std::vector<uint8_t> init_values;        // the initial values of all signals
@@ -412,7 +422,7 @@ struct KernelDesign {
     std::string process_names;               // the names of all processes, one after the other
     std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
     std::vector<DesignDriver> drivers;                    // index = driver index
-    platform::HashMap<uint64_t, ValueBuf> driver_inits;  // driver index -> initial value
+    platform::HashMap<uint64_t, DriverInitValue> driver_inits;  // driver index -> its value
     std::vector<std::vector<SignalPart>> sens_sets;
     std::vector<StaticSensitivity> static_sensitivity;
     std::vector<Trigger> triggers;  // append only through intern_trigger
@@ -452,7 +462,12 @@ public:
     ProcessId process() const { return process_; }
 
     DriverId add_driver_part(SignalId signal, uint32_t lo, uint32_t hi);
+    // The driver's initial value from an image of the whole signal (ignored unless it has the
+    // signal's size); the driver keeps the span of its parts declared so far, or the whole image
+    // for a signal with a resolution function.
     void set_driver_init(SignalId signal, ValueBuf value);
+    // The same from the bytes [lo, lo + bytes.size()) of the signal's value alone.
+    void set_driver_init_part(SignalId signal, uint32_t lo, std::span<const uint8_t> bytes);
     uint32_t intern_trigger(Trigger trigger);
     uint32_t add_sensitivity_set(std::span<const SignalPart> parts);
 

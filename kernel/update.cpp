@@ -61,6 +61,14 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
             VEXA_CHECK(p.lo >= base && dv.size() >= hi - base,
                        "a driver value is shorter than its part");
             const uint8_t* v = dv.data();
+            // A part that no driver before this one has: its elements are taken as they are.
+            uint8_t seen = 0;
+            for (uint32_t i = p.lo; i < hi; ++i) seen |= marks[i];
+            if (seen == 0) {
+                if (!d.disconnected) std::memcpy(r + p.lo, v + (p.lo - base), hi - p.lo);
+                std::memset(marks.data() + p.lo, d.disconnected ? 4 : 5, hi - p.lo);
+                continue;
+            }
             for (uint32_t i = p.lo; i < hi; ++i) {
                 auto m = static_cast<uint8_t>(marks[i] | 4);
                 if (!d.disconnected) {

@@ -236,6 +236,33 @@ TEST(BuildKernel, DriverInitialValues) {
     EXPECT_EQ(signal_value(k.state, s).as_int(), 5);
 }
 
+// A driver of part of a signal keeps its window only; a given initial value fills what it covers
+// of the window, the signal's initial value the rest.
+TEST(BuildKernel, DriverInitialValuesOfWindows) {
+    KernelDesign d = new_kernel_design();
+    SignalId s = test::add_logic(d, "s", "UUUUUUUU");
+    add_idle(d, "whole_image", [&](ProcessDrivers& h) {
+        h.add_driver_part(s, 2, 4);
+        h.set_driver_init(s, logic("01010101"));
+    });
+    add_idle(d, "part", [&](ProcessDrivers& h) {
+        h.add_driver_part(s, 4, 8);
+        h.set_driver_init_part(s, 5, logic("10").bytes());
+    });
+    add_idle(d, "beyond", [&](ProcessDrivers& h) {
+        h.add_driver_part(s, 0, 2);
+        h.set_driver_init_part(s, 7, logic("11").bytes());  // past the end: dropped
+    });
+    ASSERT_EQ(d.driver_inits.size(), 2u);
+    EXPECT_EQ(d.driver_inits.at(0), (DriverInitValue{2, logic("01")}));
+    Kernel k = test::build(std::move(d));
+    const auto& drv = k.state.drivers;
+    EXPECT_EQ(driver_value(k.state, drv[0]).buf(), logic("01"));
+    EXPECT_EQ(driver_next(k.state, drv[0]).buf(), logic("01"));
+    EXPECT_EQ(driver_value(k.state, drv[1]).buf(), logic("U10U"));
+    EXPECT_EQ(driver_value(k.state, drv[2]).buf(), logic("UU"));
+}
+
 // A design whose signal table and initial values span many pages, which construction gives
 // back as it reads them: every signal keeps its initial value (current, previous and undriven),
 // its name and its flags.

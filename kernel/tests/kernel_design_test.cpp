@@ -126,7 +126,10 @@ TEST(KernelDesign, DriversOnePerProcessAndSignal) {
     p0.set_driver_init(s, logic("00000000"));
     p0.set_driver_init(s, logic("11111111"));
     ASSERT_EQ(d.driver_inits.size(), 1u);
-    EXPECT_EQ(d.driver_inits.at(0), logic("11111111"));
+    // The driver keeps the span of its parts.
+    EXPECT_EQ(d.driver_inits.at(0), (DriverInitValue{0, logic("111111")}));
+    p0.set_driver_init(s, logic("111"));  // not the signal's size: dropped
+    EXPECT_TRUE(d.driver_inits.empty());
 }
 
 TEST(KernelDesign, InternTrigger) {

@@ -83,13 +83,15 @@ std::string upper(std::string_view s) {
 }
 
 // The initial bytes of a signal, as its driver starts without an init of its own.
-std::vector<uint8_t> initial_bytes(const Elaborator& el, SignalId s) {
+const std::vector<uint8_t>& initial_bytes(Elaborator& el, SignalId s) {
+    if (const std::vector<uint8_t>* made = el.initial_images.get(s)) return *made;
     const Value* init = el.signal_inits.get(s);
     const kernel::SignalRepr* repr = el.signal_reprs.get(s);
     VEXA_CHECK(init && repr, "no entry found for key");
-    auto bytes = store_signal_bytes(*repr, *init);
-    if (!bytes) return {};
-    return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->size());
+    std::vector<uint8_t>& out = el.initial_images[s];
+    if (auto bytes = store_signal_bytes(*repr, *init))
+        out.assign(bytes->data(), bytes->data() + bytes->size());
+    return out;
 }
 
 // The range joins the group of its signal, made when it is the signal's first.
@@ -159,10 +161,8 @@ std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, 
     std::vector<SignalRange> ranges;
     signal_byte_ranges(r, el.signal_inits, el.signal_words, ranges);
     if (ranges.size() != 1 || ranges[0].end - ranges[0].start != encoded.size()) return inits;
-    std::vector<uint8_t> bytes = initial_bytes(el, r.id);
-    if (bytes.size() < ranges[0].end) return inits;
-    std::copy(encoded.begin(), encoded.end(), bytes.begin() + ranges[0].start);
-    inits.push_back(DriverInit{r.id, std::move(bytes)});
+    if (ranges[0].end > repr->byte_size()) return inits;
+    inits.push_back(DriverInit{r.id, std::move(encoded), ranges[0].start});
     return inits;
 }
 
@@ -260,6 +260,7 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
     // The drivers of an output port start from the port's default value, also where the port
     // shares its actual's signal.
     std::vector<sema::DeclId> ports;
+    std::vector<PortPart> port_parts;
     for (const AssignTarget& t : targets) {
         const std::optional<sema::DeclId> d = simple_name(db, innermost(db, t.expr));
         if (!d || std::find(ports.begin(), ports.end(), *d) != ports.end()) continue;
@@ -267,18 +268,37 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
         if (!obj || obj->interface != sema::InterfaceKind::Port || obj->mode == sema::Mode::In)
             continue;
         ports.push_back(*d);
-        for (const PortPart& item :
-             port_default_parts(el, *d, p.scope, obj->type, obj->default_value)) {
-            auto init = std::find_if(inits.begin(), inits.end(),
-                                     [&](const DriverInit& i) { return i.signal == item.signal; });
-            if (init == inits.end()) {
-                inits.push_back(DriverInit{item.signal, initial_bytes(el, item.signal)});
-                init = inits.end() - 1;
-            }
-            if (init->bytes.size() >= item.offset + item.bytes.size())
-                std::copy(item.bytes.begin(), item.bytes.end(),
-                          init->bytes.begin() + static_cast<std::ptrdiff_t>(item.offset));
+        for (PortPart& item : port_default_parts(el, *d, p.scope, obj->type, obj->default_value))
+            port_parts.push_back(std::move(item));
+    }
+    // One value per signal: the span of its parts, over the signal's initial value.
+    for (size_t i = 0; i < port_parts.size(); ++i) {
+        const SignalId signal = port_parts[i].signal;
+        if (std::any_of(inits.begin(), inits.end(),
+                        [&](const DriverInit& x) { return x.signal == signal; }))
+            continue;
+        const std::vector<uint8_t>& full = initial_bytes(el, signal);
+        uint64_t lo = full.size(), hi = 0;
+        for (size_t k = i; k < port_parts.size(); ++k) {
+            const PortPart& item = port_parts[k];
+            if (item.signal != signal || full.size() < item.offset + item.bytes.size()) continue;
+            lo = std::min<uint64_t>(lo, item.offset);
+            hi = std::max<uint64_t>(hi, item.offset + item.bytes.size());
         }
+        DriverInit init{signal, {}, 0};
+        if (lo < hi) {
+            init.lo = static_cast<uint32_t>(lo);
+            init.bytes.assign(full.begin() + static_cast<std::ptrdiff_t>(lo),
+                              full.begin() + static_cast<std::ptrdiff_t>(hi));
+            for (size_t k = i; k < port_parts.size(); ++k) {
+                const PortPart& item = port_parts[k];
+                if (item.signal != signal || full.size() < item.offset + item.bytes.size())
+                    continue;
+                std::copy(item.bytes.begin(), item.bytes.end(),
+                          init.bytes.begin() + static_cast<std::ptrdiff_t>(item.offset - lo));
+            }
+        }
+        inits.push_back(std::move(init));
     }
     if (targets.size() != 1 || !p.actual_value) return inits;
     const AssignTarget& t = targets.front();
@@ -305,11 +325,8 @@ std::vector<DriverInit> driver_inits(Elaborator& el, const PendingProcess& p,
         VEXA_CHECK(repr != nullptr, "no entry found for key");
         encoded.clear();
         encode_value(*repr, *p.actual_value, encoded);
-        if (r.end - r.start != encoded.size()) continue;
-        std::vector<uint8_t> bytes = initial_bytes(el, r.id);
-        if (bytes.size() < r.end) continue;
-        std::copy(encoded.begin(), encoded.end(), bytes.begin() + r.start);
-        inits.push_back(DriverInit{r.id, std::move(bytes)});
+        if (r.end - r.start != encoded.size() || r.end > repr->byte_size()) continue;
+        inits.push_back(DriverInit{r.id, encoded, r.start});
     }
     return inits;
 }
@@ -454,7 +471,7 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
         info.process_drivers.insert_or_assign(g.signal, kernel::idx(last));
     }
     for (const DriverInit& init : setup.inits)
-        drivers.set_driver_init(init.signal, kernel::ValueBuf(std::span<const uint8_t>(init.bytes)));
+        drivers.set_driver_init_part(init.signal, init.lo, init.bytes);
     info.wait_sensitivities.resize(setup.wait_parts.size());
     for (size_t i = 0; i < setup.wait_parts.size(); ++i)
         if (!setup.wait_parts[i].empty())
@@ -495,7 +512,7 @@ kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::str
     kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
     const kernel::DriverId driver = drivers.add_driver_part(setup.target, 0, setup.size);
     for (const DriverInit& init : setup.inits)
-        drivers.set_driver_init(init.signal, kernel::ValueBuf(std::span<const uint8_t>(init.bytes)));
+        drivers.set_driver_init_part(init.signal, init.lo, init.bytes);
     const uint32_t set = drivers.add_sensitivity_set(setup.set_parts);
     if (setup.trigger) drivers.set_process_trigger(drivers.intern_trigger(*setup.trigger));
     drivers.set_static_sensitivity(set);

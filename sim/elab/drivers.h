@@ -42,7 +42,8 @@ struct DriverGroup {
 // A driver's initial value when it differs from its signal's: the bytes of a whole value.
 struct DriverInit {
     kernel::SignalId signal{};
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;  // the bytes [lo, lo + size) of the signal's value
+    uint32_t lo = 0;
 };
 
 struct DriverGroups {

@@ -95,6 +95,8 @@ struct Elaborator {
     platform::HashMap<kernel::SignalId, kernel::SignalRepr> signal_reprs;
     platform::HashMap<kernel::SignalId, Value> signal_inits;
     platform::HashMap<kernel::SignalId, bool> signal_words;  // stored as 8-byte words
+    // The initial values in the signals' byte form, each made on its first use.
+    platform::HashMap<kernel::SignalId, std::vector<uint8_t>> initial_images;
     platform::HashSet<kernel::SignalId> resolved_signals;
     platform::HashMap<sema::TypeId, bool> layout_cache;
     // What each function called alone in a wait condition tests: 1 a rising edge, 0 a falling

@@ -16,6 +16,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/external_names.h"
 #include "sim/interp/names.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
@@ -118,6 +119,52 @@ EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Fr
     EvalResult target = eval_expr(ctx, *alias.target, frame);
     if (!target) return target;
     return alias_element(r, as_int(*i), as_array(*target));
+}
+
+// An index or slice name over a signal, through further index and slice names: the part
+// named is read from the kernel's image alone, not the whole signal. The selections are
+// evaluated innermost first, as the general path does; when the part cannot be read that way,
+// the whole signal is read and the selections applied to it, with their own messages. None when
+// the names do not end in a signal.
+std::optional<EvalResult> eval_signal_part(ExecCtx& ctx, const Lx& e, Frame& frame) {
+    constexpr size_t kMaxDepth = 8;
+    const Lx* chain[kMaxDepth];
+    size_t depth = 0;
+    const Lx* at = &e;
+    while (at->tag() == LxTag::Index || at->tag() == LxTag::Slice) {
+        if (depth == kMaxDepth) return std::nullopt;
+        chain[depth++] = at;
+        at = at->tag() == LxTag::Index ? &*at->get_if<lx::Index>()->prefix
+                                       : &*at->get_if<lx::Slice>()->prefix;
+    }
+    if (depth == 0 || at->tag() != LxTag::Signal) return std::nullopt;
+    const Value& named = at->get_if<lx::Signal>()->r;
+    if (!named.is_signal()) return std::nullopt;
+    const SignalRef& r = named.signal();
+    if (r.parts || !r.shape) return std::nullopt;
+    PlaceList places;
+    for (size_t k = depth; k > 0; --k) {
+        const Lx& step = *chain[k - 1];
+        if (const auto* ix = step.get_if<lx::Index>()) {
+            for (const Lx& i : ix->indexes) {
+                EvalResult v = eval_expr(ctx, i, frame);
+                if (!v) return v;
+                places.push_back(Place::index(as_int(*v)));
+            }
+        } else {
+            RangeResult range = eval_range(ctx, *step.get_if<lx::Slice>()->range, frame);
+            if (!range) return fail(std::move(range.error()));
+            places.push_back(Place::slice(range->left, range->dir, range->right));
+        }
+    }
+    if (std::optional<Value> part = read_signal_part(ctx, r, places)) return std::move(*part);
+    EvalResult v = read_signal_value(ctx, r);
+    for (const Place& p : places) {
+        if (!v) return v;
+        v = p.kind == Place::Kind::Index ? index_once(*v, Value::of_int(p.left))
+                                         : slice_array(as_array(*v), p.left, p.dir, p.right);
+    }
+    return v;
 }
 
 EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
@@ -462,8 +509,12 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Call:
             return eval_call(ctx, e, *e.get_if<lx::Call>(), frame);
         case LxTag::Index:
+            if (std::optional<EvalResult> part = eval_signal_part(ctx, e, frame))
+                return std::move(*part);
             return eval_index(ctx, *e.get_if<lx::Index>(), frame);
         case LxTag::Slice: {
+            if (std::optional<EvalResult> part = eval_signal_part(ctx, e, frame))
+                return std::move(*part);
             const auto& s = *e.get_if<lx::Slice>();
             EvalResult p = eval_expr(ctx, *s.prefix, frame);
             if (!p) return p;
@@ -541,6 +592,8 @@ EvalResult eval_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Concat:
             return eval_concat(ctx, e.get_if<lx::Concat>()->parts, e.ty, frame);
         case LxTag::Index:
+            if (std::optional<EvalResult> part = eval_signal_part(ctx, e, frame))
+                return std::move(*part);
             return eval_index(ctx, *e.get_if<lx::Index>(), frame);
         case LxTag::Prog:
             return eval_prog(ctx, *e.get_if<lx::ProgNode>(), frame);

@@ -53,8 +53,6 @@ EngineSwitches parse_engine_switches(SwitchLookup lookup) {
     s.no_native = lookup("VEXA_NO_NATIVE").has_value();
     s.native_log = lookup("VEXA_NATIVE_LOG").has_value();
     s.no_triggers = lookup("VEXA_NO_TRIGGERS").has_value();
-    s.jit = parse_jit_settings(lookup("VEXA_JIT_HOT"), lookup("VEXA_JIT_DBODY"),
-                               lookup("VEXA_JIT_STATS"), lookup("VEXA_JIT"));
     return s;
 }
 
@@ -84,31 +82,6 @@ GcMode parse_gc_mode(std::optional<std::string_view> text) {
 }
 
 GcMode gc_mode_setting() { return t_switches.gc; }
-
-JitSettings parse_jit_settings(std::optional<std::string_view> hot,
-                               std::optional<std::string_view> dbody,
-                               std::optional<std::string_view> stats,
-                               std::optional<std::string_view> jit) {
-    JitSettings s;
-    if (hot) {
-        uint32_t v = 0;
-        auto [end, ec] = std::from_chars(hot->data(), hot->data() + hot->size(), v);
-        if (ec == std::errc() && end == hot->data() + hot->size()) s.hot = v;
-    }
-    if (dbody == "0")
-        s.dbody = DirectBodies::Off;
-    else if (dbody == "all")
-        s.dbody = DirectBodies::All;
-    s.stats = stats.has_value();
-    s.off = jit == "off";
-    return s;
-}
-
-const JitSettings& jit_settings() { return t_switches.jit; }
-
-std::expected<void, std::string> jit_back_end() {
-    return std::unexpected(std::string(kNoBackEnd));
-}
 
 uint32_t vprof_setting() { return t_switches.vprof; }
 

@@ -70,23 +70,6 @@ bool trace_ops_setting();
 GcMode gc_mode_setting();
 GcMode parse_gc_mode(std::optional<std::string_view> text);
 
-// The JIT's switches that the interpreter consults. There is no machine-code back end in this
-// build: `jit_back_end` says so, and nothing is ever compiled.
-enum class DirectBodies : uint8_t { On = 0, Off = 1, All = 2 };
-struct JitSettings {
-    uint32_t hot = 16;                          // VEXA_JIT_HOT: activations before compiling
-    DirectBodies dbody = DirectBodies::On;      // VEXA_JIT_DBODY: "0" off, "all"
-    bool stats = false;                         // VEXA_JIT_STATS
-    bool off = false;                           // VEXA_JIT = "off"
-};
-const JitSettings& jit_settings();
-JitSettings parse_jit_settings(std::optional<std::string_view> hot,
-                               std::optional<std::string_view> dbody,
-                               std::optional<std::string_view> stats,
-                               std::optional<std::string_view> jit);
-// The back end that compiles hot code: none here.
-std::expected<void, std::string> jit_back_end();
-inline constexpr std::string_view kNoBackEnd = "no back end";
 // The profiler: 0 off, 1 on, 2 detailed mode.
 uint32_t vprof_setting();
 // No subprogram gets a native implementation.

@@ -189,6 +189,23 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
     return v;
 }
 
+std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
+                                      std::span<const Place> places) {
+    if (r.parts || !r.shape || !layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids)
+        return std::nullopt;
+    const Value& base = r.view ? r.view->shape : *r.shape;
+    ValuePartResult sel = select_value_part(base, places);
+    // A selection that does not fit, and a null slice, take the general path with its messages.
+    if (!sel || (sel->part.is_array() && sel->part.array().length() == 0)) return std::nullopt;
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
+    const bool words = s.repr.kind != ReprKind::Logic;
+    const uint64_t scalars = (r.view ? r.view->offset : 0) + sel->offset;
+    uint64_t offset = std::min<uint64_t>(scalars * (words ? 8 : 1), image.size());
+    return words ? decode_value_words(sel->part, image, offset)
+                 : decode_logic_value(sel->part, image, offset);
+}
+
 EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
     if (r.parts) return read_parts(ctx, r, read_signal_alt_buffer);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);

@@ -25,6 +25,12 @@ namespace vexa::sim {
 // ---------------------------------------------------------------------------------------------
 // Reads
 
+// The part of a signal (a reference of one kernel signal) that `places` select, decoded from
+// the kernel's image alone: the time is that of the part, not of the signal. None when the
+// reference or the places do not allow it (a composite of several signals, a selection that
+// does not fit, a null slice, no value yet): the caller then reads the whole signal.
+std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
+                                      std::span<const Place> places);
 // The current value of a signal or of a part of one. During elaboration (no layouts) a whole
 // reference gives its shape; any other fails with "a signal has no value during elaboration".
 EvalResult read_signal(ExecCtx& ctx, const SignalRef& r);

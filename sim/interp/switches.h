@@ -21,7 +21,6 @@ struct EngineSwitches {
     bool no_native = false;                     // VEXA_NO_NATIVE
     bool native_log = false;                    // VEXA_NATIVE_LOG
     bool no_triggers = false;                   // VEXA_NO_TRIGGERS
-    JitSettings jit;                            // VEXA_JIT_HOT, VEXA_JIT_DBODY, VEXA_JIT_STATS, VEXA_JIT
 };
 
 // The switches of this thread (the defaults until a program installs others).

@@ -454,6 +454,20 @@ struct DefaultDriver {
     std::vector<uint8_t> init;
 };
 
+// The initial value given for driver `i` as an image of its whole signal: the given bytes over
+// the signal's initial value; empty when none is given.
+std::vector<uint8_t> driver_init_image(const kernel::KernelDesign& design, size_t i) {
+    const kernel::DriverInitValue* v = design.driver_inits.get(i);
+    if (!v) return {};
+    const std::span<const uint8_t> init =
+        kernel::design_signal_init(design, design.drivers[i].signal);
+    std::vector<uint8_t> out(init.begin(), init.end());
+    EXPECT_LE(v->lo + v->bytes.size(), out.size());
+    if (v->lo + v->bytes.size() <= out.size())
+        std::copy(v->bytes.data(), v->bytes.data() + v->bytes.size(), out.begin() + v->lo);
+    return out;
+}
+
 std::vector<DefaultDriver> default_drivers(const ElaboratedProcesses& r) {
     std::vector<DefaultDriver> out;
     for (const ProcessModel& m : r.process_models) {
@@ -468,8 +482,7 @@ std::vector<DefaultDriver> default_drivers(const ElaboratedProcesses& r) {
             const kernel::DesignDriver& d = r.design.drivers[i];
             if (d.process != m.process) continue;
             DefaultDriver dd{m.name, d.signal, {d.parts.begin(), d.parts.end()}, {}};
-            if (const kernel::ValueBuf* v = r.design.driver_inits.get(i))
-                dd.init.assign(v->data(), v->data() + v->size());
+            dd.init = driver_init_image(r.design, i);
             out.push_back(std::move(dd));
         }
     }
@@ -610,10 +623,8 @@ end architecture;
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     ASSERT_EQ(r->design.drivers.size(), 1u);
     EXPECT_EQ(r->design.drivers[0].signal, s.signal);
-    const kernel::ValueBuf* init = r->design.driver_inits.get(0);
-    ASSERT_TRUE(init);
-    EXPECT_EQ(std::vector<uint8_t>(init->data(), init->data() + init->size()),
-              (std::vector<uint8_t>{3, 2}));
+    ASSERT_TRUE(r->design.driver_inits.get(0));
+    EXPECT_EQ(driver_init_image(r->design, 0), (std::vector<uint8_t>{3, 2}));
 }
 
 TEST(ElabDefaultDrivers, InputElementsOfAModeViewPortGetNone) {

@@ -317,26 +317,11 @@ TEST(Environment, StepBudgetParsing) {
         EXPECT_EQ(parse_step_budget(c.text), c.budget) << (c.text ? *c.text : "(unset)");
 }
 
-TEST(Environment, GcAndJitSwitches) {
+TEST(Environment, GcSwitch) {
     EXPECT_EQ(parse_gc_mode(std::nullopt), GcMode::On);
     EXPECT_EQ(parse_gc_mode("off"), GcMode::Off);
     EXPECT_EQ(parse_gc_mode("check"), GcMode::Check);
     EXPECT_EQ(parse_gc_mode("OFF"), GcMode::On);
-
-    JitSettings d = parse_jit_settings(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(d.hot, 16u);
-    EXPECT_EQ(d.dbody, DirectBodies::On);
-    EXPECT_FALSE(d.stats);
-    JitSettings s = parse_jit_settings("3", "all", "", "off");
-    EXPECT_EQ(s.hot, 3u);
-    EXPECT_EQ(s.dbody, DirectBodies::All);
-    EXPECT_TRUE(s.stats);
-    EXPECT_TRUE(s.off);
-    EXPECT_EQ(parse_jit_settings("x", "0", std::nullopt, "on").dbody, DirectBodies::Off);
-
-    auto back_end = jit_back_end();
-    ASSERT_FALSE(back_end);
-    EXPECT_EQ(back_end.error(), "no back end");
 }
 
 }  // namespace
