@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config make
+  mold
   libfmt-dev
   libzstd-dev
   libmimalloc-dev

@@ -182,6 +182,13 @@ uint64_t AttributeSpecKey::hash() const {
 // ---------------------------------------------------------------------------------------------
 // Database operations
 
+// Out of line: destroying or moving the whole database instantiates every table's members, a
+// large part of the compile time of each file that holds a Db.
+Db::Db() = default;
+Db::~Db() = default;
+Db::Db(Db&&) noexcept = default;
+Db& Db::operator=(Db&&) noexcept = default;
+
 Db new_db() {
     Db db;
     db.version = VhdlVersion::Vhdl2008;

@@ -853,9 +853,10 @@ struct Db {
     // The nodes of every analysed expression and range held by the fields above.
     ExprStore exprs;
 
-    Db() = default;
-    Db(Db&&) noexcept = default;
-    Db& operator=(Db&&) noexcept = default;
+    Db();
+    ~Db();
+    Db(Db&&) noexcept;
+    Db& operator=(Db&&) noexcept;
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
