@@ -409,7 +409,7 @@ std::optional<std::string> dock_layout_fault(const DockLayout& dock) {
     return std::nullopt;
 }
 
-DockLayout restore_dock(const std::optional<std::string>& text, bool* kept) {
+DockLayout restore_dock(std::optional<std::string_view> text, bool* kept) {
     if (kept) *kept = false;
     if (!text) return default_dock();
     auto dock = decode_dock_layout(*text);

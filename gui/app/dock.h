@@ -174,6 +174,6 @@ std::expected<DockLayout, std::string> decode_dock_layout(std::string_view text)
 std::optional<std::string> dock_layout_fault(const DockLayout& dock);
 // The layout at start: the saved text when it reads, is sound and holds Waves, else the
 // default (then `kept` is false).
-DockLayout restore_dock(const std::optional<std::string>& text, bool* kept);
+DockLayout restore_dock(std::optional<std::string_view> text, bool* kept);
 
 }  // namespace vexa::gui

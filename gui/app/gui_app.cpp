@@ -61,6 +61,13 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
         if (auto text = ctx.store->get("settings"))
             if (auto s = decode_settings(*text)) settings = std::move(*s);
     apply_theme(settings.theme);
+    // The dock; the window placements only with a dock that was kept.
+    bool kept = false;
+    dock = restore_dock(ctx.store ? ctx.store->get("dock") : std::nullopt, &kept);
+    if (kept && ctx.store)
+        if (auto text = ctx.store->get("tab-windows"))
+            if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
+    dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
     renderer_text = ctx.renderer ? ctx.renderer->text() : "unknown";
@@ -106,6 +113,35 @@ void GuiApp::run_command(CommandId id) {
             if (!project_open()) return;  // nothing to save, close or set
             break;
         case 16: return;  // Save all files: no document is modified
+        case 39: toggle_tab(TabKind::Terminal); return;
+        case 74: {
+            bool h = dock_has_kind(dock, TabKind::Hierarchy), sg = dock_has_kind(dock, TabKind::Signals);
+            if (!h && !sg) {
+                show_tab(dock, tab(TabKind::Hierarchy));
+                show_tab(dock, tab(TabKind::Signals));
+            } else {
+                if (h) toggle_tab(TabKind::Hierarchy);
+                if (sg) toggle_tab(TabKind::Signals);
+            }
+            return;
+        }
+        case 75: toggle_tab(TabKind::Project); return;
+        case 76:
+            dock = default_dock();
+            reset_tab_windows(tear_off, {});
+            return;
+        case 77: {
+            // A window that holds Waves comes first when the main area has none, so that
+            // the others find their places around it.
+            std::vector<uint64_t> order = window_surfaces(dock);
+            if (!main_leaf_with(dock, tab(TabKind::Waves)))
+                if (auto w = find_tab(dock, tab(TabKind::Waves)); w && w->surface != 0) {
+                    std::erase(order, w->surface);
+                    order.insert(order.begin(), w->surface);
+                }
+            for (uint64_t s : order) bring_window_back(dock, s);
+            return;
+        }
         case 24: case 25: case 26: case 27:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
@@ -130,6 +166,15 @@ void GuiApp::run_command(CommandId id) {
         default: break;
     }
     set_notice(not_built_notice(id));
+}
+
+void GuiApp::toggle_tab(TabKind k) {
+    bool found = false;
+    while (auto at = find_tab(dock, tab(k))) {
+        remove_tab(dock, *at);
+        found = true;
+    }
+    if (!found) show_tab(dock, tab(k));
 }
 
 void GuiApp::apply_action(const UiAction& a) {
@@ -215,6 +260,7 @@ void GuiApp::update(Frame& f) {
 
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
+    finish_dock_frame(*this, *dock_view, f, actions);
     for (const UiAction& a : actions) apply_action(a);
 
     if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
@@ -247,6 +293,8 @@ void GuiApp::update(Frame& f) {
 void GuiApp::save(KeyValueStore& store) {
     std::vector<std::string> dropped;
     store.set("settings", encode_settings(settings, &dropped));
+    if (auto text = encode_dock_layout(dock)) store.set("dock", *text);
+    store.set("tab-windows", encode_placement(tear_off.tab_windows));
     for (const std::string& p : dropped)
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());
 }
