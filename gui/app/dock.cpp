@@ -141,13 +141,15 @@ void remove_tab(DockLayout& dock, const TabPlace& at) {
     if (tree.focused_node && (*tree.focused_node >= tree.nodes.size() || !tree.nodes[*tree.focused_node].is_leaf()))
         tree.focused_node.reset();
     Surface& s = dock.surfaces[at.surface];
-    if (s.kind == Surface::Kind::Window && tree.nodes.empty()) {
-        dock.focused_surface = 0;
-        if (at.surface + 1 == dock.surfaces.size())
-            dock.surfaces.pop_back();
-        else
-            s = Surface{};
-    }
+    if (s.kind == Surface::Kind::Window && tree.nodes.empty()) drop_surface(dock, at.surface);
+}
+
+void drop_surface(DockLayout& dock, uint64_t surface) {
+    VEXA_CHECK(surface != 0, std::string("the main surface cannot be removed"));
+    if (surface >= dock.surfaces.size()) return;
+    dock.focused_surface = 0;
+    dock.surfaces[surface] = Surface{};
+    while (dock.surfaces.size() > 1 && dock.surfaces.back().kind == Surface::Kind::Empty) dock.surfaces.pop_back();
 }
 
 std::optional<TabPlace> find_tab(const DockLayout& dock, const Tab& t) {
@@ -286,6 +288,26 @@ void open_tab(DockLayout& dock, const Tab& t, const std::optional<Tab>& beside) 
 
 bool dock_has_kind(const DockLayout& dock, TabKind k) {
     return first_leaf(dock, [k](const Tab& x) { return x.kind == k; }).has_value();
+}
+
+void toggle_tab(DockLayout& dock, TabKind k) {
+    bool found = false;
+    while (auto at = find_tab(dock, tab(k))) {
+        remove_tab(dock, *at);
+        found = true;
+    }
+    if (!found) show_tab(dock, tab(k));
+}
+
+void toggle_hierarchy(DockLayout& dock) {
+    bool h = dock_has_kind(dock, TabKind::Hierarchy), s = dock_has_kind(dock, TabKind::Signals);
+    if (!h && !s) {
+        show_tab(dock, tab(TabKind::Hierarchy));
+        show_tab(dock, tab(TabKind::Signals));
+        return;
+    }
+    if (h) toggle_tab(dock, TabKind::Hierarchy);
+    if (s) toggle_tab(dock, TabKind::Signals);
 }
 
 std::vector<Tab> all_tabs(const DockLayout& dock) {

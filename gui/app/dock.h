@@ -132,6 +132,8 @@ uint64_t split_node(DockTree& tree, uint64_t node, SplitDir dir, float fraction,
 // Takes the tab out of its leaf; an emptied leaf gives its place to its sibling and an emptied
 // window surface is removed.
 void remove_tab(DockLayout& dock, const TabPlace& at);
+// Removes a window surface: it becomes Empty, and Empty slots at the end of the list go.
+void drop_surface(DockLayout& dock, uint64_t surface);
 // The first place of a tab equal to `t`: surfaces, then nodes, then tabs in order.
 std::optional<TabPlace> find_tab(const DockLayout& dock, const Tab& t);
 // The first leaf of the main tree holding a tab of t's kind (for Editor: equal to t).
@@ -144,6 +146,10 @@ void open_tab(DockLayout& dock, const Tab& t, const std::optional<Tab>& beside);
 // Appends `t` to the leaf `node` of `surface` and makes it active.
 void append_tab(DockLayout& dock, uint64_t surface, uint64_t node, const Tab& t);
 bool dock_has_kind(const DockLayout& dock, TabKind k);
+// Removes every tab of the kind when one is docked anywhere, else places it by `show_tab`.
+void toggle_tab(DockLayout& dock, TabKind k);
+// Hierarchy and Signals together: both shown when neither is docked, else both removed.
+void toggle_hierarchy(DockLayout& dock);
 // Every tab of the dock in surface, node, tab order.
 std::vector<Tab> all_tabs(const DockLayout& dock);
 

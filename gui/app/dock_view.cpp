@@ -82,24 +82,26 @@ struct DockView {
 void DockViewDeleter::operator()(DockView* v) const { delete v; }
 DockViewPtr make_dock_view() { return DockViewPtr(new DockView()); }
 
-std::string tab_title(const Tab& t, bool wave_open) {
+std::string tab_title(const Tab& t, bool wave_open, const TabDocument* document) {
     std::string icon = icon_text(kTabIcons[static_cast<size_t>(t.kind)]);
     if (t.kind == TabKind::Waves) return fmt::format("{}  {}", icon, wave_open ? "Waves" : "Start");
-    if (t.kind == TabKind::Editor) return fmt::format("{}  (closed)", icon);  // no document is open yet
+    if (t.kind == TabKind::Editor) {
+        if (!document) return fmt::format("{}  (closed)", icon);
+        return fmt::format("{}  {}{}", icon, document->file_name, document->modified ? " \u25cf" : "");
+    }
     return fmt::format("{}  {}", icon, tab_display_name(t.kind));
 }
 
 bool tab_closeable(const Tab& t) { return t.kind != TabKind::Waves; }
 
-std::vector<std::string> tab_menu_entries(const DockLayout& dock, bool in_window, uint64_t own_surface) {
-    std::vector<std::string> out;
+std::vector<TabMenuEntry> tab_menu_entries(const DockLayout& dock, bool in_window) {
+    std::vector<TabMenuEntry> out;
     if (in_window) {
-        out.emplace_back("Move back to the main window");
+        out.push_back({"Move back to the main window", 0});
         return out;
     }
-    for (uint64_t s : window_surfaces(dock))
-        if (s != own_surface) out.push_back(fmt::format("Move to the window of {}", window_caption(dock, s)));
-    out.emplace_back("Move to a new window");
+    for (uint64_t s : window_surfaces(dock)) out.push_back({fmt::format("Move to the window of {}", window_title(dock, s)), s});
+    out.push_back({"Move to a new window", UINT64_MAX});
     return out;
 }
 
@@ -285,14 +287,16 @@ struct Drawer {
                          at.index < d.surfaces[at.surface].tree.nodes[at.node].group.tabs.size();
             if (valid) {
                 const Tab t = d.surfaces[at.surface].tree.nodes[at.node].group.tabs[at.index];
-                if (in_window) {
-                    if (ImGui::MenuItem("Move back to the main window")) view.ops.push_back({DockOp::Kind::Home, at});
-                } else {
-                    for (uint64_t s : window_surfaces(d)) {
-                        std::string label = fmt::format("Move to the window of {}##{}", window_caption(d, s), s);
-                        if (ImGui::MenuItem(label.c_str())) view.ops.push_back({DockOp::Kind::ToWindow, at, s});
+                auto entries = tab_menu_entries(d, in_window);
+                for (size_t e = 0; e < entries.size(); ++e) {
+                    ImGui::PushID(static_cast<int>(e));
+                    if (ImGui::MenuItem(entries[e].label.c_str())) {
+                        uint64_t w = entries[e].window;
+                        if (in_window) view.ops.push_back({DockOp::Kind::Home, at});
+                        else if (w == UINT64_MAX) view.ops.push_back({DockOp::Kind::NewWindow, at});
+                        else view.ops.push_back({DockOp::Kind::ToWindow, at, w});
                     }
-                    if (ImGui::MenuItem("Move to a new window")) view.ops.push_back({DockOp::Kind::NewWindow, at});
+                    ImGui::PopID();
                 }
                 if (tab_closeable(t) && ImGui::MenuItem("Close")) view.ops.push_back({DockOp::Kind::Close, at});
             }

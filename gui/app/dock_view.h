@@ -15,11 +15,22 @@ namespace vexa::gui {
 class GuiApp;
 struct Frame;
 
-// "{icon}  {name}"; for Waves "Start" without a waveform.
-std::string tab_title(const Tab& t, bool wave_open);
+// What an Editor tab's title needs of its document.
+struct TabDocument {
+    std::string file_name;
+    bool modified = false;
+};
+// "{icon}  {name}"; for Waves "Start" without a waveform; an Editor tab shows its document's
+// file name, with " ●" when modified, or "(closed)" without a document.
+std::string tab_title(const Tab& t, bool wave_open, const TabDocument* document = nullptr);
 bool tab_closeable(const Tab& t);
-// The entries of a tab's context menu before the close entry.
-std::vector<std::string> tab_menu_entries(const DockLayout& dock, bool in_window, uint64_t own_surface);
+// The entries of a tab's context menu before the close entry, with the window each moves to
+// (0 for the main window, UINT64_MAX for a new one).
+struct TabMenuEntry {
+    std::string label;
+    uint64_t window;
+};
+std::vector<TabMenuEntry> tab_menu_entries(const DockLayout& dock, bool in_window);
 // The status bar's text colour on a fill: dark on light fills, white on dark ones.
 uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b);
 

@@ -41,9 +41,8 @@ const char* missing_part(CommandId id) {
         case 10: case 11: case 12: return "the projects are";
         case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
         case 30: case 31: case 32: return "the code editor is";
-        case 39: case 40: return "the terminal is";
+        case 40: return "the terminal is";
         case 64: case 65: case 66: return "the value explanations are";
-        case 74: case 75: case 76: case 77: return "the dock is";
         default: return "the waveform viewer is";
     }
 }
@@ -113,35 +112,14 @@ void GuiApp::run_command(CommandId id) {
             if (!project_open()) return;  // nothing to save, close or set
             break;
         case 16: return;  // Save all files: no document is modified
-        case 39: toggle_tab(TabKind::Terminal); return;
-        case 74: {
-            bool h = dock_has_kind(dock, TabKind::Hierarchy), sg = dock_has_kind(dock, TabKind::Signals);
-            if (!h && !sg) {
-                show_tab(dock, tab(TabKind::Hierarchy));
-                show_tab(dock, tab(TabKind::Signals));
-            } else {
-                if (h) toggle_tab(TabKind::Hierarchy);
-                if (sg) toggle_tab(TabKind::Signals);
-            }
-            return;
-        }
-        case 75: toggle_tab(TabKind::Project); return;
+        case 39: toggle_tab(dock, TabKind::Terminal); return;
+        case 74: toggle_hierarchy(dock); return;
+        case 75: toggle_tab(dock, TabKind::Project); return;
         case 76:
             dock = default_dock();
             reset_tab_windows(tear_off, {});
             return;
-        case 77: {
-            // A window that holds Waves comes first when the main area has none, so that
-            // the others find their places around it.
-            std::vector<uint64_t> order = window_surfaces(dock);
-            if (!main_leaf_with(dock, tab(TabKind::Waves)))
-                if (auto w = find_tab(dock, tab(TabKind::Waves)); w && w->surface != 0) {
-                    std::erase(order, w->surface);
-                    order.insert(order.begin(), w->surface);
-                }
-            for (uint64_t s : order) bring_window_back(dock, s);
-            return;
-        }
+        case 77: bring_every_window_back(dock); return;
         case 24: case 25: case 26: case 27:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
@@ -166,15 +144,6 @@ void GuiApp::run_command(CommandId id) {
         default: break;
     }
     set_notice(not_built_notice(id));
-}
-
-void GuiApp::toggle_tab(TabKind k) {
-    bool found = false;
-    while (auto at = find_tab(dock, tab(k))) {
-        remove_tab(dock, *at);
-        found = true;
-    }
-    if (!found) show_tab(dock, tab(k));
 }
 
 void GuiApp::apply_action(const UiAction& a) {

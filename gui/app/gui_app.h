@@ -61,8 +61,6 @@ public:
     DockLayout dock;
     TearOffState tear_off;
     DockViewPtr dock_view;
-    // Removes the tab when docked anywhere, else places it.
-    void toggle_tab(TabKind k);
     bool wave_open() const { return false; }
     bool project_open() const { return false; }
     bool document_open() const { return false; }

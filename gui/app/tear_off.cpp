@@ -127,11 +127,18 @@ void bring_window_back(DockLayout& dock, uint64_t surface) {
         }
         show_tab(dock, t);
     }
-    if (surface < dock.surfaces.size() && dock.surfaces[surface].kind != Surface::Kind::Empty) {
-        dock.focused_surface = 0;
-        if (surface + 1 == dock.surfaces.size()) dock.surfaces.pop_back();
-        else dock.surfaces[surface] = Surface{};
-    }
+    if (surface < dock.surfaces.size() && dock.surfaces[surface].kind != Surface::Kind::Empty) drop_surface(dock, surface);
+}
+
+void bring_every_window_back(DockLayout& dock) {
+    // Waves first, so that the others find their places around it.
+    std::vector<uint64_t> order = window_surfaces(dock);
+    if (!main_leaf_with(dock, tab(TabKind::Waves)))
+        if (auto w = find_tab(dock, tab(TabKind::Waves)); w && w->surface != 0) {
+            std::erase(order, w->surface);
+            order.insert(order.begin(), w->surface);
+        }
+    for (uint64_t s : order) bring_window_back(dock, s);
 }
 
 std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin) {

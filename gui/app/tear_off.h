@@ -36,6 +36,9 @@ uint64_t add_window_surface(DockLayout& dock, const std::vector<Tab>& tabs);
 // Moves every tab of the window back into the main area by `show_tab`, then removes it.
 void bring_window_back(DockLayout& dock, uint64_t surface);
 
+// Every window back, in index order; a window holding Waves first when the main area has none.
+void bring_every_window_back(DockLayout& dock);
+
 // The frame's bookkeeping of the floating windows, apart from drawing.
 struct TearOffViewport {
     uint64_t serial = 0;

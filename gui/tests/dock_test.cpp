@@ -350,7 +350,8 @@ TEST(DockPlacement, RemovalMovesActiveBackAndCollapsesLeaves) {
     EXPECT_EQ(n[0].kind, K::Vertical);
     EXPECT_EQ(tabs_of(e, 0, 1), tabs({TabKind::Waves}));
     EXPECT_EQ(tabs_of(e, 0, 2), tabs({TabKind::Terminal}));
-    // A window left without tabs goes: Empty in the middle, dropped at the end.
+    // A window left without tabs goes: Empty in the middle; at the end it is dropped with
+    // the Empty slots before it.
     DockLayout w = with_window(with_window(default_dock(), tabs({TabKind::Why})), tabs({TabKind::Deltas}));
     w.focused_surface = 1;
     remove_tab(w, *find_tab(w, tab(TabKind::Why)));
@@ -358,7 +359,7 @@ TEST(DockPlacement, RemovalMovesActiveBackAndCollapsesLeaves) {
     EXPECT_EQ(w.surfaces[1].kind, Surface::Kind::Empty);
     EXPECT_EQ(w.focused_surface, 0u);
     remove_tab(w, *find_tab(w, tab(TabKind::Deltas)));
-    EXPECT_EQ(w.surfaces.size(), 2u);
+    EXPECT_EQ(w.surfaces.size(), 1u);
     // The main area stays even when empty.
     DockLayout m = dock_of({TabKind::Waves});
     remove_tab(m, {0, 0, 0});
