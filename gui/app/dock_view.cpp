@@ -74,8 +74,38 @@ struct DockView {
     bool open_menu = false;
     std::vector<LeafHit> leaves;
     std::vector<DockOp> ops;
-    std::vector<std::string> titles;  // window captions, by position in `windows`
-    std::vector<uint64_t> windows;
+    // Made again only when their inputs change, so that a steady frame allocates nothing.
+    std::string tab_titles[2][kTabKindCount];  // [wave open][kind]
+    struct Caption {
+        uint64_t serial = 0;
+        std::vector<Tab> tabs;
+        std::string text;
+    };
+    std::vector<Caption> captions;
+    std::vector<Tab> scratch_tabs;
+    std::vector<ShownWindow> shown;
+    std::vector<uint64_t> to_close;
+    const std::string& title(const Tab& t, bool wave_open) {
+        std::string& s = tab_titles[wave_open][static_cast<size_t>(t.kind)];
+        if (s.empty()) s = tab_title(t, wave_open);
+        return s;
+    }
+    // The floating window's caption with its ImGui identity, by the window's serial.
+    const std::string& caption(const DockLayout& d, uint64_t surface, uint64_t serial) {
+        scratch_tabs.clear();
+        for (const DockNode& n : d.surfaces[surface].tree.nodes)
+            if (n.is_leaf()) scratch_tabs.insert(scratch_tabs.end(), n.group.tabs.begin(), n.group.tabs.end());
+        for (Caption& c : captions)
+            if (c.serial == serial) {
+                if (c.tabs != scratch_tabs) {
+                    c.tabs = scratch_tabs;
+                    c.text = fmt::format("{}###tear-off-{}", window_caption(d, surface), serial);
+                }
+                return c.text;
+            }
+        captions.push_back({serial, scratch_tabs, fmt::format("{}###tear-off-{}", window_caption(d, surface), serial)});
+        return captions.back().text;
+    }
     bool clamp_pending = true;
 };
 
@@ -166,7 +196,7 @@ struct Drawer {
         dl->PushClipRect(a, ImVec2(b.x, a.y + bar), true);
         for (uint64_t i = 0; i < g.tabs.size(); ++i) {
             const Tab& t = g.tabs[i];
-            std::string title = tab_title(t, app.wave_open());
+            const std::string& title = view.title(t, app.wave_open());
             float tw = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, title.c_str()).x;
             bool closeable = tab_closeable(t);
             float close_w = closeable ? pt(18) : 0;
@@ -421,10 +451,14 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
         view.clamp_pending = false;
     }
     // The floating windows, over the main area. Their positions are in main-window coordinates.
-    std::vector<ShownWindow> shown = prepare_windows(d, st, {0, 0});
-    std::vector<uint64_t> to_close;
-    for (const ShownWindow& w : shown) {
-        std::string caption = fmt::format("{}###tear-off-{}", window_caption(d, w.surface), w.serial);
+    prepare_windows(d, st, {0, 0}, view.shown);
+    std::erase_if(view.captions, [&](const DockView::Caption& c) {
+        return std::none_of(view.shown.begin(), view.shown.end(), [&](const ShownWindow& w) { return w.serial == c.serial; });
+    });
+    std::vector<uint64_t>& to_close = view.to_close;
+    to_close.clear();
+    for (const ShownWindow& w : view.shown) {
+        const std::string& caption = view.caption(d, w.surface, w.serial);
         float title_h = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
         ImGui::SetNextWindowPos(ImVec2(w.placement.pos.x, w.placement.pos.y), ImGuiCond_Appearing);
         ImGui::SetNextWindowSize(ImVec2(w.placement.size.x, w.placement.size.y + title_h), ImGuiCond_Appearing);
@@ -456,7 +490,7 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
     }
     if (drag.dragging) {
         draw_drop_targets(view, io.MousePos);
-        std::string title = tab_title(drag.tab, app.wave_open());
+        const std::string& title = view.title(drag.tab, app.wave_open());
         ImGui::GetForegroundDrawList()->AddText(ImVec2(io.MousePos.x + pt(12), io.MousePos.y + pt(4)), pal(Pal::Text), title.c_str());
     }
     if (drag.pressed && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {

@@ -141,15 +141,14 @@ void bring_every_window_back(DockLayout& dock) {
     for (uint64_t s : order) bring_window_back(dock, s);
 }
 
-std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin) {
-    std::vector<uint64_t> w = window_surfaces(dock);
-    auto is_window = [&](uint64_t s) { return std::binary_search(w.begin(), w.end(), s); };
+void prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin, std::vector<ShownWindow>& out) {
+    auto is_window = [&](uint64_t s) { return s < dock.surfaces.size() && dock.surfaces[s].kind == Surface::Kind::Window; };
     std::erase_if(state.tab_windows, [&](const auto& e) { return !is_window(e.first); });
     std::erase_if(state.viewports, [&](const auto& e) { return !is_window(e.first); });
-    std::vector<ShownWindow> out;
-    out.reserve(w.size());
-    for (size_t i = 0; i < w.size(); ++i) {
-        uint64_t s = w[i];
+    out.clear();
+    size_t i = 0;
+    for (uint64_t s = 0; s < dock.surfaces.size(); ++s) {
+        if (!is_window(s)) continue;
         auto it = state.tab_windows.find(s);
         if (it == state.tab_windows.end()) {
             float step = 40.0f + 30.0f * static_cast<float>(i);
@@ -158,7 +157,13 @@ std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& s
         auto vp = state.viewports.find(s);
         if (vp == state.viewports.end()) vp = state.viewports.emplace(s, TearOffViewport{++state.next_serial}).first;
         out.push_back({s, vp->second.serial, it->second});
+        ++i;
     }
+}
+
+std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin) {
+    std::vector<ShownWindow> out;
+    prepare_windows(dock, state, origin, out);
     return out;
 }
 

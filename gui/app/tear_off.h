@@ -55,6 +55,7 @@ struct ShownWindow {
     uint64_t serial;
     Placement placement;
 };
+void prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin, std::vector<ShownWindow>& out);
 std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& state, DockPoint origin);
 // A placement reported by a window: sizes raised to the minimum.
 void report_placement(TearOffState& state, uint64_t surface, Placement p);
