@@ -310,6 +310,35 @@ void toggle_hierarchy(DockLayout& dock) {
     if (s) toggle_tab(dock, TabKind::Signals);
 }
 
+void move_tab(DockLayout& d, const TabPlace& from, uint64_t surface, uint64_t node, DropZone z) {
+    if (z == DropZone::None) return;
+    const Tab moving = group_at(d, from.surface, from.node).tabs.at(from.index);
+    const auto& target = group_at(d, surface, node).tabs;
+    bool same = from.surface == surface && from.node == node;
+    if (same && (z == DropZone::Join || target.size() == 1)) return;
+    // The target leaf is known by one of its other tabs, since the removal may move nodes.
+    std::optional<Tab> anchor;
+    for (const Tab& t : target)
+        if (!(t == moving)) {
+            anchor = t;
+            break;
+        }
+    if (!anchor) return;
+    remove_tab(d, from);
+    auto at = find_tab(d, *anchor);
+    if (!at) return;
+    if (z == DropZone::Join) {
+        append_tab(d, at->surface, at->node, moving);
+    } else {
+        SplitDir dir = z == DropZone::Left    ? SplitDir::Left
+                       : z == DropZone::Right ? SplitDir::Right
+                       : z == DropZone::Above ? SplitDir::Above
+                                              : SplitDir::Below;
+        split_node(d.surfaces[at->surface].tree, at->node, dir, 0.5f, moving);
+    }
+    d.focused_surface = at->surface;
+}
+
 std::vector<Tab> all_tabs(const DockLayout& dock) {
     std::vector<Tab> out;
     for (const Surface& s : dock.surfaces)

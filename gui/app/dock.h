@@ -150,6 +150,12 @@ bool dock_has_kind(const DockLayout& dock, TabKind k);
 void toggle_tab(DockLayout& dock, TabKind k);
 // Hierarchy and Signals together: both shown when neither is docked, else both removed.
 void toggle_hierarchy(DockLayout& dock);
+// Where a dragged tab lands on a leaf: joins its tabs, or splits it at 0.5 with the tab on
+// that side.
+enum class DropZone : uint8_t { None, Join, Left, Right, Above, Below };
+// Moves the tab at `from` onto the leaf `node` of `surface`; nothing happens when that would
+// leave everything as it was.
+void move_tab(DockLayout& dock, const TabPlace& from, uint64_t surface, uint64_t node, DropZone z);
 // Every tab of the dock in surface, node, tab order.
 std::vector<Tab> all_tabs(const DockLayout& dock);
 

@@ -40,7 +40,7 @@ ImU32 drop_highlight() {
 }
 
 // Where a dragged tab may land.
-enum class Zone : uint8_t { None, Join, Left, Right, Above, Below };
+using Zone = DropZone;
 
 struct LeafHit {
     uint64_t surface, node;
@@ -395,33 +395,6 @@ std::optional<Tab> tab_at(const DockLayout& d, const TabPlace& at) {
     return tabs[at.index];
 }
 
-// Moves a tab onto the leaf (surface, node) in the given zone.
-void drop_tab(DockLayout& d, const TabPlace& from, uint64_t surface, uint64_t node, Zone z) {
-    auto moving = tab_at(d, from);
-    if (!moving) return;
-    const auto& target = d.surfaces[surface].tree.nodes[node].group.tabs;
-    bool same = from.surface == surface && from.node == node;
-    if (same && (z == Zone::Join || target.size() == 1)) return;
-    // The target leaf is known by one of its other tabs, since the removal may move nodes.
-    std::optional<Tab> anchor;
-    for (const Tab& t : target)
-        if (!(t == *moving)) {
-            anchor = t;
-            break;
-        }
-    if (!anchor) return;
-    remove_tab(d, from);
-    auto at = find_tab(d, *anchor);
-    if (!at) return;
-    if (z == Zone::Join) {
-        append_tab(d, at->surface, at->node, *moving);
-    } else {
-        SplitDir dir = z == Zone::Left ? SplitDir::Left : z == Zone::Right ? SplitDir::Right : z == Zone::Above ? SplitDir::Above : SplitDir::Below;
-        split_node(d.surfaces[at->surface].tree, at->node, dir, 0.5f, *moving);
-    }
-    d.focused_surface = at->surface;
-}
-
 }  // namespace
 
 void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, float h, std::vector<UiAction>& actions) {
@@ -506,7 +479,7 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
                 }
             }
             if (hit && z != Zone::None) {
-                drop_tab(d, drag.from, hit->surface, hit->node, z);
+                move_tab(d, drag.from, hit->surface, hit->node, z);
             } else if (!hit || z == Zone::None) {
                 bool from_window = d.surfaces[drag.from.surface].kind == Surface::Kind::Window;
                 Placement p;

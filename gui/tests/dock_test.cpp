@@ -367,6 +367,50 @@ TEST(DockPlacement, RemovalMovesActiveBackAndCollapsesLeaves) {
     EXPECT_TRUE(m.surfaces[0].tree.nodes.empty());
 }
 
+TEST(DockPlacement, DroppedTabs) {
+    using T = TabKind;
+    // Hierarchy onto the Waves tab bar: its column collapses, Waves' node moves up.
+    DockLayout d = default_dock();
+    move_tab(d, *find_tab(d, tab(T::Hierarchy)), 0, 5, DropZone::Join);
+    auto w = find_tab(d, tab(T::Waves));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(tabs_of(d, 0, w->node), tabs({T::Waves, T::Hierarchy}));
+    EXPECT_EQ(d.surfaces[0].tree.nodes[w->node].group.active, 1u);
+    EXPECT_FALSE(dock_layout_fault(d));
+    // Each edge splits the target at 0.5 with the tab on that side.
+    struct Case {
+        DropZone z;
+        K kind;
+        bool first;
+    };
+    for (Case c : {Case{DropZone::Left, K::Horizontal, true}, Case{DropZone::Right, K::Horizontal, false},
+                   Case{DropZone::Above, K::Vertical, true}, Case{DropZone::Below, K::Vertical, false}}) {
+        DockLayout e = default_dock();
+        move_tab(e, *find_tab(e, tab(T::Terminal)), 0, 3, c.z);
+        Seen s = where(e, T::Terminal);
+        EXPECT_EQ(s.parent_kind, c.kind);
+        EXPECT_FLOAT_EQ(s.fraction, 0.5f);
+        EXPECT_EQ(s.first_child, c.first);
+        auto h = find_tab(e, tab(T::Hierarchy));
+        EXPECT_EQ((h->node - 1) / 2, (s.node - 1) / 2);  // siblings
+        EXPECT_FALSE(dock_layout_fault(e));
+    }
+    // Onto its own leaf: a single tab stays; a second one may split it.
+    DockLayout f = default_dock();
+    move_tab(f, {0, 5, 0}, 0, 5, DropZone::Left);
+    EXPECT_EQ(f, default_dock());
+    append_tab(f, 0, 5, tab(T::Why));
+    move_tab(f, {0, 5, 1}, 0, 5, DropZone::Join);
+    EXPECT_EQ(tabs_of(f, 0, 5), tabs({T::Waves, T::Why}));
+    move_tab(f, {0, 5, 1}, 0, 5, DropZone::Right);
+    EXPECT_EQ(where(f, T::Why).parent_kind, K::Horizontal);
+    // Out of a window onto the main area: the window goes.
+    DockLayout g = with_window(default_dock(), tabs({T::Deltas}));
+    move_tab(g, {1, 0, 0}, 0, 6, DropZone::Join);
+    EXPECT_EQ(g.surfaces.size(), 1u);
+    EXPECT_EQ(tabs_of(g, 0, 6), tabs({T::Terminal, T::Deltas}));
+}
+
 TEST(DockPlacement, Requests) {
     DockLayout d = default_dock();
     std::vector<DockRequest> q = {
