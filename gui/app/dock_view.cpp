@@ -287,13 +287,13 @@ struct Drawer {
             mine = true;
         }
         if (mine) {
-            if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-                view.splitter.active = false;
-            } else if (extent > 0) {
+            // The pointer's last position counts even when the release came in the same frame.
+            if (extent > 0) {
                 float min_pane = std::min(pt(60), extent / 2);
                 float p = ((horizontal ? io.MousePos.x - a.x : io.MousePos.y - a.y)) / extent;
                 s.split.fraction = std::clamp(p, min_pane / extent, 1 - min_pane / extent);
             }
+            if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) view.splitter.active = false;
         }
         if (over || mine) ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
         ImU32 line = over || mine ? pal(Pal::Accent) : pal(Pal::Border);

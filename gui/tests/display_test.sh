@@ -154,9 +154,11 @@ quit
 check "every tab in a window" "$probe" "$dir/dock_all.png" varied 20 75 600 100 at 600 300 1e2025
 check "command 77 brings them back" "$probe" "$dir/dock_all_back.png" at 299 200 2c2f36 at 150 388 2c2f36 at 800 558 2c2f36
 check "no window after command 77" bash -c "! grep -qF 'Window((' '$VEXA_GUI_STATE'"
-# A rearranged dock comes back pixel for pixel.
+# A rearranged dock comes back pixel for pixel; a separator follows the pointer.
 rm -f "$VEXA_GUI_STATE"
 run dock_join "wait idle
+drag 299 300 420 300
+wait idle
 drag 60 72 600 72
 wait idle
 $park
@@ -170,6 +172,7 @@ quit
 "
 check "Hierarchy joined the Waves pane" bash -c "grep -qF 'tabs:[Waves,Hierarchy]' '$VEXA_GUI_STATE'"
 check "the layout is restored byte for byte" cmp -s "$dir/dock_join.png" "$dir/dock_join_again.png"
+check "the dragged separator" bash -c "grep -qF 'Horizontal((rect:(min:(x:0.0,y:55.0),max:(x:1360.0,y:795.0)),fraction:0.30882' '$VEXA_GUI_STATE'"
 
 # A GPU is refused when only the software renderer exists.
 timeout 60 "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"
