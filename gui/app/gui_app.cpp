@@ -231,6 +231,11 @@ void GuiApp::update(Frame& f) {
     FrameLayout layout = draw_main_window(*this, f, actions);
     finish_dock_frame(*this, *dock_view, f, actions);
     for (const UiAction& a : actions) apply_action(a);
+    if (!dock_requests.empty()) {
+        // No editor views exist yet, so there are none to close.
+        DockRequestResult r = run_dock_requests(dock, dock_requests);
+        if (r.message && !notice) set_notice(std::move(*r.message));
+    }
 
     if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
     if (show_shortcuts) show_shortcuts_window(*this);

@@ -61,6 +61,7 @@ public:
     DockLayout dock;
     TearOffState tear_off;
     DockViewPtr dock_view;
+    std::vector<DockRequest> dock_requests;  // carried out once per frame, after the actions
     bool wave_open() const { return false; }
     bool project_open() const { return false; }
     bool document_open() const { return false; }
