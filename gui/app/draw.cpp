@@ -17,6 +17,7 @@
 #include "gui/app/status.h"
 #include "gui/app/theme.h"
 #include "gui/app/titles.h"
+#include "gui/app/dock_view.h"
 #include "gui/assets.h"
 #include "gui/unicode.h"
 
@@ -335,6 +336,22 @@ std::string license_page_text(size_t page) {
     }
 }
 
+void draw_start_page_body(GuiApp& app, std::vector<UiAction>& actions) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, col(current_palette()[Pal::Field]));
+    ImGui::BeginChild("start-page", ImVec2(0, 0), false);
+    ImVec2 avail = ImGui::GetContentRegionAvail();
+    float pw = std::clamp(avail.x - pt(48), pt(300), pt(760));
+    ImGui::Dummy(ImVec2(0, round32(std::max(avail.y * 0.10f, pt(24)))));
+    float left = round32(std::max((avail.x - pw) / 2, pt(16)));
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
+    ImGui::BeginGroup();
+    draw_start_page(pw, app.logo, app.settings, actions);
+    ImGui::EndGroup();
+    ImGui::Dummy(ImVec2(0, pt(24)));
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
 FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiAction>& actions) {
     FrameLayout layout;
     const ThemePalette& p = current_palette();
@@ -387,21 +404,8 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
     float top = menu_h + tool_h;
     layout.central_top = top;
     layout.central_bottom = status_y;
-    if (begin_panel("##central", ImVec2(0, top), ImVec2(w, std::max(status_y - top, 1.0f)), ImVec2(0, 0), col(p[Pal::Chrome]))) {
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, col(p[Pal::Panel]));
-        ImGui::BeginChild("waves-tab", ImVec2(0, 0), false);
-        ImVec2 avail = ImGui::GetContentRegionAvail();
-        float pw = std::clamp(avail.x - pt(48), pt(300), pt(760));
-        ImGui::Dummy(ImVec2(0, round32(std::max(avail.y * 0.10f, pt(24)))));
-        float left = round32(std::max((avail.x - pw) / 2, pt(16)));
-        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
-        ImGui::BeginGroup();
-        draw_start_page(pw, app.logo, app.settings, actions);
-        ImGui::EndGroup();
-        ImGui::Dummy(ImVec2(0, pt(24)));
-        ImGui::EndChild();
-        ImGui::PopStyleColor();
-    }
+    if (begin_panel("##central", ImVec2(0, top), ImVec2(w, std::max(status_y - top, 1.0f)), ImVec2(0, 0), col(p[Pal::Chrome])))
+        draw_main_dock(app, *app.dock_view, 0, top, w, std::max(status_y - top, 1.0f), actions);
     ImGui::End();
     return layout;
 }

@@ -21,6 +21,8 @@ struct FrameLayout {
     float width = 0;
 };
 
+// The start page as the Waves tab's body without a waveform.
+void draw_start_page_body(GuiApp& app, std::vector<UiAction>& actions);
 FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiAction>& actions);
 void show_shortcuts_window(GuiApp& app);
 void show_about_window(GuiApp& app);

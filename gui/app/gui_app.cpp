@@ -41,9 +41,8 @@ const char* missing_part(CommandId id) {
         case 10: case 11: case 12: return "the projects are";
         case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
         case 30: case 31: case 32: return "the code editor is";
-        case 39: case 40: return "the terminal is";
+        case 40: return "the terminal is";
         case 64: case 65: case 66: return "the value explanations are";
-        case 74: case 75: case 76: case 77: return "the dock is";
         default: return "the waveform viewer is";
     }
 }
@@ -61,6 +60,13 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
         if (auto text = ctx.store->get("settings"))
             if (auto s = decode_settings(*text)) settings = std::move(*s);
     apply_theme(settings.theme);
+    // The dock; the window placements only with a dock that was kept.
+    bool kept = false;
+    dock = restore_dock(ctx.store ? ctx.store->get("dock") : std::nullopt, &kept);
+    if (kept && ctx.store)
+        if (auto text = ctx.store->get("tab-windows"))
+            if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
+    dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
     renderer_text = ctx.renderer ? ctx.renderer->text() : "unknown";
@@ -106,6 +112,14 @@ void GuiApp::run_command(CommandId id) {
             if (!project_open()) return;  // nothing to save, close or set
             break;
         case 16: return;  // Save all files: no document is modified
+        case 39: toggle_tab(dock, TabKind::Terminal); return;
+        case 74: toggle_hierarchy(dock); return;
+        case 75: toggle_tab(dock, TabKind::Project); return;
+        case 76:
+            dock = default_dock();
+            reset_tab_windows(tear_off, {});
+            return;
+        case 77: bring_every_window_back(dock); return;
         case 24: case 25: case 26: case 27:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
@@ -215,7 +229,13 @@ void GuiApp::update(Frame& f) {
 
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);
+    finish_dock_frame(*this, *dock_view, f, actions);
     for (const UiAction& a : actions) apply_action(a);
+    if (!dock_requests.empty()) {
+        // No editor views exist yet, so there are none to close.
+        DockRequestResult r = run_dock_requests(dock, dock_requests);
+        if (r.message && !notice) set_notice(std::move(*r.message));
+    }
 
     if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
     if (show_shortcuts) show_shortcuts_window(*this);
@@ -247,6 +267,8 @@ void GuiApp::update(Frame& f) {
 void GuiApp::save(KeyValueStore& store) {
     std::vector<std::string> dropped;
     store.set("settings", encode_settings(settings, &dropped));
+    if (auto text = encode_dock_layout(dock)) store.set("dock", *text);
+    store.set("tab-windows", encode_placement(tear_off.tab_windows));
     for (const std::string& p : dropped)
         std::fprintf(stderr, "vexaw: settings: left out a recent path that is not UTF-8: %s\n", lossy_utf8(p).c_str());
 }

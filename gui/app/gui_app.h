@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "gui/app/dock.h"
+#include "gui/app/dock_view.h"
 #include "gui/app/settings.h"
+#include "gui/app/tear_off.h"
 #include "gui/app/titles.h"
 #include "gui/app/ui_action.h"
 #include "gui/toolkit/toolkit.h"
@@ -55,6 +58,10 @@ public:
     std::string renderer_text;
     std::optional<std::chrono::nanoseconds> frame_time;
     void* logo = nullptr;  // the toolkit's texture handle
+    DockLayout dock;
+    TearOffState tear_off;
+    DockViewPtr dock_view;
+    std::vector<DockRequest> dock_requests;  // carried out once per frame, after the actions
     bool wave_open() const { return false; }
     bool project_open() const { return false; }
     bool document_open() const { return false; }

@@ -76,7 +76,11 @@ check "the palette runs About" bash -c "grep -v '^idle' '$dir/first.trace' | tr 
 check "first shot" "$probe" "$dir/first.png" size 1360 820 at 700 10 17181c at 400 40 17181c \
   at 1200 40 1b1d21 at 1150 28 2c2f36 at 1150 51 2c2f36 at 1150 27 17181c at 1150 52 17181c \
   at 1060 40 1b1d21 at 1315 40 1b1d21 \
-  varied 306 274 328 294 varied 306 466 328 486 varied 1064 30 1082 50 varied 1326 28 1352 52
+  varied 450 278 470 296 varied 450 470 470 488 varied 1064 30 1082 50 varied 1326 28 1352 52
+# The default dock: separators in entry 5 at 22 % of the width and at 45 % and 68 % of the
+# columns' heights (the dock spans y 55 to 795); the Start tab has no close button.
+check "default dock" "$probe" "$dir/first.png" at 299 200 2c2f36 at 300 200 1b1d21 at 150 388 2c2f36 \
+  at 150 389 17181c at 800 558 2c2f36 at 800 559 17181c plain 366 68 388 82 varied 95 62 112 82
 check "about shot" "$probe" "$dir/about.png" varied 60 60 410 220
 
 # Each theme colours the menu bar with its entry 0; then Nord is kept across a restart.
@@ -96,6 +100,79 @@ run again "shot $dir/again.png
 quit
 "
 check "the next start draws Nord" "$probe" "$dir/again.png" at 700 10 3b4252
+
+# The dock. Each shot is taken with the pointer parked on the status bar.
+rm -f "$VEXA_GUI_STATE"
+park="click 5 810
+wait idle"
+state_has() { grep -qF -- "$1" "$VEXA_GUI_STATE"; }
+# The Terminal tab dragged onto no target becomes a floating window; its placement is saved.
+run dock_out "wait idle
+drag 355 576 700 300
+wait idle
+quit
+"
+check "a dragged tab opens a window" state_has 'Window((nodes:[Leaf((rect:'
+check "the window holds Terminal" bash -c "grep -o 'Window((nodes:\[Leaf((rect:[^]]*tabs:\[[A-Za-z]*\]' '$VEXA_GUI_STATE' | grep -q 'tabs:\[Terminal\]'"
+placement='"tab-windows":"{1:(pos:(676.0,286.0),size:(1060.0,236.0))}"'
+check "its placement is saved" state_has "$placement"
+run dock_back "wait idle
+$park
+shot $dir/dock_back.png
+quit
+"
+check "the window is back after a restart" "$probe" "$dir/dock_back.png" varied 684 290 790 305 at 700 450 1e2025 at 600 620 1b1d21
+check "the next quit saves the same placement" state_has "$placement"
+# Its context menu moves it back below Waves.
+run dock_home "wait idle
+click 733 324 right
+wait idle
+click 800 331
+wait idle
+quit
+"
+check "no window is left" bash -c "! grep -qF 'Window((' '$VEXA_GUI_STATE'"
+check "Terminal is below Waves at 0.68" bash -c "grep -qF 'Vertical((rect:(min:(x:300.0,y:55.0),max:(x:1360.0,y:795.0)),fraction:0.68' '$VEXA_GUI_STATE'"
+# Every tab into a window: the main area says how to bring them back; command 77 does.
+run dock_all "wait idle
+drag 60 72 1100 700
+wait idle
+drag 50 72 1100 600
+wait idle
+drag 45 72 1100 500
+wait idle
+drag 50 72 1100 400
+wait idle
+$park
+shot $dir/dock_all.png
+command 77
+wait idle
+$park
+shot $dir/dock_all_back.png
+quit
+"
+check "every tab in a window" "$probe" "$dir/dock_all.png" varied 20 75 600 100 at 600 300 1e2025
+check "command 77 brings them back" "$probe" "$dir/dock_all_back.png" at 299 200 2c2f36 at 150 388 2c2f36 at 800 558 2c2f36
+check "no window after command 77" bash -c "! grep -qF 'Window((' '$VEXA_GUI_STATE'"
+# A rearranged dock comes back pixel for pixel; a separator follows the pointer.
+rm -f "$VEXA_GUI_STATE"
+run dock_join "wait idle
+drag 299 300 420 300
+wait idle
+drag 60 72 600 72
+wait idle
+$park
+shot $dir/dock_join.png
+quit
+"
+run dock_join_again "wait idle
+$park
+shot $dir/dock_join_again.png
+quit
+"
+check "Hierarchy joined the Waves pane" bash -c "grep -qF 'tabs:[Waves,Hierarchy]' '$VEXA_GUI_STATE'"
+check "the layout is restored byte for byte" cmp -s "$dir/dock_join.png" "$dir/dock_join_again.png"
+check "the dragged separator" bash -c "grep -qF 'Horizontal((rect:(min:(x:0.0,y:55.0),max:(x:1360.0,y:795.0)),fraction:0.30882' '$VEXA_GUI_STATE'"
 
 # A GPU is refused when only the software renderer exists.
 timeout 60 "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "gui/app/dock.h"
 #include "gui/app/gui_app.h"
 #include "gui/app/theme.h"
 #include "gui/toolkit/hooks.h"
+#include "gui/toolkit/store.h"
 #include "gui/toolkit/toolkit.h"
 
 namespace vexa::gui {
@@ -103,6 +105,44 @@ TEST(Headless, ThemeIsSavedAndRestored) {
     { std::ofstream(store) << "not a store"; }
     run_script("quit\n", store);
     EXPECT_EQ(current_theme_choice(), ThemeChoice::System);
+}
+
+std::string store_entry(const std::string& store, const std::string& key) {
+    auto map = KeyValueStore::parse(store);
+    if (!map || !map->contains(key)) return "(absent)";
+    return map->at(key);
+}
+
+TEST(Headless, DockAndWindowsAcrossARestart) {
+    fs::path store = temp_dir() / "state-dock";
+    const std::string window_dock =
+        "(surfaces:[Main((nodes:[Leaf((tabs:[Waves]))])),Window((nodes:[Leaf((tabs:[Terminal]))]),())])";
+    auto write_store = [&](const std::string& dock, const std::string& windows) {
+        KeyValueStore kv(store.string());
+        kv.set("dock", dock);
+        kv.set("tab-windows", windows);
+        ASSERT_FALSE(kv.flush());
+    };
+    // A kept dock: its window comes back, a placement read back is made safe.
+    write_store(window_dock, "{1:(pos:(NaN,-5000.0),size:(100.0,50.0))}");
+    ScriptRun r = run_script("quit\n", store);
+    EXPECT_EQ(store_entry(r.store, "tab-windows"), "{1:(pos:(80.0,0.0),size:(240.0,160.0))}");
+    EXPECT_NE(store_entry(r.store, "dock").find("Window((nodes:[Leaf("), std::string::npos);
+    // A dock without Waves is dropped, and the placements with it.
+    write_store("(surfaces:[Main((nodes:[Leaf((tabs:[Signals]))]))])", "{1:(pos:(10.0,10.0),size:(300.0,200.0))}");
+    r = run_script("quit\n", store);
+    EXPECT_EQ(store_entry(r.store, "tab-windows"), "{}");
+    auto dock = decode_dock_layout(store_entry(r.store, "dock"));
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(all_tabs(*dock), all_tabs(default_dock()));
+    // Reset the layout: the default dock, no windows.
+    write_store(window_dock, "{1:(pos:(10.0,10.0),size:(300.0,200.0))}");
+    r = run_script("command Reset the layout\nquit\n", store);
+    EXPECT_EQ(store_entry(r.store, "tab-windows"), "{}");
+    dock = decode_dock_layout(store_entry(r.store, "dock"));
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(dock->surfaces.size(), 1u);
+    EXPECT_EQ(all_tabs(*dock), all_tabs(default_dock()));
 }
 
 TEST(Headless, IdleFramesAreTraced) {

@@ -67,6 +67,15 @@ int main(int argc, char** argv) {
         } else if (what == "print" && i + 2 < argc) {
             std::printf("%u,%u %06x\n", num(1), num(2), px(num(1), num(2)));
             i += 3;
+        } else if (what == "plain" && i + 4 < argc) {
+            std::set<uint32_t> colours;
+            for (uint32_t y = num(2); y < num(4); ++y)
+                for (uint32_t x = num(1); x < num(3); ++x) colours.insert(px(x, y));
+            if (colours.size() != 1) {
+                std::fprintf(stderr, "area %u,%u-%u,%u holds %zu colours\n", num(1), num(2), num(3), num(4), colours.size());
+                ++failed;
+            }
+            i += 5;
         } else if (what == "varied" && i + 4 < argc) {
             std::set<uint32_t> colours;
             for (uint32_t y = num(2); y < num(4); ++y)
