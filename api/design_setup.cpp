@@ -2,28 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "api/project.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::api {
 
-namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void replace_named_entry(std::vector<std::pair<std::string, std::string>>& defines, std::string_view name,
                          std::string_view value) {
-    std::erase_if(defines, [&](const auto& entry) { return equal_ignoring_ascii_case(entry.first, name); });
+    std::erase_if(defines, [&](const auto& entry) { return same_name(entry.first, name); });
     defines.emplace_back(std::string(name), std::string(value));
 }
 

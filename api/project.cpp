@@ -289,18 +289,6 @@ bool is_library_identifier(std::string_view name) {
     return true;
 }
 
-std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (max - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 constexpr std::string_view kBadVersion = "a VHDL version is 1993, 2002, 2008 or 2019";
 
@@ -443,6 +431,19 @@ bool is_single_key(std::string_view key) {
 }
 
 }  // namespace
+
+std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 std::expected<ParsedProject, std::string> parse_project(std::string_view text) {
     const std::string not_a_project =

@@ -40,6 +40,9 @@ bool is_project_file(std::string_view path);
 // none for a bare number, an unknown unit or a negative number.
 std::optional<uint64_t> parse_time(std::string_view text);
 
+// A decimal number written with digits only (a leading '+' allowed), at most `max`.
+std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max);
+
 // "library.entity" of the entity analysed last over all libraries, or none.
 std::optional<std::string> default_top(const sema::Db& db);
 

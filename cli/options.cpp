@@ -178,18 +178,7 @@ std::optional<std::string> unbuilt_option_message(const RunOptions& options) {
     return std::nullopt;
 }
 
-std::optional<uint64_t> parse_count(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        uint64_t digit = static_cast<uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
+std::optional<uint64_t> parse_count(std::string_view text) { return api::parse_unsigned(text, UINT64_MAX); }
 
 std::optional<uint64_t> parse_size(std::string_view text) {
     text = trim_blanks(text);

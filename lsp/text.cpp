@@ -22,15 +22,7 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) { return api::same_name(a, b); }
 
 std::string_view trim_white(std::string_view text) { return api::trim_unicode(text); }
 

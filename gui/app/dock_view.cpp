@@ -24,14 +24,9 @@ constexpr uint32_t kTabIcons[kTabKindCount] = {
     0xF0408, 0xF0038, 0xF055B, 0xF020A, 0xF00CC, 0xF01D0, 0xF0339, 0xF0129, 0xF0151, 0xF0061, 0xF0087,
 };
 
-float pt(float points) { return points * ui_scale(); }
-ImU32 col(Rgba c) {
-    if (c.a == 0) return 0;
-    float a = c.a / 255.0f;
-    auto u = [&](uint8_t v) { return static_cast<ImU32>(std::clamp(v / a + 0.5f, 0.0f, 255.0f)); };
-    return IM_COL32(u(c.r), u(c.g), u(c.b), c.a);
-}
-ImU32 pal(Pal p) { return col(current_palette()[p]); }
+using ui::col;
+using ui::pal;
+using ui::pt;
 // Entry 12 with every channel times 0.35.
 ImU32 drop_highlight() {
     Rgba c = current_palette()[Pal::Accent];

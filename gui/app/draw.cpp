@@ -23,17 +23,25 @@
 
 namespace vexa::gui {
 
-namespace {
+namespace ui {
 
 float pt(float points) { return points * ui_scale(); }
 
-ImU32 col(Rgba c) {
+uint32_t col(Rgba c) {
     if (c.a == 0) return 0;
     float a = c.a / 255.0f;
     auto u = [&](uint8_t v) { return static_cast<ImU32>(std::clamp(v / a + 0.5f, 0.0f, 255.0f)); };
     return IM_COL32(u(c.r), u(c.g), u(c.b), c.a);
 }
-ImU32 pal(Pal p) { return col(current_palette()[p]); }
+uint32_t pal(Pal p) { return col(current_palette()[p]); }
+
+}  // namespace ui
+
+namespace {
+
+using ui::col;
+using ui::pal;
+using ui::pt;
 
 float round32(float v) { return std::round(v * 32) / 32; }
 
