@@ -30,6 +30,9 @@ fi
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
+# Under the sanitizers: the GL driver, loaded and unloaded at run time, leaves allocations that
+# LeakSanitizer can neither free nor name; the headless tests check our own code for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export VEXA_GUI_STATE="$dir/state"
 fail=0
 check() {  # check WHAT COMMAND...

@@ -243,6 +243,9 @@ namespace {
 // With less address space than the server thread's stack reservation, the thread cannot start.
 TEST_F(Program, ServerThreadThatCannotStart) {
     if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
     ProgramRun r = run_in(root_, "/usr/bin/prlimit", {"--as=700000000", VEXA_LSP_PROGRAM, "--version"});
     EXPECT_EQ(r.status, 101);
     EXPECT_TRUE(r.err.starts_with("vexa-lsp: cannot start the server thread: ")) << r.err;
