@@ -49,14 +49,6 @@ size_t white_space_before_end(std::string_view s) {
 // utf8_lossy changes exactly the texts that are not valid UTF-8.
 bool valid_utf8(std::string_view s) { return syntax::utf8_lossy(s) == s; }
 
-std::string join_path(std::string_view folder, std::string_view path) {
-    if (folder.empty() || (!path.empty() && path.front() == '/')) return std::string(path);
-    std::string out(folder);
-    if (out.back() != '/') out += '/';
-    out += path;
-    return out;
-}
-
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -431,6 +423,14 @@ bool is_single_key(std::string_view key) {
 }
 
 }  // namespace
+
+std::string join_path(std::string_view folder, std::string_view path) {
+    if (folder.empty() || (!path.empty() && path.front() == '/')) return std::string(path);
+    std::string out(folder);
+    if (out.back() != '/') out += '/';
+    out += path;
+    return out;
+}
 
 std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);

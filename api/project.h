@@ -40,6 +40,9 @@ bool is_project_file(std::string_view path);
 // none for a bare number, an unknown unit or a negative number.
 std::optional<uint64_t> parse_time(std::string_view text);
 
+// `path` under `folder` ('/'-joined), or `path` itself when it is absolute or there is no folder.
+std::string join_path(std::string_view folder, std::string_view path);
+
 // A decimal number written with digits only (a leading '+' allowed), at most `max`.
 std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max);
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "api/lib.h"
+#include "cli/options.h"
 #include "vhdl-syntax/diag.h"
 
 namespace vexa::cli {
@@ -89,15 +90,7 @@ int compile_kit(std::string_view word, const std::string& folder, const Console&
 }  // namespace
 
 std::string print_lib_usage(std::string_view program) {
-    std::string out;
-    std::string_view text = kLibUsage;
-    for (;;) {
-        size_t mark = text.find("@PROG@");
-        out += text.substr(0, mark);
-        if (mark == std::string_view::npos) break;
-        out += program;
-        text.remove_prefix(mark + 6);
-    }
+    std::string out = with_program_name(kLibUsage, program);
     std::optional<std::string> folder = api::library_records_folder();
     out += "\n\n";
     out += folder ? fmt::format("The records are kept in {}", syntax::utf8_lossy(*folder))

@@ -155,9 +155,7 @@ int write_builtin_libraries(const std::string& dir, const Console& console) {
 
 }  // namespace
 
-std::string usage_text(std::string_view program) {
-    std::string_view text = kUsage.substr(1);  // the raw literal's first line break
-    text.remove_suffix(1);                     // and its last
+std::string with_program_name(std::string_view text, std::string_view program) {
     std::string out;
     for (;;) {
         size_t mark = text.find("@PROG@");
@@ -167,6 +165,12 @@ std::string usage_text(std::string_view program) {
         text.remove_prefix(mark + 6);
     }
     return out;
+}
+
+std::string usage_text(std::string_view program) {
+    std::string_view text = kUsage.substr(1);  // the raw literal's first line break
+    text.remove_suffix(1);                     // and its last
+    return with_program_name(text, program);
 }
 
 std::optional<std::string> unbuilt_option_message(const RunOptions& options) {

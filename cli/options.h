@@ -77,6 +77,8 @@ CommandLine parse_command_line(std::span<const std::string> args, RunOptions opt
 // every option given can take effect.
 std::optional<std::string> unbuilt_option_message(const RunOptions& options);
 
+// `text` with each @PROG@ replaced by the program name.
+std::string with_program_name(std::string_view text, std::string_view program);
 // The usage text with @PROG@ replaced, without a final newline.
 std::string usage_text(std::string_view program);
 

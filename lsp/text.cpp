@@ -47,13 +47,7 @@ bool path_less(std::string_view a, std::string_view b) {
 
 bool same_path(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
 
-std::string join_path(std::string_view folder, std::string_view path) {
-    if (folder.empty() || (!path.empty() && path.front() == '/')) return std::string(path);
-    std::string out(folder);
-    if (out.back() != '/') out += '/';
-    out += path;
-    return out;
-}
+std::string join_path(std::string_view folder, std::string_view path) { return api::join_path(folder, path); }
 
 std::optional<std::string> parent_path(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
