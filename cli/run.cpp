@@ -157,6 +157,11 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         // What was recorded up to the error stays readable.
         print_recording_failures(sim, console);
         fmt::print(console.err, "error: {}\n", end.outcome.error().display());
+        times.run_ms = elapsed_ms(run_start);
+        if (!options.quiet && options.summary) {
+            const api::RunSummary summary = api::run_summary(sim, RunOutcome::Stopped, options.stop_time);
+            fmt::print(console.out, "{}\n", summary_line(top, summary.end_time, summary.outcome, 0, times));
+        }
         return 1;
     }
     const kernel::Kernel& kernel = sim.kernel();

@@ -62,7 +62,7 @@ uint64_t step_budget();
 // Replaces this thread's step budget (embedders and tests).
 void set_step_budget(uint64_t budget);
 // The form of `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+';
-// none, empty, invalid or out of range gives the default.
+// none, empty, invalid or out of range gives the default; 0 means no limit.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
 // Tracing: one "[op] " line per executed statement.
 bool trace_ops_setting();
