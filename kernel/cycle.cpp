@@ -1009,7 +1009,7 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
             return RunOutcome::Stopped;
         }
         const uint64_t t = next_time(st);
-        if (t == kNever) {
+        if (t > kTimeHigh) {
             finish_kernel_stats(kernel);
             return RunOutcome::Finished;
         }
