@@ -143,10 +143,10 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         return 1;
     }
 
-    // Ctrl-C stops the run between two steps; the files and recordings are completed as after a
-    // stop. A second one ends the process at once.
-    platform::InterruptGuard interrupt(sim.stop.request_word(),
-                                       uint32_t(api::StopReason::Interrupt) << 8);
+    // Ctrl-C or SIGTERM stops the run between two steps; the files and recordings are completed
+    // as after a stop. A second one ends the process at once.
+    platform::InterruptGuard interrupt(sim.stop.request_word(), uint32_t(api::StopReason::Interrupt) << 8,
+                                       uint32_t(api::StopReason::Terminate) << 8);
     const auto run_start = std::chrono::steady_clock::now();
     api::RunEnd end = api::run(sim, options.stop_time, print);
     // Text written without a final line feed, and buffered file contents, are not lost.
@@ -165,7 +165,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         return 1;
     }
     const kernel::Kernel& kernel = sim.kernel();
-    if (end.stopped_by == api::StopReason::Interrupt)
+    if (end.stopped_by == api::StopReason::Interrupt || end.stopped_by == api::StopReason::Terminate)
         fmt::print(console.err, "{}\n", interrupt_line(kernel.state.now));
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
