@@ -318,11 +318,15 @@ std::span<const sim::SimError> run_errors(const Simulation& sim) {
 }
 
 void drain_reports(Simulation& sim, const ReportSink& reports) {
-    const std::vector<kernel::ReportEntry>& list = sim.kernel().state.reports;
-    for (uint64_t i = sim.reports_shown; i < list.size(); ++i) {
-        if (reports) reports(list[i]);
+    kernel::KernelState& st = sim.kernel().state;
+    std::vector<kernel::ReportEntry>& list = st.reports;
+    for (uint64_t i = sim.reports_shown; i < st.reports_dropped + list.size(); ++i) {
+        if (reports) reports(list[i - st.reports_dropped]);
     }
-    sim.reports_shown = list.size();
+    // Handed over: dropped, so that memory stays flat in the number of reports.
+    st.reports_dropped += list.size();
+    list.clear();
+    sim.reports_shown = st.reports_dropped;
 }
 
 namespace {
@@ -335,11 +339,33 @@ struct StopHook {
     StopHook& operator=(const StopHook&) = delete;
 };
 
+// During a run, a full report list is handed over at once, inside the slice.
+struct ReportHook {
+    Simulation& sim;
+    const ReportSink& sink;
+    ReportHook(Simulation& s, const ReportSink& r) : sim(s), sink(r) {
+        kernel::KernelState& st = sim.kernel().state;
+        st.reports_full = [](void* context) {
+            auto* hook = static_cast<ReportHook*>(context);
+            drain_reports(hook->sim, hook->sink);
+        };
+        st.reports_full_context = this;
+    }
+    ~ReportHook() {
+        kernel::KernelState& st = sim.kernel().state;
+        st.reports_full = nullptr;
+        st.reports_full_context = nullptr;
+    }
+    ReportHook(const ReportHook&) = delete;
+    ReportHook& operator=(const ReportHook&) = delete;
+};
+
 }  // namespace
 
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
     kernel::Kernel& k = sim.kernel();
     StopHook hook(sim.stop.request_word());
+    ReportHook report_hook(sim, reports);
     RunEnd end{kernel::RunOutcome::Budget};
     for (;;) {
         if (StopReason reason = sim.stop.stop_reason(); reason != StopReason::None) {
@@ -366,21 +392,13 @@ RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
     }
 }
 
-bool reports_reach(std::span<const kernel::ReportEntry> reports, kernel::Severity level) {
-    for (const kernel::ReportEntry& entry : reports) {
-        const kernel::Severity severity = entry.plain ? kernel::Severity::Note : entry.severity;
-        if (severity >= level) return true;
-    }
-    return false;
-}
-
 RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64_t stop_time) {
     const kernel::Kernel& k = sim.kernel();
     RunSummary out;
     out.outcome = outcome;
     out.end_time = outcome == kernel::RunOutcome::StopTime ? stop_time : k.state.now;
     out.stop_status = k.state.stop_status;
-    out.exit_level_reached = reports_reach(k.state.reports, sim.settings.exit_level);
+    out.exit_level_reached = k.state.report_counts.reach(sim.settings.exit_level);
     return out;
 }
 

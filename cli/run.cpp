@@ -32,14 +32,10 @@ void print_reports(std::span<const kernel::ReportEntry> reports, uint64_t& shown
     shown = reports.size();
 }
 
-int run_exit_code(std::span<const kernel::ReportEntry> reports, Severity exit_level,
-                  bool analysis_failed, bool recording_failed, int64_t stop_status) {
+int run_exit_code(const kernel::ReportCounts& reports, Severity exit_level, bool analysis_failed,
+                  bool recording_failed, int64_t stop_status) {
     if (analysis_failed || recording_failed || stop_status != 0) return 1;
-    for (const kernel::ReportEntry& entry : reports) {
-        Severity severity = entry.plain ? Severity::Note : entry.severity;
-        if (severity >= exit_level) return 1;
-    }
-    return 0;
+    return reports.reach(exit_level) ? 1 : 0;
 }
 
 std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome outcome,
@@ -134,7 +130,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     // there is a failure, never a success.
     if (options.elaborate_only) {
         api::drain_reports(sim, print);
-        return run_exit_code(sim.kernel().state.reports, options.exit_level, analysis.failed, false, 0);
+        return run_exit_code(sim.kernel().state.report_counts, options.exit_level, analysis.failed, false, 0);
     }
     print_phase(console, "elaboration", times.elaboration_ms);
 
@@ -177,7 +173,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         fmt::print(console.out, "{}\n",
                    summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
-    const int code = run_exit_code(kernel.state.reports, options.exit_level, analysis.failed,
+    const int code = run_exit_code(kernel.state.report_counts, options.exit_level, analysis.failed,
                                    recording_failed, summary.stop_status);
     return file_errors.empty() ? code : std::max(code, 1);
 }
