@@ -10,6 +10,7 @@
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "cli/project_options.h"
+#include "cli/watchdog.h"
 #include "platform/env.h"
 #include "platform/interrupt.h"
 #include "vhdl-sema/design.h"
@@ -143,8 +144,11 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     // as after a stop. A second one ends the process at once.
     platform::InterruptGuard interrupt(sim.stop.request_word(), uint32_t(api::StopReason::Interrupt) << 8,
                                        uint32_t(api::StopReason::Terminate) << 8);
+    // Over --max-memory the watchdog stops the run the same way (it prints the error itself).
+    set_memory_stop(&sim.stop.request_word(), uint32_t(api::StopReason::MemoryLimit) << 8);
     const auto run_start = std::chrono::steady_clock::now();
     api::RunEnd end = api::run(sim, options.stop_time, print);
+    set_memory_stop(nullptr, 0);
     // Text written without a final line feed, and buffered file contents, are not lost.
     const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value());
     for (const std::string& e : file_errors) fmt::print(console.err, "error: {}\n", e);
@@ -173,6 +177,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         fmt::print(console.out, "{}\n",
                    summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
+    if (end.stopped_by == api::StopReason::MemoryLimit) return 3;
     const int code = run_exit_code(kernel.state.report_counts, options.exit_level, analysis.failed,
                                    recording_failed, summary.stop_status);
     return file_errors.empty() ? code : std::max(code, 1);
