@@ -333,8 +333,15 @@ namespace {
 
 // Clears the stop hook of this thread when the run returns.
 struct StopHook {
-    explicit StopHook(const std::atomic<uint32_t>& word) { sim::set_stop_request(&word); }
-    ~StopHook() { sim::set_stop_request(nullptr); }
+    kernel::KernelState& state;
+    StopHook(kernel::KernelState& st, const std::atomic<uint32_t>& word) : state(st) {
+        sim::set_stop_request(&word);
+        state.stop_word = &word;
+    }
+    ~StopHook() {
+        sim::set_stop_request(nullptr);
+        state.stop_word = nullptr;
+    }
     StopHook(const StopHook&) = delete;
     StopHook& operator=(const StopHook&) = delete;
 };
@@ -364,7 +371,7 @@ struct ReportHook {
 
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
     kernel::Kernel& k = sim.kernel();
-    StopHook hook(sim.stop.request_word());
+    StopHook hook(k.state, sim.stop.request_word());
     ReportHook report_hook(sim, reports);
     RunEnd end{kernel::RunOutcome::Budget};
     for (;;) {

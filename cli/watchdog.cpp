@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <fmt/format.h>
@@ -75,6 +76,45 @@ std::string over_limit_message(uint64_t used, uint64_t limit) {
         "the simulation uses {} MiB, over the --max-memory limit of {} MiB; stopped "
         "(--max-memory 0 turns the limit off)",
         used >> 20, limit >> 20);
+}
+
+namespace {
+
+// Freed when the system first refuses memory, so that a run can stop and complete its files.
+constexpr size_t kMemoryReserve = size_t{64} << 20;
+void* memory_reserve = nullptr;
+
+void on_out_of_memory() {
+    if (memory_reserve != nullptr && request_run_stop()) {
+        platform::release_address_space(memory_reserve, kMemoryReserve);
+        memory_reserve = nullptr;
+        if (claim_over_limit_report()) {
+            const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
+            std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
+            std::fflush(stderr);
+        }
+        return;  // the allocation is tried again; the run stops at its next check
+    }
+    if (claim_over_limit_report()) {
+        std::fflush(stdout);
+        const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
+        std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    std::_Exit(3);
+}
+
+}  // namespace
+
+std::string refused_memory_message(uint64_t used) {
+    return fmt::format("the simulation uses {} MiB and the system refuses it more memory; stopped", used >> 20);
+}
+
+void install_out_of_memory_handler() {
+    if (memory_reserve == nullptr) {
+        memory_reserve = platform::reserve_address_space(kMemoryReserve);
+    }
+    std::set_new_handler(on_out_of_memory);
 }
 
 void set_memory_stop(std::atomic<uint32_t>* word, uint32_t bits) {

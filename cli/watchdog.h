@@ -28,4 +28,12 @@ void start_memory_watchdog(uint64_t limit);
 // and a limit passed outside a run, end the process at once.
 void set_memory_stop(std::atomic<uint32_t>* word, uint32_t bits);
 
+// "the simulation uses {} MiB and the system refuses it more memory; stopped"
+std::string refused_memory_message(uint64_t used);
+
+// When the system refuses memory (a `ulimit -v`, a container's limit): the first time during a
+// run, a reserve is freed, the error printed and the run asked to stop as over --max-memory;
+// otherwise the error is printed and the process ends with 3.
+void install_out_of_memory_handler();
+
 }  // namespace vexa::cli

@@ -2,6 +2,7 @@
 // KernelState, the model that a running process reads and changes, and the accessors of its
 // values, names and extras.
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,8 @@ struct KernelState {
     ReportCounts report_counts;
     void (*reports_full)(void* context) = nullptr;
     void* reports_full_context = nullptr;
+    // A stop request from outside, looked at every cycle: bits 8 and up set ask for a stop.
+    const std::atomic<uint32_t>* stop_word = nullptr;
     uint32_t next_recorder_id = 0;
     std::optional<std::vector<ProcessTime>> process_times;
     uint64_t activations = 0;
