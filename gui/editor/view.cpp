@@ -175,11 +175,9 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         }
     }
     if (v.drag.kind != DragKind::None) {
-        if (io.MouseDown[0]) {
-            if (view_drag(d, g, mp.x, mp.y)) frame.repaint_after(std::chrono::milliseconds(16));
-        } else {
-            view_release(d);
-        }
+        // The pointer's last position counts also in the frame that releases the button.
+        if (view_drag(d, g, mp.x, mp.y) && io.MouseDown[0]) frame.repaint_after(std::chrono::milliseconds(16));
+        if (!io.MouseDown[0]) view_release(d);
     }
     if (window_hovered && in_area && (io.MouseWheel != 0 || io.MouseWheelH != 0)) view_wheel(d, g, io.MouseWheelH, io.MouseWheel);
     if (window_hovered && g.text.contains(mp.x, mp.y)) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
