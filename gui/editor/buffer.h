@@ -183,6 +183,16 @@ struct Document {
     FoldModel folds;
     std::vector<bool> comment_states;  // per line: ends inside a block comment
     std::vector<LineCacheEntry> line_cache;
+    // Span lists cut from the cache by edits, released a few thousand a frame so that one
+    // keystroke never pays for freeing the whole cache.
+    std::vector<SpanList> cut_spans;
+    // Byte offsets every 1024 display columns of the few long lines the view drew, so that a
+    // line of a megabyte is laid out from near its visible columns.
+    struct LongLineIndex {
+        uint64_t line = 0, revision = 0, tab_width = 0;
+        std::vector<uint64_t> bytes;
+    };
+    mutable std::vector<LongLineIndex> long_lines;
     std::vector<ProblemMark> problems;
     bool whole_word_next = false;  // "Add selection to next match" searches whole words
 

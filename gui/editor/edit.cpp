@@ -156,7 +156,11 @@ void after_edit(Document& d, uint64_t f, const EditMap& map, double time) {
     ++d.revision;
     d.edited_at = time;
     if (d.comment_states.size() > f) d.comment_states.resize(f);
-    if (d.line_cache.size() > f) d.line_cache.resize(f);
+    if (d.line_cache.size() > f) {
+        for (size_t i = f; i < d.line_cache.size(); ++i)
+            if (d.line_cache[i].spans) d.cut_spans.push_back(std::move(d.line_cache[i].spans));
+        d.line_cache.resize(f);
+    }
     uint64_t n = d.lines.size();
     auto map_line = [&](uint64_t l) { return map_rule_a(map, TextPos{l, 0}).line; };
     FoldModel& fm = d.folds;

@@ -1,5 +1,6 @@
 #include "gui/editor/highlight.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "vhdl-syntax/lexer.h"
@@ -106,6 +107,12 @@ SpanList highlighted_line(Document& d, uint64_t line) {
     if (line < d.line_cache.size() && d.line_cache[line].spans && d.line_cache[line].incoming == incoming)
         return d.line_cache[line].spans;
     return highlight_into_cache(d, line, incoming);
+}
+
+void release_cut_spans(Document& d, size_t count) {
+    size_t n = std::min(count, d.cut_spans.size());
+    d.cut_spans.resize(d.cut_spans.size() - n);
+    if (d.cut_spans.empty()) d.cut_spans.shrink_to_fit();
 }
 
 uint32_t syntax_rgb(uint32_t table, HighlightClass cls) {

@@ -100,9 +100,63 @@ TextPos position_at_pointer(const Document& d, const EditorGeometry& g, float x,
     return {line, byte_column(l, std::min(col, width), d.view.tab_width)};
 }
 
+namespace {
+
+constexpr uint64_t kLongLine = 8192;
+// About 1024 columns, a multiple of the tab width.
+uint64_t index_step(uint64_t tab_width) { return (1024 + tab_width - 1) / tab_width * tab_width; }
+
+const std::vector<uint64_t>* long_line_index(const Document& d, uint64_t line) {
+    const std::string& s = d.lines[line];
+    if (s.size() < kLongLine) return nullptr;
+    uint64_t tw = std::max<uint64_t>(d.view.tab_width, 1);
+    for (auto& e : d.long_lines)
+        if (e.line == line && e.revision == d.revision && e.tab_width == tw) return &e.bytes;
+    if (d.long_lines.size() >= 8) d.long_lines.erase(d.long_lines.begin());
+    Document::LongLineIndex e{line, d.revision, tw, {0}};
+    uint64_t step = index_step(tw);
+    uint64_t col = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        uint64_t next;
+        if (s[i] == '\t') {
+            next = tw * (col / tw + 1);
+            ++i;
+        } else {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            next = col + 1;
+        }
+        // Steps are tab stops, so every step's column starts a character.
+        if (next == step * e.bytes.size()) e.bytes.push_back(i);
+        col = next;
+    }
+    d.long_lines.push_back(std::move(e));
+    return &d.long_lines.back().bytes;
+}
+
+}  // namespace
+
+ColumnStart column_start_at_display(const Document& d, uint64_t line, uint64_t display_col) {
+    const std::vector<uint64_t>* idx = long_line_index(d, line);
+    if (!idx) return {0, 0};
+    uint64_t step = index_step(std::max<uint64_t>(d.view.tab_width, 1));
+    uint64_t k = std::min<uint64_t>(display_col / step, idx->size() - 1);
+    return {(*idx)[k], k * step};
+}
+
+uint64_t display_column_of(const Document& d, uint64_t line, uint64_t byte) {
+    const std::string& s = d.lines[line];
+    const std::vector<uint64_t>* idx = long_line_index(d, line);
+    if (!idx) return display_column(s, byte, d.view.tab_width);
+    uint64_t k = uint64_t(std::upper_bound(idx->begin(), idx->end(), byte) - idx->begin()) - 1;
+    uint64_t from = (*idx)[k];
+    return k * index_step(std::max<uint64_t>(d.view.tab_width, 1)) +
+           display_column(std::string_view(s).substr(from), byte - from, d.view.tab_width);
+}
+
 float column_x(const Document& d, const EditorGeometry& g, uint64_t line, uint64_t column) {
-    return g.text_origin_x() - d.view.scroll_x +
-           float(display_column(d.lines[line], column, d.view.tab_width)) * g.char_width;
+    return g.text_origin_x() - d.view.scroll_x + float(display_column_of(d, line, column)) * g.char_width;
 }
 
 bool view_press(Document& d, const EditorGeometry& g, const PointerPress& p) {

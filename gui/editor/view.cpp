@@ -41,25 +41,24 @@ uint32_t syntax_table() {
     return uint32_t(c) - 1;
 }
 
-std::string g_local_clipboard;
-
+// The system clipboard through GLFW; without a window, ImGui's own.
 void put_clipboard(const Frame& f, const std::string& text) {
-    if (!f.headless) {
+    if (!f.headless)
         if (GLFWwindow* w = glfwGetCurrentContext()) {
             glfwSetClipboardString(w, text.c_str());
             return;
         }
-    }
-    g_local_clipboard = text;
+    ImGui::SetClipboardText(text.c_str());
 }
 
 std::string get_clipboard(const Frame& f) {
-    if (!f.headless)
-        if (GLFWwindow* w = glfwGetCurrentContext()) {
-            const char* s = glfwGetClipboardString(w);
-            return s ? std::string(s) : std::string();
-        }
-    return g_local_clipboard;
+    const char* s = nullptr;
+    if (!f.headless) {
+        if (GLFWwindow* w = glfwGetCurrentContext()) s = glfwGetClipboardString(w);
+    } else {
+        s = ImGui::GetClipboardText();
+    }
+    return s ? std::string(s) : std::string();
 }
 
 std::vector<EditorInputEvent> editor_events(const Frame& f) {
@@ -97,9 +96,14 @@ void draw_line_text(ImDrawList* dl, ImFont* font, float size, Document& d, uint6
     const std::string& s = d.lines[line];
     SpanList spans = d.is_vhdl ? highlighted_line(d, line) : SpanList();
     uint32_t table = syntax_table();
+    ColumnStart from = column_start_at_display(d, line, first);
+    size_t i = from.byte;
+    uint64_t col = from.column;
     size_t span = 0;
-    uint64_t col = 0;
-    size_t i = 0;
+    if (spans)
+        span = size_t(std::lower_bound(spans->begin(), spans->end(), uint32_t(i),
+                                       [](const HighlightSpan& h, uint32_t at) { return h.end <= at; }) -
+                      spans->begin());
     std::string run;
     uint64_t run_col = 0;
     ImU32 run_colour = plain;
@@ -196,6 +200,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         else
             frame.repaint_after(std::chrono::milliseconds(int64_t(std::ceil(wait * 1000))));
     }
+    release_cut_spans(d, 4096);
     for (const Cursor& c : v.cursors.cursors) unfold_line(d.folds, c.head.line);
     g = editor_geometry(d, size, space, editor_area, pt(1));
     settle_scroll(d, g);
@@ -233,7 +238,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
             dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), selection, pt(2));
         }
         draw_line_text(dl, font, size, d, line, origin, y + (rh - size) / 2, cw, first_col, last_col, text);
-        v.longest_line = std::max(v.longest_line.value_or(0), display_column(d.lines[line], d.lines[line].size(), v.tab_width));
+        v.longest_line = std::max(v.longest_line.value_or(0), display_column_of(d, line, d.lines[line].size()));
         for (size_t i = 0; i < v.cursors.cursors.size(); ++i) {
             const Cursor& c = v.cursors.cursors[i];
             if (c.head.line != line) continue;

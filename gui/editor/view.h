@@ -36,6 +36,13 @@ std::vector<std::pair<uint64_t, uint64_t>> visible_row_range(const Document& d, 
 TextPos position_at_pointer(const Document& d, const EditorGeometry& g, float x, float y);
 // (line, display column), not limited by the line's length.
 std::pair<uint64_t, uint64_t> row_at_pointer(const Document& d, const EditorGeometry& g, float x, float y);
+// A display column of a line and the byte where it starts, at or before the given display
+// column (or byte), from the document's index of long lines.
+struct ColumnStart {
+    uint64_t byte = 0, column = 0;
+};
+ColumnStart column_start_at_display(const Document& d, uint64_t line, uint64_t display_col);
+uint64_t display_column_of(const Document& d, uint64_t line, uint64_t byte);
 // x of a byte column of a line, in drawing units.
 float column_x(const Document& d, const EditorGeometry& g, uint64_t line, uint64_t column);
 
