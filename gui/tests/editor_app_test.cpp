@@ -10,6 +10,7 @@
 #include "gui/app/gui_app.h"
 #include "gui/toolkit/hooks.h"
 #include "gui/toolkit/toolkit.h"
+#include "platform/check.h"
 
 namespace vexa::gui {
 namespace {
@@ -41,6 +42,10 @@ public:
     std::optional<std::string> script_command(std::string_view arg) override {
         if (arg.starts_with("answer ")) {
             app_.answer_editor_question(size_t(arg[7] - '0'));
+            return std::nullopt;
+        }
+        if (arg == "fault") {
+            app_.recover_from_editor_fault(InternalError("a position outside the text"));
             return std::nullopt;
         }
         if (arg.starts_with("rm ")) {
@@ -169,6 +174,29 @@ TEST(EditorApp, BuiltInSourcesAreReadOnlyAndFailedSavesKeepTheMark) {
                                                  "quit", "command answer 1"}));
     EXPECT_TRUE(has_line(gone, "notice Could not save " + g + ": No such file or directory"));
     EXPECT_EQ(gone.end.modified, std::vector<bool>{true});
+}
+
+TEST(EditorApp, AnInternalFaultKeepsEveryUnsavedText) {
+    std::string p = write("f.vhd", "f\n");
+    fs::path data = work_dir() / "data";
+    fs::remove_all(data);
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string keep = old ? old : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ScriptResult r = run(open_steps(p) + steps({"text 1", "command fault", "keys Escape", "text 2", "keys Ctrl+S", "quit"}));
+    if (old)
+        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::string name = p;
+    for (char& c : name)
+        if (c == '/') c = '%';
+    EXPECT_EQ(bytes_of((data / "vexara" / "recovery" / name).string()), "1f\n");
+    bool told = std::any_of(r.trace.begin(), r.trace.end(), [](const std::string& l) {
+        return l.starts_with("notice The editor stopped an edit that would have broken its text");
+    });
+    EXPECT_TRUE(told);
+    EXPECT_EQ(bytes_of(p), "12f\n");  // and the program goes on
 }
 
 }  // namespace

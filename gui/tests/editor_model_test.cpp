@@ -760,6 +760,32 @@ TEST(EditorFiles, SavingEveryCorpusLayoutWritesTheSameBytes) {
     EXPECT_GT(files, 0);
 }
 
+TEST(EditorFiles, RecoveryWritesEveryModifiedText) {
+    TempDir t;
+    std::string a = t.write("a.vhd", "a\n"), b = t.write("b.vhd", "b\n");
+    Editor e;
+    ASSERT_TRUE(open_file_in_editor(e, a));
+    ASSERT_TRUE(open_file_in_editor(e, b));
+    insert_text(e.documents[0], "x", 0);
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string keep = old ? old : "";
+    ::setenv("XDG_DATA_HOME", (t.dir / "data").c_str(), 1);
+    auto dir = write_recovery_files(e);
+    if (old)
+        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(dir) << dir.error();
+    EXPECT_EQ(*dir, (t.dir / "data" / "vexara" / "recovery").string());
+    std::string name = a;
+    for (char& c : name)
+        if (c == '/') c = '%';
+    EXPECT_EQ(read_bytes(*dir + "/" + name), "xa\n");
+    size_t files = 0;
+    for (auto& f : std::filesystem::directory_iterator(*dir)) files += f.is_regular_file();
+    EXPECT_EQ(files, 1u);  // the unmodified document is not written
+}
+
 TEST(EditorDocuments, IdsViewsAndClosing) {
     TempDir t;
     std::string a = t.write("a.vhd", "a"), b = t.write("b.vhd", "b");

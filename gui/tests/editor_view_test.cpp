@@ -308,5 +308,28 @@ TEST(EditorViewScroll, RevealCentreWheelAndClamp) {
     EXPECT_EQ(d.view.scroll_y, 200 * 20);
 }
 
+TEST(EditorViewGeometry, LongLinesIndexTheirColumns) {
+    // Tabs, two-, three- and four-byte characters across many index steps, for tab widths that
+    // do and do not divide the step.
+    std::string line;
+    for (int i = 0; i < 5000; ++i) line += (i % 7 == 0) ? "\t" : (i % 5 == 0) ? "\xC3\xA9" : (i % 11 == 0) ? "\xE2\x82\xAC" : (i % 13 == 0) ? "\xF0\x9F\x98\x80" : "x";
+    for (uint64_t tw : {1u, 3u, 4u, 8u}) {
+        Document d = doc(line);
+        d.view.tab_width = tw;
+        for (uint64_t b = 0; b <= line.size(); b = next_position(d.lines, {0, b}).column + (b == line.size())) {
+            ASSERT_EQ(display_column_of(d, 0, b), display_column(line, b, tw)) << tw << " " << b;
+            if (b == line.size()) break;
+        }
+        uint64_t width = display_column(line, line.size(), tw);
+        for (uint64_t c = 0; c < width; c += 97) {
+            ColumnStart s = column_start_at_display(d, 0, c);
+            EXPECT_LE(s.column, c);
+            EXPECT_EQ(display_column(line, s.byte, tw), s.column) << tw << " " << c;
+        }
+        insert_text(d, "\t", 0);  // an edit renews the index
+        EXPECT_EQ(display_column_of(d, 0, d.lines[0].size()), display_column(d.lines[0], d.lines[0].size(), tw));
+    }
+}
+
 }  // namespace
 }  // namespace vexa::gui

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
     install_fonts(1);
     unsigned char* pixels = nullptr;
     int tw = 0, th = 0;
