@@ -9,6 +9,7 @@
 
 #include "api/project.h"
 #include "gui/app/draw.h"
+#include "gui/app/editor_tabs.h"
 #include "gui/app/fonts.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
@@ -71,6 +72,9 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     if (kept && ctx.store)
         if (auto text = ctx.store->get("tab-windows"))
             if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
+    // Saved Editor tabs whose files were not reopened go.
+    remap_editor_tabs(dock, {});
+    sync_editor_tabs(dock, all_editor_views(editor));
     dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
@@ -142,6 +146,7 @@ void GuiApp::run_command(CommandId id) {
                     if (can_close_view(doc_id, view_id)) {
                         close_view(editor, doc_id, view_id);
                         dock_requests.push_back({DockRequest::Kind::CloseTab, false, doc_id, view_id, std::nullopt});
+                        sync_editor_tabs(dock, all_editor_views(editor));
                     }
                     return;
                 } else if (id == 24) {
@@ -400,6 +405,7 @@ void GuiApp::answer_editor_question(size_t answer) {
     if (!i || answer == 2) return;
     if (answer == 0 && !save_document(editor, *i)) return;
     close_document(editor, q.document);
+    sync_editor_tabs(dock, all_editor_views(editor));
 }
 
 void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
