@@ -260,7 +260,9 @@ void GuiApp::before_frame(Frame& f) {
     // Shortcuts, while no dialog, palette or question takes the keys.
     if (!palette_open && !notice) {
         bool focused = ImGui::GetIO().WantTextInput;
-        for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused)) run_command(id);
+        // The editor's text area is a focused widget too: it stops the waves keys.
+        for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
+            run_command(id);
     }
     if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
     if (palette_open) {

@@ -2,6 +2,7 @@
 // the edit commands and editing keys, files byte for byte, highlighting and the documents.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -693,10 +694,20 @@ TEST(EditorFiles, OpenRefusalsAndSaveFailures) {
     EXPECT_EQ(e.messages[0], "Could not open " + (t.dir / "missing.vhd").string() + ": No such file or directory");
     EXPECT_FALSE(open_file_in_editor(e, t.dir.string()));
     EXPECT_EQ(e.messages[1], "Could not open " + t.dir.string() + ": not a regular file");
+    std::string fifo = (t.dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(open_file_in_editor(e, fifo));  // refused without blocking on the pipe
+    EXPECT_EQ(e.messages.back(), "Could not open " + fifo + ": not a regular file");
+    std::string big = (t.dir / "big.vhd").string();
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, (uint64_t(256) << 20) + 1);  // sparse
+    EXPECT_FALSE(open_file_in_editor(e, big));
+    EXPECT_EQ(e.messages.back(), "Could not open " + big + ": the file is larger than 256 MiB");
+    e.messages.resize(2);
     std::string p = t.write("s.vhd", "\xE9");
     auto id = open_file_in_editor(e, p);
     ASSERT_TRUE(id);
-    EXPECT_EQ(*id, 3u);
+    EXPECT_EQ(*id, 5u);  // every refused open used up an id
     Document& d = e.documents[0];
     carets(d, {P(0, 2)});
     insert_text(d, "\xE2\x82\xAC", 0);
