@@ -458,7 +458,8 @@ void GuiApp::draw_editor_tab(const Tab& t) {
     int clips = dl->_ClipRectStack.Size;
     EditorViewResult r;
     try {
-        r = draw_editor_view(editor, *d, *frame_, area, had);
+        bool keys = !palette_open && !notice && !editor_question;
+        r = draw_editor_view(editor, *d, *frame_, area, had, keys);
     } catch (const InternalError& fault) {
         while (dl->_ClipRectStack.Size > clips) dl->PopClipRect();
         recover_from_editor_fault(fault);

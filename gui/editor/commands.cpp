@@ -118,7 +118,7 @@ CopiedText selected_text(const Document& d) {
     const CursorSet& cs = d.view.cursors;
     if (cs.cursors.empty()) return {std::string(), true};
     bool all_carets = std::all_of(cs.cursors.begin(), cs.cursors.end(), [](const Cursor& c) { return c.empty(); });
-    if (all_carets && !block_is_current(d)) {
+    if (all_carets) {
         std::string out;
         std::optional<uint64_t> prev;
         for (const Cursor& c : cs.cursors) {

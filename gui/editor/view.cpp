@@ -147,7 +147,7 @@ void draw_line_text(ImDrawList* dl, ImFont* font, float size, Document& d, uint6
 
 }  // namespace
 
-EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect area, bool focused) {
+EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect area, bool focused, bool keys) {
     ImGuiIO& io = ImGui::GetIO();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ViewState& v = d.view;
@@ -186,7 +186,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     if (window_hovered && in_area && (io.MouseWheel != 0 || io.MouseWheelH != 0)) view_wheel(d, g, io.MouseWheelH, io.MouseWheel);
     if (window_hovered && g.text.contains(mp.x, mp.y)) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
-    if (focused) {
+    if (focused && keys) {
         std::vector<EditorInputEvent> events = editor_events(frame);
         if (!events.empty()) {
             EditorInputResult r = handle_editor_input(d, events, e.line_copy_text, g.row_height, now);

@@ -69,7 +69,8 @@ struct EditorViewResult {
     bool focused = false;  // the text area holds the keyboard focus after the frame
 };
 // Draws the document's active view into `area` of the current window and handles its input;
-// `focused` tells whether its text area held the keyboard focus before the frame.
-EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect area, bool focused);
+// `focused` tells whether its text area held the keyboard focus before the frame, and `keys`
+// whether the frame's keys and text are its (not while a dialog or the palette takes them).
+EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect area, bool focused, bool keys = true);
 
 }  // namespace vexa::gui

@@ -176,6 +176,14 @@ TEST(EditorApp, BuiltInSourcesAreReadOnlyAndFailedSavesKeepTheMark) {
     EXPECT_EQ(gone.end.modified, std::vector<bool>{true});
 }
 
+TEST(EditorApp, ThePaletteAndNoticesKeepTheirKeys) {
+    std::string p = write("k.vhd", "k\n");
+    ScriptResult r = run(open_steps(p) + steps({"keys Ctrl+Shift+P", "text zz", "keys Escape", "command 14", "text qq",
+                                                 "keys Escape", "text 1", "keys Ctrl+S", "quit"}));
+    EXPECT_EQ(bytes_of(p), "1k\n");
+    EXPECT_TRUE(has_line(r, "command 15"));
+}
+
 TEST(EditorApp, AnInternalFaultKeepsEveryUnsavedText) {
     std::string p = write("f.vhd", "f\n");
     fs::path data = work_dir() / "data";
