@@ -45,7 +45,7 @@ const char* missing_part(CommandId id) {
         case 1: case 5: case 6: return "the waveform loader is";
         case 7: case 33: case 34: case 35: case 36: case 37: case 38: return "the simulation runs are";
         case 10: case 11: case 12: return "the projects are";
-        case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
+        case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
         case 30: case 31: case 32: return "the code editor is";
         case 40: return "the terminal is";
         case 64: case 65: case 66: return "the value explanations are";

@@ -151,6 +151,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
     ImGuiIO& io = ImGui::GetIO();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ViewState& v = d.view;
+    if (v.cursors.cursors.empty()) v.cursors = CursorSet{{Cursor{}}, 0};
     double now = ImGui::GetTime();
     dl->AddRectFilled(ImVec2(area.left, area.top), ImVec2(area.right, area.bottom), pal(Pal::Field));
     Rect status{area.left, area.bottom - pt(22), area.right, area.bottom};
