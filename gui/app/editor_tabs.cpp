@@ -58,6 +58,16 @@ void remap_editor_tabs(DockLayout& dock, const std::vector<ViewRemap>& mapping) 
     });
 }
 
+void keep_one_view_each(Editor& e) {
+    for (Document& d : e.documents) {
+        if (e.focused && e.focused->document == d.id) {
+            switch_view(d, e.focused->view);
+            e.focused->view = d.view.id;
+        }
+        d.other_views.clear();
+    }
+}
+
 void sync_editor_tabs(DockLayout& dock, const std::vector<ViewPair>& views) {
     filter_editor_tabs(dock, [&](Tab& t) {
         return std::find(views.begin(), views.end(), ViewPair{t.document, t.view}) != views.end();

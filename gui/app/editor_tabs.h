@@ -21,6 +21,9 @@ std::vector<ViewPair> all_editor_views(const Editor& e);
 // Editor tabs of a saved pair take the new pair; every other Editor tab goes (an emptied leaf
 // stays, empty). Other tabs are left alone.
 void remap_editor_tabs(DockLayout& dock, const std::vector<ViewRemap>& mapping);
+// "Reset the layout": every document keeps one view, the focused one when it shows the
+// document, else its active one; the focus stays on the document's remaining view.
+void keep_one_view_each(Editor& e);
 // Editor tabs of pairs not in the list go; pairs no tab shows get a tab where new tabs go.
 void sync_editor_tabs(DockLayout& dock, const std::vector<ViewPair>& views);
 

@@ -26,6 +26,7 @@ namespace vexa::gui {
 struct GuiApp::Impl {
     PaletteKeys palette_keys;
     bool notice_escape = false;
+    bool dismiss_notice = false;  // closed by the program, through the dialog's own path
     bool first_frame = true;
     std::optional<Clock::time_point> last_frame_start;
     uint64_t frame_number = 0;
@@ -167,6 +168,8 @@ void GuiApp::run_command(CommandId id) {
         case 76:
             dock = default_dock();
             reset_tab_windows(tear_off, {});
+            keep_one_view_each(editor);
+            sync_editor_tabs(dock, all_editor_views(editor));
             return;
         case 77: bring_every_window_back(dock); return;
         case 26: case 27:
@@ -242,7 +245,7 @@ std::optional<std::string> GuiApp::script_dialog(const std::vector<std::string>&
     if (!dialog_request) return std::string("dialog: no file dialog is open");
     uint8_t kind = *dialog_request;
     dialog_request.reset();
-    if (notice && *notice == not_built_notice(14)) notice.reset();
+    if (notice && *notice == not_built_notice(14)) impl_->dismiss_notice = true;
     if (kind != 5) return std::nullopt;
     for (const std::string& p : paths) open_source(p);
     return std::nullopt;
@@ -325,7 +328,8 @@ void GuiApp::update(Frame& f) {
         if (answer) answer_editor_question(*answer);
     }
 
-    if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
+    if (show_notice_dialog(*this, m.notice_escape || m.dismiss_notice)) notice.reset();
+    m.dismiss_notice = false;
     if (show_shortcuts) show_shortcuts_window(*this);
     if (show_about) show_about_window(*this);
     if (licenses_page) show_licenses_window(*this);

@@ -167,7 +167,8 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         focused = true;
         v.focus_request = false;
     }
-    bool window_hovered = ImGui::IsWindowHovered();
+    // A child window left from another tab of the same pane (the start page) counts as ours.
+    bool window_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
     ImVec2 mp = io.MousePos;
     bool in_area = editor_area.contains(mp.x, mp.y);
     if (io.MouseClicked[0]) {

@@ -49,5 +49,23 @@ TEST(EditorTabs, RemapSyncAndAllViews) {
     EXPECT_FALSE(dock_layout_fault(d));
 }
 
+TEST(EditorTabs, ResettingTheLayoutKeepsOneViewEach) {
+    Editor e;
+    e.documents.push_back(open_document(1, "/a.vhd", "", LineEnding::Lf, TextEncoding::Utf8, 4));
+    e.documents.push_back(open_document(3, "/b.vhd", "", LineEnding::Lf, TextEncoding::Utf8, 4));
+    for (uint64_t id : {2u, 5u}) {
+        ViewState v;
+        v.id = id;
+        e.documents[id == 2 ? 0 : 1].other_views.push_back(v);
+    }
+    e.focused = FocusedView{3, 5};  // a stored view of b
+    keep_one_view_each(e);
+    EXPECT_EQ(all_editor_views(e), (std::vector<ViewPair>{{1, 1}, {3, 5}}));
+    EXPECT_EQ(e.focused, (FocusedView{3, 5}));
+    DockLayout d = default_dock();
+    sync_editor_tabs(d, all_editor_views(e));
+    EXPECT_EQ(editor_tabs(d).size(), 2u);
+}
+
 }  // namespace
 }  // namespace vexa::gui
