@@ -157,6 +157,7 @@ void after_edit(Document& d, uint64_t f, const EditMap& map, double time) {
     d.edited_at = time;
     if (d.comment_states.size() > f) d.comment_states.resize(f);
     if (d.line_cache.size() > f) {
+        d.cut_spans.reserve(d.cut_spans.size() + (d.line_cache.size() - f));
         for (size_t i = f; i < d.line_cache.size(); ++i)
             if (d.line_cache[i].spans) d.cut_spans.push_back(std::move(d.line_cache[i].spans));
         d.line_cache.resize(f);

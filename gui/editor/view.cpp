@@ -202,7 +202,7 @@ EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect are
         else
             frame.repaint_after(std::chrono::milliseconds(int64_t(std::ceil(wait * 1000))));
     }
-    release_cut_spans(d, 4096);
+    release_cut_spans(d, 1024);
     for (const Cursor& c : v.cursors.cursors) unfold_line(d.folds, c.head.line);
     g = editor_geometry(d, size, space, editor_area, pt(1));
     settle_scroll(d, g);
