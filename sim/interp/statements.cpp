@@ -15,6 +15,7 @@
 #include "sim/interp/names.h"
 #include "sim/interp/path_names.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/psl.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/types.h"
@@ -665,9 +666,12 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             if (!f.loop || ctx.interp.trace_ops) return cont();
             return exec_fast_for(ctx, frame, *f.loop, out);
         }
-        case CodeOpTag::Psl:
-            if (std::get<op::Psl>(op.kind).directive) return fail("PSL directives are not supported yet");
+        case CodeOpTag::Psl: {
+            const auto& p = std::get<op::Psl>(op.kind);
+            if (!p.directive) return cont();
+            if (auto r = exec_psl_op(ctx, *p.directive, frame); !r) return error_of(r);
             return cont();
+        }
         case CodeOpTag::End:
             out.kind = Kind::End;
             return {};
