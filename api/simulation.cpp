@@ -389,8 +389,9 @@ std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::option
     kernel::Kernel& k = sim.kernel();
     std::vector<std::string> file_errors;
     if (sim.core.interp) {
-        const uint64_t time = end_time.value_or(k.state.now);
-        sim::finish_psl_run(k.state, *sim.core.interp, time, time == k.state.now ? k.state.delta : 0);
+        // A run cut at its stop time ends there, at delta 0; any other end at the kernel's time.
+        sim::finish_psl_run(k.state, *sim.core.interp, end_time.value_or(k.state.now),
+                            end_time ? 0 : k.state.delta);
     }
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);

@@ -172,7 +172,7 @@ std::span<const sim::SimError> run_errors(const Simulation& sim);
 void drain_reports(Simulation& sim, const ReportSink& reports);
 
 // The end of the run: the PSL obligations that may not stay open reported (once, stamped with
-// `end_time`, else the kernel's time and delta), the design's files flushed and closed (text
+// `end_time` and delta 0 for a run cut at its stop time, else the kernel's time and delta), the design's files flushed and closed (text
 // without a final line feed included); after a run without a kernel error also the kernel's
 // statistics (into its `stats_text`). Gives the messages of the files whose contents could not
 // be written.

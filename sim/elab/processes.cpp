@@ -505,8 +505,9 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
                            : p.assignment ? declare_implicit_process(el, p, shared_reprs, model)
                                           : declare_statement_process(el, p, shared_reprs, model);
         if (p.immediate) el.design.processes[kernel::idx(d.id)].immediate = true;
-        // PSL directives record no status or read objects yet: every directive is level 1.
-        if (d.psl) psl_records.emplace_back(d.id, PslObjects{});
+        if (d.psl)
+            psl_records.emplace_back(
+                d.id, p.process ? psl_process_objects(db, p.process->body->statements) : PslObjects{});
         keys.push_back(unit_key(db, p));
         keyed.push_back(d.id);
 

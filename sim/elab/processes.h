@@ -8,6 +8,11 @@
 #include <tuple>
 #include <vector>
 
+namespace vexa::sema {
+struct Db;
+struct SeqStmt;
+}  // namespace vexa::sema
+
 namespace vexa::sim {
 
 // (entity name, architecture name, statement start offset) of a process.
@@ -22,6 +27,10 @@ struct PslObjects {
     std::vector<uint32_t> status;
     std::vector<uint32_t> reads;
 };
+
+// What the statements of a PSL directive's process write (its label objects) and read (the
+// hidden objects its directive reads), each sorted (sim/psl_objects.cpp).
+PslObjects psl_process_objects(const sema::Db& db, std::span<const sema::SeqStmt> stmts);
 
 // The level of each entry (in process order): 1, or one more than the highest level of a
 // directive that reads one of its status objects; a cycle stops after as many passes as there
