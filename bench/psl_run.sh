@@ -71,7 +71,7 @@ run() {  # label ticks args...
   printf '%-34s %8d ticks %9.3f us/tick %5s MiB\n' "$label" "$ticks" \
     "$(echo "($t1 - $t0) / 1000 / $ticks" | bc -l)" "$mem"
 }
-for ticks in 100000 1000000; do
+for ticks in ${PSL_RUN_TICKS:-100000 1000000}; do
   for form in 1 2; do
     run "form $form without --psl" "$ticks" -gform=$form
     run "form $form hand-written checker" "$ticks" -gform=$form -gchecker=true

@@ -416,6 +416,8 @@ PslTable& table_of(Interp& interp) {
 
 PslTable::~PslTable() = default;
 
+uint32_t psl_directive_pos(const LPsl& directive) { return directive.pos; }
+
 std::expected<void, std::string> exec_psl_op(ExecCtx& ctx, const LPsl& directive, Frame& frame) {
     PslTable& table = table_of(ctx.interp);
     const PslKey key{reinterpret_cast<uintptr_t>(&directive),

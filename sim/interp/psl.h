@@ -24,6 +24,9 @@ class Value;
 // table under (directive, instance scope).
 std::expected<void, std::string> exec_psl_op(ExecCtx& ctx, const LPsl& directive, Frame& frame);
 
+// The source position of the directive statement.
+uint32_t psl_directive_pos(const LPsl& directive);
+
 // Once per run, whatever ended it: each pending obligation that may not stay open when the run
 // ends fails, with one report per attempt stamped `time` and `delta`. Later calls do nothing.
 void finish_psl_run(kernel::KernelState& kernel, Interp& interp, uint64_t time, uint32_t delta);

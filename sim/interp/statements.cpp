@@ -69,6 +69,11 @@ std::optional<uint32_t> statement_position(const CodeOp& op) {
             return std::get<op::Case>(op.kind).expr.span.start;
         case CodeOpTag::Call:
             return std::get<op::Call>(op.kind).pos;
+        case CodeOpTag::Psl: {
+            const auto& p = std::get<op::Psl>(op.kind);
+            if (p.directive) return psl_directive_pos(*p.directive);
+            return std::nullopt;
+        }
         case CodeOpTag::Return: {
             const auto& r = std::get<op::Return>(op.kind);
             if (r.value) return r.value->span.start;
