@@ -153,6 +153,25 @@ std::expected<std::vector<SeqRef>, std::string> psl_seq_set_derive(std::span<con
                                                                    PslAtomSource& src);
 std::expected<PropRef, std::string> psl_prop_step(const PropRef& p, PslAtomSource& src);
 
+// Steps of properties remembered with the atom values each step read, in the order it read them:
+// a step of the same node replays those reads through the tick's source and, when every value
+// agrees, gives the remembered result. The reads a step makes depend only on the values read
+// before, so the replay asks exactly the atoms the step would ask, and no others.
+class PslStepMemo {
+public:
+    std::expected<PropRef, std::string> step(const PropRef& p, PslAtomSource& src);
+    size_t size() const { return count_; }
+
+private:
+    struct Entry {
+        PropRef key;
+        std::vector<uint32_t> reads;  // atom << 2 | async bit << 1 | value
+        PropRef result;
+    };
+    platform::HashMap<uintptr_t, std::vector<Entry>> entries_;
+    size_t count_ = 0;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Debug forms
 

@@ -35,13 +35,12 @@ uint64_t seq_hash(const LSeq& s) {
 }
 
 uint64_t prop_hash(const LProp& p) {
-    uint64_t h = mix(0x77, uint64_t(p.kind));
-    h = mix(h, uint64_t(p.strong) | uint64_t(p.inclusive) << 1 | uint64_t(p.next_cycle) << 2 |
-                   uint64_t(p.async) << 3);
-    h = mix(mix(mix(h, p.atom), p.atom2), p.count);
-    h = mix(h, p.props.size());
+    const uint64_t flags = uint64_t(p.kind) | uint64_t(p.strong) << 8 | uint64_t(p.inclusive) << 9 |
+                           uint64_t(p.next_cycle) << 10 | uint64_t(p.async) << 11 |
+                           uint64_t(p.props.size()) << 16 | uint64_t(p.seqs.size()) << 40;
+    uint64_t h = mix(flags, uint64_t(p.atom) | uint64_t(p.atom2) << 32);
+    if (p.count != 0) h = mix(h, p.count);
     for (const PropRef& c : p.props) h = mix(h, c->hash);
-    h = mix(h, p.seqs.size());
     for (const SeqRef& s : p.seqs) h = mix(h, s->hash);
     return h;
 }
@@ -364,7 +363,8 @@ bool any_nullable(const std::vector<SeqRef>& set) {
     return false;
 }
 
-PropRef with_props(const LProp& self, std::vector<PropRef> props) {
+// A copy of `self` with other operands.
+PropRef with_parts(const LProp& self, std::vector<PropRef> props, std::vector<SeqRef> seqs) {
     LProp n;
     n.kind = self.kind;
     n.strong = self.strong;
@@ -375,16 +375,16 @@ PropRef with_props(const LProp& self, std::vector<PropRef> props) {
     n.atom2 = self.atom2;
     n.count = self.count;
     n.props = std::move(props);
-    n.seqs = self.seqs;
+    n.seqs = std::move(seqs);
     return psl_prop_make(std::move(n));
 }
 
+PropRef with_props(const LProp& self, std::vector<PropRef> props) {
+    return with_parts(self, std::move(props), self.seqs);
+}
+
 PropRef with_seqs(const LProp& self, std::vector<SeqRef> seqs) {
-    PropRef n = with_props(self, self.props);
-    // Freshly made and unshared: the sequences may still be set, then the hash again.
-    n->seqs = std::move(seqs);
-    n->hash = prop_hash(*n);
-    return n;
+    return with_parts(self, self.props, std::move(seqs));
 }
 
 }  // namespace
@@ -504,6 +504,70 @@ std::expected<PropRef, std::string> psl_prop_step(const PropRef& p, PslAtomSourc
         }
     }
     return p;
+}
+
+namespace {
+
+// Forwards to the tick's source and writes down what was read.
+class RecordingSource final : public PslAtomSource {
+public:
+    RecordingSource(PslAtomSource& src, std::vector<uint32_t>& reads) : src_(src), reads_(reads) {}
+    std::expected<bool, std::string> value(uint32_t atom) override {
+        auto v = src_.value(atom);
+        if (v) reads_.push_back(atom << 2 | uint32_t(*v));
+        return v;
+    }
+    bool async_seen(uint32_t atom) const override {
+        const bool v = src_.async_seen(atom);
+        reads_.push_back(atom << 2 | 2u | uint32_t(v));
+        return v;
+    }
+
+private:
+    PslAtomSource& src_;
+    std::vector<uint32_t>& reads_;
+};
+
+// Enough distinct steps for the states of a long repetition; past it the memo starts over.
+constexpr size_t kMemoLimit = 4096;
+
+}  // namespace
+
+std::expected<PropRef, std::string> PslStepMemo::step(const PropRef& p, PslAtomSource& src) {
+    const uintptr_t key = reinterpret_cast<uintptr_t>(p.get());
+    if (std::vector<Entry>* list = entries_.get(key)) {
+        for (const Entry& e : *list) {
+            bool same = true;
+            for (uint32_t r : e.reads) {
+                const uint32_t atom = r >> 2;
+                bool v = false;
+                if (r & 2u) {
+                    v = src.async_seen(atom);
+                } else {
+                    auto got = src.value(atom);
+                    if (!got) return std::unexpected(std::move(got.error()));
+                    v = *got;
+                }
+                if (v != bool(r & 1u)) {
+                    same = false;
+                    break;
+                }
+            }
+            if (same) return e.result;
+        }
+    }
+    std::vector<uint32_t> reads;
+    RecordingSource rec(src, reads);
+    auto r = psl_prop_step(p, rec);
+    if (!r) return r;
+    // Atom-free steps (True, False) and the atom-reading ones alike are remembered.
+    if (count_ >= kMemoLimit) {
+        entries_.clear();
+        count_ = 0;
+    }
+    entries_[key].push_back(Entry{p, std::move(reads), *r});
+    ++count_;
+    return r;
 }
 
 }  // namespace vexa::sim

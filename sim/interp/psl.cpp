@@ -334,7 +334,7 @@ Status tick(ExecCtx& ctx, const LPsl& d, Frame& frame, PslState& st) {
         merged.reset(pending.size());
         uint64_t passed_now = 0;
         for (PslObligation& o : pending) {
-            auto r = psl_prop_step(o.prop, atoms);
+            auto r = st.steps.step(o.prop, atoms);
             if (!r) return std::unexpected(std::move(r.error()));
             PropRef& p = *r;
             if (p->kind == LPropKind::True) {

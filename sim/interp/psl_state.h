@@ -35,6 +35,7 @@ struct PslState {
     std::vector<PslObligation> obligations;
     std::vector<SeqRef> cover_attempts;
     std::vector<PslCallHistory> histories;
+    PslStepMemo steps;  // the obligations' steps, remembered
     std::string message;
     std::string location;
     std::string process;

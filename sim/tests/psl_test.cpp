@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -223,6 +224,37 @@ TEST(PslProgression, AndStopsAtTheFirstFalseAndAtomsAreAskedLazily) {
     // An error stops the step and is handed up.
     FixedAtoms none({});
     EXPECT_FALSE(psl_prop_step(p, none).has_value());
+}
+
+// A remembered step gives what the step gives and asks the same atoms, for every tick's values.
+TEST(PslProgression, RememberedStepsAgreeWithSteps) {
+    const PropRef start = prop(LPropKind::Always,
+                               {prop(LPropKind::Suffix, {psl_prop_atom(2)}, {atom(0)}, 0, 0, false,
+                                     false, 0, false)});
+    const std::vector<std::vector<bool>> ticks = {
+        {true, false, true}, {false, true, true}, {true, false, false}, {true, false, true},
+        {false, false, false}, {true, true, false}};
+    PslStepMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        PropRef direct = start, remembered = start;
+        for (const std::vector<bool>& values : ticks) {
+            FixedAtoms a(values), b(values);
+            auto x = psl_prop_step(direct, a);
+            auto y = memo.step(remembered, b);
+            ASSERT_TRUE(x && y);
+            EXPECT_EQ(form(**x), form(**y));
+            // The tick's source caches values: what counts is which atoms were asked.
+            auto distinct = [](std::vector<uint32_t> v) {
+                std::sort(v.begin(), v.end());
+                v.erase(std::unique(v.begin(), v.end()), v.end());
+                return v;
+            };
+            EXPECT_EQ(distinct(a.asked), distinct(b.asked));
+            direct = *x;
+            remembered = *y;
+        }
+    }
+    EXPECT_GT(memo.size(), 0u);
 }
 
 TEST(PslProgression, AcceptableAtTheEnd) {
