@@ -200,10 +200,12 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
         }
         group_of.push_back(static_cast<uint32_t>(at - groups.begin()));
     }
-    platform::HashMap<uint32_t, std::vector<uint32_t>> readers;  // object -> groups reading it
+    // A directive is evaluated after the directives whose status objects it reads, so that it
+    // sees what they set in the same cycle.
+    platform::HashMap<uint32_t, std::vector<uint32_t>> writers;  // object -> groups setting it
     for (uint32_t g = 0; g < groups.size(); ++g)
-        for (uint32_t obj : groups[g]->reads) {
-            std::vector<uint32_t>& list = readers[obj];
+        for (uint32_t obj : groups[g]->status) {
+            std::vector<uint32_t>& list = writers[obj];
             if (std::find(list.begin(), list.end(), g) == list.end()) list.push_back(g);
         }
     std::vector<uint16_t> level(groups.size(), 1);
@@ -211,8 +213,8 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
         bool changed = false;
         for (uint32_t g = 0; g < groups.size(); ++g) {
             uint16_t candidate = 1;
-            for (uint32_t obj : groups[g]->status) {
-                const std::vector<uint32_t>* list = readers.get(obj);
+            for (uint32_t obj : groups[g]->reads) {
+                const std::vector<uint32_t>* list = writers.get(obj);
                 if (!list) continue;
                 for (uint32_t h : *list) {
                     const uint16_t next = level[h] == 65535 ? 65535 : level[h] + 1;

@@ -33,8 +33,8 @@ struct PslObjects {
 PslObjects psl_process_objects(const sema::Db& db, std::span<const sema::SeqStmt> stmts);
 
 // The level of each entry (in process order): 1, or one more than the highest level of a
-// directive that reads one of its status objects; a cycle stops after as many passes as there
-// are distinct entries.
+// directive that sets one of the objects it reads (so it runs after them in a cycle); a cycle
+// stops after as many passes as there are distinct entries.
 std::vector<uint16_t> psl_levels(std::span<const PslObjects> records);
 
 }  // namespace vexa::sim

@@ -418,6 +418,17 @@ PslTable::~PslTable() = default;
 
 uint32_t psl_directive_pos(const LPsl& directive) { return directive.pos; }
 
+std::expected<Value, std::string> psl_attribute_value(ExecCtx& ctx, bool signal,
+                                                      const std::optional<Value>& object,
+                                                      const std::optional<Value>& now) {
+    const int64_t cycle = int64_t(ctx.kernel.cycle);
+    if (!signal) return Value::of_int(object && object->is_int() && object->int_value() == cycle);
+    if (now && now->is_int() && now->int_value() >= 0 && (now->int_value() >> 1) == cycle)
+        return Value::of_int(now->int_value() & 1);
+    if (object && object->is_int()) return Value::of_int(object->int_value() != 0);
+    return std::unexpected(std::string("the status of a PSL directive has no value"));
+}
+
 std::expected<void, std::string> exec_psl_op(ExecCtx& ctx, const LPsl& directive, Frame& frame) {
     PslTable& table = table_of(ctx.interp);
     const PslKey key{reinterpret_cast<uintptr_t>(&directive),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vexa::kernel {
@@ -23,6 +24,13 @@ class Value;
 // One activation of the directive in the frame's instance, its state kept in the interpreter's
 // table under (directive, instance scope).
 std::expected<void, std::string> exec_psl_op(ExecCtx& ctx, const LPsl& directive, Frame& frame);
+
+// The value of a label's or declaration's `'event` (true when its object holds the current
+// cycle: an attempt ended in this cycle) and of a label's `'signal` read beside its "now" object
+// (the status written in this cycle when there is one, else the signal's value).
+std::expected<Value, std::string> psl_attribute_value(ExecCtx& ctx, bool signal,
+                                                      const std::optional<Value>& object,
+                                                      const std::optional<Value>& now);
 
 // The source position of the directive statement.
 uint32_t psl_directive_pos(const LPsl& directive);
