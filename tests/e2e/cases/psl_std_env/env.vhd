@@ -20,8 +20,12 @@ begin
   begin
     wait for 40 ns;
     report "failed " & boolean'image(PslAssertFailed) & ", covered " & boolean'image(PslIsCovered);
+    report "asserts covered " & boolean'image(PslIsAssertCovered) & ", cover assert " & boolean'image(GetPslCoverAssert);
+    SetPslCoverAssert(true);
+    report "asserts covered " & boolean'image(PslIsAssertCovered) & ", cover assert " & boolean'image(GetPslCoverAssert) & ", covered " & boolean'image(PslIsCovered);
     ClearPslState;
     report "failed " & boolean'image(PslAssertFailed) & ", covered " & boolean'image(PslIsCovered);
+    report "asserts covered " & boolean'image(PslIsAssertCovered) & ", cover assert " & boolean'image(GetPslCoverAssert);
     wait;
   end process;
 end architecture;
