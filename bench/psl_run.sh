@@ -3,7 +3,8 @@
 # `always {a} |=> {b[*100]}` (its attempts stay pending for 100 ticks) over 10^5 and 10^6 clock
 # ticks, `a` and `b` from an LFSR (b held where the property needs it, so nothing fails), beside
 # the same testbench without --psl and with a hand-written checker process of the property, in
-# one sitting. Prints the run time per tick and the peak memory of each run.
+# one sitting. Prints the run time per tick and the peak memory of each run; then a 65536-fold
+# `forall` over 100 ticks.
 #
 #   bench/psl_run.sh [VEXA]
 set -euo pipefail
@@ -84,3 +85,21 @@ for ticks in ${PSL_RUN_TICKS:-100000 1000000}; do
     mv "$work/psl_run_all.vhd" "$work/psl_run.vhd"
   done
 done
+# One directive replicated 65536 times by `forall`, checked over 100 ticks.
+cat >"$work/forall.vhd" <<'VHDL'
+entity forall_run is end entity;
+architecture a of forall_run is
+  signal clk : bit;
+  signal req, ack : bit_vector(0 to 15);
+  -- psl default clock is clk'event and clk = '1';
+begin
+  clk <= not clk after 5 ns;
+  -- psl f1: assert forall i in {0 to 65535} : always (req(i mod 16) = '1' -> next ack(i mod 16) = '1');
+end architecture;
+VHDL
+t0=$(date +%s%N)
+VEXA_PEAK_MEMORY=1 "$vexa" --psl --no-summary --stop-time 1us "$work/forall.vhd" >"$work/out" 2>"$work/err" ||
+  { cat "$work/out" "$work/err" >&2; exit 1; }
+t1=$(date +%s%N)
+printf '%-34s %8d ticks %9.3f ms in all %5s MiB\n' "forall 65536-fold --psl" 100 \
+  "$(echo "($t1 - $t0) / 1000000" | bc -l)" "$(sed -n 's/.*peak memory \([0-9]*\) MiB.*/\1/p' "$work/err")"

@@ -295,12 +295,13 @@ PropRef PslBuilder::property(const AnalyzedProperty& p) {
                 left = conj ? left->get_if<sema::PropAnd>()->left.get()
                             : left->get_if<sema::PropOr>()->left.get();
             }
-            PropRef acc = property(*left);
-            for (size_t i = rights.size(); i-- > 0;) {
-                PropRef right = property(*rights[i]);
-                acc = prop_node(conj ? LPropKind::And : LPropKind::Or, {std::move(acc), std::move(right)});
-            }
-            return acc;
+            // A chain of three or more becomes one node of all its operands, so that nothing
+            // recurses through it (a `forall` of 65536 values is one `And` of 65536).
+            std::vector<PropRef> parts;
+            parts.reserve(rights.size() + 1);
+            parts.push_back(property(*left));
+            for (size_t i = rights.size(); i-- > 0;) parts.push_back(property(*rights[i]));
+            return prop_node(conj ? LPropKind::And : LPropKind::Or, std::move(parts));
         }
         case sema::PropKind::Clocked: {
             const auto& c = *p.get_if<sema::PropClocked>();

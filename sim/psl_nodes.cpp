@@ -528,8 +528,10 @@ private:
     std::vector<uint32_t>& reads_;
 };
 
-// Enough distinct steps for the states of a long repetition; past it the memo starts over.
+// Enough distinct steps for the states of a long repetition; past it the memo starts over. A
+// step that reads many atoms is not worth remembering (and would make the memo large).
 constexpr size_t kMemoLimit = 4096;
+constexpr size_t kMemoReadsLimit = 64;
 
 }  // namespace
 
@@ -560,7 +562,7 @@ std::expected<PropRef, std::string> PslStepMemo::step(const PropRef& p, PslAtomS
     RecordingSource rec(src, reads);
     auto r = psl_prop_step(p, rec);
     if (!r) return r;
-    // Atom-free steps (True, False) and the atom-reading ones alike are remembered.
+    if (reads.size() > kMemoReadsLimit) return r;
     if (count_ >= kMemoLimit) {
         entries_.clear();
         count_ = 0;

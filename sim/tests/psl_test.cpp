@@ -402,6 +402,9 @@ TEST(PslLowering, Directives) {
          "Suffix([Atom(0, false)], true, Seq([Rep(Cat(Rep(Atom(1, true), 0, None), Atom(1, false)), 2, "
          "Some(2))], false))",
          "", 2, true},
+        // A chain of `and`s is one node of all its operands.
+        {"", "assert (always a) and (always b) and (always c);",
+         "And([Always(Atom(0)), Always(Atom(1)), Always(Atom(2))])", "", 3, false},
         {"", "assert never {a; b};", "NotSeq([Cat(Atom(0, false), Atom(1, false))])", "", 2, true},
     };
     for (const Case& c : cases) {
