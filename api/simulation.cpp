@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/psl.h"
 #include "wave/reader.h"
 #include "wave/vcd_write.h"
 #include "wave/wave_model.h"
@@ -409,9 +410,14 @@ RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64
     return out;
 }
 
-std::vector<std::string> close_run(Simulation& sim, bool run_failed) {
+std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::optional<uint64_t> end_time) {
     kernel::Kernel& k = sim.kernel();
     std::vector<std::string> file_errors;
+    if (sim.core.interp) {
+        // A run cut at its stop time ends there, at delta 0; any other end at the kernel's time.
+        sim::finish_psl_run(k.state, *sim.core.interp, end_time.value_or(k.state.now),
+                            end_time ? 0 : k.state.delta);
+    }
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;

@@ -173,10 +173,13 @@ std::span<const sim::SimError> run_errors(const Simulation& sim);
 // the slice, so that every report reaches the sink before the run can stop.
 void drain_reports(Simulation& sim, const ReportSink& reports);
 
-// The end of the run: the design's files flushed and closed (text without a final line feed
-// included); after a run without a kernel error also the kernel's statistics (into its
-// `stats_text`). Gives the messages of the files whose contents could not be written.
-std::vector<std::string> close_run(Simulation& sim, bool run_failed);
+// The end of the run: the PSL obligations that may not stay open reported (once, stamped with
+// `end_time` and delta 0 for a run cut at its stop time, else the kernel's time and delta), the design's files flushed and closed (text
+// without a final line feed included); after a run without a kernel error also the kernel's
+// statistics (into its `stats_text`). Gives the messages of the files whose contents could not
+// be written.
+std::vector<std::string> close_run(Simulation& sim, bool run_failed,
+                                   std::optional<uint64_t> end_time = std::nullopt);
 
 // Completes the waveform database and writes the VCD file (from the database when the run wrote
 // one). Gives the messages of what failed, in order.

@@ -150,7 +150,12 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     api::RunEnd end = api::run(sim, options.stop_time, print);
     set_memory_stop(nullptr, 0);
     // Text written without a final line feed, and buffered file contents, are not lost.
-    const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value());
+    // A run cut at the stop time ended there, even when its last event came earlier.
+    const std::optional<uint64_t> end_time =
+        end.outcome && *end.outcome == kernel::RunOutcome::StopTime
+            ? std::optional<uint64_t>(options.stop_time)
+            : std::nullopt;
+    const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value(), end_time);
     for (const std::string& e : file_errors) fmt::print(console.err, "error: {}\n", e);
     api::drain_reports(sim, print);
     if (!end.outcome) {

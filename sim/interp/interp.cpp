@@ -9,6 +9,7 @@
 #include "sim/vprof.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/files.h"
+#include "sim/interp/psl_state.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/std_dispatch.h"
 #include "sim/value_parts.h"

@@ -47,6 +47,7 @@ struct Interp;
 struct Frame;
 struct FileTable;
 struct StdCallShapes;
+struct PslTable;
 
 // ---------------------------------------------------------------------------------------------
 // The engine's switches of this thread (sim/interp/switches.h installs them).
@@ -327,6 +328,8 @@ struct Interp : RcCounted {
 
     // The open-file table (files.h), made on first use.
     std::unique_ptr<FileTable> files;
+    // The states of PSL directives (interp/psl_state.h), made at the first directive.
+    std::unique_ptr<PslTable> psl_table;
     // The folder relative file names are taken against; empty: the process's current folder.
     std::string working_folder;
 
