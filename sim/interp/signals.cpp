@@ -652,13 +652,19 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
     auto range = target_byte_range(r, path, repr);
     if (!range) return fail(std::move(range.error()));
 
-    // A zero-delay value for a part: its bytes only, not an image of the whole signal.
-    if (waveform.size() == 1 && *range && waveform[0].delay == 0 &&
-        !waveform[0].value.is_uninit() && mechanism.kind != kernel::DelayKind::Transport) {
+    // One value for a part: its bytes only, not an image of the whole signal.
+    const bool zero_delay_part = waveform.size() == 1 && waveform[0].delay == 0 &&
+                                 mechanism.kind != kernel::DelayKind::Transport;
+    if (waveform.size() == 1 && *range && !waveform[0].value.is_uninit() &&
+        (zero_delay_part || waveform[0].delay > 0)) {
         auto bytes = part_bytes(ctx, r, path, repr, ty, waveform[0].value, **range, frame);
         if (!bytes) return fail(std::move(bytes.error()));
         if (*bytes) {
-            kernel::drive_slice(ctx.kernel, driver, (*range)->lo, **bytes);
+            if (zero_delay_part)
+                kernel::drive_slice(ctx.kernel, driver, (*range)->lo, **bytes);
+            else
+                kernel::schedule_part(ctx.kernel, driver, (*range)->lo, **bytes,
+                                      static_cast<uint64_t>(waveform[0].delay), mechanism);
             return {};
         }
     }
