@@ -233,7 +233,7 @@ void BM_RingShape(benchmark::State& state) {
 BENCHMARK(BM_RingShape)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Element i-1 of the array signal to element i after 1 fs, through a driver of element i; the
-// kernel takes an image of the whole signal for a part, as the interpreter gives it.
+// kernel takes the element's bytes alone, as the interpreter gives them.
 class RingArrayBody final : public KernelProcess {
 public:
     RingArrayBody(SignalId s, uint32_t from, uint32_t to, DriverId driver, uint32_t set)
@@ -243,12 +243,9 @@ public:
         int64_t v;
         std::memcpy(&v, value.data() + from_ * 8, 8);
         if (to_ == 0) v = (v + 1) % 1000000;
-        kernel::WaveformElement e{kernel::driver_projected_value(st, driver_), 1};
         uint8_t bytes[8];
         std::memcpy(bytes, &v, 8);
-        e.value.write(to_ * 8, bytes);
-        kernel::schedule_waveform(st, driver_, std::span(&e, 1), DelayMechanism::inertial(),
-                                  kernel::ByteRange{to_ * 8, to_ * 8 + 8});
+        kernel::schedule_part(st, driver_, to_ * 8, bytes, 1, DelayMechanism::inertial());
         return ProcessOutcome::on(set_);
     }
 
