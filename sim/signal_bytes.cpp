@@ -183,8 +183,8 @@ Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uin
             const Array& a = shape.array();
             const uint64_t n = a.length();
             if (a.elems.is_bytes() && offset <= bytes.size() && bytes.size() - offset >= n) {
-                std::vector<uint8_t> out(bytes.begin() + static_cast<ptrdiff_t>(offset),
-                                         bytes.begin() + static_cast<ptrdiff_t>(offset + n));
+                std::vector<uint8_t> out = take_byte_buffer(n);
+                if (n != 0) std::memcpy(out.data(), bytes.data() + offset, n);
                 offset += n;
                 return array_from_bytes(std::move(out), a.left, a.dir);
             }

@@ -6,6 +6,7 @@
 #include "sim/scalar.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,6 +101,86 @@ const Array& as_array(const Value& v) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The pool of array records and byte storage
+
+namespace {
+
+constexpr size_t kPooledArrays = 1024;
+constexpr size_t kPooledBuffers = 256;
+constexpr size_t kPooledBufferBytes = 4096;  // larger storage goes back to the heap
+
+struct ValuePool {
+    std::vector<void*> arrays;
+    std::vector<std::vector<uint8_t>> buffers;
+
+    ~ValuePool();
+};
+
+// Set when the thread's pool is gone (at the thread's end): later arrays use the heap.
+thread_local bool pool_gone = false;
+
+ValuePool* value_pool() {
+    if (pool_gone) [[unlikely]]
+        return nullptr;
+    thread_local ValuePool pool;
+    return &pool;
+}
+
+ValuePool::~ValuePool() {
+    pool_gone = true;
+    for (void* p : arrays) ::operator delete(p);
+}
+
+}  // namespace
+
+void* Array::operator new(size_t size) {
+    if (size == sizeof(Array)) {
+        if (ValuePool* pool = value_pool(); pool && !pool->arrays.empty()) {
+            void* p = pool->arrays.back();
+            pool->arrays.pop_back();
+            return p;
+        }
+    }
+    return ::operator new(size);
+}
+
+void Array::operator delete(void* p, size_t size) noexcept {
+    if (p == nullptr) return;
+    if (size == sizeof(Array)) {
+        ValuePool* pool = value_pool();
+        if (pool && pool->arrays.size() < kPooledArrays) {
+            if (pool->arrays.capacity() == 0) pool->arrays.reserve(kPooledArrays);
+            pool->arrays.push_back(p);
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
+Array::~Array() {
+    give_byte_buffer(std::move(elems.bytes));
+}
+
+std::vector<uint8_t> take_byte_buffer(size_t size) {
+    ValuePool* pool = value_pool();
+    if (!pool || pool->buffers.empty()) return std::vector<uint8_t>(size);
+    std::vector<uint8_t> out = std::move(pool->buffers.back());
+    pool->buffers.pop_back();
+    out.resize(size);
+    return out;
+}
+
+void give_byte_buffer(std::vector<uint8_t>&& bytes) {
+    const size_t capacity = bytes.capacity();
+    if (capacity == 0 || capacity > kPooledBufferBytes) return;
+    ValuePool* pool = value_pool();
+    if (!pool || pool->buffers.size() >= kPooledBuffers) return;
+    if (pool->buffers.capacity() == 0) pool->buffers.reserve(kPooledBuffers);
+    bytes.clear();
+    pool->buffers.push_back(std::move(bytes));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Arrays
 
 int64_t Array::right() const {
@@ -159,10 +240,13 @@ std::vector<Value>& record_make_mut(Value& v) {
 }
 
 Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir) {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes = take_byte_buffer(0);
     bytes.reserve(vals.size());
     for (const Value& v : vals) {
-        if (!fits_byte(v)) return new_array(vals_elems(std::move(vals)), left, dir);
+        if (!fits_byte(v)) {
+            give_byte_buffer(std::move(bytes));
+            return new_array(vals_elems(std::move(vals)), left, dir);
+        }
         bytes.push_back(static_cast<uint8_t>(v.int_value()));
     }
     return new_array(bytes_elems(std::move(bytes)), left, dir);
@@ -173,10 +257,11 @@ Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
 }
 
 Value array_filled(int64_t left, Dir dir, Value fill, uint64_t count) {
-    if (fits_byte(fill))
-        return new_array(
-            bytes_elems(std::vector<uint8_t>(count, static_cast<uint8_t>(fill.int_value()))), left,
-            dir);
+    if (fits_byte(fill)) {
+        std::vector<uint8_t> bytes = take_byte_buffer(count);
+        std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(fill.int_value()));
+        return new_array(bytes_elems(std::move(bytes)), left, dir);
+    }
     if (count == 0) return new_array(ArrayElems{}, left, dir);
     return new_array(vals_elems(std::vector<Value>(count, fill)), left, dir);
 }
@@ -189,8 +274,9 @@ Value array_slice_copy(const Array& a, uint64_t first, uint64_t last, int64_t le
     }
     VEXA_CHECK(last < len && first <= last, "a slice copy inside its array");
     if (a.elems.is_bytes()) {
-        const uint8_t* b = a.elems.bytes.data();
-        return new_array(bytes_elems(std::vector<uint8_t>(b + first, b + last + 1)), left, dir);
+        std::vector<uint8_t> bytes = take_byte_buffer(last + 1 - first);
+        std::memcpy(bytes.data(), a.elems.bytes.data() + first, last + 1 - first);
+        return new_array(bytes_elems(std::move(bytes)), left, dir);
     }
     const Value* v = a.elems.vals.data();
     return new_array(vals_elems(std::vector<Value>(v + first, v + last + 1)), left, dir);
@@ -209,7 +295,7 @@ Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
         }
     }
     if (bytes) {
-        std::vector<uint8_t> out;
+        std::vector<uint8_t> out = take_byte_buffer(0);
         out.reserve(total);
         for (const ConcatPart& p : parts) {
             if (p.kind == ConcatPart::Kind::Array)

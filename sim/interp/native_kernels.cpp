@@ -233,7 +233,7 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
 
 Value int_to_logic_vector(__int128 x, uint64_t n) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
-    std::vector<uint8_t> out(n);
+    std::vector<uint8_t> out = take_byte_buffer(n);
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
     for (uint64_t j = 0; j < n; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
     return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);

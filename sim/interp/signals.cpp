@@ -587,10 +587,13 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
         if (!f) return fail(std::move(f.error()));
         value = std::move(*f);
     }
-    std::vector<uint8_t> enc;
+    std::vector<uint8_t> enc = take_byte_buffer(0);
     encode_value(repr, value, enc);
-    if (enc.size() != range.hi - range.lo) return std::nullopt;
-    if (view_whole && r.view->offset * element_width(repr) != range.lo) return std::nullopt;
+    if (enc.size() != range.hi - range.lo ||
+        (view_whole && r.view->offset * element_width(repr) != range.lo)) {
+        give_byte_buffer(std::move(enc));
+        return std::nullopt;
+    }
     return enc;
 }
 
@@ -665,6 +668,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
             else
                 kernel::schedule_part(ctx.kernel, driver, (*range)->lo, **bytes,
                                       static_cast<uint64_t>(waveform[0].delay), mechanism);
+            give_byte_buffer(std::move(**bytes));
             return {};
         }
     }
