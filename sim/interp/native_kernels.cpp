@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kernel/kernel_design.h"
@@ -219,10 +220,47 @@ std::optional<uint8_t> reduce_logic_vector(LogicOp op, std::span<const uint8_t> 
     return inverted(op) ? kNot[r] : r;
 }
 
+namespace {
+
+constexpr uint64_t kBytes01 = 0x0202020202020202u;   // every byte '0'
+constexpr uint64_t kBytesLow = 0x0101010101010101u;  // bit 0 of every byte
+constexpr uint64_t kBytesNot01 = ~0x0505050505050505u;
+
+// The bits of eight elements that are '0', '1', 'L' or 'H' (element 0 the highest bit), or -1.
+inline int gather_bits8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w & kBytesNot01) != kBytes01) return -1;
+    return static_cast<int>(((w & kBytesLow) * 0x8040201008040201u) >> 56);
+}
+
+// The eight elements '0'/'1' of the bits of a byte (bit 7 first).
+struct LogicBytes {
+    uint64_t of[256];
+    constexpr LogicBytes() : of{} {
+        for (int v = 0; v < 256; ++v) {
+            uint64_t w = 0;
+            for (int k = 0; k < 8; ++k)
+                w |= uint64_t{static_cast<uint8_t>(L0 | ((v >> (7 - k)) & 1))} << (8 * k);
+            of[v] = w;
+        }
+    }
+};
+constexpr LogicBytes kLogicBytes;
+
+}  // namespace
+
 std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed) {
     if (v.size() > kMaxPacked) return std::nullopt;
     __int128 value = 0;
-    for (uint8_t b : v) {
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        const int bits = gather_bits8(v.data() + i);
+        if (bits < 0) return std::nullopt;
+        value = value << 8 | bits;
+    }
+    for (; i < v.size(); ++i) {
+        const uint8_t b = v[i];
         if (!is_01(b)) return std::nullopt;
         value = value << 1 | (b & 1);
     }
@@ -235,7 +273,13 @@ Value int_to_logic_vector(__int128 x, uint64_t n) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
     std::vector<uint8_t> out = take_byte_buffer(n);
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
-    for (uint64_t j = 0; j < n; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+    // The leading n % 8 elements one by one, then eight at a time.
+    uint64_t j = 0;
+    for (; j < n % 8; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+    for (; j < n; j += 8) {
+        const auto byte = static_cast<uint8_t>(u >> (n - 8 - j));
+        std::memcpy(out.data() + j, &kLogicBytes.of[byte], 8);
+    }
     return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
 }
 
