@@ -16,7 +16,7 @@ void Value::destroy() {
     RcCounted* p = bits_.p;
     switch (bits_.tag) {
         case ValueTag::Array:
-            delete static_cast<Array*>(p);
+            recycle_array(static_cast<Array*>(p));
             break;
         case ValueTag::Record:
             delete static_cast<RecordFields*>(p);
@@ -101,83 +101,82 @@ const Array& as_array(const Value& v) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The pool of array records and byte storage
+// Array records kept for reuse
 
 namespace {
 
-constexpr size_t kPooledArrays = 1024;
-constexpr size_t kPooledBuffers = 256;
-constexpr size_t kPooledBufferBytes = 4096;  // larger storage goes back to the heap
+constexpr uint32_t kKeptArrays = 512;
+constexpr size_t kKeptBytes = 4096;  // records with more storage go back to the heap
 
-struct ValuePool {
-    std::vector<void*> arrays;
-    std::vector<std::vector<uint8_t>> buffers;
+// Plain data, so that a thread reaches it without a guard.
+struct KeptArrays {
+    Array* head = nullptr;
+    uint32_t count = 0;
+    bool reaper = false;  // the thread's KeptReaper is made
+    bool gone = false;    // the thread's KeptReaper ran: keep nothing more
+};
+thread_local KeptArrays kept_arrays;
 
-    ~ValuePool();
+// Frees the kept records when the thread ends.
+struct KeptReaper {
+    ~KeptReaper() {
+        KeptArrays& k = kept_arrays;
+        k.gone = true;
+        while (k.head) {
+            Array* a = k.head;
+            k.head = a->pool_next;
+            delete a;
+        }
+        k.count = 0;
+    }
 };
 
-// Set when the thread's pool is gone (at the thread's end): later arrays use the heap.
-thread_local bool pool_gone = false;
-
-ValuePool* value_pool() {
-    if (pool_gone) [[unlikely]]
-        return nullptr;
-    thread_local ValuePool pool;
-    return &pool;
-}
-
-ValuePool::~ValuePool() {
-    pool_gone = true;
-    for (void* p : arrays) ::operator delete(p);
+[[gnu::noinline]] void make_reaper() {
+    thread_local KeptReaper reaper;
+    (void)reaper;
+    kept_arrays.reaper = true;
 }
 
 }  // namespace
 
-void* Array::operator new(size_t size) {
-    if (size == sizeof(Array)) {
-        if (ValuePool* pool = value_pool(); pool && !pool->arrays.empty()) {
-            void* p = pool->arrays.back();
-            pool->arrays.pop_back();
-            return p;
-        }
+void recycle_array(Array* a) {
+    KeptArrays& k = kept_arrays;
+    if (k.gone || k.count >= kKeptArrays || a->elems.bytes.capacity() > kKeptBytes ||
+        !a->elems.vals.empty() || a->row) {
+        delete a;
+        return;
     }
-    return ::operator new(size);
-}
-
-void Array::operator delete(void* p, size_t size) noexcept {
-    if (p == nullptr) return;
-    if (size == sizeof(Array)) {
-        ValuePool* pool = value_pool();
-        if (pool && pool->arrays.size() < kPooledArrays) {
-            if (pool->arrays.capacity() == 0) pool->arrays.reserve(kPooledArrays);
-            pool->arrays.push_back(p);
+    if (!k.reaper) [[unlikely]] {
+        make_reaper();
+        if (k.gone) {
+            delete a;
             return;
         }
     }
-    ::operator delete(p);
+    a->elems.bytes.clear();
+    a->elems.kind = ArrayElems::Kind::Bytes;
+    a->pool_next = k.head;
+    k.head = a;
+    k.count += 1;
 }
 
-Array::~Array() {
-    give_byte_buffer(std::move(elems.bytes));
-}
-
-std::vector<uint8_t> take_byte_buffer(size_t size) {
-    ValuePool* pool = value_pool();
-    if (!pool || pool->buffers.empty()) return std::vector<uint8_t>(size);
-    std::vector<uint8_t> out = std::move(pool->buffers.back());
-    pool->buffers.pop_back();
-    out.resize(size);
-    return out;
-}
-
-void give_byte_buffer(std::vector<uint8_t>&& bytes) {
-    const size_t capacity = bytes.capacity();
-    if (capacity == 0 || capacity > kPooledBufferBytes) return;
-    ValuePool* pool = value_pool();
-    if (!pool || pool->buffers.size() >= kPooledBuffers) return;
-    if (pool->buffers.capacity() == 0) pool->buffers.reserve(kPooledBuffers);
-    bytes.clear();
-    pool->buffers.push_back(std::move(bytes));
+Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
+    KeptArrays& k = kept_arrays;
+    Array* a;
+    if (k.head) {
+        a = k.head;
+        k.head = a->pool_next;
+        k.count -= 1;
+        a->pool_next = nullptr;
+        a->refs = 1;
+    } else {
+        a = new Array;
+    }
+    a->left = left;
+    a->dir = dir;
+    a->elems.bytes.resize(size);
+    data = a->elems.bytes.data();
+    return Value::of_array(Rc<Array>::adopt(a));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,16 +239,12 @@ std::vector<Value>& record_make_mut(Value& v) {
 }
 
 Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir) {
-    std::vector<uint8_t> bytes = take_byte_buffer(0);
-    bytes.reserve(vals.size());
-    for (const Value& v : vals) {
-        if (!fits_byte(v)) {
-            give_byte_buffer(std::move(bytes));
-            return new_array(vals_elems(std::move(vals)), left, dir);
-        }
-        bytes.push_back(static_cast<uint8_t>(v.int_value()));
-    }
-    return new_array(bytes_elems(std::move(bytes)), left, dir);
+    for (const Value& v : vals)
+        if (!fits_byte(v)) return new_array(vals_elems(std::move(vals)), left, dir);
+    uint8_t* data;
+    Value out = new_byte_array(vals.size(), left, dir, data);
+    for (size_t i = 0; i < vals.size(); ++i) data[i] = static_cast<uint8_t>(vals[i].int_value());
+    return out;
 }
 
 Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
@@ -258,9 +253,10 @@ Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
 
 Value array_filled(int64_t left, Dir dir, Value fill, uint64_t count) {
     if (fits_byte(fill)) {
-        std::vector<uint8_t> bytes = take_byte_buffer(count);
-        std::fill(bytes.begin(), bytes.end(), static_cast<uint8_t>(fill.int_value()));
-        return new_array(bytes_elems(std::move(bytes)), left, dir);
+        uint8_t* data;
+        Value out = new_byte_array(count, left, dir, data);
+        if (count != 0) std::memset(data, static_cast<uint8_t>(fill.int_value()), count);
+        return out;
     }
     if (count == 0) return new_array(ArrayElems{}, left, dir);
     return new_array(vals_elems(std::vector<Value>(count, fill)), left, dir);
@@ -274,9 +270,10 @@ Value array_slice_copy(const Array& a, uint64_t first, uint64_t last, int64_t le
     }
     VEXA_CHECK(last < len && first <= last, "a slice copy inside its array");
     if (a.elems.is_bytes()) {
-        std::vector<uint8_t> bytes = take_byte_buffer(last + 1 - first);
-        std::memcpy(bytes.data(), a.elems.bytes.data() + first, last + 1 - first);
-        return new_array(bytes_elems(std::move(bytes)), left, dir);
+        uint8_t* data;
+        Value out = new_byte_array(last + 1 - first, left, dir, data);
+        std::memcpy(data, a.elems.bytes.data() + first, last + 1 - first);
+        return out;
     }
     const Value* v = a.elems.vals.data();
     return new_array(vals_elems(std::vector<Value>(v + first, v + last + 1)), left, dir);
@@ -295,15 +292,18 @@ Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
         }
     }
     if (bytes) {
-        std::vector<uint8_t> out = take_byte_buffer(0);
-        out.reserve(total);
+        uint8_t* data;
+        Value out = new_byte_array(total, left, dir, data);
         for (const ConcatPart& p : parts) {
-            if (p.kind == ConcatPart::Kind::Array)
-                out.insert(out.end(), p.array->elems.bytes.begin(), p.array->elems.bytes.end());
-            else
-                out.push_back(static_cast<uint8_t>(p.element->int_value()));
+            if (p.kind == ConcatPart::Kind::Array) {
+                const std::vector<uint8_t>& b = p.array->elems.bytes;
+                if (!b.empty()) std::memcpy(data, b.data(), b.size());
+                data += b.size();
+            } else {
+                *data++ = static_cast<uint8_t>(p.element->int_value());
+            }
         }
-        return new_array(bytes_elems(std::move(out)), left, dir);
+        return out;
     }
     std::vector<Value> out;
     out.reserve(total);

@@ -177,33 +177,25 @@ struct ArrayElems {
 
 // An array value: `left` is the index of position 0; the length is the number of elements.
 // `row`, when set, is the default of one element, kept by an empty array for its elements' shape.
-// Array records come from a per-thread pool, and the byte storage of arrays that go is kept for
-// later ones (take_byte_buffer), so that temporaries of small arrays seldom reach the heap.
+// The records of arrays that go are kept per thread with their byte storage and given to new
+// arrays (new_byte_array), so that temporaries of small arrays seldom reach the heap.
 struct Array : RcCounted {
     int64_t left = 0;
     Dir dir = Dir::To;
     ArrayElems elems;
     std::optional<Value> row;
-
-    Array() = default;
-    Array(const Array&) = default;
-    Array(Array&&) = default;
-    Array& operator=(const Array&) = default;
-    Array& operator=(Array&&) = default;
-    ~Array();
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size) noexcept;
+    Array* pool_next = nullptr;  // while kept for reuse
 
     uint64_t length() const { return elems.size(); }
     // left + (length - 1) for To, left - (length - 1) for Downto (left - 1 / left + 1 when empty).
     int64_t right() const;
 };
 
-// A byte vector of `size` bytes (their values unspecified) for a new array's elements, with the
-// storage of one that an array gave back when there is one.
-std::vector<uint8_t> take_byte_buffer(size_t size);
-// Keeps the vector's storage for later take_byte_buffer calls (or frees it).
-void give_byte_buffer(std::vector<uint8_t>&& bytes);
+// A new array of `size` byte elements (their values unspecified, to be filled through `data`),
+// on a kept record and its storage when there is one.
+Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data);
+// Frees an array whose last holder went, or keeps it for new_byte_array.
+void recycle_array(Array* a);
 
 // The fields of a record value in declaration order.
 struct RecordFields : RcCounted {

@@ -271,16 +271,17 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
 
 Value int_to_logic_vector(__int128 x, uint64_t n) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
-    std::vector<uint8_t> out = take_byte_buffer(n);
+    uint8_t* out;
+    Value v = new_byte_array(n, int64_t(n) - 1, Dir::Downto, out);
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
     // The leading n % 8 elements one by one, then eight at a time.
     uint64_t j = 0;
     for (; j < n % 8; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
     for (; j < n; j += 8) {
         const auto byte = static_cast<uint8_t>(u >> (n - 8 - j));
-        std::memcpy(out.data() + j, &kLogicBytes.of[byte], 8);
+        std::memcpy(out + j, &kLogicBytes.of[byte], 8);
     }
-    return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
+    return v;
 }
 
 std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,
