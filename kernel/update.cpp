@@ -80,6 +80,7 @@ struct RangeIndex {
 struct SignalPartIndex {
     RangeIndex drivers;  // items: positions in the signal's driver list
     uint32_t driver_count = UINT32_MAX;
+    bool drivers_disjoint = false;  // no two driver windows share a byte
     RangeIndex watchers;  // items: positions among the signal's static watchers
     uint32_t watch_count = UINT32_MAX;
 };
@@ -100,8 +101,9 @@ SignalPartIndex& part_index(KernelState& state, SignalId signal) {
     return *slot;
 }
 
-// Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order.
-void drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal& s, uint32_t lo,
+// Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order;
+// true when the signal's driver windows are known not to share a byte.
+bool drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal& s, uint32_t lo,
                          uint32_t hi, std::vector<uint32_t>& out) {
     out.clear();
     const std::span<const DriverId> list = signal_drivers(state, s);
@@ -110,7 +112,7 @@ void drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal
             const ByteRange w = driver_window_range(state, state.drivers[idx(list[j])]);
             if (w.lo < hi && lo < w.hi) out.push_back(j);
         }
-        return;
+        return false;
     }
     SignalPartIndex& index = part_index(state, signal);
     if (index.driver_count != list.size()) {
@@ -120,9 +122,14 @@ void drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal
             entries.emplace_back(driver_window_range(state, state.drivers[idx(list[j])]), j);
         index.drivers.build(std::move(entries));
         index.driver_count = static_cast<uint32_t>(list.size());
+        index.drivers_disjoint = true;
+        for (size_t i = 1; i < index.drivers.ranges.size(); ++i)
+            if (index.drivers.ranges[i].lo < index.drivers.max_hi[i - 1])
+                index.drivers_disjoint = false;
     }
     index.drivers.overlapping(lo, hi, out);
     std::sort(out.begin(), out.end());
+    return index.drivers_disjoint;
 }
 
 // Calls `each(driver)` for the drivers of s whose windows overlap [lo, hi), in list order; all of
@@ -353,10 +360,15 @@ void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uin
 void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
                          uint32_t hi, uint64_t cycle, std::vector<ProcessId>& woken) {
     std::vector<uint32_t> items = std::move(state.span_items);
-    drivers_overlapping(state, signal, s, lo, hi, items);
+    bool disjoint = drivers_overlapping(state, signal, s, lo, hi, items);
     std::vector<uint8_t>& out = state.span_bytes;
     out.resize(hi - lo);
-    if (s.repr.is_resolved_logic())
+    // Elements of one connected driver each resolve to that driver's: composition gives them.
+    if (disjoint && s.repr.is_resolved_logic()) {
+        const std::span<const DriverId> list = signal_drivers(state, s);
+        for (uint32_t j : items) disjoint = disjoint && !state.drivers[idx(list[j])].disconnected;
+    }
+    if (s.repr.is_resolved_logic() && !disjoint)
         resolve_logic_range(state, s, lo, hi, &items, out.data());
     else
         compose_range(state, s, lo, hi, &items, out.data());
@@ -473,8 +485,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
         const uint32_t size = s->repr.byte_size();
         if (idx(signal) < state.update_spans.size() && s->driver != DriverId{kNoDriver}) {
             const SignalSpan span = state.update_spans[idx(signal)];
-            if (span.cycle == cycle && (span.lo > 0 || span.hi < size) && span.lo < span.hi &&
-                span.hi <= size && !signal_resolver(state, *s) &&
+            if (span.cycle == cycle && (span.lo > 0 || span.hi < size || driver_count(state, *s) > 1) &&
+                span.lo < span.hi && span.hi <= size && !signal_resolver(state, *s) &&
                 signal_guard_kind(state, *s) == 0) {
                 update_signal_range(state, signal, *s, span.lo, span.hi, cycle, woken);
                 return {};

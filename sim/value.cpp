@@ -153,7 +153,7 @@ void recycle_array(Array* a) {
             return;
         }
     }
-    a->elems.bytes.clear();
+    // The bytes stay as they are: a new array of the same length takes them without filling.
     a->elems.kind = ArrayElems::Kind::Bytes;
     a->pool_next = k.head;
     k.head = a;
@@ -174,7 +174,7 @@ Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
     }
     a->left = left;
     a->dir = dir;
-    a->elems.bytes.resize(size);
+    if (a->elems.bytes.size() != size) a->elems.bytes.resize(size);
     data = a->elems.bytes.data();
     return Value::of_array(Rc<Array>::adopt(a));
 }

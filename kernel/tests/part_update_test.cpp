@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 6, {5, 5, 5, 5}, 5}}},
         PartCase{"resolved_overlap", true, {r(0, 10), r(6, 16)},
                  {{0, 6, {L1, L1, L0, L0}, 0}, {1, 8, {L1, L0, L1}, 0}}},
-        PartCase{"resolved_one_of_two", true, {r(0, 10), r(6, 16)}, {{1, 6, {L0, L1}, 3}}}),
+        PartCase{"resolved_one_of_two", true, {r(0, 10), r(6, 16)}, {{1, 6, {L0, L1}, 3}}},
+        PartCase{"resolved_disjoint", true, {r(0, 8), r(8, 16)},
+                 {{0, 7, {L1}, 0}, {1, 8, {L0, L1}, 0}}}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

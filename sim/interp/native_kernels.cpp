@@ -87,6 +87,12 @@ std::optional<std::span<const uint8_t>> logic_vector(const Value& v) {
     return bytes;
 }
 
+// The elements of an array in byte form, unchecked.
+std::optional<std::span<const uint8_t>> byte_elements(const Value& v) {
+    if (!v.is_array() || !v.array().elems.is_bytes()) return std::nullopt;
+    return std::span<const uint8_t>(v.array().elems.bytes);
+}
+
 std::optional<uint8_t> logic_scalar(const Value& v) {
     if (!v.is_int() || v.int_value() < 0 || v.int_value() > 8) return std::nullopt;
     return static_cast<uint8_t>(v.int_value());
@@ -399,7 +405,8 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             return resize(args[0], args[1], k.tag == NativeKind::ResizeS);
         case NativeKind::AddV: {
             need(2);
-            const auto a = logic_vector(args[0]), b = logic_vector(args[1]);
+            // Packing refuses every element but '0', '1', 'L' and 'H' itself.
+            const auto a = byte_elements(args[0]), b = byte_elements(args[1]);
             if (!a || !b) return std::nullopt;
             const auto r = add_logic_vectors(k.b1, k.b2, *a, *b);
             if (!r) return std::nullopt;
@@ -409,7 +416,7 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             need(2);
             const bool int_left = k.b3;
             const Value& i = args[int_left ? 0 : 1];
-            const auto v = logic_vector(args[int_left ? 1 : 0]);
+            const auto v = byte_elements(args[int_left ? 1 : 0]);
             if (!i.is_int() || !v) return std::nullopt;
             const auto r = add_logic_vectors(k.b1, k.b2, *v, i.int_value(), int_left);
             if (!r) return std::nullopt;
