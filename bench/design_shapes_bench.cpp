@@ -3,7 +3,8 @@
 // - BM_RamShape/D: a RAM of D words of 256 bits, one element written and one read per
 //   activation (one time step); accesses per second, heap bytes live after elaboration.
 // - BM_RingShape/N: N processes, process i copies element i-1 of one integer array signal to
-//   element i after 1 fs (process 0 adds one); events per second.
+//   element i after 1 fs (process 0 adds one); events per second (callgrind client requests around
+//   the measured runs, as for the pipeline).
 // - BM_PipelineShape/S: S instances of a register stage q <= (d(30 downto 0) & d(31)) + 1 on
 //   unsigned(31 downto 0) under rising_edge; register updates per second, heap allocations per
 //   update. Between the callgrind client requests only the measured runs are collected, so that
@@ -212,14 +213,20 @@ constexpr uint64_t kRingSlice = 1000;  // cycles per benchmark iteration
 void run_ring(benchmark::State& state, kernel::Kernel& k) {
     (void)kernel::run_until(k, UINT64_MAX, 2);
     const uint64_t start = k.state.events;
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         auto r = kernel::run_until(k, UINT64_MAX, kRingSlice);
         if (!r || *r != kernel::RunOutcome::Budget) {
+            CALLGRIND_TOGGLE_COLLECT;
             state.SkipWithError("the run ended");
             return;
         }
     }
+    CALLGRIND_TOGGLE_COLLECT;
     const double events = static_cast<double>(k.state.events - start);
+    // Under callgrind --collect-atstart=no: the instructions of these events.
+    std::fprintf(stderr, "collected events: %llu\n",
+                 static_cast<unsigned long long>(k.state.events - start));
     state.SetItemsProcessed(static_cast<int64_t>(events));
     state.counters["events"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
 }
