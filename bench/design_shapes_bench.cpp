@@ -1,7 +1,8 @@
 // Shapes of real designs run through the whole engine, each beside the same shape written as
 // C++ process bodies on the kernel alone:
 // - BM_RamShape/D: a RAM of D words of 256 bits, one element written and one read per
-//   activation (one time step); accesses per second, heap bytes live after elaboration.
+//   activation (one time step); accesses per second, heap bytes live after elaboration (callgrind
+//   client requests around the measured runs).
 // - BM_RingShape/N: N processes, process i copies element i-1 of one integer array signal to
 //   element i after 1 fs (process 0 adds one); events per second (callgrind client requests around
 //   the measured runs, as for the pipeline).
@@ -130,10 +131,13 @@ void BM_RamShape(benchmark::State& state) {
     kernel::Kernel& k = sim->kernel();
     if (!run_to(state, k, 0)) return;
     uint64_t done = 0;
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
-        if (!run_to(state, k, k.state.now + kRamSlice * kNs)) return;
+        if (!run_to(state, k, k.state.now + kRamSlice * kNs)) break;
         done += kRamSlice;
     }
+    CALLGRIND_TOGGLE_COLLECT;
+    std::fprintf(stderr, "collected accesses: %llu\n", static_cast<unsigned long long>(done));
     state.SetItemsProcessed(static_cast<int64_t>(done));
     state.counters["accesses"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
