@@ -1184,6 +1184,16 @@ std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view byte
     return loaded;
 }
 
+std::string with_fresh_checksum(std::string bytes) {
+    CacheReader head(bytes);
+    head.bytes();
+    if (head.failed() || head.left() < 8) return bytes;
+    const size_t at = bytes.size() - head.left();
+    const uint64_t sum = checksum(std::string_view(bytes).substr(at + 8));
+    for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(sum >> (8 * i));
+    return bytes;
+}
+
 namespace {
 
 bool same_library_name(std::string_view stored, std::string_view requested) {

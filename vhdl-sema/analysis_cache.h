@@ -59,6 +59,10 @@ std::string encode_analysis(const Design& design, std::span<const RecordedDiagno
 // fingerprint or checksum is InvalidValue.
 std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view bytes,
                                                            std::string_view fingerprint);
+// The bytes of a cache file with its checksum computed again, so that a change behind it reaches
+// the decoder (for tests and fuzzing); unchanged when the fingerprint cannot be read.
+std::string with_fresh_checksum(std::string bytes);
+
 // Whether a restored design was made from exactly the requested sources and settings, and the
 // files it loaded from compiled libraries still hold the bytes it read.
 bool analysis_matches(const LoadedAnalysis& loaded, const CacheRequest& request);

@@ -414,22 +414,11 @@ TEST(CacheRoundTrip, ShownWarningsComeBackWithTheirFields) {
                   format_diagnostic(d, shown[i]));
 }
 
-// The bytes with the checksum made right again, so that a change reaches the decoder.
-std::string resealed(std::string bytes) {
-    CacheReader head(bytes);
-    head.bytes();
-    const size_t at = bytes.size() - head.left();
-    const std::string_view rest = std::string_view(bytes).substr(at + 8);
-    const uint64_t sum = platform::hash_bytes(rest.data(), rest.size());
-    for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(sum >> (8 * i));
-    return bytes;
-}
-
 TEST(CacheDamage, DamagedFilesAreRefusedWithoutHarm) {
     Design d = analyse({{"work", "s.vhd", kStatements}});
     const std::string good = encode_analysis(d, {}, kFingerprint);
     ASSERT_TRUE(decode_analysis(good, kFingerprint).has_value());
-    ASSERT_TRUE(decode_analysis(resealed(good), kFingerprint).has_value());
+    ASSERT_TRUE(decode_analysis(with_fresh_checksum(good), kFingerprint).has_value());
     EXPECT_FALSE(decode_analysis(good, "another build").has_value());
     // Flipped bits: the checksum refuses them all.
     for (size_t at = 20; at < good.size(); at += good.size() / 97) {
@@ -439,7 +428,7 @@ TEST(CacheDamage, DamagedFilesAreRefusedWithoutHarm) {
     }
     // Truncated and resealed: every cut is an error, never a crash.
     for (size_t cut = 30; cut < good.size(); cut += good.size() / 211 + 1) {
-        auto r = decode_analysis(resealed(good.substr(0, cut)), kFingerprint);
+        auto r = decode_analysis(with_fresh_checksum(good.substr(0, cut)), kFingerprint);
         EXPECT_FALSE(r.has_value()) << cut;
     }
     // Bits flipped behind the checksum: a design or an error, never a crash.
@@ -447,7 +436,7 @@ TEST(CacheDamage, DamagedFilesAreRefusedWithoutHarm) {
     for (size_t at = 30; at < good.size(); at += good.size() / 307 + 1) {
         std::string bad = good;
         bad[at] ^= static_cast<char>(1u << (at % 8));
-        if (decode_analysis(resealed(bad), kFingerprint)) ++decoded;
+        if (decode_analysis(with_fresh_checksum(bad), kFingerprint)) ++decoded;
     }
     (void)decoded;
 }
