@@ -53,6 +53,28 @@ VEXA_CACHE_STORE_TABLE(choices_)
 VEXA_CACHE_STORE_TABLE(arms_)
 #undef VEXA_CACHE_STORE_TABLE
 
+// The large form of a region's name map (an IdMap of lists), so that it is stored slot by slot.
+using NameMap = IdListMap<Symbol, DeclId>;
+struct NamesBig {
+    friend constexpr auto member_of(NamesBig);
+};
+template struct PrivateMember<NamesBig, &NameMap::big>;
+using NamesTable = std::remove_pointer_t<decltype((std::declval<const NameMap&>().*
+                                                    member_of(NamesBig{}))())>;
+#define VEXA_CACHE_NAMES_MEMBER(name)                           \
+    struct NamesTable_##name {                                  \
+        friend constexpr auto member_of(NamesTable_##name);     \
+    };                                                          \
+    template struct PrivateMember<NamesTable_##name, &NamesTable::name>;
+VEXA_CACHE_NAMES_MEMBER(keys_)
+VEXA_CACHE_NAMES_MEMBER(vals_)
+VEXA_CACHE_NAMES_MEMBER(cap_)
+VEXA_CACHE_NAMES_MEMBER(size_)
+VEXA_CACHE_NAMES_MEMBER(rehash)
+#undef VEXA_CACHE_NAMES_MEMBER
+// The list type of a slot.
+using NamesList = std::remove_reference_t<decltype(*std::declval<NamesTable&>().find(Symbol{}))>;
+
 struct ExprStoreAccess {
     static auto tables(ExprStore& s) {
         return std::tie(s.*member_of(StoreTable_nodes_{}), s.*member_of(StoreTable_ranges_{}),
@@ -878,14 +900,16 @@ struct Codec<IdListMap<K, V>> {
 
 // A region. Its name map is, as a rule, its declarations added in order under their names, less
 // some hidden since: then only the positions of those left out are stored, and adding the rest
-// in order gives the map its layout again. Other maps are stored entry by entry.
+// in order gives the map its layout again. Another map is stored as the (name, declaration)
+// pairs in the order that builds it again: by declaration when that does, else its own order.
 template <>
 struct Codec<Region> {
     using Names = IdListMap<Symbol, DeclId>;
-    static std::vector<std::pair<Symbol, std::vector<DeclId>>> entries(const Names& m) {
-        std::vector<std::pair<Symbol, std::vector<DeclId>>> out;
+    using Pairs = std::vector<std::pair<Symbol, DeclId>>;
+    static Pairs entries(const Names& m) {
+        Pairs out;
         m.for_each([&](Symbol k, std::span<const DeclId> v) {
-            out.emplace_back(k, std::vector<DeclId>(v.begin(), v.end()));
+            for (DeclId d : v) out.emplace_back(k, d);
         });
         return out;
     }
@@ -901,6 +925,47 @@ struct Codec<Region> {
         }
         return m;
     }
+    static Names from_pairs(const Pairs& pairs) {
+        Names m;
+        for (const auto& [k, d] : pairs) m.add(k, d);
+        return m;
+    }
+    // A table of `cap` slots filled as stored; each name must then be found where it lies.
+    static void read_table(Reader& ar, Names& names) {
+        const uint32_t cap = ar.in.u32();
+        const uint32_t size = ar.in.u32();
+        if (ar.failed()) return;
+        if (cap < 8 || (cap & (cap - 1)) != 0 || uint64_t(size) * 8 > uint64_t(cap) * 7 ||
+            cap > 4 * uint64_t(size) + 64 || size > ar.in.left())
+            return ar.invalid();
+        // The large form, emptied and given the stored capacity.
+        for (uint32_t i = 0; i <= NameMap::kSmall; ++i) names.add(Symbol(i), DeclId(0));
+        NamesTable& t = *(names.*member_of(NamesBig{}))();
+        t = NamesTable();
+        (t.*member_of(NamesTable_rehash{}))(cap);
+        Symbol* keys = t.*member_of(NamesTable_keys_{});
+        auto* lists = reinterpret_cast<NamesList*>(t.*member_of(NamesTable_vals_{}));
+        std::vector<std::pair<Symbol, uint32_t>> placed;
+        placed.reserve(size);
+        for (uint32_t n = 0; n < size && !ar.failed(); ++n) {
+            const uint32_t slot = ar.in.u32();
+            const Symbol key = read_value<Symbol>(ar);
+            const uint64_t count = ar.in.count();
+            if (ar.failed()) return;
+            if (slot >= cap || keys[slot].valid() || !key.valid() || count == 0)
+                return ar.invalid();
+            keys[slot] = key;
+            ::new (static_cast<void*>(&lists[slot])) NamesList();
+            t.*member_of(NamesTable_size_{}) += 1;
+            for (uint64_t i = 0; i < count && !ar.failed(); ++i)
+                lists[slot].push_back(read_value<DeclId>(ar));
+            placed.emplace_back(key, slot);
+        }
+        for (const auto& [key, slot] : placed)
+            if (names.find(key).data() != lists[slot].span().data()) return ar.invalid();
+    }
+    static void read_table(Writer&, Names&) {}
+
     template <class Ar>
     static void io(Ar& ar, Region& r) {
         io_value(ar, r.kind);
@@ -909,8 +974,14 @@ struct Codec<Region> {
         io_value(ar, r.decls);
         io_value(ar, r.clauses);
         if constexpr (Ar::kReading) {
-            if (!ar.in.boolean()) {
-                r.names = read_value<Names>(ar);
+            const uint32_t form = ar.in.index(3);
+            if (form == 2) return read_table(ar, r.names);
+            if (form == 1) {
+                auto pairs = read_value<Pairs>(ar);
+                if (ar.failed()) return;
+                for (const auto& [k, d] : pairs)
+                    if (!k.valid()) return ar.invalid();
+                r.names = from_pairs(pairs);
                 return;
             }
             auto skipped = read_value<std::vector<uint32_t>>(ar);
@@ -928,10 +999,35 @@ struct Codec<Region> {
                 std::span<const DeclId> under = r.names.find(ar.db->decls[d].name);
                 if (std::find(under.begin(), under.end(), d) == under.end()) skipped.push_back(i);
             }
-            const bool derived = entries(from_decls(*ar.db, r, skipped)) == entries(r.names);
-            ar.out.boolean(derived);
-            if (derived) io_value(ar, skipped);
-            else io_value(ar, r.names);
+            const Pairs own = entries(r.names);
+            const bool derived = entries(from_decls(*ar.db, r, skipped)) == own;
+            if (derived) {
+                ar.out.byte(0);
+                io_value(ar, skipped);
+                return;
+            }
+            if (!r.names.is_small()) {
+                // The table slot by slot: its layout comes from its history.
+                ar.out.byte(2);
+                const NamesTable& t = *(r.names.*member_of(NamesBig{}))();
+                const uint32_t cap = t.*member_of(NamesTable_cap_{});
+                const Symbol* keys = t.*member_of(NamesTable_keys_{});
+                const auto* lists =
+                    reinterpret_cast<const NamesList*>(t.*member_of(NamesTable_vals_{}));
+                ar.out.u32(cap);
+                ar.out.u32(t.*member_of(NamesTable_size_{}));
+                for (uint32_t i = 0; i < cap; ++i) {
+                    if (!keys[i].valid()) continue;
+                    ar.out.u32(i);
+                    io_value(ar, keys[i]);
+                    std::span<const DeclId> values = lists[i].span();
+                    ar.out.u64(values.size());
+                    for (DeclId d : values) io_value(ar, d);
+                }
+                return;
+            }
+            ar.out.byte(1);
+            io_value(ar, own);
         }
     }
 };

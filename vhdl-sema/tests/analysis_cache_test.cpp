@@ -398,6 +398,40 @@ TEST(CacheRoundTrip, DesignsComeBackWhole) {
     for (const Case& c : cases) expect_round_trip(analyse(c.sources, c.psl), c.name);
 }
 
+// Name maps of every form and history: one name, a few, many; names hidden and declared again,
+// which leaves a large map whose layout its history made.
+TEST(CacheRoundTrip, NameMapsKeepTheirLayout) {
+    struct Case {
+        const char* name;
+        uint32_t names;
+        std::vector<uint32_t> hidden;
+        uint32_t again;
+    };
+    const std::vector<Case> cases = {
+        {"one", 1, {}, 0},
+        {"a few, one hidden", 5, {2}, 1},
+        {"many", 40, {}, 0},
+        {"many, some hidden and declared again", 60, {3, 17, 18, 40, 59}, 7},
+        {"overloads", 30, {1, 2}, 30},
+    };
+    for (const Case& c : cases) {
+        Design d = new_design(VhdlVersion::Vhdl2008);
+        const FileId file = register_file(d, "n.vhd", "", false);
+        const RegionId region = new_region(d.db, RegionKind::Package, kLibraryRegion);
+        std::vector<DeclId> decls;
+        auto add = [&](uint32_t i) {
+            Decl decl;
+            decl.name = intern(d.db, fmt::format("n{}", i));
+            decl.data = LabelData{};
+            decls.push_back(declare(d.db, region, std::move(decl), file));
+        };
+        for (uint32_t i = 0; i < c.names; ++i) add(i);
+        for (uint32_t i : c.hidden) ASSERT_TRUE(hide_decl(d.db, region, decls[i])) << c.name;
+        for (uint32_t i = 0; i < c.again; ++i) add(i % 7);
+        expect_round_trip(d, c.name);
+    }
+}
+
 TEST(CacheRoundTrip, ShownWarningsComeBackWithTheirFields) {
     Design d = analyse({{"work", "w.vhd",
                          "entity w is end; architecture a of w is signal context : bit; begin end;",
@@ -534,6 +568,25 @@ TEST_F(CacheSaveTest, SavesLoadsAndLeavesNothingBehind) {
     auto loaded = load_analysis_cache(target, request);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(stored_dump(loaded->design->db), stored_dump(d.db));
+}
+
+// A file that analysis loaded from a compiled library is read again: a changed byte is stale.
+TEST_F(CacheSaveTest, ACompiledLibraryFileThatChangedIsStale) {
+    const std::string lib_file = (dir / "lib.vhd").string();
+    ASSERT_TRUE(platform::write_file_atomic(lib_file, "package lp is end package;").has_value());
+    Design d = analyse({{"work", "a.vhd", "entity ea is end entity;"}});
+    const FileId f = register_file(d, lib_file, "package lp is end package;", false);
+    d.db.record_files.emplace_back(f, LibraryId(0));
+    auto loaded = decode_analysis(encode_analysis(d, {}, kFingerprint), kFingerprint);
+    ASSERT_TRUE(loaded.has_value());
+    const std::vector<CacheSource> sources = {{"work", "a.vhd", "entity ea is end entity;"}};
+    CacheRequest request;
+    request.sources = sources;
+    EXPECT_TRUE(analysis_matches(*loaded, request));
+    ASSERT_TRUE(platform::write_file_atomic(lib_file, "package lp is end package; ").has_value());
+    EXPECT_FALSE(analysis_matches(*loaded, request));
+    std::filesystem::remove(lib_file);
+    EXPECT_FALSE(analysis_matches(*loaded, request));
 }
 
 TEST_F(CacheSaveTest, AnErrorKeepsTheOlderFileByteForByte) {
