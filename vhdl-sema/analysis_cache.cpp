@@ -1155,6 +1155,117 @@ bool ids_in_range(const Reader& r, const Design& d) {
     return db.file_paths.size() == d.files.size();
 }
 
+// Whether every operand of the expression store lies in its table, each node's operands were
+// made before it (so that no expression contains itself), and every run lies in its table.
+bool expr_store_valid(const Db& db) {
+    auto [nodes, ranges, lists, words, elements, choices, arms] =
+        ExprStoreAccess::tables(const_cast<ExprStore&>(db.exprs));
+    const uint32_t n_types = db.types.size(), n_decls = db.decls.size();
+    auto type_ok = [&](uint32_t t) { return t == UINT32_MAX || t < n_types; };
+    auto run_ok = [](uint32_t first, uint32_t count, uint32_t size) {
+        return uint64_t(first) + count <= size;
+    };
+    for (uint32_t i = 0; i < ranges.size(); ++i) {
+        const AnalyzedRange& r = ranges[RangeId(i)];
+        if (!type_ok(r.ty.value)) return false;
+        bool ok = true;
+        switch (r.kind) {
+            case RangeKind::Explicit: ok = r.a < nodes.size() && r.b < nodes.size(); break;
+            case RangeKind::ArrayAttribute:
+            case RangeKind::RangeRecord: ok = r.a < nodes.size(); break;
+            case RangeKind::TypeRange: ok = r.a < n_types; break;
+        }
+        if (!ok) return false;
+    }
+    // The expressions a range names, all below `bound`.
+    auto range_below = [&](uint32_t r, uint32_t bound) {
+        if (r >= ranges.size()) return false;
+        const AnalyzedRange& x = ranges[RangeId(r)];
+        switch (x.kind) {
+            case RangeKind::Explicit: return x.a < bound && x.b < bound;
+            case RangeKind::ArrayAttribute:
+            case RangeKind::RangeRecord: return x.a < bound;
+            case RangeKind::TypeRange: return true;
+        }
+        return false;
+    };
+    auto list_below = [&](uint32_t first, uint32_t count, uint32_t bound) {
+        if (!run_ok(first, count, lists.size())) return false;
+        for (ExprId e : lists.run(first, count))
+            if (e.valid() && e.value >= bound) return false;
+        return true;
+    };
+    auto choices_below = [&](ChoiceList c, uint32_t bound) {
+        if (!run_ok(c.first, c.count, choices.size())) return false;
+        for (const Choice& x : choices.run(c.first, c.count)) {
+            if (x.kind == ChoiceKind::Expr && x.raw >= bound) return false;
+            if (x.kind == ChoiceKind::Range && !range_below(x.raw, bound)) return false;
+        }
+        return true;
+    };
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const AnalyzedExpr& e = nodes[ExprId(i)];
+        if (!type_ok(e.ty.value)) return false;
+        auto below = [&](uint32_t x) { return x < i; };
+        auto below_or_none = [&](uint32_t x) { return x == UINT32_MAX || x < i; };
+        bool ok = true;
+        switch (e.kind) {
+            case AnalyzedExprKind::Literal:
+                if (e.sub > static_cast<uint8_t>(LiteralKind::Null)) return false;
+                if (static_cast<LiteralKind>(e.sub) == LiteralKind::String)
+                    ok = run_ok(e.a, e.b, words.size());
+                break;
+            case AnalyzedExprKind::Name: ok = e.a < n_decls; break;
+            case AnalyzedExprKind::Call:
+                ok = e.a < n_decls && list_below(e.b, e.c, i) && below_or_none(e.d);
+                break;
+            case AnalyzedExprKind::Index:
+                ok = below(e.a) && list_below(e.b, e.c, i);
+                break;
+            case AnalyzedExprKind::Slice: ok = below(e.a) && range_below(e.b, i); break;
+            case AnalyzedExprKind::Field:
+            case AnalyzedExprKind::Deref:
+            case AnalyzedExprKind::Qualified:
+            case AnalyzedExprKind::Convert: ok = below(e.a); break;
+            case AnalyzedExprKind::Aggregate:
+                ok = run_ok(e.a, e.b, elements.size());
+                for (uint32_t k = 0; ok && k < e.b; ++k) {
+                    const AggregateElement& x = elements[e.a + k];
+                    ok = below(x.value.value) && choices_below(x.choices, i);
+                }
+                break;
+            case AnalyzedExprKind::Attr:
+                if (e.sub >= kAttrKindCount) return false;
+                switch (static_cast<AttrPrefixKind>(e.sub2)) {
+                    case AttrPrefixKind::Type: ok = e.a < n_types; break;
+                    case AttrPrefixKind::Value: ok = below(e.a); break;
+                    case AttrPrefixKind::Entity: ok = e.a < n_decls; break;
+                    default: return false;
+                }
+                ok = ok && below_or_none(e.b);
+                break;
+            case AnalyzedExprKind::Allocator:
+                ok = below_or_none(e.a) && type_ok(e.b);
+                break;
+            case AnalyzedExprKind::Conditional:
+                ok = run_ok(e.a, e.b, arms.size()) && below(e.c);
+                for (uint32_t k = 0; ok && k < e.b; ++k)
+                    ok = below(arms[e.a + k].condition.value) && below(arms[e.a + k].value.value);
+                break;
+            case AnalyzedExprKind::External:
+                if (e.sub > static_cast<uint8_t>(ObjectClass::File)) return false;
+                ok = e.a < db.symbols.size() && list_below(e.b, e.c, i);
+                break;
+            case AnalyzedExprKind::ParamConversion:
+                ok = below(e.a) && below(e.b) && below(e.c);
+                break;
+            case AnalyzedExprKind::FormalValue: break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
 uint64_t checksum(std::string_view bytes) { return platform::hash_bytes(bytes.data(), bytes.size()); }
 
 }  // namespace
@@ -1275,7 +1386,8 @@ std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view byte
     diagnostics_io(r, loaded.shown);
     diagnostics_io(r, d.diagnostics);
     db_io(r, d.db);
-    if (!r.failed() && (!r.in.at_end() || !ids_in_range(r, d))) r.invalid();
+    if (!r.failed() && (!r.in.at_end() || !ids_in_range(r, d) || !expr_store_valid(d.db)))
+        r.invalid();
     if (r.failed()) return std::unexpected(*r.in.error());
     return loaded;
 }

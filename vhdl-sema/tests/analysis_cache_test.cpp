@@ -475,6 +475,73 @@ TEST(CacheDamage, DamagedFilesAreRefusedWithoutHarm) {
     (void)decoded;
 }
 
+// Designs that no analysis makes, as a damaged file could describe them: each decodes to
+// InvalidValue, not to a design that fails later.
+TEST(CacheDamage, IdentifiersAndNestingAreChecked) {
+    auto nested = [](uint32_t depth) {
+        Constraint c = Constraint::of_range(RangeId(0));
+        for (uint32_t i = 0; i < depth; ++i) {
+            Constraint outer;
+            outer.kind = ConstraintKind::Index;
+            outer.element = Box<Constraint>(std::move(c));
+            c = std::move(outer);
+        }
+        return c;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Design&)> damage;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"as made", [](Design&) {}, true},
+        {"a type past the table",
+         [](Design& d) { add_type(d.db, TypeDef{AccessDef{TypeId(1u << 20)}, Symbol(0)}); }, false},
+        {"a declaration named past the table",
+         [](Design& d) { d.db.exprs.add_name(DeclId(1u << 20), kUniversalInteger, {}); }, false},
+        {"an expression that contains itself",
+         [](Design& d) {
+             d.db.exprs.add_qualified(ExprId(d.db.exprs.node_count()), kUniversalInteger, {});
+         },
+         false},
+        {"an expression's type past the table",
+         [](Design& d) {
+             const ExprId one = d.db.exprs.add_literal(lit_integer(1), kUniversalInteger, {});
+             d.db.exprs.add_retyped(one, TypeId(1u << 20), {});
+         },
+         false},
+        {"a call's argument made after it",
+         [](Design& d) {
+             const ExprId later(d.db.exprs.node_count() + 1);
+             d.db.exprs.add_call(DeclId(0), std::span(&later, 1), std::nullopt,
+                                 kUniversalInteger, {});
+             d.db.exprs.add_literal(lit_integer(1), kUniversalInteger, {});
+         },
+         false},
+        {"nesting at the limit's side",
+         [&](Design& d) {
+             d.db.exprs.add_explicit_range(ExprId(0), false, ExprId(0), kUniversalInteger);
+             add_type(d.db, TypeDef{SubtypeDef{kUniversalInteger, nested(2000), {}}, Symbol(0)});
+         },
+         true},
+        {"nesting past the limit",
+         [&](Design& d) {
+             d.db.exprs.add_explicit_range(ExprId(0), false, ExprId(0), kUniversalInteger);
+             add_type(d.db, TypeDef{SubtypeDef{kUniversalInteger, nested(5000), {}}, Symbol(0)});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Design d = analyse({{"work", "a.vhd", "entity ea is end entity;"}});
+        c.damage(d);
+        auto loaded = decode_analysis(encode_analysis(d, {}, kFingerprint), kFingerprint);
+        EXPECT_EQ(loaded.has_value(), c.decodes) << c.name;
+        if (!c.decodes && !loaded) {
+            EXPECT_EQ(loaded.error(), DecodeError::InvalidValue) << c.name;
+        }
+    }
+}
+
 TEST(CacheStaleness, EveryKeyOfTheRunCounts) {
     const std::string a = "entity ea is end entity;";
     const std::string b = "entity eb is end entity;";
