@@ -226,7 +226,7 @@ package p is
   type rec is record a : integer; b : std_logic_vector(3 downto 0); end record;
   type arr is array (natural range <>) of rec;
   type ptr is access rec;
-  type time2 is range 0 to 1000 units ps; ns = 1000 ps; end units;
+  type dist is range 0 to 1000 units um; mm = 1000 um; end units;
   subtype small is integer range 0 to 7;
   constant c : arr(0 to 1) := (others => (a => 1, b => "0101"));
   function f(x : integer; y : real := 1.5) return integer;
@@ -393,9 +393,25 @@ TEST(CacheRoundTrip, DesignsComeBackWhole) {
            "library lib1; use lib1.pa.all; entity eb is end entity; architecture x of eb is "
            "signal context : integer := k; begin end architecture;",
            VhdlVersion::Vhdl1993}}},
-        {"a warning", {{"work", "w.vhd", "entity w is end; architecture a of w is signal context : bit; begin end;", VhdlVersion::Vhdl1993}}},
+        {"built-in libraries",
+         {{"work", "b.vhd",
+           "library ieee; use ieee.std_logic_1164.all, ieee.numeric_std.all, ieee.numeric_bit.all,"
+           " ieee.numeric_std_unsigned.all, ieee.math_real.all, ieee.math_complex.all,"
+           " ieee.fixed_pkg.all, ieee.float_pkg.all, ieee.std_logic_textio.all;"
+           " use std.env.all, std.textio.all;"
+           " entity eb is end entity; architecture a of eb is begin end architecture;"}}},
+        {"a warning",
+         {{"work", "w.vhd",
+           "entity w is end; architecture a of w is signal context : bit; begin end;",
+           VhdlVersion::Vhdl1993}}},
     };
-    for (const Case& c : cases) expect_round_trip(analyse(c.sources, c.psl), c.name);
+    for (const Case& c : cases) {
+        Design d = analyse(c.sources, c.psl);
+        for (const RecordedDiagnostic& r : d.diagnostics)
+            EXPECT_NE(r.diagnostic.level, syntax::DiagLevel::Error)
+                << c.name << ": " << format_diagnostic(d, r);
+        expect_round_trip(d, c.name);
+    }
 }
 
 // Name maps of every form and history: one name, a few, many; names hidden and declared again,
