@@ -1266,6 +1266,43 @@ bool expr_store_valid(const Db& db) {
     return true;
 }
 
+// Whether every syntax node a record names lies in the tree parsed again for it.
+bool syntax_nodes_valid(const Db& db) {
+    auto in = [](const std::shared_ptr<const SourceRecord>& tree, uint32_t node) {
+        return !tree || node < tree->tree.nodes.size();
+    };
+    auto defaults_in = [&](const std::shared_ptr<const SourceRecord>& tree,
+                           const FormalSubprogramDefaults& defaults) {
+        for (const auto& [formal, d] : defaults)
+            if (d.kind == FormalDefaultKind::Named && !in(tree, d.node)) return false;
+        return true;
+    };
+    for (const auto& [decl, t] : db.generic_subprograms)
+        if (t && (!in(t->decl_tree, t->decl_node) || !in(t->body_tree, t->body_node) ||
+                  !defaults_in(t->decl_tree, t->defaults)))
+            return false;
+    for (const auto& [decl, t] : db.generic_protected_types)
+        if (t && (!in(t->decl_tree, t->decl_node) || !in(t->body_tree, t->body_node) ||
+                  !defaults_in(t->decl_tree, t->defaults)))
+            return false;
+    for (const auto& [decl, t] : db.generic_packages)
+        if (t && (!in(t->tree, t->decl_node) || !in(t->body_tree, t->body_node) ||
+                  !defaults_in(t->tree, t->defaults)))
+            return false;
+    for (const auto* table : {&db.generic_entities, &db.generic_components})
+        for (const auto& [decl, t] : *table) {
+            if (!t) continue;
+            if (!in(t->tree, t->node) || !defaults_in(t->tree, t->defaults)) return false;
+            for (const GenericEntityArchitecture& a : t->architectures)
+                if (!in(a.tree, a.node)) return false;
+        }
+    for (const auto& [decl, b] : db.deferred_bodies)
+        if (!in(b.tree, b.node)) return false;
+    for (const auto& [key, v] : db.vunit_sources)
+        if (!in(v.file, v.node)) return false;
+    return true;
+}
+
 uint64_t checksum(std::string_view bytes) { return platform::hash_bytes(bytes.data(), bytes.size()); }
 
 }  // namespace
@@ -1386,7 +1423,8 @@ std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view byte
     diagnostics_io(r, loaded.shown);
     diagnostics_io(r, d.diagnostics);
     db_io(r, d.db);
-    if (!r.failed() && (!r.in.at_end() || !ids_in_range(r, d) || !expr_store_valid(d.db)))
+    if (!r.failed() && (!r.in.at_end() || !ids_in_range(r, d) || !expr_store_valid(d.db) ||
+                           !syntax_nodes_valid(d.db)))
         r.invalid();
     if (r.failed()) return std::unexpected(*r.in.error());
     return loaded;

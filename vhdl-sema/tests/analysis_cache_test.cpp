@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "vhdl-sema/analysis_cache.h"
 #include "vhdl-sema/db_fields.h"
+#include "vhdl-sema/generic_records.h"
 
 namespace vexa::sema {
 namespace {
@@ -532,6 +533,13 @@ TEST(CacheDamage, IdentifiersAndNestingAreChecked) {
              d.db.exprs.add_call(DeclId(0), std::span(&later, 1), std::nullopt,
                                  kUniversalInteger, {});
              d.db.exprs.add_literal(lit_integer(1), kUniversalInteger, {});
+         },
+         false},
+        {"a generic subprogram's node past its tree",
+         [](Design& d) {
+             add_source_file(d, "work", "g.vhd", kGenerics, false, VhdlVersion::Vhdl2008);
+             ASSERT_FALSE(d.db.generic_subprograms.empty());
+             d.db.generic_subprograms.begin()->second->decl_node = 1u << 20;
          },
          false},
         {"nesting at the limit's side",
