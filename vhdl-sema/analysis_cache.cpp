@@ -964,7 +964,6 @@ struct Codec<Region> {
         for (const auto& [key, slot] : placed)
             if (names.find(key).data() != lists[slot].span().data()) return ar.invalid();
     }
-    static void read_table(Writer&, Names&) {}
 
     template <class Ar>
     static void io(Ar& ar, Region& r) {
@@ -1360,6 +1359,10 @@ std::string encode_analysis(const Design& design, std::span<const RecordedDiagno
     w.files = &design.files;
     w.db = &design.db;
     Design& d = const_cast<Design&>(design);  // the writer only reads
+    // The fingerprint, room for the checksum, then the rest, in the one buffer.
+    w.out.text(fingerprint);
+    const size_t sum_at = w.out.bytes.size();
+    w.out.bytes.append(8, '\0');
     io_value(w, d.default_version);
     io_value(w, d.overrides.entries);
     io_value(w, d.overrides.compat);
@@ -1379,12 +1382,9 @@ std::string encode_analysis(const Design& design, std::span<const RecordedDiagno
     diagnostics_io(w, d.diagnostics);
     db_io(w, d.db);
 
-    CacheWriter head;
-    head.text(fingerprint);
-    const uint64_t sum = checksum(w.out.bytes);
-    for (int i = 0; i < 8; ++i) head.byte(static_cast<uint8_t>(sum >> (8 * i)));
-    head.bytes += w.out.bytes;
-    return std::move(head.bytes);
+    const uint64_t sum = checksum(std::string_view(w.out.bytes).substr(sum_at + 8));
+    for (int i = 0; i < 8; ++i) w.out.bytes[sum_at + i] = static_cast<char>(sum >> (8 * i));
+    return std::move(w.out.bytes);
 }
 
 std::expected<LoadedAnalysis, DecodeError> decode_analysis(std::string_view bytes,
