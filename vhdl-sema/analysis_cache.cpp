@@ -989,7 +989,8 @@ struct Codec<Region> {
                 if (skipped[i] >= r.decls.size() || (i > 0 && skipped[i] <= skipped[i - 1]))
                     return ar.invalid();
             for (DeclId d : r.decls)
-                if (d.value >= ar.db->decls.size()) return ar.invalid();
+                if (d.value >= ar.db->decls.size() || !ar.db->decls[d].name.valid())
+                    return ar.invalid();
             r.names = from_decls(*ar.db, r, skipped);
         } else {
             std::vector<uint32_t> skipped;

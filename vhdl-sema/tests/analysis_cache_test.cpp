@@ -680,19 +680,25 @@ TEST_F(CacheSaveTest, ACompiledLibraryFileThatChangedIsStale) {
     EXPECT_FALSE(analysis_matches(*loaded, request));
 }
 
-TEST_F(CacheSaveTest, AnErrorKeepsTheOlderFileByteForByte) {
+// An analysis with an error or a protected file is not saved: an older file stays as it was.
+TEST_F(CacheSaveTest, ErrorsAndProtectedFilesKeepTheOlderFileByteForByte) {
     const std::string target = (dir / "d.cache").string();
     Design good = analyse({{"work", "a.vhd", "entity ea is end entity;"}});
     ASSERT_TRUE(save_analysis_cache(good, {}, target).has_value());
     auto before = platform::read_file(target);
     ASSERT_TRUE(before.has_value());
-    Design bad = analyse({{"work", "a.vhd", "entity ea is end entity; oops"}});
-    auto saved = save_analysis_cache(bad, {}, target);
-    ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(*saved, CacheSave::Skipped);
-    auto after = platform::read_file(target);
-    ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(*after, *before);
+    Design with_error = analyse({{"work", "a.vhd", "entity ea is end entity; oops"}});
+    Design with_protected = analyse({{"work", "b.vhd", "entity eb is end entity;"}});
+    with_protected.db.protected_files.push_back(FileId(1));
+    for (const Design* d : {&with_error, &with_protected}) {
+        auto saved = save_analysis_cache(*d, {}, target);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(*saved, CacheSave::Skipped);
+        auto after = platform::read_file(target);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(*after, *before);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"d.cache"});
 }
 
 TEST_F(CacheSaveTest, AFolderAsTargetWarnsAndLeavesNoTemporaryFile) {
