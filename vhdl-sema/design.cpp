@@ -45,6 +45,13 @@ std::shared_ptr<const std::string> FileTable::text(FileId file) const {
     return files_[file.value].file.text;
 }
 
+void FileTable::replace_text(FileId file, std::string text) {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    Slot& s = files_[file.value];
+    s.file.text = std::make_shared<const std::string>(std::move(text));
+    s.starts.reset();
+}
+
 std::shared_ptr<const std::vector<uint32_t>> FileTable::line_starts(FileId file) const {
     VEXA_CHECK(file.value < files_.size(), "file id out of range");
     const Slot& s = files_[file.value];
@@ -153,6 +160,7 @@ bool add_source_file(Design& design, std::string_view library_name, std::string_
 DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_version,
                       LibraryId library, FileId file, const RuleOverrides& overrides) {
     Db& db = design.db;
+    design.analysis_starts[file] = db.decls.size();
     SourceFile entry = design.files.entry(file);
     syntax::ParsedFile parsed =
         syntax::parse_design_file(*entry.text, version, db.defines, entry.psl_comments);
