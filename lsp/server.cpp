@@ -557,12 +557,15 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
 
     for (;;) {
         std::optional<Clock::time_point> deadline;
-        if (!ws.pending_texts.empty() || rebuild_due(ws)) deadline = Clock::now() + options.quiet_time;
+        // A rebuild waits only for the messages already there.
+        if (!ws.pending_texts.empty()) deadline = Clock::now() + options.quiet_time;
+        else if (rebuild_due(ws)) deadline = Clock::now();
         Received r = receive(connection, deadline);
         if (r.error) return std::unexpected(*r.error);
         if (r.got == Got::Ended) return {};
         if (r.got == Got::Timeout) {
-            // Forgotten declarations stay in the tables: once they double, start afresh.
+            // Forgotten declarations stay in the tables: once they double, start afresh when
+            // nothing waits.
             if (ws.pending_texts.empty()) rebuild_quietly(ws);
             else publish_pending_diagnostics(ws);
             continue;
