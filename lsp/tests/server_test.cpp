@@ -39,7 +39,7 @@ struct Arrived {
 // vexa-lsp with pipes on its standard input and output; standard error goes to a file.
 class Client {
 public:
-    Client(const fs::path& folder, const fs::path& cache) {
+    Client(const fs::path& folder, const fs::path& cache, std::vector<std::string> args = {}) {
         err_path_ = folder / "lsp.err";
         int in[2], out[2];
         EXPECT_EQ(::pipe(in), 0);
@@ -60,8 +60,10 @@ public:
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = VEXA_LSP_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -149,7 +151,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    std::unique_ptr<Client> start() { return std::make_unique<Client>(root_, root_ / "cache"); }
+    std::unique_ptr<Client> start(std::vector<std::string> args = {}) {
+        return std::make_unique<Client>(root_, root_ / "cache", std::move(args));
+    }
 
     // initialize with the folder, initialized; the answer to initialize.
     Json connect(Client& c, const std::string& folder, Json options = Json{{"std", "08"}},
@@ -498,6 +502,20 @@ TEST_F(Server, DocumentSymbolsFollowTheEdits) {
     EXPECT_EQ(e[1]["kind"], 14);
     EXPECT_EQ(e[2]["name"], "p");
     EXPECT_EQ(e[2]["kind"], 8);
+}
+
+// Arguments that select no other mode start the server: a whole session, ended by exit.
+TEST_F(Server, ArgumentsThatSelectNoModeServe) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--project"}, {"--Version", "-v", "--order=x"}}) {
+        auto c = start(args);
+        connect(*c, w_);
+        ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd")) << args[0];
+        EXPECT_EQ(ask(*c, "textDocument/definition", at("top.vhd", 14, 23)), location("top.vhd", 9, 17, 9, 21));
+        EXPECT_EQ(ask(*c, "shutdown", Json()), Json());
+        c->notify("exit", Json());
+        EXPECT_EQ(c->wait(), 0);
+        EXPECT_EQ(c->err(), "");
+    }
 }
 
 TEST_F(Server, ShutdownFollowedByARequest) {
