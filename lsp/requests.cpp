@@ -261,8 +261,22 @@ Json references(Workspace& ws, const Json& params) {
                 span_to_location(ws, sema::decl_file(ws.design->db, *d), decl.span.start, decl.span.end))
             out.push_back(std::move(*at));
     }
-    for (const FileSpan& use : find_references(ws.design->db, *d))
-        if (std::optional<Json> at = span_to_location(ws, use.file, use.start, use.end)) out.push_back(std::move(*at));
+    // The uses come file by file: one URI and one line index per file.
+    std::optional<sema::FileId> file;
+    std::optional<std::string> uri;
+    std::shared_ptr<const std::string> text;
+    LineIndex index;
+    for (const FileSpan& use : find_references(ws.design->db, *d)) {
+        if (use.file != file) {
+            file = use.file;
+            uri = is_protected(*ws.design, use.file) ? std::nullopt : file_uri(ws, use.file.value);
+            if (uri) {
+                text = ws.design->files.text(use.file);
+                index = build_line_index(*text, ws.utf16);
+            }
+        }
+        if (uri) out.push_back(Json{{"uri", *uri}, {"range", range_json(index, use.start, use.end)}});
+    }
     return out;
 }
 
