@@ -497,4 +497,64 @@ TEST(RequestsTest, ProtectedDeclarations) {
     EXPECT_EQ(hover(ws, use)["contents"]["value"], "```vhdl\nentity e is end;\n```\nsignal in `cr.vhd`, line 3");
 }
 
+// Edits analysed file by file leave the diagnostics, outlines and definitions that a whole
+// analysis of the final texts gives.
+TEST(ReanalysisTest, EditsMatchAWholeAnalysis) {
+    struct Doc {
+        const char* path;
+        const char* text;
+    };
+    const std::vector<Doc> docs = {
+        {"/w/pkg.vhd", "package util is\n  constant WIDTH : natural := 8;\n  function double (x : natural) return natural;\n"
+                       "end package;\npackage body util is\n  function double (x : natural) return natural is\n"
+                       "  begin\n    return 2 * x;\n  end function;\nend package body;\n"},
+        {"/w/mid.vhd", "use work.util.all;\npackage mid is\n  constant M : natural := double(WIDTH);\nend package;\n"},
+        {"/w/top.vhd", "use work.mid.all;\nentity top is\n  port (q : out bit_vector(M - 1 downto 0));\nend entity;\n"
+                       "architecture rtl of top is\nbegin\n  q <= (others => '0');\nend architecture;\n"},
+        {"/w/user.vhd", "use work.later.all;\nentity user is end entity;\n"},
+        {"/w/alone.vhd", "entity alone is end entity;\n"},
+    };
+    struct Edit {
+        uint32_t doc;
+        std::string text;
+    };
+    const std::string pkg = docs[0].text;
+    auto without = [&](std::string text, const std::string& cut) { return text.replace(text.find(cut), cut.size(), ""); };
+    const std::vector<std::vector<Edit>> sequences = {
+        {{0, without(pkg, "  constant WIDTH : natural := 8;\n")}, {0, pkg}},
+        {{1, "package mid is\nend package;\n"}, {2, "entity top is end entity;\n"}, {1, docs[1].text}},
+        {{4, "entity alone is end entity;\npackage later is\nend package;\n"}},
+        {{0, "garbage ;"}, {4, "package later is end package;\n"}, {0, pkg}},
+        {{0, without(pkg, "package body util is")}, {0, pkg + "-- more\n"}},
+    };
+    for (size_t k = 0; k < sequences.size(); ++k) {
+        auto [tx, rx] = vexa::platform::make_channel<std::string>();
+        Connection connection;
+        connection.out = std::move(tx);
+        Workspace ws;
+        ws.connection = &connection;
+        ws.design = std::move(load_workspace(DiscoveredProject{}, 2).design);
+        for (const Doc& d : docs) ASSERT_TRUE(update_document(ws, "work", d.path, d.text, std::nullopt));
+        for (const Edit& e : sequences[k]) {
+            ws.pending_texts[e.doc] = e.text;
+            publish_pending_diagnostics(ws);
+        }
+        auto picture = [&] {
+            std::vector<Json> out = document_diagnostics(ws);
+            for (const Doc& d : docs) {
+                const std::string uri = path_to_uri(d.path);
+                out.push_back(document_symbols(ws, Json{{"textDocument", {{"uri", uri}}}}));
+                for (uint32_t line = 0; line < 4; ++line)
+                    for (uint32_t character = 0; character < 40; character += 3)
+                        out.push_back(definition(ws, Json{{"textDocument", {{"uri", uri}}},
+                                                          {"position", {{"line", line}, {"character", character}}}}));
+            }
+            return Json(out);
+        };
+        Json edited = picture();
+        rebuild_design(ws);
+        EXPECT_EQ(edited, picture()) << "sequence " << k;
+    }
+}
+
 }  // namespace
