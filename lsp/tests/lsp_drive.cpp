@@ -220,10 +220,11 @@ int main(int argc, char** argv) {
                after_edits, edits, leaf, per_edit, after_load > 0 ? double(after_edits) / after_load : 0.0);
 
     // Requests at name positions, each timed from sending to its answer.
-    std::vector<double> times[3];
+    std::vector<double> times[3], named[3];  // all positions; those with a definition
     const char* methods[3] = {"textDocument/definition", "textDocument/hover", "textDocument/references"};
     int found = 0;
     for (const NamePosition& p : name_positions(folder, requests)) {
+        bool has_definition = false;
         for (int m = 0; m < 3; ++m) {
             Json params{{"textDocument", {{"uri", uri(p.path)}}},
                         {"position", {{"line", p.line}, {"character", p.character}}}};
@@ -233,8 +234,13 @@ int main(int argc, char** argv) {
             for (;;) {
                 Json r = next();
                 if (r.contains("id") && r["id"] == id) {
-                    times[m].push_back(ms_since(t));
-                    if (m == 0 && !r["result"].is_null()) ++found;
+                    const double ms = ms_since(t);
+                    times[m].push_back(ms);
+                    if (m == 0 && !r["result"].is_null()) {
+                        has_definition = true;
+                        ++found;
+                    }
+                    if (has_definition) named[m].push_back(ms);
                     break;
                 }
             }
@@ -243,6 +249,8 @@ int main(int argc, char** argv) {
     if (requests > 0) {
         fmt::print("{} name positions, {} with a definition\n", requests, found);
         for (int m = 0; m < 3; ++m) print_latencies(methods[m], times[m]);
+        for (int m = 0; m < 3; ++m)
+            print_latencies(fmt::format("{} (with a definition)", methods[m]).c_str(), named[m]);
     }
 
     send(c, {{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "shutdown"}});
