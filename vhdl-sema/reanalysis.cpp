@@ -51,6 +51,10 @@ std::vector<FileId> closure(const Design& design, std::span<const FileId> seeds,
                             const std::vector<std::vector<FileId>>& uses) {
     std::vector<FileId> affected(seeds.begin(), seeds.end());
     FileSet in(design.files.size(), seeds);
+    size_t checked = 0;  // affected files whose package bodies were looked at
+    std::vector<uint32_t> rank(design.files.size(), UINT32_MAX);
+    for (uint32_t i = 0; i < design.file_order.size(); ++i) rank[design.file_order[i].first.value] = i;
+    auto add_rank = [&](FileId f) { return f.value < rank.size() ? rank[f.value] : UINT32_MAX; };
     for (;;) {
         // Against the affected files as they stood when the pass began.
         FileSet before = in;
@@ -63,6 +67,37 @@ std::vector<FileId> closure(const Design& design, std::span<const FileId> seeds,
                 in.insert(g);
             }
         }
+        // A package body completes its package in place (deferred constants, subprogram and
+        // protected bodies), even when the body fails: the package's file goes again too.
+        const Db& db = design.db;
+        for (; checked < affected.size(); ++checked) {
+            for (DeclId d : live_declarations(design, affected[checked])) {
+                const PackageData* body = db.decls[d].get_if<PackageData>();
+                if (!body) continue;
+                const Region& r = db.regions[body->region];
+                if (r.kind != RegionKind::PackageBody || !r.completes) continue;
+                const Region& package = db.regions[*r.completes];
+                if (package.decls.empty()) continue;
+                const FileId owner = decl_file(db, package.decls[0]);
+                if (owner == kBuiltinFile || in.contains(owner)) continue;
+                found.push_back(owner);
+                in.insert(owner);
+            }
+        }
+        // A body of a changed package, which may name nothing of it (full constant declarations).
+        for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+            const DesignLibrary& lib = db.libraries[LibraryId(i)];
+            for (const auto& [name, body] : lib.package_bodies) {
+                const DeclId* package = lib.units.get(name);
+                if (!package || !before.contains(decl_file(db, *package))) continue;
+                const FileId owner = decl_file(db, body);
+                if (in.contains(owner)) continue;
+                found.push_back(owner);
+                in.insert(owner);
+            }
+        }
+        // Found in hash order: keep the passes' results in the order files were added.
+        std::sort(found.begin(), found.end(), [&](FileId x, FileId y) { return add_rank(x) < add_rank(y); });
         if (found.empty()) return affected;
         affected.insert(affected.end(), found.begin(), found.end());
     }

@@ -27,7 +27,8 @@ std::vector<FileId> reanalyze_file(Design& design, FileId file, std::string text
 void forget_files(Db& db, std::span<const FileId> files);
 
 // The seeds, then every added file that reaches one of them through a chain of recorded name
-// uses, nearest first: the files a change of the seeds invalidates.
+// uses or of packages and their bodies (a body completes its package in place, and may name
+// nothing of it), nearest first: the files a change of the seeds invalidates.
 std::vector<FileId> dependent_files(const Design& design, std::span<const FileId> seeds);
 
 // The declarations made by the latest analysis of `file`, in table order.
