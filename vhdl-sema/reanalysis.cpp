@@ -122,6 +122,25 @@ std::vector<FileId> analyze_again(Design& design, const std::vector<FileId>& fil
         record_diagnostics(design, std::move(diags));
         analysed.push_back(g);
     }
+    // An entity's architectures in the order a whole analysis gives them: by their files' order.
+    Db& db = design.db;
+    std::vector<uint32_t> rank(design.files.size(), UINT32_MAX);
+    for (uint32_t i = 0; i < design.file_order.size(); ++i) rank[design.file_order[i].first.value] = i;
+    auto sort_architectures = [&](DeclId entity) {
+        EntityData* e = db.decls[entity].get_if<EntityData>();
+        if (!e || e->architectures.size() < 2) return;
+        auto file_rank = [&](DeclId d) {
+            const FileId f = decl_file(db, d);
+            return f.value < rank.size() ? rank[f.value] : UINT32_MAX;
+        };
+        std::stable_sort(e->architectures.begin(), e->architectures.end(),
+                         [&](DeclId x, DeclId y) { return file_rank(x) < file_rank(y); });
+    };
+    for (uint32_t i = 0; i < db.libraries.size(); ++i) {
+        DesignLibrary& lib = db.libraries[LibraryId(i)];
+        for (const auto& [_, d] : lib.units) sort_architectures(d);
+        for (const auto& [_, d] : lib.replaced_entities) sort_architectures(d);
+    }
     return analysed;
 }
 
