@@ -72,14 +72,6 @@ std::string lower_ascii(std::string_view s) {
     return out;
 }
 
-bool is_verilog_path(std::string_view path) {
-    std::string p = lower_ascii(path);
-    for (std::string_view ext : {".v", ".vh", ".sv", ".svh"})
-        if (p.size() >= ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
-            return true;
-    return false;
-}
-
 bool is_error_after(const RuleOverrides& overrides, const Diagnostic& d) {
     auto kept = syntax::apply_rule_overrides(overrides, d);
     return kept && kept->level == DiagLevel::Error;
@@ -118,6 +110,22 @@ void drop_repeated_undeclared(DiagList& diagnostics, std::optional<size_t> conte
 
 }  // namespace
 
+bool is_verilog_path(std::string_view path) {
+    std::string p = lower_ascii(path);
+    for (std::string_view ext : {".v", ".vh", ".sv", ".svh"})
+        if (p.size() >= ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
+            return true;
+    return false;
+}
+
+DiagList verilog_refusal(FileId file) {
+    DiagList one;
+    one.emplace_back(file, syntax::make_diagnostic(std::string(kVerilogMessage), Span{0, 0},
+                                                   std::string(kVerilogHelp), nullptr,
+                                                   DiagLevel::Error, Rule::Unsupported));
+    return one;
+}
+
 Design new_design(VhdlVersion default_version) {
     Design design;
     design.db = new_db();
@@ -145,13 +153,7 @@ bool add_source_file(Design& design, std::string_view library_name, std::string_
     design.file_order.emplace_back(file, library);
     if (version != design.default_version) design.file_versions[file] = version;
 
-    if (is_verilog_path(path)) {
-        DiagList one;
-        one.emplace_back(file, syntax::make_diagnostic(std::string(kVerilogMessage), Span{0, 0},
-                                                       std::string(kVerilogHelp), nullptr,
-                                                       DiagLevel::Error, Rule::Unsupported));
-        return !record_diagnostics(design, std::move(one));
-    }
+    if (is_verilog_path(path)) return !record_diagnostics(design, verilog_refusal(file));
     DiagList diags =
         analyze_file(design, version, design.default_version, library, file, design.overrides);
     return !record_diagnostics(design, std::move(diags));

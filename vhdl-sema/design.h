@@ -125,6 +125,10 @@ inline constexpr std::string_view kVerilogMessage =
 inline constexpr std::string_view kVerilogHelp =
     "Vexara simulates VHDL today; Verilog and SystemVerilog come next";
 
+// Whether a path names a Verilog or SystemVerilog file, which is refused with `verilog_refusal`.
+bool is_verilog_path(std::string_view path);
+DiagList verilog_refusal(FileId file);
+
 // Analyses a built-in library unit (or a unit of a compiled library) on demand, at `version`;
 // an unknown unit gives an empty list. Defined by the library loader.
 DiagList load_builtin_unit(Design& design, VhdlVersion version, LibraryId library, Symbol unit);

@@ -118,7 +118,9 @@ std::vector<FileId> analyze_again(Design& design, const std::vector<FileId>& fil
         if (!in.contains(g)) continue;
         auto v = design.file_versions.find(g);
         VhdlVersion version = v != design.file_versions.end() ? v->second : design.default_version;
-        DiagList diags = analyze_file(design, version, design.default_version, library, g, design.overrides);
+        DiagList diags = is_verilog_path(design.files.path(g))
+                             ? verilog_refusal(g)
+                             : analyze_file(design, version, design.default_version, library, g, design.overrides);
         record_diagnostics(design, std::move(diags));
         analysed.push_back(g);
     }
@@ -163,6 +165,7 @@ std::vector<FileId> reanalyze_file(Design& design, FileId file, std::string text
     FileSet seen(design.files.size());
     for (const RecordedDiagnostic& d : design.diagnostics) {
         if (done.contains(d.file) || seen.contains(d.file)) continue;
+        if (d.diagnostic.rule == syntax::Rule::Unsupported) continue;  // no text mends a Verilog file
         if (d.diagnostic.rule == syntax::Rule::Undeclared || d.diagnostic.level == syntax::DiagLevel::Error)
             seen.insert(d.file);
     }
