@@ -592,6 +592,11 @@ public:
         if (done) return std::nullopt;
         return std::move(done.error().message);
     }
+    std::optional<uint64_t> length() const override {
+        auto n = file_.size();
+        if (!n) return std::nullopt;
+        return *n;
+    }
 
 private:
     platform::ReadFile file_;
@@ -663,6 +668,7 @@ public:
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
         return std::nullopt;
     }
+    std::optional<uint64_t> length() const override { return bytes_.size(); }
 
 private:
     ByteBuf bytes_;

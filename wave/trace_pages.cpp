@@ -409,6 +409,31 @@ void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
     paged.gap_offsets[p + 1] = static_cast<std::uint32_t>(gaps_kept);
 }
 
+void drop_last_paged_page(PagedTrace& paged) {
+    if (paged.page_infos.empty()) return;
+    const std::size_t p = paged.page_infos.size() - 1;
+    unload_page(paged, p);
+    paged.slots.pop_back();
+    paged.starts.pop_back();
+    paged.first_times.pop_back();
+    paged.last_times.pop_back();
+    paged.page_infos.pop_back();
+    if (paged.kind == TraceKind::Text)
+        paged.last_texts.pop_back();
+    else
+        paged.last_values.resize(paged.last_values.size() - paged.value_size);
+    const std::size_t gaps_kept = paged.gap_offsets[p];
+    while (paged.gaps.size() > gaps_kept) {
+        paged.gaps.pop_back();
+        if (paged.kind == TraceKind::Text)
+            paged.gap_texts.pop_back();
+        else
+            paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
+    }
+    paged.gap_offsets.pop_back();
+    paged.last_page_trim.reset();
+}
+
 bool unload_page(PagedTrace& paged, std::size_t page) {
     VEXA_CHECK(page < paged.slots.size(), "unload_page: page index past the end");
     std::unique_ptr<PageSlot> slot = std::move(paged.slots[page]);

@@ -58,6 +58,8 @@ public:
     // Fills `out` from `offset`; the error text when that is not possible (end of file included).
     virtual std::optional<std::string> read_at(std::uint64_t offset,
                                                std::span<std::uint8_t> out) const = 0;
+    // The file's length now, through the open file; none when it cannot be had.
+    virtual std::optional<std::uint64_t> length() const { return std::nullopt; }
 };
 
 struct PageSource;
@@ -71,6 +73,8 @@ using PageLoader = TracePage (*)(PageSource& source, TraceKind kind, std::uint32
 // Shared by all paged traces of one database.
 struct PageSource {
     std::string label;  // names the database in the first error
+    std::string path;   // the file's path, for messages
+    bool delete_on_drop = false;  // the file was removed once it was open: it goes with the source
     std::unique_ptr<PageFile> file;
     PageLoader load = nullptr;
     std::mutex error_mutex;
@@ -129,6 +133,9 @@ void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& val
 // page once to find them and keeps its block for later loads. Nothing changes when the page ends
 // before `time`. No page may be added after a cut one.
 void cut_last_paged_page(PagedTrace& paged, std::uint64_t time);
+
+// Removes the last page (cut or not) with its decoded copy; needs exclusive access.
+void drop_last_paged_page(PagedTrace& paged);
 
 inline std::uint64_t paged_len(const PagedTrace& paged) {
     return paged.starts.empty() ? 0 : paged.starts.back();

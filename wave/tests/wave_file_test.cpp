@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <unistd.h>
 
 #include "wave/delta.h"
 #include "wave/reader.h"
 #include "wave/tests/model_compare.h"
 #include "wave/tests/zvw_builder.h"
 #include "wave/writer.h"
+#include "wave/zvw_format.h"
 
 namespace vexa::wave {
 namespace {
@@ -258,6 +263,115 @@ TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
     auto db = open_wave_file(memory_source(damaged), damaged.size());
     ASSERT_FALSE(db.has_value());
     EXPECT_EQ(db.error().kind, WaveErrorKind::InvalidData);
+}
+
+}  // namespace
+}  // namespace vexa::wave
+
+namespace vexa::wave {
+namespace {
+
+namespace growing {
+
+// A file a writer is still appending to: reads see the first `visible` bytes.
+class GrowingFile final : public PageFile {
+public:
+    GrowingFile(const ByteBuf* bytes, const size_t* visible) : bytes_(bytes), visible_(visible) {}
+    std::optional<std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        if (offset > *visible_ || *visible_ - offset < out.size()) return std::string("unexpected end of file");
+        std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> length() const override { return *visible_; }
+
+private:
+    const ByteBuf* bytes_;
+    const size_t* visible_;
+};
+
+void expect_same_traces(const WaveFileDb& got, const WaveFileDb& want, size_t cut) {
+    ASSERT_EQ(got.model.traces.size(), want.model.traces.size()) << cut;
+    EXPECT_EQ(got.model.end_time, want.model.end_time) << cut;
+    for (size_t i = 0; i < want.model.traces.size(); ++i) {
+        const Trace& w = want.model.traces[i];
+        const Trace& g = got.model.traces[i];
+        ASSERT_EQ(trace_len(g), trace_len(w)) << cut << " trace " << i;
+        for (uint64_t j = 0; j < trace_len(w); ++j) {
+            ASSERT_EQ(trace_time_at(g, j), trace_time_at(w, j)) << cut << " " << i << "/" << j;
+            ASSERT_TRUE(trace_value_at(g, j) == trace_value_at(w, j)) << cut << " " << i << "/" << j;
+        }
+    }
+    const DeltaIndex& gd = got.model.delta_index;
+    const DeltaIndex& wd = want.model.delta_index;
+    ASSERT_EQ(gd.blocks.size(), wd.blocks.size()) << cut;
+    for (size_t b = 0; b < wd.blocks.size(); ++b) {
+        auto x = delta_block_bytes(gd, b);
+        auto y = delta_block_bytes(wd, b);
+        ASSERT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << cut << " block " << b;
+    }
+}
+
+}  // namespace growing
+
+// A recording cut anywhere, opened, then grown to its full length and refreshed until complete,
+// reads the same as the whole file opened at once.
+TEST(WaveFile, AGrowingFileRefreshedToTheEndEqualsAWholeOpen) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = open_wave_file(memory_source(bytes), bytes.size());
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(whole->complete);
+    std::vector<size_t> cuts;
+    for (size_t at = kWaveHeaderSize; at + kRecordFrameSize <= bytes.size();
+         at += kRecordFrameSize + load_u32(bytes.data() + at + 1))
+        cuts.push_back(at);
+    ASSERT_GT(cuts.size(), 20u);
+    std::mt19937_64 rng(76);
+    for (int i = 0; i < 200; ++i) cuts.push_back(kWaveHeaderSize + rng() % (bytes.size() - kWaveHeaderSize));
+    for (size_t cut : cuts) {
+        size_t visible = cut;
+        auto source = std::make_shared<PageSource>();
+        source->label = "grow.zvw";
+        source->file = std::make_unique<growing::GrowingFile>(&bytes, &visible);
+        source->load = &load_page;
+        auto db = open_wave_file(source, visible);
+        ASSERT_TRUE(db.has_value()) << cut << ": " << db.error().message;
+        // Read some pages while the file is short, so that cut pages are decoded and dropped.
+        for (const Trace& t : db->model.traces)
+            if (trace_len(t) > 1) (void)trace_value_at(t, trace_len(t) - 2);
+        visible = cut + (bytes.size() - cut) / 2;
+        auto mid = refresh_wave_file(*db);
+        ASSERT_TRUE(mid.has_value()) << cut << ": " << mid.error().message;
+        for (const Trace& t : db->model.traces)
+            if (trace_len(t) > 0) (void)trace_value_at(t, trace_len(t) - 1);
+        visible = bytes.size();
+        for (int k = 0; k < 3 && !db->complete; ++k) ASSERT_TRUE(refresh_wave_file(*db).has_value());
+        ASSERT_TRUE(db->complete) << cut;
+        EXPECT_EQ(db->next_offset, bytes.size()) << cut;
+        EXPECT_FALSE(*refresh_wave_file(*db));
+        growing::expect_same_traces(*db, *whole, cut);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(WaveFile, DeleteOnDropRemovesTheNameAtOnce) {
+    const ByteBuf bytes = recording(2000);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vexa-drop-" + std::to_string(::getpid()) + ".zvw")).string();
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    auto db = open_wave_file(path, true);
+    ASSERT_TRUE(db.has_value());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(db->path, path);
+    // Pages still read through the open descriptor.
+    const Trace& fast = db->model.traces[0];
+    EXPECT_EQ(trace_time_at(fast, trace_len(fast) / 2), trace_len(fast) / 2);
+    EXPECT_EQ(first_read_error(*db), std::nullopt);
+    auto kept = open_wave_file("/nonexistent/vexa.zvw");
+    ASSERT_FALSE(kept.has_value());
 }
 
 }  // namespace
