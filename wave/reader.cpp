@@ -439,6 +439,7 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
         const size_t summary = (h.flags & kPageFlagIntSummary)    ? 32
                                : (h.flags & kPageFlagRealSummary) ? 16
                                                                   : 0;
+        h.summary_begin = in.pos();
         if (auto r = in.skip(summary); !r) return std::unexpected(r.error());
         auto gaps = in.get_varint();
         if (!gaps) return std::unexpected(gaps.error());
@@ -451,6 +452,7 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
             if (!offset) return std::unexpected(offset.error());
             auto gap = in.get_varint();
             if (!gap) return std::unexpected(gap.error());
+            const std::size_t value_begin = in.pos();
             if (auto r = skip_value(in, shape); !r) return std::unexpected(r.error());
             uint64_t time = 0;
             uint64_t end = 0;
@@ -460,9 +462,12 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
                 __builtin_add_overflow(time, *gap, &end) || end > h.last_time)
                 return bad();
             previous = *index;
+            h.gaps.push_back(PageHeader::Gap{static_cast<uint32_t>(*index), time, end, value_begin,
+                                             in.pos()});
         }
         auto largest = in.get_varint();
         if (!largest) return std::unexpected(largest.error());
+        h.gap_floor = *largest;
     }
 
     auto raw = in.get_varint();

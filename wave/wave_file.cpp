@@ -1,6 +1,7 @@
 #include "wave/wave_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -166,7 +167,27 @@ std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpa
         header_value(shape, prefix.subspan(h.last_value_begin, h.last_value_end - h.last_value_begin));
     PageLocation at{block_offset, static_cast<uint32_t>(block_length),
                     static_cast<uint32_t>(h.raw_length), h.codec};
-    add_paged_page(*model.traces[h.trace].paged, at, h.first_time, h.last_time, h.count, last);
+    PagedTrace& paged = *model.traces[h.trace].paged;
+    add_paged_page(paged, at, h.first_time, h.last_time, h.count, last);
+    for (const PageHeader::Gap& g : h.gaps)
+        add_paged_gap(paged, GapEntry{g.time, g.next_time, g.index},
+                      header_value(shape, prefix.subspan(g.value_begin, g.value_end - g.value_begin)));
+    ValueSummary summary;
+    if (o.s.st.version >= 4 && (h.flags & kPageFlagIntSummary) && h.summary_begin + 32 <= prefix.size()) {
+        const uint8_t* p = prefix.data() + h.summary_begin;
+        summary.kind = ValueSummary::Kind::Integer;
+        summary.unsigned_min = load_u64(p);
+        summary.unsigned_max = load_u64(p + 8);
+        summary.signed_min = static_cast<int64_t>(load_u64(p + 16));
+        summary.signed_max = static_cast<int64_t>(load_u64(p + 24));
+    } else if (o.s.st.version >= 4 && (h.flags & kPageFlagRealSummary) &&
+               h.summary_begin + 16 <= prefix.size()) {
+        const uint8_t* p = prefix.data() + h.summary_begin;
+        summary.kind = ValueSummary::Kind::Real;
+        summary.real_min = std::bit_cast<double>(load_u64(p));
+        summary.real_max = std::bit_cast<double>(load_u64(p + 8));
+    }
+    set_last_page_summary(paged, h.flags & 1, summary, h.gap_floor);
     return {};
 }
 

@@ -374,5 +374,81 @@ TEST(WaveFile, DeleteOnDropRemovesTheNameAtOnce) {
     ASSERT_FALSE(kept.has_value());
 }
 
+// The reads over pages equal brute force over the same changes read whole.
+TEST(WaveFile, TraceReadsEqualBruteForce) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = parse_wave_db(bytes);
+    ASSERT_TRUE(whole.has_value());
+    auto source = memory_source(bytes);
+    auto db = open_wave_file(source, bytes.size());
+    ASSERT_TRUE(db.has_value());
+    std::mt19937_64 rng(7);
+    uint64_t total = 0;
+    for (size_t i = 0; i < whole->model.traces.size(); ++i) {
+        const Trace& want = whole->model.traces[i];
+        const Trace& got = db->model.traces[i];
+        ASSERT_TRUE(got.paged);
+        const PagedTrace& paged = *got.paged;
+        total += trace_len(want);
+        std::vector<uint64_t> times(trace_len(want));
+        for (uint64_t j = 0; j < times.size(); ++j) times[j] = trace_time_at(want, j);
+        auto brute = [&](uint64_t t) -> std::optional<uint64_t> {
+            auto it = std::upper_bound(times.begin(), times.end(), t);
+            if (it == times.begin()) return std::nullopt;
+            return static_cast<uint64_t>(it - times.begin()) - 1;
+        };
+        // for_each_change over the whole trace, and over a range ending inside a page, reads
+        // no page into the cache.
+        const uint64_t before = source->decoded_size.load();
+        uint64_t visited = 0;
+        bool same = true;
+        for_each_change(paged, 0, times.size(), [&](uint64_t t, const TraceValue& v) {
+            same = same && t == times[visited] && v == trace_value_at(want, visited);
+            ++visited;
+        });
+        EXPECT_TRUE(same) << i;
+        EXPECT_EQ(visited, times.size());
+        uint64_t partial = 0;
+        const uint64_t from = times.size() / 3, to = from + 5;
+        for_each_change(paged, from, to, [&](uint64_t, const TraceValue&) { ++partial; });
+        EXPECT_EQ(partial, 5u);
+        for_each_change(paged, to, to, [&](uint64_t, const TraceValue&) { ++partial; });
+        EXPECT_EQ(partial, 5u);
+        EXPECT_EQ(source->decoded_size.load(), before);
+        for (int k = 0; k < 300; ++k) {
+            const uint64_t t = k < 4 ? std::vector<uint64_t>{0, paged.first_times[0], paged.first_times.back() - 1,
+                                                             times.back() + 3}[k]
+                                     : rng() % (times.back() + 10);
+            EXPECT_EQ(trace_index_at(got, t), brute(t)) << i << " at " << t;
+            const double resolution = static_cast<double>(rng() % 64);
+            ChangeLookup c = change_index_at(got, t, resolution);
+            if (c.kind == ChangeLookup::Kind::Dense) {
+                auto p = page_summaries_in(got, t, t);
+                ASSERT_FALSE(p.empty());
+                EXPECT_GT(resolution, static_cast<double>(paged.gap_floors[std::upper_bound(
+                                          paged.first_times.begin(), paged.first_times.end(), t) -
+                                      paged.first_times.begin() - 1]));
+            } else if (auto b = brute(t)) {
+                EXPECT_EQ(c, (ChangeLookup{ChangeLookup::Kind::At, *b})) << i << " at " << t;
+            } else {
+                EXPECT_EQ(c.kind, ChangeLookup::Kind::None);
+            }
+            const uint64_t t1 = t + rng() % 500;
+            std::vector<PageSummary> want_pages;
+            for (size_t p = 0; p < paged.first_times.size(); ++p) {
+                const bool holds_start = paged.first_times[p] <= t &&
+                                         (p + 1 == paged.first_times.size() || paged.first_times[p + 1] > t);
+                const bool starts_inside = paged.first_times[p] > t && paged.first_times[p] <= t1;
+                const bool first_before_all = t < paged.first_times[0] && p == 0 && paged.first_times[0] <= t1;
+                if (holds_start || starts_inside || first_before_all)
+                    want_pages.push_back(*page_summary_at(got, paged.starts[p]));
+            }
+            EXPECT_EQ(page_summaries_in(got, t, t1), want_pages) << i << " at " << t;
+        }
+    }
+    EXPECT_EQ(total_change_count(db->model), total);
+    EXPECT_EQ(total_change_count(whole->model), total);
+}
+
 }  // namespace
 }  // namespace vexa::wave
