@@ -152,6 +152,9 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
             return;
         case TabKind::Hierarchy:
         case TabKind::Signals:
+            if (!app.wave_open()) show_hint(kEmptyTabHint);
+            else app.draw_wave_panel(t.kind);
+            return;
         case TabKind::Why:
         case TabKind::Dataflow:
         case TabKind::Deltas:

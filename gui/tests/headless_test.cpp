@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "gui/app/dock.h"
 #include "gui/app/gui_app.h"
 #include "gui/app/theme.h"
@@ -186,6 +189,42 @@ TEST(GuiScript, BadLinesAreRefused) {
                                "s.txt");
     ASSERT_TRUE(ok.has_value()) << ok.error();
     EXPECT_EQ(ok->size(), 12u);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+bool has_line(const Lines& lines, std::string_view want) {
+    for (const std::string& l : lines)
+        if (l == want) return true;
+    return false;
+}
+
+TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
+    fs::path store = temp_dir() / "state-demo";
+    fs::remove(store);
+    ScriptRun r = run_script("command 5\ncommand 43\nquit\n", store);
+    EXPECT_TRUE(has_line(r.trace, "loaded Demo waveform 9 115775 200000000000")) << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_TRUE(has_line(r.trace, "title Demo waveform — Vexara 0.8.0"));
+    ScriptRun v = run_script("command 7\nquit\n", store);
+    EXPECT_TRUE(has_line(v.trace, "title VHDL demo simulation — Vexara 0.8.0")) << fmt::format("{}", fmt::join(v.trace, "\n"));
+
+    // A file opened as a drop would: loaded, then first in the recent waveforms.
+    const fs::path vcd = temp_dir() / "r.vcd";
+    std::ofstream(vcd) << "$scope module top $end $var wire 1 ! a $end $upscope $end $enddefinitions $end #0 1! #5 0!\n";
+    ScriptRun o = run_script("open " + vcd.string() + "\nquit\n", store);
+    EXPECT_TRUE(has_line(o.trace, "loaded r.vcd 1 2 5000000")) << fmt::format("{}", fmt::join(o.trace, "\n"));
+    EXPECT_NE(store_entry(o.store, "settings").find("recent_waves:[\"" + vcd.string()), std::string::npos)
+        << store_entry(o.store, "settings");
+    // A damaged database is not tried as VCD.
+    const fs::path bad = temp_dir() / "bad.zvw";
+    std::ofstream(bad) << "VEXAWAVE";
+    ScriptRun b = run_script("open " + bad.string() + "\nquit\n", store);
+    EXPECT_TRUE(has_line(b.trace, "notice Could not open " + bad.string() + ": not a valid waveform database"))
+        << fmt::format("{}", fmt::join(b.trace, "\n"));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(Panels, SignalsOfTheSelectedScope) {
     EXPECT_TRUE(filtered_scope_entries(s, m).empty());
     EXPECT_EQ(empty_entries_text(s, m), "No signal matches the filter");
     HierarchyState dut;
-    dut.selected_scope = 6;
+    dut.selected_scope = 5;
     EXPECT_EQ(empty_entries_text(dut, m), "This scope has no signals");
 
     struct Type {
