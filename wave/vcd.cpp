@@ -178,7 +178,7 @@ std::expected<bool, LoadError> next_vcd_token(VcdReader& r) {
         scan = r.pos + done;
         if (!*got) break;
     }
-    r.token = std::string(r.buffer.data() + r.pos, scan - r.pos);
+    r.token = std::string_view(r.buffer.data() + r.pos, scan - r.pos);
     r.pos = scan;
     return true;
 }
@@ -199,7 +199,7 @@ std::expected<std::vector<std::string>, LoadError> section_words(VcdReader& r,
             return std::unexpected(LoadError::parse(
                 fmt::format("`{}` is not closed: add `$end` after its contents", quoted), line));
         if (r.token == "$end") return words;
-        if (keep) words.push_back(r.token);
+        if (keep) words.emplace_back(r.token);
     }
 }
 
@@ -383,16 +383,31 @@ std::int8_t code_of(char c) {
 struct VcdParser {
     VcdReader& reader;
     std::optional<WaveWriter> writer;
-    WaveModel model;
+    WaveModel model = new_wave_model();
     std::vector<std::uint8_t> codes;
     std::vector<std::uint8_t> pack_scratch;
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> merges;
     std::vector<std::uint8_t> listed;
     HashMap<std::string, std::uint32_t> identifiers;
-    std::vector<std::vector<std::uint8_t>> vector_values;  // by trace; empty for non-vectors
+    // By trace: a merged vector's current value, packed two codes to a byte as the trace stores
+    // it, so that a bit's change rewrites one nibble; empty for other traces.
+    std::vector<std::vector<std::uint8_t>> vector_values;
     std::string value_text;  // a vector, real or string value while its identifier is read
+    // Identifiers of one or two printable bytes (what most writers use) by direct index.
+    static constexpr uint32_t kNoTrace = 0xFFFFFFFFu;
+    std::vector<uint32_t> short_ids = std::vector<uint32_t>(95 * 95, kNoTrace);
+
+    static std::optional<size_t> short_slot(std::string_view id) {
+        auto printable = [](char c) { return c >= 33 && c <= 126; };
+        if (id.size() == 1 && printable(id[0])) return static_cast<size_t>(id[0] - 33);
+        if (id.size() == 2 && printable(id[0]) && printable(id[1]))
+            return static_cast<size_t>(id[0] - 33) + 95 * static_cast<size_t>(id[1] - 33 + 1);
+        return std::nullopt;
+    }
     std::uint64_t time = 0;
     std::uint32_t scope = 0;
+
+    explicit VcdParser(VcdReader& r) : reader(r) {}
 
     std::unexpected<LoadError> fail(std::string message) const {
         return std::unexpected(LoadError::parse(std::move(message), reader.line));
@@ -433,6 +448,7 @@ struct VcdParser {
         } else {
             trace = add_trace(model, kind, kind == TraceKind::Logic ? std::max<std::uint32_t>(size, 1) : 0);
             identifiers.try_emplace(w[2], trace);
+            if (auto slot = short_slot(w[2])) short_ids[*slot] = trace;
         }
         add_var(model, scope, vcd_text(name), vcd_text(type), trace);
         return {};
@@ -443,7 +459,7 @@ struct VcdParser {
             auto got = next_vcd_token(reader);
             if (!got) return std::unexpected(std::move(got.error()));
             if (!*got) return {};
-            const std::string tok = reader.token;
+            const std::string tok(reader.token);
             if (tok.empty() || tok[0] != '$')
                 return fail(fmt::format("unexpected `{}` in the header: expected a `$` keyword "
                                         "such as `$var` or `$enddefinitions`",
@@ -491,8 +507,10 @@ struct VcdParser {
         vector_values.resize(model.traces.size());
         for (const auto& list : merges)
             for (auto [vec, pos] : list)
-                if (vector_values[vec].empty())
-                    vector_values[vec].assign(model.traces[vec].width, kLogicX);
+                if (vector_values[vec].empty()) {
+                    codes.assign(model.traces[vec].width, kLogicX);
+                    pack_logic_codes(codes, vector_values[vec]);
+                }
         listed.assign(model.traces.size(), 0);
         for (const WaveVar& v : model.vars) listed[v.trace] = 1;
         auto w = create_wave_writer(db_path, model);
@@ -510,14 +528,21 @@ struct VcdParser {
         }
         for (auto [vec, pos] : merges[trace]) {
             auto& value = vector_values[vec];
-            value[pos] = codes.back();
-            push_logic_change(model.traces[vec], time, value, pack_scratch);
+            std::uint8_t& byte = value[pos / 2];
+            const std::uint8_t code = codes.back();
+            byte = pos % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (code << 4))
+                                : static_cast<std::uint8_t>((byte & 0xF0) | code);
+            push_change(model.traces[vec], time, value);
             flush(vec);
         }
     }
 
     std::expected<std::uint32_t, LoadError> lookup(std::string_view id) const {
-        if (const std::uint32_t* t = identifiers.get(id)) return *t;
+        if (auto slot = short_slot(id)) {
+            if (short_ids[*slot] != kNoTrace) return short_ids[*slot];
+        } else if (const std::uint32_t* t = identifiers.get(id)) {
+            return *t;
+        }
         return fail(fmt::format("value change for unknown identifier `{}`: it was not declared "
                                 "with `$var` in the header",
                                 vcd_quote(id)));
@@ -542,13 +567,13 @@ struct VcdParser {
             auto got = next_vcd_token(reader);
             if (!got) return std::unexpected(std::move(got.error()));
             if (!*got) return {};
-            const std::string& tok = reader.token;
+            const std::string_view tok = reader.token;
             const char c = tok[0];
             if (c == '#') {
                 std::uint64_t t = 0;
                 auto res = std::from_chars(tok.data() + 1, tok.data() + tok.size(), t);
                 const bool digits = tok.size() > 1 &&
-                                    tok.find_first_not_of("0123456789", 1) == std::string::npos;
+                                    tok.find_first_not_of("0123456789", 1) == std::string_view::npos;
                 if (!digits || res.ec != std::errc{} || res.ptr != tok.data() + tok.size())
                     return fail(fmt::format("`{}` is not a valid time: expected `#` followed by "
                                             "digits",
@@ -571,13 +596,13 @@ struct VcdParser {
                     }
                     continue;
                 }
-                const std::string keyword = tok;
+                const std::string keyword(tok);
                 if (auto r = section_words(reader, keyword, false); !r)
                     return std::unexpected(std::move(r.error()));
                 continue;
             }
             if (const std::int8_t code = code_of(c); code >= 0) {
-                auto trace = lookup(std::string_view(tok).substr(1));
+                auto trace = lookup(tok.substr(1));
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
                 if (t.kind == TraceKind::Logic) {
@@ -593,39 +618,42 @@ struct VcdParser {
                 } else {
                     return fail(fmt::format("a scalar value is assigned to identifier `{}`, which "
                                             "was declared with a different type",
-                                            vcd_quote(std::string_view(tok).substr(1))));
+                                            vcd_quote(tok.substr(1))));
                 }
                 continue;
             }
             if (c == 'b' || c == 'B') {
-                value_text.assign(tok, 1);
+                value_text.assign(tok.substr(1));
                 auto trace = read_identifier("binary value");
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
                 if (t.kind != TraceKind::Logic) return wrong_kind("a binary value");
-                for (char d : value_text)
-                    if (code_of(d) < 0)
+                const std::size_t w = t.width, n = value_text.size();
+                codes.resize(std::max(w, n));
+                // The digits' codes, checked in one pass, then fitted to the width.
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int8_t code = code_of(value_text[i]);
+                    if (code < 0)
                         return fail(fmt::format("`{}` is not a valid binary value: use only 0, 1, "
                                                 "x, z (or the std_ulogic characters U W L H -)",
                                                 vcd_quote(value_text)));
-                if (value_text.empty()) return fail("empty binary value: expected digits after `b`");
-                const std::size_t w = t.width, n = value_text.size();
-                codes.resize(w);
-                if (n >= w) {
-                    for (std::size_t i = 0; i < w; ++i)
-                        codes[i] = static_cast<std::uint8_t>(code_of(value_text[n - w + i]));
-                } else {
-                    const std::uint8_t first = static_cast<std::uint8_t>(code_of(value_text[0]));
-                    const std::uint8_t fill = first == kLogic1 ? kLogic0 : first;
-                    std::fill(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(w - n), fill);
-                    for (std::size_t i = 0; i < n; ++i)
-                        codes[w - n + i] = static_cast<std::uint8_t>(code_of(value_text[i]));
+                    codes[i] = static_cast<std::uint8_t>(code);
                 }
+                if (n == 0) return fail("empty binary value: expected digits after `b`");
+                if (n > w) {
+                    std::memmove(codes.data(), codes.data() + (n - w), w);
+                } else if (n < w) {
+                    std::memmove(codes.data() + (w - n), codes.data(), n);
+                    const std::uint8_t first = codes[w - n];
+                    std::fill(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(w - n),
+                              first == kLogic1 ? kLogic0 : first);
+                }
+                codes.resize(w);
                 push_logic_value(*trace);
                 continue;
             }
             if (c == 'r' || c == 'R') {
-                value_text.assign(tok, 1);
+                value_text.assign(tok.substr(1));
                 auto trace = read_identifier("real value");
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 std::string_view num = value_text;
@@ -646,7 +674,7 @@ struct VcdParser {
                 continue;
             }
             if (c == 's' || c == 'S') {
-                value_text.assign(tok, 1);
+                value_text.assign(tok.substr(1));
                 auto trace = read_identifier("string value");
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
@@ -669,7 +697,7 @@ struct VcdParser {
 }  // namespace
 
 std::expected<WaveModel, LoadError> import_vcd(VcdReader& reader, const std::string& db_path) {
-    VcdParser p{reader, {}, new_wave_model(), {}, {}, {}, {}, {}, {}, {}, 0, 0};
+    VcdParser p{reader};
     if (auto r = p.header(); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.end_header(db_path); !r) return std::unexpected(std::move(r.error()));
     if (auto r = p.changes(); !r) return std::unexpected(std::move(r.error()));

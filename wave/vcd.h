@@ -52,7 +52,7 @@ struct VcdReader {
     std::optional<platform::ReadFile> file;
     std::shared_ptr<LoadProgress> progress;
     std::vector<char> buffer = std::vector<char>(kVcdBufferSize);
-    std::string token;  // the token read last
+    std::string_view token;  // the token read last; valid until the next read
     std::size_t pos = 0, end = 0;
     std::uint64_t offset = 0;  // file offset of the next read
     std::uint64_t line = 1;
