@@ -463,6 +463,14 @@ std::expected<ByteBuf, WaveError> read_delta_block(const PageFile& file,
 
 }  // namespace
 
+std::expected<ByteBuf, WaveError> read_file_delta_block(const PageFile& file, const DeltaBlockPlace& at) {
+    try {
+        return read_delta_block(file, at);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    }
+}
+
 std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i) {
     VEXA_CHECK(i < index.blocks.size(), "delta block index past the blocks");
     const DeltaIndexEntry& entry = index.blocks[i];

@@ -56,6 +56,9 @@ std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> 
 // Safe to call from several threads at once.
 std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i);
 
+// The uncoded content of a Deltas block left in the file, read through positional reads.
+std::expected<ByteBuf, WaveError> read_file_delta_block(const PageFile& file, const DeltaBlockPlace& at);
+
 // Decoded pages of the database take at most this much after each trim.
 inline constexpr std::uint64_t kDefaultPageBudget = std::uint64_t{512} << 20;
 

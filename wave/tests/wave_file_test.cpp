@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "wave/delta.h"
+#include "wave/delta_read.h"
 #include "wave/reader.h"
 #include "wave/tests/model_compare.h"
 #include "wave/tests/zvw_builder.h"
@@ -308,6 +309,16 @@ void expect_same_traces(const WaveFileDb& got, const WaveFileDb& want, size_t cu
         auto x = delta_block_bytes(gd, b);
         auto y = delta_block_bytes(wd, b);
         ASSERT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << cut << " block " << b;
+    }
+    // The steps' delta cycles read the same, at sampled steps of every block.
+    for (size_t b = 0; b < wd.blocks.size(); ++b) {
+        auto steps = delta_block(wd, b, want.model);
+        for (size_t k = 0; k < steps->steps.size(); k += 97) {
+            const uint64_t t = steps->steps[k].time;
+            ASSERT_EQ(read_step_deltas(got.model, t), read_step_deltas(want.model, t)) << cut << " at " << t;
+            ASSERT_EQ(next_delta_time(got.model, t), next_delta_time(want.model, t));
+            ASSERT_EQ(previous_delta_time(got.model, t), previous_delta_time(want.model, t));
+        }
     }
 }
 
