@@ -430,6 +430,11 @@ void shrink(WaveModel& model) {
         p.page_infos.shrink_to_fit();
         p.last_values.shrink_to_fit();
         p.gap_offsets.shrink_to_fit();
+        p.gaps.shrink_to_fit();
+        p.gap_values.shrink_to_fit();
+        p.flags.shrink_to_fit();
+        p.summaries.shrink_to_fit();
+        p.gap_floors.shrink_to_fit();
         p.slots.shrink_to_fit();
     }
 }
