@@ -11,6 +11,7 @@
 #include "gui/app/draw.h"
 #include "gui/app/icons.h"
 #include "gui/app/theme.h"
+#include "gui/toolkit/hooks.h"
 #include "gui/unicode.h"
 #include "wave/paths.h"
 #include "wave/structure.h"
@@ -228,6 +229,7 @@ void draw_signals_panel(HierarchyState& state, const wave::WaveModel& model, Wav
         const std::string_view text = empty_entries_text(state, model);
         const float w = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
         ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), (ImGui::GetContentRegionAvail().x - w) / 2));
+        capture_text(text);
         ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Muted));
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
         ImGui::PopStyleColor();
@@ -241,6 +243,8 @@ void draw_signals_panel(HierarchyState& state, const wave::WaveModel& model, Wav
             const ScopeEntry& e = entries[static_cast<size_t>(i)];
             const EntryText t = entry_text(model, e);
             const bool shown = entry_in_view(view, e);
+            capture_text(t.name);
+            capture_text(t.type);
             ImGui::PushID(i);
             ImGui::PushStyleColor(ImGuiCol_Text, pal(shown ? Pal::Accent : Pal::Muted));
             ImGui::TextUnformatted(icon_text(t.icon).c_str());
@@ -274,6 +278,7 @@ struct TreeDrawer {
         const bool selected = state.selected_scope == scope;
         const uint32_t glyph = is_package_scope(model, scope) ? kPackageScopeGlyph : kScopeGlyph;
         const std::string text = fmt::format("{}  {}", icon_text(glyph), s.name);
+        capture_text(s.name);
         ImGui::PushID(static_cast<int>(scope));
         if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Text));
         const bool clicked = ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick);
@@ -337,6 +342,7 @@ bool section(const char* id, const std::string& label, bool open_by_default) {
     const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_SpanAvailWidth, "%s", "");
     ImGui::PopStyleVar();
     ImGui::SameLine(0, 0);
+    capture_text(label);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::pal(Pal::Muted));
     ImGui::TextUnformatted(label.c_str());
     ImGui::PopStyleColor();

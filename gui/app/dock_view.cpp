@@ -138,6 +138,7 @@ uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b) {
 namespace {
 
 void show_hint(std::string_view text) {
+    capture_text(text);
     ImGui::Dummy(ImVec2(0, pt(16)));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pt(8));
     ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Muted));

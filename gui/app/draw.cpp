@@ -20,6 +20,7 @@
 #include "gui/app/dock_view.h"
 #include "gui/assets.h"
 #include "gui/unicode.h"
+#include "gui/toolkit/hooks.h"
 #include "gui/wave_session.h"
 
 namespace vexa::gui {
@@ -47,6 +48,7 @@ using ui::pt;
 float round32(float v) { return std::round(v * 32) / 32; }
 
 void text_colored(ImU32 c, std::string_view s) {
+    capture_text(s);
     ImGui::PushStyleColor(ImGuiCol_Text, c);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
