@@ -272,27 +272,35 @@ struct TreeDrawer {
     const wave::WaveModel& model;
     std::vector<OpenSourceRequest>& requests;
 
-    void row(uint32_t scope) {
+    // One scope's row: the tree node with the icon and the name. A click selects, a double
+    // click opens the source, the context menu offers "Go to source".
+    bool row(uint32_t scope, bool has_children, uint32_t depth) {
         using ui::pal;
         const wave::WaveScope& s = model.scopes[scope];
         const bool selected = state.selected_scope == scope;
         const uint32_t glyph = is_package_scope(model, scope) ? kPackageScopeGlyph : kScopeGlyph;
         const std::string text = fmt::format("{}  {}", icon_text(glyph), s.name);
         capture_text(s.name);
-        ImGui::PushID(static_cast<int>(scope));
+        ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+        if (!has_children) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
+        if (selected) flags |= ImGuiTreeNodeFlags_Selected;
+        if (has_children) ImGui::SetNextItemOpen(depth <= 1, ImGuiCond_Once);
         if (!selected) ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Text));
-        const bool clicked = ImGui::Selectable(text.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick);
+        const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(scope) + 1), flags, "%s",
+                                            text.c_str());
         if (!selected) ImGui::PopStyleColor();
         const std::optional<OpenSourceRequest> at = scope_source_location(model, scope);
-        if (clicked) {
+        if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !ImGui::IsItemToggledOpen()) {
             state.selected_scope = scope;
             if (at && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) requests.push_back(*at);
         }
+        ImGui::PushID(static_cast<int>(scope));
         if (ImGui::BeginPopupContextItem("##scope-menu")) {
             if (ImGui::MenuItem("Go to source", nullptr, false, at.has_value()) && at) requests.push_back(*at);
             ImGui::EndPopup();
         }
         ImGui::PopID();
+        return open && has_children;
     }
 
     // One scope with its subtree, walked with an explicit stack so that any depth is safe; nodes
@@ -301,26 +309,12 @@ struct TreeDrawer {
         struct Level {
             std::vector<uint32_t> children;
             size_t next = 0;
-            bool open = false;
         };
         std::vector<Level> stack;
         auto enter = [&](uint32_t scope, uint32_t depth) {
             std::vector<uint32_t> children = plain_child_scopes(model, scope);
-            if (depth >= kMaxTreeDepth) children.clear();
-            if (children.empty()) {
-                ImGui::Dummy(ImVec2(std::round(ImGui::GetTreeNodeToLabelSpacing() * 32) / 32, 0));
-                ImGui::SameLine(0, 0);
-                row(scope);
-                return;
-            }
-            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-            ImGui::SetNextItemOpen(depth <= 1, ImGuiCond_Once);
-            const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(scope) + 1),
-                                                ImGuiTreeNodeFlags_SpanAvailWidth, "%s", "");
-            ImGui::PopStyleVar();
-            ImGui::SameLine(0, 0);
-            row(scope);
-            if (open) stack.push_back(Level{std::move(children), 0, true});
+            if (depth + 1 >= kMaxTreeDepth) children.clear();
+            if (row(scope, !children.empty(), depth)) stack.push_back(Level{std::move(children), 0});
         };
         enter(top, depth0);
         while (!stack.empty()) {
@@ -339,7 +333,7 @@ struct TreeDrawer {
 bool section(const char* id, const std::string& label, bool open_by_default) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
     ImGui::SetNextItemOpen(open_by_default, ImGuiCond_Once);
-    const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_SpanAvailWidth, "%s", "");
+    const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_None, "%s", "");
     ImGui::PopStyleVar();
     ImGui::SameLine(0, 0);
     capture_text(label);
