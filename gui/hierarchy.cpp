@@ -223,7 +223,7 @@ void draw_signals_panel(HierarchyState& state, const wave::WaveModel& model, Wav
     if (ImGui::Button(icon_text(kAddGlyph).c_str())) add_all_listed(state, view, model);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add every listed signal to the wave view");
     ImGui::Dummy(ImVec2(0, pt(2)));
-    const std::vector<ScopeEntry> entries = filtered_scope_entries(state, model);
+    const std::vector<ScopeEntry>& entries = filtered_scope_entries(state, model);
     if (entries.empty()) {
         ImGui::Dummy(ImVec2(0, pt(8)));
         const std::string_view text = empty_entries_text(state, model);
@@ -331,14 +331,10 @@ struct TreeDrawer {
 };
 
 bool section(const char* id, const std::string& label, bool open_by_default) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-    ImGui::SetNextItemOpen(open_by_default, ImGuiCond_Once);
-    const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_None, "%s", "");
-    ImGui::PopStyleVar();
-    ImGui::SameLine(0, 0);
     capture_text(label);
+    ImGui::SetNextItemOpen(open_by_default, ImGuiCond_Once);
     ImGui::PushStyleColor(ImGuiCol_Text, ui::pal(Pal::Muted));
-    ImGui::TextUnformatted(label.c_str());
+    const bool open = ImGui::TreeNodeEx(id, ImGuiTreeNodeFlags_SpanAvailWidth, "%s", label.c_str());
     ImGui::PopStyleColor();
     return open;
 }

@@ -15,6 +15,7 @@
 #include "gui/app/theme.h"
 #include "gui/unicode.h"
 #include "gui/wave_session.h"
+#include "wave/structure.h"
 
 namespace vexa::gui {
 
@@ -89,8 +90,12 @@ void GuiApp::draw_wave_panel(TabKind kind) {
     if (kind == TabKind::Signals) {
         draw_signals_panel(w.hierarchy, w.wave->db.model, w.view);
     } else if (kind == TabKind::Hierarchy) {
+        // The design's files as the recording's structure lists them (no library names).
+        std::vector<DesignFile> files;
+        if (const auto* st = w.wave->db.model.structure.get())
+            for (const std::string& f : st->files) files.push_back(DesignFile{f, ""});
         std::vector<OpenSourceRequest> requests;
-        draw_hierarchy_panel(w.hierarchy, &w.wave->db.model, {}, requests);
+        draw_hierarchy_panel(w.hierarchy, &w.wave->db.model, files, requests);
         for (const OpenSourceRequest& r : requests)
             set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(r.path)));
     }
