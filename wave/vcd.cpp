@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -519,7 +521,17 @@ struct VcdParser {
         return {};
     }
 
-    void flush(std::uint32_t trace) { flush_trace_pages(*writer, model, trace, time); }
+    // Pages the writer thread may have queued before the import waits for it: the import's
+    // memory stays the same however long the file is.
+    static constexpr int64_t kMaxQueuedPages = 64;
+    std::uint32_t flushes = 0;
+
+    void flush(std::uint32_t trace) {
+        flush_trace_pages(*writer, model, trace, time);
+        if (++flushes % 1024 != 0) return;
+        while (wave_writer_queued_pages(*writer) > kMaxQueuedPages && !wave_writer_failure(*writer))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 
     void push_logic_value(std::uint32_t trace) {
         if (listed[trace]) {
