@@ -635,8 +635,10 @@ std::expected<TracePage, std::string> read_one_page(PageSource& source, TraceKin
     auto unpacked = unpack_checked_block(page_decompressor(), location.codec, stored,
                                          location.raw_length, raw);
     if (!unpacked) return std::unexpected(std::move(unpacked.error().message));
+    // The summary (count, first and last time) is what the block must hold: any block that does
+    // not decode to exactly that is one of another number of changes.
     auto page = decode_page(kind, width, count, first_time, last_time, raw);
-    if (!page) return std::unexpected(std::move(page.error().message));
+    if (!page) return std::unexpected(std::string(kBlockCountMismatch));
     if (kind == TraceKind::Text && !text_indexes_valid(*page))
         return std::unexpected(std::string(kNotValidDatabase));
     return std::move(*page);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -251,6 +252,40 @@ TEST(WaveFile, ADamagedDeltaBlockIsReportedWhenItIsRead) {
     EXPECT_EQ(*source->first_error, "mem.zvw: not a valid waveform database");
     const auto second = delta_block_bytes(deltas, 1);
     EXPECT_EQ(ByteBuf(second.begin(), second.end()), whole->model.delta_index.blocks[1].bytes);
+    // Through the cached reader: the block reads as no steps, named as the delta cycles' block.
+    auto fresh_source = memory_source(damaged);
+    auto fresh = open_wave_file(fresh_source, damaged.size());
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(delta_block(fresh->model.delta_index, 0, fresh->model)->steps.empty());
+    EXPECT_FALSE(delta_block(fresh->model.delta_index, 1, fresh->model)->steps.empty());
+    EXPECT_EQ(first_read_error(fresh->model), "mem.zvw: the delta cycles of a time step: not a valid waveform database");
+}
+
+// A block that does not hold what its summary says reads as a page of unknown values, and the
+// database's first read error says why.
+TEST(WaveFile, ABlockOfAnotherChangeCountIsASubstitutePage) {
+    const ByteBuf bytes = recording(9000);
+    for (uint32_t trace : {1u, 2u, 3u}) {
+        auto source = memory_source(bytes);
+        auto db = open_wave_file(source, bytes.size());
+        ASSERT_TRUE(db.has_value());
+        const PagedTrace& p = *db->model.traces[trace].paged;
+        const uint32_t count = static_cast<uint32_t>(p.starts[1] - p.starts[0]);
+        TracePage page = source->load(*source, p.kind, p.width, p.page_infos[0], p.first_times[0], p.last_times[0],
+                                      count + 1);
+        ASSERT_EQ(page.size(), count + 1);
+        EXPECT_EQ(page.times.front(), p.first_times[0]);
+        EXPECT_EQ(page.times.back(), p.last_times[0]);
+        const TraceValue v = page_value(p.kind, p.width, p.value_size, page, 0);
+        if (p.kind == TraceKind::Logic) {
+            EXPECT_EQ(v.bytes[0], 0x11);
+        } else if (p.kind == TraceKind::Real) {
+            EXPECT_TRUE(std::isnan(v.real));
+        } else if (p.kind == TraceKind::Text) {
+            EXPECT_EQ(page.strings[0], "(unreadable)");
+        }
+        EXPECT_EQ(first_read_error(*db), "mem.zvw: a block holds another number of changes than its summary says");
+    }
 }
 
 TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
