@@ -40,17 +40,42 @@ std::string_view entry_name(const wave::WaveModel& model, const ScopeEntry& e) {
 }  // namespace
 
 std::vector<ScopeEntry> scope_entries(const wave::WaveModel& model, uint32_t scope) {
-    std::vector<std::pair<uint32_t, ScopeEntry>> keyed;
-    for (uint32_t v : model.scopes[scope].vars) keyed.push_back({v, {ScopeEntry::Kind::Signal, v}});
-    for (uint32_t c : model.scopes[scope].children)
+    const wave::WaveScope& s = model.scopes[scope];
+    // The scope's own variables come by ascending index (a model appends them so); only the
+    // composite children need sorting, and the two runs are merged.
+    std::vector<std::pair<uint32_t, uint32_t>> composites;  // (key, scope)
+    for (uint32_t c : s.children)
         if (wave::scope_is_composite(model, c))
-            if (auto k = wave::first_signal_in_subtree(model, c)) keyed.push_back({*k, {ScopeEntry::Kind::Composite, c}});
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (auto k = wave::first_signal_in_subtree(model, c)) composites.push_back({*k, c});
+    std::sort(composites.begin(), composites.end());
+    const bool vars_sorted = std::is_sorted(s.vars.begin(), s.vars.end());
+    std::vector<uint32_t> sorted_vars;
+    if (!vars_sorted) {
+        sorted_vars = s.vars;
+        std::sort(sorted_vars.begin(), sorted_vars.end());
+    }
+    const std::vector<uint32_t>& vars = vars_sorted ? s.vars : sorted_vars;
     std::vector<ScopeEntry> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(k.second);
+    out.reserve(vars.size() + composites.size());
+    size_t c = 0;
+    for (uint32_t v : vars) {
+        for (; c < composites.size() && composites[c].first < v; ++c)
+            out.push_back({ScopeEntry::Kind::Composite, composites[c].second});
+        out.push_back({ScopeEntry::Kind::Signal, v});
+    }
+    for (; c < composites.size(); ++c) out.push_back({ScopeEntry::Kind::Composite, composites[c].second});
     return out;
 }
+
+namespace {
+// Whether scope_entries would list anything, without building the list.
+bool has_entries(const wave::WaveModel& model, uint32_t scope) {
+    if (!model.scopes[scope].vars.empty()) return true;
+    for (uint32_t c : model.scopes[scope].children)
+        if (wave::scope_is_composite(model, c) && wave::first_signal_in_subtree(model, c)) return true;
+    return false;
+}
+}  // namespace
 
 void ensure_selected_scope(HierarchyState& state, const wave::WaveModel& model) {
     if (state.selected_scope || model.scopes.empty()) return;
@@ -63,7 +88,7 @@ void ensure_selected_scope(HierarchyState& state, const wave::WaveModel& model) 
             break;
         }
     for (uint32_t s = candidate;;) {
-        if (!scope_entries(model, s).empty()) {
+        if (has_entries(model, s)) {
             state.selected_scope = s;
             return;
         }
@@ -87,15 +112,33 @@ const std::vector<ScopeEntry>& filtered_scope_entries(HierarchyState& state, con
         l.vars = model.vars.size();
         l.scope = *state.selected_scope;
         l.all = scope_entries(model, l.scope);
+        // Names are lower-cased once per listing, so that a new filter only searches them.
+        l.name_ends.reserve(l.all.size());
+        for (const ScopeEntry& e : l.all) {
+            const std::string_view name = entry_name(model, e);
+            const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (ascii) {
+                const size_t at = l.names.size();
+                l.names.append(name);
+                for (size_t k = at; k < l.names.size(); ++k)
+                    if (l.names[k] >= 'A' && l.names[k] <= 'Z') l.names[k] = static_cast<char>(l.names[k] + 32);
+            } else {
+                l.names += to_lower_full(name);
+            }
+            l.name_ends.push_back(static_cast<uint32_t>(l.names.size()));
+        }
         l.filter = "\x01";  // forces the filtering below
     }
     if (l.filter != state.filter) {
         l.filter = state.filter;
         const std::string needle = to_lower_full(state.filter);
         l.shown.clear();
-        for (const ScopeEntry& e : l.all)
-            if (needle.empty() || to_lower_full(entry_name(model, e)).find(needle) != std::string::npos)
-                l.shown.push_back(e);
+        uint32_t begin = 0;
+        for (size_t i = 0; i < l.all.size(); ++i) {
+            const std::string_view name(l.names.data() + begin, l.name_ends[i] - begin);
+            begin = l.name_ends[i];
+            if (needle.empty() || name.find(needle) != std::string_view::npos) l.shown.push_back(l.all[i]);
+        }
     }
     return l.shown;
 }

@@ -44,6 +44,8 @@ struct HierarchyState {
         uint32_t scope = 0;
         std::string filter;
         std::vector<ScopeEntry> all, shown;
+        std::string names;               // every entry's lower-cased name, back to back
+        std::vector<uint32_t> name_ends;  // one end per entry
     };
     Listing listing;
 };
