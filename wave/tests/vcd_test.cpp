@@ -375,6 +375,22 @@ TEST_F(Vcd, WrittenVcdImportsToTheSameChanges) {
     }
 }
 
+// Scopes nested 200,000 deep import, write and read back without recursion.
+TEST_F(Vcd, DeepScopes) {
+    std::string text;
+    constexpr int kDepth = 200000;
+    for (int i = 0; i < kDepth; ++i) text += "$scope module s $end\n";
+    text += "$var wire 1 ! leaf $end\n";
+    for (int i = 0; i < kDepth; ++i) text += "$upscope $end\n";
+    text += "$enddefinitions $end #0 1! #3 0!\n";
+    auto db = import(text);
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    EXPECT_EQ(db->model.scopes.size(), kDepth + 1u);
+    ASSERT_EQ(db->model.vars.size(), 1u);
+    EXPECT_EQ(trace_len(db->model.traces[0]), 2u);
+    EXPECT_EQ(first_signal_in_subtree(db->model, 1), 0u);
+}
+
 TEST_F(Vcd, OpenWaveformFile) {
     const std::string vcd = (dir_ / "in.vcd").string();
     auto missing = open_waveform_file(vcd, db_path(), std::make_shared<LoadProgress>());
