@@ -4,15 +4,22 @@
 // spells them) and compares change by change, logic codes as VCD holds them. With POINTS, that
 // many random (signal, time) points are compared instead. Exit 0 when equal, 1 with the first
 // differences, 2 when a file cannot be read.
+//   vexa_vcd_roundtrip --grow DB.zvw
+// cuts the database at every record boundary and at 200 random offsets, opens each prefix, grows
+// the file to its full length, refreshes until complete and compares every trace, the end time
+// and the delta cycles of every recorded step with an open of the whole file.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <memory>
 #include <random>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "wave/delta_read.h"
 #include "wave/format.h"
 #include "wave/paths.h"
 #include "wave/reader.h"
@@ -58,9 +65,88 @@ std::optional<std::uint64_t> index_at(const Trace& t, std::uint64_t time) {
     return lo - 1;
 }
 
+std::string read_all(const char* path) {
+    std::string out;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+bool write_bytes(const std::string& path, std::string_view bytes, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string differs(const WaveFileDb& got, const WaveFileDb& want) {
+    const WaveModel& a = got.model;
+    const WaveModel& b = want.model;
+    if (a.end_time != b.end_time) return fmt::format("end time {} against {}", a.end_time, b.end_time);
+    if (a.traces.size() != b.traces.size()) return "another number of traces";
+    for (size_t i = 0; i < b.traces.size(); ++i) {
+        if (trace_len(a.traces[i]) != trace_len(b.traces[i])) return fmt::format("trace {}: another length", i);
+        for (uint64_t j = 0; j < trace_len(b.traces[i]); ++j)
+            if (trace_time_at(a.traces[i], j) != trace_time_at(b.traces[i], j) ||
+                !(trace_value_at(a.traces[i], j) == trace_value_at(b.traces[i], j)))
+                return fmt::format("trace {} change {}", i, j);
+    }
+    if (a.delta_index.blocks.size() != b.delta_index.blocks.size()) return "another number of delta blocks";
+    for (size_t k = 0; k < b.delta_index.blocks.size(); ++k)
+        for (const DecodedStep& st : delta_block(b.delta_index, k, b)->steps)
+            if (read_step_deltas(a, st.time) != read_step_deltas(b, st.time))
+                return fmt::format("the delta cycles at {}", st.time);
+    return {};
+}
+
+int grow(const char* path) {
+    const std::string bytes = read_all(path);
+    auto whole = open_wave_file(path);
+    if (!whole || !whole->complete) {
+        std::fprintf(stderr, "%s: not a complete database\n", path);
+        return 2;
+    }
+    std::vector<size_t> cuts;
+    for (size_t at = 20; at + 5 <= bytes.size();) {
+        cuts.push_back(at);
+        uint32_t len = 0;
+        std::memcpy(&len, bytes.data() + at + 1, 4);
+        at += 5 + len;
+    }
+    std::mt19937_64 rng(76);
+    for (int i = 0; i < 200; ++i) cuts.push_back(20 + rng() % (bytes.size() - 20));
+    const std::string temp = fmt::format("{}.grow-{}.zvw", path, ::getpid());
+    int faults = 0;
+    for (size_t cut : cuts) {
+        std::string problem;
+        if (!write_bytes(temp, std::string_view(bytes).substr(0, cut), "wb")) return 2;
+        auto db = open_wave_file(temp);
+        if (!db) {
+            problem = "the prefix does not open: " + db.error().message;
+        } else {
+            const size_t mid = cut + (bytes.size() - cut) / 2;
+            write_bytes(temp, std::string_view(bytes).substr(cut, mid - cut), "ab");
+            (void)refresh_wave_file(*db);
+            write_bytes(temp, std::string_view(bytes).substr(mid), "ab");
+            for (int k = 0; k < 3 && !db->complete; ++k) (void)refresh_wave_file(*db);
+            if (!db->complete) problem = "not complete after the refreshes";
+            else problem = differs(*db, *whole);
+        }
+        if (!problem.empty() && ++faults <= 10) std::fprintf(stderr, "cut at %zu: %s\n", cut, problem.c_str());
+    }
+    std::remove(temp.c_str());
+    std::printf("%zu cuts grown, %d differences\n", cuts.size(), faults);
+    return faults == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--grow") return grow(argv[2]);
     if (argc < 3) {
         std::fprintf(stderr, "usage: vexa_vcd_roundtrip DB.zvw RUN.vcd [POINTS]\n");
         return 2;
