@@ -85,6 +85,8 @@ WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
             else ask(std::chrono::milliseconds(500));
         }
     }
+    // Decoded pages stay under the budget; the trim also advances the clock of page use.
+    if (s.wave && s.wave->db.source) wave::trim_page_cache(s.wave->db.model, wave::kDefaultPageBudget);
     return ev;
 }
 

@@ -36,7 +36,7 @@ struct WaveLoadEvents {
     std::optional<std::string> recent_wave;  // goes to the front of the recent waveforms
 };
 
-// One frame's loader and follow steps. `repaint` gets the delay of the next frame they need.
+// One frame's loader, follow and page cache steps. `repaint` gets the delay of the next frame they need.
 WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
                                 std::optional<std::chrono::milliseconds>& repaint);
 
