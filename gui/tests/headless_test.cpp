@@ -244,7 +244,14 @@ TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
         out << "$var wire 1 ! a $end $enddefinitions $end\n";
         for (int i = 0; i < 3000000; ++i) out << '#' << i << (i % 2 ? " 1!\n" : " 0!\n");
     }
-    ScriptRun e = run_script("command 5\nopen " + big.string() + "\nnow keys Escape\ntexts " + texts.string() + "\nquit\n", store);
+    const fs::path loading = temp_dir() / "loading.txt";
+    ScriptRun e = run_script("command 5\nopen " + big.string() + "\nnow texts " + loading.string() +
+                                 "\nnow keys Escape\ntexts " + texts.string() + "\nquit\n",
+                             store);
+    std::ifstream lin(loading);
+    std::stringstream while_loading;
+    while_loading << lin.rdbuf();
+    EXPECT_NE(while_loading.str().find("Loading big.vcd…"), std::string::npos) << while_loading.str();
     EXPECT_TRUE(has_line(e.trace, "notice Could not open big.vcd: loading was cancelled")) << fmt::format("{}", fmt::join(e.trace, "\n"));
     std::ifstream tin2(texts);
     std::stringstream after;
