@@ -259,9 +259,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t steps = 0;
     uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
-    // Compiled code, when the process has it, from the activation's start; each backward move of
-    // the body frame (a loop) is a tier-up check. Compiled code hands back where the interpreter
-    // goes on.
+    // Compiled code, when the process has it, from the activation's start and at each tier-up
+    // check; it hands back where the interpreter goes on.
     auto compiled = [&]() -> std::optional<ProcessOutcome> {
         std::string error;
         const uint64_t steps_before = steps;
@@ -300,7 +299,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
-                if (top.pc <= pc_before && p.jit && p.frames.size() == 1) [[unlikely]]
+                // Every move but to the next operation (a loop, a branch, a fast loop run) is a
+                // tier-up check.
+                if (top.pc - pc_before != 1 && p.jit && p.frames.size() == 1) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = compiled()) return *o;
                 // A request from another thread, looked at every kStopCheckSteps operations: a
                 // stop sets the kernel's stop, a pause yields this process alone.
