@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <vector>
 
@@ -274,6 +280,36 @@ TEST(Lowering, EqualFunctionsCompileOnceAndWrittenBackIsPartOfTheKey) {
     EXPECT_EQ(compile_stats().functions, 2u);
     EXPECT_NE(format_compile_stats(compile_stats()).find("[compiled 2 functions (2 blocks) on this thread in "),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+TEST(PerfMap, EachCompiledFunctionGetsALine) {
+    JitSettings s;
+    s.perf_map = true;
+    RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+    auto made = new_jit_module(symbols, s);
+    ASSERT_TRUE(made.has_value());
+    JitFunc f = straight(1, 2, {inst::Bin{JitBinOp::WrapAdd, 1, 0, 0}}, 1);
+    f.name = "tb.p1";
+    std::shared_ptr<const CompiledCode> code = (*made)->compile_cached(f);
+    ASSERT_TRUE(code);
+    std::ifstream in("/tmp/perf-" + std::to_string(::getpid()) + ".map");
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    std::istringstream words(last);
+    std::string address, size, name;
+    words >> address >> size >> name;
+    EXPECT_EQ(address, fmt::format("{:x}", code->address));
+    EXPECT_NE(size, "0");
+    EXPECT_EQ(size.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(name, "vhdl:tb.p1");
+    std::remove(("/tmp/perf-" + std::to_string(::getpid()) + ".map").c_str());
 }
 
 }  // namespace
