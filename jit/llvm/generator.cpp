@@ -246,6 +246,7 @@ private:
     void lower(const JitInst& i);
     void lower_bin(const inst::Bin& x);
     void lower_term(const JitTerm& t);
+    void lower_dcall(const inst::DCall& x);
 
     Generator& g_;
     LLVMContext& c_;
@@ -263,6 +264,7 @@ private:
     Value* save_area_ = nullptr;
     Value* scratch_ = nullptr;
     Value* dargs_ = nullptr;
+    Value* dresult_ = nullptr;
     std::vector<AllocaInst*> vars_;
     std::vector<BasicBlock*> blocks_;
     BasicBlock* giveup_ = nullptr;
@@ -288,6 +290,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
     };
     save_area_ = area(std::max<uint64_t>(8, 8 * f_.saved_vars.size()));
     dargs_ = area(512);
+    dresult_ = area(32);
     scratch_ = area(std::max<uint32_t>(1, f_.area_size));
     for (size_t k = 0; k < f_.blocks.size(); ++k) blocks_.push_back(new_block("b"));
     giveup_ = new_block("giveup");
@@ -477,6 +480,21 @@ void Lowering::lower(const JitInst& i) {
                 set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, p), i64_));
             } else if constexpr (std::is_same_v<T, inst::DArg>) {
                 b_.CreateStore(var(x.v), field_ptr(dargs_, 8 * x.k));
+            } else if constexpr (std::is_same_v<T, inst::DCall>) {
+                lower_dcall(x);
+            } else if constexpr (std::is_same_v<T, inst::DNative>) {
+                Value* r = call_named("vexa_rt_native", {b_.getInt64(x.site), as_word(dargs_), b_.getInt64(x.words),
+                                                         as_word(dresult_)});
+                set(x.ok, r);
+                BasicBlock* error = new_block("native_error");
+                BasicBlock* done = new_block("native_done");
+                Value* bail = b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut));
+                b_.CreateCondBr(b_.CreateICmpNE(bail, b_.getInt8(0)), error, done, unlikely());
+                b_.SetInsertPoint(error);
+                call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+                b_.CreateBr(giveup_);
+                b_.SetInsertPoint(done);
+                for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
             } else if constexpr (std::is_same_v<T, inst::DOut>) {
                 set(x.dst, load64(field_ptr(dargs_, 8 * x.k)));
             } else if constexpr (std::is_same_v<T, inst::Load8>) {
@@ -563,6 +581,63 @@ void Lowering::lower(const JitInst& i) {
             }
         },
         i);
+}
+
+// A direct call: through the callee's entry cell when it holds code, else (and for statuses the
+// callee cannot finish itself) through the interpreter's call path.
+void Lowering::lower_dcall(const inst::DCall& x) {
+    Value* site = b_.getInt64(x.site);
+    Value* words = b_.getInt64(x.words);
+    auto store_position = [&] {
+        b_.CreateStore(b_.getInt32(x.file), field_ptr(ctx_, rt_offset::kFile));
+        b_.CreateStore(b_.getInt32(x.pos), field_ptr(ctx_, rt_offset::kPosition));
+    };
+    BasicBlock* fast = new_block("dcall_fast");
+    BasicBlock* status_block = new_block("dcall_status");
+    BasicBlock* finish = new_block("dcall_finish");
+    BasicBlock* slow = new_block("dcall_slow");
+    BasicBlock* error = new_block("dcall_error");
+    BasicBlock* done = new_block("dcall_done");
+    Value* cell = as_ptr(b_.getInt64(x.slot));
+    Value* entry = b_.CreateLoad(ptr_, cell);
+    b_.CreateCondBr(b_.CreateICmpEQ(as_word(entry), zero()), slow, fast);
+
+    b_.SetInsertPoint(fast);
+    FunctionType* type = FunctionType::get(i32_, {ptr_, ptr_, ptr_, i64_}, false);
+    Value* status = b_.CreateCall(type, entry, {ctx_, dargs_, dresult_, b_.getInt64(-1)});
+    store_position();
+    b_.CreateCondBr(b_.CreateICmpNE(status, b_.getInt32(0)), status_block, done);
+
+    b_.SetInsertPoint(status_block);
+    Value* bail = b_.CreateICmpNE(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), b_.getInt8(0));
+    BasicBlock* decide = new_block("dcall_decide");
+    b_.CreateCondBr(bail, error, decide);
+    b_.SetInsertPoint(decide);
+    if (x.suspend) {
+        BasicBlock* other = new_block("dcall_other");
+        b_.CreateCondBr(b_.CreateICmpEQ(status, b_.getInt32(5)), block(*x.suspend), other);
+        b_.SetInsertPoint(other);
+    }
+    Value* finishes = b_.CreateOr(b_.CreateICmpEQ(status, b_.getInt32(3)), b_.CreateICmpEQ(status, b_.getInt32(4)));
+    b_.CreateCondBr(finishes, finish, slow);
+
+    auto settle = [&](Value* r) {
+        Value* bailed = b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), i64_);
+        b_.CreateCondBr(b_.CreateICmpNE(b_.CreateOr(r, bailed), zero()), error, done);
+    };
+    b_.SetInsertPoint(finish);
+    settle(call_named("vexa_rt_finish", {site, as_word(dargs_), words, as_word(dresult_)}));
+
+    b_.SetInsertPoint(slow);
+    store_position();
+    settle(call_named("vexa_rt_call_slow", {site, as_word(dargs_), words, as_word(dresult_)}));
+
+    b_.SetInsertPoint(error);
+    call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+    b_.CreateBr(giveup_);
+
+    b_.SetInsertPoint(done);
+    for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
 }
 
 void Lowering::lower_term(const JitTerm& t) {

@@ -314,3 +314,87 @@ TEST(PerfMap, EachCompiledFunctionGetsALine) {
 
 }  // namespace
 }  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+std::vector<std::string> g_direct;
+int32_t g_callee_status = 0;
+uint64_t g_slow_answer = 0;
+
+int32_t stub_callee(RtContext*, uint64_t* args, uint64_t* result, int64_t) {
+    g_direct.push_back("callee");
+    result[0] = args[0] + 1;
+    return g_callee_status;
+}
+
+uint64_t stub_slow(RtContext*, uint64_t site, uint64_t args, uint64_t words, uint64_t result) {
+    g_direct.push_back(fmt::format("slow {} {}", site, words));
+    reinterpret_cast<uint64_t*>(result)[0] = reinterpret_cast<uint64_t*>(args)[0] + 100;
+    return g_slow_answer;
+}
+
+uint64_t stub_finish(RtContext*, uint64_t site, uint64_t, uint64_t words, uint64_t result) {
+    g_direct.push_back(fmt::format("finish {} {}", site, words));
+    reinterpret_cast<uint64_t*>(result)[0] = 9;
+    return 0;
+}
+
+uint64_t stub_locate(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+    g_direct.push_back(fmt::format("op {}", op));
+    ctx->bail_out = 1;
+    return 0;
+}
+
+TEST(Lowering, DirectCallsGoThroughTheCellOrTheInterpreter) {
+    RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_locate)});
+    symbols.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&stub_slow)});
+    symbols.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&stub_finish)});
+    auto made = new_jit_module(symbols, JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    static uint64_t cell = 0;
+    JitFunc f = straight(1, 2, {inst::DArg{0, 0}, inst::DCall{7, reinterpret_cast<int64_t>(&cell), 1, 1, 1, 3, 4, std::nullopt}}, 1);
+    std::shared_ptr<const CompiledCode> code = (*made)->compile_cached(f);
+    ASSERT_TRUE(code);
+    struct Case {
+        bool compiled;
+        int32_t callee_status;
+        uint64_t slow_answer;
+        int32_t status;
+        uint64_t result;
+        std::vector<std::string> calls;
+    };
+    const std::string locate = fmt::format("op {}", rt_op::kLocateError);
+    const Case cases[] = {
+        {false, 0, 0, 0, 110, {"slow 7 1"}},
+        {true, 0, 0, 0, 11, {"callee"}},
+        {true, 5, 0, 0, 110, {"callee", "slow 7 1"}},  // no suspend target
+        {true, 3, 0, 0, 9, {"callee", "finish 7 1"}},
+        {true, 4, 0, 0, 9, {"callee", "finish 7 1"}},
+        {true, 1, 0, 0, 110, {"callee", "slow 7 1"}},
+        {true, 1, 1, 1, 0, {"callee", "slow 7 1", locate}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.compiled << " " << c.callee_status << " " << c.slow_answer);
+        g_direct.clear();
+        cell = c.compiled ? reinterpret_cast<uint64_t>(&stub_callee) : 0;
+        g_callee_status = c.callee_status;
+        g_slow_answer = c.slow_answer;
+        std::vector<uint64_t> frame = {10, 0, 0, 0};
+        RtContext ctx;
+        EntryResult r = call_compiled_entry(*code, &ctx, frame.data(), frame.size(), -1);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(r.first, c.result);
+        }
+        EXPECT_EQ(g_direct, c.calls);
+        if (c.compiled) {
+            EXPECT_EQ(ctx.file, 3u);
+            EXPECT_EQ(ctx.position, 4u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::jit

@@ -241,7 +241,8 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
-            if (!l) break;
+            // A body with return identifiers takes the interpreter's general assignment.
+            if (!l || ctx_.interp.has_return_identifiers) break;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
             if (!range) break;
             const size_t mark = insts(b).size();
