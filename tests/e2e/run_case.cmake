@@ -12,6 +12,14 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
 
+# alone: the case runs a copy of vexa in a folder of its own, without the modules beside it.
+if(EXISTS ${CASE_DIR}/alone)
+  file(MAKE_DIRECTORY ${WORK_DIR}/solo/x)
+  file(COPY ${VEXA} DESTINATION ${WORK_DIR}/solo/x)
+  get_filename_component(vexa_name ${VEXA} NAME)
+  set(VEXA ${WORK_DIR}/solo/x/${vexa_name})
+endif()
+
 # Reads a file of the case, or gives the empty text when it does not exist.
 function(read_case_file name out)
   if(EXISTS ${CASE_DIR}/${name})
