@@ -387,10 +387,28 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[at].term = term::Jump{leave_at(k, false)};
             return true;
         }
+        case CodeOpTag::Elab: {
+            // A scalar object with an initial value that compiled code computes.
+            const auto& e = *op.get_if<op::Elab>();
+            if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
+                break;
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
+            if (!range) break;
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> v = expr(b, *e.init);
+            std::optional<uint32_t> target = v ? slot_var(e.plain->first, true) : std::nullopt;
+            if (!target) {
+                insts(b).resize(mark);
+                break;
+            }
+            emit(b, inst::Check{*v, range->first, range->second, e.plain->second.value, true});
+            set_slot(b, *target, e.plain->first, *v);
+            next();
+            return true;
+        }
         case CodeOpTag::Wait:
             hand_over(b, k, true);
             return true;
-        case CodeOpTag::Elab:
         case CodeOpTag::SigAssign:
         case CodeOpTag::Force:
         case CodeOpTag::Assert:
