@@ -164,10 +164,9 @@ std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(RuntimeSym
     return m;
 }
 
-JitModule::~JitModule() {
-    // The code stays mapped: callables may outlive the module.
-    if (generator_ && api_) api_->destroy(generator_);
-}
+// The generator and its code stay: callables handed out may outlive the module, and machine code
+// is never given back.
+JitModule::~JitModule() = default;
 
 size_t JitModule::cache_size() const { return cache_.size(); }
 

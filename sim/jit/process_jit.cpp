@@ -100,6 +100,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         rc.scope = &frame;
         const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
                                                             static_cast<int64_t>(frame.pc));
+        if (st.fault) std::rethrow_exception(st.fault);
         const auto left = static_cast<int64_t>(j.words[u.budget_word]);
         steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
         if (st.failed) {

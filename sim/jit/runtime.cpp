@@ -28,12 +28,12 @@ thread_local ThreadJit t_jit;
 
 RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
 
-// Nothing unwinds through compiled frames: an internal error here is the fatal stop.
-[[noreturn]] void fatal_in_runtime(const char* what) {
-    std::fflush(stdout);
-    fmt::print(stderr, "fatal: internal error in a runtime function of compiled code: {}\n", what);
-    std::fflush(stderr);
-    std::_Exit(1);
+// Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
+// gives up, and the caller throws it again.
+uint64_t keep_fault(jit::RtContext* ctx) {
+    static_cast<RtState*>(ctx->state)->fault = std::current_exception();
+    ctx->bail_out = 1;
+    return 1;
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, 
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
-        fatal_in_runtime("vexa_rt_op");
+        return keep_fault(ctx);
     }
 }
 
@@ -186,7 +186,7 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         st.synced_exit = false;
         return 0;
     } catch (...) {
-        fatal_in_runtime("vexa_rt_sync");
+        return keep_fault(ctx);
     }
 }
 

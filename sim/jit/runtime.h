@@ -4,6 +4,7 @@
 // statistics of `VEXA_JIT_STATS`.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ struct RtState {
     bool failed = false;       // a Sync's operation failed with `error`
     WaitRequest wait{};
     std::string error;
+    // What a runtime function threw (an internal error): thrown again once compiled code has
+    // returned, so that nothing unwinds through compiled frames.
+    std::exception_ptr fault;
 };
 
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
