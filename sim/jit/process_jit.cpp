@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -37,6 +38,30 @@ ProcessJit* new_process_jit(const ProcessState& p) {
 
 namespace {
 
+// The units of this thread by content, so that processes whose translations are equal share one
+// unit and its code.
+struct UnitCache {
+    std::unordered_multimap<uint64_t, std::pair<std::shared_ptr<const ProcessUnit>,
+                                                std::shared_ptr<const jit::CompiledCode>>>
+        units;
+};
+thread_local UnitCache t_units;
+
+uint64_t unit_hash(const ProcessUnit& u) {
+    jit::CacheKey key{u.func};
+    key.func.name.clear();
+    uint64_t h = jit::hash_compile_request(key);
+    for (const UnitWord& w : u.words) h = (h ^ (static_cast<uint64_t>(w.kind) << 32 | w.index)) * 0x100000001b3ull;
+    return h;
+}
+
+bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
+    jit::CacheKey ka{a.func}, kb{b.func};
+    ka.func.name.clear();
+    kb.func.name.clear();
+    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb;
+}
+
 // Compiles the process's code as its frame holds it now; false when it stays interpreted.
 bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
     j.never = true;
@@ -51,21 +76,34 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
         std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
         std::fflush(stderr);
     }
-    j.code = module->compile_cached(unit->func);
-    if (!j.code) return false;
+    const uint64_t h = unit_hash(*unit);
+    auto [lo, hi] = t_units.units.equal_range(h);
+    for (auto it = lo; it != hi; ++it) {
+        if (!same_unit(*it->second.first, *unit)) continue;
+        j.unit = it->second.first;
+        j.code = it->second.second;
+        break;
+    }
+    if (!j.code) {
+        j.code = module->compile_cached(unit->func);
+        if (!j.code) return false;
+        j.unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+        t_units.units.emplace(h, std::make_pair(j.unit, j.code));
+    }
     if (s.trace) {
         std::fflush(stdout);
         fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
-                   unit->func.blocks.size(), unit->interpreted);
+                   j.unit->func.blocks.size(), j.unit->interpreted);
         std::fflush(stderr);
     }
-    j.words.assign(unit->words.size(), 0);
-    j.unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+    j.words.assign(j.unit->words.size(), 0);
     j.never = false;
     return true;
 }
 
 }  // namespace
+
+void forget_process_units() { t_units.units.clear(); }
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error) {
@@ -84,13 +122,14 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
-            jit::count_jit_stat(u.name, -1, static_cast<int64_t>(frame.pc));
+            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
             return TierUp::Interpret;
         }
         RtState st;
         st.exec = &ctx;
         st.frame = &frame;
         st.unit = &u;
+        st.name = &p.info.name;
         jit::RtContext rc;
         rc.now = ctx.kernel.now;
         rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
@@ -116,7 +155,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         write_unit_words(u, frame, j.words.data());
         const uint32_t pos = rc.position & ~kLoopLeaveBit;
         if (pos > 0) frame.pc = pos - 1;
-        jit::count_jit_stat(u.name, -1, static_cast<int64_t>(frame.pc));
+        jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
         if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return TierUp::Interpret;
         // Left at a loop's back edge: the budget was spent or a stop is asked for.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;

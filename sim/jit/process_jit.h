@@ -20,6 +20,9 @@ struct ProcessJitDeleter {
     void operator()(ProcessJit* j) const { delete_process_jit(j); }
 };
 
+// Drops this thread's units shared by content (with the thread's back end).
+void forget_process_units();
+
 // Whether the process runs compiled code already (an activation then starts in it).
 bool has_compiled_code(const ProcessJit* j);
 

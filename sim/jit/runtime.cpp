@@ -13,6 +13,7 @@
 #include "platform/check.h"
 #include "sim/code.h"
 #include "sim/interp/interp.h"
+#include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
 
 namespace vexa::sim {
@@ -57,11 +58,13 @@ jit::JitModule* thread_jit() {
 }
 
 void set_thread_jit(std::unique_ptr<jit::JitModule> m) {
+    forget_process_units();
     t_jit.made = true;
     t_jit.module = std::move(m);
 }
 
 void reset_thread_jit() {
+    forget_process_units();
     t_jit.made = false;
     t_jit.module.reset();
 }
@@ -163,7 +166,7 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
-        vexa::jit::count_jit_stat(st.unit->name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;

@@ -36,6 +36,7 @@ struct RtState {
     ExecCtx* exec = nullptr;
     Frame* frame = nullptr;
     const ProcessUnit* unit = nullptr;
+    const std::string* name = nullptr;  // the running process's
     bool synced_exit = false;  // a Sync left: the interpreter's state is current, pc set
     bool waiting = false;      // a Sync recorded a wait
     bool failed = false;       // a Sync's operation failed with `error`

@@ -29,13 +29,14 @@ struct UnitWord {
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
+    bool operator==(const UnitWord&) const = default;
 };
 
 // A translated process body. Per-process data (slot values, loop states, signals) comes in
 // through the frame area and the runtime, never as constants, so one unit serves every process
 // that runs the same code.
 struct ProcessUnit {
-    std::string name;
+    std::string name;  // of the process it was first made for
     jit::JitFunc func;
     std::vector<UnitWord> words;  // word k of the frame area: saved variable k
     uint32_t budget_word = 0;
