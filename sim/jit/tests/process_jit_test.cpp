@@ -142,6 +142,33 @@ TEST_F(ProcessJitRun, ARunThatCompilesNothingMapsNoGenerator) {
     EXPECT_TRUE(jit::llvm_module_mapped());
 }
 
+TEST_F(ProcessJitRun, ProcessesWithEqualCodeShareOneCompile) {
+    use(eager());
+    jit::reset_compile_stats();
+    build_top(R"(  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 4 loop
+      for i in 1 to 5 loop s := s + i * k; end loop;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+  q: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 4 loop
+      for i in 1 to 5 loop s := s + i * k; end loop;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)",
+              {"p", "q"});
+    EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:9:12: note: 150", "0 (delta 0) t.vhd:18:12: note: 150"}));
+    EXPECT_EQ(jit::compile_stats().functions, 1u);
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
