@@ -111,6 +111,8 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
 }
 
 TEST_F(ProcessJitRun, ARunThatCompilesNothingMapsNoGenerator) {
+    // ctest runs each test in a process of its own; after other tests here it cannot tell.
+    if (jit::llvm_module_mapped()) GTEST_SKIP() << "an earlier test in this process compiled";
     use(jit::JitSettings{});
     build_top(R"(  p: process
     variable n : integer := 0;
