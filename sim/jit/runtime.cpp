@@ -109,14 +109,7 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
         const UnitWord& w = u.words[k];
         switch (w.kind) {
             case UnitWord::Kind::Present:
-                // The value word of a written slot comes first.
-                if (words[k] != 0) {
-                    for (size_t j = 0; j < u.words.size(); ++j)
-                        if (u.words[j].kind == UnitWord::Kind::Slot && u.words[j].index == w.index) {
-                            slots[w.index] = Value::of_int(static_cast<int64_t>(words[j]));
-                            break;
-                        }
-                }
+                if (words[k] != 0) slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             case UnitWord::Kind::LoopFirst:
                 f.loop_states[w.index].first = static_cast<int64_t>(words[k]);

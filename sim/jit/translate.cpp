@@ -83,13 +83,15 @@ std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
     if (it == slots_.end()) {
         const uint32_t var = new_var();
         f_.saved_vars.push_back(var);
-        words_.push_back({UnitWord::Kind::Slot, slot});
+        words_.push_back({UnitWord::Kind::Slot, slot, 0});
         it = slots_.emplace(slot, var).first;
     }
     if (write && !present_.contains(slot)) {
+        uint32_t value_word = 0;
+        while (!(words_[value_word].kind == UnitWord::Kind::Slot && words_[value_word].index == slot)) ++value_word;
         const uint32_t p = new_var();
         f_.saved_vars.push_back(p);
-        words_.push_back({UnitWord::Kind::Present, slot});
+        words_.push_back({UnitWord::Kind::Present, slot, value_word});
         present_.emplace(slot, p);
     }
     return it->second;
@@ -102,7 +104,7 @@ std::optional<uint32_t> Translator::loop_var(uint32_t state, UnitWord::Kind k) {
     if (it == loops_.end()) {
         const uint32_t var = new_var();
         f_.saved_vars.push_back(var);
-        words_.push_back({k, state});
+        words_.push_back({k, state, 0});
         it = loops_.emplace(key, var).first;
     }
     return it->second;
@@ -433,7 +435,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     f_.resume_anywhere = true;
     budget_ = new_var();
     f_.saved_vars.push_back(budget_);
-    words_.push_back({UnitWord::Kind::Budget, 0});
+    words_.push_back({UnitWord::Kind::Budget, 0, 0});
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = static_cast<uint32_t>(k);
         emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});

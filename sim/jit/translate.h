@@ -29,6 +29,7 @@ struct UnitWord {
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
+    uint32_t value_word = 0;  // Present: the word of the slot's value
     bool operator==(const UnitWord&) const = default;
 };
 
