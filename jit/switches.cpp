@@ -60,7 +60,7 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     auto view = [](const std::optional<std::string>& v) {
         return v ? std::optional<std::string_view>(*v) : std::nullopt;
     };
-    if (auto v = get("VEXA_JIT"); is(v, "off") || is(v, "0")) s.enabled = false;
+    if (is(get("VEXA_JIT"), "off")) s.enabled = false;
     if (auto v = get("VEXA_JIT_SKIP")) s.skip = parse_skip_list(*v);
     if (auto v = get("VEXA_JIT_DBODY")) s.dbody = is(v, "all") ? 2 : is(v, "0") ? 0 : 1;
     s.background = !is(get("VEXA_JIT_BACKGROUND"), "0");

@@ -11,7 +11,7 @@
 namespace vexa::jit {
 
 struct JitSettings {
-    bool enabled = true;                 // VEXA_JIT: "off" or "0" turn compiling off
+    bool enabled = true;                 // VEXA_JIT: only "off" turns compiling off
     std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
     uint8_t dbody = 1;                   // VEXA_JIT_DBODY: 0 off, 1 where useful, 2 all
     bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"

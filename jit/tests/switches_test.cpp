@@ -62,6 +62,7 @@ TEST(JitSwitches, WordsAreExact) {
         {"VEXA_JIT_FRAMED", "1", [](const JitSettings& s) { return s.framed; }},
         {"VEXA_JIT", "off", [](const JitSettings& s) { return !s.enabled; }},
         {"VEXA_JIT", "OFF", [](const JitSettings& s) { return s.enabled; }},
+        {"VEXA_JIT", "0", [](const JitSettings& s) { return s.enabled; }},
         {"VEXA_JIT_STATS", "", [](const JitSettings& s) { return s.stats; }},
         {"VEXA_PERF_MAP", "", [](const JitSettings& s) { return s.perf_map; }},
         {"VEXA_JIT_OPT", "Speed", [](const JitSettings& s) { return s.opt == "Speed" && !known_opt_level(s.opt); }},
