@@ -12,6 +12,7 @@
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/psl.h"
+#include "sim/jit/runtime.h"
 #include "wave/reader.h"
 #include "wave/vcd_write.h"
 #include "wave/wave_model.h"
@@ -282,6 +283,9 @@ std::expected<Simulation, ApiError> build_simulation(
     std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
     const RunSettings& settings) {
     sim::set_engine_switches(settings.engine);
+    // The thread's back end comes from this run's JIT settings at its first compile.
+    jit::set_jit_settings(settings.jit);
+    sim::reset_thread_jit();
     std::expected<Simulation, ApiError> built =
         build_simulation(std::move(design), top, generics, keep_going);
     if (!built) return built;

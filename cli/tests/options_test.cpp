@@ -198,7 +198,7 @@ TEST(CommandLine, OptionsWithoutTheirStageAreRefused) {
         {{"a.vhd"}, std::nullopt},
         {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, std::nullopt},
         {{"--vcd", "w.vcd", "--wave", "w.zvw", "a.vhd"}, std::nullopt},
-        {{"--jit", "on", "a.vhd"}, "`--jit on`"},
+        {{"--jit", "on", "a.vhd"}, std::nullopt},
         {{"--jit", "on", "--jit", "off", "a.vhd"}, std::nullopt},
         {{"--jit", "off", "a.vhd"}, std::nullopt},
         // A missing value sets none: nothing is asked of the missing stage.
