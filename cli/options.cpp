@@ -174,10 +174,6 @@ std::string usage_text(std::string_view program) {
     return with_program_name(text, program);
 }
 
-std::optional<std::string> unbuilt_option_message(const RunOptions& options) {
-    return std::nullopt;
-}
-
 std::optional<uint64_t> parse_count(std::string_view text) { return api::parse_unsigned(text, UINT64_MAX); }
 
 std::optional<uint64_t> parse_size(std::string_view text) {
