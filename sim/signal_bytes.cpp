@@ -84,8 +84,8 @@ void encode_value_words(const Value& v, std::vector<uint8_t>& out) {
             append_word(out, std::bit_cast<uint64_t>(v.real_value()));
             return;
         case ValueTag::Access: {
-            const auto id = v.access_id();
-            append_word(out, id ? uint64_t{*id} : ~uint64_t{0});
+            const auto key = v.access_key();
+            append_word(out, key ? *key : ~uint64_t{0});
             return;
         }
         case ValueTag::Array: {
@@ -228,7 +228,7 @@ Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uin
             const auto w = static_cast<int64_t>(read_word(bytes, offset));
             offset += 8;
             if (w < 0) return Value::access(std::nullopt);
-            return Value::access(static_cast<uint32_t>(w));
+            return Value::access_of_key(static_cast<uint64_t>(w));
         }
         case ValueTag::Array: {
             const Array& a = shape.array();

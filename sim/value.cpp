@@ -356,7 +356,7 @@ bool value_eq(const Value& a, const Value& b) {
             return true;
         }
         case ValueTag::Access:
-            return a.access_id() == b.access_id();
+            return a.access_key() == b.access_key();
         default:
             return false;
     }

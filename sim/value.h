@@ -84,13 +84,18 @@ public:
     static Value of_array(Rc<Array> a);
     static Value of_record(Rc<RecordFields> r);
     static Value record(std::vector<Value> fields);
-    // A designated object of the access heap, or null.
-    static Value access(std::optional<uint32_t> id) {
+    // A designated object of the access heap, or null: the object's slot and the generation of
+    // that slot when the object was made (a slot reused later has another).
+    static Value access(std::optional<uint32_t> id, uint32_t generation = 0) {
         Value r;
         r.bits_.tag = ValueTag::Access;
         r.bits_.present = id.has_value();
-        r.bits_.i = id ? *id : 0;
+        r.bits_.i = id ? static_cast<int64_t>(uint64_t{*id} | uint64_t{generation} << 32) : 0;
         return r;
+    }
+    // The access value of a key that `access_key` gave.
+    static Value access_of_key(uint64_t key) {
+        return access(static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32));
     }
     static Value of_signal(Rc<SignalRef> s);
     static Value of_protected(Rc<ProtectedState> p);
@@ -118,10 +123,17 @@ public:
     }
     const Array& array() const;
     const std::vector<Value>& fields() const;
+    // The designated object's slot; null for a null access value.
     std::optional<uint32_t> access_id() const {
         VEXA_DCHECK(is_access(), "an Access value");
         if (!bits_.present) return std::nullopt;
         return static_cast<uint32_t>(bits_.i);
+    }
+    // The slot and its generation in one word (the slot in the low 32 bits), what the heap checks.
+    std::optional<uint64_t> access_key() const {
+        VEXA_DCHECK(is_access(), "an Access value");
+        if (!bits_.present) return std::nullopt;
+        return static_cast<uint64_t>(bits_.i);
     }
     const SignalRef& signal() const;
     ProtectedState& protected_state() const;

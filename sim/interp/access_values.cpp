@@ -27,12 +27,12 @@ std::optional<TypeId> designated_subtype(const sema::Db& db, TypeId t) {
     return std::nullopt;
 }
 
-// The id of the live object the access value of `operand` designates.
-std::expected<uint32_t, std::string> designated_id(ExecCtx& ctx, const Lx& operand, Frame& frame) {
+// The key of the live object the access value of `operand` designates.
+std::expected<uint64_t, std::string> designated_id(ExecCtx& ctx, const Lx& operand, Frame& frame) {
     EvalResult p = eval_expr(ctx, operand, frame);
     if (!p) return std::unexpected(std::move(p.error()));
     if (!p->is_access() || !p->access_id()) return fail("assignment through a null access value");
-    const uint32_t id = *p->access_id();
+    const uint64_t id = *p->access_key();
     if (!access_object_slot(interp_of(ctx), id)) {
         EvalResult why = read_access_object(interp_of(ctx), id);
         return std::unexpected(std::move(why.error()));
@@ -58,7 +58,7 @@ EvalResult eval_deref(ExecCtx& ctx, const Lx& e, Frame& frame) {
     EvalResult p = eval_expr(ctx, *e.get_if<lx::Deref>()->operand, frame);
     if (!p) return p;
     if (!p->is_access() || !p->access_id()) return fail("dereference of a null access value");
-    return read_access_object(interp_of(ctx), *p->access_id());
+    return read_access_object(interp_of(ctx), *p->access_key());
 }
 
 Status assign_designated(ExecCtx& ctx, const Lx& deref, TypeId ty, Value v, Frame& frame) {
@@ -152,7 +152,7 @@ Status check_designated_length(ExecCtx& ctx, const Value& v, TypeId t, Frame& fr
         return {};
     auto ranges = eval_index_constraint_ranges(ctx, sub->constraint, false, frame);
     if (!ranges) return std::unexpected(std::move(ranges.error()));
-    const Value* object = access_object_slot(interp_of(ctx), *v.access_id());
+    const Value* object = access_object_slot(interp_of(ctx), *v.access_key());
     if (ranges->empty() || !object || !object->is_array()) return {};
     const uint64_t n = range_length(ranges->front());
     if (object->array().length() == n) return {};

@@ -28,12 +28,19 @@ uint32_t alloc_access_object(Interp& interp, Value v) {
         const uint32_t id = heap.free_ids.back();
         heap.free_ids.pop_back();
         heap.objects[id] = std::move(v);
+        heap.generations[id] += 1;
         return id;
     }
     VEXA_CHECK(heap.objects.size() < std::numeric_limits<uint32_t>::max(),
                "fewer than 2^32 objects on the heap");
     heap.objects.push_back(std::move(v));
+    heap.generations.push_back(0);
     return static_cast<uint32_t>(heap.objects.size() - 1);
+}
+
+Value access_value_of(const Interp& interp, uint32_t id) {
+    const AccessHeap& heap = interp.heap;
+    return Value::access(id, id < heap.generations.size() ? heap.generations[id] : 0);
 }
 
 namespace {
@@ -42,28 +49,36 @@ bool reclaimed_in_check(const AccessHeap& heap, uint32_t id) {
     return id < heap.gc.reclaimed.size() && heap.gc.reclaimed[id] != 0;
 }
 
+// The slot of the live object `key` names, or none.
+std::optional<uint32_t> live_slot(const AccessHeap& heap, uint64_t key) {
+    const auto id = static_cast<uint32_t>(key);
+    if (id >= heap.objects.size() || heap.objects[id].is_uninit()) return std::nullopt;
+    if (heap.generations[id] != static_cast<uint32_t>(key >> 32)) return std::nullopt;
+    return id;
+}
+
 }  // namespace
 
-EvalResult read_access_object(const Interp& interp, uint32_t id) {
+EvalResult read_access_object(const Interp& interp, uint64_t key) {
     const AccessHeap& heap = interp.heap;
-    if (reclaimed_in_check(heap, id))
+    if (reclaimed_in_check(heap, static_cast<uint32_t>(key)))
         return fail("internal error: an object reclaimed as unreachable was read (VEXA_GC=check, "
                     "D90)");
-    if (id < heap.objects.size() && !heap.objects[id].is_uninit()) return heap.objects[id];
+    if (std::optional<uint32_t> id = live_slot(heap, key)) return heap.objects[*id];
     return fail(std::string(kDeallocatedObject));
 }
 
-Value* access_object_slot(Interp& interp, uint32_t id) {
+Value* access_object_slot(Interp& interp, uint64_t key) {
     AccessHeap& heap = interp.heap;
-    if (reclaimed_in_check(heap, id)) return nullptr;
-    if (id < heap.objects.size() && !heap.objects[id].is_uninit()) return &heap.objects[id];
+    if (reclaimed_in_check(heap, static_cast<uint32_t>(key))) return nullptr;
+    if (std::optional<uint32_t> id = live_slot(heap, key)) return &heap.objects[*id];
     return nullptr;
 }
 
-std::expected<void, std::string> update_access_object(Interp& interp, uint32_t id, Value v) {
-    Value* slot = access_object_slot(interp, id);
+std::expected<void, std::string> update_access_object(Interp& interp, uint64_t key, Value v) {
+    Value* slot = access_object_slot(interp, key);
     if (!slot) {
-        EvalResult why = read_access_object(interp, id);
+        EvalResult why = read_access_object(interp, key);
         return std::unexpected(std::move(why.error()));
     }
     // The old value goes after the store, so that releasing it cannot see a half-made slot.
@@ -72,12 +87,15 @@ std::expected<void, std::string> update_access_object(Interp& interp, uint32_t i
 }
 
 void deallocate_access(Interp& interp, Value& access) {
-    const std::optional<uint32_t> id =
-        access.is_access() ? access.access_id() : std::optional<uint32_t>{};
+    const std::optional<uint64_t> key =
+        access.is_access() ? access.access_key() : std::optional<uint64_t>{};
     access = Value::access(std::nullopt);
-    if (!id || interp.vhdl2019) return;
+    if (!key || interp.vhdl2019) return;
     AccessHeap& heap = interp.heap;
-    if (*id >= heap.objects.size() || heap.objects[*id].is_uninit()) return;
+    // An access value left over from an object deallocated before frees nothing (its slot may
+    // hold a later object).
+    const std::optional<uint32_t> id = live_slot(heap, *key);
+    if (!id) return;
     Value old = std::exchange(heap.objects[*id], Value());
     heap.free_ids.push_back(*id);
     if (old.is_array() && old.unique() && old.array().elems.is_bytes() &&

@@ -56,6 +56,10 @@ inline constexpr size_t kSpareArrayLimit = 64;
 // first out) unless check mode reclaimed it.
 struct AccessHeap {
     std::vector<Value> objects;
+    // Per slot: how many times it was given to a new object. An access value keeps the count
+    // of its object, so that one left over from a deallocated object is told from the object
+    // made later in the same slot.
+    std::vector<uint32_t> generations;
     std::vector<uint32_t> free_ids;
     // Interned reflection mirrors: every id here stays reachable for the run.
     platform::HashMap<MirrorKey, uint32_t> mirror_ids;
@@ -74,18 +78,22 @@ GcState new_gc_state(GcMode mode);
 // Stores `v` as a new object: a free id first, else a new slot. More than 2^32 objects is a
 // broken invariant ("fewer than 2^32 objects on the heap").
 uint32_t alloc_access_object(Interp& interp, Value v);
+// The access value of the object now in slot `id`.
+Value access_value_of(const Interp& interp, uint32_t id);
 // A new non-null access value designating a new object holding `v`.
 inline Value new_access_value(Interp& interp, Value v) {
-    return Value::access(alloc_access_object(interp, std::move(v)));
+    return access_value_of(interp, alloc_access_object(interp, std::move(v)));
 }
 
+// The functions below take an access value's `access_key`: its slot and generation. An access
+// value whose object was deallocated, also when its slot holds a later object, names no object.
 // A copy of the designated object's value (shared payloads shared); the "deallocated" error for
-// a vacant slot or an id past the table, the check-mode error for a reclaimed id.
-EvalResult read_access_object(const Interp& interp, uint32_t id);
-// The designated object's slot for change, or null when the id names no live object.
-Value* access_object_slot(Interp& interp, uint32_t id);
-// Replaces the designated object's value; the "deallocated" error when the id names no object.
-std::expected<void, std::string> update_access_object(Interp& interp, uint32_t id, Value v);
+// a vacant or reused slot or an id past the table, the check-mode error for a reclaimed id.
+EvalResult read_access_object(const Interp& interp, uint64_t key);
+// The designated object's slot for change, or null when the key names no live object.
+Value* access_object_slot(Interp& interp, uint64_t key);
+// Replaces the designated object's value; the "deallocated" error when the key names no object.
+std::expected<void, std::string> update_access_object(Interp& interp, uint64_t key, Value v);
 
 // DEALLOCATE of the access variable `access`: frees its object (outside VHDL-2019, where the
 // collector does it) and makes the variable null. Any other value is only made null.

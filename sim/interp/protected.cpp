@@ -89,7 +89,7 @@ std::expected<Rc<DeclScope>, std::string> eval_protected_prefix(ExecCtx& ctx, co
     EvalResult v = eval_expr(ctx, *object, frame);
     if (!v) return std::unexpected(std::move(v.error()));
     // A method called through an access value (a reflection mirror) runs on the designated object.
-    if (v->is_access() && v->access_id()) v = read_access_object(ctx.interp, *v->access_id());
+    if (v->is_access() && v->access_id()) v = read_access_object(ctx.interp, *v->access_key());
     if (!v) return std::unexpected(std::move(v.error()));
     if (!v->is_protected())
         return std::unexpected(

@@ -558,7 +558,7 @@ bool psl_value_same(const Value& a, const Value& b) {
             return true;
         }
         case ValueTag::Access:
-            return a.access_id() == b.access_id();
+            return a.access_key() == b.access_key();
         case ValueTag::Uninit:
             return true;
         default:

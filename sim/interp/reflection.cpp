@@ -341,7 +341,7 @@ EvalResult subtype_mirror_of(Interp& interp, TypeId t, std::optional<Value> valu
 
 Value new_mirror_object(Interp& interp, MirrorState data, std::optional<MirrorKey> key) {
     if (key) {
-        if (const uint32_t* id = interp.heap.mirror_ids.get(*key)) return Value::access(*id);
+        if (const uint32_t* id = interp.heap.mirror_ids.get(*key)) return access_value_of(interp, *id);
     }
     const uint32_t id = alloc_access_object(interp, Value::of_int(0));
     if (key) interp.heap.mirror_ids.try_emplace(*key, id);
@@ -349,7 +349,7 @@ Value new_mirror_object(Interp& interp, MirrorState data, std::optional<MirrorKe
     Rc<DeclScope> scope = Rc<DeclScope>::make();
     scope->mirror = Rc<MirrorState>::make(std::move(data));
     interp.heap.objects[id] = Value::of_protected(Rc<ProtectedObject>::make(std::move(scope)));
-    return Value::access(id);
+    return access_value_of(interp, id);
 }
 
 EvalResult call_reflection_method(ExecCtx& ctx, sema::DeclId callee, const MirrorState& m,
@@ -361,7 +361,7 @@ EvalResult call_reflection_method(ExecCtx& ctx, sema::DeclId callee, const Mirro
 
     if (name == "get_type_class" || name == "get_value_class") return Value::of_int(m.type_class);
     if (name == "to_subtype_mirror" || name == "to_value_mirror") {
-        if (m.generic_id) return Value::access(*m.generic_id);
+        if (m.generic_id) return access_value_of(interp, *m.generic_id);
         MirrorState d = m;
         d.typed = false;
         d.generic_id.reset();
@@ -425,7 +425,7 @@ EvalResult call_reflection_method(ExecCtx& ctx, sema::DeclId callee, const Mirro
         EvalResult v = needs_value(m);
         if (!v) return v;
         if (!v->is_access() || !v->access_id()) return fail("`get` of a null access value");
-        EvalResult object = read_access_object(interp, *v->access_id());
+        EvalResult object = read_access_object(interp, *v->access_key());
         if (!object) return object;
         return subtype_mirror_of(interp, a->designated, std::move(*object));
     }

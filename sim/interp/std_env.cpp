@@ -116,7 +116,7 @@ Value heap_string(Interp& interp, std::string_view text) {
 std::optional<Value> deref_access_value(const Interp& interp, const Value& v) {
     if (!v.is_access()) return v;
     if (!v.access_id()) return std::nullopt;
-    EvalResult r = read_access_object(interp, *v.access_id());
+    EvalResult r = read_access_object(interp, *v.access_key());
     if (!r) return std::nullopt;
     return std::move(*r);
 }

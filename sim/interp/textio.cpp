@@ -187,7 +187,7 @@ std::string char_codes_text(std::string_view codes) {
 
 LineText line_text(Interp& interp, const Value& line) {
     if (!line.is_access() || !line.access_id()) return {};
-    const Value* obj = access_object_slot(interp, *line.access_id());
+    const Value* obj = access_object_slot(interp, *line.access_key());
     if (!obj || !obj->is_array()) return {};
     return {value_to_bytes(*obj), obj->array().left};
 }
@@ -195,7 +195,7 @@ LineText line_text(Interp& interp, const Value& line) {
 void new_line_value(Interp& interp, Value& slot, std::string_view codes, int64_t left) {
     Value text = array_from_bytes(std::vector<uint8_t>(codes.begin(), codes.end()), left, Dir::To);
     if (slot.is_access() && slot.access_id()) {
-        if (Value* obj = access_object_slot(interp, *slot.access_id())) {
+        if (Value* obj = access_object_slot(interp, *slot.access_key())) {
             *obj = std::move(text);
             return;
         }
@@ -214,7 +214,7 @@ void write_line_text(Interp& interp, Value& slot, std::string_view codes, int64_
         if (justified == 1) bytes.insert(bytes.end(), pad, ' ');
     };
     Value* obj = slot.is_access() && slot.access_id()
-                     ? access_object_slot(interp, *slot.access_id())
+                     ? access_object_slot(interp, *slot.access_key())
                      : nullptr;
     if (obj && obj->is_array()) {
         Array& a = array_make_mut(*obj);
