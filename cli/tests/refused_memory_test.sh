@@ -1,10 +1,11 @@
 #!/bin/sh
 # A run over --max-memory, and one whose memory the system refuses (an address-space limit): the
 # error, exit 3, and the reports, summary and VCD of the run up to the stop.
-#   refused_memory_test.sh VEXA WORK_DIR
+#   refused_memory_test.sh VEXA WORK_DIR DESIGN
 set -u
 vexa=$1
 work=$2
+design=$3
 # The sanitizers reserve more address space than any useful limit leaves.
 if ldd "$vexa" 2>/dev/null | grep -q libasan; then
     echo "skipped: built with AddressSanitizer"
@@ -14,32 +15,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
-cat > hog.vhd <<'VHDL'
-entity hog is end entity;
-architecture a of hog is
-  type node;
-  type ptr is access node;
-  type node is record
-    data : bit_vector(1 to 1000000);
-    next_node : ptr;
-  end record;
-  signal steps : natural := 0;
-begin
-  process
-    variable head, n : ptr;
-  begin
-    report "allocating";
-    loop
-      n := new node;
-      n.data := (others => '1');
-      n.next_node := head;
-      head := n;
-      steps <= steps + 1;
-      wait for 1 ns;
-    end loop;
-  end process;
-end architecture;
-VHDL
+cp "$design" hog.vhd
 
 fail() {
     echo "FAIL: $1"
