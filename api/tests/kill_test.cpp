@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/tests/spawn_vexa.h"
 #include "wave/reader.h"
 
 namespace vexa::api {
@@ -32,22 +31,6 @@ begin
 end architecture;
 )";
 
-pid_t spawn_vexa(const std::filesystem::path& folder) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {VEXA_PROGRAM, "--wave", "k.zvw", "--no-summary", "clock.vhd"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VEXA_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
 TEST(Killed, TheWaveformDatabaseOpensWithEverySyncPoint) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vexa_killed_" + std::to_string(::getpid()));
@@ -59,7 +42,7 @@ TEST(Killed, TheWaveformDatabaseOpensWithEverySyncPoint) {
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         std::filesystem::remove(folder / "k.zvw");
-        const pid_t pid = spawn_vexa(folder);
+        const pid_t pid = spawn_vexa(folder, {"--wave", "k.zvw", "--no-summary", "clock.vhd"}, "/dev/null");
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
         ::kill(pid, SIGKILL);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/tests/spawn_vexa.h"
 #include "kernel/kernel.h"
 #include "kernel/kernel_design.h"
 #include "vhdl-sema/design.h"
@@ -332,19 +333,9 @@ RunOutput run_vexa(const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     write_text(folder / "tb.vhd", kHierarchy);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {VEXA_PROGRAM, "--vcd", "tb.vcd", "--no-summary", "tb.vhd"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VEXA_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn_vexa(folder, {"--vcd", "tb.vcd", "--no-summary", "tb.vhd"}, "stdout.txt");
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         out.error = "vexa did not run";
         return out;
     }
