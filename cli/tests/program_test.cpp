@@ -61,7 +61,7 @@ private:
 // A stream that cannot be written ends the run with exit code 2, whatever the run would have
 // given, and nothing is thrown out of the entry (a throw would end the process).
 TEST(Entry, OutputThatCannotBeWrittenGivesTwo) {
-    const std::string path = ::testing::TempDir() + "vexa-full-stream.vhd";
+    const std::string path = ::testing::TempDir() + "vexa-full-stream-" + std::to_string(::getpid()) + ".vhd";
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,8 +41,9 @@ RunResult run(const std::vector<std::string>& args) {
 }
 
 // A file of the test's own under the temporary folder.
+// Per process: test programs of several build folders may run at the same time.
 std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "vexa-recording-" + name;
+    return ::testing::TempDir() + "vexa-recording-" + std::to_string(::getpid()) + "-" + name;
 }
 
 std::string write_design(const std::string& name, const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cstdio>
 #include <random>
@@ -533,7 +535,7 @@ TEST(Reader, DecodedTimesStayWithinThePage) {
 
 class ReaderFile : public ::testing::Test {
 protected:
-    std::string path_ = ::testing::TempDir() + "vexa_reader_test_" +
+    std::string path_ = ::testing::TempDir() + "vexa_reader_test_" + std::to_string(::getpid()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".zvw";
     void TearDown() override { std::remove(path_.c_str()); }
     void write(const ByteBuf& bytes) {

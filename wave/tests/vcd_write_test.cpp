@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -258,7 +260,7 @@ TEST(VcdWrite, File) {
     add_var(m, 0, "s", "signal", t);
     for (uint64_t i = 0; i < 5000; ++i) push_logic(m.traces[t], i, {i % 2 ? kLogic1 : kLogic0});
 
-    const std::string path = ::testing::TempDir() + "vexa_vcd_write_test.vcd";
+    const std::string path = ::testing::TempDir() + "vexa_vcd_write_test_" + std::to_string(::getpid()) + ".vcd";
     ASSERT_TRUE(write_vcd(path, m).has_value());
     auto text = platform::read_file(path);
     ASSERT_TRUE(text.has_value());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -79,7 +81,7 @@ TEST(StdEnv, LocalTimeOffsetFollowsTheTimeZone) {
 }
 
 TEST(StdEnv, FoldersOfThePlatform) {
-    const std::string base = ::testing::TempDir() + "vexa_std_env_folders";
+    const std::string base = ::testing::TempDir() + "vexa_std_env_folders_" + std::to_string(::getpid());
     platform::remove_folder(base, true);
     ASSERT_TRUE(platform::create_folder(base + "/a/b", true));
     EXPECT_FALSE(platform::create_folder(base + "/x/y", false));
