@@ -1,5 +1,6 @@
 #include "sim/jit/translate.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -73,6 +74,8 @@ private:
     uint32_t budget_ = 0;
     uint32_t interpreted_ = 0;
     bool loops_native_ = false;
+    // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
+    std::vector<uint8_t> handed_back_;
 };
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
@@ -214,8 +217,12 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
         f_.blocks[b].term = term::Jump{to};
         return;
     }
-    // A loop: hand back when the budget is spent or a stop is asked for.
-    loops_native_ = true;
+    // A loop: hand back when the budget is spent or a stop is asked for. It makes the process
+    // worth compiling only when its body runs natively: a body that hands an operation to the
+    // interpreter on every pass costs more compiled than interpreted.
+    const auto first = handed_back_.begin() + static_cast<std::ptrdiff_t>(to_op);
+    const auto last = handed_back_.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(from_op, handed_back_.size()));
+    if (first >= last || std::find(first, last, uint8_t{1}) == last) loops_native_ = true;
     const uint32_t zero = constant(b, 0);
     const uint32_t spent = new_var();
     emit(b, inst::Bin{JitBinOp::Le, spent, budget_, zero});
@@ -228,6 +235,7 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
 
 void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
     ++interpreted_;
+    if (!suspend && k < handed_back_.size()) handed_back_[k] = 1;
     const int64_t at = static_cast<int64_t>(k);
     emit(b, inst::Sync{rt(suspend ? OpKind::Suspend : OpKind::HandOver), JitOperand::imm(at), JitOperand::imm(0),
                        JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
@@ -420,6 +428,7 @@ bool Translator::op_block(uint64_t k) {
         default:
             // Calls, returns, the end of the body and PSL: the interpreter goes on from here.
             ++interpreted_;
+            handed_back_[k] = 1;
             f_.blocks[b].term = term::GiveUp{};
             return true;
     }
@@ -431,6 +440,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     if (n == 0 || n >= UINT32_MAX / 4) return std::nullopt;
     f_.name = name;
     f_.blocks.resize(n);
+    handed_back_.assign(n, 0);
     f_.frame_backed = true;
     f_.resume_anywhere = true;
     budget_ = new_var();
