@@ -109,6 +109,7 @@ ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
     core.signal_rows = std::move(rows);
     core.scopes = std::move(processes->scopes);
     core.process_models = std::move(processes->process_models);
+    core.process_codes = processes->process_codes;
     core.port_aliases = std::move(aliases);
     core.top_name = std::string(top);
     core.generic_overrides = overrides;

@@ -48,6 +48,8 @@ struct SimulationCore {
     // How many entries at the head of the kernel's report list elaboration made (its warnings,
     // then the reports of evaluations); a run prints them with its first slice.
     uint32_t elaboration_reports = 0;
+    // How many codes elaboration lowered for process statements (instances share them).
+    uint32_t process_codes = 0;
 
     SimulationCore();
     SimulationCore(SimulationCore&&) noexcept;
