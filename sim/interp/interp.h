@@ -267,6 +267,9 @@ struct ExternalObject {
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
     const sema::Db* db = nullptr;  // design->db
+    // The expressions elaboration composed, in a layer over the design's store (none before
+    // elaboration makes one); installed on the thread while a process of this design runs.
+    std::shared_ptr<const sema::ExprStore> expr_layer;
     syntax::SourceLines sources;   // positions of the design's files, for locations
     Rc<Code> empty_code;
     bool trace_ops = false;
