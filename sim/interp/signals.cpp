@@ -1438,7 +1438,10 @@ std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx
             parts.push_back(kernel::SignalPart::whole(reached.id));
     }
     if (parts.empty()) return std::nullopt;
-    const uint64_t key = reinterpret_cast<uintptr_t>(&w);
+    // Processes share the code of their statement: the entry is the process's own (a collision
+    // costs a new set only).
+    const uint64_t key = reinterpret_cast<uintptr_t>(&w) ^
+                         reinterpret_cast<uintptr_t>(&ctx.process) * 0x9E3779B97F4A7C15u;
     SignalCaches::WaitSet& entry = caches.wait_sets[key];
     const bool same = entry.parts.size() == parts.size() &&
                       std::equal(parts.begin(), parts.end(), entry.parts.begin(),
