@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/psl.h"
 #include "wave/reader.h"
 #include "wave/vcd_write.h"
 #include "wave/wave_model.h"
@@ -366,28 +367,61 @@ std::span<const sim::SimError> run_errors(const Simulation& sim) {
 }
 
 void drain_reports(Simulation& sim, const ReportSink& reports) {
-    const std::vector<kernel::ReportEntry>& list = sim.kernel().state.reports;
-    for (uint64_t i = sim.reports_shown; i < list.size(); ++i) {
-        if (reports) reports(list[i]);
+    kernel::KernelState& st = sim.kernel().state;
+    std::vector<kernel::ReportEntry>& list = st.reports;
+    for (uint64_t i = sim.reports_shown; i < st.reports_dropped + list.size(); ++i) {
+        if (reports) reports(list[i - st.reports_dropped]);
     }
-    sim.reports_shown = list.size();
+    // Handed over: dropped, so that memory stays flat in the number of reports.
+    st.reports_dropped += list.size();
+    list.clear();
+    sim.reports_shown = st.reports_dropped;
 }
 
 namespace {
 
 // Clears the stop hook of this thread when the run returns.
 struct StopHook {
-    explicit StopHook(const std::atomic<uint32_t>& word) { sim::set_stop_request(&word); }
-    ~StopHook() { sim::set_stop_request(nullptr); }
+    kernel::KernelState& state;
+    StopHook(kernel::KernelState& st, const std::atomic<uint32_t>& word) : state(st) {
+        sim::set_stop_request(&word);
+        state.stop_word = &word;
+    }
+    ~StopHook() {
+        sim::set_stop_request(nullptr);
+        state.stop_word = nullptr;
+    }
     StopHook(const StopHook&) = delete;
     StopHook& operator=(const StopHook&) = delete;
+};
+
+// During a run, a full report list is handed over at once, inside the slice.
+struct ReportHook {
+    Simulation& sim;
+    const ReportSink& sink;
+    ReportHook(Simulation& s, const ReportSink& r) : sim(s), sink(r) {
+        kernel::KernelState& st = sim.kernel().state;
+        st.reports_full = [](void* context) {
+            auto* hook = static_cast<ReportHook*>(context);
+            drain_reports(hook->sim, hook->sink);
+        };
+        st.reports_full_context = this;
+    }
+    ~ReportHook() {
+        kernel::KernelState& st = sim.kernel().state;
+        st.reports_full = nullptr;
+        st.reports_full_context = nullptr;
+    }
+    ReportHook(const ReportHook&) = delete;
+    ReportHook& operator=(const ReportHook&) = delete;
 };
 
 }  // namespace
 
 RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
     kernel::Kernel& k = sim.kernel();
-    StopHook hook(sim.stop.request_word());
+    StopHook hook(k.state, sim.stop.request_word());
+    ReportHook report_hook(sim, reports);
     RunEnd end{kernel::RunOutcome::Budget};
     for (;;) {
         if (StopReason reason = sim.stop.stop_reason(); reason != StopReason::None) {
@@ -414,27 +448,24 @@ RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports) {
     }
 }
 
-bool reports_reach(std::span<const kernel::ReportEntry> reports, kernel::Severity level) {
-    for (const kernel::ReportEntry& entry : reports) {
-        const kernel::Severity severity = entry.plain ? kernel::Severity::Note : entry.severity;
-        if (severity >= level) return true;
-    }
-    return false;
-}
-
 RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64_t stop_time) {
     const kernel::Kernel& k = sim.kernel();
     RunSummary out;
     out.outcome = outcome;
     out.end_time = outcome == kernel::RunOutcome::StopTime ? stop_time : k.state.now;
     out.stop_status = k.state.stop_status;
-    out.exit_level_reached = reports_reach(k.state.reports, sim.settings.exit_level);
+    out.exit_level_reached = k.state.report_counts.reach(sim.settings.exit_level);
     return out;
 }
 
-std::vector<std::string> close_run(Simulation& sim, bool run_failed) {
+std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::optional<uint64_t> end_time) {
     kernel::Kernel& k = sim.kernel();
     std::vector<std::string> file_errors;
+    if (sim.core.interp) {
+        // A run cut at its stop time ends there, at delta 0; any other end at the kernel's time.
+        sim::finish_psl_run(k.state, *sim.core.interp, end_time.value_or(k.state.now),
+                            end_time ? 0 : k.state.delta);
+    }
     if (sim.core.interp) file_errors = sim::finish_run_files(k.state, *sim.core.interp);
     if (!run_failed) kernel::finish_kernel_stats(k);
     return file_errors;

@@ -99,7 +99,7 @@ private:
 struct Simulation {
     sim::SimulationCore core;
     std::optional<std::string> wave_path;  // the waveform database the run writes
-    uint64_t reports_shown = 0;            // report entries the caller has printed
+    uint64_t reports_shown = 0;            // report entries handed to the caller so far
     bool recording = false;
     bool finished = false;  // the last slice ended with Finished or StopTime
     bool record_deltas = true;
@@ -178,13 +178,18 @@ RunEnd run(Simulation& sim, uint64_t stop_time, const ReportSink& reports);
 // The errors that ended processes so far, in order, as data; each one's report carries its text.
 std::span<const sim::SimError> run_errors(const Simulation& sim);
 
-// Hands the report entries the sink has not had yet to it, in order.
+// Hands the report entries the sink has not had yet to it, in order, and drops them from the
+// kernel (their counts stay in `report_counts`). During `run` a full list is handed over inside
+// the slice, so that every report reaches the sink before the run can stop.
 void drain_reports(Simulation& sim, const ReportSink& reports);
 
-// The end of the run: the design's files flushed and closed (text without a final line feed
-// included); after a run without a kernel error also the kernel's statistics (into its
-// `stats_text`). Gives the messages of the files whose contents could not be written.
-std::vector<std::string> close_run(Simulation& sim, bool run_failed);
+// The end of the run: the PSL obligations that may not stay open reported (once, stamped with
+// `end_time` and delta 0 for a run cut at its stop time, else the kernel's time and delta), the design's files flushed and closed (text
+// without a final line feed included); after a run without a kernel error also the kernel's
+// statistics (into its `stats_text`). Gives the messages of the files whose contents could not
+// be written.
+std::vector<std::string> close_run(Simulation& sim, bool run_failed,
+                                   std::optional<uint64_t> end_time = std::nullopt);
 
 // Completes the waveform database and writes the VCD file (from the database when the run wrote
 // one). Gives the messages of what failed, in order.
@@ -198,8 +203,5 @@ struct RunSummary {
     bool exit_level_reached = false;  // a report (a plain line counts as a note) at `exit_level`
 };
 RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64_t stop_time);
-
-// Whether a report (a plain line counts as a note) is at or above `level`.
-bool reports_reach(std::span<const kernel::ReportEntry> reports, kernel::Severity level);
 
 }  // namespace vexa::api

@@ -16,7 +16,6 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "vhdl-sema/design.h"
-#include "vhdl-sema/psl_run.h"
 
 namespace vexa::cli {
 
@@ -178,11 +177,6 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         outcome.failed = true;
     } else if (options.analyze_only) {
         outcome.exit_code = 0;
-        return outcome;
-    }
-    if (std::optional<std::string> refusal = sema::psl_run_refusal(design)) {
-        fmt::print(console.err, "error: {}\n", *refusal);
-        outcome.exit_code = 2;
         return outcome;
     }
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "cli/driver.h"
+#include "cli/watchdog.h"
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -114,6 +115,7 @@ int run_cli(const std::vector<std::string>& args) {
 int cli_main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int code = 1;
+    install_out_of_memory_handler();
     auto thread = platform::spawn_thread("", kSimulationStack, [&] { code = run_cli(args); });
     if (!thread) {
         try_print_error(

@@ -10,6 +10,7 @@
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "cli/project_options.h"
+#include "cli/watchdog.h"
 #include "platform/env.h"
 #include "platform/interrupt.h"
 #include "vhdl-sema/design.h"
@@ -32,14 +33,10 @@ void print_reports(std::span<const kernel::ReportEntry> reports, uint64_t& shown
     shown = reports.size();
 }
 
-int run_exit_code(std::span<const kernel::ReportEntry> reports, Severity exit_level,
-                  bool analysis_failed, bool recording_failed, int64_t stop_status) {
+int run_exit_code(const kernel::ReportCounts& reports, Severity exit_level, bool analysis_failed,
+                  bool recording_failed, int64_t stop_status) {
     if (analysis_failed || recording_failed || stop_status != 0) return 1;
-    for (const kernel::ReportEntry& entry : reports) {
-        Severity severity = entry.plain ? Severity::Note : entry.severity;
-        if (severity >= exit_level) return 1;
-    }
-    return 0;
+    return reports.reach(exit_level) ? 1 : 0;
 }
 
 std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome outcome,
@@ -134,7 +131,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     // there is a failure, never a success.
     if (options.elaborate_only) {
         api::drain_reports(sim, print);
-        return run_exit_code(sim.kernel().state.reports, options.exit_level, analysis.failed, false, 0);
+        return run_exit_code(sim.kernel().state.report_counts, options.exit_level, analysis.failed, false, 0);
     }
     print_phase(console, "elaboration", times.elaboration_ms);
 
@@ -143,24 +140,37 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         return 1;
     }
 
-    // Ctrl-C stops the run between two steps; the files and recordings are completed as after a
-    // stop. A second one ends the process at once.
-    platform::InterruptGuard interrupt(sim.stop.request_word(),
-                                       uint32_t(api::StopReason::Interrupt) << 8);
+    // Ctrl-C or SIGTERM stops the run between two steps; the files and recordings are completed
+    // as after a stop. A second one ends the process at once.
+    platform::InterruptGuard interrupt(sim.stop.request_word(), uint32_t(api::StopReason::Interrupt) << 8,
+                                       uint32_t(api::StopReason::Terminate) << 8);
+    // Over --max-memory the watchdog stops the run the same way (it prints the error itself).
+    set_memory_stop(&sim.stop.request_word(), uint32_t(api::StopReason::MemoryLimit) << 8);
     const auto run_start = std::chrono::steady_clock::now();
     api::RunEnd end = api::run(sim, options.stop_time, print);
+    set_memory_stop(nullptr, 0);
     // Text written without a final line feed, and buffered file contents, are not lost.
-    const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value());
+    // A run cut at the stop time ended there, even when its last event came earlier.
+    const std::optional<uint64_t> end_time =
+        end.outcome && *end.outcome == kernel::RunOutcome::StopTime
+            ? std::optional<uint64_t>(options.stop_time)
+            : std::nullopt;
+    const std::vector<std::string> file_errors = api::close_run(sim, !end.outcome.has_value(), end_time);
     for (const std::string& e : file_errors) fmt::print(console.err, "error: {}\n", e);
     api::drain_reports(sim, print);
     if (!end.outcome) {
         // What was recorded up to the error stays readable.
         print_recording_failures(sim, console);
         fmt::print(console.err, "error: {}\n", end.outcome.error().display());
+        times.run_ms = elapsed_ms(run_start);
+        if (!options.quiet && options.summary) {
+            const api::RunSummary summary = api::run_summary(sim, RunOutcome::Stopped, options.stop_time);
+            fmt::print(console.out, "{}\n", summary_line(top, summary.end_time, summary.outcome, 0, times));
+        }
         return 1;
     }
     const kernel::Kernel& kernel = sim.kernel();
-    if (end.stopped_by == api::StopReason::Interrupt)
+    if (end.stopped_by == api::StopReason::Interrupt || end.stopped_by == api::StopReason::Terminate)
         fmt::print(console.err, "{}\n", interrupt_line(kernel.state.now));
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
@@ -172,7 +182,8 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
         fmt::print(console.out, "{}\n",
                    summary_line(top, summary.end_time, summary.outcome, summary.stop_status, times));
     }
-    const int code = run_exit_code(kernel.state.reports, options.exit_level, analysis.failed,
+    if (end.stopped_by == api::StopReason::MemoryLimit) return 3;
+    const int code = run_exit_code(kernel.state.report_counts, options.exit_level, analysis.failed,
                                    recording_failed, summary.stop_status);
     return file_errors.empty() ? code : std::max(code, 1);
 }

@@ -34,7 +34,7 @@ void print_reports(std::span<const kernel::ReportEntry> reports, uint64_t& shown
 
 // 1 when the analysis failed, a recording failed, a stop gave a status other than 0, or a report
 // (a plain line counts as a note) is at or above `exit_level`; else 0.
-int run_exit_code(std::span<const kernel::ReportEntry> reports, Severity exit_level,
+int run_exit_code(const kernel::ReportCounts& reports, Severity exit_level,
                   bool analysis_failed, bool recording_failed, int64_t stop_status);
 
 // "simulation of {top} ended at {time} ({reason}); analysis {} ms, elaboration {} ms, run {} ms"

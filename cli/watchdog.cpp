@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <fmt/format.h>
@@ -22,6 +23,22 @@ constexpr auto kPeriod = std::chrono::milliseconds(100);
 
 // The limit the watchdog enforces; 0 for none.
 std::atomic<uint64_t> watched_limit{0};
+// While a run goes on: the word its stop requests go to, and the bits of a memory stop.
+std::atomic<std::atomic<uint32_t>*> stop_word{nullptr};
+std::atomic<uint32_t> stop_bits{0};
+// How long a run asked to stop may take before the process is ended anyway.
+constexpr auto kStopGrace = std::chrono::seconds(10);
+
+// Asks the run to stop (the first stop reason, in bits 8 and up, stays); false without a run.
+bool request_run_stop() {
+    std::atomic<uint32_t>* word = stop_word.load();
+    if (word == nullptr) return false;
+    const uint32_t bits = stop_bits.load();
+    uint32_t w = word->load();
+    while ((w >> 8) == 0 && !word->compare_exchange_weak(w, w | bits)) {
+    }
+    return true;
+}
 
 [[noreturn]] void watch_memory() {
     for (;;) {
@@ -31,10 +48,18 @@ std::atomic<uint64_t> watched_limit{0};
         std::optional<platform::MemoryCounters> memory = platform::process_memory();
         if (!memory || memory->resident <= limit) continue;
         if (!claim_over_limit_report()) continue;  // the analysis loop reports it and ends
-        std::fflush(stdout);
         std::fputs(fmt::format("error: {}\n", over_limit_message(memory->resident, limit)).c_str(),
                    stderr);
         std::fflush(stderr);
+        // A run stops as for a stop request, so that its reports, files and recordings are
+        // complete; one that does not stop in time, and anything else, ends here.
+        if (request_run_stop()) {
+            const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+            while (stop_word.load() != nullptr && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (stop_word.load() == nullptr) continue;  // the run ended: the driver exits with 3
+        }
+        std::fflush(stdout);
         std::_Exit(3);
     }
 }
@@ -51,6 +76,50 @@ std::string over_limit_message(uint64_t used, uint64_t limit) {
         "the simulation uses {} MiB, over the --max-memory limit of {} MiB; stopped "
         "(--max-memory 0 turns the limit off)",
         used >> 20, limit >> 20);
+}
+
+namespace {
+
+// Freed when the system first refuses memory, so that a run can stop and complete its files.
+constexpr size_t kMemoryReserve = size_t{64} << 20;
+void* memory_reserve = nullptr;
+
+void on_out_of_memory() {
+    if (memory_reserve != nullptr && request_run_stop()) {
+        platform::release_address_space(memory_reserve, kMemoryReserve);
+        memory_reserve = nullptr;
+        if (claim_over_limit_report()) {
+            const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
+            std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
+            std::fflush(stderr);
+        }
+        return;  // the allocation is tried again; the run stops at its next check
+    }
+    if (claim_over_limit_report()) {
+        std::fflush(stdout);
+        const uint64_t used = platform::process_memory() ? platform::process_memory()->resident : 0;
+        std::fputs(fmt::format("error: {}\n", refused_memory_message(used)).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    std::_Exit(3);
+}
+
+}  // namespace
+
+std::string refused_memory_message(uint64_t used) {
+    return fmt::format("the simulation uses {} MiB and the system refuses it more memory; stopped", used >> 20);
+}
+
+void install_out_of_memory_handler() {
+    if (memory_reserve == nullptr) {
+        memory_reserve = platform::reserve_address_space(kMemoryReserve);
+    }
+    std::set_new_handler(on_out_of_memory);
+}
+
+void set_memory_stop(std::atomic<uint32_t>* word, uint32_t bits) {
+    stop_bits.store(bits);
+    stop_word.store(word);
 }
 
 void start_memory_watchdog(uint64_t limit) {

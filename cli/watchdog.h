@@ -1,7 +1,8 @@
 #pragma once
-// The --max-memory limit: a thread that ends the program with exit code 3 when the process holds
-// more memory than the limit.
+// The --max-memory limit: a thread that stops the run, or ends the program, with exit code 3 when
+// the process holds more memory than the limit.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,5 +21,19 @@ bool claim_over_limit_report();
 // thread when the process's memory cannot be read or the thread cannot start (the run goes on
 // without a limit).
 void start_memory_watchdog(uint64_t limit);
+
+// While a run goes on (`word` not null): over the limit the watchdog prints the error, ors `bits`
+// into `word` (unless a stop reason is there already) and waits up to 10 s for the run to end,
+// which clears this with null; the driver then exits with 3. A run that does not end in time,
+// and a limit passed outside a run, end the process at once.
+void set_memory_stop(std::atomic<uint32_t>* word, uint32_t bits);
+
+// "the simulation uses {} MiB and the system refuses it more memory; stopped"
+std::string refused_memory_message(uint64_t used);
+
+// When the system refuses memory (a `ulimit -v`, a container's limit): the first time during a
+// run, a reserve is freed, the error printed and the run asked to stop as over --max-memory;
+// otherwise the error is printed and the process ends with 3.
+void install_out_of_memory_handler();
 
 }  // namespace vexa::cli

@@ -1004,12 +1004,14 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         process_order(kernel);
     for (;;) {
         if (budget == 0) return RunOutcome::Budget;
+        if (st.stop_word != nullptr && (st.stop_word->load(std::memory_order_relaxed) >> 8) != 0) [[unlikely]]
+            st.stop_requested = true;
         if (st.stop_requested) {
             finish_kernel_stats(kernel);
             return RunOutcome::Stopped;
         }
         const uint64_t t = next_time(st);
-        if (t == kNever) {
+        if (t > kTimeHigh) {
             finish_kernel_stats(kernel);
             return RunOutcome::Finished;
         }

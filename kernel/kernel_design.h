@@ -39,6 +39,8 @@ inline constexpr uint32_t idx(DriverId id) {
 
 // A stamp or time that never comes.
 inline constexpr uint64_t kNever = UINT64_MAX;
+// TIME'HIGH in femtoseconds: work due later never comes.
+inline constexpr uint64_t kTimeHigh = uint64_t(INT64_MAX);
 // The owner of a driver that the kernel itself owns; also "no process".
 inline constexpr uint32_t kKernelOwner = UINT32_MAX;
 inline constexpr ProcessId kNoProcess = ProcessId{UINT32_MAX};

@@ -23,6 +23,21 @@ struct ReportEntry {
     Severity severity = Severity::Note;
 };
 
+// How many reports were made at each severity (a plain line counts as a note); kept when the
+// entries themselves are dropped after printing.
+struct ReportCounts {
+    uint64_t by_severity[4] = {};
+    void add(const ReportEntry& entry) {
+        by_severity[entry.plain ? 0 : static_cast<uint8_t>(entry.severity) & 3] += 1;
+    }
+    // Whether a report at `level` or above was made.
+    bool reach(Severity level) const {
+        for (uint8_t s = static_cast<uint8_t>(level); s < 4; ++s)
+            if (by_severity[s] != 0) return true;
+        return false;
+    }
+};
+
 // The line a report entry prints as.
 std::string format_report_entry(const ReportEntry& entry);
 

@@ -2,6 +2,7 @@
 // KernelState, the model that a running process reads and changes, and the accessors of its
 // values, names and extras.
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,9 @@ namespace vexa::kernel {
 
 // ---------------------------------------------------------------------------------------------
 // KernelState: the model and everything a running process may read or change
+
+// Reports held before `reports_full` hands them over.
+inline constexpr size_t kReportBatch = 1024;
 
 struct KernelState {
     // Stored in place: a reference to a signal lasts until the next signal is added.
@@ -71,7 +75,16 @@ struct KernelState {
     std::vector<ForceRequest> pending_forces;
     std::vector<RecorderSlot> recorders;
     ChangeLog change_log;  // changes not yet handed to the recorders
+    // The reports not yet handed over; `reports_dropped` were handed over and dropped before
+    // them. When the list reaches kReportBatch entries `reports_full` (if set) is called with
+    // its context to hand them over, so that memory stays flat in the number of reports.
     std::vector<ReportEntry> reports;
+    uint64_t reports_dropped = 0;
+    ReportCounts report_counts;
+    void (*reports_full)(void* context) = nullptr;
+    void* reports_full_context = nullptr;
+    // A stop request from outside, looked at every cycle: bits 8 and up set ask for a stop.
+    const std::atomic<uint32_t>* stop_word = nullptr;
     uint32_t next_recorder_id = 0;
     std::optional<std::vector<ProcessTime>> process_times;
     uint64_t activations = 0;

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,15 @@ std::optional<MemoryCounters> process_memory() {
     std::fclose(f);
     if (!rss || !hwm) return std::nullopt;
     return c;
+}
+
+void* reserve_address_space(size_t bytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void release_address_space(void* block, size_t bytes) {
+    if (block != nullptr) ::munmap(block, bytes);
 }
 
 }  // namespace vexa::platform

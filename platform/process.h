@@ -2,6 +2,7 @@
 // Facts about the running process: its executable and its memory use.
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,11 @@ struct MemoryCounters {
 
 // The process's memory counters, or none when they cannot be read.
 std::optional<MemoryCounters> process_memory();
+
+// Address space set aside (never touched, so it holds no memory) and given back at once by
+// `release_address_space`: room for finishing work once the system refuses more. Null when it
+// cannot be had.
+void* reserve_address_space(size_t bytes);
+void release_address_space(void* block, size_t bytes);
 
 }  // namespace vexa::platform

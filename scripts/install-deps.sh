@@ -16,7 +16,7 @@ packages=(
   linux-perf
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri
   fonts-inter fonts-jetbrains-mono
-  xvfb xauth
+  xvfb xauth xclip
   zlib1g-dev
   nlohmann-json3-dev
 )

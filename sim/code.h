@@ -305,7 +305,7 @@ void compile_int_subtrees(const sema::Db& db, Lx& e);
 // The fast form of a for-loop body; none when a statement of it has no operation index.
 std::optional<std::vector<FastStmt>> build_fast_body(FastLoopBuilder& b,
                                                      std::span<const sema::SeqStmt> body);
-// A PSL directive lowered for checking; none while PSL is not run.
+// A PSL directive lowered for checking (sim/psl_lower.cpp); `pos` is the statement's start.
 std::shared_ptr<const LPsl> lower_psl_directive(const sema::PslDirective& d, uint32_t pos,
                                                 const LowerCtx& ctx);
 

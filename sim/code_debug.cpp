@@ -4,6 +4,7 @@
 
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/psl.h"
 
 namespace vexa::sim {
 
@@ -316,11 +317,11 @@ struct OpPrinter {
     }
     void operator()(const op::Return& o) { w.tuple("Return", o.value); }
     void operator()(const op::FastFor& o) { w.tuple("FastFor", o.loop); }
-    void operator()(const op::Psl&) {
-        // The lowered directive prints with the PSL run time.
+    void operator()(const op::Psl& o) {
         w.open_tuple("Psl");
         w.item();
-        w.raw("LPsl");
+        if (o.directive) format_debug(w, *o.directive);
+        else w.none();
         w.close();
     }
     void operator()(const op::End&) { w.unit("End"); }

@@ -25,11 +25,6 @@ kernel::DelayKind to_kernel_delay(DelayKind k) {
     return kernel::DelayKind::Inertial;
 }
 
-std::shared_ptr<const LPsl> lower_psl_directive(const sema::PslDirective&, uint32_t,
-                                                const LowerCtx&) {
-    return nullptr;
-}
-
 namespace {
 
 DelayKind delay_of(sema::DelayMechanism m) {

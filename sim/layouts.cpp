@@ -70,10 +70,13 @@ RecordingLayout leaf(LayoutKind kind, uint32_t offset) {
     return node;
 }
 
+// Dimension `dim` of an array value (a multi-dimensional one holds a row per index of each
+// dimension but the last): the last dimension's elements are the leaves.
 std::optional<RecordingLayout> array_layout(LayoutContext& cx, sema::TypeId t, sema::TypeId base,
-                                            const Value& v, uint32_t& offset) {
+                                            const Value& v, uint32_t& offset, size_t dim = 0) {
     const auto& def = cx.db.types[base].as<sema::ArrayDef>();
-    if (!v.is_array() || def.indexes.size() != 1) return std::nullopt;
+    if (!v.is_array() || dim >= def.indexes.size()) return std::nullopt;
+    const bool last_dim = dim + 1 == def.indexes.size();
     const Array& a = v.array();
     const uint64_t n = a.length();
     if (n == 0 || n > UINT32_MAX) return std::nullopt;
@@ -81,7 +84,7 @@ std::optional<RecordingLayout> array_layout(LayoutContext& cx, sema::TypeId t, s
     const int64_t right = a.right();
     const sema::TypeId element = sema::base_type(cx.db, def.element);
 
-    if (is_logic_base(cx.db, element)) {
+    if (last_dim && is_logic_base(cx.db, element)) {
         if (!count_leaf(cx)) return std::nullopt;
         RecordingLayout node = leaf(LayoutKind::LogicVector, offset);
         node.left = left;
@@ -94,7 +97,7 @@ std::optional<RecordingLayout> array_layout(LayoutContext& cx, sema::TypeId t, s
         if (!advance(cx, offset, n)) return std::nullopt;
         return node;
     }
-    if (is_slot(cx.db.standard_types.character, element)) {
+    if (last_dim && is_slot(cx.db.standard_types.character, element)) {
         if (!count_leaf(cx)) return std::nullopt;
         RecordingLayout node = leaf(LayoutKind::TextLeaf, offset);
         node.count = static_cast<uint32_t>(n);
@@ -113,7 +116,9 @@ std::optional<RecordingLayout> array_layout(LayoutContext& cx, sema::TypeId t, s
     for (uint64_t k = 0; k < n; ++k) {
         const uint64_t l = static_cast<uint64_t>(left);
         const auto index = static_cast<int64_t>(down ? l - k : l + k);
-        std::optional<RecordingLayout> child = recording_layout(cx, def.element, array_get(a, k), offset);
+        std::optional<RecordingLayout> child =
+            last_dim ? recording_layout(cx, def.element, array_get(a, k), offset)
+                     : array_layout(cx, t, base, array_get(a, k), offset, dim + 1);
         if (!child) return std::nullopt;
         node.children.push_back(kernel::LayoutChild{fmt::format("({})", index), std::move(*child)});
     }

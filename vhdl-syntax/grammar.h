@@ -10,6 +10,20 @@
 
 namespace vexa::syntax::grammar {
 
+// Sets the parser's SERE-operand flag for its lifetime and gives back the caller's value.
+struct SereOperandScope {
+    SereOperandScope(VhdlParser& p, bool on) : p(p), saved(p.sere_operand) { p.sere_operand = on; }
+    ~SereOperandScope() { p.sere_operand = saved; }
+    SereOperandScope(const SereOperandScope&) = delete;
+    SereOperandScope& operator=(const SereOperandScope&) = delete;
+    VhdlParser& p;
+    bool saved;
+};
+// Inside parentheses `&` is VHDL's concatenation again.
+struct SereOperandOff : SereOperandScope {
+    explicit SereOperandOff(VhdlParser& p) : SereOperandScope(p, false) {}
+};
+
 // Shared helpers.
 bool is_mode_word(TokenKind k);      // in, out, inout, buffer, linkage (grammar_interface.cpp)
 bool is_statement_end(TokenKind k);  // end, elsif, else, when (grammar_seq.cpp)

@@ -143,6 +143,7 @@ Marker range_constraint(VhdlParser& p) {
 }
 
 Marker parenthesized(VhdlParser& p) {
+    SereOperandOff off(p);
     Marker outer = p.start_node();
     p.bump();  // (
     bool first = true;
@@ -315,8 +316,10 @@ ParseResult parse_expression(VhdlParser& p, uint8_t min_power) {
             if (!right.ok) return {false, lhs};
             continue;
         }
-        // In PSL, `&&` is the SERE length-matching and: two `&` tokens that end the expression.
-        if (p.psl_mode && op == TK::Ampersand && p.nth_kind(1) == TK::Ampersand) break;
+        // In PSL, `&&` is the SERE length-matching and: two `&` tokens that end the expression;
+        // in a SERE's operand a lone `&` is the sequence operator too.
+        if (p.psl_mode && op == TK::Ampersand && (p.sere_operand || p.nth_kind(1) == TK::Ampersand))
+            break;
         std::optional<Powers> powers = binary_powers(op);
         if (!powers || powers->left < min_power) break;
         // A factor holds one `**`: `a ** b ** c` is no expression.
@@ -480,6 +483,7 @@ void parse_subtype_indication(VhdlParser& p) {
 }
 
 void parse_association_list(VhdlParser& p) {
+    SereOperandOff off(p);
     Marker list = p.start_node();
     p.bump();  // (
     auto part = [&p] {

@@ -293,6 +293,7 @@ ParseResult parse_psl_sere(VhdlParser& p, uint8_t min_power) {
             if (!clock.ok) return {false, left.marker};
         }
     } else {
+        SereOperandScope sere(p, true);
         left = parse_expression(p, 0);
         if (!left.ok) return left;
     }
@@ -313,6 +314,7 @@ ParseResult parse_psl_sere(VhdlParser& p, uint8_t min_power) {
 }
 
 Marker parse_psl_braces(VhdlParser& p) {
+    SereOperandOff off(p);
     Marker m = p.start_node();
     p.bump();  // `{`
     ParseResult first = parse_psl_sere(p, 0);
@@ -333,6 +335,7 @@ Marker parse_psl_braces(VhdlParser& p) {
 }
 
 Marker parse_psl_parenthesized(VhdlParser& p) {
+    SereOperandOff off(p);
     Marker m = p.start_node();
     p.bump();  // `(`
     psl_property_in_psl_mode(p);

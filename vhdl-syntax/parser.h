@@ -58,6 +58,8 @@ public:
     size_t cursor = 0;
     uint32_t fuel = kFuel;
     bool psl_mode = false;
+    // Parsing an operand of a SERE outside any parenthesis: `&` is the sequence operator there.
+    bool sere_operand = false;
     // Inside the range constraint of a subtype indication, where a default `:=` may follow a
     // physical literal (`range 0 ns to 9 ns := 1 ns`); elsewhere `10 y :=` starts a new statement.
     bool unit_before_assign = false;

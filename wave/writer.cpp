@@ -502,6 +502,9 @@ void handle_sync(WriterCore& c, const WriterSyncMsg& m) {
     c.append(WaveRecordKind::Index, {ByteSpan(p)});
     c.offset += kRecordFrameSize + p.size();
     c.mark_record();
+    // A sync point is what a reader of a cut-off file trusts: it reaches the file at once, so a
+    // process killed later keeps everything before it.
+    c.write_out();
 }
 
 // Index (when it fits in 32 bits) and End records, then the buffer goes out.

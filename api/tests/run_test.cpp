@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -69,6 +70,48 @@ TEST(Run, EachSliceHandsOverWhatItAddedBeforeTheNext) {
     EXPECT_EQ(lines, (std::vector<std::string>{"0 (delta 0) c.vhd:1:1: note: 0",
                                                "1 ps (delta 0) c.vhd:1:1: note: 1000",
                                                "2 ps (delta 0) c.vhd:1:1: note: 2000"}));
+}
+
+// Makes `n` reports in one activation, then fails.
+class Chatter final : public kernel::KernelProcess {
+public:
+    explicit Chatter(uint64_t n) : n_(n) {}
+    kernel::ProcessOutcome run(kernel::KernelState& st) override {
+        for (uint64_t i = 0; i < n_; ++i) kernel::push_report(st, Severity::Note, std::to_string(i), "c.vhd:1:1");
+        kernel::push_report(st, Severity::Error, "done", "c.vhd:2:1");
+        return kernel::ProcessOutcome::forever();
+    }
+
+private:
+    uint64_t n_;
+};
+
+TEST(Run, ReportsReachTheSinkWhileAnActivationRunsAndAreDropped) {
+    kernel::KernelDesign d = kernel::new_kernel_design();
+    kernel::DesignProcess p;
+    p.name = ":t:chatter";
+    p.body = std::make_unique<Chatter>(5 * kernel::kReportBatch + 3);
+    kernel::append_process(d, std::move(p));
+    Simulation sim;
+    sim.core.kernel = std::make_unique<kernel::Kernel>(std::move(*kernel::build_kernel(std::move(d))));
+    uint64_t seen = 0;
+    size_t most_held = 0;
+    bool in_order = true;
+    RunEnd end = run(sim, kernel::kNever, [&](const kernel::ReportEntry& e) {
+        most_held = std::max(most_held, sim.kernel().state.reports.size());
+        if (e.severity == Severity::Note && e.message != std::to_string(seen)) in_order = false;
+        ++seen;
+    });
+    ASSERT_TRUE(end.outcome.has_value());
+    EXPECT_EQ(seen, 5 * kernel::kReportBatch + 4);
+    EXPECT_TRUE(in_order);
+    EXPECT_LE(most_held, kernel::kReportBatch);
+    EXPECT_TRUE(sim.kernel().state.reports.empty());
+    EXPECT_EQ(sim.reports_shown, seen);
+    // The counts stay for the exit code.
+    const RunSummary summary = run_summary(sim, *end.outcome, kernel::kNever);
+    EXPECT_TRUE(summary.exit_level_reached);
+    EXPECT_EQ(sim.kernel().state.report_counts.by_severity[0], 5 * kernel::kReportBatch + 3);
 }
 
 TEST(Run, StopsAtTheStopTime) {

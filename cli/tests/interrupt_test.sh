@@ -1,5 +1,5 @@
 #!/bin/sh
-# SIGINT during a long run: the interrupt line, complete recordings (the VCD is written from the
+# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD is written from the
 # waveform database read back, so it opens), the design's file flushed, and the exit code of a
 # stop. Once for a design that waits (the request is seen between slices) and once for a process
 # that never waits (it yields inside its activation).
@@ -52,14 +52,15 @@ fail() {
     exit 1
 }
 
-# Runs the design, interrupts it once the run is under way, checks what it left.
-interrupt() {
-    name=$1
-    shift
+# Runs the design, interrupts it with SIGNAL once the run is under way, checks what it left.
+interrupt_with() {
+    signal=$1
+    name=$2
+    shift 2
     "$@" > "$name.out" 2> "$name.err" &
     pid=$!
     sleep 1
-    kill -INT "$pid"
+    kill -"$signal" "$pid"
     wait "$pid"
     code=$?
     [ "$code" = 0 ] || fail "$name" "exit code $code, not that of a stop (0)"
@@ -70,6 +71,7 @@ interrupt() {
     [ "$(grep -c '^#' "$name.vcd")" -ge 2 ] || fail "$name" "the VCD holds no time step"
     [ -s "$name.zvw" ] || fail "$name" "no waveform database"
 }
+interrupt() { interrupt_with INT "$@"; }
 
 interrupt clock "$vexa" --wave clock.zvw --vcd clock.vcd clock.vhd
 [ "$(cat clock_log.txt)" = "started
@@ -77,4 +79,6 @@ no line end" ] || fail clock "the design's file was not completed"
 
 VEXA_STEP_BUDGET=100000000000000 interrupt spin "$vexa" --wave spin.zvw --vcd spin.vcd spin.vhd
 grep -q '^interrupted at 5 ns' spin.err || fail spin "the looping process did not stop at 5 ns"
+# SIGTERM ends the run as Ctrl-C does.
+interrupt_with TERM term "$vexa" --wave term.zvw --vcd term.vcd clock.vhd
 echo ok

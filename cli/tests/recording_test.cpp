@@ -142,7 +142,8 @@ TEST(Recording, KernelErrorKeepsWhatWasRecordedUpToIt) {
     const std::string vcd = temp_path("error.vcd");
     RunResult r = run({"--vcd", vcd, design});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "");
+    // The summary line is printed for a run ended by a kernel error too.
+    EXPECT_EQ(r.out.rfind("simulation of work.oscillates ended at 5 ns (stopped); ", 0), 0u) << r.out;
     EXPECT_EQ(r.err.rfind("error: the model does not settle at 5 ns", 0), 0u) << r.err;
     const std::string text = read_text(vcd);
     // n's change at 2 ns and go's rise at 5 ns, the time of the error.

@@ -79,7 +79,9 @@ TEST(RunReports, ExitCodeRule) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(run_exit_code(c.reports, c.exit_level, c.analysis_failed, c.recording_failed, c.stop_status),
+        kernel::ReportCounts counts;
+        for (const ReportEntry& e : c.reports) counts.add(e);
+        EXPECT_EQ(run_exit_code(counts, c.exit_level, c.analysis_failed, c.recording_failed, c.stop_status),
                   c.code)
             << "case " << i;
     }

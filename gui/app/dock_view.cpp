@@ -80,7 +80,16 @@ struct DockView {
     std::vector<Tab> scratch_tabs;
     std::vector<ShownWindow> shown;
     std::vector<uint64_t> to_close;
-    const std::string& title(const Tab& t, bool wave_open) {
+    std::string editor_title;
+    const std::string& title(const GuiApp& app, const Tab& t, bool wave_open) {
+        if (t.kind == TabKind::Editor) {
+            const Editor& e = app.editor;
+            auto i = e.index_of(t.document);
+            std::optional<TabDocument> doc;
+            if (i) doc = TabDocument{file_name_of(e.documents[*i].path), is_modified(e.documents[*i])};
+            editor_title = tab_title(t, wave_open, doc ? &*doc : nullptr);
+            return editor_title;
+        }
         std::string& s = tab_titles[wave_open][static_cast<size_t>(t.kind)];
         if (s.empty()) s = tab_title(t, wave_open);
         return s;
@@ -157,14 +166,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
         case TabKind::Deltas:
             if (!app.wave_open()) show_hint(kEmptyTabHint);
             return;
-        case TabKind::Editor: {
-            ImGui::Dummy(ImVec2(0, pt(16)));
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pt(8));
-            ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Muted));
-            ImGui::TextUnformatted("This file is closed.");
-            ImGui::PopStyleColor();
-            return;
-        }
+        case TabKind::Editor: app.draw_editor_tab(t); return;
         default: return;
     }
 }
@@ -191,7 +193,7 @@ struct Drawer {
         dl->PushClipRect(a, ImVec2(b.x, a.y + bar), true);
         for (uint64_t i = 0; i < g.tabs.size(); ++i) {
             const Tab& t = g.tabs[i];
-            const std::string& title = view.title(t, app.wave_open());
+            const std::string& title = view.title(app, t, app.wave_open());
             float tw = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, title.c_str()).x;
             bool closeable = tab_closeable(t);
             float close_w = closeable ? pt(18) : 0;
@@ -458,7 +460,7 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
     }
     if (drag.dragging) {
         draw_drop_targets(view, io.MousePos);
-        const std::string& title = view.title(drag.tab, app.wave_open());
+        const std::string& title = view.title(app, drag.tab, app.wave_open());
         ImGui::GetForegroundDrawList()->AddText(ImVec2(io.MousePos.x + pt(12), io.MousePos.y + pt(4)), pal(Pal::Text), title.c_str());
     }
     if (drag.pressed && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
@@ -503,7 +505,13 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
         if (!t) continue;
         switch (op.kind) {
             case DockOp::Kind::Activate: d.surfaces[op.at.surface].tree.nodes[op.at.node].group.active = op.at.index; break;
-            case DockOp::Kind::Close: remove_tab(d, op.at); break;
+            case DockOp::Kind::Close:
+                if (t->kind == TabKind::Editor) {
+                    if (!app.can_close_view(t->document, t->view)) break;
+                    close_view(app.editor, t->document, t->view);
+                }
+                remove_tab(d, op.at);
+                break;
             case DockOp::Kind::Home:
                 remove_tab(d, op.at);
                 show_tab(d, *t);

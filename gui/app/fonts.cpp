@@ -94,6 +94,8 @@ void install_fonts(float scale) {
     g_fonts.size30 = add("inter", "jetbrains_mono", 30 * s);
     g_fonts.mono = add("jetbrains_mono", "inter", 12.5f * s);
     g_fonts.mono_small = add("jetbrains_mono", "inter", 11.5f * s);
+    g_fonts.editor = add("jetbrains_mono", "inter", 13 * s);
+    g_fonts.line_numbers = add("jetbrains_mono", "inter", 12 * s);
     io.FontDefault = g_fonts.body;
 }
 

@@ -15,6 +15,8 @@ struct Fonts {
     ImFont* size30 = nullptr;
     ImFont* mono = nullptr;      // 12.5
     ImFont* mono_small = nullptr;  // 11.5
+    ImFont* editor = nullptr;      // JetBrains Mono at the editor's font size, 13
+    ImFont* line_numbers = nullptr;  // 13 x 0.92, rounded
 };
 
 // Builds the font atlas at `scale` pixels per point; call between frames only.

@@ -9,17 +9,24 @@
 
 #include "api/project.h"
 #include "gui/app/draw.h"
+#include "gui/app/editor_tabs.h"
 #include "gui/app/fonts.h"
 #include "gui/app/logo.h"
 #include "gui/app/startup_trace.h"
 #include "gui/app/theme.h"
+#include "gui/editor/commands.h"
+#include "gui/editor/cursor.h"
+#include "gui/editor/fold.h"
+#include "gui/editor/view.h"
 #include "gui/unicode.h"
+#include "platform/check.h"
 
 namespace vexa::gui {
 
 struct GuiApp::Impl {
     PaletteKeys palette_keys;
     bool notice_escape = false;
+    bool dismiss_notice = false;  // closed by the program, through the dialog's own path
     bool first_frame = true;
     std::optional<Clock::time_point> last_frame_start;
     uint64_t frame_number = 0;
@@ -39,7 +46,7 @@ const char* missing_part(CommandId id) {
         case 1: case 5: case 6: return "the waveform loader is";
         case 7: case 33: case 34: case 35: case 36: case 37: case 38: return "the simulation runs are";
         case 10: case 11: case 12: return "the projects are";
-        case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
+        case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
         case 30: case 31: case 32: return "the code editor is";
         case 40: return "the terminal is";
         case 64: case 65: case 66: return "the value explanations are";
@@ -66,6 +73,9 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
     if (kept && ctx.store)
         if (auto text = ctx.store->get("tab-windows"))
             if (auto w = decode_placement(*text)) tear_off.tab_windows = std::move(*w);
+    // Saved Editor tabs whose files were not reopened go.
+    remap_editor_tabs(dock, {});
+    sync_editor_tabs(dock, all_editor_views(editor));
     dock_view = make_dock_view();
     if (ctx.make_texture) logo = ctx.make_texture(logo_rgba(), 128, 128);
     if (frame_stats) frame_time = std::chrono::nanoseconds(0);
@@ -97,7 +107,12 @@ void GuiApp::run_command(CommandId id) {
         case cmd::kKeyboardShortcuts: show_shortcuts = true; return;
         case cmd::kLicenses: licenses_page = 0; return;
         case cmd::kAbout: show_about = true; return;
-        case cmd::kQuit: close_window_ = true; return;
+        case cmd::kQuit:
+            if (modified_documents(editor).empty())
+                close_window_ = true;
+            else
+                ask_editor_question({EditorQuestion::Kind::Quit, 0});
+            return;
         case cmd::kSaveWaveSetup:
             if (!wave_open()) set_notice("There is no wave setup to save: open a waveform first.");
             return;
@@ -111,16 +126,53 @@ void GuiApp::run_command(CommandId id) {
         case 10: case 11: case 12:
             if (!project_open()) return;  // nothing to save, close or set
             break;
-        case 16: return;  // Save all files: no document is modified
+        case 14:
+            dialog_request = 5;
+            break;  // the dialog itself comes with the file dialogs
+        case 16:
+            save_all_documents(editor);
+            return;
+        case 15: case 17: case 24: case 25: {
+            Document* d = editor.focused ? editor.find(editor.focused->document) : nullptr;
+            if (!d || !switch_view(*d, editor.focused->view)) {
+                set_notice("Open a file in the editor first (File → Open file in editor…).");
+                return;
+            }
+            double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+            uint64_t doc_id = d->id, view_id = d->view.id;
+            try {
+                if (id == 15) {
+                    save_document(editor, *editor.index_of(doc_id));
+                } else if (id == 17) {
+                    if (can_close_view(doc_id, view_id)) {
+                        close_view(editor, doc_id, view_id);
+                        dock_requests.push_back({DockRequest::Kind::CloseTab, false, doc_id, view_id, std::nullopt});
+                        sync_editor_tabs(dock, all_editor_views(editor));
+                    }
+                    return;
+                } else if (id == 24) {
+                    toggle_line_comment(*d, now);
+                } else {
+                    add_selection_to_next_match(*d);
+                }
+            } catch (const InternalError& fault) {
+                recover_from_editor_fault(fault);
+                return;
+            }
+            if (id != 15) dock_requests.push_back({DockRequest::Kind::ShowView, false, doc_id, view_id, std::nullopt});
+            return;
+        }
         case 39: toggle_tab(dock, TabKind::Terminal); return;
         case 74: toggle_hierarchy(dock); return;
         case 75: toggle_tab(dock, TabKind::Project); return;
         case 76:
             dock = default_dock();
             reset_tab_windows(tear_off, {});
+            keep_one_view_each(editor);
+            sync_editor_tabs(dock, all_editor_views(editor));
             return;
         case 77: bring_every_window_back(dock); return;
-        case 24: case 25: case 26: case 27:
+        case 26: case 27:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;
         case 36: {
@@ -152,7 +204,7 @@ void GuiApp::apply_action(const UiAction& a) {
         case UiAction::Kind::OpenPath: open_path(a.path); return;
         case UiAction::Kind::OpenProject: set_notice(fmt::format("Opening {}: the projects are not built yet.", path_display_name(a.path))); return;
         case UiAction::Kind::EditRun: set_notice("Run simulation…: the simulation runs are not built yet."); return;
-        case UiAction::Kind::OpenSource: set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(a.path))); return;
+        case UiAction::Kind::OpenSource: open_source(a.path, a.line, a.column); return;
         case UiAction::Kind::Project:
         case UiAction::Kind::TabHome:
         case UiAction::Kind::TabToWindow: set_notice("The dock is not built yet."); return;
@@ -189,6 +241,16 @@ std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) 
     return fmt::format("no command `{}`", id_or_label);
 }
 
+std::optional<std::string> GuiApp::script_dialog(const std::vector<std::string>& paths) {
+    if (!dialog_request) return std::string("dialog: no file dialog is open");
+    uint8_t kind = *dialog_request;
+    dialog_request.reset();
+    if (notice && *notice == not_built_notice(14)) impl_->dismiss_notice = true;
+    if (kind != 5) return std::nullopt;
+    for (const std::string& p : paths) open_source(p);
+    return std::nullopt;
+}
+
 std::optional<std::string> GuiApp::script_open(std::string_view path) {
     open_path(std::string(path));
     return std::nullopt;
@@ -201,7 +263,9 @@ void GuiApp::before_frame(Frame& f) {
     // Shortcuts, while no dialog, palette or question takes the keys.
     if (!palette_open && !notice) {
         bool focused = ImGui::GetIO().WantTextInput;
-        for (CommandId id : pressed_commands(f.events, wave_open(), false, focused)) run_command(id);
+        // The editor's text area is a focused widget too: it stops the waves keys.
+        for (CommandId id : pressed_commands(f.events, wave_open(), editor_has_focus(), focused || editor_has_focus()))
+            run_command(id);
     }
     if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
     if (palette_open) {
@@ -215,6 +279,7 @@ void GuiApp::before_frame(Frame& f) {
 
 void GuiApp::update(Frame& f) {
     Impl& m = *impl_;
+    frame_ = &f;
     if (m.first_frame) {
         startup_trace("first frame drawn");
         m.first_frame = false;
@@ -222,8 +287,15 @@ void GuiApp::update(Frame& f) {
             requests_.reset();  // what the command line could open was refused before the window
         }
     }
-    // The window's close request: no document can hold unsaved changes yet.
-    if (f.close_requested) close_window_ = true;
+    // The window's close request asks first about unsaved documents.
+    if (f.close_requested) {
+        if (modified_documents(editor).empty()) {
+            close_window_ = true;
+        } else {
+            f.cancel_close = true;
+            ask_editor_question({EditorQuestion::Kind::Quit, 0});
+        }
+    }
     for (const InputEvent& e : f.events)
         if (e.kind == InputEvent::Kind::Drop) open_path(e.text);
 
@@ -232,12 +304,32 @@ void GuiApp::update(Frame& f) {
     finish_dock_frame(*this, *dock_view, f, actions);
     for (const UiAction& a : actions) apply_action(a);
     if (!dock_requests.empty()) {
-        // No editor views exist yet, so there are none to close.
         DockRequestResult r = run_dock_requests(dock, dock_requests);
+        for (auto [document, view] : r.views_to_close) close_view(editor, document, view);
         if (r.message && !notice) set_notice(std::move(*r.message));
     }
+    for (DockRequest& r : editor.events) dock_requests.push_back(std::move(r));
+    editor.events.clear();
+    if (!editor.messages.empty() && !notice) {
+        set_notice(editor.messages.front());
+        editor.messages.erase(editor.messages.begin());
+    }
+    if (editor_question && !notice) {
+        std::string title = editor_question_title(), text = editor_question_text();
+        std::vector<std::string> answers = editor_question_answers();
+        std::optional<size_t> answer;
+        ImGui::OpenPopup("###editor-question");
+        if (ImGui::BeginPopupModal((title + "###editor-question").c_str(), nullptr,
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
+            draw_question_contents(current_palette(), title, text, answers, answer);
+            if (answer) ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        if (answer) answer_editor_question(*answer);
+    }
 
-    if (show_notice_dialog(*this, m.notice_escape)) notice.reset();
+    if (show_notice_dialog(*this, m.notice_escape || m.dismiss_notice)) notice.reset();
+    m.dismiss_notice = false;
     if (show_shortcuts) show_shortcuts_window(*this);
     if (show_about) show_about_window(*this);
     if (licenses_page) show_licenses_window(*this);
@@ -262,6 +354,127 @@ void GuiApp::update(Frame& f) {
         }
     }
     m.last_frame_start = f.start;
+}
+
+bool GuiApp::can_close_view(uint64_t document, uint64_t view) {
+    const Document* d = editor.find(document);
+    if (!d || !d->other_views.empty() || d->view.id != view || !is_modified(*d)) return true;
+    ask_editor_question({EditorQuestion::Kind::CloseDocument, document});
+    return false;
+}
+
+void GuiApp::ask_editor_question(EditorQuestion q) {
+    editor_question = q;
+    if (trace_) trace_->line(fmt::format("question {}", editor_question_title()));
+}
+
+std::string GuiApp::editor_question_title() const {
+    if (!editor_question) return {};
+    if (editor_question->kind == EditorQuestion::Kind::CloseDocument) {
+        auto i = editor.index_of(editor_question->document);
+        return fmt::format("Save the changes to {}?", i ? file_name_of(editor.documents[*i].path) : std::string());
+    }
+    std::vector<size_t> changed = modified_documents(editor);
+    std::string what = changed.size() == 1 ? file_name_of(editor.documents[changed[0]].path)
+                                           : fmt::format("{} files", changed.size());
+    return fmt::format("Save the changes to {} before quitting?", what);
+}
+
+std::string GuiApp::editor_question_text() const {
+    if (!editor_question) return {};
+    if (editor_question->kind == EditorQuestion::Kind::CloseDocument)
+        return "Your changes are lost if you close it without saving.";
+    std::string names;
+    for (size_t i : modified_documents(editor)) {
+        if (!names.empty()) names += ", ";
+        names += file_name_of(editor.documents[i].path);
+    }
+    return names;
+}
+
+std::vector<std::string> GuiApp::editor_question_answers() const {
+    if (editor_question && editor_question->kind == EditorQuestion::Kind::Quit)
+        return {"Save all and quit", "Quit without saving", "Cancel"};
+    return {"Save", "Don't save", "Cancel"};
+}
+
+void GuiApp::answer_editor_question(size_t answer) {
+    if (!editor_question) return;
+    EditorQuestion q = *editor_question;
+    editor_question.reset();
+    if (q.kind == EditorQuestion::Kind::Quit) {
+        if (answer == 0 && save_all_documents(editor)) close_window_ = true;
+        if (answer == 1) close_window_ = true;
+        return;
+    }
+    auto i = editor.index_of(q.document);
+    if (!i || answer == 2) return;
+    if (answer == 0 && !save_document(editor, *i)) return;
+    close_document(editor, q.document);
+    sync_editor_tabs(dock, all_editor_views(editor));
+}
+
+void GuiApp::open_source(const std::string& path, uint64_t line, uint64_t column) {
+    std::optional<SelectionTarget> target;
+    for (const auto& [name, text] : builtin_sources)
+        if (name == path) {
+            uint64_t id = open_builtin_source(editor, name, text);
+            if (line > 0)
+                if (Document* d = editor.find(id))
+                    select_range(*d, location_to_position(line, column, *d).line, location_to_position(line, column, *d).column);
+            return;
+        }
+    std::optional<uint64_t> id = open_file_in_editor(editor, path);
+    if (id && line > 0)
+        if (Document* d = editor.find(*id)) {
+            TextPos p = location_to_position(line, column, *d);
+            select_range(*d, p.line, p.column);
+        }
+}
+
+void GuiApp::recover_from_editor_fault(const std::exception& fault) {
+    auto dir = write_recovery_files(editor);
+    if (dir)
+        set_notice(fmt::format("The editor stopped an edit that would have broken its text ({}). Every unsaved file was "
+                               "also written to {}; save your files and restart Vexara.",
+                               fault.what(), *dir));
+    else
+        set_notice(fmt::format("The editor stopped an edit that would have broken its text ({}). The unsaved files "
+                               "could not be written to the recovery folder ({}); save them now.",
+                               fault.what(), dir.error()));
+}
+
+void GuiApp::draw_editor_tab(const Tab& t) {
+    Document* d = editor.find(t.document);
+    if (!d || !switch_view(*d, t.view)) {
+        ImGui::Dummy(ImVec2(0, ui::pt(16)));
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ui::pt(8));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::pal(Pal::Muted));
+        ImGui::TextUnformatted("This file is closed.");
+        ImGui::PopStyleColor();
+        return;
+    }
+    d->view.tab_width = std::max<uint64_t>(editor.tab_width, 1);
+    ImVec2 at = ImGui::GetCursorScreenPos(), avail = ImGui::GetContentRegionAvail();
+    Rect area{at.x, at.y, at.x + avail.x, at.y + avail.y};
+    bool had = editor_text_focus && *editor_text_focus == FocusedView{t.document, t.view};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    int clips = dl->_ClipRectStack.Size;
+    EditorViewResult r;
+    try {
+        bool keys = !palette_open && !notice && !editor_question;
+        r = draw_editor_view(editor, *d, *frame_, area, had, keys);
+    } catch (const InternalError& fault) {
+        while (dl->_ClipRectStack.Size > clips) dl->PopClipRect();
+        recover_from_editor_fault(fault);
+        r.focused = had;
+    }
+    if (r.focused) {
+        editor_text_focus = FocusedView{t.document, t.view};
+        focus_view(editor, t.document, t.view);
+    } else if (had) {
+        editor_text_focus.reset();
+    }
 }
 
 void GuiApp::save(KeyValueStore& store) {

@@ -14,6 +14,7 @@
 #include "gui/app/tear_off.h"
 #include "gui/app/titles.h"
 #include "gui/app/ui_action.h"
+#include "gui/editor/mod.h"
 #include "gui/toolkit/toolkit.h"
 
 namespace vexa::gui {
@@ -40,6 +41,9 @@ public:
     void on_exit() override;
     std::optional<std::string> script_command(std::string_view id_or_label) override;
     std::optional<std::string> script_open(std::string_view path) override;
+    std::optional<std::string> script_dialog(const std::vector<std::string>& paths) override;
+    // The file dialog asked for and not answered yet (its kind; 5 opens files in the editor).
+    std::optional<uint8_t> dialog_request;
 
     void run_command(CommandId id);
     void apply_action(const UiAction& action);
@@ -64,12 +68,39 @@ public:
     std::vector<DockRequest> dock_requests;  // carried out once per frame, after the actions
     bool wave_open() const { return false; }
     bool project_open() const { return false; }
-    bool document_open() const { return false; }
+    bool document_open() const { return !editor.documents.empty(); }
+
+    // The editor: its documents, the view whose text area holds the keyboard focus, the
+    // question asked before closing or quitting with unsaved changes, and the built-in
+    // library texts that open read-only (by the name the design's file table gives them).
+    Editor editor;
+    std::optional<FocusedView> editor_text_focus;
+    struct EditorQuestion {
+        enum class Kind : uint8_t { CloseDocument, Quit };
+        Kind kind = Kind::CloseDocument;
+        uint64_t document = 0;
+    };
+    std::optional<EditorQuestion> editor_question;
+    std::vector<std::pair<std::string, std::string>> builtin_sources;
+    bool editor_has_focus() const { return editor_text_focus.has_value(); }
+    // True when the view may close now; else asks about the unsaved document first.
+    bool can_close_view(uint64_t document, uint64_t view);
+    void ask_editor_question(EditorQuestion q);
+    std::string editor_question_title() const;
+    std::string editor_question_text() const;
+    std::vector<std::string> editor_question_answers() const;
+    void answer_editor_question(size_t answer);
+    // Opens a file (or a built-in library's text) in the editor at a 1-based location.
+    void open_source(const std::string& path, uint64_t line = 0, uint64_t column = 0);
+    void draw_editor_tab(const Tab& t);
+    // Writes the unsaved texts to the recovery folder after an internal fault and says so.
+    void recover_from_editor_fault(const std::exception& fault);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     GuiTrace* trace_ = nullptr;
+    Frame* frame_ = nullptr;  // the frame being drawn
     bool close_window_ = false;
     std::optional<StartRequests> requests_;
 };

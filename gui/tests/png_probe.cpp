@@ -1,5 +1,8 @@
 // Checks pixels of a PNG that our writer made (8-bit RGB, filter 0), for the display tests:
-//   vexaw_png_probe FILE.png [size W H] [at X Y RRGGBB] [print X Y] [varied X0 Y0 X1 Y1] ...
+//   vexaw_png_probe FILE.png [size W H] [at X Y RRGGBB] [print X Y] [varied X0 Y0 X1 Y1]
+//                   [near X0 Y0 X1 Y1 RRGGBB TOL] ...
+// `near` prints the first pixel of the area (row by row) whose channels are all within TOL of
+// the colour, and fails when there is none.
 // Exits 1 when a check fails, naming it.
 
 #include <zlib.h>
@@ -85,6 +88,25 @@ int main(int argc, char** argv) {
                 ++failed;
             }
             i += 5;
+        } else if (what == "near" && i + 6 < argc) {
+            uint32_t want = static_cast<uint32_t>(std::strtoul(argv[i + 5], nullptr, 16));
+            int tol = static_cast<int>(num(6));
+            bool found = false;
+            for (uint32_t y = num(2); y < num(4) && y < h && !found; ++y)
+                for (uint32_t x = num(1); x < num(3) && x < w && !found; ++x) {
+                    uint32_t got = px(x, y);
+                    bool close = true;
+                    for (int sh : {0, 8, 16}) close = close && std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)) <= tol;
+                    if (close) {
+                        std::printf("%u %u\n", x, y);
+                        found = true;
+                    }
+                }
+            if (!found) {
+                std::fprintf(stderr, "area %u,%u-%u,%u holds no colour within %d of %06x\n", num(1), num(2), num(3), num(4), tol, want);
+                ++failed;
+            }
+            i += 7;
         } else {
             std::fprintf(stderr, "bad probe arguments at %s\n", argv[i]);
             return 2;

@@ -151,27 +151,40 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
             s.kind = ScriptStep::Kind::Input;
             size_t p = 0;
             while (p < rest.size()) s.events.push_back(text_event(decode_utf8(rest, p)));
-        } else if (verb == "click") {
-            if (w.size() < 3 || w.size() > 5) return fail("click takes X Y [right] [double]");
-            auto x = number(w[1]), y = number(w[2]);
-            if (!x || !y) return fail("click takes X Y [right] [double]");
+        } else if (verb == "click" || verb == "drag") {
+            // Modifier words after the numbers hold Shift, Ctrl or Alt down around the gesture.
+            bool click = verb == "click";
+            size_t nums = click ? 3 : 5;
+            const char* usage = click ? "click takes X Y [right] [double]" : "drag takes X1 Y1 X2 Y2";
+            if (w.size() < nums) return fail(usage);
+            std::vector<float> at;
+            for (size_t i = 1; i < nums; ++i) {
+                auto v = number(w[i]);
+                if (!v) return fail(usage);
+                at.push_back(*v);
+            }
             bool right = false, twice = false;
-            for (size_t i = 3; i < w.size(); ++i) {
-                if (w[i] == "right") right = true;
-                else if (w[i] == "double") twice = true;
-                else return fail(fmt::format("unknown click option `{}`", w[i]));
+            Modifiers m;
+            for (size_t i = nums; i < w.size(); ++i) {
+                if (click && w[i] == "right") right = true;
+                else if (click && w[i] == "double") twice = true;
+                else if (w[i] == "shift") m.shift = true;
+                else if (w[i] == "ctrl") m.ctrl = true;
+                else if (w[i] == "alt") m.alt = true;
+                else return fail(fmt::format("unknown {} option `{}`", verb, w[i]));
             }
             s.kind = ScriptStep::Kind::Input;
-            int b = right ? 1 : 0;
-            s.events = {move(*x, *y), button(b, true), button(b, false)};
-            if (twice) s.events.insert(s.events.end(), {button(b, true), button(b, false)});
-        } else if (verb == "drag") {
-            if (w.size() != 5) return fail("drag takes X1 Y1 X2 Y2");
-            auto x1 = number(w[1]), y1 = number(w[2]), x2 = number(w[3]), y2 = number(w[4]);
-            if (!x1 || !y1 || !x2 || !y2) return fail("drag takes X1 Y1 X2 Y2");
-            s.kind = ScriptStep::Kind::Input;
-            s.events = {move(*x1, *y1), button(0, true), move((*x1 + *x2) / 2, (*y1 + *y2) / 2), move(*x2, *y2),
-                        button(0, false)};
+            bool held = m.shift || m.ctrl || m.alt;
+            if (held) s.events.push_back(InputEvent::key_press(Key::None, m));
+            if (click) {
+                int b = right ? 1 : 0;
+                s.events.insert(s.events.end(), {move(at[0], at[1]), button(b, true, m), button(b, false, m)});
+                if (twice) s.events.insert(s.events.end(), {button(b, true, m), button(b, false, m)});
+            } else {
+                s.events.insert(s.events.end(), {move(at[0], at[1]), button(0, true, m), move((at[0] + at[2]) / 2, (at[1] + at[3]) / 2),
+                                                 move(at[2], at[3]), button(0, false, m)});
+            }
+            if (held) s.events.push_back(InputEvent::key_press(Key::None, Modifiers{}));
         } else if (verb == "wheel") {
             if (w.size() != 4 && w.size() != 5) return fail("wheel takes X Y DY [Ctrl|Shift]");
             auto x = number(w[1]), y = number(w[2]), dy = number(w[3]);

@@ -139,7 +139,7 @@ struct Loop {
             case ScriptStep::Kind::Quit: report(app->script_command("81")); break;
             case ScriptStep::Kind::Open: report(app->script_open(s.arg)); break;
             case ScriptStep::Kind::Input: pending.insert(pending.end(), s.events.begin(), s.events.end()); break;
-            case ScriptStep::Kind::Dialog: report(std::string("dialog: no file dialog is open")); break;
+            case ScriptStep::Kind::Dialog: report(app->script_dialog(s.paths)); break;
             case ScriptStep::Kind::WaitIdle: break;
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;

@@ -72,6 +72,11 @@ public:
     // text when the step cannot be done.
     virtual std::optional<std::string> script_command(std::string_view id_or_label) = 0;
     virtual std::optional<std::string> script_open(std::string_view path) = 0;
+    // The "dialog" step: answers the open file dialog with paths (none: cancelled).
+    virtual std::optional<std::string> script_dialog(const std::vector<std::string>& paths) {
+        (void)paths;
+        return std::string("dialog: no file dialog is open");
+    }
 };
 
 struct RendererInfo {

@@ -563,18 +563,19 @@ TEST(Cycle, SameTimeTimeoutsResumeInRankOrder) {
     EXPECT_EQ(*ran, (std::vector<int>{0, 1, 2}));
 }
 
-TEST(Cycle, SaturatedWaitNeverResumes) {
+TEST(Cycle, WaitPastTimeHighNeverResumes) {
     KernelDesign d = new_kernel_design();
     ProcessId p = add_scripted(
-        d, "sleeper", [](KernelState&, uint32_t) { return ProcessOutcome::after(UINT64_MAX - 1); });
+        d, "sleeper", [](KernelState&, uint32_t) { return ProcessOutcome::after(kTimeHigh - 1); });
     Kernel k = build(std::move(d));
     EXPECT_EQ(run_all(k, 10), RunOutcome::StopTime);
     EXPECT_EQ(scripted(k, p).runs(), 1u);
     EXPECT_EQ(run_all(k), RunOutcome::Finished);
-    EXPECT_EQ(scripted(k, p).runs(), 2u);  // at 2^64 - 2; the next wait saturates
-    EXPECT_EQ(k.state.now, UINT64_MAX - 1);
-    EXPECT_EQ(k.state.timers.top().due, kNever);
+    EXPECT_EQ(scripted(k, p).runs(), 2u);  // at TIME'HIGH - 1; the next wait ends after TIME'HIGH
+    EXPECT_EQ(k.state.now, kTimeHigh - 1);
     EXPECT_EQ(run_all(k), RunOutcome::Finished);
+    EXPECT_EQ(scripted(k, p).runs(), 2u);
+    EXPECT_EQ(k.state.now, kTimeHigh - 1);
 }
 
 TEST(Cycle, FailureReportStopsAtTheNextCycle) {

@@ -16,6 +16,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/types.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/config_records.h"
 #include "vhdl-sema/db.h"
@@ -27,6 +28,12 @@
 namespace vexa::sim {
 
 void add_error(Elaborator& el, std::string path, std::string message) {
+    if (el.stopped) return;
+    if (el.errors.size() >= kMaxElaborationErrors) {
+        el.stopped = true;
+        el.errors.push_back("too many errors; elaboration stopped");
+        return;
+    }
     SimError error;
     error.kind = SimErrorKind::Elaboration;
     error.path = std::move(path);
@@ -106,6 +113,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
     Interp& interp = *el.interp;
     register_unit_name(interp, scope);
     for (sema::DeclId d : decls) {
+        if (el.stopped) return;
         const sema::Decl& decl = db.decls[d];
         const std::string path = fmt::format("{}/{}", scope->path, decl_name(db, d));
         if (decl.get_if<sema::PackageData>()) {
@@ -236,10 +244,20 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
         add_error(el, fmt::format("{}/{}", parent->path, g.label), range.error());
         return;
     }
+    if (const auto* parameter = el.db().decls[g.parameter].get_if<sema::LoopParameterData>()) {
+        CheckResult in_type = run_in_scratch(
+            *el.interp, parent, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+                return check_range_in_type(ctx, *range, parameter->type, "generate range", frame);
+            });
+        if (!in_type) {
+            add_error(el, fmt::format("{}/{}", parent->path, g.label), in_type.error());
+            return;
+        }
+    }
     const bool down = range->dir == Dir::Downto;
     const __int128 count =
         down ? __int128(range->left) - range->right + 1 : __int128(range->right) - range->left + 1;
-    for (__int128 i = 0; i < count; ++i) {
+    for (__int128 i = 0; i < count && !el.stopped; ++i) {
         const int64_t value = static_cast<int64_t>(down ? range->left - i : range->left + i);
         const std::string name = fmt::format("{}({})", g.label, value);
         const std::string path = fmt::format("{}/{}", parent->path, name);
@@ -426,7 +444,7 @@ std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& 
 
 void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> stmts,
                                 const Rc<DeclScope>& scope) {
-    for (size_t i = 0; i < stmts.size(); ++i) {
+    for (size_t i = 0; i < stmts.size() && !el.stopped; ++i) {
         const sema::ConcStmt& s = stmts[i];
         if (const auto* p = s.get_if<sema::ConcProcess>()) {
             PendingProcess pending;

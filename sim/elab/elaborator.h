@@ -84,6 +84,7 @@ struct Elaborator {
     kernel::KernelDesign design;
     std::vector<PendingProcess> pending_processes;
     std::vector<std::string> errors;
+    bool stopped = false;  // too many errors: the rest is not elaborated
     // The errors known as data beyond their text, by their index in `errors`.
     std::vector<std::pair<uint32_t, SimError>> error_data;
     std::vector<SignalRow> signal_rows;
@@ -134,6 +135,9 @@ struct Elaborator {
     ~Elaborator();
     const sema::Db& db() const;
 };
+
+// Errors after which an elaboration stops.
+inline constexpr size_t kMaxElaborationErrors = 100;
 
 // Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
 // with the path and message as data.

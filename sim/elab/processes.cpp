@@ -200,10 +200,12 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
         }
         group_of.push_back(static_cast<uint32_t>(at - groups.begin()));
     }
-    platform::HashMap<uint32_t, std::vector<uint32_t>> readers;  // object -> groups reading it
+    // A directive is evaluated after the directives whose status objects it reads, so that it
+    // sees what they set in the same cycle.
+    platform::HashMap<uint32_t, std::vector<uint32_t>> writers;  // object -> groups setting it
     for (uint32_t g = 0; g < groups.size(); ++g)
-        for (uint32_t obj : groups[g]->reads) {
-            std::vector<uint32_t>& list = readers[obj];
+        for (uint32_t obj : groups[g]->status) {
+            std::vector<uint32_t>& list = writers[obj];
             if (std::find(list.begin(), list.end(), g) == list.end()) list.push_back(g);
         }
     std::vector<uint16_t> level(groups.size(), 1);
@@ -211,8 +213,8 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
         bool changed = false;
         for (uint32_t g = 0; g < groups.size(); ++g) {
             uint16_t candidate = 1;
-            for (uint32_t obj : groups[g]->status) {
-                const std::vector<uint32_t>* list = readers.get(obj);
+            for (uint32_t obj : groups[g]->reads) {
+                const std::vector<uint32_t>* list = writers.get(obj);
                 if (!list) continue;
                 for (uint32_t h : *list) {
                     const uint16_t next = level[h] == 65535 ? 65535 : level[h] + 1;
@@ -558,8 +560,9 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
                            : p.assignment ? declare_implicit_process(el, p, shared_reprs, model)
                                           : declare_statement_process(el, p, shared_reprs, model);
         if (p.immediate) el.design.processes[kernel::idx(d.id)].immediate = true;
-        // PSL directives record no status or read objects yet: every directive is level 1.
-        if (d.psl) psl_records.emplace_back(d.id, PslObjects{});
+        if (d.psl)
+            psl_records.emplace_back(
+                d.id, p.process ? psl_process_objects(db, p.process->body->statements) : PslObjects{});
         keys.push_back(unit_key(db, p));
         keyed.push_back(d.id);
 

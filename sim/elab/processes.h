@@ -8,6 +8,11 @@
 #include <tuple>
 #include <vector>
 
+namespace vexa::sema {
+struct Db;
+struct SeqStmt;
+}  // namespace vexa::sema
+
 namespace vexa::sim {
 
 // (entity name, architecture name, statement start offset) of a process.
@@ -23,9 +28,13 @@ struct PslObjects {
     std::vector<uint32_t> reads;
 };
 
+// What the statements of a PSL directive's process write (its label objects) and read (the
+// hidden objects its directive reads), each sorted (sim/psl_objects.cpp).
+PslObjects psl_process_objects(const sema::Db& db, std::span<const sema::SeqStmt> stmts);
+
 // The level of each entry (in process order): 1, or one more than the highest level of a
-// directive that reads one of its status objects; a cycle stops after as many passes as there
-// are distinct entries.
+// directive that sets one of the objects it reads (so it runs after them in a cycle); a cycle
+// stops after as many passes as there are distinct entries.
 std::vector<uint16_t> psl_levels(std::span<const PslObjects> records);
 
 }  // namespace vexa::sim

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "sim/image.h"
+#include "sim/interp/psl.h"
 #include "sim/interp/value_text.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/implicit_signals.h"
@@ -300,6 +301,17 @@ EvalResult eval_attribute(ExecCtx& ctx, const lx::Attr& a, TypeId ty, Frame& fra
         prefix_type = p.ty;
         if (kind_no >= 14 && kind_no <= 24)
             return eval_signal_attribute(ctx, a.attr, p, a.arg ? &*a.arg : nullptr, ty, frame);
+        if (kind_no >= 29) {  // a PSL label's or declaration's `'event` and `'signal`
+            EvalResult object = eval_expr(ctx, p, frame);
+            if (!object) return object;
+            std::optional<Value> now;
+            if (a.arg) {
+                EvalResult n = eval_expr(ctx, *a.arg, frame);
+                if (!n) return n;
+                now = std::move(*n);
+            }
+            return psl_attribute_value(ctx, kind_no == 30, *object, now);
+        }
         if (is_signal_kind(a.attr))
             return eval_value_attribute(ctx, false, decl, a.attr, prefix_type, std::nullopt,
                                         std::nullopt, ty, frame);

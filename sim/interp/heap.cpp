@@ -10,6 +10,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/psl.h"
 #include "sim/interp/var_ref.h"
 
 namespace vexa::sim {
@@ -222,6 +223,7 @@ void mark_roots(Marker& m, const Interp& interp,
     if (interp.formal_value) m.value(*interp.formal_value);
     if (interp.return_value) m.value(*interp.return_value);
     for (const auto& [key, id] : interp.heap.mirror_ids) m.id(id);
+    for_each_psl_value(interp, [&](const Value& v) { m.value(v); });
     for (const auto& body : bodies) {
         if (!body) continue;
         const auto* p = dynamic_cast<const ProcessState*>(body->concrete());

@@ -9,6 +9,7 @@
 #include "sim/vprof.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/files.h"
+#include "sim/interp/psl_state.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/std_dispatch.h"
 #include "sim/value_parts.h"
@@ -27,7 +28,7 @@ uint64_t parse_step_budget(std::optional<std::string_view> text) {
     uint64_t v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || end != t.data() + t.size()) return kDefaultStepBudget;
-    return v;
+    return v == 0 ? UINT64_MAX : v;  // 0: no limit
 }
 
 namespace {

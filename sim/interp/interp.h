@@ -47,6 +47,7 @@ struct Interp;
 struct Frame;
 struct FileTable;
 struct StdCallShapes;
+struct PslTable;
 
 // ---------------------------------------------------------------------------------------------
 // The engine's switches of this thread (sim/interp/switches.h installs them).
@@ -62,7 +63,7 @@ uint64_t step_budget();
 // Replaces this thread's step budget (embedders and tests).
 void set_step_budget(uint64_t budget);
 // The form of `VEXA_STEP_BUDGET`: an unsigned decimal number with an optional leading '+';
-// none, empty, invalid or out of range gives the default.
+// none, empty, invalid or out of range gives the default; 0 means no limit.
 uint64_t parse_step_budget(std::optional<std::string_view> text);
 // Tracing: one "[op] " line per executed statement.
 bool trace_ops_setting();
@@ -333,6 +334,8 @@ struct Interp : RcCounted {
 
     // The open-file table (files.h), made on first use.
     std::unique_ptr<FileTable> files;
+    // The states of PSL directives (interp/psl_state.h), made at the first directive.
+    std::unique_ptr<PslTable> psl_table;
     // The folder relative file names are taken against; empty: the process's current folder.
     std::string working_folder;
 

@@ -15,6 +15,7 @@
 #include "sim/interp/names.h"
 #include "sim/interp/path_names.h"
 #include "sim/interp/protected.h"
+#include "sim/interp/psl.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/types.h"
@@ -68,6 +69,11 @@ std::optional<uint32_t> statement_position(const CodeOp& op) {
             return std::get<op::Case>(op.kind).expr.span.start;
         case CodeOpTag::Call:
             return std::get<op::Call>(op.kind).pos;
+        case CodeOpTag::Psl: {
+            const auto& p = std::get<op::Psl>(op.kind);
+            if (p.directive) return psl_directive_pos(*p.directive);
+            return std::nullopt;
+        }
         case CodeOpTag::Return: {
             const auto& r = std::get<op::Return>(op.kind);
             if (r.value) return r.value->span.start;
@@ -665,9 +671,12 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             if (!f.loop || ctx.interp.trace_ops) return cont();
             return exec_fast_for(ctx, frame, *f.loop, out);
         }
-        case CodeOpTag::Psl:
-            if (std::get<op::Psl>(op.kind).directive) return fail("PSL directives are not supported yet");
+        case CodeOpTag::Psl: {
+            const auto& p = std::get<op::Psl>(op.kind);
+            if (!p.directive) return cont();
+            if (auto r = exec_psl_op(ctx, *p.directive, frame); !r) return error_of(r);
             return cont();
+        }
         case CodeOpTag::End:
             out.kind = Kind::End;
             return {};

@@ -12,6 +12,7 @@
 #include "kernel/kernel_state.h"
 #include "platform/env.h"
 #include "platform/folders.h"
+#include "sim/interp/psl.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
@@ -318,18 +319,20 @@ EvalResult assert_setting(Interp& interp, std::string_view name, std::span<Value
     return Value::of_int(st.read_severity);
 }
 
-// PSL status: there are no PSL directives in an interpreted run.
+// PSL status, over the interpreter's table of directive states.
 EvalResult psl_status(Interp& interp, std::string_view name, std::span<Value> args) {
     AssertState& st = interp.asserts;
-    if (name == "pslassertfailed" || name == "psliscovered") return boolean(false);
+    if (name == "pslassertfailed") return boolean(psl_assert_failed(interp));
+    if (name == "psliscovered") return boolean(psl_is_covered(interp));
     if (name == "setpslcoverassert") {
         st.cover_assert = args.empty() || as_int(args[0]) == 1;
         if (st.cover_assert) st.cover_assert_ever = true;
         return Value();
     }
     if (name == "getpslcoverassert") return boolean(st.cover_assert);
-    if (name == "pslisassertcovered") return boolean(st.cover_assert_ever);
+    if (name == "pslisassertcovered") return boolean(psl_is_assert_covered(interp));
     // clearpslstate
+    clear_psl_counts(interp);
     st.cover_assert = false;
     st.cover_assert_ever = false;
     return Value();

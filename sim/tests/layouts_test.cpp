@@ -123,7 +123,10 @@ TEST(RecordingLayout, EachKindOfSignal) {
                  "        vector std_logic_vector(7 downto 0) [7 0] @8 x8/8\n  (0):\n    record rec\n"
                  "      a:\n        integer integer @72\n      b:\n"
                  "        vector std_logic_vector(7 downto 0) [7 0] @80 x8/8\n"},
-        {"/t/g", ""},
+        // Two dimensions: a row per index of the first, the elements of each row below it.
+        {"/t/g", "array grid\n  (0):\n    array grid\n      (0):\n        integer integer @0\n      (1):\n"
+                 "        integer integer @8\n  (1):\n    array grid\n      (0):\n        integer integer @16\n"
+                 "      (1):\n        integer integer @24\n"},
         {"/t/none", ""},
         {"/t/over", ""},
     };

@@ -154,6 +154,8 @@ TEST(PslAnalysis, SequenceRecords) {
         {"{req[->]}", "Repeat{Boolean req, Goto, 1, 1}"},
         {"{req[=2 to 4]}", "Repeat{Boolean req, NonConsecutive, 2, 4}"},
         {"{a && b}", "And(Boolean a, Boolean b, true)"},
+        {"{a & b}", "And(Boolean a, Boolean b, false)"},
+        {"{a & b; c}", "And(Boolean a, Concat(Boolean b, Boolean c), false)"},
         {"{a : b}", "Fusion(Boolean a, Boolean b)"},
         {"{a | b}", "Or(Boolean a, Boolean b)"},
         {"{a within b}", "Within(Boolean a, Boolean b)"},

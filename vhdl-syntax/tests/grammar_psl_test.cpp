@@ -232,6 +232,48 @@ TEST(PslGrammar, Sequences) {
          "        SimpleName [3,4) a\n"
          "        SimpleName [8,9) b\n",
          ""},
+        // a lone `&` between plain operands is the sequence operator, at its SERE level
+        {"cover {a & b; c};",
+         "DesignFile [0,13)\n"
+         "  PslDirective [0,13) cover ;\n"
+         "    PslBracedSequence [2,12) { }\n"
+         "      PslBinaryExpr [3,11) &\n"
+         "        SimpleName [3,4) a\n"
+         "        PslBinaryExpr [7,11) ;\n"
+         "          SimpleName [7,8) b\n"
+         "          SimpleName [10,11) c\n",
+         ""},
+        // inside parentheses and argument lists `&` is the concatenation again
+        {"cover {(a & b) = c; f(a & b)};",
+         "DesignFile [0,26)\n"
+         "  PslDirective [0,26) cover ;\n"
+         "    PslBracedSequence [2,25) { }\n"
+         "      PslBinaryExpr [3,24) ;\n"
+         "        BinaryExpr [3,14) =\n"
+         "          ParenExpr [3,10) ( )\n"
+         "            BinaryExpr [4,9) &\n"
+         "              SimpleName [4,5) a\n"
+         "              SimpleName [8,9) b\n"
+         "          SimpleName [13,14) c\n"
+         "        CallOrIndexName [16,24)\n"
+         "          SimpleName [16,17) f\n"
+         "          AssociationList [17,24) ( )\n"
+         "            AssociationElement [18,23)\n"
+         "              BinaryExpr [18,23) &\n"
+         "                SimpleName [18,19) a\n"
+         "                SimpleName [22,23) b\n",
+         ""},
+        // outside braces `&` keeps its VHDL meaning
+        {"assert always v = a & b;",
+         "DesignFile [0,14)\n"
+         "  PslDirective [0,14) assert ;\n"
+         "    PslPrefixProperty [2,13) always\n"
+         "      BinaryExpr [4,13) =\n"
+         "        SimpleName [4,5) v\n"
+         "        BinaryExpr [8,13) &\n"
+         "          SimpleName [8,9) a\n"
+         "          SimpleName [12,13) b\n",
+         ""},
         // every repetition form, with and without an operand
         {"cover {a[+]; b[->]; c[=2]; d[*1 to 3]; [*]; e[*]};",
          "DesignFile [0,44)\n"

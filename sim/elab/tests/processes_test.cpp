@@ -580,18 +580,18 @@ TEST(ProcessPass, InstancesShareTheCodeOfTheirProcessStatement) {
 }
 
 TEST(ProcessPass, PslLevelsFollowTheReadStatusObjects) {
-    // Directive 0's status object 10 is read by directive 1: 0 evaluates after 1.
+    // Directive 0's status object 10 is read by directive 1: 1 evaluates after 0.
     std::vector<PslObjects> records{{{10}, {}}, {{}, {10}}, {{}, {}}};
-    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{2, 1, 1}));
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{1, 2, 1}));
     // A chain: 2 reads 1's status, 1 reads 0's.
     records = {{{10}, {}}, {{11}, {10}}, {{}, {11}}};
-    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{3, 2, 1}));
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{1, 2, 3}));
     // A cycle stops after as many passes as there are groups (two passes of two groups).
     records = {{{10}, {11}}, {{11}, {10}}};
     EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{4, 5}));
     // Equal pairs are one group, with one level.
     records = {{{10}, {}}, {{10}, {}}, {{}, {10}}};
-    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{2, 2, 1}));
+    EXPECT_EQ(psl_levels(records), (std::vector<uint16_t>{1, 1, 2}));
 }
 
 }  // namespace

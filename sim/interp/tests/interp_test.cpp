@@ -308,7 +308,7 @@ TEST(Environment, StepBudgetParsing) {
     };
     const Case cases[] = {
         {std::nullopt, kDefaultStepBudget}, {"", kDefaultStepBudget},
-        {"0", 0},                           {"+12", 12},
+        {"0", UINT64_MAX},                  {"+12", 12},
         {"-1", kDefaultStepBudget},         {"12x", kDefaultStepBudget},
         {"+", kDefaultStepBudget},          {"18446744073709551615", UINT64_MAX},
         {"18446744073709551616", kDefaultStepBudget}, {" 5", kDefaultStepBudget},

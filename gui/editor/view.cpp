@@ -1,0 +1,299 @@
+// The editor view's drawing and input, through ImGui; the geometry and pointer rules it uses
+// are in layout.cpp.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "gui/app/draw.h"
+#include "gui/app/fonts.h"
+#include "gui/app/settings.h"
+#include "gui/app/theme.h"
+#include "gui/editor/block.h"
+#include "gui/editor/fold.h"
+#include "gui/editor/highlight.h"
+#include "gui/editor/input.h"
+#include "gui/editor/mod.h"
+#include "gui/editor/view.h"
+#include "gui/toolkit/toolkit.h"
+#include "gui/unicode.h"
+
+namespace vexa::gui {
+
+namespace {
+
+using ui::pal;
+using ui::pt;
+
+ImU32 scaled(ImU32 c, float k) {
+    auto ch = [&](int shift) { return ImU32(std::lround(float((c >> shift) & 0xFF) * k)) << shift; };
+    return ch(0) | ch(8) | ch(16) | ch(24);
+}
+
+ImU32 rgb(uint32_t v) { return IM_COL32((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, 255); }
+
+uint32_t syntax_table() {
+    ThemeChoice c = current_theme_choice();
+    if (c == ThemeChoice::System) return palette_for(c).is_dark ? 0 : 1;
+    return uint32_t(c) - 1;
+}
+
+// The system clipboard through GLFW; without a window, ImGui's own.
+void put_clipboard(const Frame& f, const std::string& text) {
+    if (!f.headless)
+        if (GLFWwindow* w = glfwGetCurrentContext()) {
+            glfwSetClipboardString(w, text.c_str());
+            return;
+        }
+    ImGui::SetClipboardText(text.c_str());
+}
+
+std::string get_clipboard(const Frame& f) {
+    const char* s = nullptr;
+    if (!f.headless) {
+        if (GLFWwindow* w = glfwGetCurrentContext()) s = glfwGetClipboardString(w);
+    } else {
+        s = ImGui::GetClipboardText();
+    }
+    return s ? std::string(s) : std::string();
+}
+
+std::vector<EditorInputEvent> editor_events(const Frame& f) {
+    std::vector<EditorInputEvent> out;
+    for (const InputEvent& e : f.events) {
+        if (e.consumed) continue;
+        if (e.kind == InputEvent::Kind::Key && e.pressed) {
+            EditorInputEvent x;
+            x.key = e.key;
+            x.mods = e.mods;
+            bool ctrl_only = e.mods.ctrl && !e.mods.alt;
+            if (ctrl_only && !e.mods.shift && e.key == Key::C) x.kind = EditorInputEvent::Kind::Copy;
+            else if (ctrl_only && !e.mods.shift && e.key == Key::X) x.kind = EditorInputEvent::Kind::Cut;
+            else if (ctrl_only && !e.mods.shift && e.key == Key::V) {
+                x.kind = EditorInputEvent::Kind::Paste;
+                x.text = get_clipboard(f);
+            }
+            out.push_back(std::move(x));
+        } else if (e.kind == InputEvent::Kind::Text) {
+            EditorInputEvent x;
+            x.kind = EditorInputEvent::Kind::Text;
+            if (!e.text.empty())
+                x.text = e.text;
+            else if (e.codepoint >= 0x20 && e.codepoint != 0x7F)
+                append_utf8(x.text, e.codepoint);
+            if (!x.text.empty()) out.push_back(std::move(x));
+        }
+    }
+    return out;
+}
+
+// Draws the columns [first, last) of a line in its colours; x of column c is origin + c * cw.
+void draw_line_text(ImDrawList* dl, ImFont* font, float size, Document& d, uint64_t line, float origin, float y,
+                    float cw, uint64_t first, uint64_t last, ImU32 plain) {
+    const std::string& s = d.lines[line];
+    SpanList spans = d.is_vhdl ? highlighted_line(d, line) : SpanList();
+    uint32_t table = syntax_table();
+    ColumnStart from = column_start_at_display(d, line, first);
+    size_t i = from.byte;
+    uint64_t col = from.column;
+    size_t span = 0;
+    if (spans)
+        span = size_t(std::lower_bound(spans->begin(), spans->end(), uint32_t(i),
+                                       [](const HighlightSpan& h, uint32_t at) { return h.end <= at; }) -
+                      spans->begin());
+    std::string run;
+    uint64_t run_col = 0;
+    ImU32 run_colour = plain;
+    auto flush = [&] {
+        if (!run.empty())
+            dl->AddText(font, size, ImVec2(origin + float(run_col) * cw, y), run_colour, run.data(), run.data() + run.size());
+        run.clear();
+    };
+    uint64_t tw = std::max<uint64_t>(d.view.tab_width, 1);
+    while (i < s.size() && col < last) {
+        ImU32 colour = plain;
+        if (spans) {
+            while (span < spans->size() && (*spans)[span].end <= i) ++span;
+            if (span < spans->size() && (*spans)[span].start <= i) {
+                HighlightClass c = (*spans)[span].cls;
+                if (c != HighlightClass::Delimiter && c != HighlightClass::Plain) colour = rgb(syntax_rgb(table, c));
+            }
+        }
+        size_t at = i;
+        uint64_t next;
+        if (s[i] == '\t') {
+            next = tw * (col / tw + 1);
+            ++i;
+        } else {
+            decode_utf8(s, i);
+            next = col + 1;
+        }
+        if (col >= first) {
+            if (s[at] == '\t' || colour != run_colour) {
+                flush();
+                run_colour = colour;
+                run_col = s[at] == '\t' ? next : col;
+            }
+            if (run.empty()) run_col = col;
+            if (s[at] != '\t') run.append(s, at, i - at);
+        }
+        col = next;
+    }
+    flush();
+}
+
+}  // namespace
+
+EditorViewResult draw_editor_view(Editor& e, Document& d, Frame& frame, Rect area, bool focused, bool keys) {
+    ImGuiIO& io = ImGui::GetIO();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ViewState& v = d.view;
+    if (v.cursors.cursors.empty()) v.cursors = CursorSet{{Cursor{}}, 0};
+    double now = ImGui::GetTime();
+    dl->AddRectFilled(ImVec2(area.left, area.top), ImVec2(area.right, area.bottom), pal(Pal::Field));
+    Rect status{area.left, area.bottom - pt(22), area.right, area.bottom};
+    Rect editor_area{area.left, area.top, area.right, status.top};
+    if (editor_area.height() < pt(8) || area.width() < pt(120)) return {focused};
+    ImFont* font = fonts().editor ? fonts().editor : ImGui::GetFont();
+    float size = font->FontSize;
+    float space = font->CalcTextSizeA(size, FLT_MAX, 0, " ").x;
+    v.tab_width = std::max<uint64_t>(v.tab_width, 1);
+    EditorGeometry g = editor_geometry(d, size, space, editor_area, pt(1));
+
+    if (v.focus_request) {
+        focused = true;
+        v.focus_request = false;
+    }
+    // A child window left from another tab of the same pane (the start page) counts as ours.
+    bool window_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+    ImVec2 mp = io.MousePos;
+    bool in_area = editor_area.contains(mp.x, mp.y);
+    if (io.MouseClicked[0]) {
+        if (window_hovered && in_area) {
+            PointerPress p{mp.x, mp.y, io.KeyShift, io.KeyAlt, now};
+            bool text_or_gutter = g.text.contains(mp.x, mp.y) || g.gutter.contains(mp.x, mp.y);
+            if (view_press(d, g, p) || text_or_gutter) focused = true;
+        } else if (!area.contains(mp.x, mp.y)) {
+            focused = false;
+        }
+    }
+    if (v.drag.kind != DragKind::None) {
+        // The pointer's last position counts also in the frame that releases the button.
+        if (view_drag(d, g, mp.x, mp.y) && io.MouseDown[0]) frame.repaint_after(std::chrono::milliseconds(16));
+        if (!io.MouseDown[0]) view_release(d);
+    }
+    if (window_hovered && in_area && (io.MouseWheel != 0 || io.MouseWheelH != 0)) view_wheel(d, g, io.MouseWheelH, io.MouseWheel);
+    if (window_hovered && g.text.contains(mp.x, mp.y)) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+
+    if (focused && keys) {
+        std::vector<EditorInputEvent> events = editor_events(frame);
+        if (!events.empty()) {
+            EditorInputResult r = handle_editor_input(d, events, e.line_copy_text, g.row_height, now);
+            if (r.clipboard) put_clipboard(frame, *r.clipboard);
+        }
+    }
+    if (d.lexed_revision != d.revision) {
+        double wait = 0.4 - (now - d.edited_at);
+        if (wait <= 0)
+            relex_document(d);
+        else
+            frame.repaint_after(std::chrono::milliseconds(int64_t(std::ceil(wait * 1000))));
+    }
+    release_cut_spans(d, 1024);
+    for (const Cursor& c : v.cursors.cursors) unfold_line(d.folds, c.head.line);
+    g = editor_geometry(d, size, space, editor_area, pt(1));
+    settle_scroll(d, g);
+
+    // The rows.
+    ImU32 text = pal(Pal::Text), muted = pal(Pal::Muted), accent = pal(Pal::Accent);
+    float origin = g.text_origin_x() - v.scroll_x;
+    float cw = g.char_width, rh = g.row_height;
+    uint64_t first_col = uint64_t(std::max(0.f, std::floor(v.scroll_x / cw)));
+    uint64_t last_col = first_col + uint64_t(std::ceil(g.text.width() / cw)) + 2;
+    auto rows = visible_row_range(d, g);
+    dl->PushClipRect(ImVec2(g.text.left, g.text.top), ImVec2(g.text.right, g.text.bottom), true);
+    bool block = block_is_current(d);
+    if (block && !rows.empty()) {
+        const BlockRect& r = v.block->rect;
+        uint64_t top = std::min(r.anchor_line, r.head_line), bottom = std::min<uint64_t>(std::max(r.anchor_line, r.head_line), d.lines.size() - 1);
+        float y0 = g.text.top - v.scroll_y + float(display_row_of_line(d.folds, top)) * rh;
+        float y1 = g.text.top - v.scroll_y + float(display_row_of_line(d.folds, bottom) + 1) * rh;
+        float x0 = origin + float(std::min(r.anchor_column, r.head_column)) * cw;
+        float x1 = std::max(origin + float(std::max(r.anchor_column, r.head_column)) * cw, x0 + pt(2));
+        dl->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), scaled(accent, 0.1f), pt(2));
+        dl->AddRect(ImVec2(x0, y0), ImVec2(x1, y1), scaled(accent, 0.6f), pt(2), 0, pt(1));
+    }
+    const Cursor& primary = v.cursors.main();
+    ImU32 selection = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    for (auto [row, line] : rows) {
+        float y = g.text.top - v.scroll_y + float(row) * rh;
+        if (primary.empty() && primary.head.line == line)
+            dl->AddRectFilled(ImVec2(g.text.left, y), ImVec2(g.text.right, y + rh), scaled(text, 0.06f));
+        for (const Cursor& c : v.cursors.cursors) {
+            if (c.empty() || c.start().line > line || c.end().line < line) continue;
+            float x0 = c.start().line == line ? column_x(d, g, line, c.start().column) : origin;
+            float x1 = c.end().line == line ? column_x(d, g, line, c.end().column)
+                                            : column_x(d, g, line, d.lines[line].size()) + 0.6f * cw;
+            dl->AddRectFilled(ImVec2(x0, y), ImVec2(x1, y + rh), selection, pt(2));
+        }
+        draw_line_text(dl, font, size, d, line, origin, y + (rh - size) / 2, cw, first_col, last_col, text);
+        v.longest_line = std::max(v.longest_line.value_or(0), display_column_of(d, line, d.lines[line].size()));
+        for (size_t i = 0; i < v.cursors.cursors.size(); ++i) {
+            const Cursor& c = v.cursors.cursors[i];
+            if (c.head.line != line) continue;
+            float x = column_x(d, g, line, c.head.column);
+            dl->AddRectFilled(ImVec2(x - pt(1), y + pt(1)), ImVec2(x + pt(1), y + rh - pt(1)), focused ? accent : muted);
+            if (i == v.cursors.primary && !v.ime_preedit.empty()) {
+                float w = font->CalcTextSizeA(size, FLT_MAX, 0, v.ime_preedit.c_str()).x;
+                dl->AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + rh), pal(Pal::Field));
+                dl->AddText(font, size, ImVec2(x, y + (rh - size) / 2), text, v.ime_preedit.c_str());
+                dl->AddLine(ImVec2(x, y + rh - pt(2)), ImVec2(x + w, y + rh - pt(2)), text, pt(1));
+            }
+        }
+    }
+    dl->PopClipRect();
+
+    // The gutter.
+    dl->AddRectFilled(ImVec2(g.gutter.left, g.gutter.top), ImVec2(g.gutter.right, g.gutter.bottom), pal(Pal::Field));
+    ImFont* numbers = fonts().line_numbers ? fonts().line_numbers : font;
+    dl->PushClipRect(ImVec2(g.gutter.left, g.gutter.top), ImVec2(g.gutter.right, g.gutter.bottom), true);
+    std::vector<uint64_t> head_lines;
+    for (const Cursor& c : v.cursors.cursors) head_lines.push_back(c.head.line);
+    for (auto [row, line] : rows) {
+        float y = g.text.top - v.scroll_y + float(row) * rh;
+        std::string n = fmt::format("{}", line + 1);
+        float w = numbers->CalcTextSizeA(numbers->FontSize, FLT_MAX, 0, n.c_str()).x;
+        bool has_head = std::binary_search(head_lines.begin(), head_lines.end(), line);
+        dl->AddText(numbers, numbers->FontSize, ImVec2(g.gutter.right - pt(22) - w, y + (rh - numbers->FontSize) / 2),
+                    has_head ? text : muted, n.c_str());
+    }
+    dl->PopClipRect();
+
+    // The scrollbars.
+    dl->AddRectFilled(ImVec2(g.vscroll.left, g.vscroll.top), ImVec2(g.vscroll.right, g.vscroll.bottom), pal(Pal::Field));
+    float range = scroll_range_y(d, g);
+    if (range > 0) {
+        float track = g.vscroll.height(), visible = g.text.height();
+        float len = std::clamp(track * visible / std::max(visible + range, 1.f), std::min(track, pt(20)), track);
+        float top = g.vscroll.top + (track - len) * v.scroll_y / range;
+        bool over = g.vscroll.contains(mp.x, mp.y);
+        dl->AddRectFilled(ImVec2(g.vscroll.left + pt(2), top), ImVec2(g.vscroll.left + pt(10), top + len),
+                          scaled(muted, over ? 0.55f : 0.35f), pt(3));
+    }
+    if (g.hscroll_shown) {
+        dl->AddRectFilled(ImVec2(g.hscroll.left, g.hscroll.top), ImVec2(g.hscroll.right, g.hscroll.bottom), pal(Pal::Field));
+        float hr = std::max(0.f, content_width(d, g) - g.text.width());
+        float track = g.hscroll.width(), visible = g.text.width();
+        float len = std::clamp(track * visible / std::max(visible + hr, 1.f), std::min(track, pt(20)), track);
+        float left = g.hscroll.left + (hr > 0 ? (track - len) * v.scroll_x / hr : 0);
+        dl->AddRectFilled(ImVec2(left, g.hscroll.top + pt(2)), ImVec2(left + len, g.hscroll.top + pt(10)), scaled(muted, 0.35f), pt(3));
+    }
+    dl->AddRectFilled(ImVec2(status.left, status.top), ImVec2(status.right, status.bottom), pal(Pal::Panel));
+    dl->AddLine(ImVec2(status.left, status.top), ImVec2(status.right, status.top), pal(Pal::Border));
+    return {focused};
+}
+
+}  // namespace vexa::gui
