@@ -1,9 +1,11 @@
 // Shapes of real designs run through the whole engine, each beside the same shape written as
 // C++ process bodies on the kernel alone:
 // - BM_RamShape/D: a RAM of D words of 256 bits, one element written and one read per
-//   activation (one time step); accesses per second, heap bytes live after elaboration.
+//   activation (one time step); accesses per second, heap bytes live after elaboration (callgrind
+//   client requests around the measured runs).
 // - BM_RingShape/N: N processes, process i copies element i-1 of one integer array signal to
-//   element i after 1 fs (process 0 adds one); events per second.
+//   element i after 1 fs (process 0 adds one); events per second (callgrind client requests around
+//   the measured runs, as for the pipeline).
 // - BM_PipelineShape/S: S instances of a register stage q <= (d(30 downto 0) & d(31)) + 1 on
 //   unsigned(31 downto 0) under rising_edge; register updates per second, heap allocations per
 //   update. Between the callgrind client requests only the measured runs are collected, so that
@@ -129,10 +131,13 @@ void BM_RamShape(benchmark::State& state) {
     kernel::Kernel& k = sim->kernel();
     if (!run_to(state, k, 0)) return;
     uint64_t done = 0;
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
-        if (!run_to(state, k, k.state.now + kRamSlice * kNs)) return;
+        if (!run_to(state, k, k.state.now + kRamSlice * kNs)) break;
         done += kRamSlice;
     }
+    CALLGRIND_TOGGLE_COLLECT;
+    std::fprintf(stderr, "collected accesses: %llu\n", static_cast<unsigned long long>(done));
     state.SetItemsProcessed(static_cast<int64_t>(done));
     state.counters["accesses"] =
         benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
@@ -212,14 +217,20 @@ constexpr uint64_t kRingSlice = 1000;  // cycles per benchmark iteration
 void run_ring(benchmark::State& state, kernel::Kernel& k) {
     (void)kernel::run_until(k, UINT64_MAX, 2);
     const uint64_t start = k.state.events;
+    CALLGRIND_TOGGLE_COLLECT;
     for (auto _ : state) {
         auto r = kernel::run_until(k, UINT64_MAX, kRingSlice);
         if (!r || *r != kernel::RunOutcome::Budget) {
+            CALLGRIND_TOGGLE_COLLECT;
             state.SkipWithError("the run ended");
             return;
         }
     }
+    CALLGRIND_TOGGLE_COLLECT;
     const double events = static_cast<double>(k.state.events - start);
+    // Under callgrind --collect-atstart=no: the instructions of these events.
+    std::fprintf(stderr, "collected events: %llu\n",
+                 static_cast<unsigned long long>(k.state.events - start));
     state.SetItemsProcessed(static_cast<int64_t>(events));
     state.counters["events"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
 }
@@ -233,7 +244,7 @@ void BM_RingShape(benchmark::State& state) {
 BENCHMARK(BM_RingShape)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Element i-1 of the array signal to element i after 1 fs, through a driver of element i; the
-// kernel takes an image of the whole signal for a part, as the interpreter gives it.
+// kernel takes the element's bytes alone, as the interpreter gives them.
 class RingArrayBody final : public KernelProcess {
 public:
     RingArrayBody(SignalId s, uint32_t from, uint32_t to, DriverId driver, uint32_t set)
@@ -243,12 +254,9 @@ public:
         int64_t v;
         std::memcpy(&v, value.data() + from_ * 8, 8);
         if (to_ == 0) v = (v + 1) % 1000000;
-        kernel::WaveformElement e{kernel::driver_projected_value(st, driver_), 1};
         uint8_t bytes[8];
         std::memcpy(bytes, &v, 8);
-        e.value.write(to_ * 8, bytes);
-        kernel::schedule_waveform(st, driver_, std::span(&e, 1), DelayMechanism::inertial(),
-                                  kernel::ByteRange{to_ * 8, to_ * 8 + 8});
+        kernel::schedule_part(st, driver_, to_ * 8, bytes, 1, DelayMechanism::inertial());
         return ProcessOutcome::on(set_);
     }
 

@@ -2,7 +2,8 @@
 # vexa-lsp serving a copy of the OSVVM core library, driven by vexa-lsp-drive, against
 # `vexa --analyze-only -f` of the same files in the same run: the time to the "analyzed" log
 # line, the last keystroke in a base package to its publishDiagnostics, and the resident memory
-# after EDITS (default 1000) edits of one file.
+# after EDITS (default 1000) edits of one file; definition, hover and references at REQUESTS
+# (default 1000) random name positions, timed per request.
 #
 #   bench/lsp_serve.sh OSVVM_DIR [BUILD_DIR]
 set -euo pipefail
@@ -32,4 +33,4 @@ t0=$(date +%s%N)
 "$vexa" --analyze-only --keep-going -f "$list" >/dev/null 2>&1 || true
 t1=$(date +%s%N)
 echo "vexa --analyze-only -f: $(((t1 - t0) / 1000000)) ms for $(grep -vc '^library ' "$list") files"
-"$drive" "$lsp" "$copy" "$copy/TextUtilPkg.vhd" "$copy/OsvvmContext.vhd" "$edits"
+"$drive" "$lsp" "$copy" "$copy/TextUtilPkg.vhd" "$copy/OsvvmContext.vhd" "$edits" "${REQUESTS:-1000}"

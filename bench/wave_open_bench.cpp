@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "platform/open_file.h"
 #include "wave/reader.h"
 #include "wave/wave_file.h"
 #include "wave/writer.h"
@@ -100,6 +102,31 @@ void BM_OpenWhole(benchmark::State& state) {
     report(state, heap);
 }
 
+// The reference: the End record and the Index record read, nothing parsed.
+void BM_ReadIndexRecordOnly(benchmark::State& state) {
+    const std::string& path = recording_path();
+    uint64_t index_bytes = 0;
+    for (auto _ : state) {
+        auto file = vexa::platform::ReadFile::open(path);
+        if (!file) std::abort();
+        const uint64_t size = *file->size();
+        uint8_t end[21];
+        if (!file->read_at(size - sizeof end, end)) std::abort();
+        uint64_t at = 0;
+        std::memcpy(&at, end + 13, 8);
+        uint8_t head[5];
+        if (!file->read_at(at, head)) std::abort();
+        uint32_t len = 0;
+        std::memcpy(&len, head + 1, 4);
+        std::vector<uint8_t> index(len);
+        if (!file->read_at(at + 5, index)) std::abort();
+        index_bytes = len;
+        benchmark::DoNotOptimize(index.data());
+    }
+    state.counters["index_MB"] = static_cast<double>(index_bytes) / (1 << 20);
+}
+
+BENCHMARK(BM_ReadIndexRecordOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLazy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

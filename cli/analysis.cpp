@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "vhdl-sema/analysis_cache.h"
 #include "vhdl-sema/design.h"
 
 namespace vexa::cli {
@@ -37,13 +38,18 @@ struct DiagnosticCounts {
 // Prints the diagnostics recorded since the last call and lets go of all but the errors, so that
 // a run holds the diagnostics of one file at a time; the errors stay at the head of the list for
 // elaboration, which refuses a top whose units failed.
-void print_new_diagnostics(const Console& console, sema::Design& design, DiagnosticCounts& counts) {
+// With `shown`, the warnings printed are kept there (for the analysis cache).
+void print_new_diagnostics(const Console& console, sema::Design& design, DiagnosticCounts& counts,
+                           std::vector<sema::RecordedDiagnostic>* shown = nullptr) {
     std::vector<sema::RecordedDiagnostic>& list = design.diagnostics;
     size_t kept = counts.errors;
     for (size_t i = counts.errors; i < list.size(); ++i) {
         const sema::RecordedDiagnostic& d = list[i];
         fmt::print(console.err, "{}", sema::format_diagnostic(design, d));
-        if (d.diagnostic.level != syntax::DiagLevel::Error) continue;
+        if (d.diagnostic.level != syntax::DiagLevel::Error) {
+            if (shown) shown->push_back(d);
+            continue;
+        }
         ++counts.errors;
         if (is_compat_rule(d.diagnostic.rule)) {
             ++counts.compat;
@@ -104,15 +110,15 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     const auto start = std::chrono::steady_clock::now();
 
     auto owned = std::make_unique<sema::Design>(sema::new_design(options.std));
-    sema::Design& design = *owned;
+    sema::Design* design = owned.get();
     // The compiled UVVM and OSVVM copies: a unit of their libraries is loaded when named.
-    design.db.library_records = api::compiled_library_sources();
-    design.db.psl_comments = options.psl;
+    design->db.library_records = api::compiled_library_sources();
+    design->db.psl_comments = options.psl;
     for (const NameValue& define : options.defines)
-        api::replace_named_entry(design.db.defines, define.first, define.second);
-    design.overrides.compat = options.compat;
+        api::replace_named_entry(design->db.defines, define.first, define.second);
+    design->overrides.compat = options.compat;
     for (const auto& [name, action] : options.rule_overrides) {
-        if (std::optional<std::string> message = api::apply_rule_option(design, name, action)) {
+        if (std::optional<std::string> message = api::apply_rule_option(*design, name, action)) {
             fmt::print(console.err, "error: {}\n", *message);
             outcome.exit_code = 2;
             return outcome;
@@ -120,7 +126,7 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     }
 
     DiagnosticCounts counts;
-    print_new_diagnostics(console, design, counts);
+    print_new_diagnostics(console, *design, counts);
     // Every source is read before any is analysed: a source that cannot be read ends the run
     // with no diagnostic printed.
     std::vector<std::pair<std::string, std::string>> texts;  // normalised path, bytes
@@ -144,20 +150,60 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
         }
         texts.emplace_back(std::move(path), std::move(*bytes));
     }
+    // A stored analysis of the same sources and settings takes the place of the analysis.
+    bool cache_loaded = false;
+    std::vector<sema::RecordedDiagnostic> shown;  // the warnings the analysis printed
+    if (options.cache_path) {
+        std::vector<sema::CacheSource> keys;
+        keys.reserve(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const RunSource& source = options.sources[i];
+            keys.push_back({source.library, texts[i].first, texts[i].second,
+                            source.version.value_or(options.std)});
+        }
+        const sema::CacheRequest request{options.std, design->overrides, keys};
+        std::optional<sema::LoadedAnalysis> loaded =
+            sema::load_analysis_cache(*options.cache_path, request);
+        if (loaded && loaded->design->db.defines == design->db.defines &&
+            loaded->design->db.psl_comments == design->db.psl_comments) {
+            loaded->design->db.library_records = std::move(design->db.library_records);
+            owned = std::move(loaded->design);
+            design = owned.get();
+            shown = std::move(loaded->shown);
+            cache_loaded = true;
+        }
+    }
+    if (cache_loaded) {
+        if (options.analyze_only) {
+            for (const sema::RecordedDiagnostic& d : shown)
+                fmt::print(console.err, "{}", sema::format_diagnostic(*design, d));
+        } else if (!shown.empty()) {
+            fmt::print(console.err,
+                       "note: {} warning{} from the analysis, loaded from the cache; "
+                       "--analyze-only shows {}\n",
+                       shown.size(), shown.size() == 1 ? "" : "s",
+                       shown.size() == 1 ? "it" : "them");
+        }
+    }
     // Each file's diagnostics are printed when its analysis ends.
-    for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t i = 0; i < texts.size() && !cache_loaded; ++i) {
         if (over_memory_limit(console, options.max_memory)) {
             outcome.exit_code = 3;
             return outcome;
         }
         const RunSource& source = options.sources[i];
-        sema::add_source_file(design, source.library, texts[i].first, std::move(texts[i].second),
+        sema::add_source_file(*design, source.library, texts[i].first, std::move(texts[i].second),
                               false, source.version.value_or(options.std));
-        print_new_diagnostics(console, design, counts);
+        print_new_diagnostics(console, *design, counts, options.cache_path ? &shown : nullptr);
     }
     if (over_memory_limit(console, options.max_memory)) {
         outcome.exit_code = 3;
         return outcome;
+    }
+    // Saved unless the analysis has an error or a protected file; a failure only warns.
+    if (options.cache_path && !cache_loaded) {
+        auto saved = sema::save_analysis_cache(*design, shown, *options.cache_path);
+        if (!saved) fmt::print(console.err, "warning: the analysis was not saved: {}\n", saved.error());
     }
     const size_t errors = counts.errors;
     std::optional<std::string> summary = api::compat_summary(errors, counts.compat, counts.compat_names);
@@ -182,11 +228,12 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
 
     outcome.ms = elapsed_ms(start);
     if (platform::env_switch("VEXA_PHASES")) {
-        fmt::print(console.err, "[analysis done in {:.0f} ms]\n", outcome.ms);
+        fmt::print(console.err, "[analysis {} in {:.0f} ms]\n", cache_loaded ? "loaded" : "done",
+                   outcome.ms);
     }
     if (options.top) {
         outcome.top = *options.top;
-    } else if (std::optional<std::string> top = api::default_top(design.db)) {
+    } else if (std::optional<std::string> top = api::default_top(design->db)) {
         outcome.top = *top;
     } else {
         fmt::print(console.err, "error: no entity was analyzed; give the top with --top\n");
@@ -195,8 +242,8 @@ AnalysisOutcome run_analysis(const RunOptions& options, const Console& console) 
     }
     // The entities of components that only a compiled library holds, for the default binding;
     // after the default top, which is one of the design's own entities.
-    if (api::load_component_entities(design) > 0) {
-        print_new_diagnostics(console, design, counts);
+    if (api::load_component_entities(*design) > 0) {
+        print_new_diagnostics(console, *design, counts);
         if (counts.errors > errors && !options.keep_going) {
             fmt::print(console.err, "analysis failed\n");
             outcome.exit_code = 1;

@@ -174,7 +174,6 @@ std::string usage_text(std::string_view program) {
 }
 
 std::optional<std::string> unbuilt_option_message(const RunOptions& options) {
-    if (options.cache_path) return "`--cache` is not supported yet: the analysis is not kept between runs";
     if (options.jit == true) {
         return "`--jit on` is not supported yet: there is no native-code back end, everything runs in "
                "the interpreter (`--jit off`)";

@@ -64,15 +64,26 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (d.has_next) {
         d.has_next = false;
-        std::swap(d.value_at, d.next_at);
         d.disconnected = false;
         any = true;
         if (d.next_whole) {
+            std::swap(d.value_at, d.next_at);
             st.transactions += 1;
             whole = true;
         } else {
+            // The next slot holds the bytes of its parts alone: they go into the value.
             lists = &part_lists(st, d);
             std::vector<ByteRange>& next_parts = lists->next_parts;
+            uint8_t* const values = st.values.data();
+            const uint32_t base = driver_window_lo(st, d);
+            const uint32_t end = base + d.window_size;
+            for (const ByteRange& p : next_parts) {
+                const uint32_t a = std::max(p.lo, base);
+                const uint32_t b = std::min(p.hi, end);
+                if (a < b)
+                    copy_value_bytes(values + d.value_at + (a - base),
+                                     values + d.next_at + (a - base), b - a);
+            }
             st.transactions += next_parts.size();
             parts->swap(next_parts);
         }
@@ -123,6 +134,39 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     }
     if (any) d.last_update = c;
     return any;
+}
+
+// Adds what the driver's update just gave (its parts, else its window) to the update span of its
+// signal in cycle c. A driver that was or is disconnected gives its whole window.
+inline void note_update_span(KernelState& st, const Driver& d, bool was_disconnected,
+                             uint64_t c) {
+    const uint32_t signal = idx(d.signal);
+    if (signal >= st.update_spans.size()) st.update_spans.resize(st.signals.size());
+    ByteRange r = driver_window_range(st, d);
+    if (!was_disconnected && !d.disconnected) {
+        if (const std::vector<ByteRange>* parts = active_parts(st, d); parts && !parts->empty()) {
+            ByteRange u{UINT32_MAX, 0};
+            for (const ByteRange& p : *parts) {
+                u.lo = std::min(u.lo, p.lo);
+                u.hi = std::max(u.hi, p.hi);
+            }
+            r = ByteRange{std::max(u.lo, r.lo), std::min(u.hi, r.hi)};
+            if (r.lo >= r.hi) r = driver_window_range(st, d);
+        }
+    }
+    SignalSpan& span = st.update_spans[signal];
+    if (span.cycle != c) {
+        span = SignalSpan{c, r.lo, r.hi};
+        return;
+    }
+    span.lo = std::min(span.lo, r.lo);
+    span.hi = std::max(span.hi, r.hi);
+}
+
+// Marks the whole value of the signal touched in cycle c.
+inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
+    if (idx(id) >= st.update_spans.size()) st.update_spans.resize(st.signals.size());
+    st.update_spans[idx(id)] = SignalSpan{c, 0, st.signals[idx(id)].size()};
 }
 
 // The signal of a sole driver takes its driving value (`size` bytes, the whole value); an event
@@ -224,7 +268,10 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     if (shortcut && sole_update(st, d, c, k.woken, k.unreported)) return;
     d.listed = false;
     if (d.last_update == c) return;
-    if (apply_driver(st, d, c)) list_active(k, d.signal, signal_of(st, d.signal), c);
+    const bool was_disconnected = d.disconnected;
+    if (!apply_driver(st, d, c)) return;
+    note_update_span(st, d, was_disconnected, c);
+    list_active(k, d.signal, signal_of(st, d.signal), c);
 }
 
 // The unchanged drives kept in the last cycle, after the listed drivers: each driver's
@@ -299,7 +346,9 @@ void collect_driver_signals(KernelState& st, std::vector<DriverId>& list,
     for (size_t i = 0; i < list.size(); ++i) {
         Driver& d = st.drivers[idx(list[i])];
         d.listed = false;
+        const bool was_disconnected = d.disconnected;
         if (!apply_driver(st, d, c)) continue;
+        note_update_span(st, d, was_disconnected, c);
         const SignalId id = d.signal;
         KernelSignal& s = signal_of(st, id);
         if (!s.active_in(c)) {
@@ -853,6 +902,7 @@ KernelError delta_limit_error(const Kernel& k) {
         std::vector<ForceRequest> requests = std::exchange(st.pending_forces, {});
         for (ForceRequest& r : requests) {
             const SignalId id = apply_force_request(st, std::move(r), c, k.woken);
+            note_whole_update(st, id, c);
             list_active(k, id, signal_of(st, id), c);
         }
     }

@@ -230,6 +230,13 @@ void schedule_value_general(KernelState& state, DriverId driver, std::span<const
 // The value the driver has after everything already scheduled on it, at the signal's size (the
 // signal's current bytes outside the window).
 ValueBuf driver_projected_value(const KernelState& state, DriverId driver);
+// driver_projected_value over the driver's window alone, into `out`.
+void driver_projected_window(const KernelState& state, DriverId driver, ValueBuf& out);
+// One waveform element for the part [offset, offset + bytes.size()) of the driver's value, given
+// as the part's bytes alone: the transaction holds the driver's window, never an image of the
+// whole signal (but for a part beyond the window or zero delay, which take the general rules).
+void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
+                   std::span<const uint8_t> bytes, uint64_t delay, DelayMechanism mechanism);
 // Whether the driven parts cover [lo, hi) without a gap.
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi);
 

@@ -94,6 +94,13 @@ void take_window(const KernelState& st, const Driver& d, ValueBuf& into, ValueBu
         into.assign(driver_window(st, d, full.bytes()));
 }
 
+// A pending value of parts starts: the next slot holds the bytes of the parts listed in
+// next_parts alone, which the update copies into the value.
+void start_next_parts(KernelState& state, Driver& d) {
+    d.next_whole = false;
+    part_lists(state, d).next_parts.clear();
+}
+
 // Moves the held transaction, if any, into the ring, where the general rules handle it.
 void spill_held(KernelState& state, Driver& d) {
     if (!d.queue.held()) return;
@@ -215,9 +222,11 @@ bool reject_pulses(KernelState& state, Driver& d, size_t first_new, uint64_t t1,
     return true;
 }
 
+// With window_values, each element holds the driver's window (and the first delay is not zero);
+// otherwise a value of the signal's size.
 void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> elements,
               std::span<const bool> null_flags, DelayMechanism mechanism,
-              std::optional<ByteRange> part) {
+              std::optional<ByteRange> part, bool window_values = false) {
     Driver& d = checked_driver(state, driver);
     if (elements.empty()) return;
     for (size_t k = 1; k < elements.size(); ++k)
@@ -231,16 +240,12 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     if (part) VEXA_CHECK(part->lo <= part->hi, "a part lies within the value");
     const ByteRange w = part ? *part : ByteRange{0, size};
 
-    if (elements.size() == 1 && d1 == 0 && !is_null(0)) {
+    if (elements.size() == 1 && d1 == 0 && !is_null(0) && !window_values) {
         const ValueBuf& v = elements[0].value;
         if (part && d.queue.empty() && !d.queue.held() && part->hi <= size) {
             // Zero delay, a part, nothing queued: write into the pending value.
             VEXA_CHECK(v.size() == size, kWrongSize);
-            if (!d.has_next) {
-                driver_next(state, d).assign(driver_value(state, d).bytes());
-                d.next_whole = false;
-                if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
-            }
+            if (!d.has_next) start_next_parts(state, d);
             d.has_next = true;
             write_at(state, d, driver_next(state, d), part->lo,
                      v.bytes().subspan(part->lo, part->hi - part->lo));
@@ -316,9 +321,12 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     const size_t first_new = queue.size();
 
     for (size_t k = 0; k < elements.size(); ++k) {
-        VEXA_CHECK(elements[k].value.size() == size, kWrongSize);
+        VEXA_CHECK(elements[k].value.size() == (window_values ? d.window_size : size), kWrongSize);
         Transaction& t = queue.push_slot();
-        take_window(state, d, t.value, elements[k].value);  // may leave the slot's old storage
+        if (window_values)
+            t.value.swap(elements[k].value);  // the element keeps the slot's old storage
+        else
+            take_window(state, d, t.value, elements[k].value);  // may leave the slot's old storage
         t.time = saturating_add(now, elements[k].delay);
         t.part = part ? std::optional<ByteRange>(w) : std::nullopt;
         t.null = is_null(k);
@@ -404,11 +412,7 @@ void drive_slice(KernelState& state, DriverId driver, uint32_t offset,
                  DelayMechanism::inertial(), ByteRange{offset, end});
         return;
     }
-    if (!d.has_next) {
-        driver_next(state, d).assign(driver_value(state, d).bytes());
-        d.next_whole = false;
-        if (DriverPartLists* lists = made_part_lists(state, d)) lists->next_parts.clear();
-    }
+    if (!d.has_next) start_next_parts(state, d);
     d.has_next = true;
     write_at(state, d, driver_next(state, d), offset, bytes);
     if (!d.next_whole) part_lists(state, d).next_parts.push_back(ByteRange{offset, end});
@@ -493,22 +497,68 @@ void drive_zero_delay_general(KernelState& state, DriverId driver,
     list_driver(state, d, driver);
 }
 
-ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
+void driver_projected_window(const KernelState& state, DriverId driver, ValueBuf& out) {
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     const Driver& d = state.drivers[idx(driver)];
+    if (d.has_next && !d.next_whole) {
+        // The value with the pending parts over it.
+        out.assign(driver_value(state, d).bytes());
+        const DriverPartLists* lists =
+            d.extra == kNoDriverExtra ? nullptr : state.driver_extras[d.extra].lists.get();
+        if (!lists) return;
+        const uint32_t base = driver_window_lo(state, d);
+        const ConstValueView next = driver_next(state, d);
+        for (const ByteRange& p : lists->next_parts) {
+            const uint32_t a = std::max(p.lo, base);
+            const uint32_t b = std::min(p.hi, base + d.window_size);
+            if (a < b) out.write(a - base, next.bytes().subspan(a - base, b - a));
+        }
+        return;
+    }
     std::span<const uint8_t> v = driver_value(state, d).bytes();
     if (d.has_next || d.queue.held())
         v = driver_next(state, d).bytes();
     else if (!d.queue.empty())
         v = ring_transaction(state, d, d.queue.size() - 1).value.bytes();
-    if (!d.windowed) return ValueBuf(v);
+    out.assign(v);
+}
+
+ValueBuf driver_projected_value(const KernelState& state, DriverId driver) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    const Driver& d = state.drivers[idx(driver)];
+    ValueBuf window;
+    driver_projected_window(state, driver, window);
+    if (!d.windowed) return window;
     VEXA_CHECK(idx(d.signal) < state.signals.size(), "a driver's signal exists");
     ValueBuf full = signal_value(state, d.signal).buf();
     const ByteRange w = driver_window_range(state, d);
-    VEXA_CHECK(v.size() == d.window_size && w.hi <= full.size(),
+    VEXA_CHECK(window.size() == d.window_size && w.hi <= full.size(),
                "a driver value has the wrong size for its window");
-    full.write(w.lo, v);
+    full.write(w.lo, window.bytes());
     return full;
+}
+
+void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
+                   std::span<const uint8_t> bytes, uint64_t delay, DelayMechanism mechanism) {
+    VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
+    VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
+    const auto end = static_cast<uint32_t>(offset + bytes.size());
+    const Driver& d = state.drivers[idx(driver)];
+    const ByteRange w = driver_window_range(state, d);
+    if (delay == 0 || offset < w.lo || end > w.hi || offset >= end) {
+        // Beyond the window, or with zero delay: the whole image and the general rules.
+        WaveformElement element{driver_projected_value(state, driver), delay};
+        VEXA_CHECK(end <= element.value.size(), "a part lies within the value");
+        element.value.write(offset, bytes);
+        schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism,
+                 ByteRange{offset, end}, false);
+        return;
+    }
+    WaveformElement element{ValueBuf{}, delay};
+    driver_projected_window(state, driver, element.value);
+    element.value.write(offset - w.lo, bytes);
+    schedule(state, driver, std::span<WaveformElement>(&element, 1), {}, mechanism,
+             ByteRange{offset, end}, true);
 }
 
 bool driver_covers_range(const KernelState& state, DriverId driver, uint32_t lo, uint32_t hi) {

@@ -309,6 +309,8 @@ uint8_t logic_wave_code(uint8_t byte, bool two_valued);
 
 void push_report(KernelState& state, Severity severity, std::string message, std::string location);
 void push_message(KernelState& state, std::string message);
+// Keeps a report made elsewhere (its time, delta and process as given), counted as every report.
+void push_report_entry(KernelState& state, ReportEntry entry);
 // Moves the entries waiting in report_sink into the report list.
 void flush_reports(Kernel& kernel);
 // Once per kernel at the end of a run: writes the statistics text the options ask for into

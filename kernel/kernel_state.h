@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,19 @@
 #include "platform/hash_map.h"
 
 namespace vexa::kernel {
+
+// The bytes [lo, hi) of a signal that something of cycle `cycle` touched.
+struct SignalSpan {
+    uint64_t cycle = kNever;
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+};
+
+// The drivers and static watchers of a signal by byte range (update.cpp).
+struct SignalPartIndex;
+struct PartIndexDeleter {
+    void operator()(SignalPartIndex* index) const;
+};
 
 // ---------------------------------------------------------------------------------------------
 // KernelState: the model and everything a running process may read or change
@@ -132,6 +146,16 @@ struct KernelState {
     std::vector<ValueBuf> resolve_scratch;
     ValueBuf value_scratch;  // storage for the next computed driving value
     std::vector<uint8_t> element_marks;
+    // By signal: the bytes that this cycle's driver updates gave, so that the signal's update
+    // looks at those alone (none, or of another cycle: the whole value).
+    std::vector<SignalSpan> update_spans;
+    // By signal: the bytes that its events of the cycle of its last event changed; outside them
+    // the previous value equals the current one (of another cycle: the whole value).
+    std::vector<SignalSpan> event_spans;
+    // By signal: drivers and static watchers by byte range, made for signals with many of them.
+    std::vector<std::unique_ptr<SignalPartIndex, PartIndexDeleter>> part_indexes;
+    std::vector<uint32_t> span_items;  // work space of part updates
+    std::vector<uint8_t> span_bytes;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -86,16 +86,12 @@ std::string KernelError::message() const {
     return std::visit(MessageText{}, detail);
 }
 
-namespace {
-
-void keep_report(KernelState& state, ReportEntry&& e) {
+void push_report_entry(KernelState& state, ReportEntry e) {
     state.report_counts.add(e);
     state.reports.push_back(std::move(e));
     if (state.reports.size() >= kReportBatch && state.reports_full) [[unlikely]]
         state.reports_full(state.reports_full_context);
 }
-
-}  // namespace
 
 void push_report(KernelState& state, Severity severity, std::string message, std::string location) {
     ReportEntry e;
@@ -106,7 +102,7 @@ void push_report(KernelState& state, Severity severity, std::string message, std
     e.delta = state.delta;
     e.plain = false;
     e.severity = severity;
-    keep_report(state, std::move(e));
+    push_report_entry(state, std::move(e));
     if (severity == Severity::Failure) state.stop_requested = true;
 }
 
@@ -118,7 +114,7 @@ void push_message(KernelState& state, std::string message) {
     e.delta = state.delta;
     e.plain = true;
     e.severity = Severity::Note;
-    keep_report(state, std::move(e));
+    push_report_entry(state, std::move(e));
 }
 
 void flush_reports(Kernel& kernel) {

@@ -43,82 +43,346 @@ ValueBuf scratch_value(KernelState& state, size_t size) {
     return out;
 }
 
-ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
-    const uint32_t width = s.repr.byte_size();
-    ValueBuf out = scratch_value(state, width);
-    if (width == 0) return out;
-    uint8_t* r = out.data();
+// Byte ranges of a signal's drivers or static watchers, sorted by their first byte, for the
+// items that overlap a range.
+struct RangeIndex {
+    std::vector<ByteRange> ranges;  // by lo
+    std::vector<uint32_t> max_hi;   // the largest hi of ranges[0..i]
+    std::vector<uint32_t> items;    // what ranges[i] belongs to
+    std::vector<uint32_t> always;   // items of every range (whole-value watchers)
+
+    void build(std::vector<std::pair<ByteRange, uint32_t>> entries) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first.lo < b.first.lo; });
+        ranges.clear();
+        max_hi.clear();
+        items.clear();
+        uint32_t hi = 0;
+        for (const auto& [r, item] : entries) {
+            hi = std::max(hi, r.hi);
+            ranges.push_back(r);
+            max_hi.push_back(hi);
+            items.push_back(item);
+        }
+    }
+    // Appends the items whose range overlaps [lo, hi), and the `always` ones.
+    void overlapping(uint32_t lo, uint32_t hi, std::vector<uint32_t>& out) const {
+        out.insert(out.end(), always.begin(), always.end());
+        auto i = static_cast<size_t>(std::upper_bound(max_hi.begin(), max_hi.end(), lo) -
+                                     max_hi.begin());
+        for (; i < ranges.size() && ranges[i].lo < hi; ++i)
+            if (ranges[i].hi > lo) out.push_back(items[i]);
+    }
+};
+
+}  // namespace
+
+struct SignalPartIndex {
+    RangeIndex drivers;  // items: positions in the signal's driver list
+    uint32_t driver_count = UINT32_MAX;
+    bool drivers_disjoint = false;  // no two driver windows share a byte
+    RangeIndex watchers;  // items: positions among the signal's static watchers
+    uint32_t watch_count = UINT32_MAX;
+};
+
+void PartIndexDeleter::operator()(SignalPartIndex* index) const {
+    delete index;
+}
+
+namespace {
+
+// Signals with fewer drivers or ranged watchers than this are scanned.
+constexpr size_t kIndexedItems = 16;
+
+SignalPartIndex& part_index(KernelState& state, SignalId signal) {
+    if (idx(signal) >= state.part_indexes.size()) state.part_indexes.resize(state.signals.size());
+    auto& slot = state.part_indexes[idx(signal)];
+    if (!slot) slot.reset(new SignalPartIndex);
+    return *slot;
+}
+
+// Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order;
+// true when the signal's driver windows are known not to share a byte.
+bool drivers_overlapping(KernelState& state, SignalId signal, const KernelSignal& s, uint32_t lo,
+                         uint32_t hi, std::vector<uint32_t>& out) {
+    out.clear();
+    const std::span<const DriverId> list = signal_drivers(state, s);
+    if (list.size() < kIndexedItems) {
+        for (uint32_t j = 0; j < list.size(); ++j) {
+            const ByteRange w = driver_window_range(state, state.drivers[idx(list[j])]);
+            if (w.lo < hi && lo < w.hi) out.push_back(j);
+        }
+        return false;
+    }
+    SignalPartIndex& index = part_index(state, signal);
+    if (index.driver_count != list.size()) {
+        std::vector<std::pair<ByteRange, uint32_t>> entries;
+        entries.reserve(list.size());
+        for (uint32_t j = 0; j < list.size(); ++j)
+            entries.emplace_back(driver_window_range(state, state.drivers[idx(list[j])]), j);
+        index.drivers.build(std::move(entries));
+        index.driver_count = static_cast<uint32_t>(list.size());
+        index.drivers_disjoint = true;
+        for (size_t i = 1; i < index.drivers.ranges.size(); ++i)
+            if (index.drivers.ranges[i].lo < index.drivers.max_hi[i - 1])
+                index.drivers_disjoint = false;
+    }
+    index.drivers.overlapping(lo, hi, out);
+    std::sort(out.begin(), out.end());
+    return index.drivers_disjoint;
+}
+
+// Calls `each(driver)` for the drivers of s whose windows overlap [lo, hi), in list order; all of
+// them when `items` is null.
+template <class Each>
+void for_drivers(const KernelState& state, const KernelSignal& s,
+                 const std::vector<uint32_t>* items, Each&& each) {
+    const std::span<const DriverId> list = signal_drivers(state, s);
+    if (!items) {
+        for (DriverId di : list) each(state.drivers[idx(di)]);
+        return;
+    }
+    for (uint32_t j : *items) each(state.drivers[idx(list[j])]);
+}
+
+// Built-in std_logic resolution of the bytes [lo, hi) into r, element by element over the
+// drivers in order (those of `items`, or all).
+void resolve_logic_range(KernelState& state, const KernelSignal& s, uint32_t lo, uint32_t hi,
+                         const std::vector<uint32_t>* items, uint8_t* r) {
+    if (lo >= hi) return;
     // Per element: 0 none took part, 1 one driver, 2 several; bit 4: some driver has the element.
     auto& marks = state.element_marks;
-    marks.assign(width, 0);
-    for (DriverId di : signal_drivers(state, s)) {
-        const Driver& d = state.drivers[idx(di)];
+    marks.assign(hi - lo, 0);
+    uint8_t* const m0 = marks.data() - lo;  // indexed by signal position
+    for_drivers(state, s, items, [&](const Driver& d) {
         const uint32_t base = driver_window_lo(state, d);
         for (const ByteRange& p : driver_parts(state, d)) {
-            uint32_t hi = std::min(p.hi, width);
-            if (p.lo >= hi) continue;
+            const uint32_t a = std::max(p.lo, lo);
+            const uint32_t b = std::min(p.hi, hi);
+            if (a >= b) continue;
             const ConstValueView dv = driver_value(state, d);
-            VEXA_CHECK(p.lo >= base && dv.size() >= hi - base,
+            VEXA_CHECK(p.lo >= base && dv.size() >= b - base,
                        "a driver value is shorter than its part");
             const uint8_t* v = dv.data();
             // A part that no driver before this one has: its elements are taken as they are.
             uint8_t seen = 0;
-            for (uint32_t i = p.lo; i < hi; ++i) seen |= marks[i];
+            for (uint32_t i = a; i < b; ++i) seen |= m0[i];
             if (seen == 0) {
-                if (!d.disconnected) std::memcpy(r + p.lo, v + (p.lo - base), hi - p.lo);
-                std::memset(marks.data() + p.lo, d.disconnected ? 4 : 5, hi - p.lo);
+                if (!d.disconnected) std::memcpy(r + (a - lo), v + (a - base), b - a);
+                std::memset(m0 + a, d.disconnected ? 4 : 5, b - a);
                 continue;
             }
-            for (uint32_t i = p.lo; i < hi; ++i) {
-                auto m = static_cast<uint8_t>(marks[i] | 4);
+            for (uint32_t i = a; i < b; ++i) {
+                auto m = static_cast<uint8_t>(m0[i] | 4);
                 if (!d.disconnected) {
-                    uint8_t b = v[i - base];
+                    uint8_t bv = v[i - base];
+                    uint8_t& ri = r[i - lo];
                     switch (m & 3) {
                         case 0:  // the first driver's element is taken as it is
-                            r[i] = b;
+                            ri = bv;
                             m = static_cast<uint8_t>(m | 1);
                             break;
                         case 1:
-                            VEXA_CHECK(r[i] <= 8 && b <= 8, "a std_logic element is above 8");
-                            r[i] = kResolution[kResolution[Z][r[i]]][b];
+                            VEXA_CHECK(ri <= 8 && bv <= 8, "a std_logic element is above 8");
+                            ri = kResolution[kResolution[Z][ri]][bv];
                             m = static_cast<uint8_t>((m & ~3) | 2);
                             break;
                         default:
-                            VEXA_CHECK(b <= 8, "a std_logic element is above 8");
-                            r[i] = kResolution[r[i]][b];
+                            VEXA_CHECK(bv <= 8, "a std_logic element is above 8");
+                            ri = kResolution[ri][bv];
                             break;
                     }
                 }
-                marks[i] = m;
+                m0[i] = m;
             }
         }
-    }
+    });
     const ConstValueView current = signal_value(state, s);
     const uint8_t guard = signal_guard_kind(state, s);
-    for (uint32_t i = 0; i < width; ++i) {
-        if ((marks[i] & 3) != 0) continue;
-        bool bus_gap = guard == 1 && (marks[i] & 4);
-        r[i] = bus_gap ? Z : (i < current.size() ? current[i] : U);
+    for (uint32_t i = lo; i < hi; ++i) {
+        if ((m0[i] & 3) != 0) continue;
+        bool bus_gap = guard == 1 && (m0[i] & 4);
+        r[i - lo] = bus_gap ? Z : (i < current.size() ? current[i] : U);
     }
+}
+
+ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
+    const uint32_t width = s.repr.byte_size();
+    ValueBuf out = scratch_value(state, width);
+    resolve_logic_range(state, s, 0, width, nullptr, out.data());
     return out;
+}
+
+// Part composition of the bytes [lo, hi) into r over their current values; later drivers (of
+// `items`, or all) overwrite earlier ones.
+void compose_range(KernelState& state, const KernelSignal& s, uint32_t lo, uint32_t hi,
+                   const std::vector<uint32_t>* items, uint8_t* r) {
+    const ConstValueView current = signal_value(state, s);
+    VEXA_CHECK(lo <= hi && hi <= current.size(), "a composed range lies inside the value");
+    std::memcpy(r, current.data() + lo, hi - lo);
+    for_drivers(state, s, items, [&](const Driver& d) {
+        const uint32_t base = driver_window_lo(state, d);
+        const ConstValueView dv = driver_value(state, d);
+        for (const ByteRange& p : driver_parts(state, d)) {
+            VEXA_CHECK(p.lo <= p.hi && p.hi <= current.size() && p.lo >= base &&
+                           dv.size() >= p.hi - base,
+                       "a driver part lies outside the value");
+            const uint32_t a = std::max(p.lo, lo);
+            const uint32_t b = std::min(p.hi, hi);
+            if (a < b) std::memcpy(r + (a - lo), dv.data() + (a - base), b - a);
+        }
+    });
 }
 
 // Part composition over a copy of the current value; later drivers overwrite earlier ones.
 ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     ValueBuf out = scratch_value(state, s.size());
-    out.assign(signal_value(state, s).bytes());
-    for (DriverId di : signal_drivers(state, s)) {
-        const Driver& d = state.drivers[idx(di)];
-        const uint32_t base = driver_window_lo(state, d);
-        const ConstValueView dv = driver_value(state, d);
-        for (const ByteRange& p : driver_parts(state, d)) {
-            VEXA_CHECK(p.lo <= p.hi && p.hi <= out.size() && p.lo >= base &&
-                           dv.size() >= p.hi - base,
-                       "a driver part lies outside the value");
-            out.write(p.lo, dv.bytes().subspan(p.lo - base, p.hi - p.lo));
+    compose_range(state, s, 0, s.size(), nullptr, out.data());
+    return out;
+}
+
+SignalSpan& event_span(KernelState& state, SignalId signal) {
+    if (idx(signal) >= state.event_spans.size()) state.event_spans.resize(state.signals.size());
+    return state.event_spans[idx(signal)];
+}
+
+// Wakes the static watchers of s that watch the whole value or a part overlapping [lo, hi), in
+// their order, through the watcher index; false when the signal has too few ranged watchers.
+bool notify_static_by_range(KernelState& state, SignalId signal, const KernelSignal& s,
+                            uint32_t lo, uint32_t hi, std::vector<ProcessId>& woken) {
+    if (s.watch_count < kIndexedItems) return false;
+    SignalPartIndex& index = part_index(state, signal);
+    const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+    if (index.watch_count != s.watch_count) {
+        std::vector<std::pair<ByteRange, uint32_t>> ranged;
+        index.watchers.always.clear();
+        for (uint32_t i = 0; i < s.watch_count; ++i) {
+            if (entries[i].range == kWholeSignal)
+                index.watchers.always.push_back(i);
+            else
+                ranged.emplace_back(state.watch_ranges[entries[i].range], i);
+        }
+        index.watchers.build(std::move(ranged));
+        index.watch_count = s.watch_count;
+    }
+    if (index.watchers.ranges.size() < kIndexedItems) return false;
+    std::vector<uint32_t>& items = state.span_items;
+    items.clear();
+    index.watchers.overlapping(lo, hi, items);
+    std::sort(items.begin(), items.end());
+    for (uint32_t i : items) notify_watcher(state, s, entries[i], woken);
+    return true;
+}
+
+// The watchers of an event of s that changed the bytes [lo, hi) alone.
+void notify_event_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
+                        uint32_t hi, uint64_t cycle, std::vector<ProcessId>& woken) {
+    if (s.extra != kNoExtra) {
+        const SignalExtra& extra = state.signal_extras[s.extra];
+        if (extra.first_group != kNoGroup) {
+            notify_event(state, s, cycle, woken);
+            return;
         }
     }
-    return out;
+    state.events += 1;
+    s.last_event_cycle = cycle;
+    s.last_event_time = state.now;
+    if (!notify_static_by_range(state, signal, s, lo, hi, woken)) {
+        const WatchEntry* entries = state.watch_entries.data() + s.watch_start;
+        for (uint32_t i = 0, n = s.watch_count; i < n; ++i)
+            notify_watcher(state, s, entries[i], woken);
+    }
+    const uint32_t wait_list = signal_wait_list(state, s);
+    if (wait_list == kNoWaitList) return;
+    for (const WaitEntry& e : state.wait_lists[wait_list]) notify_watcher(state, s, e, woken);
+}
+
+// The per-element history of an event that writes `v` at byte `at` of s.
+void note_history(KernelState& state, const KernelSignal& s, ElementHistory& h, uint32_t at,
+                  std::span<const uint8_t> v) {
+    const ConstValueView old_value = signal_value(state, s);
+    const size_t w = s.repr.kind == ReprKind::Logic ? 1 : 8;
+    const size_t end = std::min<size_t>(at + v.size(), old_value.size());
+    if (at >= end) return;
+    const uint8_t* old_bytes = old_value.data();
+    const uint8_t* new_bytes = v.data() - at;  // indexed by signal position
+    size_t j = at;
+    while (j < end && old_bytes[j] == new_bytes[j]) ++j;
+    if (j == end) return;
+    size_t k = end - 1;
+    while (old_bytes[k] == new_bytes[k]) --k;
+    const size_t length = std::min({end, h.times.size(), h.previous.size()});
+    for (size_t p = j - j % w; p <= k && p < length; p += w) {
+        // An element that starts before the written bytes is compared from its first byte on.
+        const size_t from = std::max<size_t>(p, at);
+        size_t e = std::min(p + w, length);
+        if (std::memcmp(old_bytes + from, new_bytes + from, e - from) == 0) continue;
+        std::memcpy(h.previous.data() + p, old_bytes + p, e - p);
+        std::fill(h.times.begin() + static_cast<ptrdiff_t>(p),
+                  h.times.begin() + static_cast<ptrdiff_t>(e), state.now);
+    }
+}
+
+// The event of signal s that writes `v`, which differs from the current bytes there, at byte
+// `at`: the previous value is brought up to date over the bytes the signal's last event changed
+// only, and the watchers of the changed bytes are told.
+void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t at,
+                       std::span<const uint8_t> v, uint64_t cycle, std::vector<ProcessId>& woken) {
+    VEXA_CHECK(at <= s.size() && v.size() <= s.size() - at,
+               "a stored part lies outside the value");
+    if (ElementHistory* history = signal_history(state, s)) note_history(state, s, *history, at, v);
+    const auto hi = static_cast<uint32_t>(at + v.size());
+    SignalSpan& span = event_span(state, signal);
+    if (s.last_event_cycle != cycle) {
+        // The previous value takes the current slot; outside the bytes its last event changed, the
+        // slot already holds the current value.
+        const bool known = span.cycle == s.last_event_cycle && s.last_event_cycle != kNever;
+        const uint32_t lo_copy = known ? span.lo : 0;
+        const uint32_t hi_copy = known ? span.hi : s.size();
+        signal_keep_previous(s);
+        if (lo_copy < hi_copy)
+            copy_value_bytes(state.values.data() + s.value_at + lo_copy,
+                             state.values.data() + s.previous_at + lo_copy, hi_copy - lo_copy);
+        span = SignalSpan{cycle, at, hi};
+    } else if (span.cycle == cycle) {
+        span.lo = std::min(span.lo, at);
+        span.hi = std::max(span.hi, hi);
+    }
+    copy_value_bytes(state.values.data() + s.value_at + at, v.data(), v.size());
+    state.change_counts[idx(signal)] += 1;
+    if (!state.recorders.empty()) report_signal_change(state, signal);
+    notify_event_range(state, signal, s, at, hi, cycle, woken);
+}
+
+// update_signal for a signal whose drivers changed [lo, hi) alone in this cycle, neither forced
+// nor resolved by a function: the drivers over that range are composed or resolved, and an
+// event concerns the bytes that changed.
+void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
+                         uint32_t hi, uint64_t cycle, std::vector<ProcessId>& woken) {
+    std::vector<uint32_t> items = std::move(state.span_items);
+    bool disjoint = drivers_overlapping(state, signal, s, lo, hi, items);
+    std::vector<uint8_t>& out = state.span_bytes;
+    out.resize(hi - lo);
+    // Elements of one connected driver each resolve to that driver's: composition gives them.
+    if (disjoint && s.repr.is_resolved_logic()) {
+        const std::span<const DriverId> list = signal_drivers(state, s);
+        for (uint32_t j : items) disjoint = disjoint && !state.drivers[idx(list[j])].disconnected;
+    }
+    if (s.repr.is_resolved_logic() && !disjoint)
+        resolve_logic_range(state, s, lo, hi, &items, out.data());
+    else
+        compose_range(state, s, lo, hi, &items, out.data());
+    state.span_items = std::move(items);
+    const uint8_t* cur = signal_value(state, s).data() + lo;
+    uint32_t j = 0;
+    const uint32_t n = hi - lo;
+    while (j < n && cur[j] == out[j]) ++j;
+    if (j == n) return;
+    uint32_t k = n;
+    while (cur[k - 1] == out[k - 1]) --k;
+    // out stays the caller's while the watchers run: they do not touch span_bytes.
+    apply_event_range(state, signal, s, lo + j, std::span<const uint8_t>(out.data() + j, k - j),
+                      cycle, woken);
 }
 
 // The event of signal s with the new value v.
@@ -148,6 +412,7 @@ void apply_event(KernelState& state, SignalId signal, KernelSignal& s, std::span
         }
     }
     if (s.last_event_cycle != cycle) signal_keep_previous(s);
+    event_span(state, signal).cycle = kNever;  // the whole value changed
     signal_value(state, s).assign(v);
     state.change_counts[idx(signal)] += 1;
     signal_event_notify(state, signal, cycle, woken);
@@ -218,6 +483,15 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
 
     if (!signal_force(state, *s)) {
         const uint32_t size = s->repr.byte_size();
+        if (idx(signal) < state.update_spans.size() && s->driver != DriverId{kNoDriver}) {
+            const SignalSpan span = state.update_spans[idx(signal)];
+            if (span.cycle == cycle && (span.lo > 0 || span.hi < size || driver_count(state, *s) > 1) &&
+                span.lo < span.hi && span.hi <= size && !signal_resolver(state, *s) &&
+                signal_guard_kind(state, *s) == 0) {
+                update_signal_range(state, signal, *s, span.lo, span.hi, cycle, woken);
+                return {};
+            }
+        }
         if (driver_count(state, *s) == 1) {
             const Driver& d = state.drivers[idx(s->driver)];
             const ConstValueView dv = driver_value(state, d);

@@ -10,11 +10,13 @@
 
 #include "lsp/main.h"
 #include "lsp/project_reader.h"
+#include "lsp/requests.h"
 #include "lsp/text.h"
 #include "lsp/workspace.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/reanalysis.h"
 
 namespace vexa::lsp {
 
@@ -161,14 +163,23 @@ std::optional<DocumentText> read_did_change(const Json& params) {
     return out;
 }
 
-// True when a document other than `except` has an `undeclared` diagnostic.
-bool any_undeclared(const Workspace& ws, uint32_t except) {
+// True when a document other than `except` has an error or an `undeclared` diagnostic: a new
+// document may mend it.
+bool any_broken(const Workspace& ws, uint32_t except) {
     for (const sema::RecordedDiagnostic& d : ws.design->diagnostics) {
-        if (d.diagnostic.rule != syntax::Rule::Undeclared) continue;
+        if (d.diagnostic.rule != syntax::Rule::Undeclared && d.diagnostic.level != syntax::DiagLevel::Error) continue;
         auto it = ws.document_of_file.find(d.file.value);
         if (it != ws.document_of_file.end() && it->second != except) return true;
     }
     return false;
+}
+
+// Analyses a document's text again with the files that depend on it; the documents analysed.
+std::vector<uint32_t> reanalyze_document(Workspace& ws, uint32_t doc) {
+    std::vector<uint32_t> out;
+    for (sema::FileId f : sema::reanalyze_file(*ws.design, sema::FileId{ws.documents[doc].file}, ws.documents[doc].text))
+        if (auto it = ws.document_of_file.find(f.value); it != ws.document_of_file.end()) out.push_back(it->second);
+    return out;
 }
 
 void store_pending(Workspace& ws, uint32_t doc, std::string text) { ws.pending_texts[doc] = std::move(text); }
@@ -184,9 +195,9 @@ void did_open(Workspace& ws, const Json& params) {
     if (!path) return;
     std::optional<uint32_t> doc = update_document(ws, "work", *path, std::move(*d->text), std::nullopt);
     if (!doc) return;
-    // A file that named an undeclared unit may find it in the new one: analyse again.
-    if (any_undeclared(ws, *doc)) {
-        rebuild_design(ws);
+    // A file that named a unit missing until now may find it in the new one: analyse again.
+    if (any_broken(ws, *doc)) {
+        (void)reanalyze_document(ws, *doc);
         publish_diagnostics(ws, {*doc}, true);
         publish_others(ws, {*doc});
         return;
@@ -308,6 +319,7 @@ std::optional<std::string> file_uri(Workspace& ws, uint32_t file) {
 }
 
 void rebuild_design(Workspace& ws) {
+    ws.design.reset();
     ws.design = fresh_design(ws, nullptr);
     ws.document_of_file.clear();
     // In dependency order, so that a unit added after its users is found by them.
@@ -322,6 +334,7 @@ void rebuild_design(Workspace& ws) {
         doc.file = add_to_design(ws, doc);
         if (doc.file != 0) ws.document_of_file[doc.file] = i;
     }
+    ws.loaded_decls = ws.design->db.decls.size();
 }
 
 std::vector<Json> document_diagnostics(const Workspace& ws) {
@@ -378,32 +391,65 @@ void publish_pending_diagnostics(Workspace& ws) {
         changed.push_back(doc);
     }
     if (changed.empty()) return;
-    rebuild_design(ws);
+    for (uint32_t doc : changed) {
+        if (ws.documents[doc].file != 0) {
+            (void)reanalyze_document(ws, doc);
+        } else {
+            rebuild_design(ws);
+            break;
+        }
+    }
     // The changed documents are published as analysed; the others when their list changed.
     publish_diagnostics(ws, changed, true);
     publish_others(ws, changed);
 }
 
+namespace {
+
+bool rebuild_due(const Workspace& ws) {
+    return ws.pending_texts.empty() && ws.design && ws.design->db.decls.size() > 2 * uint64_t(ws.loaded_decls);
+}
+
+void rebuild_quietly(Workspace& ws) {
+    rebuild_design(ws);
+    std::vector<uint32_t> all(ws.documents.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    publish_diagnostics(ws, all, false);
+}
+
+}  // namespace
+
 Json handle_request(Workspace& ws, const Json& request) {
-    (void)ws;
     const Json& id = request.at("id");
     std::string method = method_of(request);
     const Json& params = params_of(request);
+    enum class Method : uint8_t { Symbols, Definition, References, Hover };
+    std::optional<Method> which;
+    if (method == "textDocument/documentSymbol") which = Method::Symbols;
+    else if (method == "textDocument/definition") which = Method::Definition;
+    else if (method == "textDocument/references") which = Method::References;
+    else if (method == "textDocument/hover") which = Method::Hover;
+    if (!which) return error_response(id, -32601, fmt::format("not supported: {}", method));
+
     std::optional<std::string> bad;
-    if (method == "textDocument/documentSymbol") bad = check_text_document(params);
-    else if (method == "textDocument/definition" || method == "textDocument/hover") bad = check_position_params(params);
-    else if (method == "textDocument/references") {
-        bad = check_position_params(params);
-        if (!bad) {
-            auto context = params.find("context");
-            if (context == params.end()) bad = "missing field `context`";
-            else if (!context->is_object() || !context->contains("includeDeclaration") ||
-                     !context->at("includeDeclaration").is_boolean())
-                bad = "invalid `context`: expected {\"includeDeclaration\": boolean}";
-        }
+    if (*which == Method::Symbols) bad = check_text_document(params);
+    else bad = check_position_params(params);
+    if (!bad && *which == Method::References) {
+        auto context = params.find("context");
+        if (context == params.end()) bad = "missing field `context`";
+        else if (!context->is_object() || !context->contains("includeDeclaration") ||
+                 !context->at("includeDeclaration").is_boolean())
+            bad = "invalid `context`: expected {\"includeDeclaration\": boolean}";
     }
     if (bad) return error_response(id, -32602, *bad);
-    return error_response(id, -32601, fmt::format("not supported: {}", method));
+    Json result;
+    switch (*which) {
+    case Method::Symbols: result = document_symbols(ws, params); break;
+    case Method::Definition: result = definition(ws, params); break;
+    case Method::References: result = references(ws, params); break;
+    case Method::Hover: result = hover(ws, params); break;
+    }
+    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
 
 std::expected<void, std::string> serve_connection(Connection& connection, const ServeOptions& options) {
@@ -507,15 +553,21 @@ std::expected<void, std::string> serve_connection(Connection& connection, const 
     } else {
         ws.design = fresh_design(ws, nullptr);
     }
+    ws.loaded_decls = ws.design->db.decls.size();
 
     for (;;) {
         std::optional<Clock::time_point> deadline;
+        // A rebuild waits only for the messages already there.
         if (!ws.pending_texts.empty()) deadline = Clock::now() + options.quiet_time;
+        else if (rebuild_due(ws)) deadline = Clock::now();
         Received r = receive(connection, deadline);
         if (r.error) return std::unexpected(*r.error);
         if (r.got == Got::Ended) return {};
         if (r.got == Got::Timeout) {
-            publish_pending_diagnostics(ws);
+            // Forgotten declarations stay in the tables: once they double, start afresh when
+            // nothing waits.
+            if (ws.pending_texts.empty()) rebuild_quietly(ws);
+            else publish_pending_diagnostics(ws);
             continue;
         }
         const Json& m = r.message;

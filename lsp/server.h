@@ -53,6 +53,7 @@ struct Workspace {
     std::map<uint32_t, uint32_t> document_of_file;  // FileId -> index in documents
     std::map<uint32_t, std::string> pending_texts;  // index in documents -> newest text
     std::string source_copy_folder;
+    uint32_t loaded_decls = 0;  // the declaration table's size after the latest whole analysis
 
     Workspace();
     Workspace(Workspace&&) noexcept;

@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/file_replace.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,7 +67,12 @@ std::expected<std::string, Error> read_regular_file(const std::string& path, uin
 }
 
 std::expected<void, Error> write_file_atomic(const std::string& path, std::string_view bytes) {
-    std::string tmp = fmt::format("{}.tmp-{}", path, static_cast<long>(::getpid()));
+    return write_file_replacing(path, fmt::format("{}.tmp-{}", path, static_cast<long>(::getpid())),
+                                bytes);
+}
+
+std::expected<void, Error> write_file_replacing(const std::string& path, const std::string& tmp,
+                                                std::string_view bytes) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(errno_error(errno));
     size_t done = 0;
@@ -92,6 +98,12 @@ std::expected<void, Error> write_file_atomic(const std::string& path, std::strin
         return std::unexpected(errno_error(err));
     }
     return {};
+}
+
+std::optional<uint64_t> modification_time_ns(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return std::nullopt;
+    return uint64_t(st.st_mtim.tv_sec) * 1000000000u + uint64_t(st.st_mtim.tv_nsec);
 }
 
 }  // namespace vexa::platform

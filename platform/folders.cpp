@@ -2,6 +2,12 @@
 
 #include "platform/folders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -75,6 +81,27 @@ std::expected<void, FsFailure> remove_folder(const std::string& path, bool recur
     if (ec) return std::unexpected(failure_of(ec));
     return {};
 }
+
+std::expected<void, std::string> ensure_private_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::string(std::strerror(errno)));
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(std::string("it is not a folder"));
+    if (st.st_uid != ::getuid()) return std::unexpected(std::string("it belongs to another user"));
+    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
+        return std::unexpected(std::string(std::strerror(errno)));
+    return {};
+}
+
+std::expected<void, std::string> create_new_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    ::close(fd);
+    return {};
+}
+
+uint32_t user_id() { return static_cast<uint32_t>(::getuid()); }
+uint32_t process_id() { return static_cast<uint32_t>(::getpid()); }
 
 std::expected<void, FsFailure> remove_file(const std::string& path) {
     std::error_code ec;

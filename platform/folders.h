@@ -27,6 +27,15 @@ std::expected<void, FsFailure> create_folder(const std::string& path, bool paren
 std::expected<void, FsFailure> remove_folder(const std::string& path, bool recursive);
 // Removes a file.
 std::expected<void, FsFailure> remove_file(const std::string& path);
+// A folder only this user may enter: created with mode 0700 when missing; an existing one must
+// be a folder (not a link) owned by this user, and loses any group or other permission. The
+// error is the reason as text.
+std::expected<void, std::string> ensure_private_folder(const std::string& path);
+// Creates a new empty file of mode 0600; fails when the name exists, also as a link.
+std::expected<void, std::string> create_new_file(const std::string& path);
+// The real user id and the process id of this process.
+uint32_t user_id();
+uint32_t process_id();
 // The process's current folder.
 std::optional<std::string> current_folder();
 // The user's folder for programs' local data, looked up now: XDG_DATA_HOME when it holds an

@@ -53,6 +53,23 @@ std::expected<void, Error> ReadFile::read_at(uint64_t offset, std::span<uint8_t>
     return {};
 }
 
+std::expected<size_t, Error> ReadFile::read_some_at(uint64_t offset,
+                                                    std::span<uint8_t> out) const {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+        return std::unexpected(errno_error(EINVAL));
+    while (true) {
+        const ssize_t n = ::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return std::unexpected(errno_error(errno));
+    }
+}
+
+std::expected<uint64_t, Error> ReadFile::size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return std::unexpected(errno_error(errno));
+    return static_cast<uint64_t>(st.st_size);
+}
+
 std::expected<WriteFile, Error> WriteFile::create(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(errno_error(errno));

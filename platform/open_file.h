@@ -25,6 +25,11 @@ public:
     // Fills `out` from `offset`. A file that ends first is the error "unexpected end of file"
     // (sys_errno 0).
     std::expected<void, Error> read_at(uint64_t offset, std::span<uint8_t> out) const;
+    // One read of at most out.size() bytes from `offset` (interrupted reads are repeated);
+    // 0 at the end of the file.
+    std::expected<size_t, Error> read_some_at(uint64_t offset, std::span<uint8_t> out) const;
+    // The file's length now.
+    std::expected<uint64_t, Error> size() const;
 
 private:
     explicit ReadFile(int fd) : fd_(fd) {}

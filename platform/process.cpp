@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/file_replace.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@ std::optional<std::string> executable_path() {
     buf.resize(static_cast<size_t>(n));
     return buf;
 }
+
+uint64_t process_id() { return static_cast<uint64_t>(::getpid()); }
 
 std::optional<MemoryCounters> process_memory() {
     std::FILE* f = std::fopen("/proc/self/status", "r");

@@ -183,10 +183,11 @@ Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uin
             const Array& a = shape.array();
             const uint64_t n = a.length();
             if (a.elems.is_bytes() && offset <= bytes.size() && bytes.size() - offset >= n) {
-                std::vector<uint8_t> out(bytes.begin() + static_cast<ptrdiff_t>(offset),
-                                         bytes.begin() + static_cast<ptrdiff_t>(offset + n));
+                uint8_t* out;
+                Value v = new_byte_array(n, a.left, a.dir, out);
+                if (n != 0) std::memcpy(out, bytes.data() + offset, n);
                 offset += n;
-                return array_from_bytes(std::move(out), a.left, a.dir);
+                return v;
             }
             std::vector<Value> vals;
             vals.reserve(n);

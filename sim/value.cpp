@@ -6,6 +6,7 @@
 #include "sim/scalar.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +16,7 @@ void Value::destroy() {
     RcCounted* p = bits_.p;
     switch (bits_.tag) {
         case ValueTag::Array:
-            delete static_cast<Array*>(p);
+            recycle_array(static_cast<Array*>(p));
             break;
         case ValueTag::Record:
             delete static_cast<RecordFields*>(p);
@@ -100,6 +101,85 @@ const Array& as_array(const Value& v) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Array records kept for reuse
+
+namespace {
+
+constexpr uint32_t kKeptArrays = 512;
+constexpr size_t kKeptBytes = 4096;  // records with more storage go back to the heap
+
+// Plain data, so that a thread reaches it without a guard.
+struct KeptArrays {
+    Array* head = nullptr;
+    uint32_t count = 0;
+    bool reaper = false;  // the thread's KeptReaper is made
+    bool gone = false;    // the thread's KeptReaper ran: keep nothing more
+};
+thread_local KeptArrays kept_arrays;
+
+// Frees the kept records when the thread ends.
+struct KeptReaper {
+    ~KeptReaper() {
+        KeptArrays& k = kept_arrays;
+        k.gone = true;
+        while (k.head) {
+            Array* a = k.head;
+            k.head = a->pool_next;
+            delete a;
+        }
+        k.count = 0;
+    }
+};
+
+[[gnu::noinline]] void make_reaper() {
+    thread_local KeptReaper reaper;
+    (void)reaper;
+    kept_arrays.reaper = true;
+}
+
+}  // namespace
+
+void recycle_array(Array* a) {
+    KeptArrays& k = kept_arrays;
+    if (k.gone || k.count >= kKeptArrays || a->elems.bytes.capacity() > kKeptBytes ||
+        !a->elems.vals.empty() || a->row) {
+        delete a;
+        return;
+    }
+    if (!k.reaper) [[unlikely]] {
+        make_reaper();
+        if (k.gone) {
+            delete a;
+            return;
+        }
+    }
+    // The bytes stay as they are: a new array of the same length takes them without filling.
+    a->elems.kind = ArrayElems::Kind::Bytes;
+    a->pool_next = k.head;
+    k.head = a;
+    k.count += 1;
+}
+
+Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data) {
+    KeptArrays& k = kept_arrays;
+    Array* a;
+    if (k.head) {
+        a = k.head;
+        k.head = a->pool_next;
+        k.count -= 1;
+        a->pool_next = nullptr;
+        a->refs = 1;
+    } else {
+        a = new Array;
+    }
+    a->left = left;
+    a->dir = dir;
+    if (a->elems.bytes.size() != size) a->elems.bytes.resize(size);
+    data = a->elems.bytes.data();
+    return Value::of_array(Rc<Array>::adopt(a));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Arrays
 
 int64_t Array::right() const {
@@ -159,13 +239,12 @@ std::vector<Value>& record_make_mut(Value& v) {
 }
 
 Value array_from_values(std::vector<Value> vals, int64_t left, Dir dir) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(vals.size());
-    for (const Value& v : vals) {
+    for (const Value& v : vals)
         if (!fits_byte(v)) return new_array(vals_elems(std::move(vals)), left, dir);
-        bytes.push_back(static_cast<uint8_t>(v.int_value()));
-    }
-    return new_array(bytes_elems(std::move(bytes)), left, dir);
+    uint8_t* data;
+    Value out = new_byte_array(vals.size(), left, dir, data);
+    for (size_t i = 0; i < vals.size(); ++i) data[i] = static_cast<uint8_t>(vals[i].int_value());
+    return out;
 }
 
 Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
@@ -173,10 +252,12 @@ Value array_from_bytes(std::vector<uint8_t> bytes, int64_t left, Dir dir) {
 }
 
 Value array_filled(int64_t left, Dir dir, Value fill, uint64_t count) {
-    if (fits_byte(fill))
-        return new_array(
-            bytes_elems(std::vector<uint8_t>(count, static_cast<uint8_t>(fill.int_value()))), left,
-            dir);
+    if (fits_byte(fill)) {
+        uint8_t* data;
+        Value out = new_byte_array(count, left, dir, data);
+        if (count != 0) std::memset(data, static_cast<uint8_t>(fill.int_value()), count);
+        return out;
+    }
     if (count == 0) return new_array(ArrayElems{}, left, dir);
     return new_array(vals_elems(std::vector<Value>(count, fill)), left, dir);
 }
@@ -189,8 +270,10 @@ Value array_slice_copy(const Array& a, uint64_t first, uint64_t last, int64_t le
     }
     VEXA_CHECK(last < len && first <= last, "a slice copy inside its array");
     if (a.elems.is_bytes()) {
-        const uint8_t* b = a.elems.bytes.data();
-        return new_array(bytes_elems(std::vector<uint8_t>(b + first, b + last + 1)), left, dir);
+        uint8_t* data;
+        Value out = new_byte_array(last + 1 - first, left, dir, data);
+        std::memcpy(data, a.elems.bytes.data() + first, last + 1 - first);
+        return out;
     }
     const Value* v = a.elems.vals.data();
     return new_array(vals_elems(std::vector<Value>(v + first, v + last + 1)), left, dir);
@@ -209,15 +292,18 @@ Value concat_values(int64_t left, Dir dir, std::span<const ConcatPart> parts) {
         }
     }
     if (bytes) {
-        std::vector<uint8_t> out;
-        out.reserve(total);
+        uint8_t* data;
+        Value out = new_byte_array(total, left, dir, data);
         for (const ConcatPart& p : parts) {
-            if (p.kind == ConcatPart::Kind::Array)
-                out.insert(out.end(), p.array->elems.bytes.begin(), p.array->elems.bytes.end());
-            else
-                out.push_back(static_cast<uint8_t>(p.element->int_value()));
+            if (p.kind == ConcatPart::Kind::Array) {
+                const std::vector<uint8_t>& b = p.array->elems.bytes;
+                if (!b.empty()) std::memcpy(data, b.data(), b.size());
+                data += b.size();
+            } else {
+                *data++ = static_cast<uint8_t>(p.element->int_value());
+            }
         }
-        return new_array(bytes_elems(std::move(out)), left, dir);
+        return out;
     }
     std::vector<Value> out;
     out.reserve(total);

@@ -177,16 +177,25 @@ struct ArrayElems {
 
 // An array value: `left` is the index of position 0; the length is the number of elements.
 // `row`, when set, is the default of one element, kept by an empty array for its elements' shape.
+// The records of arrays that go are kept per thread with their byte storage and given to new
+// arrays (new_byte_array), so that temporaries of small arrays seldom reach the heap.
 struct Array : RcCounted {
     int64_t left = 0;
     Dir dir = Dir::To;
     ArrayElems elems;
     std::optional<Value> row;
+    Array* pool_next = nullptr;  // while kept for reuse
 
     uint64_t length() const { return elems.size(); }
     // left + (length - 1) for To, left - (length - 1) for Downto (left - 1 / left + 1 when empty).
     int64_t right() const;
 };
+
+// A new array of `size` byte elements (their values unspecified, to be filled through `data`),
+// on a kept record and its storage when there is one.
+Value new_byte_array(uint64_t size, int64_t left, Dir dir, uint8_t*& data);
+// Frees an array whose last holder went, or keeps it for new_byte_array.
+void recycle_array(Array* a);
 
 // The fields of a record value in declaration order.
 struct RecordFields : RcCounted {

@@ -45,6 +45,13 @@ std::shared_ptr<const std::string> FileTable::text(FileId file) const {
     return files_[file.value].file.text;
 }
 
+void FileTable::replace_text(FileId file, std::string text) {
+    VEXA_CHECK(file.value < files_.size(), "file id out of range");
+    Slot& s = files_[file.value];
+    s.file.text = std::make_shared<const std::string>(std::move(text));
+    s.starts.reset();
+}
+
 std::shared_ptr<const std::vector<uint32_t>> FileTable::line_starts(FileId file) const {
     VEXA_CHECK(file.value < files_.size(), "file id out of range");
     const Slot& s = files_[file.value];
@@ -63,14 +70,6 @@ std::string lower_ascii(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-bool is_verilog_path(std::string_view path) {
-    std::string p = lower_ascii(path);
-    for (std::string_view ext : {".v", ".vh", ".sv", ".svh"})
-        if (p.size() >= ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
-            return true;
-    return false;
 }
 
 bool is_error_after(const RuleOverrides& overrides, const Diagnostic& d) {
@@ -111,6 +110,22 @@ void drop_repeated_undeclared(DiagList& diagnostics, std::optional<size_t> conte
 
 }  // namespace
 
+bool is_verilog_path(std::string_view path) {
+    std::string p = lower_ascii(path);
+    for (std::string_view ext : {".v", ".vh", ".sv", ".svh"})
+        if (p.size() >= ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
+            return true;
+    return false;
+}
+
+DiagList verilog_refusal(FileId file) {
+    DiagList one;
+    one.emplace_back(file, syntax::make_diagnostic(std::string(kVerilogMessage), Span{0, 0},
+                                                   std::string(kVerilogHelp), nullptr,
+                                                   DiagLevel::Error, Rule::Unsupported));
+    return one;
+}
+
 Design new_design(VhdlVersion default_version) {
     Design design;
     design.db = new_db();
@@ -138,13 +153,7 @@ bool add_source_file(Design& design, std::string_view library_name, std::string_
     design.file_order.emplace_back(file, library);
     if (version != design.default_version) design.file_versions[file] = version;
 
-    if (is_verilog_path(path)) {
-        DiagList one;
-        one.emplace_back(file, syntax::make_diagnostic(std::string(kVerilogMessage), Span{0, 0},
-                                                       std::string(kVerilogHelp), nullptr,
-                                                       DiagLevel::Error, Rule::Unsupported));
-        return !record_diagnostics(design, std::move(one));
-    }
+    if (is_verilog_path(path)) return !record_diagnostics(design, verilog_refusal(file));
     DiagList diags =
         analyze_file(design, version, design.default_version, library, file, design.overrides);
     return !record_diagnostics(design, std::move(diags));
@@ -153,6 +162,7 @@ bool add_source_file(Design& design, std::string_view library_name, std::string_
 DiagList analyze_file(Design& design, VhdlVersion version, VhdlVersion default_version,
                       LibraryId library, FileId file, const RuleOverrides& overrides) {
     Db& db = design.db;
+    design.analysis_starts[file] = db.decls.size();
     SourceFile entry = design.files.entry(file);
     syntax::ParsedFile parsed =
         syntax::parse_design_file(*entry.text, version, db.defines, entry.psl_comments);

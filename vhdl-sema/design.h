@@ -43,6 +43,8 @@ public:
     SourceFile entry(FileId file) const;
     std::string path(FileId file) const;
     std::shared_ptr<const std::string> text(FileId file) const;
+    // A new text for a file (re-analysis); handles to the old text stay valid.
+    void replace_text(FileId file, std::string text);
     // The line starts of a file's text, computed once.
     std::shared_ptr<const std::vector<uint32_t>> line_starts(FileId file) const;
 
@@ -80,6 +82,8 @@ struct Design {
     std::map<FileId, VhdlVersion> file_versions;  // only versions that differ from the default
     FileTable files;
     VhdlVersion default_version = VhdlVersion::Vhdl2008;
+    // The size of the declaration table when each file's latest analysis began.
+    std::map<FileId, uint32_t> analysis_starts;
 };
 
 // A design with the built-in libraries of `default_version`: FileId 0 "<builtin>", then the
@@ -120,6 +124,10 @@ inline constexpr std::string_view kVerilogMessage =
     "Verilog and SystemVerilog are not supported yet: this file is not analyzed";
 inline constexpr std::string_view kVerilogHelp =
     "Vexara simulates VHDL today; Verilog and SystemVerilog come next";
+
+// Whether a path names a Verilog or SystemVerilog file, which is refused with `verilog_refusal`.
+bool is_verilog_path(std::string_view path);
+DiagList verilog_refusal(FileId file);
 
 // Analyses a built-in library unit (or a unit of a compiled library) on demand, at `version`;
 // an unknown unit gives an empty list. Defined by the library loader.

@@ -70,13 +70,31 @@ void NameReferences::push_back(const NameReference& r) {
     if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < length) {
         const uint32_t capacity =
             blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, blocks_.back().capacity * 2);
-        blocks_.push_back(Block{std::make_unique<uint8_t[]>(capacity), 0, capacity});
+        blocks_.push_back(Block{std::make_unique<uint8_t[]>(capacity), 0, capacity, before, r.start});
     }
     Block& b = blocks_.back();
     std::copy(entry, end, b.bytes.get() + b.used);
     b.used += length;
     last_ = r;
     ++size_;
+}
+
+std::optional<NameReference> NameReferences::find(uint32_t offset) const {
+    auto after = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
+                                  [](uint32_t o, const Block& b) { return o < b.first_start; });
+    if (after == blocks_.begin()) return std::nullopt;
+    const Block& b = *std::prev(after);
+    NameReference at = b.before;
+    std::optional<NameReference> last;
+    for (uint32_t pos = 0; pos < b.used;) {
+        const uint32_t start = at.start + get(b.bytes.get(), pos);
+        const uint32_t length = get(b.bytes.get(), pos);
+        at = NameReference{start, start + length, DeclId(unzigzag(at.decl.value, get(b.bytes.get(), pos)))};
+        if (start > offset) break;
+        last = at;
+    }
+    if (last && last->end > offset) return last;
+    return std::nullopt;
 }
 
 size_t NameReferences::memory_bytes() const {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     bool empty() const { return size_ == 0; }
     const NameReference& back() const { return last_; }
     void clear() { *this = NameReferences(); }
+    // The reference that holds `offset` (start <= offset < end): by bisection over the blocks,
+    // then a scan of one block.
+    std::optional<NameReference> find(uint32_t offset) const;
     size_t memory_bytes() const;
 
     class const_iterator {
@@ -86,6 +90,8 @@ private:
         std::unique_ptr<uint8_t[]> bytes;
         uint32_t used = 0;
         uint32_t capacity = 0;
+        NameReference before;  // the reference before the block's first, which it is coded against
+        uint32_t first_start = 0;
     };
     std::vector<Block> blocks_;
     uint32_t size_ = 0;

@@ -558,6 +558,14 @@ void record_name_references(Db& db, FileId file, const std::vector<NameReference
     record_name_references(db, file, std::move(collector));
 }
 
+std::optional<DeclId> reference_at(const Db& db, FileId file, uint32_t offset) {
+    const NameReferences* refs = db.name_references.get(file);
+    if (!refs) return std::nullopt;
+    std::optional<NameReference> r = refs->find(offset);
+    if (!r) return std::nullopt;
+    return r->decl;
+}
+
 void mark_dependents_obsolete(Db& db, DeclId unit) {
     const Decl& u = db.decls[unit];
     const FileId unit_file = decl_file(db, unit);

@@ -96,6 +96,8 @@ Denotation decl_denotation(const Db& db, DeclId decl);
 // Stores a file's references sorted by start; of several at one start the last given survives.
 void record_name_references(Db& db, FileId file, NameReferenceCollector refs);
 void record_name_references(Db& db, FileId file, const std::vector<NameReference>& refs);
+// The declaration of the recorded name use of `file` that holds `offset`, if any.
+std::optional<DeclId> reference_at(const Db& db, FileId file, uint32_t offset);
 // Marks every unit of another file that references `unit` or a declaration inside it as
 // obsolete, naming `unit`.
 void mark_dependents_obsolete(Db& db, DeclId unit);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -71,10 +72,19 @@ struct DeltaIndexEntry {
     mutable std::optional<DeltaBlockPlace> place;
 };
 
+struct DecodedDeltaBlock;  // wave/delta_read.h
+
+// The decoded blocks used last, most recent first (at most four).
+struct DeltaBlockCache {
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::shared_ptr<const DecodedDeltaBlock>>> blocks;
+};
+
 struct DeltaIndex {
     bool recorded = false;
     std::vector<DeltaIndexEntry> blocks;  // in time order
     std::shared_ptr<PageSource> source;   // reads the blocks left in the file
+    std::shared_ptr<DeltaBlockCache> cache = std::make_shared<DeltaBlockCache>();
 };
 
 // The per-time-step collector; owned by its model, used on the simulation thread only.

@@ -439,6 +439,7 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
         const size_t summary = (h.flags & kPageFlagIntSummary)    ? 32
                                : (h.flags & kPageFlagRealSummary) ? 16
                                                                   : 0;
+        h.summary_begin = in.pos();
         if (auto r = in.skip(summary); !r) return std::unexpected(r.error());
         auto gaps = in.get_varint();
         if (!gaps) return std::unexpected(gaps.error());
@@ -451,6 +452,7 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
             if (!offset) return std::unexpected(offset.error());
             auto gap = in.get_varint();
             if (!gap) return std::unexpected(gap.error());
+            const std::size_t value_begin = in.pos();
             if (auto r = skip_value(in, shape); !r) return std::unexpected(r.error());
             uint64_t time = 0;
             uint64_t end = 0;
@@ -460,9 +462,12 @@ std::expected<PageHeader, WaveError> read_page_header(ByteReader& in, uint32_t v
                 __builtin_add_overflow(time, *gap, &end) || end > h.last_time)
                 return bad();
             previous = *index;
+            h.gaps.push_back(PageHeader::Gap{static_cast<uint32_t>(*index), time, end, value_begin,
+                                             in.pos()});
         }
         auto largest = in.get_varint();
         if (!largest) return std::unexpected(largest.error());
+        h.gap_floor = *largest;
     }
 
     auto raw = in.get_varint();
@@ -592,6 +597,11 @@ public:
         if (done) return std::nullopt;
         return std::move(done.error().message);
     }
+    std::optional<uint64_t> length() const override {
+        auto n = file_.size();
+        if (!n) return std::nullopt;
+        return *n;
+    }
 
 private:
     platform::ReadFile file_;
@@ -625,8 +635,10 @@ std::expected<TracePage, std::string> read_one_page(PageSource& source, TraceKin
     auto unpacked = unpack_checked_block(page_decompressor(), location.codec, stored,
                                          location.raw_length, raw);
     if (!unpacked) return std::unexpected(std::move(unpacked.error().message));
+    // The summary (count, first and last time) is what the block must hold: any block that does
+    // not decode to exactly that is one of another number of changes.
     auto page = decode_page(kind, width, count, first_time, last_time, raw);
-    if (!page) return std::unexpected(std::move(page.error().message));
+    if (!page) return std::unexpected(std::string(kBlockCountMismatch));
     if (kind == TraceKind::Text && !text_indexes_valid(*page))
         return std::unexpected(std::string(kNotValidDatabase));
     return std::move(*page);
@@ -663,6 +675,7 @@ public:
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
         return std::nullopt;
     }
+    std::optional<uint64_t> length() const override { return bytes_.size(); }
 
 private:
     ByteBuf bytes_;

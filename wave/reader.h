@@ -67,6 +67,16 @@ struct PageHeader {
     // Where the last value lies in the bytes read (version 4 and later; empty before).
     std::size_t last_value_begin = 0;
     std::size_t last_value_end = 0;
+    // Version 4 and later: where the value summary lies, the listed gaps and the longest gap not
+    // listed (the maximum before).
+    std::size_t summary_begin = 0;
+    struct Gap {
+        std::uint32_t index = 0;  // the change before the gap, within the page
+        std::uint64_t time = 0, next_time = 0;
+        std::size_t value_begin = 0, value_end = 0;
+    };
+    std::vector<Gap> gaps;
+    std::uint64_t gap_floor = UINT64_MAX;
 };
 
 struct DeltasHeader {

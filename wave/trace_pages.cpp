@@ -229,6 +229,17 @@ void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64
     }
     paged.gap_offsets.push_back(paged.gap_offsets.back());
     paged.slots.emplace_back();
+    paged.flags.push_back(0);
+    paged.summaries.emplace_back();
+    paged.gap_floors.push_back(std::numeric_limits<std::uint64_t>::max());
+}
+
+void set_last_page_summary(PagedTrace& paged, std::uint8_t flag, const ValueSummary& summary,
+                           std::uint64_t gap_floor) {
+    VEXA_CHECK(!paged.flags.empty(), "a page summary needs a page");
+    paged.flags.back() = flag;
+    paged.summaries.back() = summary;
+    paged.gap_floors.back() = gap_floor;
 }
 
 void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& value) {
@@ -329,29 +340,34 @@ const TracePage& touch_page(const PagedTrace& paged, std::size_t page) {
     return slot.page;
 }
 
+TracePage decode_paged_page(const PagedTrace& paged, std::size_t page) {
+    VEXA_CHECK(paged.source && paged.source->load, "paged trace without a page loader");
+    PageSource& source = *paged.source;
+    std::uint64_t count = paged.starts[page + 1] - paged.starts[page];
+    if (paged.last_page_trim && page + 1 == paged.page_infos.size()) {
+        // The block holds more changes than the page keeps.
+        const PagedTrace::BlockTrim& trim = *paged.last_page_trim;
+        TracePage out = source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                                    paged.first_times[page], trim.block_last_time, trim.block_count);
+        const std::size_t keep = std::min<std::size_t>(count, out.times.size());
+        out.times.resize(keep);
+        out.values.resize(std::min(out.values.size(), keep * paged.value_size));
+        return out;
+    }
+    return source.load(source, paged.kind, paged.width, paged.page_infos[page],
+                       paged.first_times[page], paged.last_times[page],
+                       static_cast<std::uint32_t>(count));
+}
+
 void load_page_once(const PagedTrace& paged, std::size_t page) {
     VEXA_CHECK(page < paged.page_infos.size() && page < paged.first_times.size() &&
                    page < paged.last_times.size() && page + 1 < paged.starts.size() &&
                    page < paged.slots.size(),
                "load_page_once: page index past the end");
     if (paged.slots[page]) return;
-    VEXA_CHECK(paged.source && paged.source->load, "paged trace without a page loader");
-    PageSource& source = *paged.source;
-    std::uint64_t count = paged.starts[page + 1] - paged.starts[page];
     auto slot = std::make_unique<PageSlot>();
-    if (paged.last_page_trim && page + 1 == paged.page_infos.size()) {
-        // The block holds more changes than the page keeps.
-        const PagedTrace::BlockTrim& trim = *paged.last_page_trim;
-        slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
-                                 paged.first_times[page], trim.block_last_time, trim.block_count);
-        const std::size_t keep = std::min<std::size_t>(count, slot->page.times.size());
-        slot->page.times.resize(keep);
-        slot->page.values.resize(std::min(slot->page.values.size(), keep * paged.value_size));
-    } else {
-        slot->page = source.load(source, paged.kind, paged.width, paged.page_infos[page],
-                                 paged.first_times[page], paged.last_times[page],
-                                 static_cast<std::uint32_t>(count));
-    }
+    slot->page = decode_paged_page(paged, page);
+    PageSource& source = *paged.source;
     source.decoded_size.fetch_add(decoded_page_size(slot->page), std::memory_order_relaxed);
     paged.loaded_pages.fetch_add(1, std::memory_order_relaxed);
     paged.slots[page] = std::move(slot);
@@ -407,6 +423,34 @@ void cut_last_paged_page(PagedTrace& paged, std::uint64_t time) {
             paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
     }
     paged.gap_offsets[p + 1] = static_cast<std::uint32_t>(gaps_kept);
+}
+
+void drop_last_paged_page(PagedTrace& paged) {
+    if (paged.page_infos.empty()) return;
+    const std::size_t p = paged.page_infos.size() - 1;
+    unload_page(paged, p);
+    paged.slots.pop_back();
+    paged.starts.pop_back();
+    paged.first_times.pop_back();
+    paged.last_times.pop_back();
+    paged.page_infos.pop_back();
+    if (paged.kind == TraceKind::Text)
+        paged.last_texts.pop_back();
+    else
+        paged.last_values.resize(paged.last_values.size() - paged.value_size);
+    const std::size_t gaps_kept = paged.gap_offsets[p];
+    while (paged.gaps.size() > gaps_kept) {
+        paged.gaps.pop_back();
+        if (paged.kind == TraceKind::Text)
+            paged.gap_texts.pop_back();
+        else
+            paged.gap_values.resize(paged.gap_values.size() - paged.value_size);
+    }
+    paged.gap_offsets.pop_back();
+    paged.flags.pop_back();
+    paged.summaries.pop_back();
+    paged.gap_floors.pop_back();
+    paged.last_page_trim.reset();
 }
 
 bool unload_page(PagedTrace& paged, std::size_t page) {
@@ -501,6 +545,160 @@ void put_value(const TraceValue& value, std::vector<std::uint8_t>& buffer) {
         case TraceValueKind::None:
             break;
     }
+}
+
+namespace {
+
+// The last page whose first time is at or before `time`.
+std::optional<std::size_t> page_at_or_before(const PagedTrace& paged, std::uint64_t time) {
+    auto it = std::upper_bound(paged.first_times.begin(), paged.first_times.end(), time);
+    if (it == paged.first_times.begin()) return std::nullopt;
+    return static_cast<std::size_t>(it - paged.first_times.begin()) - 1;
+}
+
+bool in_open_part(const Trace& trace, std::uint64_t time) {
+    return !trace.times.empty() && time >= trace.times.front();
+}
+
+std::size_t pages_of(const PagedTrace& paged) { return paged.page_infos.size(); }
+
+PageSummary summary_of(const PagedTrace& paged, std::size_t p) {
+    PageSummary s;
+    if (p < paged.summaries.size()) s.summary = paged.summaries[p];
+    s.first_time = paged.first_times[p];
+    s.last_time = paged.last_times[p];
+    s.first_index = paged.starts[p];
+    s.end_index = paged.starts[p + 1];
+    s.flag = p < paged.flags.size() ? paged.flags[p] : 0;
+    return s;
+}
+
+std::uint64_t gap_floor_of(const PagedTrace& paged, std::size_t p) {
+    return p < paged.gap_floors.size() ? paged.gap_floors[p]
+                                       : std::numeric_limits<std::uint64_t>::max();
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> page_index_at(const PagedTrace& paged, std::uint64_t time) {
+    if (pages_of(paged) == 0) return std::nullopt;
+    auto a = page_at_or_before(paged, time);
+    if (!a) return std::nullopt;
+    if (time >= paged.last_times[*a]) return paged.starts[*a + 1] - 1;
+    const TracePage& page = touch_page(paged, *a);
+    const std::size_t n = static_cast<std::size_t>(
+        std::upper_bound(page.times.begin(), page.times.end(), time) - page.times.begin());
+    if (n == 0) return paged.starts[*a] == 0 ? std::nullopt : std::optional(paged.starts[*a] - 1);
+    return paged.starts[*a] + n - 1;
+}
+
+std::optional<std::uint64_t> trace_index_at(const Trace& trace, std::uint64_t time) {
+    if (in_open_part(trace, time)) {
+        const std::uint64_t before = trace.paged ? paged_len(*trace.paged) : 0;
+        const std::size_t n = static_cast<std::size_t>(
+            std::upper_bound(trace.times.begin(), trace.times.end(), time) - trace.times.begin());
+        return before + n - 1;
+    }
+    if (trace.paged) return page_index_at(*trace.paged, time);
+    return std::nullopt;
+}
+
+ChangeLookup change_index_at(const Trace& trace, std::uint64_t time, double resolution) {
+    auto at = [](std::uint64_t i) { return ChangeLookup{ChangeLookup::Kind::At, i}; };
+    if (in_open_part(trace, time)) return at(*trace_index_at(trace, time));
+    if (!trace.paged || pages_of(*trace.paged) == 0) return {};
+    const PagedTrace& paged = *trace.paged;
+    auto c = page_at_or_before(paged, time);
+    if (!c) return {};
+    if (time >= paged.last_times[*c]) return at(paged.starts[*c + 1] - 1);
+    const std::size_t g0 = paged.gap_offsets[*c], g1 = paged.gap_offsets[*c + 1];
+    std::size_t last = g1;
+    for (std::size_t g = g0; g < g1 && paged.gaps[g].time <= time; ++g) last = g;
+    if (last != g1 && time < paged.gaps[last].next_time)
+        return at(paged.starts[*c] + paged.gaps[last].index);
+    if (resolution > static_cast<double>(gap_floor_of(paged, *c))) return {ChangeLookup::Kind::Dense, 0};
+    auto exact = page_index_at(paged, time);
+    if (!exact) return {};
+    return at(*exact);
+}
+
+std::optional<PageSummary> page_summary_at(const Trace& trace, std::uint64_t index) {
+    if (!trace.paged || index >= paged_len(*trace.paged)) return std::nullopt;
+    const PagedTrace& paged = *trace.paged;
+    auto it = std::upper_bound(paged.starts.begin(), paged.starts.end(), index);
+    const std::size_t b = static_cast<std::size_t>(it - paged.starts.begin()) - 1;
+    return summary_of(paged, b);
+}
+
+std::vector<PageSummary> page_summaries_in(const Trace& trace, std::uint64_t start,
+                                           std::uint64_t end) {
+    std::vector<PageSummary> out;
+    if (!trace.paged) return out;
+    const PagedTrace& paged = *trace.paged;
+    std::size_t p = page_at_or_before(paged, start).value_or(0);
+    for (; p < pages_of(paged) && paged.first_times[p] <= end; ++p) out.push_back(summary_of(paged, p));
+    return out;
+}
+
+void for_each_change(const PagedTrace& paged, std::uint64_t first, std::uint64_t end,
+                     ChangeVisitor visit, void* context) {
+    if (first >= end || pages_of(paged) == 0) return;
+    auto it = std::upper_bound(paged.starts.begin(), paged.starts.end(), first);
+    std::size_t c = static_cast<std::size_t>(it - paged.starts.begin()) - 1;
+    for (; c < pages_of(paged) && paged.starts[c] < end; ++c) {
+        TracePage scratch;
+        const TracePage* page = nullptr;
+        {
+            std::lock_guard lock(paged.load_mutex);
+            if (paged.slots[c]) page = &paged.slots[c]->page;
+        }
+        if (!page) {
+            scratch = decode_paged_page(paged, c);
+            page = &scratch;
+        }
+        const std::uint64_t lo = std::max(first, paged.starts[c]);
+        const std::uint64_t hi = std::min(paged.starts[c + 1], end);
+        for (std::uint64_t i = lo; i < hi; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i - paged.starts[c]);
+            if (k >= page->times.size()) break;
+            TraceValue v;
+            if (paged.kind == TraceKind::Text) {
+                std::uint32_t index = 0;
+                std::memcpy(&index, page->values.data() + k * 4, 4);
+                v = TraceValue::of_text(index < page->strings.size() ? page->strings[index]
+                                                                      : std::string_view());
+            } else {
+                v = page_value(paged.kind, paged.width, paged.value_size, *page, k);
+            }
+            visit(context, page->times[k], v);
+        }
+    }
+}
+
+std::optional<std::uint64_t> page_end_at(const Trace& trace, std::uint64_t time) {
+    if (in_open_part(trace, time) || !trace.paged || pages_of(*trace.paged) == 0) return std::nullopt;
+    const PagedTrace& paged = *trace.paged;
+    auto a = page_at_or_before(paged, time);
+    if (!a || time >= paged.last_times[*a]) return std::nullopt;
+    return paged.last_times[*a];
+}
+
+bool change_followed_closely(const Trace& trace, std::uint64_t index, double resolution) {
+    if (!trace.paged || index >= paged_len(*trace.paged)) return false;
+    const PagedTrace& paged = *trace.paged;
+    auto it = std::upper_bound(paged.starts.begin(), paged.starts.end(), index);
+    const std::size_t b = static_cast<std::size_t>(it - paged.starts.begin()) - 1;
+    if (index + 1 == paged.starts[b + 1]) return false;
+    const auto k = static_cast<std::uint32_t>(index - paged.starts[b]);
+    if (auto [found, pos] = find_gap_entry(paged, b, k); found)
+        return resolution > static_cast<double>(paged.gaps[pos].next_time - paged.gaps[pos].time);
+    return resolution > static_cast<double>(gap_floor_of(paged, b));
+}
+
+std::uint64_t total_change_count(const WaveModel& model) {
+    std::uint64_t n = 0;
+    for (const Trace& t : model.traces) n += (t.paged ? paged_len(*t.paged) : 0) + t.times.size();
+    return n;
 }
 
 }  // namespace vexa::wave

@@ -58,6 +58,8 @@ public:
     // Fills `out` from `offset`; the error text when that is not possible (end of file included).
     virtual std::optional<std::string> read_at(std::uint64_t offset,
                                                std::span<std::uint8_t> out) const = 0;
+    // The file's length now, through the open file; none when it cannot be had.
+    virtual std::optional<std::uint64_t> length() const { return std::nullopt; }
 };
 
 struct PageSource;
@@ -71,6 +73,8 @@ using PageLoader = TracePage (*)(PageSource& source, TraceKind kind, std::uint32
 // Shared by all paged traces of one database.
 struct PageSource {
     std::string label;  // names the database in the first error
+    std::string path;   // the file's path, for messages
+    bool delete_on_drop = false;  // the file was removed once it was open: it goes with the source
     std::unique_ptr<PageFile> file;
     PageLoader load = nullptr;
     std::mutex error_mutex;
@@ -84,6 +88,16 @@ struct PageSource {
 struct PageSlot {
     TracePage page;
     std::atomic<std::uint32_t> stamp{0};  // use clock of the last use
+};
+
+// What a page header tells of the values of a page.
+struct ValueSummary {
+    enum class Kind : std::uint8_t { None, Integer, Real };
+    Kind kind = Kind::None;
+    std::uint64_t unsigned_min = 0, unsigned_max = 0;
+    std::int64_t signed_min = 0, signed_max = 0;
+    double real_min = 0, real_max = 0;
+    bool operator==(const ValueSummary&) const = default;
 };
 
 // The changes of a database file held as pages; per-page data answers many lookups without
@@ -102,6 +116,11 @@ struct PagedTrace {
     std::vector<std::uint32_t> gap_offsets{0};  // P + 1 positions into gaps
     std::vector<std::uint8_t> gap_values;       // value_size bytes per gap entry
     StringTable gap_texts;                      // Text: one per gap entry
+    std::vector<std::uint8_t> flags;            // per page: bit 0 of the header flags
+    std::vector<ValueSummary> summaries;        // per page
+    // Per page: the longest gap between two changes that no gap entry lists (the maximum when
+    // the header tells none).
+    std::vector<std::uint64_t> gap_floors;
     // Per page: the decoded page while it is loaded. Loads take load_mutex, so a page is
     // decoded once however many threads need it; unloading needs exclusive access.
     mutable std::vector<std::unique_ptr<PageSlot>> slots;
@@ -122,6 +141,9 @@ std::unique_ptr<PagedTrace> make_paged_trace(TraceKind kind, std::uint32_t width
 // Appends page data: `count` changes (at least 1) and the value of the last one.
 void add_paged_page(PagedTrace& paged, const PageLocation& location, std::uint64_t first_time,
                     std::uint64_t last_time, std::uint32_t count, const TraceValue& last_value);
+// The last page's flag, value summary and gap floor.
+void set_last_page_summary(PagedTrace& paged, std::uint8_t flag, const ValueSummary& summary,
+                           std::uint64_t gap_floor);
 // Appends a gap entry to the last page added; entries of a page come by ascending index.
 void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& value);
 
@@ -129,6 +151,9 @@ void add_paged_gap(PagedTrace& paged, const GapEntry& gap, const TraceValue& val
 // page once to find them and keeps its block for later loads. Nothing changes when the page ends
 // before `time`. No page may be added after a cut one.
 void cut_last_paged_page(PagedTrace& paged, std::uint64_t time);
+
+// Removes the last page (cut or not) with its decoded copy; needs exclusive access.
+void drop_last_paged_page(PagedTrace& paged);
 
 inline std::uint64_t paged_len(const PagedTrace& paged) {
     return paged.starts.empty() ? 0 : paged.starts.back();
@@ -141,6 +166,8 @@ std::pair<bool, std::size_t> find_gap_entry(const PagedTrace& paged, std::size_t
                                             std::uint32_t k);
 // The decoded page, loading it on first use; stamps it with the source's use clock.
 const TracePage& touch_page(const PagedTrace& paged, std::size_t page);
+// Reads and decodes page p without caching it.
+TracePage decode_paged_page(const PagedTrace& paged, std::size_t page);
 // Loads page p into its slot unless it is loaded; the caller holds load_mutex.
 void load_page_once(const PagedTrace& paged, std::size_t page);
 // Frees a loaded page and takes its size off the source's count; false when it was not loaded.
@@ -158,5 +185,55 @@ TraceValue page_value(TraceKind kind, std::uint32_t width, std::uint32_t value_s
 // Appends a value in the delta value encoding: Bytes as is, Real 8 bytes little-endian, Text a
 // varint length and the bytes, None nothing.
 void put_value(const TraceValue& value, std::vector<std::uint8_t>& buffer);
+
+// Reads over a trace's pages and open part. Times are searched by upper bound: a time equal to a
+// change's time selects it, and among equal times the last one.
+
+// The last change at or before `time`.
+std::optional<std::uint64_t> trace_index_at(const Trace& trace, std::uint64_t time);
+std::optional<std::uint64_t> page_index_at(const PagedTrace& paged, std::uint64_t time);
+
+struct ChangeLookup {
+    enum class Kind : std::uint8_t { None, At, Dense };
+    Kind kind = Kind::None;
+    std::uint64_t index = 0;  // At
+    bool operator==(const ChangeLookup&) const = default;
+};
+// The change in effect at `time` for a caller that draws `resolution` time units as one: Dense
+// where every gap left in the page is shorter, without reading the page.
+ChangeLookup change_index_at(const Trace& trace, std::uint64_t time, double resolution);
+
+struct PageSummary {
+    ValueSummary summary;
+    std::uint64_t first_time = 0;
+    std::uint64_t last_time = 0;
+    std::uint64_t first_index = 0;
+    std::uint64_t end_index = 0;  // one past the last change
+    std::uint8_t flag = 0;
+    bool operator==(const PageSummary&) const = default;
+};
+std::optional<PageSummary> page_summary_at(const Trace& trace, std::uint64_t index);
+// From the page holding `start` (or the first) while pages begin at or before `end`.
+std::vector<PageSummary> page_summaries_in(const Trace& trace, std::uint64_t start,
+                                           std::uint64_t end);
+// The visitor of for_each_change: called with each change's time and value.
+using ChangeVisitor = void (*)(void* context, std::uint64_t time, const TraceValue& value);
+// Visits the paged changes first <= i < end in order; pages not loaded are decoded for the visit
+// only, so a long scan neither fills the cache nor changes any use stamp.
+void for_each_change(const PagedTrace& paged, std::uint64_t first, std::uint64_t end,
+                     ChangeVisitor visit, void* context);
+template <class F>
+void for_each_change(const PagedTrace& paged, std::uint64_t first, std::uint64_t end, F&& f) {
+    for_each_change(
+        paged, first, end,
+        [](void* c, std::uint64_t t, const TraceValue& v) { (*static_cast<F*>(c))(t, v); },
+        const_cast<void*>(static_cast<const void*>(&f)));
+}
+// The last time of the page whose span holds `time`; none past a page or in the open part.
+std::optional<std::uint64_t> page_end_at(const Trace& trace, std::uint64_t time);
+// Whether the next change comes sooner than `resolution`, as the summaries tell.
+bool change_followed_closely(const Trace& trace, std::uint64_t index, double resolution);
+// Changes of every trace, paged and open.
+std::uint64_t total_change_count(const WaveModel& model);
 
 }  // namespace vexa::wave

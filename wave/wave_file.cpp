@@ -1,6 +1,7 @@
 #include "wave/wave_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "platform/check.h"
 #include "platform/file.h"
+#include "platform/folders.h"
 #include "wave/codec.h"
 #include "wave/delta.h"
 #include "wave/reader.h"
@@ -105,25 +107,45 @@ std::expected<ByteBuf, WaveError> read_record_at(const PageFile& file, uint64_t 
     return read_bytes(file, offset + kRecordFrameSize, len);
 }
 
-struct Opening {
+}  // namespace
+
+// A page read while scanning, added once the sync point after it is known.
+struct ScannedPage {
+    PageHeader header;
+    ByteBuf prefix;
+    uint64_t block_offset = 0;
+    uint64_t block_length = 0;
+};
+
+struct WaveScanState {
     WaveReadState st;
-    WaveFileDb db;
     std::vector<uint64_t> last_page_time;  // per trace, while pages are added
     std::vector<bool> has_page;
+    std::vector<ScannedPage> pending;               // held back: at or after the sync point
+    std::vector<std::optional<ScannedPage>> cut;    // per trace: its last page, shown cut
+    uint64_t scanned_size = 0;                      // the file length the budget was given for
+};
+
+namespace {
+
+struct Opening {
+    WaveFileDb& db;
+    WaveScanState& s;
 };
 
 std::expected<void, WaveError> start_traces(Opening& o) {
     WaveModel& model = o.db.model;
     for (Trace& t : model.traces) t.paged = make_paged_trace(t.kind, t.width, o.db.source);
-    o.last_page_time.assign(model.traces.size(), 0);
-    o.has_page.assign(model.traces.size(), false);
+    o.s.last_page_time.assign(model.traces.size(), 0);
+    o.s.has_page.assign(model.traces.size(), false);
+    o.s.cut.assign(model.traces.size(), std::nullopt);
     return {};
 }
 
 std::expected<void, WaveError> read_design(Opening& o, ByteSpan payload) {
     ByteReader in(payload);
-    if (auto r = read_design_record(o.st, in); !r) return r;
-    o.db.model = std::move(o.st.db.model);
+    if (auto r = read_design_record(o.s.st, in); !r) return r;
+    o.db.model = std::move(o.s.st.db.model);
     return start_traces(o);
 }
 
@@ -134,17 +156,38 @@ std::expected<void, WaveError> add_page(Opening& o, const PageHeader& h, ByteSpa
         h.raw_length > std::numeric_limits<uint32_t>::max())
         return bad();
     WaveModel& model = o.db.model;
-    if (o.has_page[h.trace] && h.first_time <= o.last_page_time[h.trace])
+    if (h.trace >= model.traces.size() || !model.traces[h.trace].paged) return bad();
+    if (o.s.has_page[h.trace] && h.first_time <= o.s.last_page_time[h.trace])
         return std::unexpected(trace_order_error(model, h.trace));
-    o.has_page[h.trace] = true;
-    o.last_page_time[h.trace] = h.last_time;
+    o.s.has_page[h.trace] = true;
+    o.s.last_page_time[h.trace] = h.last_time;
     model.end_time = std::max(model.end_time, h.last_time);
-    const TraceShape& shape = o.st.shapes[h.trace];
+    const TraceShape& shape = o.s.st.shapes[h.trace];
     const TraceValue last =
         header_value(shape, prefix.subspan(h.last_value_begin, h.last_value_end - h.last_value_begin));
     PageLocation at{block_offset, static_cast<uint32_t>(block_length),
                     static_cast<uint32_t>(h.raw_length), h.codec};
-    add_paged_page(*model.traces[h.trace].paged, at, h.first_time, h.last_time, h.count, last);
+    PagedTrace& paged = *model.traces[h.trace].paged;
+    add_paged_page(paged, at, h.first_time, h.last_time, h.count, last);
+    for (const PageHeader::Gap& g : h.gaps)
+        add_paged_gap(paged, GapEntry{g.time, g.next_time, g.index},
+                      header_value(shape, prefix.subspan(g.value_begin, g.value_end - g.value_begin)));
+    ValueSummary summary;
+    if (o.s.st.version >= 4 && (h.flags & kPageFlagIntSummary) && h.summary_begin + 32 <= prefix.size()) {
+        const uint8_t* p = prefix.data() + h.summary_begin;
+        summary.kind = ValueSummary::Kind::Integer;
+        summary.unsigned_min = load_u64(p);
+        summary.unsigned_max = load_u64(p + 8);
+        summary.signed_min = static_cast<int64_t>(load_u64(p + 16));
+        summary.signed_max = static_cast<int64_t>(load_u64(p + 24));
+    } else if (o.s.st.version >= 4 && (h.flags & kPageFlagRealSummary) &&
+               h.summary_begin + 16 <= prefix.size()) {
+        const uint8_t* p = prefix.data() + h.summary_begin;
+        summary.kind = ValueSummary::Kind::Real;
+        summary.real_min = std::bit_cast<double>(load_u64(p));
+        summary.real_max = std::bit_cast<double>(load_u64(p + 8));
+    }
+    set_last_page_summary(paged, h.flags & 1, summary, h.gap_floor);
     return {};
 }
 
@@ -180,7 +223,7 @@ std::expected<bool, WaveError> open_by_index(Opening& o, uint64_t size) {
     if (!design) return std::unexpected(design.error());
     if (auto r = read_design(o, *design); !r) return std::unexpected(r.error());
     const uint64_t after_design = kWaveHeaderSize + kRecordFrameSize + design->size();
-    if (o.st.version >= 5 && after_design + kRecordFrameSize <= size) {
+    if (o.s.st.version >= 5 && after_design + kRecordFrameSize <= size) {
         uint8_t kind = 0;
         if (auto err = file.read_at(after_design, std::span(&kind, 1))) return read_error(*err);
         if (kind == static_cast<uint8_t>(WaveRecordKind::Structure)) {
@@ -198,7 +241,7 @@ std::expected<bool, WaveError> open_by_index(Opening& o, uint64_t size) {
         index_len > end_at - index_at - kRecordFrameSize)
         return bad();
     ChunkReader in(file, index_at + kRecordFrameSize, index_at + kRecordFrameSize + index_len);
-    for (int part = 0; part < (o.st.version >= 5 ? 2 : 1); ++part) {
+    for (int part = 0; part < (o.s.st.version >= 5 ? 2 : 1); ++part) {
         auto count = in.varint();
         if (!count) return std::unexpected(count.error());
         for (uint64_t i = 0; i < *count; ++i) {
@@ -213,7 +256,7 @@ std::expected<bool, WaveError> open_by_index(Opening& o, uint64_t size) {
             if (n < *p || at > size || size - at < uint64_t{n} + kRecordFrameSize) return bad();
             ByteReader pin(prefix);
             if (part == 0) {
-                auto h = read_page_header(pin, o.st.version, o.st.shapes);
+                auto h = read_page_header(pin, o.s.st.version, o.s.st.shapes);
                 if (!h) return std::unexpected(h.error());
                 if (auto r = add_page(o, *h, prefix, at + kRecordFrameSize + *p, n - *p); !r)
                     return std::unexpected(r.error());
@@ -228,89 +271,152 @@ std::expected<bool, WaveError> open_by_index(Opening& o, uint64_t size) {
     o.db.model.end_time =
         std::max(o.db.model.end_time, load_u64(end + kRecordFrameSize));
     o.db.complete = true;
+    o.db.next_offset = size;
     return true;
 }
 
-// A page read while scanning, added once the last sync point is known.
-struct ScannedPage {
-    PageHeader header;
-    ByteBuf prefix;
-    uint64_t block_offset = 0;
-    uint64_t block_length = 0;
-};
+// Pages whose trace's last page was shown cut come back whole.
+std::expected<void, WaveError> restore_cut_pages(Opening& o) {
+    for (uint32_t t = 0; t < o.s.cut.size(); ++t) {
+        if (!o.s.cut[t]) continue;
+        PagedTrace& paged = *o.db.model.traces[t].paged;
+        drop_last_paged_page(paged);
+        o.s.has_page[t] = !paged.last_times.empty();
+        o.s.last_page_time[t] = paged.last_times.empty() ? 0 : paged.last_times.back();
+        ScannedPage p = std::move(*o.s.cut[t]);
+        o.s.cut[t].reset();
+        if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
+    }
+    return {};
+}
 
-// Record by record from the header on, up to the End record or the last whole record.
-std::expected<void, WaveError> scan(Opening& o, uint64_t size) {
+// A sync point at `time` (or the End record, without one): the pages held back before it are
+// added, and a page running past it shows its changes before it.
+std::expected<void, WaveError> commit_pages(Opening& o, std::optional<uint64_t> time) {
+    if (auto r = restore_cut_pages(o); !r) return r;
+    std::vector<ScannedPage> kept;
+    std::vector<bool> added(o.db.model.traces.size(), false);
+    for (ScannedPage& p : o.s.pending) {
+        if (time && p.header.first_time >= *time) {
+            kept.push_back(std::move(p));
+            continue;
+        }
+        if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
+        added[p.header.trace] = true;
+        if (time && p.header.last_time >= *time) o.s.cut[p.header.trace] = std::move(p);
+    }
+    o.s.pending = std::move(kept);
+    for (uint32_t t = 0; t < added.size(); ++t) {
+        if (!o.s.cut[t]) continue;
+        if (!added[t]) {
+            o.s.cut[t].reset();
+            continue;
+        }
+        PagedTrace& paged = *o.db.model.traces[t].paged;
+        cut_last_paged_page(paged, *time);
+        if (!paged.last_page_trim) o.s.cut[t].reset();  // nothing was cut away
+    }
+    if (time) o.db.model.end_time = std::max(*time, o.db.synced_until.value_or(0));
+    return {};
+}
+
+// Bounded reads of record headers: page and delta headers come through this window, and only a
+// header longer than it is read whole.
+constexpr uint64_t kScanWindow = uint64_t{64} << 10;
+
+// Record by record from next_offset, up to the End record or the last whole record.
+std::expected<bool, WaveError> scan_records(Opening& o, uint64_t size) {
     const PageFile& file = *o.db.source->file;
-    ChunkReader in(file, kWaveHeaderSize, size);
-    std::vector<ScannedPage> pages;
-    bool have_design = false;
-    for (;;) {
-        const uint64_t at = in.offset();
-        if (size - at < kRecordFrameSize) break;
-        auto head = in.take(kRecordFrameSize);
-        if (!head) return std::unexpected(head.error());
-        const uint8_t kind = (*head)[0];
-        const uint32_t len = load_u32(head->data() + 1);
+    if (size > o.s.scanned_size) {
+        o.s.st.decode_budget += kDecodedPerFileByte * (size - o.s.scanned_size);
+        o.s.scanned_size = size;
+    }
+    if (o.db.next_offset < kWaveHeaderSize) o.db.next_offset = kWaveHeaderSize;
+    bool read_any = false;
+    while (!o.db.complete) {
+        const uint64_t at = o.db.next_offset;
+        if (size < at || size - at < kRecordFrameSize) break;
+        uint8_t head[kRecordFrameSize];
+        if (auto err = file.read_at(at, head)) return read_error(*err);
+        const uint8_t kind = head[0];
+        const uint32_t len = load_u32(head + 1);
         if (len > size - at - kRecordFrameSize) break;  // cut off at the end
-        auto payload = in.take(len);
-        if (!payload) return std::unexpected(payload.error());
-        ByteReader pin(*payload);
+        const uint64_t body = at + kRecordFrameSize;
         switch (kind) {
-            case static_cast<uint8_t>(WaveRecordKind::Design):
-                if (have_design) return bad();
-                if (auto r = read_design(o, *payload); !r) return r;
-                have_design = true;
+            case static_cast<uint8_t>(WaveRecordKind::Design): {
+                if (o.s.st.have_design) return bad();
+                auto payload = read_bytes(file, body, len);
+                if (!payload) return std::unexpected(payload.error());
+                if (auto r = read_design(o, *payload); !r) return std::unexpected(r.error());
                 break;
-            case static_cast<uint8_t>(WaveRecordKind::Structure):
+            }
+            case static_cast<uint8_t>(WaveRecordKind::Structure): {
+                auto payload = read_bytes(file, body, len);
+                if (!payload) return std::unexpected(payload.error());
                 (void)read_structure_record(o.db.model, *payload);
                 break;
-            case static_cast<uint8_t>(WaveRecordKind::Page): {
-                auto h = read_page_header(pin, o.st.version, o.st.shapes);
-                if (!h) return std::unexpected(h.error());
-                pages.push_back({*h, ByteBuf(payload->begin(), payload->begin() + pin.pos()),
-                                 at + kRecordFrameSize + pin.pos(), len - pin.pos()});
-                break;
             }
+            case static_cast<uint8_t>(WaveRecordKind::Page):
             case static_cast<uint8_t>(WaveRecordKind::Deltas): {
-                auto h = read_deltas_header(pin);
-                if (!h) return std::unexpected(h.error());
-                if (auto r = add_deltas(o, *h, at + kRecordFrameSize + pin.pos(), len - pin.pos());
-                    !r)
-                    return r;
-                break;
-            }
-            case static_cast<uint8_t>(WaveRecordKind::Index):
-                if (len == kSyncPayloadSize &&
-                    std::equal(kSyncMagic.begin(), kSyncMagic.end(), payload->begin())) {
-                    const uint64_t t = load_u64(payload->data() + kSyncMagic.size());
-                    if (o.db.synced_until && t < *o.db.synced_until) return bad();
-                    o.db.synced_until = t;
+                if (!o.s.st.have_design) return bad();
+                const bool page = kind == static_cast<uint8_t>(WaveRecordKind::Page);
+                auto window = read_bytes(file, body, std::min<uint64_t>(len, kScanWindow));
+                if (!window) return std::unexpected(window.error());
+                for (int whole = 0; whole < 2; ++whole) {
+                    ByteReader pin(*window);
+                    if (page) {
+                        auto h = read_page_header(pin, o.s.st.version, o.s.st.shapes);
+                        if (h) {
+                            o.s.pending.push_back({*h, ByteBuf(window->begin(), window->begin() + pin.pos()),
+                                                   body + pin.pos(), len - pin.pos()});
+                            break;
+                        }
+                        if (whole || window->size() == len) return std::unexpected(h.error());
+                    } else {
+                        auto h = read_deltas_header(pin);
+                        if (h) {
+                            if (auto r = add_deltas(o, *h, body + pin.pos(), len - pin.pos()); !r)
+                                return std::unexpected(r.error());
+                            break;
+                        }
+                        if (whole || window->size() == len) return std::unexpected(h.error());
+                    }
+                    window = read_bytes(file, body, len);
+                    if (!window) return std::unexpected(window.error());
                 }
                 break;
+            }
+            case static_cast<uint8_t>(WaveRecordKind::Index): {
+                if (len != kSyncPayloadSize) break;
+                uint8_t sync[kSyncPayloadSize];
+                if (auto err = file.read_at(body, sync)) return read_error(*err);
+                if (!std::equal(kSyncMagic.begin(), kSyncMagic.end(), sync)) break;
+                const uint64_t t = load_u64(sync + kSyncMagic.size());
+                if (o.db.synced_until && t < *o.db.synced_until) return bad();
+                if (auto r = commit_pages(o, t); !r) return std::unexpected(r.error());
+                o.db.synced_until = t;
+                break;
+            }
             case static_cast<uint8_t>(WaveRecordKind::End): {
                 if (len < 8) return bad();
-                o.db.model.end_time = std::max(o.db.model.end_time, load_u64(payload->data()));
+                uint8_t end[8];
+                if (auto err = file.read_at(body, end)) return read_error(*err);
+                if (auto r = commit_pages(o, std::nullopt); !r) return std::unexpected(r.error());
+                o.db.model.end_time = std::max(o.db.model.end_time, load_u64(end));
                 o.db.complete = true;
                 break;
             }
             default:
                 return bad();
         }
-        if (o.db.complete) break;
+        o.db.next_offset = body + len;
+        read_any = true;
     }
-    const bool capped = !o.db.complete && o.db.synced_until;
-    for (const ScannedPage& p : pages) {
-        if (capped && p.header.first_time >= *o.db.synced_until) continue;
-        if (auto r = add_page(o, p.header, p.prefix, p.block_offset, p.block_length); !r) return r;
-    }
-    if (capped) {
-        // A trace's last page may run past the sync point: it keeps what lies before it.
-        for (Trace& t : o.db.model.traces)
-            if (t.paged) cut_last_paged_page(*t.paged, *o.db.synced_until);
-        o.db.model.end_time = *o.db.synced_until;
-    }
-    return {};
+    // Without any sync point every whole page shows.
+    if (!o.db.complete && !o.db.synced_until && !o.s.pending.empty())
+        if (auto r = commit_pages(o, std::nullopt); !r) return std::unexpected(r.error());
+    if (!o.db.complete && o.db.synced_until) o.db.model.end_time = *o.db.synced_until;
+    return read_any;
 }
 
 // The summaries stay for the database's life: no spare capacity.
@@ -324,6 +430,11 @@ void shrink(WaveModel& model) {
         p.page_infos.shrink_to_fit();
         p.last_values.shrink_to_fit();
         p.gap_offsets.shrink_to_fit();
+        p.gaps.shrink_to_fit();
+        p.gap_values.shrink_to_fit();
+        p.flags.shrink_to_fit();
+        p.summaries.shrink_to_fit();
+        p.gap_floors.shrink_to_fit();
         p.slots.shrink_to_fit();
     }
 }
@@ -357,6 +468,14 @@ std::expected<ByteBuf, WaveError> read_delta_block(const PageFile& file,
 
 }  // namespace
 
+std::expected<ByteBuf, WaveError> read_file_delta_block(const PageFile& file, const DeltaBlockPlace& at) {
+    try {
+        return read_delta_block(file, at);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    }
+}
+
 std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i) {
     VEXA_CHECK(i < index.blocks.size(), "delta block index past the blocks");
     const DeltaIndexEntry& entry = index.blocks[i];
@@ -387,34 +506,46 @@ std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> 
         auto header = parse_wave_header(header_bytes);
         if (!header) return std::unexpected(header.error());
         if (header->version < 4) {
-            auto db = open_whole(std::move(source), size);
-            if (db) db->version = header->version;
+            auto db = open_whole(source, size);
+            if (db) {
+                db->version = header->version;
+                db->source = std::move(source);  // kept for refreshes; its pages are none
+                db->next_offset = size;
+            }
             return db;
         }
-        Opening o;
-        o.st.version = header->version;
-        o.st.db.model = std::move(header->model);
-        o.st.decode_budget = kDecodedFloor + kDecodedPerFileByte * size;
-        o.db.version = header->version;
-        o.db.source = std::move(source);
+        auto start = [&](WaveFileDb& db) {
+            db = WaveFileDb{};
+            db.version = header->version;
+            db.source = source;
+            db.next_offset = kWaveHeaderSize;
+            db.scan = std::make_shared<WaveScanState>();
+            db.scan->st.version = header->version;
+            db.scan->st.db.model = new_wave_model();
+            db.scan->st.db.model.time_unit = header->model.time_unit;
+            db.scan->st.decode_budget = kDecodedFloor + kDecodedPerFileByte * size;
+            db.scan->scanned_size = size;
+        };
+        WaveFileDb db;
+        start(db);
+        Opening o{db, *db.scan};
         auto by_index = open_by_index(o, size);
         if (!by_index) return std::unexpected(by_index.error());
-        if (!*by_index) {
+        if (*by_index) {
+            db.scan.reset();  // complete: nothing is read again
+        } else {
             // Start over: nothing of a refused End record's file is kept.
-            Opening fresh;
-            fresh.st.version = o.st.version;
-            fresh.st.db.model = new_wave_model();
-            fresh.st.db.model.time_unit = o.st.db.model.time_unit;
-            fresh.st.decode_budget = o.st.decode_budget;
-            fresh.db.version = o.db.version;
-            fresh.db.source = std::move(o.db.source);
-            if (auto r = scan(fresh, size); !r) return std::unexpected(r.error());
-            if (!fresh.st.have_design) fresh.db.model = std::move(fresh.st.db.model);
-            shrink(fresh.db.model);
-            return std::move(fresh.db);
+            start(db);
+            Opening fresh{db, *db.scan};
+            if (auto r = scan_records(fresh, size); !r) return std::unexpected(r.error());
+            if (!db.scan->st.have_design) {
+                // Nothing but the header yet: an empty model of the file's time unit.
+                db.model = new_wave_model();
+                db.model.time_unit = db.scan->st.db.model.time_unit;
+            }
         }
-        shrink(o.db.model);
-        return std::move(o.db);
+        shrink(db.model);
+        return db;
     } catch (const std::bad_alloc&) {
         return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
     } catch (const std::length_error&) {
@@ -422,13 +553,64 @@ std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> 
     }
 }
 
-std::expected<WaveFileDb, WaveError> open_wave_file(const std::string& path) {
+std::expected<WaveFileDb, WaveError> open_wave_file(const std::string& path, bool delete_on_drop) {
     auto source = open_page_source(path, path);
     if (!source) return std::unexpected(source.error());
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    if (ec) return std::unexpected(io_error_from_errno(ec.value()));
-    return open_wave_file(std::move(*source), size);
+    (*source)->path = path;
+    if (delete_on_drop) {
+        // Reads go through the open descriptor: the name can go now.
+        (*source)->delete_on_drop = true;
+        (void)platform::remove_file(path);
+    }
+    auto size = (*source)->file->length();
+    if (!size) return std::unexpected(WaveError{WaveErrorKind::Io, "cannot read the length of " + path});
+    auto db = open_wave_file(std::move(*source), *size);
+    if (db) db->path = path;
+    return db;
+}
+
+std::expected<bool, WaveError> refresh_wave_file(WaveFileDb& db) {
+    if (db.complete || !db.source || !db.source->file) return false;
+    auto size = db.source->file->length();
+    if (!size) return std::unexpected(WaveError{WaveErrorKind::Io, "cannot read the length of " + db.path});
+    try {
+        if (!db.scan) {
+            // Read whole (older versions): read again when it grew.
+            if (*size <= db.next_offset) return false;
+            auto whole = open_whole(db.source, *size);
+            if (!whole) return std::unexpected(whole.error());
+            db.model = std::move(whole->model);
+            db.complete = whole->complete;
+            db.synced_until = whole->synced_until;
+            db.next_offset = *size;
+            return true;
+        }
+        Opening o{db, *db.scan};
+        auto read = scan_records(o, *size);
+        if (db.complete) db.scan.reset();
+        return read;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    } catch (const std::length_error&) {
+        return std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    }
+}
+
+std::optional<std::string> first_read_error(const WaveModel& model) {
+    const PageSource* source = model.delta_index.source.get();
+    for (const Trace& t : model.traces)
+        if (!source && t.paged && t.paged->source) source = t.paged->source.get();
+    if (!source) return std::nullopt;
+    std::lock_guard lock(const_cast<PageSource*>(source)->error_mutex);
+    return source->first_error;
+}
+
+std::optional<std::string> first_read_error(const WaveFileDb& db) {
+    if (db.source) {
+        std::lock_guard lock(db.source->error_mutex);
+        return db.source->first_error;
+    }
+    return first_read_error(db.model);
 }
 
 }  // namespace vexa::wave

@@ -186,6 +186,8 @@ struct PageEncoder {
 
 struct WriterCore {
     platform::Receiver<WriterMsg> receiver;
+    // Pages sent and not handled yet, so that a producer faster than the thread can wait.
+    std::atomic<int64_t> queued_pages{0};
     // The thread's first failure, published the moment it meets it.
     std::atomic<bool> failed{false};
     std::mutex failure_mutex;
@@ -901,6 +903,7 @@ void write_last_pages(WriterCore& c) {
 std::expected<Handled, WaveError> handle(WriterCore& c, WriterMsg& msg) {
     if (auto* page = std::get_if<WriterPageMsg>(&msg)) {
         handle_page(c, *page);
+        c.queued_pages.fetch_sub(1, std::memory_order_relaxed);
     } else if (auto* changes = std::get_if<WriterChangesMsg>(&msg)) {
         handle_changes(c, *changes);
     } else if (auto* deltas = std::get_if<WriterDeltasMsg>(&msg)) {
@@ -1030,6 +1033,8 @@ void salvage(WriterCore& c, std::vector<WriterMsg>& leftovers, uint64_t end_time
 
 void send(WaveWriter& w, WriterMsg msg) {
     if (!w.sender) return;
+    if (w.core && std::holds_alternative<WriterPageMsg>(msg))
+        w.core->queued_pages.fetch_add(1, std::memory_order_relaxed);
     (void)w.sender->send(std::move(msg));  // a stopped thread: dropped, reported at the finish
 }
 
@@ -1242,6 +1247,10 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
             send(w, WriterDeltasMsg{std::move(*block)});
     }
     send(w, WriterSyncMsg{now});
+}
+
+int64_t wave_writer_queued_pages(const WaveWriter& w) {
+    return w.core ? w.core->queued_pages.load(std::memory_order_relaxed) : 0;
 }
 
 std::optional<WaveError> wave_writer_failure(const WaveWriter& w) {

@@ -151,6 +151,10 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& writer, WaveModel&
 // "the waveform writer failed: {fault}"); absent while it runs well. Cheap enough to ask often.
 std::optional<WaveError> wave_writer_failure(const WaveWriter& writer);
 
+// Pages sent to the writer thread that it has not written yet (about; never below 0 while it
+// runs). A producer that outruns the thread waits on it to keep its memory bounded.
+int64_t wave_writer_queued_pages(const WaveWriter& writer);
+
 // Moves the model and the recording tables to the writer thread: from now on the simulation
 // thread only queues value changes (stream_batch), and the thread records them into the
 // traces and cuts the pages. Not for models that record delta cycles.

@@ -57,6 +57,8 @@ inline constexpr uint64_t kFlushIntervalNs = 500'000'000;
 inline constexpr std::string_view kWaveDamagedDesign =
     "the design in the waveform database is damaged";
 inline constexpr std::string_view kWaveWriterFailed = "the waveform writer failed";
+inline constexpr std::string_view kBlockCountMismatch =
+    "a block holds another number of changes than its summary says";
 inline constexpr std::string_view kWaveOutOfMemory =
     "not enough memory to read the waveform database";
 // fmt text: file version, oldest and newest readable version.

@@ -196,7 +196,7 @@ TEST(CommandLine, OptionsWithoutTheirStageAreRefused) {
         std::optional<std::string_view> refused;  // the option the message names
     } cases[] = {
         {{"a.vhd"}, std::nullopt},
-        {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, "`--cache`"},
+        {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, std::nullopt},
         {{"--vcd", "w.vcd", "--wave", "w.zvw", "a.vhd"}, std::nullopt},
         {{"--jit", "on", "a.vhd"}, "`--jit on`"},
         {{"--jit", "on", "--jit", "off", "a.vhd"}, std::nullopt},

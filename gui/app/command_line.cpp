@@ -113,14 +113,11 @@ StartDecision decide_start(std::span<const std::string> args, const std::optiona
         d.err = renderer.error();
         return d;
     }
-    // What the loader, the runs and the wave setups would open is not built yet: refuse it
-    // rather than open an empty window.
+    // What the runs and the wave setups would open is not built yet: refuse it rather than
+    // open an empty window.
     std::string_view missing;
-    if (cl->file) missing = "opening a file";
+    if (cl->file && *cl->file == "-") missing = "opening a file";
     else if (cl->run) missing = "--run";
-    else if (cl->demo == DemoKind::Demo) missing = "--demo";
-    else if (cl->demo == DemoKind::Stress) missing = "--stress";
-    else if (cl->demo == DemoKind::VhdlDemo) missing = "--vhdl-demo";
     else if (cl->setup) missing = "--setup";
     if (!missing.empty()) {
         d.exit_code = 2;

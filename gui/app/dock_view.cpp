@@ -147,6 +147,7 @@ uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b) {
 namespace {
 
 void show_hint(std::string_view text) {
+    capture_text(text);
     ImGui::Dummy(ImVec2(0, pt(16)));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + pt(8));
     ImGui::PushStyleColor(ImGuiCol_Text, pal(Pal::Muted));
@@ -161,6 +162,9 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
             return;
         case TabKind::Hierarchy:
         case TabKind::Signals:
+            if (!app.wave_open()) show_hint(kEmptyTabHint);
+            else app.draw_wave_panel(t.kind);
+            return;
         case TabKind::Why:
         case TabKind::Dataflow:
         case TabKind::Deltas:

@@ -20,6 +20,8 @@
 #include "gui/app/dock_view.h"
 #include "gui/assets.h"
 #include "gui/unicode.h"
+#include "gui/toolkit/hooks.h"
+#include "gui/wave_session.h"
 
 namespace vexa::gui {
 
@@ -46,6 +48,7 @@ using ui::pt;
 float round32(float v) { return std::round(v * 32) / 32; }
 
 void text_colored(ImU32 c, std::string_view s) {
+    capture_text(s);
     ImGui::PushStyleColor(ImGuiCol_Text, c);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
@@ -400,6 +403,19 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
     float status_h = row + pt(4);
     float status_y = h - status_h;
     if (begin_panel("##statusbar", ImVec2(0, status_y), ImVec2(w, status_h), ImVec2(pt(8), pt(2)), col(p[Pal::Chrome]))) {
+        // The waveform segment: what loads, or what is open.
+        {
+            const WaveStatus ws = wave_status(app.waves());
+            ImGui::SetCursorScreenPos(ImVec2(pt(8), status_y + (status_h - f->FontSize) / 2));
+            for (size_t i = 0; i < ws.texts.size(); ++i) {
+                if (i) ImGui::SameLine(0, pt(14));
+                text_colored(col(p[i == 0 ? Pal::Text : Pal::Muted]), ws.texts[i]);
+            }
+            if (ws.progress) {
+                ImGui::SameLine(0, pt(10));
+                ImGui::ProgressBar(*ws.progress, ImVec2(pt(160), f->FontSize), "");
+            }
+        }
         if (app.frame_time) {
             std::string text = frame_time_text(*app.frame_time);
             ImGui::SetCursorScreenPos(ImVec2(w - pt(8) - text_size(f, text).x, status_y + (status_h - f->FontSize) / 2));

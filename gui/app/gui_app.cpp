@@ -19,7 +19,9 @@
 #include "gui/editor/fold.h"
 #include "gui/editor/view.h"
 #include "gui/unicode.h"
+#include "gui/wave_session.h"
 #include "platform/check.h"
+#include "wave/structure.h"
 
 namespace vexa::gui {
 
@@ -61,7 +63,10 @@ std::string not_built_notice(CommandId id) {
 }
 
 GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
-    : impl_(std::make_unique<Impl>()), trace_(ctx.trace), requests_(std::move(requests)) {
+    : impl_(std::make_unique<Impl>()),
+      waves_(std::make_unique<WaveSession>(ctx.wake)),
+      trace_(ctx.trace),
+      requests_(std::move(requests)) {
     install_fonts(ctx.pixels_per_point);
     if (ctx.store)
         if (auto text = ctx.store->get("settings"))
@@ -84,6 +89,27 @@ GuiApp::GuiApp(CreationContext& ctx, StartRequests requests, bool frame_stats)
 }
 
 GuiApp::~GuiApp() = default;
+
+bool GuiApp::wave_open() const { return waves_->wave.has_value(); }
+
+bool GuiApp::busy() const { return waves_->loader.pending() || (waves_->wave && waves_->wave->following()); }
+
+void GuiApp::draw_wave_panel(TabKind kind) {
+    WaveSession& w = *waves_;
+    if (!w.wave) return;
+    if (kind == TabKind::Signals) {
+        draw_signals_panel(w.hierarchy, w.wave->db.model, w.view);
+    } else if (kind == TabKind::Hierarchy) {
+        // The design's files as the recording's structure lists them (no library names).
+        std::vector<DesignFile> files;
+        if (const auto* st = w.wave->db.model.structure.get())
+            for (const std::string& f : st->files) files.push_back(DesignFile{f, ""});
+        std::vector<OpenSourceRequest> requests;
+        draw_hierarchy_panel(w.hierarchy, &w.wave->db.model, files, requests);
+        for (const OpenSourceRequest& r : requests)
+            set_notice(fmt::format("Opening {}: the code editor is not built yet.", path_display_name(r.path)));
+    }
+}
 
 void GuiApp::set_notice(std::string text) {
     if (trace_) trace_->line(fmt::format("notice {}", text));
@@ -119,7 +145,20 @@ void GuiApp::run_command(CommandId id) {
         case 4:
             if (!wave_open()) set_notice("There are no waves to save: open a waveform first.");
             return;
-        case 1:   // Reload waveform
+        case 1:  // Reload waveform: the open waveform's own source again
+            if (waves_->wave && !std::holds_alternative<LoadRun>(waves_->wave->source))
+                start_wave_load(*waves_, waves_->wave->source);
+            return;
+        case 5: start_wave_load(*waves_, LoadDemo{false}); return;
+        case 6: start_wave_load(*waves_, LoadDemo{true}); return;
+        case 7: start_wave_load(*waves_, LoadVhdlDemo{}); return;
+        case 42:  // Filter signals
+            show_tab(dock, tab(TabKind::Signals));
+            waves_->hierarchy.focus_filter = true;
+            return;
+        case 43:  // Add all signals of the selected scope
+            if (waves_->wave) add_all_listed(waves_->hierarchy, waves_->view, waves_->wave->db.model);
+            return;
         case 35:  // Pause
         case 38:  // Stop
             return;  // nothing open, nothing running
@@ -218,11 +257,16 @@ void GuiApp::open_path(const std::string& path) {
     std::string lower = ext;
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    const char* part = "the waveform loader is";
+    const char* part = nullptr;
     if (ext == "wavesetup") part = "the wave setups are";
     else if (lower == "vexaproj") part = "the projects are";
     else if (lower == "f" || lower == "vhd" || lower == "vhdl") part = "the simulation runs are";
-    set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
+    if (part) {
+        set_notice(fmt::format("Opening {}: {} not built yet.", name, part));
+        return;
+    }
+    // Anything else is a waveform: a database or a VCD file.
+    start_wave_load(*waves_, LoadFile{path});
 }
 
 std::optional<std::string> GuiApp::script_command(std::string_view id_or_label) {
@@ -268,6 +312,9 @@ void GuiApp::before_frame(Frame& f) {
             run_command(id);
     }
     if (notice) m.notice_escape = consume_presses(f.events, Key::Escape, {}) > 0;
+    // Escape stops a load that runs, while no dialog takes the key.
+    if (!notice && !palette_open && waves_->loader.pending() && consume_presses(f.events, Key::Escape, {}) > 0)
+        waves_->loader.cancel();
     if (palette_open) {
         Modifiers none;
         m.palette_keys.up = consume_presses(f.events, Key::Up, none);
@@ -284,7 +331,8 @@ void GuiApp::update(Frame& f) {
         startup_trace("first frame drawn");
         m.first_frame = false;
         if (requests_) {
-            requests_.reset();  // what the command line could open was refused before the window
+            if (requests_->open) start_wave_load(*waves_, *requests_->open);
+            requests_.reset();  // runs and wave setups were refused before the window
         }
     }
     // The window's close request asks first about unsaved documents.
@@ -298,6 +346,20 @@ void GuiApp::update(Frame& f) {
     }
     for (const InputEvent& e : f.events)
         if (e.kind == InputEvent::Kind::Drop) open_path(e.text);
+
+    // The loader's outcome and the growing database, before drawing.
+    {
+        std::optional<std::chrono::milliseconds> repaint;
+        WaveLoadEvents ev = wave_frame_steps(*waves_, Clock::now(), repaint);
+        if (repaint) f.repaint_after(*repaint);
+        if (ev.trace_line && trace_) trace_->line(*ev.trace_line);
+        if (ev.recent_wave) remember_recent_path(settings.recent_waves, *ev.recent_wave);
+        if (ev.title) {
+            f.title = *ev.title;
+            if (trace_) trace_->line(fmt::format("title {}", *ev.title));
+        }
+        if (ev.notice) set_notice(std::move(*ev.notice));
+    }
 
     std::vector<UiAction> actions;
     FrameLayout layout = draw_main_window(*this, f, actions);

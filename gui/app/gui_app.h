@@ -19,6 +19,8 @@
 
 namespace vexa::gui {
 
+struct WaveSession;  // gui/wave_session.h
+
 struct StartRequests {
     std::optional<LoadSource> open;
     std::optional<Job> run;
@@ -66,7 +68,12 @@ public:
     TearOffState tear_off;
     DockViewPtr dock_view;
     std::vector<DockRequest> dock_requests;  // carried out once per frame, after the actions
-    bool wave_open() const { return false; }
+    bool wave_open() const;
+    // The open waveform, its view and the side panels' state; the loader.
+    WaveSession& waves() { return *waves_; }
+    // The Signals and Hierarchy tabs' bodies while a waveform is open.
+    void draw_wave_panel(TabKind kind);
+    bool busy() const override;
     bool project_open() const { return false; }
     bool document_open() const { return !editor.documents.empty(); }
 
@@ -99,6 +106,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::unique_ptr<WaveSession> waves_;
     GuiTrace* trace_ = nullptr;
     Frame* frame_ = nullptr;  // the frame being drawn
     bool close_window_ = false;

@@ -57,9 +57,14 @@ int gui_main(int argc, char** argv) {
     options.trace = trace.on() ? &trace : nullptr;
     bool frame_stats = env_text("VEXA_FRAME_STATS").has_value();
 
+    StartRequests requests;
+    if (d.line.file) requests.open = LoadFile{*d.line.file};
+    else if (d.line.demo == DemoKind::Demo) requests.open = LoadDemo{false};
+    else if (d.line.demo == DemoKind::Stress) requests.open = LoadDemo{true};
+    else if (d.line.demo == DemoKind::VhdlDemo) requests.open = LoadVhdlDemo{};
     auto ran = run_window(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
         startup_trace("window and renderer ready");
-        auto app = std::make_unique<GuiApp>(ctx, StartRequests{}, frame_stats);
+        auto app = std::make_unique<GuiApp>(ctx, requests, frame_stats);
         startup_trace("app made");
         return app;
     });

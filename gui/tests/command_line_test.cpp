@@ -49,12 +49,9 @@ TEST(CommandLine, ExitsBeforeAnyWindow) {
         // The renderer is checked only once the line is good and asks for a window.
         {{"--renderer", "GPU", "-V"}, {}, 0, version, ""},
         // What later work opens is refused, after the checks.
-        {{"wave.zvw"}, {}, 2, "", "vexaw: opening a file is not supported yet\n"},
         {{"-"}, {}, 2, "", "vexaw: opening a file is not supported yet\n"},
         {{"--run", "tb.vhd", "--top", "-odd"}, {}, 2, "", "vexaw: --run is not supported yet\n"},
-        {{"--demo"}, {}, 2, "", "vexaw: --demo is not supported yet\n"},
-        {{"--demo", "--stress"}, {}, 2, "", "vexaw: --stress is not supported yet\n"},
-        {{"--kernel-demo"}, {}, 2, "", "vexaw: --vhdl-demo is not supported yet\n"},
+        {{"--demo", "--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
         {{"--setup", "a.wavesetup"}, {}, 2, "", "vexaw: --setup is not supported yet\n"},
         {{"--renderer", "nope", "--demo"}, {}, 2, "", "vexaw: unknown renderer 'nope' (auto, gpu or software)\n"},
     };
@@ -87,6 +84,20 @@ TEST(CommandLine, ValuesAndWindow) {
     EXPECT_EQ(d.renderer, RendererChoice::Software);
     d = decide_start({}, std::string("GPU"));
     EXPECT_EQ(d.renderer, RendererChoice::Gpu);
+    // Waveform files and the demonstrations open the window, which loads them.
+    struct Opens {
+        std::vector<std::string> args;
+        std::optional<std::string> file;
+        DemoKind demo;
+    };
+    for (const Opens& o : {Opens{{"wave.zvw"}, "wave.zvw", DemoKind::None}, {{"--demo"}, std::nullopt, DemoKind::Demo},
+                           {{"--demo", "--stress"}, std::nullopt, DemoKind::Stress},
+                           {{"--kernel-demo"}, std::nullopt, DemoKind::VhdlDemo}}) {
+        d = decide_start(o.args, std::nullopt);
+        EXPECT_TRUE(d.open_window) << o.args[0];
+        EXPECT_EQ(d.line.file, o.file);
+        EXPECT_EQ(d.line.demo, o.demo);
+    }
 }
 
 TEST(CommandLine, UsageTextEndsWithoutLineFeed) {

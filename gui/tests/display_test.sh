@@ -177,6 +177,24 @@ check "Hierarchy joined the Waves pane" bash -c "grep -qF 'tabs:[Waves,Hierarchy
 check "the layout is restored byte for byte" cmp -s "$dir/dock_join.png" "$dir/dock_join_again.png"
 check "the dragged separator" bash -c "grep -qF 'Horizontal((rect:(min:(x:0.0,y:55.0),max:(x:1360.0,y:795.0)),fraction:0.30882' '$VEXA_GUI_STATE'"
 
+# The demonstrations load at the start; the status line and the side panels show them.
+for demo in demo vhdl-demo; do
+  run "$demo" "wait idle
+texts $dir/$demo.texts
+shot $dir/$demo.png
+quit
+" "--$demo"
+  check "--$demo exits 0" test $? -eq 0
+done
+check "demo title" grep -qxF 'title Demo waveform — Vexara 0.8.0' "$dir/demo.trace"
+check "demo loaded" grep -qxF 'loaded Demo waveform 9 115775 200000000000' "$dir/demo.trace"
+check "demo status" grep -qxF '9 signals · 115,775 changes · end 200 µs' "$dir/demo.texts"
+check "demo load time" grep -Eq '^loaded in [0-9]+\.[0-9]{2} s$' "$dir/demo.texts"
+check "demo signals" grep -qxF 'wire' "$dir/demo.texts"
+check "demo hierarchy" grep -qxF 'bus_if' "$dir/demo.texts"
+check "VHDL demo title" grep -qxF 'title VHDL demo simulation — Vexara 0.8.0' "$dir/vhdl-demo.trace"
+check "VHDL demo hierarchy" grep -qxF 'dut' "$dir/vhdl-demo.texts"
+
 # A GPU is refused when only the software renderer exists.
 timeout 60 "$vexaw" --renderer gpu >"$dir/gpu.out" 2>"$dir/gpu.err"
 code=$?

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "gui/app/dock.h"
 #include "gui/app/gui_app.h"
 #include "gui/app/theme.h"
@@ -174,6 +177,9 @@ TEST(GuiScript, BadLinesAreRefused) {
         {"wait soon\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: wait takes idle or a number of milliseconds"},
         {"shot a.bmp\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: shot takes FILE.png"},
         {"command\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: command needs an id or a label"},
+        {"now\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: now needs a step"},
+        {"now fly\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: unknown step `fly`"},
+        {"texts\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: texts takes FILE"},
     };
     for (const auto& [text, want] : cases) {
         auto steps = parse_gui_script(text, "s.txt");
@@ -186,6 +192,78 @@ TEST(GuiScript, BadLinesAreRefused) {
                                "s.txt");
     ASSERT_TRUE(ok.has_value()) << ok.error();
     EXPECT_EQ(ok->size(), 12u);
+    auto now = parse_gui_script("now keys Escape\ntexts t.txt\n", "s.txt");
+    ASSERT_TRUE(now.has_value()) << now.error();
+    EXPECT_TRUE((*now)[0].now);
+    EXPECT_EQ((*now)[0].kind, ScriptStep::Kind::Input);
+    EXPECT_FALSE((*now)[1].now);
+    EXPECT_EQ((*now)[1].kind, ScriptStep::Kind::Texts);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+bool has_line(const Lines& lines, std::string_view want) {
+    for (const std::string& l : lines)
+        if (l == want) return true;
+    return false;
+}
+
+TEST(Headless, DemonstrationsLoadAndOpenedFilesBecomeRecent) {
+    fs::path store = temp_dir() / "state-demo";
+    fs::remove(store);
+    ScriptRun r = run_script("command 5\ncommand 43\nquit\n", store);
+    EXPECT_TRUE(has_line(r.trace, "loaded Demo waveform 9 115775 200000000000")) << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_TRUE(has_line(r.trace, "title Demo waveform — Vexara 0.8.0"));
+    ScriptRun v = run_script("command 7\nquit\n", store);
+    EXPECT_TRUE(has_line(v.trace, "title VHDL demo simulation — Vexara 0.8.0")) << fmt::format("{}", fmt::join(v.trace, "\n"));
+
+    // A file opened as a drop would: loaded, then first in the recent waveforms.
+    const fs::path vcd = temp_dir() / "r.vcd";
+    std::ofstream(vcd) << "$scope module top $end $var wire 1 ! a $end $upscope $end $enddefinitions $end #0 1! #5 0!\n";
+    ScriptRun o = run_script("open " + vcd.string() + "\nquit\n", store);
+    EXPECT_TRUE(has_line(o.trace, "loaded r.vcd 1 2 5000000")) << fmt::format("{}", fmt::join(o.trace, "\n"));
+    EXPECT_NE(store_entry(o.store, "settings").find("recent_waves:[\"" + vcd.string()), std::string::npos)
+        << store_entry(o.store, "settings");
+    // The status line and the side panels, as the frame's texts.
+    const fs::path texts = temp_dir() / "texts.txt";
+    ScriptRun t = run_script("command 5\ntexts " + texts.string() + "\nquit\n", store);
+    std::ifstream tin(texts);
+    std::stringstream all;
+    all << tin.rdbuf();
+    for (std::string_view want : {"Demo waveform", "9 signals · 115,775 changes · end 200 µs", "loaded in ", "clk", "wire",
+                                  "dut", "bus_if"})
+        EXPECT_NE(all.str().find(want), std::string::npos) << want << "\n" << all.str();
+    // Escape while a long import runs: the import stops, the demo open before stays.
+    const fs::path big = temp_dir() / "big.vcd";
+    {
+        std::ofstream out(big);
+        out << "$var wire 1 ! a $end $enddefinitions $end\n";
+        for (int i = 0; i < 3000000; ++i) out << '#' << i << (i % 2 ? " 1!\n" : " 0!\n");
+    }
+    const fs::path loading = temp_dir() / "loading.txt";
+    ScriptRun e = run_script("command 5\nopen " + big.string() + "\nnow texts " + loading.string() +
+                                 "\nnow keys Escape\ntexts " + texts.string() + "\nquit\n",
+                             store);
+    std::ifstream lin(loading);
+    std::stringstream while_loading;
+    while_loading << lin.rdbuf();
+    EXPECT_NE(while_loading.str().find("Loading big.vcd…"), std::string::npos) << while_loading.str();
+    EXPECT_TRUE(has_line(e.trace, "notice Could not open big.vcd: loading was cancelled")) << fmt::format("{}", fmt::join(e.trace, "\n"));
+    std::ifstream tin2(texts);
+    std::stringstream after;
+    after << tin2.rdbuf();
+    EXPECT_NE(after.str().find("Demo waveform"), std::string::npos) << after.str();
+    fs::remove(big);
+    // A damaged database is not tried as VCD.
+    const fs::path bad = temp_dir() / "bad.zvw";
+    std::ofstream(bad) << "VEXAWAVE";
+    ScriptRun b = run_script("open " + bad.string() + "\nquit\n", store);
+    EXPECT_TRUE(has_line(b.trace, "notice Could not open " + bad.string() + ": not a valid waveform database"))
+        << fmt::format("{}", fmt::join(b.trace, "\n"));
 }
 
 }  // namespace

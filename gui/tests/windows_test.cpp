@@ -8,6 +8,7 @@
 #include "gui/app/commands.h"
 #include "gui/app/draw.h"
 #include "gui/app/gui_app.h"
+#include "gui/wave_session.h"
 #include "gui/app/status.h"
 #include "gui/app/titles.h"
 
@@ -123,19 +124,27 @@ TEST(InformationWindows, CommandsOpenThem) {
         EXPECT_EQ(app.notice, "Run for: `ten` is not a time (such as 10 us or 250 ns).");
         app.run_command(68);
         EXPECT_EQ(app.settings.theme, ThemeChoice::Dark);
-        // Opening a path by its kind; each kind names the part that is not built yet.
+        // Opening a path by its kind; each kind names the part that is not built yet, and
+        // anything else is loaded as a waveform (an empty text below).
         const std::pair<std::string_view, std::string_view> paths[] = {
             {"/d/a.wavesetup", "Opening a.wavesetup: the wave setups are not built yet."},
-            {"/d/a.WAVESETUP", "Opening a.WAVESETUP: the waveform loader is not built yet."},
+            {"/d/a.WAVESETUP", ""},
             {"/d/cpu.VexaProj", "Opening cpu.VexaProj: the projects are not built yet."},
             {"/d/TB.VHD", "Opening TB.VHD: the simulation runs are not built yet."},
             {"/d/files.f", "Opening files.f: the simulation runs are not built yet."},
-            {"/d/.vhd", "Opening .vhd: the waveform loader is not built yet."},
-            {"/d/w.vcd", "Opening w.vcd: the waveform loader is not built yet."},
+            {"/d/.vhd", ""},
+            {"/d/w.vcd", ""},
         };
         for (const auto& [path, want] : paths) {
+            app.notice.reset();
             app.open_path(std::string(path));
-            EXPECT_EQ(app.notice, want);
+            if (want.empty()) {
+                ASSERT_TRUE(app.waves().loader.pending()) << path;
+                EXPECT_EQ(std::get<LoadFile>(*app.waves().loader.pending_source()).path, path);
+                EXPECT_FALSE(app.notice.has_value());
+            } else {
+                EXPECT_EQ(app.notice, want);
+            }
         }
     }
     ImGui::DestroyContext();

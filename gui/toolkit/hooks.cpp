@@ -112,6 +112,18 @@ std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
     return out;
 }
 
+namespace {
+std::string* g_text_capture = nullptr;
+}
+
+void set_text_capture(std::string* into) { g_text_capture = into; }
+
+void capture_text(std::string_view text) {
+    if (!g_text_capture || text.empty()) return;
+    g_text_capture->append(text);
+    g_text_capture->push_back('\n');
+}
+
 std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string_view text, std::string_view file) {
     std::vector<ScriptStep> steps;
     int line_no = 0;
@@ -130,6 +142,12 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
         if (w.empty() || w[0].starts_with('#')) continue;
         ScriptStep s;
         s.line = line_no;
+        if (w[0] == "now") {
+            if (w.size() < 2) return fail("now needs a step");
+            s.now = true;
+            line = line.substr(line.find("now") + 3);
+            w = words(line);
+        }
         std::string_view verb = w[0];
         size_t rest_at = line.find(verb) + verb.size();
         std::string_view rest = line.substr(rest_at);
@@ -222,6 +240,10 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
         } else if (verb == "shot") {
             if (w.size() != 2 || !w[1].ends_with(".png")) return fail("shot takes FILE.png");
             s.kind = ScriptStep::Kind::Shot;
+            s.arg = w[1];
+        } else if (verb == "texts") {
+            if (w.size() != 2) return fail("texts takes FILE");
+            s.kind = ScriptStep::Kind::Texts;
             s.arg = w[1];
         } else if (verb == "quit") {
             if (w.size() != 1) return fail("quit takes nothing");

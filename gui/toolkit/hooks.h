@@ -29,14 +29,20 @@ private:
 };
 
 struct ScriptStep {
-    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit };
+    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit, Texts };
     Kind kind = Kind::WaitIdle;
-    std::string arg;       // command id or label, path, shot file
+    bool now = false;      // "now STEP": run at the next frame, idle or not
+    std::string arg;       // command id or label, path, shot file, texts file
     std::vector<std::string> paths;  // dialog
     InputEvents events;    // input steps
     int ms = 0;
     int line = 0;
 };
+
+// The texts a frame draws, for the `texts` script step: while a capture is on, the drawing code
+// reports each text run it draws, one a line. UI thread only.
+void capture_text(std::string_view text);
+void set_text_capture(std::string* into);  // null ends the capture
 
 // A whole script; the error is "vexaw: VEXA_GUI_SCRIPT {file}:{line}: {message}".
 std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string_view text, std::string_view file);

@@ -57,6 +57,7 @@ struct Loop {
     size_t script_at = 0;
     std::optional<Clock::time_point> wait_until;
     std::optional<std::string> shot_path;
+    std::optional<std::string> texts_path;  // the next frame's texts go there
     bool shot_now = false;
     bool quit = false;
     std::optional<std::string> failure;
@@ -143,6 +144,7 @@ struct Loop {
             case ScriptStep::Kind::WaitIdle: break;
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;
+            case ScriptStep::Kind::Texts: texts_path = s.arg; break;
         }
     }
 
@@ -151,11 +153,13 @@ struct Loop {
         bool idle = !f.repaint_at && pending.empty() && settle == 0 && !app->busy() && !shot_path;
         if (idle && options.trace) options.trace->line(fmt::format("idle {}", f.number));
         if (idle) script_step();
+        else if (script_running() && options.script[script_at].now) script_step();
     }
 
     // When the next frame is due: now, at a time, or never (wait for input).
     std::optional<Clock::time_point> next_frame_at(const Frame& f) const {
-        if (!pending.empty() || settle > 0 || shot_path) return Clock::now();
+        if (!pending.empty() || settle > 0 || shot_path || texts_path) return Clock::now();
+        if (script_running() && options.script[script_at].now) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
         if (script_running()) {
             Clock::time_point s = wait_until.value_or(Clock::now());
@@ -185,7 +189,16 @@ struct Loop {
         app->before_frame(f);
         InputEvents rest = feed(f.events);
         ImGui::NewFrame();
+        std::string texts;
+        const bool log_texts = texts_path.has_value();
+        if (log_texts) set_text_capture(&texts);
         app->update(f);
+        if (log_texts) {
+            set_text_capture(nullptr);
+            if (auto w = platform::write_file_atomic(*texts_path, texts); !w)
+                std::fprintf(stderr, "vexaw: texts %s: %s\n", texts_path->c_str(), w.error().message.c_str());
+            texts_path.reset();
+        }
         ImGui::Render();
         if (!rest.empty()) pending.insert(pending.begin(), rest.begin(), rest.end());
         if (settle > 0 && f.events.empty()) --settle;

@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <thread>
 
+#include "lsp/requests.h"
 #include "lsp/server.h"
 #include "lsp/text.h"
 #include "lsp/transport.h"
 #include "lsp/workspace.h"
 #include "vhdl-sema/design.h"
+#include "vhdl-sema/reanalysis.h"
 
 namespace {
 
@@ -340,6 +343,218 @@ TEST(OptionsTest, StdValues) {
         {R"({"std":"2019"})", 2}, {R"({"std":19})", 2}, {R"({})", 2}, {R"([])", 2}, {R"("19")", 2},
     };
     for (auto [options, version] : cases) EXPECT_EQ(std_option(Json::parse(options)), version) << options;
+}
+
+TEST(HoverTest, DeclarationSnippets) {
+    using vexa::sema::DeclKind;
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;  // its first occurrence is the declared name
+        DeclKind kind;
+        std::string expected;
+    };
+    std::string twelve_lines;
+    for (int i = 0; i < 11; ++i) twelve_lines += "-- line\n";
+    std::string long_value = "constant c : integer_vector := (\n";
+    for (int i = 0; i < 20; ++i) long_value += "  " + std::to_string(i) + ",\n";
+    long_value += "  99);\n";
+    std::string first_twelve = "constant c : integer_vector := (";
+    for (int i = 0; i < 11; ++i) first_twelve += "\n  " + std::to_string(i) + ",";
+    const std::string wide(599, 'x');
+    const std::vector<Case> cases = {
+        {"a signal indented by four on line 12", twelve_lines + "    signal clk : bit := '0';\n", "clk",
+         DeclKind::Object, "signal clk : bit := '0';"},
+        {"an entity header: its first line", "entity top is\n  port (a : bit);\nend;\n", "top", DeclKind::Entity,
+         "entity top is"},
+        {"a function whose parameters span lines",
+         "  function f (a : integer;\n              b : integer) return integer;\n  constant k : integer := 1;\n",
+         "f", DeclKind::Subprogram, "function f (a : integer;\n            b : integer) return integer;"},
+        {"the last port, its closing line de-indented",
+         "  port (a : in bit;\n        b : out bit\n  );\nend;\n", "b :", DeclKind::Object, "b : out bit\n);"},
+        {"a port on its own line", "  port (\n    a : in bit;\n    b : out bit);\n", "a :", DeclKind::Object,
+         "a : in bit;"},
+        {"twelve lines at most", long_value, "c :", DeclKind::Object, first_twelve},
+        {"two signals of one declaration", "  signal a, b : bit;\n", "b :", DeclKind::Object, "signal a, b : bit;"},
+        {"a comment after the declaration", "signal a : bit; -- why\n", "a :", DeclKind::Object, "signal a : bit;"},
+        {"a name at the very end of the text", "signal ", " ", DeclKind::Object, "signal"},
+        {"600 bytes at most, a cut character repaired", wide + "\xC3\xA9\xC3\xA9;", "x", DeclKind::Object,
+         wide + "\xEF\xBF\xBD"},
+        {"CR LF line ends", "package p is\r\n  constant k : bit;\r\nend;\r\n", "k :", DeclKind::Object,
+         "constant k : bit;"},
+        {"a lone CR is no line end for the excerpt", "entity e is end;\r  signal s : bit;\r", "s :",
+         DeclKind::Object, "entity e is end;"},
+        {"a tab and a non-breaking space count as indentation", "\t\xC2\xA0signal s : bit;\n", "s :",
+         DeclKind::Object, "signal s : bit;"},
+        {"indentation that would be cut inside a character stays",
+         " signal s : bit_vector(0 to 1) :=\n\xC2\xA0(others => '0');\n", "s :", DeclKind::Object,
+         "signal s : bit_vector(0 to 1) :=\n\xC2\xA0(others => '0');"},
+    };
+    for (const Case& c : cases) {
+        const size_t at = c.text.find(c.name);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        EXPECT_EQ(declaration_snippet(c.text, static_cast<uint32_t>(at), c.kind), c.expected) << c.what;
+    }
+}
+
+// Every kind of declaration: its hover word and its outline kind (-1: not listed).
+TEST(RequestsTest, KindWordsAndSymbolKinds) {
+    vexa::sema::Design design = vexa::sema::new_design(vexa::syntax::VhdlVersion::Vhdl2008);
+    const std::string text =
+        "package k_p is\n"
+        "  constant k_c : integer := 1;\n"
+        "  signal k_s : bit;\n"
+        "  type k_t is (k_lit_a, k_lit_b);\n"
+        "  subtype k_st is integer range 0 to 3;\n"
+        "  type k_phys is range 0 to 10 units k_u1; k_u2 = 10 k_u1; end units;\n"
+        "  alias k_al is k_c;\n"
+        "  attribute k_att : integer;\n"
+        "  group k_gt is (signal <>);\n"
+        "  group k_g : k_gt (k_s);\n"
+        "  function k_f (k_x : integer) return integer;\n"
+        "  procedure k_pr;\n"
+        "  component k_comp is generic (k_gen : integer); port (k_prt : in bit); end component;\n"
+        "  type k_ft is file of integer;\n"
+        "  file k_fl : k_ft;\n"
+        "end package;\n"
+        "entity k_e is end;\n"
+        "architecture k_a of k_e is\n"
+        "begin\n"
+        "  k_lbl: process\n"
+        "    variable k_pv : integer;\n"
+        "  begin\n"
+        "    for k_i in 0 to 1 loop end loop;\n"
+        "    wait;\n"
+        "  end process;\n"
+        "end;\n"
+        "context k_ctx is library ieee; end context;\n"
+        "configuration k_cfg of k_e is for k_a end for; end;\n";
+    vexa::sema::add_source_file(design, "work", "k.vhd", text, false, vexa::syntax::VhdlVersion::Vhdl2008);
+    for (const auto& d : design.diagnostics) ADD_FAILURE() << vexa::sema::format_diagnostic(design, d);
+    struct Expected {
+        const char* word;
+        int kind;
+    };
+    const std::map<std::string, Expected> table = {
+        {"k_p", {"package", 4}},         {"k_c", {"constant", 14}},
+        {"k_s", {"signal", 8}},          {"k_t", {"type", 23}},
+        {"k_lit_a", {"enumeration literal", -1}},
+        {"k_st", {"subtype", 23}},       {"k_u2", {"unit", -1}},
+        {"k_al", {"alias", -1}},         {"k_att", {"attribute", -1}},
+        {"k_gt", {"group template", -1}}, {"k_g", {"group", -1}},
+        {"k_f", {"function", 12}},       {"k_x", {"parameter", -1}},
+        {"k_pr", {"procedure", 6}},      {"k_comp", {"component", 11}},
+        {"k_gen", {"generic", 14}},      {"k_prt", {"port", 8}},
+        {"k_fl", {"file", 13}},          {"k_e", {"entity", 5}},
+        {"k_a", {"architecture", 2}},    {"k_lbl", {"label", 24}},
+        {"k_pv", {"variable", 13}},      {"k_i", {"loop parameter", -1}},
+        {"k_ctx", {"context", 3}},       {"k_cfg", {"configuration", 3}},
+    };
+    std::map<std::string, int> seen;
+    const vexa::sema::FileId file = design.file_order.back().first;
+    for (vexa::sema::DeclId id : vexa::sema::live_declarations(design, file)) {
+        const vexa::sema::Decl& d = design.db.decls[id];
+        std::string name(design.db.text(d.name));
+        auto it = table.find(name);
+        // A design unit's own region holds an implicit alias of it, after it.
+        if (it == table.end() || seen[name]++) continue;
+        EXPECT_EQ(kind_word(d), it->second.word) << name;
+        EXPECT_EQ(symbol_kind(d).value_or(-1), it->second.kind) << name;
+    }
+    for (const auto& [name, _] : table) EXPECT_GE(seen[name], 1) << name;
+}
+
+// Declarations of a protected file: hover shows the name only, definition has no location,
+// references keep the uses in other files.
+TEST(RequestsTest, ProtectedDeclarations) {
+    auto [tx, rx] = vexa::platform::make_channel<std::string>();
+    Connection connection;
+    connection.out = std::move(tx);
+    Workspace ws;
+    ws.connection = &connection;
+    ws.utf16 = false;
+    ws.design = std::move(load_workspace(DiscoveredProject{}, 2).design);
+    vexa::sema::add_source_file(*ws.design, "work", "/secret/p.vhd", "package p is\n  constant k : integer := 1;\nend;\n",
+                                true, vexa::syntax::VhdlVersion::Vhdl2008);
+    const std::string text = "use work.p.all;\nentity u is\n  generic (g : integer := k);\nend;\n";
+    ASSERT_TRUE(update_document(ws, "work", "/w/u.vhd", text, std::nullopt));
+    const uint32_t k = static_cast<uint32_t>(text.rfind('k'));
+    Json params{{"textDocument", {{"uri", "file:///w/u.vhd"}}}, {"position", {{"line", 2}, {"character", k - text.rfind('\n', k) - 1}}}};
+    EXPECT_EQ(hover(ws, params), (Json{{"contents", {{"kind", "markdown"}, {"value", "```vhdl\nk\n```\nconstant"}}}}));
+    EXPECT_EQ(definition(ws, params), Json());
+    params["context"] = {{"includeDeclaration", true}};
+    EXPECT_EQ(references(ws, params), Json::parse(R"([{"uri":"file:///w/u.vhd","range":{"start":{"line":2,"character":26},
+        "end":{"line":2,"character":27}}}])"));
+    // The generic g: "generic", its own name when no use lies there.
+    params["position"]["character"] = 11;
+    EXPECT_EQ(hover(ws, params)["contents"]["value"], "```vhdl\ngeneric (g : integer := k);\n```\ngeneric in `u.vhd`, line 3");
+
+    // Lone CRs end lines for the line number, not for the excerpt's start.
+    const std::string cr = "entity e is end;\rarchitecture a of e is\r  signal s : bit;\rbegin\r  s <= '1';\rend;\r";
+    ASSERT_TRUE(update_document(ws, "work", "/w/cr.vhd", cr, std::nullopt));
+    Json use{{"textDocument", {{"uri", "file:///w/cr.vhd"}}},
+             {"position", {{"line", 0}, {"character", cr.find("s <=")}}}};
+    EXPECT_EQ(hover(ws, use)["contents"]["value"], "```vhdl\nentity e is end;\n```\nsignal in `cr.vhd`, line 3");
+}
+
+// Edits analysed file by file leave the diagnostics, outlines and definitions that a whole
+// analysis of the final texts gives.
+TEST(ReanalysisTest, EditsMatchAWholeAnalysis) {
+    struct Doc {
+        const char* path;
+        const char* text;
+    };
+    const std::vector<Doc> docs = {
+        {"/w/pkg.vhd", "package util is\n  constant WIDTH : natural := 8;\n  function double (x : natural) return natural;\n"
+                       "end package;\npackage body util is\n  function double (x : natural) return natural is\n"
+                       "  begin\n    return 2 * x;\n  end function;\nend package body;\n"},
+        {"/w/mid.vhd", "use work.util.all;\npackage mid is\n  constant M : natural := double(WIDTH);\nend package;\n"},
+        {"/w/top.vhd", "use work.mid.all;\nentity top is\n  port (q : out bit_vector(M - 1 downto 0));\nend entity;\n"
+                       "architecture rtl of top is\nbegin\n  q <= (others => '0');\nend architecture;\n"},
+        {"/w/user.vhd", "use work.later.all;\nentity user is end entity;\n"},
+        {"/w/alone.vhd", "entity alone is end entity;\n"},
+    };
+    struct Edit {
+        uint32_t doc;
+        std::string text;
+    };
+    const std::string pkg = docs[0].text;
+    auto without = [&](std::string text, const std::string& cut) { return text.replace(text.find(cut), cut.size(), ""); };
+    const std::vector<std::vector<Edit>> sequences = {
+        {{0, without(pkg, "  constant WIDTH : natural := 8;\n")}, {0, pkg}},
+        {{1, "package mid is\nend package;\n"}, {2, "entity top is end entity;\n"}, {1, docs[1].text}},
+        {{4, "entity alone is end entity;\npackage later is\nend package;\n"}},
+        {{0, "garbage ;"}, {4, "package later is end package;\n"}, {0, pkg}},
+        {{0, without(pkg, "package body util is")}, {0, pkg + "-- more\n"}},
+    };
+    for (size_t k = 0; k < sequences.size(); ++k) {
+        auto [tx, rx] = vexa::platform::make_channel<std::string>();
+        Connection connection;
+        connection.out = std::move(tx);
+        Workspace ws;
+        ws.connection = &connection;
+        ws.design = std::move(load_workspace(DiscoveredProject{}, 2).design);
+        for (const Doc& d : docs) ASSERT_TRUE(update_document(ws, "work", d.path, d.text, std::nullopt));
+        for (const Edit& e : sequences[k]) {
+            ws.pending_texts[e.doc] = e.text;
+            publish_pending_diagnostics(ws);
+        }
+        auto picture = [&] {
+            std::vector<Json> out = document_diagnostics(ws);
+            for (const Doc& d : docs) {
+                const std::string uri = path_to_uri(d.path);
+                out.push_back(document_symbols(ws, Json{{"textDocument", {{"uri", uri}}}}));
+                for (uint32_t line = 0; line < 4; ++line)
+                    for (uint32_t character = 0; character < 40; character += 3)
+                        out.push_back(definition(ws, Json{{"textDocument", {{"uri", uri}}},
+                                                          {"position", {{"line", line}, {"character", character}}}}));
+            }
+            return Json(out);
+        };
+        Json edited = picture();
+        rebuild_design(ws);
+        EXPECT_EQ(edited, picture()) << "sequence " << k;
+    }
 }
 
 }  // namespace

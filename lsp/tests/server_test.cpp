@@ -39,7 +39,7 @@ struct Arrived {
 // vexa-lsp with pipes on its standard input and output; standard error goes to a file.
 class Client {
 public:
-    Client(const fs::path& folder, const fs::path& cache) {
+    Client(const fs::path& folder, const fs::path& cache, std::vector<std::string> args = {}) {
         err_path_ = folder / "lsp.err";
         int in[2], out[2];
         EXPECT_EQ(::pipe(in), 0);
@@ -60,8 +60,10 @@ public:
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string program = VEXA_LSP_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -149,7 +151,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    std::unique_ptr<Client> start() { return std::make_unique<Client>(root_, root_ / "cache"); }
+    std::unique_ptr<Client> start(std::vector<std::string> args = {}) {
+        return std::make_unique<Client>(root_, root_ / "cache", std::move(args));
+    }
 
     // initialize with the folder, initialized; the answer to initialize.
     Json connect(Client& c, const std::string& folder, Json options = Json{{"std", "08"}},
@@ -187,8 +191,29 @@ protected:
         return text;
     }
 
+    // The result of one request; the error answer when there is one.
+    Json ask(Client& c, const std::string& method, Json params) {
+        c.request(++last_id_, method, std::move(params));
+        for (;;) {
+            Json m = c.expect_message();
+            if (m.is_null()) return m;
+            if (m.contains("id") && m["id"] == last_id_) return m.contains("result") ? m["result"] : m;
+        }
+    }
+    Json at(const std::string& name, uint32_t line, uint32_t character) const {
+        return Json{{"textDocument", {{"uri", uri(name)}}}, {"position", {{"line", line}, {"character", character}}}};
+    }
+    Json location(const std::string& name, uint32_t l0, uint32_t c0, uint32_t l1, uint32_t c1) const {
+        return Json{{"uri", uri(name)},
+                    {"range", {{"start", {{"line", l0}, {"character", c0}}}, {"end", {{"line", l1}, {"character", c1}}}}}};
+    }
+    Json symbols(Client& c, const std::string& name) {
+        return ask(c, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri(name)}}}});
+    }
+
     fs::path root_;
     std::string w_, top_, pkg_;
+    int last_id_ = 100;
 };
 
 const char* kMissing =
@@ -366,6 +391,131 @@ TEST_F(Server, ErrorAnswers) {
     c->notify("exit", Json());
     EXPECT_EQ(c->wait(), 0);
     EXPECT_EQ(c->err(), "");
+}
+
+TEST_F(Server, DefinitionHoverAndReferences) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    struct Place {
+        const char* what;
+        uint32_t line, character;
+        Json definition;
+    };
+    const std::vector<Place> places = {
+        {"WIDTH in the port", 5, 55, location("pkg.vhd", 1, 11, 1, 16)},
+        {"its first letter", 5, 53, location("pkg.vhd", 1, 11, 1, 16)},
+        {"a call of double", 14, 16, location("pkg.vhd", 2, 11, 2, 17)},
+        {"cntr", 14, 23, location("top.vhd", 9, 17, 9, 21)},
+        {"a declared name itself", 9, 9, location("top.vhd", 9, 9, 9, 15)},
+        {"begin", 10, 2, Json()},
+        {"a comment", 4, 20, Json()},
+        {"just after a name", 14, 27, Json()},
+        {"past the end", 400, 0, Json()},
+    };
+    for (const Place& p : places)
+        EXPECT_EQ(ask(*c, "textDocument/definition", at("top.vhd", p.line, p.character)), p.definition) << p.what;
+
+    // A built-in declaration: its copy in the per-user folder holds it at that range.
+    Json builtin = ask(*c, "textDocument/definition", at("top.vhd", 5, 17));
+    ASSERT_TRUE(builtin.is_object()) << builtin.dump();
+    std::string copy = builtin["uri"].get<std::string>().substr(7);
+    EXPECT_TRUE(copy.starts_with((root_ / "cache" / "vexara" / "vexa-lsp-0.8.0").string())) << copy;
+    std::istringstream lines(read_all(copy));
+    std::string line;
+    for (int i = 0; i <= builtin["range"]["start"]["line"].get<int>(); ++i) std::getline(lines, line);
+    std::string name = line.substr(builtin["range"]["start"]["character"].get<size_t>(), 9);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(name, "std_logic") << line;
+
+    struct Hover {
+        uint32_t line, character;
+        const char* value;
+    };
+    const Hover hovers[] = {
+        {5, 55, "```vhdl\nconstant WIDTH : natural := 8;\n```\nconstant in `pkg.vhd`, line 2"},
+        {5, 28, "```vhdl\nport (clk : in std_logic; q : out std_logic_vector(WIDTH - 1 downto 0));\n```\nport in "
+                "`top.vhd`, line 6"},
+        {14, 6, "```vhdl\nsignal result, cntr : natural := 0;\n```\nsignal in `top.vhd`, line 10"},
+        {14, 16, "```vhdl\nfunction double (x : natural) return natural;\n```\nfunction in `pkg.vhd`, line 3"},
+    };
+    for (const Hover& h : hovers)
+        EXPECT_EQ(ask(*c, "textDocument/hover", at("top.vhd", h.line, h.character)),
+                  (Json{{"contents", {{"kind", "markdown"}, {"value", h.value}}}}))
+            << h.line << ":" << h.character;
+    EXPECT_EQ(ask(*c, "textDocument/hover", at("top.vhd", 10, 2)), Json());
+
+    auto refs = [&](uint32_t line, uint32_t character, bool declaration) {
+        Json params = at("pkg.vhd", line, character);
+        params["context"] = {{"includeDeclaration", declaration}};
+        return ask(*c, "textDocument/references", params);
+    };
+    EXPECT_EQ(refs(1, 12, true), Json::array({location("pkg.vhd", 1, 11, 1, 16), location("top.vhd", 5, 53, 5, 58)}));
+    EXPECT_EQ(refs(1, 12, false), Json::array({location("top.vhd", 5, 53, 5, 58)}));
+    EXPECT_EQ(refs(2, 19, false), Json::array()) << "the parameter x of the declaration, never used";
+    EXPECT_EQ(refs(6, 19, false), Json::array({location("pkg.vhd", 8, 15, 8, 16)})) << "the x of the body";
+    EXPECT_EQ(refs(4, 0, true), Json());
+}
+
+TEST_F(Server, DocumentSymbolsFollowTheEdits) {
+    auto c = start();
+    connect(*c, w_);
+    ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd"));
+    Json pkg = symbols(*c, "pkg.vhd");
+    ASSERT_TRUE(pkg.is_array() && pkg.size() >= 3) << pkg.dump();
+    EXPECT_EQ(pkg[0], (Json{{"name", "util"}, {"kind", 4}, {"location", location("pkg.vhd", 0, 8, 0, 12)}}));
+    EXPECT_EQ(pkg[1]["name"], "width");
+    EXPECT_EQ(pkg[1]["kind"], 14);
+    EXPECT_EQ(pkg[2]["name"], "double");
+    EXPECT_EQ(pkg[2]["kind"], 12);
+    // The whole answer, with the fixture's folder written as W.
+    std::string golden = read_all(fs::path(VEXA_LSP_DATA) / "pkg_symbols.json");
+    std::string answer = pkg.dump(1) + "\n";
+    for (size_t at; (at = answer.find(w_)) != std::string::npos;) answer.replace(at, w_.size(), "W");
+    EXPECT_EQ(answer, golden);
+
+    // While WIDTH is gone nothing points at it; ten edits that end with the original text leave
+    // the outline as it was.
+    std::string without = replace(pkg_, "constant WIDTH : natural := 8;", "");
+    change(*c, uri("pkg.vhd"), without);
+    EXPECT_EQ(ask(*c, "textDocument/definition", at("top.vhd", 5, 55)), Json());
+    for (const Json& s : symbols(*c, "pkg.vhd")) EXPECT_NE(s["name"], "width");
+    for (int i = 0; i < 10; ++i) {
+        change(*c, uri("pkg.vhd"), i % 2 ? without : replace(pkg_, "8;", std::to_string(i) + ";"));
+        std::this_thread::sleep_for(300ms);
+    }
+    change(*c, uri("pkg.vhd"), pkg_);
+    EXPECT_EQ(symbols(*c, "pkg.vhd"), pkg);
+    EXPECT_EQ(ask(*c, "textDocument/definition", at("top.vhd", 5, 55)), location("pkg.vhd", 1, 11, 1, 16));
+
+    EXPECT_EQ(ask(*c, "textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///nowhere.vhd"}}}}), Json());
+    fs::create_directories(root_ / "outside");
+    std::string empty_uri = "file://" + (root_ / "outside" / "empty.vhd").string();
+    open(*c, empty_uri, "");
+    EXPECT_EQ(ask(*c, "textDocument/documentSymbol", {{"textDocument", {{"uri", empty_uri}}}}), Json::array());
+    std::string entity_uri = "file://" + (root_ / "outside" / "e.vhd").string();
+    open(*c, entity_uri, "entity e is\n  generic (G : natural := 1);\n  port (P : in bit);\nend entity;\n");
+    Json e = ask(*c, "textDocument/documentSymbol", {{"textDocument", {{"uri", entity_uri}}}});
+    ASSERT_EQ(e.size(), 3u) << e.dump();
+    EXPECT_EQ(e[0]["kind"], 5);
+    EXPECT_EQ(e[1]["name"], "g");
+    EXPECT_EQ(e[1]["kind"], 14);
+    EXPECT_EQ(e[2]["name"], "p");
+    EXPECT_EQ(e[2]["kind"], 8);
+}
+
+// Arguments that select no other mode start the server: a whole session, ended by exit.
+TEST_F(Server, ArgumentsThatSelectNoModeServe) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--project"}, {"--Version", "-v", "--order=x"}}) {
+        auto c = start(args);
+        connect(*c, w_);
+        ASSERT_EQ(next_non_log(*c)["params"]["uri"], uri("top.vhd")) << args[0];
+        EXPECT_EQ(ask(*c, "textDocument/definition", at("top.vhd", 14, 23)), location("top.vhd", 9, 17, 9, 21));
+        EXPECT_EQ(ask(*c, "shutdown", Json()), Json());
+        c->notify("exit", Json());
+        EXPECT_EQ(c->wait(), 0);
+        EXPECT_EQ(c->err(), "");
+    }
 }
 
 TEST_F(Server, ShutdownFollowedByARequest) {

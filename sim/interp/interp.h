@@ -279,6 +279,8 @@ struct Interp : RcCounted {
     bool ieee_warnings = true;
     // Access-type objects and the collector's state.
     AccessHeap heap;
+    // The storage of the bytes of the last part drive, for the next one.
+    std::vector<uint8_t> drive_bytes;
 
     // Frames parked outside any process (calls from compiled code).
     std::vector<Frame> frame_stack;

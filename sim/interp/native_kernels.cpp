@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "kernel/kernel_design.h"
@@ -84,6 +85,12 @@ std::optional<std::span<const uint8_t>> logic_vector(const Value& v) {
     for (uint8_t b : bytes)
         if (b > 8) return std::nullopt;
     return bytes;
+}
+
+// The elements of an array in byte form, unchecked.
+std::optional<std::span<const uint8_t>> byte_elements(const Value& v) {
+    if (!v.is_array() || !v.array().elems.is_bytes()) return std::nullopt;
+    return std::span<const uint8_t>(v.array().elems.bytes);
 }
 
 std::optional<uint8_t> logic_scalar(const Value& v) {
@@ -219,10 +226,47 @@ std::optional<uint8_t> reduce_logic_vector(LogicOp op, std::span<const uint8_t> 
     return inverted(op) ? kNot[r] : r;
 }
 
+namespace {
+
+constexpr uint64_t kBytes01 = 0x0202020202020202u;   // every byte '0'
+constexpr uint64_t kBytesLow = 0x0101010101010101u;  // bit 0 of every byte
+constexpr uint64_t kBytesNot01 = ~0x0505050505050505u;
+
+// The bits of eight elements that are '0', '1', 'L' or 'H' (element 0 the highest bit), or -1.
+inline int gather_bits8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if ((w & kBytesNot01) != kBytes01) return -1;
+    return static_cast<int>(((w & kBytesLow) * 0x8040201008040201u) >> 56);
+}
+
+// The eight elements '0'/'1' of the bits of a byte (bit 7 first).
+struct LogicBytes {
+    uint64_t of[256];
+    constexpr LogicBytes() : of{} {
+        for (int v = 0; v < 256; ++v) {
+            uint64_t w = 0;
+            for (int k = 0; k < 8; ++k)
+                w |= uint64_t{static_cast<uint8_t>(L0 | ((v >> (7 - k)) & 1))} << (8 * k);
+            of[v] = w;
+        }
+    }
+};
+constexpr LogicBytes kLogicBytes;
+
+}  // namespace
+
 std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed) {
     if (v.size() > kMaxPacked) return std::nullopt;
     __int128 value = 0;
-    for (uint8_t b : v) {
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        const int bits = gather_bits8(v.data() + i);
+        if (bits < 0) return std::nullopt;
+        value = value << 8 | bits;
+    }
+    for (; i < v.size(); ++i) {
+        const uint8_t b = v[i];
         if (!is_01(b)) return std::nullopt;
         value = value << 1 | (b & 1);
     }
@@ -233,10 +277,17 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
 
 Value int_to_logic_vector(__int128 x, uint64_t n) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
-    std::vector<uint8_t> out(n);
+    uint8_t* out;
+    Value v = new_byte_array(n, int64_t(n) - 1, Dir::Downto, out);
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
-    for (uint64_t j = 0; j < n; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
-    return array_from_bytes(std::move(out), int64_t(n) - 1, Dir::Downto);
+    // The leading n % 8 elements one by one, then eight at a time.
+    uint64_t j = 0;
+    for (; j < n % 8; ++j) out[j] = ((u >> (n - 1 - j)) & 1) ? L1 : L0;
+    for (; j < n; j += 8) {
+        const auto byte = static_cast<uint8_t>(u >> (n - 8 - j));
+        std::memcpy(out + j, &kLogicBytes.of[byte], 8);
+    }
+    return v;
 }
 
 std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,
@@ -354,7 +405,8 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             return resize(args[0], args[1], k.tag == NativeKind::ResizeS);
         case NativeKind::AddV: {
             need(2);
-            const auto a = logic_vector(args[0]), b = logic_vector(args[1]);
+            // Packing refuses every element but '0', '1', 'L' and 'H' itself.
+            const auto a = byte_elements(args[0]), b = byte_elements(args[1]);
             if (!a || !b) return std::nullopt;
             const auto r = add_logic_vectors(k.b1, k.b2, *a, *b);
             if (!r) return std::nullopt;
@@ -364,7 +416,7 @@ std::optional<Value> call_native(ExecCtx& ctx, NativeKind k, std::span<const Val
             need(2);
             const bool int_left = k.b3;
             const Value& i = args[int_left ? 0 : 1];
-            const auto v = logic_vector(args[int_left ? 1 : 0]);
+            const auto v = byte_elements(args[int_left ? 1 : 0]);
             if (!i.is_int() || !v) return std::nullopt;
             const auto r = add_logic_vectors(k.b1, k.b2, *v, i.int_value(), int_left);
             if (!r) return std::nullopt;

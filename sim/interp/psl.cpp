@@ -465,7 +465,7 @@ void finish_psl_run(kernel::KernelState& kernel, Interp& interp, uint64_t time, 
             e.time = time;
             e.delta = delta;
             e.severity = clamp_severity(st.severity);
-            kernel.reports.push_back(std::move(e));
+            kernel::push_report_entry(kernel, std::move(e));
         }
     }
 }

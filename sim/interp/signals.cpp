@@ -194,6 +194,39 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
     if (r.parts || !r.shape || !layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids)
         return std::nullopt;
     const Value& base = r.view ? r.view->shape : *r.shape;
+    // One index or slice of an array of scalars: positions straight from the bounds, the value
+    // straight from the image.
+    if (places.size() == 1 && base.is_array() && base.array().elems.is_bytes() &&
+        places[0].kind != Place::Kind::Field) {
+        const Array& a = base.array();
+        const Place& p = places[0];
+        const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+        const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
+        const bool words = s.repr.kind != ReprKind::Logic;
+        const uint64_t first = r.view ? r.view->offset : 0;
+        if (p.kind == Place::Kind::Index) {
+            const auto k = array_position(a, p.left);
+            if (!k) return std::nullopt;
+            uint64_t offset = std::min<uint64_t>((first + *k) * (words ? 8 : 1), image.size());
+            const Value element = Value::of_int(a.elems.bytes[*k]);
+            return words ? decode_value_words(element, image, offset)
+                         : decode_logic_value(element, image, offset);
+        }
+        const bool null_slice = p.dir == Dir::To ? p.left > p.right : p.left < p.right;
+        if (!words && !null_slice) {
+            const auto lp = array_position(a, p.left);
+            const auto rp = array_position(a, p.right);
+            if (!lp || !rp) return std::nullopt;
+            const uint64_t lo = first + std::min(*lp, *rp);
+            const uint64_t n = std::max(*lp, *rp) - std::min(*lp, *rp) + 1;
+            if (lo <= image.size() && image.size() - lo >= n) {
+                uint8_t* out;
+                Value v = new_byte_array(n, p.left, p.dir, out);
+                std::memcpy(out, image.data() + lo, n);
+                return v;
+            }
+        }
+    }
     ValuePartResult sel = select_value_part(base, places);
     // A selection that does not fit, and a null slice, take the general path with its messages.
     if (!sel || (sel->part.is_array() && sel->part.array().length() == 0)) return std::nullopt;
@@ -587,10 +620,14 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
         if (!f) return fail(std::move(f.error()));
         value = std::move(*f);
     }
-    std::vector<uint8_t> enc;
+    std::vector<uint8_t> enc = std::move(ctx.interp.drive_bytes);
+    enc.clear();
     encode_value(repr, value, enc);
-    if (enc.size() != range.hi - range.lo) return std::nullopt;
-    if (view_whole && r.view->offset * element_width(repr) != range.lo) return std::nullopt;
+    if (enc.size() != range.hi - range.lo ||
+        (view_whole && r.view->offset * element_width(repr) != range.lo)) {
+        ctx.interp.drive_bytes = std::move(enc);
+        return std::nullopt;
+    }
     return enc;
 }
 
@@ -652,13 +689,20 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
     auto range = target_byte_range(r, path, repr);
     if (!range) return fail(std::move(range.error()));
 
-    // A zero-delay value for a part: its bytes only, not an image of the whole signal.
-    if (waveform.size() == 1 && *range && waveform[0].delay == 0 &&
-        !waveform[0].value.is_uninit() && mechanism.kind != kernel::DelayKind::Transport) {
+    // One value for a part: its bytes only, not an image of the whole signal.
+    const bool zero_delay_part = waveform.size() == 1 && waveform[0].delay == 0 &&
+                                 mechanism.kind != kernel::DelayKind::Transport;
+    if (waveform.size() == 1 && *range && !waveform[0].value.is_uninit() &&
+        (zero_delay_part || waveform[0].delay > 0)) {
         auto bytes = part_bytes(ctx, r, path, repr, ty, waveform[0].value, **range, frame);
         if (!bytes) return fail(std::move(bytes.error()));
         if (*bytes) {
-            kernel::drive_slice(ctx.kernel, driver, (*range)->lo, **bytes);
+            if (zero_delay_part)
+                kernel::drive_slice(ctx.kernel, driver, (*range)->lo, **bytes);
+            else
+                kernel::schedule_part(ctx.kernel, driver, (*range)->lo, **bytes,
+                                      static_cast<uint64_t>(waveform[0].delay), mechanism);
+            ctx.interp.drive_bytes = std::move(**bytes);  // its storage, for the next drive
             return {};
         }
     }

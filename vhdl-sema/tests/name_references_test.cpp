@@ -40,6 +40,28 @@ TEST(NameReferences, KeepsEveryValueThroughManyBlocks) {
     EXPECT_EQ(copy, many);
 }
 
+// The use holding an offset: half-open spans, gaps, empty spans and block edges, against a
+// linear search.
+TEST(NameReferences, FindAgreesWithALinearSearch) {
+    NameReferences many;
+    std::vector<NameReference> all;
+    for (uint32_t i = 0; i < 2000; ++i) {
+        // Spans of 0 to 6 bytes, gaps of 1 to 3 bytes, adjacent spans every fifth.
+        const uint32_t start = all.empty() ? 3 : all.back().end + (i % 5 == 0 ? 0 : 1 + i % 3);
+        NameReference r{start, start + i % 7, DeclId(i * 13 % 1000)};
+        all.push_back(r);
+        many.push_back(r);
+    }
+    auto linear = [&](uint32_t offset) -> std::optional<NameReference> {
+        for (const NameReference& r : all)
+            if (r.start <= offset && offset < r.end) return r;
+        return std::nullopt;
+    };
+    for (uint32_t offset = 0; offset <= all.back().end + 2; ++offset)
+        ASSERT_EQ(many.find(offset), linear(offset)) << offset;
+    EXPECT_EQ(NameReferences().find(0), std::nullopt);
+}
+
 TEST(NameReferences, CollectorOrdersByStartAndKeepsTheLastOfEachStart) {
     const DeclId a(1), b(2), c(3), d(4);
     struct Case {

@@ -6,13 +6,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <unistd.h>
 
 #include "wave/delta.h"
+#include "wave/delta_read.h"
 #include "wave/reader.h"
 #include "wave/tests/model_compare.h"
 #include "wave/tests/zvw_builder.h"
 #include "wave/writer.h"
+#include "wave/zvw_format.h"
 
 namespace vexa::wave {
 namespace {
@@ -245,6 +252,40 @@ TEST(WaveFile, ADamagedDeltaBlockIsReportedWhenItIsRead) {
     EXPECT_EQ(*source->first_error, "mem.zvw: not a valid waveform database");
     const auto second = delta_block_bytes(deltas, 1);
     EXPECT_EQ(ByteBuf(second.begin(), second.end()), whole->model.delta_index.blocks[1].bytes);
+    // Through the cached reader: the block reads as no steps, named as the delta cycles' block.
+    auto fresh_source = memory_source(damaged);
+    auto fresh = open_wave_file(fresh_source, damaged.size());
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(delta_block(fresh->model.delta_index, 0, fresh->model)->steps.empty());
+    EXPECT_FALSE(delta_block(fresh->model.delta_index, 1, fresh->model)->steps.empty());
+    EXPECT_EQ(first_read_error(fresh->model), "mem.zvw: the delta cycles of a time step: not a valid waveform database");
+}
+
+// A block that does not hold what its summary says reads as a page of unknown values, and the
+// database's first read error says why.
+TEST(WaveFile, ABlockOfAnotherChangeCountIsASubstitutePage) {
+    const ByteBuf bytes = recording(9000);
+    for (uint32_t trace : {1u, 2u, 3u}) {
+        auto source = memory_source(bytes);
+        auto db = open_wave_file(source, bytes.size());
+        ASSERT_TRUE(db.has_value());
+        const PagedTrace& p = *db->model.traces[trace].paged;
+        const uint32_t count = static_cast<uint32_t>(p.starts[1] - p.starts[0]);
+        TracePage page = source->load(*source, p.kind, p.width, p.page_infos[0], p.first_times[0], p.last_times[0],
+                                      count + 1);
+        ASSERT_EQ(page.size(), count + 1);
+        EXPECT_EQ(page.times.front(), p.first_times[0]);
+        EXPECT_EQ(page.times.back(), p.last_times[0]);
+        const TraceValue v = page_value(p.kind, p.width, p.value_size, page, 0);
+        if (p.kind == TraceKind::Logic) {
+            EXPECT_EQ(v.bytes[0], 0x11);
+        } else if (p.kind == TraceKind::Real) {
+            EXPECT_TRUE(std::isnan(v.real));
+        } else if (p.kind == TraceKind::Text) {
+            EXPECT_EQ(page.strings[0], "(unreadable)");
+        }
+        EXPECT_EQ(first_read_error(*db), "mem.zvw: a block holds another number of changes than its summary says");
+    }
 }
 
 TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
@@ -258,6 +299,201 @@ TEST(WaveFile, DamagedIndexEntriesFailTheOpen) {
     auto db = open_wave_file(memory_source(damaged), damaged.size());
     ASSERT_FALSE(db.has_value());
     EXPECT_EQ(db.error().kind, WaveErrorKind::InvalidData);
+}
+
+}  // namespace
+}  // namespace vexa::wave
+
+namespace vexa::wave {
+namespace {
+
+namespace growing {
+
+// A file a writer is still appending to: reads see the first `visible` bytes.
+class GrowingFile final : public PageFile {
+public:
+    GrowingFile(const ByteBuf* bytes, const size_t* visible) : bytes_(bytes), visible_(visible) {}
+    std::optional<std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        if (offset > *visible_ || *visible_ - offset < out.size()) return std::string("unexpected end of file");
+        std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> length() const override { return *visible_; }
+
+private:
+    const ByteBuf* bytes_;
+    const size_t* visible_;
+};
+
+void expect_same_traces(const WaveFileDb& got, const WaveFileDb& want, size_t cut) {
+    ASSERT_EQ(got.model.traces.size(), want.model.traces.size()) << cut;
+    EXPECT_EQ(got.model.end_time, want.model.end_time) << cut;
+    for (size_t i = 0; i < want.model.traces.size(); ++i) {
+        const Trace& w = want.model.traces[i];
+        const Trace& g = got.model.traces[i];
+        ASSERT_EQ(trace_len(g), trace_len(w)) << cut << " trace " << i;
+        for (uint64_t j = 0; j < trace_len(w); ++j) {
+            ASSERT_EQ(trace_time_at(g, j), trace_time_at(w, j)) << cut << " " << i << "/" << j;
+            ASSERT_TRUE(trace_value_at(g, j) == trace_value_at(w, j)) << cut << " " << i << "/" << j;
+        }
+    }
+    const DeltaIndex& gd = got.model.delta_index;
+    const DeltaIndex& wd = want.model.delta_index;
+    ASSERT_EQ(gd.blocks.size(), wd.blocks.size()) << cut;
+    for (size_t b = 0; b < wd.blocks.size(); ++b) {
+        auto x = delta_block_bytes(gd, b);
+        auto y = delta_block_bytes(wd, b);
+        ASSERT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << cut << " block " << b;
+    }
+    // The steps' delta cycles read the same, at sampled steps of every block.
+    for (size_t b = 0; b < wd.blocks.size(); ++b) {
+        auto steps = delta_block(wd, b, want.model);
+        for (size_t k = 0; k < steps->steps.size(); k += 97) {
+            const uint64_t t = steps->steps[k].time;
+            ASSERT_EQ(read_step_deltas(got.model, t), read_step_deltas(want.model, t)) << cut << " at " << t;
+            ASSERT_EQ(next_delta_time(got.model, t), next_delta_time(want.model, t));
+            ASSERT_EQ(previous_delta_time(got.model, t), previous_delta_time(want.model, t));
+        }
+    }
+}
+
+}  // namespace growing
+
+// A recording cut anywhere, opened, then grown to its full length and refreshed until complete,
+// reads the same as the whole file opened at once.
+TEST(WaveFile, AGrowingFileRefreshedToTheEndEqualsAWholeOpen) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = open_wave_file(memory_source(bytes), bytes.size());
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(whole->complete);
+    std::vector<size_t> cuts;
+    for (size_t at = kWaveHeaderSize; at + kRecordFrameSize <= bytes.size();
+         at += kRecordFrameSize + load_u32(bytes.data() + at + 1))
+        cuts.push_back(at);
+    ASSERT_GT(cuts.size(), 20u);
+    std::mt19937_64 rng(76);
+    for (int i = 0; i < 200; ++i) cuts.push_back(kWaveHeaderSize + rng() % (bytes.size() - kWaveHeaderSize));
+    for (size_t cut : cuts) {
+        size_t visible = cut;
+        auto source = std::make_shared<PageSource>();
+        source->label = "grow.zvw";
+        source->file = std::make_unique<growing::GrowingFile>(&bytes, &visible);
+        source->load = &load_page;
+        auto db = open_wave_file(source, visible);
+        ASSERT_TRUE(db.has_value()) << cut << ": " << db.error().message;
+        // Read some pages while the file is short, so that cut pages are decoded and dropped.
+        for (const Trace& t : db->model.traces)
+            if (trace_len(t) > 1) (void)trace_value_at(t, trace_len(t) - 2);
+        visible = cut + (bytes.size() - cut) / 2;
+        auto mid = refresh_wave_file(*db);
+        ASSERT_TRUE(mid.has_value()) << cut << ": " << mid.error().message;
+        for (const Trace& t : db->model.traces)
+            if (trace_len(t) > 0) (void)trace_value_at(t, trace_len(t) - 1);
+        visible = bytes.size();
+        for (int k = 0; k < 3 && !db->complete; ++k) ASSERT_TRUE(refresh_wave_file(*db).has_value());
+        ASSERT_TRUE(db->complete) << cut;
+        EXPECT_EQ(db->next_offset, bytes.size()) << cut;
+        EXPECT_FALSE(*refresh_wave_file(*db));
+        growing::expect_same_traces(*db, *whole, cut);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(WaveFile, DeleteOnDropRemovesTheNameAtOnce) {
+    const ByteBuf bytes = recording(2000);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vexa-drop-" + std::to_string(::getpid()) + ".zvw")).string();
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    auto db = open_wave_file(path, true);
+    ASSERT_TRUE(db.has_value());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(db->path, path);
+    // Pages still read through the open descriptor.
+    const Trace& fast = db->model.traces[0];
+    EXPECT_EQ(trace_time_at(fast, trace_len(fast) / 2), trace_len(fast) / 2);
+    EXPECT_EQ(first_read_error(*db), std::nullopt);
+    auto kept = open_wave_file("/nonexistent/vexa.zvw");
+    ASSERT_FALSE(kept.has_value());
+}
+
+// The reads over pages equal brute force over the same changes read whole.
+TEST(WaveFile, TraceReadsEqualBruteForce) {
+    const ByteBuf bytes = recording(9000);
+    auto whole = parse_wave_db(bytes);
+    ASSERT_TRUE(whole.has_value());
+    auto source = memory_source(bytes);
+    auto db = open_wave_file(source, bytes.size());
+    ASSERT_TRUE(db.has_value());
+    std::mt19937_64 rng(7);
+    uint64_t total = 0;
+    for (size_t i = 0; i < whole->model.traces.size(); ++i) {
+        const Trace& want = whole->model.traces[i];
+        const Trace& got = db->model.traces[i];
+        ASSERT_TRUE(got.paged);
+        const PagedTrace& paged = *got.paged;
+        total += trace_len(want);
+        std::vector<uint64_t> times(trace_len(want));
+        for (uint64_t j = 0; j < times.size(); ++j) times[j] = trace_time_at(want, j);
+        auto brute = [&](uint64_t t) -> std::optional<uint64_t> {
+            auto it = std::upper_bound(times.begin(), times.end(), t);
+            if (it == times.begin()) return std::nullopt;
+            return static_cast<uint64_t>(it - times.begin()) - 1;
+        };
+        // for_each_change over the whole trace, and over a range ending inside a page, reads
+        // no page into the cache.
+        const uint64_t before = source->decoded_size.load();
+        uint64_t visited = 0;
+        bool same = true;
+        for_each_change(paged, 0, times.size(), [&](uint64_t t, const TraceValue& v) {
+            same = same && t == times[visited] && v == trace_value_at(want, visited);
+            ++visited;
+        });
+        EXPECT_TRUE(same) << i;
+        EXPECT_EQ(visited, times.size());
+        uint64_t partial = 0;
+        const uint64_t from = times.size() / 3, to = from + 5;
+        for_each_change(paged, from, to, [&](uint64_t, const TraceValue&) { ++partial; });
+        EXPECT_EQ(partial, 5u);
+        for_each_change(paged, to, to, [&](uint64_t, const TraceValue&) { ++partial; });
+        EXPECT_EQ(partial, 5u);
+        EXPECT_EQ(source->decoded_size.load(), before);
+        for (int k = 0; k < 300; ++k) {
+            const uint64_t t = k < 4 ? std::vector<uint64_t>{0, paged.first_times[0], paged.first_times.back() - 1,
+                                                             times.back() + 3}[k]
+                                     : rng() % (times.back() + 10);
+            EXPECT_EQ(trace_index_at(got, t), brute(t)) << i << " at " << t;
+            const double resolution = static_cast<double>(rng() % 64);
+            ChangeLookup c = change_index_at(got, t, resolution);
+            if (c.kind == ChangeLookup::Kind::Dense) {
+                auto p = page_summaries_in(got, t, t);
+                ASSERT_FALSE(p.empty());
+                EXPECT_GT(resolution, static_cast<double>(paged.gap_floors[std::upper_bound(
+                                          paged.first_times.begin(), paged.first_times.end(), t) -
+                                      paged.first_times.begin() - 1]));
+            } else if (auto b = brute(t)) {
+                EXPECT_EQ(c, (ChangeLookup{ChangeLookup::Kind::At, *b})) << i << " at " << t;
+            } else {
+                EXPECT_EQ(c.kind, ChangeLookup::Kind::None);
+            }
+            const uint64_t t1 = t + rng() % 500;
+            std::vector<PageSummary> want_pages;
+            for (size_t p = 0; p < paged.first_times.size(); ++p) {
+                const bool holds_start = paged.first_times[p] <= t &&
+                                         (p + 1 == paged.first_times.size() || paged.first_times[p + 1] > t);
+                const bool starts_inside = paged.first_times[p] > t && paged.first_times[p] <= t1;
+                const bool first_before_all = t < paged.first_times[0] && p == 0 && paged.first_times[0] <= t1;
+                if (holds_start || starts_inside || first_before_all)
+                    want_pages.push_back(*page_summary_at(got, paged.starts[p]));
+            }
+            EXPECT_EQ(page_summaries_in(got, t, t1), want_pages) << i << " at " << t;
+        }
+    }
+    EXPECT_EQ(total_change_count(db->model), total);
+    EXPECT_EQ(total_change_count(whole->model), total);
 }
 
 }  // namespace

@@ -283,6 +283,28 @@ TEST_F(Native, KernelEdgeCases) {
     EXPECT_TRUE(pack_logic_bits(std::vector<uint8_t>(120, H), true));
     EXPECT_FALSE(pack_logic_bits(std::vector<uint8_t>(121, L0), false));
     EXPECT_EQ(pack_logic_bits(bits("HL"), false)->value, 2);
+    // Eight elements go at a time: every length around the chunks, each element position
+    // checked against the bit it stands for, weak letters as strong ones, a metavalue anywhere.
+    for (uint64_t n : {1, 7, 8, 9, 15, 16, 31, 32, 33, 63, 64, 65, 119, 120}) {
+        const unsigned __int128 pattern =
+            (static_cast<unsigned __int128>(0x9e3779b97f4a7c15u) << 64) | 0xd1b54a32d192ed03u;
+        const auto x =
+            static_cast<__int128>(pattern & ((static_cast<unsigned __int128>(1) << n) - 1));
+        const Value v = int_to_logic_vector(x, n);
+        const std::vector<uint8_t>& b = v.array().elems.bytes;
+        ASSERT_EQ(b.size(), n);
+        for (uint64_t j = 0; j < n; ++j)
+            ASSERT_EQ(b[j], ((x >> (n - 1 - j)) & 1) ? L1 : L0) << n << " bits, element " << j;
+        ASSERT_EQ(pack_logic_bits(b, false)->value, x) << n;
+        std::vector<uint8_t> weak(b);
+        for (uint8_t& e : weak) e = e == L1 ? H : L;
+        EXPECT_EQ(pack_logic_bits(weak, false)->value, x) << n;
+        for (uint64_t j : {uint64_t{0}, n / 2, n - 1}) {
+            std::vector<uint8_t> meta(b);
+            meta[j] = X;
+            EXPECT_FALSE(pack_logic_bits(meta, false)) << n << " bits, X at " << j;
+        }
+    }
 
     struct RealCase {
         RealFn fn;

@@ -1,0 +1,121 @@
+#include "gui/wave_session.h"
+
+#include <fmt/format.h>
+
+#include "gui/app/command_line.h"
+#include "wave/paths.h"
+#include "wave/time_text.h"
+#include "wave/trace_pages.h"
+
+namespace vexa::gui {
+
+bool start_wave_load(WaveSession& s, WaveSource source) {
+    s.keep_view_on_load = s.wave && same_source(s.wave->source, source);
+    return s.loader.start(std::move(source));
+}
+
+WaveLoadEvents take_loaded(WaveSession& s, wave::WaveFileDb db, const WaveSource& source,
+                           std::chrono::nanoseconds load_time, Clock::time_point now) {
+    WaveLoadEvents ev;
+    LoadedWave w;
+    w.db = std::move(db);
+    w.source = source;
+    w.load_time = load_time;
+    if (w.following()) w.next_refresh = now + std::chrono::milliseconds(500);
+    const wave::WaveModel& m = w.db.model;
+    if (s.keep_view_on_load) {
+        rebind_rows(s.view.rows, m);
+    } else {
+        reset_wave_view(s.view);
+        s.hierarchy = HierarchyState{};
+        const bool demo = std::holds_alternative<LoadDemo>(source);
+        if (demo || std::holds_alternative<LoadVhdlDemo>(source)) {
+            std::vector<bool> shown(m.traces.size(), false);
+            for (uint32_t v = 0; v < m.vars.size(); ++v) {
+                const uint32_t t = m.vars[v].trace;
+                if (t < shown.size() && shown[t]) continue;
+                if (demo && wave::scope_path(m, m.vars[v].scope) == "/tb") continue;
+                if (t < shown.size()) shown[t] = true;
+                add_signal_row(s.view, m, v);
+            }
+            s.view.focus_row.reset();
+            s.view.picked.clear();
+            s.view.cursor = m.end_time / 200 * 7;
+        }
+    }
+    if (auto* f = std::get_if<LoadFile>(&source)) ev.recent_wave = f->path;
+    const std::string title = waveform_title(source);
+    ev.title = fmt::format("{} — Vexara {}", title, kVersion);
+    ev.trace_line = fmt::format("loaded {} {} {} {}", title, m.traces.size(), wave::total_change_count(m),
+                                m.end_time * m.time_unit);
+    s.wave = std::move(w);
+    return ev;
+}
+
+WaveLoadEvents wave_frame_steps(WaveSession& s, Clock::time_point now,
+                                std::optional<std::chrono::milliseconds>& repaint) {
+    auto ask = [&](std::chrono::milliseconds d) {
+        if (!repaint || d < *repaint) repaint = d;
+    };
+    WaveLoadEvents ev;
+    if (s.loader.pending()) {
+        const WaveSource source = *s.loader.pending_source();
+        const Clock::time_point since = s.loader.pending_since();
+        if (auto outcome = s.loader.poll()) {
+            if (auto* text = std::get_if<std::string>(&outcome->result)) {
+                ev.notice = *text;
+            } else {
+                const auto took = now > since ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - since)
+                                              : std::chrono::nanoseconds(0);
+                ev = take_loaded(s, std::move(std::get<wave::WaveFileDb>(outcome->result)), source, took, now);
+            }
+        } else {
+            ask(std::chrono::milliseconds(50));
+        }
+    }
+    if (s.wave && s.wave->following()) {
+        LoadedWave& w = *s.wave;
+        if (w.next_refresh && now < *w.next_refresh) {
+            ask(std::chrono::duration_cast<std::chrono::milliseconds>(*w.next_refresh - now) +
+                std::chrono::milliseconds(1));
+        } else {
+            w.next_refresh = now + std::chrono::milliseconds(500);
+            (void)wave::refresh_wave_file(w.db);  // an error: the next refresh tries again
+            if (w.db.complete) w.next_refresh.reset();
+            else ask(std::chrono::milliseconds(500));
+        }
+    }
+    // Decoded pages stay under the budget; the trim also advances the clock of page use.
+    if (s.wave && s.wave->db.source) wave::trim_page_cache(s.wave->db.model, wave::kDefaultPageBudget);
+    return ev;
+}
+
+std::string grouped_number(uint64_t n) {
+    std::string digits = fmt::format("{}", n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+WaveStatus wave_status(const WaveSession& s) {
+    WaveStatus st;
+    if (const WaveSource* pending = s.loader.pending_source()) {
+        st.texts.push_back(fmt::format("Loading {}…", waveform_title(*pending)));
+        auto [read, total] = s.loader.progress();
+        if (total != 0) st.progress = std::min(1.0f, static_cast<float>(static_cast<double>(read) / static_cast<double>(total)));
+        return st;
+    }
+    if (!s.wave) return st;
+    const wave::WaveModel& m = s.wave->db.model;
+    st.texts.push_back(waveform_title(s.wave->source));
+    st.texts.push_back(fmt::format("{} signals · {} changes · end {}", grouped_number(m.traces.size()),
+                                   grouped_number(wave::total_change_count(m)),
+                                   wave::format_time(static_cast<unsigned __int128>(m.end_time) * m.time_unit)));
+    st.texts.push_back(fmt::format("loaded in {:.2f} s", std::chrono::duration<double>(s.wave->load_time).count()));
+    if (s.wave->following()) st.texts.push_back("recording");
+    return st;
+}
+
+}  // namespace vexa::gui

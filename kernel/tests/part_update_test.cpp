@@ -1,0 +1,152 @@
+// Drives of parts of a signal with many drivers and many watchers of single bytes: the update
+// looks at the bytes the drivers touched only, so its value must still be the composition (or
+// resolution) of every driver, the previous value the whole value before the event, and the woken
+// watchers exactly those of the bytes that changed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/drive.h"
+#include "kernel/tests/scripted.h"
+
+namespace vexa::kernel {
+namespace {
+
+constexpr uint32_t kCaseBytes = 16;   // the bytes the case's own drivers cover
+constexpr uint32_t kSignalBytes = 40;  // single-byte filler drivers cover the rest
+
+struct Drive {
+    uint32_t driver = 0;  // index among the case's drivers
+    uint32_t offset = 0;
+    std::vector<uint8_t> bytes;
+    uint64_t delay = 0;  // femtoseconds; zero: drive_slice
+};
+
+struct PartCase {
+    const char* name;
+    bool logic = false;  // resolved std_logic, else plain bytes
+    std::vector<std::vector<ByteRange>> drivers;
+    std::vector<Drive> drives;
+};
+
+// Byte values a case writes: plain bytes, or std_logic positions (0 '0', 1 '1', Z, X...).
+constexpr uint8_t L0 = std_logic::L0, L1 = std_logic::L1, Z = std_logic::Z;
+
+std::vector<uint8_t> reference(const KernelState& st, const KernelSignal& s, bool logic,
+                               std::span<const uint8_t> before) {
+    std::vector<uint8_t> out(before.begin(), before.end());
+    std::vector<int> count(out.size(), 0);
+    for (DriverId di : signal_drivers(st, s)) {
+        const Driver& d = st.drivers[idx(di)];
+        const uint32_t base = driver_window_lo(st, d);
+        const ConstValueView dv = driver_value(st, d);
+        for (const ByteRange& p : driver_parts(st, d))
+            for (uint32_t i = p.lo; i < p.hi; ++i) {
+                const uint8_t b = dv[i - base];
+                out[i] = logic && count[i] > 0 ? resolve_std_logic(out[i], b) : b;
+                count[i] += 1;
+            }
+    }
+    return out;
+}
+
+class PartUpdates : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(PartUpdates, MatchTheWholeComposition) {
+    const PartCase& c = GetParam();
+    KernelDesign d = new_kernel_design();
+    std::vector<uint8_t> init(kSignalBytes);
+    for (uint32_t i = 0; i < kSignalBytes; ++i) init[i] = c.logic ? Z : static_cast<uint8_t>(i);
+    const SignalId s = add_signal(
+        d, "s", c.logic ? SignalRepr::logic(kSignalBytes, true) : SignalRepr::bytes(kSignalBytes),
+        ValueBuf(init));
+    std::vector<DriverId> drivers(c.drivers.size());
+    for (size_t k = 0; k < c.drivers.size(); ++k) {
+        test::add_scripted(
+            d, "d" + std::to_string(k),
+            [&c, &drivers, k](KernelState& st, uint32_t run) {
+                if (run == 0)
+                    for (const Drive& dr : c.drives) {
+                        if (dr.driver != k) continue;
+                        if (dr.delay == 0)
+                            drive_slice(st, drivers[k], dr.offset, dr.bytes);
+                        else
+                            schedule_part(st, drivers[k], dr.offset, dr.bytes, dr.delay,
+                                          DelayMechanism::inertial());
+                    }
+                return ProcessOutcome::forever();
+            },
+            [&](ProcessDrivers& h) {
+                for (ByteRange r : c.drivers[k]) drivers[k] = h.add_driver_part(s, r.lo, r.hi);
+            });
+    }
+    for (uint32_t i = kCaseBytes; i < kSignalBytes; ++i)
+        test::add_idle(d, "f" + std::to_string(i),
+                       [&](ProcessDrivers& h) { h.add_driver_part(s, i, i + 1); });
+    // A watcher of each byte, then one of the whole value.
+    std::vector<ProcessId> watchers;
+    std::vector<uint32_t> sets(kSignalBytes + 1);
+    for (uint32_t i = 0; i <= kSignalBytes; ++i) {
+        const SignalPart part =
+            i < kSignalBytes ? SignalPart::range(s, i, i + 1) : SignalPart::whole(s);
+        watchers.push_back(test::add_scripted(
+            d, "w" + std::to_string(i),
+            [&sets, i](KernelState&, uint32_t) { return ProcessOutcome::on(sets[i]); },
+            [&](ProcessDrivers& h) {
+                sets[i] = h.add_sensitivity_set(std::vector{part});
+                h.set_static_sensitivity(sets[i]);
+            }));
+    }
+    Kernel k = test::build(std::move(d));
+    // Every process runs once at the start, then the watchers wait on their sets: each run beyond
+    // the first is a wake-up. Every case changes the value in one cycle at most.
+    const ValueBuf before(init);
+    ASSERT_TRUE(run_until(k, 100, UINT64_MAX).has_value());
+    const KernelSignal& sig = k.state.signals[idx(s)];
+    const ValueBuf after = signal_value(k.state, sig).buf();
+
+    EXPECT_EQ(reference(k.state, sig, c.logic, before.bytes()),
+              std::vector<uint8_t>(after.bytes().begin(), after.bytes().end()));
+    const bool changed = !(before == after);
+    if (changed) {
+        EXPECT_EQ(signal_previous(k.state, sig).buf(), before);
+    }
+    for (uint32_t i = 0; i <= kSignalBytes; ++i) {
+        const bool byte_changed = i < kSignalBytes ? before[i] != after[i] : changed;
+        EXPECT_EQ(test::scripted(k, watchers[i]).runs(), byte_changed ? 2u : 1u)
+            << "watcher of byte " << i;
+    }
+}
+
+std::vector<ByteRange> r(uint32_t lo, uint32_t hi) {
+    return {ByteRange{lo, hi}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, PartUpdates,
+    ::testing::Values(
+        PartCase{"one_window", false, {r(0, 8), r(8, 16)}, {{1, 10, {99, 98}, 0}}},
+        PartCase{"two_far_apart", false, {r(0, 2), r(2, 14), r(14, 16)},
+                 {{0, 1, {77}, 0}, {2, 15, {66}, 0}}},
+        PartCase{"unchanged_bytes", false, {r(0, 8), r(8, 16)}, {{0, 3, {3, 50}, 0}}},
+        PartCase{"interleaved_parts",
+                 false,
+                 {{ByteRange{0, 2}, ByteRange{4, 6}}, {ByteRange{2, 4}, ByteRange{6, 8}},
+                  r(8, 16)},
+                 {{0, 4, {40, 41}, 0}, {1, 2, {20}, 0}}},
+        PartCase{"delayed", false, {r(0, 8), r(8, 16)},
+                 {{0, 2, {7, 7}, 5}, {1, 12, {1}, 5}}},
+        PartCase{"beyond_the_window_delayed", false, {r(0, 8), r(8, 16)},
+                 {{1, 6, {5, 5, 5, 5}, 5}}},
+        PartCase{"resolved_overlap", true, {r(0, 10), r(6, 16)},
+                 {{0, 6, {L1, L1, L0, L0}, 0}, {1, 8, {L1, L0, L1}, 0}}},
+        PartCase{"resolved_one_of_two", true, {r(0, 10), r(6, 16)}, {{1, 6, {L0, L1}, 3}}},
+        PartCase{"resolved_disjoint", true, {r(0, 8), r(8, 16)},
+                 {{0, 7, {L1}, 0}, {1, 8, {L0, L1}, 0}}}),
+    [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexa::kernel

@@ -1,0 +1,279 @@
+#include "wave/delta_read.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#include "platform/check.h"
+#include "platform/hash_map.h"
+#include "wave/zvw_format.h"
+#include "wave/codec.h"
+#include "wave/reader.h"
+#include "wave/trace_pages.h"
+#include "wave/vcd.h"
+#include "wave/wave_file.h"
+
+namespace vexa::wave {
+
+namespace {
+
+constexpr std::string_view kDamaged = "a damaged block of delta cycles";
+
+std::unexpected<WaveError> damaged() { return std::unexpected(invalid_data(std::string(kDamaged))); }
+
+struct Cursor {
+    ByteSpan bytes;
+    std::size_t pos = 0;
+    std::size_t left() const { return bytes.size() - pos; }
+    bool varint(std::uint64_t& out) {
+        out = 0;
+        for (unsigned i = 0; i < 10; ++i) {
+            if (pos >= bytes.size()) return false;
+            const std::uint8_t b = bytes[pos++];
+            if (i == 9) {
+                if (b > 1) return false;
+                out |= std::uint64_t{b} << 63;
+                return true;
+            }
+            out |= std::uint64_t{b & 0x7Fu} << (7 * i);
+            if (b < 0x80) return true;
+        }
+        return false;
+    }
+};
+
+OwnedValue trace_value_owned(const Trace& t, std::uint64_t i) { return own_value(trace_value_at(t, i)); }
+
+// The trace's value at `time`, owned; none before its first change.
+std::optional<OwnedValue> value_at(const WaveModel& model, std::uint32_t trace, std::uint64_t time) {
+    if (trace >= model.traces.size()) return std::nullopt;
+    const Trace& t = model.traces[trace];
+    auto i = trace_index_at(t, time);
+    if (!i) return std::nullopt;
+    return trace_value_owned(t, *i);
+}
+
+PageSource* source_of(const DeltaIndex& index) { return index.source.get(); }
+
+}  // namespace
+
+const DecodedCycle& cycle_of_ref(const CycleRef& ref) { return ref.block->steps[ref.step].cycles[ref.cycle]; }
+
+std::expected<DecodedDeltaBlock, WaveError> decode_delta_block(ByteSpan bytes, std::uint64_t first_time,
+                                                               const WaveModel& model) {
+    DecodedDeltaBlock out;
+    Cursor in{bytes};
+    std::uint64_t time = first_time;
+    while (in.left() > 0) {
+        std::uint64_t step_add = 0, cycles = 0;
+        if (!in.varint(step_add) || __builtin_add_overflow(time, step_add, &time)) return damaged();
+        if (!in.varint(cycles) || cycles > in.left()) return damaged();
+        DecodedStep step;
+        step.time = time;
+        std::uint32_t delta = 0;
+        for (std::uint64_t c = 0; c < cycles; ++c) {
+            std::uint64_t delta_add = 0, changes = 0;
+            if (!in.varint(delta_add) || delta_add > UINT32_MAX ||
+                __builtin_add_overflow(delta, static_cast<std::uint32_t>(delta_add), &delta))
+                return damaged();
+            if (!in.varint(changes) || changes > in.left()) return damaged();
+            DecodedCycle cycle;
+            cycle.delta = delta;
+            cycle.changes.reserve(changes);
+            for (std::uint64_t k = 0; k < changes; ++k) {
+                std::uint64_t key = 0;
+                if (!in.varint(key) || key > (std::uint64_t{1} << 33) - 1) return damaged();
+                const std::uint64_t trace = key / 2;
+                if (trace >= model.traces.size()) return damaged();
+                DecodedChange change;
+                change.trace = static_cast<std::uint32_t>(trace);
+                if (key % 2) {
+                    const Trace& t = model.traces[trace];
+                    OwnedValue v;
+                    switch (t.kind) {
+                        case TraceKind::Logic: {
+                            const std::size_t n = value_size(t);
+                            if (n > in.left()) return damaged();
+                            v.kind = TraceValueKind::Bytes;
+                            v.width = t.width;
+                            v.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(in.pos),
+                                           bytes.begin() + static_cast<std::ptrdiff_t>(in.pos + n));
+                            in.pos += n;
+                            break;
+                        }
+                        case TraceKind::Real: {
+                            if (in.left() < 8) return damaged();
+                            v.kind = TraceValueKind::Real;
+                            std::uint64_t bits = 0;
+                            for (int b = 0; b < 8; ++b) bits |= std::uint64_t{bytes[in.pos + b]} << (8 * b);
+                            v.real = std::bit_cast<double>(bits);
+                            in.pos += 8;
+                            break;
+                        }
+                        case TraceKind::Text: {
+                            std::uint64_t n = 0;
+                            if (!in.varint(n) || n > in.left()) return damaged();
+                            v.kind = TraceValueKind::Text;
+                            v.text = vcd_text(std::string_view(reinterpret_cast<const char*>(bytes.data()) + in.pos, n));
+                            in.pos += n;
+                            break;
+                        }
+                        case TraceKind::Event:
+                            break;
+                    }
+                    change.value = std::move(v);
+                }
+                cycle.changes.push_back(std::move(change));
+            }
+            std::uint64_t processes = 0;
+            if (!in.varint(processes) || processes > in.left()) return damaged();
+            cycle.processes.reserve(processes);
+            for (std::uint64_t k = 0; k < processes; ++k) {
+                std::uint64_t id = 0;
+                if (!in.varint(id) || id > UINT32_MAX) return damaged();
+                cycle.processes.push_back(static_cast<std::uint32_t>(id));
+            }
+            step.cycles.push_back(std::move(cycle));
+        }
+        out.steps.push_back(std::move(step));
+    }
+    return out;
+}
+
+std::shared_ptr<const DecodedDeltaBlock> delta_block(const DeltaIndex& index, std::size_t i,
+                                                     const WaveModel& model) {
+    VEXA_CHECK(i < index.blocks.size(), "delta block index past the blocks");
+    DeltaBlockCache& cache = *index.cache;
+    {
+        std::lock_guard lock(cache.mutex);
+        for (std::size_t k = 0; k < cache.blocks.size(); ++k)
+            if (cache.blocks[k].first == i) {
+                auto hit = cache.blocks[k];
+                cache.blocks.erase(cache.blocks.begin() + static_cast<std::ptrdiff_t>(k));
+                cache.blocks.insert(cache.blocks.begin(), hit);
+                return hit.second;
+            }
+    }
+    const DeltaIndexEntry& entry = index.blocks[i];
+    std::expected<DecodedDeltaBlock, WaveError> decoded = damaged();
+    try {
+        if (entry.place) {
+            PageSource* source = source_of(index);
+            if (source && source->file) {
+                auto raw = read_file_delta_block(*source->file, *entry.place);
+                decoded = raw ? decode_delta_block(*raw, entry.first_time, model)
+                              : std::expected<DecodedDeltaBlock, WaveError>(std::unexpected(raw.error()));
+            }
+        } else {
+            decoded = decode_delta_block(entry.bytes, entry.first_time, model);
+        }
+    } catch (const std::bad_alloc&) {
+        decoded = std::unexpected(WaveError{WaveErrorKind::Other, std::string(kWaveOutOfMemory)});
+    }
+    auto block = std::make_shared<DecodedDeltaBlock>();
+    if (decoded) {
+        *block = std::move(*decoded);
+    } else if (PageSource* source = source_of(index)) {
+        record_first_error(*source, "the delta cycles of a time step: " + decoded.error().message);
+    }
+    std::lock_guard lock(cache.mutex);
+    cache.blocks.insert(cache.blocks.begin(), {i, block});
+    if (cache.blocks.size() > kDeltaCacheBlocks) cache.blocks.resize(kDeltaCacheBlocks);
+    return block;
+}
+
+std::optional<std::uint64_t> next_delta_time(const WaveModel& model, std::uint64_t time) {
+    const auto& blocks = model.delta_index.blocks;
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), time,
+                               [](std::uint64_t t, const DeltaIndexEntry& e) { return t < e.last_time; });
+    if (it == blocks.end()) return std::nullopt;
+    if (time < it->first_time) return it->first_time;
+    auto block = delta_block(model.delta_index, static_cast<std::size_t>(it - blocks.begin()), model);
+    for (const DecodedStep& s : block->steps)
+        if (s.time > time) return s.time;
+    if (it + 1 == blocks.end()) return std::nullopt;
+    return (it + 1)->first_time;
+}
+
+std::optional<std::uint64_t> previous_delta_time(const WaveModel& model, std::uint64_t time) {
+    const auto& blocks = model.delta_index.blocks;
+    auto it = std::upper_bound(blocks.begin(), blocks.end(), time,
+                               [](std::uint64_t t, const DeltaIndexEntry& e) { return t < e.first_time; });
+    if (it == blocks.begin()) return std::nullopt;
+    --it;
+    if (time >= it->last_time) return it->last_time;
+    auto block = delta_block(model.delta_index, static_cast<std::size_t>(it - blocks.begin()), model);
+    std::optional<std::uint64_t> best;
+    for (const DecodedStep& s : block->steps)
+        if (s.time <= time) best = s.time;
+    return best;
+}
+
+std::optional<std::vector<CycleRef>> cycles_at(const WaveModel& model, std::uint64_t time) {
+    const auto& blocks = model.delta_index.blocks;
+    std::vector<CycleRef> out;
+    // Blocks are in time order: those whose span holds the time form one run.
+    auto it = std::lower_bound(blocks.begin(), blocks.end(), time,
+                               [](const DeltaIndexEntry& e, std::uint64_t t) { return e.last_time < t; });
+    for (; it != blocks.end() && it->first_time <= time; ++it) {
+        if (it->last_time < time) continue;
+        auto block = delta_block(model.delta_index, static_cast<std::size_t>(it - blocks.begin()), model);
+        auto s = std::lower_bound(block->steps.begin(), block->steps.end(), time,
+                                  [](const DecodedStep& step, std::uint64_t t) { return step.time < t; });
+        for (; s != block->steps.end() && s->time == time; ++s)
+            for (std::size_t c = 0; c < s->cycles.size(); ++c)
+                out.push_back(CycleRef{block, static_cast<std::size_t>(s - block->steps.begin()), c});
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time) {
+    auto refs = cycles_at(model, time);
+    if (!refs) return std::nullopt;
+    platform::HashMap<std::uint32_t, std::size_t> last;  // trace -> number of its last change
+    std::size_t number = 0;
+    for (const CycleRef& r : *refs)
+        for (const DecodedChange& c : cycle_of_ref(r).changes) last[c.trace] = number++;
+    platform::HashMap<std::uint32_t, OwnedValue> now;  // the value after the changes so far
+    StepDeltas out;
+    out.time = time;
+    number = 0;
+    for (const CycleRef& r : *refs) {
+        const DecodedCycle& cycle = cycle_of_ref(r);
+        StepCycle sc;
+        sc.delta = cycle.delta;
+        sc.processes = cycle.processes;
+        for (const DecodedChange& c : cycle.changes) {
+            StepChange ch;
+            ch.trace = c.trace;
+            OwnedValue* seen = now.get(c.trace);
+            if (seen) ch.before = *seen;
+            else if (time > 0) ch.before = value_at(model, c.trace, time - 1);
+            const bool last_of_trace = *last.get(c.trace) == number;
+            std::optional<OwnedValue> after;
+            if (!c.value || last_of_trace) after = value_at(model, c.trace, time);
+            if (!after) after = c.value ? *c.value : OwnedValue{};
+            ch.after = *after;
+            now[c.trace] = ch.after;
+            sc.changes.push_back(std::move(ch));
+            ++number;
+        }
+        out.cycles.push_back(std::move(sc));
+    }
+    return out;
+}
+
+std::optional<std::uint32_t> last_change_delta(const WaveModel& model, std::uint32_t trace, std::uint64_t time) {
+    auto refs = cycles_at(model, time);
+    if (!refs) return std::nullopt;
+    for (auto it = refs->rbegin(); it != refs->rend(); ++it) {
+        const DecodedCycle& c = cycle_of_ref(*it);
+        for (const DecodedChange& ch : c.changes)
+            if (ch.trace == trace) return c.delta;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vexa::wave

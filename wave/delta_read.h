@@ -1,0 +1,81 @@
+// Reading the delta cycles of a recording: decoded blocks (the four used last are kept), the
+// recorded time steps around a time, and a step's cycles with each change's values.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "wave/bytes.h"
+#include "wave/format.h"
+#include "wave/wave_model.h"
+
+namespace vexa::wave {
+
+struct DecodedChange {
+    std::uint32_t trace = 0;
+    std::optional<OwnedValue> value;  // absent when recorded without one
+};
+struct DecodedCycle {
+    std::uint32_t delta = 0;
+    std::vector<DecodedChange> changes;
+    std::vector<std::uint32_t> processes;
+};
+struct DecodedStep {
+    std::uint64_t time = 0;
+    std::vector<DecodedCycle> cycles;
+};
+struct DecodedDeltaBlock {
+    std::vector<DecodedStep> steps;
+};
+
+// One cycle of a shared decoded block.
+struct CycleRef {
+    std::shared_ptr<const DecodedDeltaBlock> block;
+    std::size_t step = 0;
+    std::size_t cycle = 0;
+};
+const DecodedCycle& cycle_of_ref(const CycleRef& ref);
+
+inline constexpr std::size_t kDeltaCacheBlocks = 4;
+
+// "a damaged block of delta cycles" for anything the layout does not allow.
+std::expected<DecodedDeltaBlock, WaveError> decode_delta_block(ByteSpan bytes, std::uint64_t first_time,
+                                                               const WaveModel& model);
+// Block i decoded, through the cache; a block that cannot be read is empty and its failure is
+// the database's first read error. Safe from several threads.
+std::shared_ptr<const DecodedDeltaBlock> delta_block(const DeltaIndex& index, std::size_t i,
+                                                     const WaveModel& model);
+
+// The first recorded step after `time`, and the last at or before it.
+std::optional<std::uint64_t> next_delta_time(const WaveModel& model, std::uint64_t time);
+std::optional<std::uint64_t> previous_delta_time(const WaveModel& model, std::uint64_t time);
+// Every recorded cycle of the step at `time`, also when two blocks share the step.
+std::optional<std::vector<CycleRef>> cycles_at(const WaveModel& model, std::uint64_t time);
+
+struct StepChange {
+    std::uint32_t trace = 0;
+    std::optional<OwnedValue> before;
+    OwnedValue after;
+    bool operator==(const StepChange&) const = default;
+};
+struct StepCycle {
+    std::uint32_t delta = 0;
+    std::vector<StepChange> changes;
+    std::vector<std::uint32_t> processes;
+    bool operator==(const StepCycle&) const = default;
+};
+struct StepDeltas {
+    std::uint64_t time = 0;
+    std::vector<StepCycle> cycles;
+    bool operator==(const StepDeltas&) const = default;
+};
+// The step's cycles with the value each change found and left.
+std::optional<StepDeltas> read_step_deltas(const WaveModel& model, std::uint64_t time);
+// The delta number of the step's last cycle that changed the trace.
+std::optional<std::uint32_t> last_change_delta(const WaveModel& model, std::uint32_t trace, std::uint64_t time);
+
+}  // namespace vexa::wave
