@@ -12,6 +12,7 @@
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/psl.h"
+#include "sim/jit/runtime.h"
 #include "wave/reader.h"
 #include "wave/vcd_write.h"
 #include "wave/wave_model.h"
@@ -309,6 +310,14 @@ bool StopToken::pause_requested() const {
 
 namespace {
 
+// The settings installed on this thread before elaborating: the engine's switches, and the JIT
+// settings the thread's back end comes from at its first compile.
+void install_thread_settings(const RunSettings& settings) {
+    sim::set_engine_switches(settings.engine);
+    jit::set_jit_settings(settings.jit);
+    sim::reset_thread_jit();
+}
+
 // The settings that apply to an elaborated simulation.
 void apply_settings(Simulation& sim, const RunSettings& settings) {
     sim.settings = settings;
@@ -329,7 +338,7 @@ std::expected<Simulation, ApiError> build_simulation(
     std::unique_ptr<sema::Design> design, std::string_view top,
     std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
     const RunSettings& settings) {
-    sim::set_engine_switches(settings.engine);
+    install_thread_settings(settings);
     std::expected<Simulation, ApiError> built =
         build_simulation(std::move(design), top, generics, keep_going);
     if (built) apply_settings(*built, settings);
@@ -340,7 +349,7 @@ std::expected<Simulation, ApiError> build_simulation(
     std::shared_ptr<const sema::Design> design, std::string_view top,
     std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
     const RunSettings& settings) {
-    sim::set_engine_switches(settings.engine);
+    install_thread_settings(settings);
     std::expected<Simulation, ApiError> built =
         build_simulation(std::move(design), top, generics, keep_going);
     if (built) apply_settings(*built, settings);

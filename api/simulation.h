@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "jit/switches.h"
 #include "kernel/kernel.h"
 #include "sim/elab/elaborate.h"
 #include "sim/interp/switches.h"
@@ -62,6 +63,7 @@ struct RunSettings {
     std::optional<uint64_t> order_seed;  // the seeded process order, else the kernel's own
     kernel::KernelStats stats = kernel::KernelStats::Off;
     sim::EngineSwitches engine;  // step budget, natives, triggers, collector, tracing, profiler
+    jit::JitSettings jit;        // the JIT's switches, read afresh for each run
     std::optional<std::string> wave_path;  // the waveform database written while the run goes on
     std::optional<std::string> vcd_path;   // the VCD file written after the run
     bool wave_deltas = true;               // the waveform database keeps delta cycles

@@ -38,11 +38,6 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
     CommandLine line = parse_command_line(args, std::move(defaults), console);
     if (const int* code = std::get_if<int>(&line)) return *code;
     RunOptions& options = std::get<RunOptions>(line);
-    if (std::optional<std::string> message = unbuilt_option_message(options)) {
-        fmt::print(console.err, "error: {}\n", *message);
-        return 2;
-    }
-
     start_memory_watchdog(options.max_memory);
     AnalysisOutcome analysis = run_analysis(options, console);
     if (analysis.exit_code) return *analysis.exit_code;

@@ -76,8 +76,9 @@ options:
   -DNAME=VALUE       define a conditional analysis identifier for
                      `if directives (LRM 24.2.1); undefined ones are empty
   --quiet            only print errors and failures
-  --jit on|off       compile to native code: not available yet (`--jit on` is
-                     refused; everything runs in the interpreter)
+  --jit on|off       compile what qualifies to native code (default on;
+                     anything not compiled, and anything compiled code
+                     cannot decide, runs in the interpreter)
   --max-memory SIZE  stop with an error when the process uses more memory
                      than SIZE (such as 4G or 512M; default 4G, 0 = no
                      limit), so one runaway test cannot exhaust the machine
@@ -171,14 +172,6 @@ std::string usage_text(std::string_view program) {
     std::string_view text = kUsage.substr(1);  // the raw literal's first line break
     text.remove_suffix(1);                     // and its last
     return with_program_name(text, program);
-}
-
-std::optional<std::string> unbuilt_option_message(const RunOptions& options) {
-    if (options.jit == true) {
-        return "`--jit on` is not supported yet: there is no native-code back end, everything runs in "
-               "the interpreter (`--jit off`)";
-    }
-    return std::nullopt;
 }
 
 std::optional<uint64_t> parse_count(std::string_view text) { return api::parse_unsigned(text, UINT64_MAX); }

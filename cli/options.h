@@ -72,11 +72,6 @@ using CommandLine = std::variant<RunOptions, int>;
 CommandLine parse_command_line(std::span<const std::string> args, RunOptions options,
                                const Console& console);
 
-// The message for the first option of `options` whose stage this version does not have (the
-// option was given, and running without it would be a failure reported as success); none when
-// every option given can take effect.
-std::optional<std::string> unbuilt_option_message(const RunOptions& options);
-
 // `text` with each @PROG@ replaced by the program name.
 std::string with_program_name(std::string_view text, std::string_view program);
 // The usage text with @PROG@ replaced, without a final newline.

@@ -13,6 +13,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "jit/stats.h"
 #include "sim/vprof.h"
 #include "vhdl-syntax/diag.h"
 
@@ -95,6 +96,8 @@ int run_cli(const std::vector<std::string>& args) {
     try {
         code = run_command_line(args, console);
         sim::print_vprof_report();
+        if (std::optional<std::string_view> stats = platform::env_switch("VEXA_JIT_STATS"))
+            fmt::print(stderr, "{}", jit::format_jit_stats(jit::take_jit_stats(), jit::jit_stats_limit(*stats)));
         if (platform::env_switch("VEXA_PEAK_MEMORY")) {
             if (std::optional<platform::MemoryCounters> memory = platform::process_memory()) {
                 fmt::print(stderr, "vexa: peak memory {} MiB\n", memory->peak_resident >> 20);

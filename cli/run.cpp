@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "api/simulation.h"
+#include "jit/backend.h"
 #include "cli/analysis.h"
 #include "cli/options.h"
 #include "cli/project_options.h"
@@ -93,6 +94,9 @@ api::RunSettings run_settings(const RunOptions& options) {
     s.order_seed = options.order_seed;
     s.stats = kernel::kernel_stats_setting(platform::env_switch("VEXA_KSTATS"));
     s.engine = api::engine_switches_from(&platform::env_switch);
+    // Read afresh at each run, so that a later run sees a changed environment.
+    s.jit = jit::parse_jit_settings(&platform::env_switch_now);
+    if (options.jit) s.jit.enabled = *options.jit;
     s.wave_path = options.wave_path;
     s.vcd_path = options.vcd_path;
     s.wave_deltas = options.wave_deltas;
@@ -175,6 +179,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
+    if (platform::env_switch("VEXA_PHASES")) fmt::print(console.err, "{}", jit::format_compile_stats(jit::compile_stats()));
     const bool recording_failed = print_recording_failures(sim, console);
 
     const api::RunSummary summary = api::run_summary(sim, *end.outcome, options.stop_time);

@@ -6,6 +6,7 @@
 
 #include "platform/env.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 
 namespace vexa::gui {
 

@@ -20,7 +20,4 @@ std::expected<void, Error> write_file_replacing(const std::string& path, const s
 // A file's last modification time in nanoseconds since 1970, or none when it cannot be read.
 std::optional<uint64_t> modification_time_ns(const std::string& path);
 
-// The process's id.
-uint64_t process_id();
-
 }  // namespace vexa::platform

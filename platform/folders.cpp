@@ -101,7 +101,6 @@ std::expected<void, std::string> create_new_file(const std::string& path) {
 }
 
 uint32_t user_id() { return static_cast<uint32_t>(::getuid()); }
-uint32_t process_id() { return static_cast<uint32_t>(::getpid()); }
 
 std::expected<void, FsFailure> remove_file(const std::string& path) {
     std::error_code ec;

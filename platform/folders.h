@@ -33,9 +33,8 @@ std::expected<void, FsFailure> remove_file(const std::string& path);
 std::expected<void, std::string> ensure_private_folder(const std::string& path);
 // Creates a new empty file of mode 0600; fails when the name exists, also as a link.
 std::expected<void, std::string> create_new_file(const std::string& path);
-// The real user id and the process id of this process.
+// The real user id of this process (its id: platform/process.h).
 uint32_t user_id();
-uint32_t process_id();
 // The process's current folder.
 std::optional<std::string> current_folder();
 // The user's folder for programs' local data, looked up now: XDG_DATA_HOME when it holds an

@@ -17,7 +17,7 @@ std::optional<std::string> executable_path() {
     return buf;
 }
 
-uint64_t process_id() { return static_cast<uint64_t>(::getpid()); }
+uint32_t process_id() { return static_cast<uint32_t>(::getpid()); }
 
 std::optional<MemoryCounters> process_memory() {
     std::FILE* f = std::fopen("/proc/self/status", "r");

@@ -19,6 +19,9 @@ struct MemoryCounters {
 // The process's memory counters, or none when they cannot be read.
 std::optional<MemoryCounters> process_memory();
 
+// The process's id.
+uint32_t process_id();
+
 // Address space set aside (never touched, so it holds no memory) and given back at once by
 // `release_address_space`: room for finishing work once the system refuses more. Null when it
 // cannot be had.

@@ -19,6 +19,7 @@ packages=(
   xvfb xauth xclip
   zlib1g-dev
   nlohmann-json3-dev
+  llvm-19-dev
 )
 
 missing=()

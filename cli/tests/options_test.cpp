@@ -190,35 +190,6 @@ TEST(CommandLine, LibrariesVersionsAndValues) {
     EXPECT_EQ(q.options->rule_overrides[0].first, "Syntax");
 }
 
-TEST(CommandLine, OptionsWithoutTheirStageAreRefused) {
-    struct Case {
-        std::vector<std::string> args;
-        std::optional<std::string_view> refused;  // the option the message names
-    } cases[] = {
-        {{"a.vhd"}, std::nullopt},
-        {{"--cache", "c.bin", "--analyze-only", "a.vhd"}, std::nullopt},
-        {{"--vcd", "w.vcd", "--wave", "w.zvw", "a.vhd"}, std::nullopt},
-        {{"--jit", "on", "a.vhd"}, "`--jit on`"},
-        {{"--jit", "on", "--jit", "off", "a.vhd"}, std::nullopt},
-        {{"--jit", "off", "a.vhd"}, std::nullopt},
-        // A missing value sets none: nothing is asked of the missing stage.
-        {{"a.vhd", "--vcd"}, std::nullopt},
-        {{"--wave-deltas", "off", "--stop-level", "note", "--ieee-warnings", "off", "a.vhd"}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        Parsed p = parse(c.args);
-        ASSERT_TRUE(p.options) << c.args.front();
-        std::optional<std::string> message = unbuilt_option_message(*p.options);
-        if (!c.refused) {
-            EXPECT_FALSE(message) << *message;
-            continue;
-        }
-        ASSERT_TRUE(message) << c.args.front();
-        EXPECT_TRUE(message->starts_with(*c.refused)) << *message;
-        EXPECT_NE(message->find("not supported yet"), std::string::npos) << *message;
-    }
-}
-
 TEST(Rules, ListingHasTheTableRows) {
     std::string listing = rules_listing();
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 27);

@@ -1,6 +1,6 @@
 #!/bin/sh
-# A run whose memory the system refuses (an address-space limit): the error, exit 3, and the
-# reports, summary and VCD of the run up to the stop.
+# A run over --max-memory, and one whose memory the system refuses (an address-space limit): the
+# error, exit 3, and the reports, summary and VCD of the run up to the stop.
 #   refused_memory_test.sh VEXA WORK_DIR
 set -u
 vexa=$1
@@ -48,13 +48,21 @@ fail() {
     exit 1
 }
 
+check_run() {  # check_run MESSAGE_PATTERN
+    [ "$code" = 3 ] || fail "exit code $code, not 3"
+    grep -q "$1" run.err || fail "no memory error"
+    grep -q 'note: allocating' run.out || fail "the report was lost"
+    grep -q '(stopped); analysis' run.out || fail "no summary of a stopped run"
+    grep -q '^\$enddefinitions' hog.vcd || fail "the VCD has no header"
+    [ "$(grep -c '^#' hog.vcd)" -ge 10 ] || fail "the VCD holds no time steps"
+    rm -f hog.vcd
+}
+
+"$vexa" --max-memory 64M --vcd hog.vcd hog.vhd > run.out 2> run.err
+code=$?
+check_run '^error: the simulation uses [0-9]* MiB, over the --max-memory limit of 64 MiB'
+
 (ulimit -v 2000000; "$vexa" --max-memory 0 --vcd hog.vcd hog.vhd > run.out 2> run.err)
 code=$?
-[ "$code" = 3 ] || fail "exit code $code, not 3"
-grep -q '^error: the simulation uses [0-9]* MiB and the system refuses it more memory; stopped$' run.err ||
-    fail "no memory error"
-grep -q 'note: allocating' run.out || fail "the report was lost"
-grep -q '(stopped); analysis' run.out || fail "no summary of a stopped run"
-grep -q '^\$enddefinitions' hog.vcd || fail "the VCD has no header"
-[ "$(grep -c '^#' hog.vcd)" -ge 10 ] || fail "the VCD holds no time steps"
+check_run '^error: the simulation uses [0-9]* MiB and the system refuses it more memory; stopped$'
 echo ok

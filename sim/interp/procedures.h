@@ -65,8 +65,9 @@ std::expected<void, std::string> bind_parameters(ExecCtx& ctx, DeclId callee,
 std::expected<void, std::string> finish_procedure_frame(ExecCtx& ctx, Frame& finished,
                                                         Frame& caller);
 
-// Counts one interpreted call of `proc`; the call that makes the count reach `VEXA_JIT_HOT` asks
-// for compilation, once (nothing is compiled in this build).
+// Counts one interpreted call of `proc`. `VEXA_JIT_HOT` counts tier-up checks, not calls or
+// activations: a process's come at its loops (sim/jit/process_jit.h); subprograms are not
+// compiled yet, so this count asks for nothing.
 void count_call(ExecCtx& ctx, DeclId proc, const Frame& caller);
 // The number of interpreted calls counted for `proc`.
 uint32_t call_count(const Interp& interp, DeclId proc);

@@ -29,6 +29,7 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
         }
     }
     frames.reserve(1);
+    jit.reset(new_process_jit(*this));
 }
 
 ProcessState::~ProcessState() = default;
@@ -103,7 +104,6 @@ ProcessOutcome resume_process(ProcessState& p, kernel::KernelState& kernel) {
     // Frames parked by an activation that ended early are dropped.
     if (!p.interp->frame_stack.empty()) [[unlikely]]
         drop_parked_frames(*p.interp);
-    // No compiled code exists in this build: the interpreter runs every activation.
     return interpret_process(p, kernel);
 }
 
@@ -260,11 +260,38 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t steps = 0;
     uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
+    // Compiled code, when the process has it, from the activation's start and at each tier-up
+    // check; it hands back where the interpreter goes on.
+    auto compiled = [&]() -> std::optional<ProcessOutcome> {
+        std::string error;
+        const uint64_t steps_before = steps;
+        switch (tier_up_check(p, ctx, steps, check_at, limit, out.wait, error)) {
+            case TierUp::Interpret:
+                // After compiled code ran, as after any step.
+                if (steps == steps_before) return std::nullopt;
+                if (kernel.stop_requested) return yield(p);
+                if (steps > limit) return fail_budget(p, kernel, limit);
+                return std::nullopt;
+            case TierUp::Wait: {
+                const char* why = nullptr;
+                if (std::optional<ProcessOutcome> w = suspend(p, kernel, out.wait, why)) return *w;
+                return fail_located(p, kernel, why);
+            }
+            case TierUp::Fail:
+                return fail_located(p, kernel, std::move(error));
+            case TierUp::Yield:
+                return yield(p);
+        }
+        return std::nullopt;
+    };
+    if (has_compiled_code(p.jit.get()) && p.frames.size() == 1) [[unlikely]]
+        if (std::optional<ProcessOutcome> o = compiled()) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, limit);
         VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
         Frame& top = p.frames.back();
+        const uint64_t pc_before = top.pc;
         out.kind = StepOutcome::Kind::Continue;
         auto r = step_inline(ctx, top, out);
         if (!r) [[unlikely]]
@@ -273,6 +300,10 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                // Every move but to the next operation (a loop, a branch, a fast loop run) is a
+                // tier-up check.
+                if (top.pc - pc_before != 1 && p.jit && p.frames.size() == 1) [[unlikely]]
+                    if (std::optional<ProcessOutcome> o = compiled()) return *o;
                 // A request from another thread, looked at every kStopCheckSteps operations: a
                 // stop sets the kernel's stop, a pause yields this process alone.
                 if (steps >= check_at) [[unlikely]] {

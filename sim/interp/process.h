@@ -10,6 +10,7 @@
 #include "kernel/kernel_design.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/statements.h"
+#include "sim/jit/process_jit.h"
 
 namespace vexa::sim {
 
@@ -49,6 +50,8 @@ public:
     bool dead = false;
     bool interpret_next = false;
     bool give_up = false;
+    // The compiled tier: null when this thread compiles nothing.
+    std::unique_ptr<ProcessJit, ProcessJitDeleter> jit;
 };
 
 // How many passes through its body without a wait end a process.

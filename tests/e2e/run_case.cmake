@@ -1,5 +1,7 @@
 # Runs one end-to-end case: cmake -DVEXA=... -DCASE_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -P run_case.cmake
-# -DEXTRA_ENV=NAME=VALUE sets one more variable for the run (a switch that must not change the output).
+# -DEXTRA_ENV=NAME=VALUE[,NAME=VALUE...] sets more variables for the run (switches that must not
+# change the output). -DREFERENCE_DIR=... names the work folder of the plain run, whose waveform
+# and VCD files this run's must equal byte by byte.
 foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
@@ -9,6 +11,14 @@ endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
+
+# alone: the case runs a copy of vexa in a folder of its own, without the modules beside it.
+if(EXISTS ${CASE_DIR}/alone)
+  file(MAKE_DIRECTORY ${WORK_DIR}/solo/x)
+  file(COPY ${VEXA} DESTINATION ${WORK_DIR}/solo/x)
+  get_filename_component(vexa_name ${VEXA} NAME)
+  set(VEXA ${WORK_DIR}/solo/x/${vexa_name})
+endif()
 
 # Reads a file of the case, or gives the empty text when it does not exist.
 function(read_case_file name out)
@@ -37,13 +47,15 @@ string(REGEX REPLACE "\n$" "" env_text "${env_text}")
 # Switches of the caller's environment that change what vexa prints are cleared first, and the
 # compiled-library records are those of the case's own folder, which starts empty.
 set(env_args --unset=VEXA_PHASES --unset=VEXA_PEAK_MEMORY --unset=VEXA_JIT_STATS --unset=VEXA_VPROF
-             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS VEXA_LIBRARIES=${WORK_DIR}/.libraries)
+             --unset=VEXA_ORDER_SEED --unset=VEXA_KSTATS --unset=VEXA_JIT_TRACE --unset=VEXA_JIT_IR
+             --unset=VEXA_JIT_WHY --unset=VEXA_JIT_OPT VEXA_LIBRARIES=${WORK_DIR}/.libraries)
 if(NOT env_text STREQUAL "")
   string(REPLACE "\n" ";" env_list "${env_text}")
   list(APPEND env_args ${env_list})
 endif()
 if(DEFINED EXTRA_ENV AND NOT EXTRA_ENV STREQUAL "")
-  list(APPEND env_args ${EXTRA_ENV})
+  string(REPLACE "," ";" extra_env "${EXTRA_ENV}")
+  list(APPEND env_args ${extra_env})
 endif()
 
 set(failures "")
@@ -139,6 +151,20 @@ if(NOT same_text STREQUAL "")
     file(READ ${WORK_DIR}/${second} second_text)
     if(NOT first_text STREQUAL second_text)
       string(APPEND failures "${first} differs from ${second} (in ${WORK_DIR})\n")
+    endif()
+  endforeach()
+endif()
+
+# The recorded files equal the plain run's, when that run wrote them.
+if(DEFINED REFERENCE_DIR AND NOT REFERENCE_DIR STREQUAL "")
+  file(GLOB_RECURSE recorded RELATIVE ${WORK_DIR} ${WORK_DIR}/*.vcd ${WORK_DIR}/*.zvw)
+  foreach(f ${recorded})
+    if(EXISTS ${REFERENCE_DIR}/${f} AND NOT EXISTS ${CASE_DIR}/${f})
+      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${f} ${REFERENCE_DIR}/${f}
+                      RESULT_VARIABLE differ)
+      if(NOT differ EQUAL 0)
+        string(APPEND failures "${f} differs from the plain run's (${REFERENCE_DIR}/${f})\n")
+      endif()
     endif()
   endforeach()
 endif()

@@ -177,6 +177,10 @@ std::vector<std::pair<int, std::string>> angle_includes(std::string_view text) {
 }
 
 std::string toolkit_include_violation(std::string_view file, std::string_view include) {
+    if (include.starts_with("llvm/") || include.starts_with("llvm-c/")) {
+        if (file.starts_with("jit/llvm/") && file.ends_with(".cpp")) return {};
+        return "LLVM headers are included only by the generator module's .cpp files in jit/llvm/";
+    }
     bool toolkit = include.starts_with("imgui") || include.starts_with("backends/imgui") ||
                    include.starts_with("GLFW/") || include.starts_with("GL/");
     if (!toolkit) return {};

@@ -40,7 +40,7 @@ std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 std::vector<std::pair<int, std::string>> angle_includes(std::string_view text);
 
 // Why `file` may not include the system header `include`, or "" when it may: the GUI
-// toolkit's headers (ImGui, GLFW, GL) stay in the .cpp files of gui/.
+// toolkit's headers (ImGui, GLFW, GL) stay in the .cpp files of gui/, LLVM's in those of jit/llvm/.
 std::string toolkit_include_violation(std::string_view file, std::string_view include);
 
 // Every source file of every component under root, checked (includes, and the environment with

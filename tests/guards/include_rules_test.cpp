@@ -121,6 +121,10 @@ TEST(IncludeRules, ToolkitHeadersStayInTheGuiSources) {
         {"bench/gui_bench.cpp", "imgui.h", false},
         {"wave/view.cpp", "GLFW/glfw3.h", false},
         {"wave/view.cpp", "vector", true},
+        {"jit/llvm/generator.cpp", "llvm/IR/IRBuilder.h", true},
+        {"jit/backend.cpp", "llvm/IR/IRBuilder.h", false},
+        {"jit/llvm/generator.h", "llvm-c/Core.h", false},
+        {"sim/jit/translate.cpp", "llvm/IR/Module.h", false},
     };
     for (const auto& [file, include, ok] : cases)
         EXPECT_EQ(toolkit_include_violation(file, include).empty(), ok) << file << " -> " << include;

@@ -1,4 +1,4 @@
--- Over --max-memory the run stops as for a stop request: what it reported and recorded is kept.
+-- Over --max-memory the run stops as for a stop request: what it reported is kept (cli/tests/refused_memory_test.sh checks the recordings).
 entity hog is end entity;
 architecture a of hog is
   type node;

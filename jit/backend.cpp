@@ -1,0 +1,267 @@
+#include "jit/backend.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "jit/llvm_api.h"
+#include "jit/rt_context.h"
+#include "platform/check.h"
+#include "platform/process.h"
+
+namespace vexa::jit {
+
+namespace {
+
+thread_local CompileStats t_stats;
+
+// The generator module, loaded once per process; its api, or null with the reason.
+struct Loaded {
+    const LlvmApi* api = nullptr;
+    std::string error;
+};
+
+std::mutex g_load_mutex;
+bool g_load_tried = false;
+Loaded g_loaded;
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Next to the program, else in the `bin` folder beside the program's folder.
+const Loaded& load_generator() {
+    std::lock_guard lock(g_load_mutex);
+    if (g_load_tried) return g_loaded;
+    g_load_tried = true;
+    const std::optional<std::string> exe = platform::executable_path();
+    if (!exe) {
+        g_loaded.error = "the program's own path is unknown";
+        return g_loaded;
+    }
+    const std::string here = folder_of(*exe);
+    const std::string candidates[] = {here + "/" + kLlvmModuleName,
+                                      folder_of(here) + "/bin/" + kLlvmModuleName};
+    void* handle = nullptr;
+    std::string why;
+    for (const std::string& c : candidates) {
+        if (access(c.c_str(), F_OK) != 0) continue;
+        handle = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle) break;
+        const char* e = dlerror();
+        why = e ? e : c;
+    }
+    if (!handle) {
+        g_loaded.error = why.empty() ? fmt::format("{} is not installed next to {}", kLlvmModuleName, *exe)
+                                     : why;
+        return g_loaded;
+    }
+    using Entry = const LlvmApi* (*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, kLlvmApiSymbol));
+    const LlvmApi* api = entry ? entry() : nullptr;
+    if (!api || api->version != kLlvmApiVersion) {
+        g_loaded.error = fmt::format("{} is of another build", kLlvmModuleName);
+        return g_loaded;
+    }
+    g_loaded.api = api;
+    return g_loaded;
+}
+
+// The perf map, opened at most once per process, written under one lock.
+std::mutex g_perf_mutex;
+bool g_perf_tried = false;
+FILE* g_perf_file = nullptr;
+
+void write_perf_map(uint64_t address, uint64_t size, const std::string& name) {
+    std::lock_guard lock(g_perf_mutex);
+    if (!g_perf_tried) {
+        g_perf_tried = true;
+        // Linux perf looks in /tmp whatever TMPDIR says.
+        const std::string path = fmt::format("/tmp/perf-{}.map", static_cast<long>(getpid()));
+        g_perf_file = std::fopen(path.c_str(), "w");
+        if (g_perf_file) std::setvbuf(g_perf_file, nullptr, _IONBF, 0);
+    }
+    if (!g_perf_file) return;
+    const std::string line = fmt::format("{:x} {:x} vhdl:{}\n", address, size, name);
+    (void)std::fwrite(line.data(), 1, line.size(), g_perf_file);
+}
+
+CacheKey key_of(const JitFunc& f) {
+    CacheKey k{f};
+    k.func.name.clear();
+    return k;
+}
+
+uint64_t start_minimum(const JitFunc& f) {
+    return f.frame_backed ? f.saved_vars.size() : f.param_words;
+}
+
+}  // namespace
+
+const CompileStats& compile_stats() { return t_stats; }
+
+void reset_compile_stats() { t_stats = CompileStats{}; }
+
+std::string format_compile_stats(const CompileStats& s) {
+    if (s.functions == 0) return {};
+    const double ms = static_cast<double>(s.time.count()) / 1e6;
+    return fmt::format("\n[compiled {} functions ({} blocks) on this thread in {:.0f} ms]\n", s.functions,
+                       s.blocks, ms);
+}
+
+bool CacheKey::operator==(const CacheKey& o) const {
+    const JitFunc& a = func;
+    const JitFunc& b = o.func;
+    return a.param_words == b.param_words && a.var_count == b.var_count &&
+           a.saved_vars == b.saved_vars && a.written_back == b.written_back &&
+           a.resume_limit == b.resume_limit && a.area_size == b.area_size &&
+           blocks_equal(a.blocks, b.blocks) && a.frame_backed == b.frame_backed &&
+           a.replay_entry == b.replay_entry && a.resume_anywhere == b.resume_anywhere &&
+           a.entry == b.entry && a.result_words == b.result_words && a.result_real == b.result_real;
+}
+
+uint64_t hash_compile_request(const CacheKey& key) {
+    const JitFunc& f = key.func;
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&](uint64_t w) {
+        h ^= w;
+        h *= 0x100000001b3ull;
+        h ^= h >> 29;
+    };
+    mix(f.param_words);
+    mix(f.var_count);
+    mix(f.saved_vars.size());
+    for (uint32_t v : f.saved_vars) mix(v);
+    mix(f.written_back.size());
+    for (uint32_t v : f.written_back) mix(v);
+    mix(f.resume_limit);
+    mix(f.area_size);
+    h = hash_blocks(h, f.blocks);
+    mix((f.frame_backed ? 1 : 0) | (f.replay_entry ? 2 : 0) | (f.resume_anywhere ? 4 : 0) |
+        (f.result_real ? 8 : 0));
+    mix(f.entry);
+    mix(f.result_words);
+    return h;
+}
+
+std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(RuntimeSymbols symbols,
+                                                                       const JitSettings& settings) {
+    if (!known_opt_level(settings.opt))
+        return std::unexpected(fmt::format(
+            "VEXA_JIT_OPT={} is not none, speed or speed_and_size: nothing is compiled to native code",
+            settings.opt));
+    std::unique_ptr<JitModule> m(new JitModule());
+    m->symbols_ = std::move(symbols);
+    m->opt_ = settings.opt;
+    m->perf_map_ = settings.perf_map;
+    m->why_ = settings.why;
+    return m;
+}
+
+// The generator and its code stay: callables handed out may outlive the module, and machine code
+// is never given back.
+JitModule::~JitModule() = default;
+
+size_t JitModule::cache_size() const { return cache_.size(); }
+
+bool JitModule::ensure_generator() {
+    if (generator_) return true;
+    if (failed_) return false;
+    const Loaded& l = load_generator();
+    std::string error = l.error;
+    if (l.api) {
+        api_ = l.api;
+        generator_ = api_->create(opt_, symbols_, error);
+    }
+    if (!generator_) {
+        failed_ = true;
+        fmt::print(stderr, "warning: the native-code generator is not available ({}): the run stays interpreted\n",
+                   error);
+        std::fflush(stderr);
+        return false;
+    }
+    return true;
+}
+
+std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
+    VEXA_CHECK(!busy_, "JIT compiles never nest");
+    if (!ensure_generator()) return std::nullopt;
+    busy_ = true;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string symbol = fmt::format("vhdl{}_{}", function_counter_++, f.name);
+    LlvmCompiled out;
+    std::string error;
+    const bool ok = !f.blocks.empty() && f.entry < f.blocks.size() &&
+                    api_->compile(generator_, f, symbol, out, error);
+    const auto end = std::chrono::steady_clock::now();
+    busy_ = false;
+    t_stats.functions += 1;
+    t_stats.blocks += f.blocks.size();
+    if (end > start) t_stats.time += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
+    if (!ok) {
+        if (why_ && !error.empty()) {
+            fmt::print(stderr, "[jit] {}: the code generator refused it: {}\n", f.name, error);
+            std::fflush(stderr);
+        }
+        return std::nullopt;
+    }
+    if (perf_map_) write_perf_map(out.address, out.size, f.name);
+    return out.address;
+}
+
+std::shared_ptr<const CompiledCode> JitModule::compile_cached(const JitFunc& f) {
+    CacheKey key = key_of(f);
+    const uint64_t h = hash_compile_request(key);
+    auto [lo, hi] = cache_.equal_range(h);
+    for (auto it = lo; it != hi; ++it)
+        if (it->second.first == key) return it->second.second;
+    std::optional<uint64_t> address = compile_counted(f);
+    if (!address) return nullptr;
+    auto code = std::make_shared<CompiledCode>(
+        CompiledCode{*address, start_minimum(f), static_cast<uint64_t>(f.saved_vars.size())});
+    cache_.emplace(h, std::make_pair(std::move(key), code));
+    return code;
+}
+
+std::shared_ptr<const CompiledFunction> JitModule::compile_now_timed(const JitFunc& f, uint64_t& address) {
+    std::optional<uint64_t> a = compile_counted(f);
+    if (!a) return nullptr;
+    address = *a;
+    return std::make_shared<CompiledFunction>(CompiledFunction{*a, f.result_words, f.result_real});
+}
+
+std::shared_ptr<const CompiledFrame> JitModule::compile_now(const JitFunc& f) {
+    std::optional<uint64_t> a = compile_counted(f);
+    if (!a) return nullptr;
+    return std::make_shared<CompiledFrame>(CompiledFrame{*a, static_cast<uint64_t>(f.saved_vars.size())});
+}
+
+EntryResult call_compiled_entry(const CompiledCode& code, RtContext* ctx, uint64_t* frame,
+                                uint64_t frame_words, int64_t resume) {
+    const uint64_t minimum = resume < 0 ? code.start_min : code.resume_min;
+    if (frame_words < minimum) return {};
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const auto fn = reinterpret_cast<Entry>(code.address);
+    const int32_t status = fn(ctx, frame, result, resume);
+    return {status, result[0]};
+}
+
+bool llvm_module_mapped() {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps))
+        found = std::strstr(line, kLlvmModuleName) != nullptr || std::strstr(line, "libLLVM") != nullptr;
+    std::fclose(maps);
+    return found;
+}
+
+}  // namespace vexa::jit

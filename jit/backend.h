@@ -1,0 +1,117 @@
+#pragma once
+// The machine-code back end as the simulator sees it: a `JitModule` per thread, its compiled-code
+// cache, the compile statistics, and the call into compiled code. The generator itself lives in
+// the `vexa_jit_llvm` module, loaded at the first compile: a run that compiles nothing maps no
+// LLVM.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "jit/ir.h"
+#include "jit/runtime_symbols.h"
+#include "jit/switches.h"
+
+namespace vexa::jit {
+
+struct RtContext;
+struct LlvmApi;
+
+// Entry callable: the code, and the fewest frame words a fresh start and a resume need.
+struct CompiledCode {
+    uint64_t address = 0;
+    uint64_t start_min = 0;
+    uint64_t resume_min = 0;
+};
+
+// Function callable: the code and the shape of its result.
+struct CompiledFunction {
+    uint64_t address = 0;
+    uint32_t result_words = 0;
+    bool result_real = false;
+};
+
+// Frame callable: the code and the number of saved words it takes.
+struct CompiledFrame {
+    uint64_t address = 0;
+    uint64_t saved_words = 0;
+};
+
+// Per thread: compiles run on this thread, their blocks and their wall-clock time.
+struct CompileStats {
+    uint64_t functions = 0;
+    uint64_t blocks = 0;
+    std::chrono::nanoseconds time{0};
+};
+const CompileStats& compile_stats();
+void reset_compile_stats();
+
+// The "[compiled …]" line of `VEXA_PHASES`, or "" when nothing was compiled.
+std::string format_compile_stats(const CompileStats& s);
+
+// The fields of a function that decide its machine code (everything but `name`).
+struct CacheKey {
+    JitFunc func;  // with an empty name
+    bool operator==(const CacheKey& o) const;
+};
+uint64_t hash_compile_request(const CacheKey& key);
+
+class JitModule {
+public:
+    ~JitModule();
+    JitModule(const JitModule&) = delete;
+    JitModule& operator=(const JitModule&) = delete;
+
+    // Through the cache: equal functions share one code.
+    std::shared_ptr<const CompiledCode> compile_cached(const JitFunc& f);
+    std::shared_ptr<const CompiledFunction> compile_now_timed(const JitFunc& f, uint64_t& address);
+    std::shared_ptr<const CompiledFrame> compile_now(const JitFunc& f);
+
+    // Whether the generator came up, or failed (the one warning was given then).
+    bool generator_loaded() const { return generator_ != nullptr; }
+    bool generator_failed() const { return failed_; }
+    size_t cache_size() const;
+
+private:
+    friend std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(
+        RuntimeSymbols symbols, const JitSettings& settings);
+    JitModule() = default;
+    // Compiles with timing and counting; the code address and size, or none.
+    std::optional<uint64_t> compile_counted(const JitFunc& f);
+    bool ensure_generator();
+
+    RuntimeSymbols symbols_;
+    std::string opt_;
+    bool perf_map_ = false;
+    bool why_ = false;
+    const LlvmApi* api_ = nullptr;
+    void* generator_ = nullptr;
+    bool failed_ = false;
+    bool busy_ = false;
+    uint64_t function_counter_ = 0;
+    std::unordered_multimap<uint64_t, std::pair<CacheKey, std::shared_ptr<const CompiledCode>>> cache_;
+};
+
+// A module for this thread. Checks the settings at once (an unknown `VEXA_JIT_OPT` gives the
+// warning text as the error); the generator comes at the first compile. Failing then: one warning
+// on standard error, no more compiles.
+std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(RuntimeSymbols symbols,
+                                                                       const JitSettings& settings);
+
+// Runs compiled code: status (`JitStatus`) and result word 0. A frame shorter than the code's
+// minimum runs nothing and gives status 1.
+struct EntryResult {
+    int32_t status = 1;
+    uint64_t first = 0;
+};
+EntryResult call_compiled_entry(const CompiledCode& code, RtContext* ctx, uint64_t* frame,
+                                uint64_t frame_words, int64_t resume);
+
+// Whether this process has mapped the generator module (a test looks).
+bool llvm_module_mapped();
+
+}  // namespace vexa::jit

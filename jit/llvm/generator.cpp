@@ -1,0 +1,744 @@
+// The machine-code generator: lowers a `JitFunc` into LLVM IR and compiles it with ORC's LLJIT.
+// The only file that includes LLVM headers; built into the `vexa_jit_llvm` module that jit/
+// loads at the first compile.
+
+#include <llvm/ExecutionEngine/JITLink/JITLink.h>
+#include <llvm/ExecutionEngine/Orc/Core.h>
+#include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
+#include <llvm/ExecutionEngine/Orc/LLJIT.h>
+#include <llvm/ExecutionEngine/Orc/ObjectLinkingLayer.h>
+#include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
+#include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/Intrinsics.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/MDBuilder.h>
+#include <llvm/IR/Module.h>
+#include <llvm/IR/Verifier.h>
+#include <llvm/Passes/PassBuilder.h>
+#include <llvm/Support/Error.h>
+#include <llvm/Support/TargetSelect.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include <expected>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "jit/llvm_api.h"
+#include "jit/rt_context.h"
+
+namespace vexa::jit {
+namespace {
+
+using namespace llvm;
+
+std::string error_text(Error e) {
+    std::string s;
+    raw_string_ostream os(s);
+    logAllUnhandledErrors(std::move(e), os);
+    os.flush();
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+struct Generator;
+
+// Records the machine-code size of every function the linker places.
+class SizePlugin : public orc::ObjectLinkingLayer::Plugin {
+public:
+    explicit SizePlugin(Generator& g) : g_(g) {}
+    void modifyPassConfig(orc::MaterializationResponsibility&, jitlink::LinkGraph&,
+                          jitlink::PassConfiguration& config) override;
+    Error notifyFailed(orc::MaterializationResponsibility&) override { return Error::success(); }
+    Error notifyRemovingResources(orc::JITDylib&, orc::ResourceKey) override { return Error::success(); }
+    void notifyTransferringResources(orc::JITDylib&, orc::ResourceKey, orc::ResourceKey) override {}
+
+private:
+    Generator& g_;
+};
+
+struct Generator {
+    std::unique_ptr<orc::LLJIT> jit;
+    RuntimeSymbols symbols;
+    std::string opt;
+    std::mutex sizes_mutex;
+    std::unordered_map<std::string, uint64_t> sizes;
+};
+
+void SizePlugin::modifyPassConfig(orc::MaterializationResponsibility&, jitlink::LinkGraph&,
+                                  jitlink::PassConfiguration& config) {
+    config.PostFixupPasses.push_back([this](jitlink::LinkGraph& graph) -> Error {
+        std::lock_guard lock(g_.sizes_mutex);
+        for (jitlink::Symbol* s : graph.defined_symbols())
+            if (s->hasName() && s->isCallable()) g_.sizes[s->getName().str()] = s->getSize();
+        return Error::success();
+    });
+}
+
+void initialise_llvm() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitializeNativeTarget();
+        InitializeNativeTargetAsmPrinter();
+    });
+}
+
+void* create(const std::string& opt, const RuntimeSymbols& symbols, std::string& error) {
+    initialise_llvm();
+    auto g = std::make_unique<Generator>();
+    g->symbols = symbols;
+    g->opt = opt;
+    auto jtmb = orc::JITTargetMachineBuilder::detectHost();
+    if (!jtmb) {
+        error = error_text(jtmb.takeError());
+        return nullptr;
+    }
+    jtmb->setCodeGenOptLevel(opt == "none" ? CodeGenOptLevel::None : CodeGenOptLevel::Default);
+    Generator* raw = g.get();
+    auto built = orc::LLJITBuilder()
+                     .setJITTargetMachineBuilder(std::move(*jtmb))
+                     .setNumCompileThreads(0)
+                     .setLinkProcessSymbolsByDefault(false)
+                     .setPlatformSetUp(orc::setUpInactivePlatform)
+                     .setObjectLinkingLayerCreator(
+                         [raw](orc::ExecutionSession& es, const Triple&)
+                             -> Expected<std::unique_ptr<orc::ObjectLayer>> {
+                             auto layer = std::make_unique<orc::ObjectLinkingLayer>(es);
+                             layer->addPlugin(std::make_unique<SizePlugin>(*raw));
+                             return std::unique_ptr<orc::ObjectLayer>(std::move(layer));
+                         })
+                     .create();
+    if (!built) {
+        error = error_text(built.takeError());
+        return nullptr;
+    }
+    g->jit = std::move(*built);
+    orc::SymbolMap map;
+    auto add = [&](const std::string& name, uint64_t address) {
+        map[g->jit->mangleAndIntern(name)] = {orc::ExecutorAddr(address),
+                                              JITSymbolFlags::Exported | JITSymbolFlags::Callable};
+    };
+    for (const RuntimeSymbol& s : symbols.named) add(s.name, s.address);
+    for (const RuntimeRow& r : symbols.table) add(r.name, r.address);
+    bool has_mem[3] = {false, false, false};
+    const char* mem_names[3] = {"memset", "memcpy", "memmove"};
+    for (const RuntimeSymbol& s : symbols.named)
+        for (int i = 0; i < 3; ++i) has_mem[i] |= s.name == mem_names[i];
+    if (!has_mem[0]) add("memset", reinterpret_cast<uint64_t>(&::memset));
+    if (!has_mem[1]) add("memcpy", reinterpret_cast<uint64_t>(&::memcpy));
+    if (!has_mem[2]) add("memmove", reinterpret_cast<uint64_t>(&::memmove));
+    if (Error e = g->jit->getMainJITDylib().define(orc::absoluteSymbols(std::move(map)))) {
+        error = error_text(std::move(e));
+        return nullptr;
+    }
+    return g.release();
+}
+
+void destroy(void* generator) { delete static_cast<Generator*>(generator); }
+
+// A function the lowering cannot express yet: the compile gives no code.
+struct Unsupported {
+    std::string what;
+};
+
+class Lowering {
+public:
+    Lowering(Generator& g, LLVMContext& c, Module& m, const JitFunc& f)
+        : g_(g), c_(c), m_(m), f_(f), b_(c), i64_(Type::getInt64Ty(c)), i32_(Type::getInt32Ty(c)),
+          i8_(Type::getInt8Ty(c)), ptr_(PointerType::get(c, 0)) {}
+
+    // The function, or the reason it cannot be built.
+    std::expected<Function*, std::string> build(const std::string& symbol);
+
+private:
+    Value* field_ptr(Value* base, size_t off) { return b_.CreateConstInBoundsGEP1_64(i8_, base, off); }
+    Value* load64(Value* p) { return b_.CreateLoad(i64_, p); }
+    Value* var(uint32_t v) {
+        check_var(v);
+        return b_.CreateLoad(i64_, vars_[v]);
+    }
+    void set(uint32_t v, Value* x) {
+        check_var(v);
+        b_.CreateStore(x, vars_[v]);
+    }
+    void check_var(uint32_t v) {
+        if (v >= vars_.size()) throw_unsupported("a variable past var_count");
+    }
+    [[noreturn]] void throw_unsupported(std::string what) { throw Unsupported{std::move(what)}; }
+    Value* operand(const JitOperand& o) {
+        return o.kind == JitOperand::Kind::Var ? var(static_cast<uint32_t>(o.v))
+                                               : static_cast<Value*>(b_.getInt64(o.v));
+    }
+    Value* as_word(Value* p) { return b_.CreatePtrToInt(p, i64_); }
+    Value* as_ptr(Value* w) { return b_.CreateIntToPtr(w, ptr_); }
+    BasicBlock* new_block(const char* name) { return BasicBlock::Create(c_, name, fn_); }
+
+    // A runtime function of the context and `words` word arguments.
+    FunctionCallee runtime(const std::string& name, unsigned words) {
+        std::vector<Type*> params{ptr_};
+        params.insert(params.end(), words, i64_);
+        return m_.getOrInsertFunction(name, FunctionType::get(i64_, params, false));
+    }
+    bool has_named(std::string_view name) const {
+        for (const RuntimeSymbol& s : g_.symbols.named)
+            if (s.name == name) return true;
+        return false;
+    }
+    Value* call_named(const char* name, std::vector<Value*> words) {
+        if (!has_named(name)) throw_unsupported(std::string("no runtime function ") + name);
+        std::vector<Value*> args{ctx_};
+        args.insert(args.end(), words.begin(), words.end());
+        return b_.CreateCall(runtime(name, static_cast<unsigned>(words.size())), args);
+    }
+    // A runtime operation: its own function when the table has one, else `vexa_rt_op`.
+    Value* call_op(uint8_t op, std::array<Value*, 6> w) {
+        for (const RuntimeRow& r : g_.symbols.table)
+            if (r.op == op) {
+                std::vector<Value*> args{ctx_};
+                args.insert(args.end(), w.begin(), w.end());
+                return b_.CreateCall(runtime(r.name, 6), args);
+            }
+        return call_named("vexa_rt_op", {b_.getInt64(op), w[0], w[1], w[2], w[3], w[4], w[5]});
+    }
+    Value* zero() { return b_.getInt64(0); }
+    void bail_check() {
+        Value* bail = b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut));
+        BasicBlock* go = new_block("go");
+        b_.CreateCondBr(b_.CreateICmpNE(bail, b_.getInt8(0)), giveup_, go, unlikely());
+        b_.SetInsertPoint(go);
+    }
+    MDNode* unlikely() { return MDBuilder(c_).createBranchWeights(1, 2000); }
+    MDNode* likely() { return MDBuilder(c_).createBranchWeights(2000, 1); }
+    // Continues on `ok`; the failure path calls the operation and gives up.
+    void fail_unless(Value* ok, uint8_t op, std::array<Value*, 6> w) {
+        BasicBlock* fail = new_block("fail");
+        BasicBlock* go = new_block("go");
+        b_.CreateCondBr(ok, go, fail, likely());
+        b_.SetInsertPoint(fail);
+        call_op(op, w);
+        b_.CreateBr(giveup_);
+        b_.SetInsertPoint(go);
+    }
+    void give_up_unless(Value* ok) {
+        BasicBlock* go = new_block("go");
+        b_.CreateCondBr(ok, go, giveup_, likely());
+        b_.SetInsertPoint(go);
+    }
+    void store_saved(Value* base) {
+        for (size_t k = 0; k < f_.saved_vars.size(); ++k)
+            b_.CreateStore(var(f_.saved_vars[k]), field_ptr(base, 8 * k));
+    }
+    void load_saved(Value* base) {
+        for (size_t k = 0; k < f_.saved_vars.size(); ++k) set(f_.saved_vars[k], load64(field_ptr(base, 8 * k)));
+    }
+    Value* save_base() { return f_.frame_backed ? frame_ : save_area_; }
+    BasicBlock* block(uint32_t k) {
+        if (k >= blocks_.size()) throw_unsupported("a jump to a missing block");
+        return blocks_[k];
+    }
+    Value* arena() { return b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kArena)); }
+    Value* sig_entry(uint32_t k) {
+        Value* table = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kSignalTable));
+        return field_ptr(table, static_cast<size_t>(k) * rt_offset::kSigEntrySize);
+    }
+
+    void lower(const JitInst& i);
+    void lower_bin(const inst::Bin& x);
+    void lower_term(const JitTerm& t);
+    void lower_dcall(const inst::DCall& x);
+
+    Generator& g_;
+    LLVMContext& c_;
+    Module& m_;
+    const JitFunc& f_;
+    IRBuilder<> b_;
+    Type* i64_;
+    Type* i32_;
+    Type* i8_;
+    PointerType* ptr_;
+    Function* fn_ = nullptr;
+    Value* ctx_ = nullptr;
+    Value* frame_ = nullptr;
+    Value* result_ = nullptr;
+    Value* save_area_ = nullptr;
+    Value* scratch_ = nullptr;
+    Value* dargs_ = nullptr;
+    Value* dresult_ = nullptr;
+    std::vector<AllocaInst*> vars_;
+    std::vector<BasicBlock*> blocks_;
+    BasicBlock* giveup_ = nullptr;
+};
+
+std::expected<Function*, std::string> Lowering::build(const std::string& symbol) {
+    FunctionType* type = FunctionType::get(i32_, {ptr_, ptr_, ptr_, i64_}, false);
+    fn_ = Function::Create(type, GlobalValue::ExternalLinkage, symbol, m_);
+    fn_->addFnAttr("frame-pointer", "all");
+    fn_->addFnAttr(Attribute::NoUnwind);
+    ctx_ = fn_->getArg(0);
+    frame_ = fn_->getArg(1);
+    result_ = fn_->getArg(2);
+    Value* resume = fn_->getArg(3);
+
+    BasicBlock* entry = new_block("entry");
+    b_.SetInsertPoint(entry);
+    for (uint32_t v = 0; v < f_.var_count; ++v) vars_.push_back(b_.CreateAlloca(i64_));
+    auto area = [&](uint64_t bytes) {
+        AllocaInst* a = b_.CreateAlloca(ArrayType::get(i8_, bytes));
+        a->setAlignment(Align(8));
+        return a;
+    };
+    save_area_ = area(std::max<uint64_t>(8, 8 * f_.saved_vars.size()));
+    dargs_ = area(512);
+    dresult_ = area(32);
+    scratch_ = area(std::max<uint32_t>(1, f_.area_size));
+    for (size_t k = 0; k < f_.blocks.size(); ++k) blocks_.push_back(new_block("b"));
+    giveup_ = new_block("giveup");
+    BasicBlock* start = new_block("start");
+    BasicBlock* resume_block = new_block("resume");
+    b_.CreateCondBr(b_.CreateICmpSLT(resume, b_.getInt64(0)), start, resume_block);
+
+    try {
+        b_.SetInsertPoint(start);
+        for (uint32_t v = 0; v < f_.var_count; ++v)
+            set(v, v < f_.param_words ? load64(field_ptr(frame_, 8 * v)) : zero());
+        b_.CreateBr(block(f_.entry));
+
+        b_.SetInsertPoint(resume_block);
+        for (uint32_t v = 0; v < f_.var_count; ++v) set(v, zero());
+        load_saved(frame_);
+        if (f_.replay_entry)
+            for (const JitInst& i : f_.blocks[f_.entry].insts)
+                if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
+        const size_t n = f_.resume_anywhere ? f_.blocks.size()
+                                            : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
+        SwitchInst* sw = b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(n));
+        for (size_t k = 0; k < n; ++k) sw->addCase(b_.getInt32(static_cast<uint32_t>(k)), blocks_[k]);
+
+        for (size_t k = 0; k < f_.blocks.size(); ++k) {
+            b_.SetInsertPoint(blocks_[k]);
+            for (const JitInst& i : f_.blocks[k].insts) lower(i);
+            lower_term(f_.blocks[k].term);
+        }
+        // Giving up leaves the saved words where the caller reads them.
+        b_.SetInsertPoint(giveup_);
+        if (f_.frame_backed) store_saved(frame_);
+        b_.CreateRet(b_.getInt32(1));
+    } catch (const Unsupported& u) {
+        fn_->eraseFromParent();
+        return std::unexpected(u.what);
+    }
+    return fn_;
+}
+
+void Lowering::lower_bin(const inst::Bin& x) {
+    Value* a = var(x.a);
+    Value* b = var(x.b);
+    const auto code = static_cast<uint8_t>(x.op);
+    auto arith_fail = [&](Value* ok) {
+        fail_unless(ok, rt_op::kArithError, {b_.getInt64(code), a, b, zero(), zero(), zero()});
+    };
+    auto overflow = [&](Intrinsic::ID id) {
+        Value* r = b_.CreateBinaryIntrinsic(id, a, b);
+        arith_fail(b_.CreateNot(b_.CreateExtractValue(r, 1)));
+        return b_.CreateExtractValue(r, 0);
+    };
+    Value* out = nullptr;
+    Value* min = b_.getInt64(INT64_MIN);
+    switch (x.op) {
+        case JitBinOp::Add: out = overflow(Intrinsic::sadd_with_overflow); break;
+        case JitBinOp::Sub: out = overflow(Intrinsic::ssub_with_overflow); break;
+        case JitBinOp::Mul: out = overflow(Intrinsic::smul_with_overflow); break;
+        case JitBinOp::Div:
+        case JitBinOp::Rem:
+        case JitBinOp::Mod: {
+            Value* bad = b_.CreateOr(b_.CreateICmpEQ(b, zero()),
+                                     b_.CreateAnd(b_.CreateICmpEQ(a, min), b_.CreateICmpEQ(b, b_.getInt64(-1))));
+            arith_fail(b_.CreateNot(bad));
+            if (x.op == JitBinOp::Div) {
+                out = b_.CreateSDiv(a, b);
+            } else {
+                Value* r = b_.CreateSRem(a, b);
+                out = r;
+                if (x.op == JitBinOp::Mod) {
+                    Value* fix = b_.CreateAnd(b_.CreateICmpNE(r, zero()),
+                                              b_.CreateICmpSLT(b_.CreateXor(r, b), zero()));
+                    out = b_.CreateSelect(fix, b_.CreateAdd(r, b), r);
+                }
+            }
+            break;
+        }
+        case JitBinOp::Eq: out = b_.CreateZExt(b_.CreateICmpEQ(a, b), i64_); break;
+        case JitBinOp::Ne: out = b_.CreateZExt(b_.CreateICmpNE(a, b), i64_); break;
+        case JitBinOp::Lt: out = b_.CreateZExt(b_.CreateICmpSLT(a, b), i64_); break;
+        case JitBinOp::Le: out = b_.CreateZExt(b_.CreateICmpSLE(a, b), i64_); break;
+        case JitBinOp::Gt: out = b_.CreateZExt(b_.CreateICmpSGT(a, b), i64_); break;
+        case JitBinOp::Ge: out = b_.CreateZExt(b_.CreateICmpSGE(a, b), i64_); break;
+        case JitBinOp::And: out = b_.CreateAnd(a, b); break;
+        case JitBinOp::Or: out = b_.CreateOr(a, b); break;
+        case JitBinOp::Xor: out = b_.CreateXor(a, b); break;
+        case JitBinOp::Neg:
+        case JitBinOp::Abs: {
+            arith_fail(b_.CreateICmpNE(b, min));
+            Value* neg = b_.CreateSub(zero(), b);
+            out = x.op == JitBinOp::Neg ? neg : b_.CreateSelect(b_.CreateICmpSLT(b, zero()), neg, b);
+            break;
+        }
+        case JitBinOp::WrapAdd: out = b_.CreateAdd(a, b); break;
+        case JitBinOp::WrapSub: out = b_.CreateSub(a, b); break;
+    }
+    if (!out) throw_unsupported("an unknown operator");
+    set(x.dst, out);
+}
+
+void Lowering::lower(const JitInst& i) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, inst::Pos>) {
+                b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kPosition));
+            } else if constexpr (std::is_same_v<T, inst::File>) {
+                b_.CreateStore(b_.getInt32(x.v), field_ptr(ctx_, rt_offset::kFile));
+            } else if constexpr (std::is_same_v<T, inst::Const>) {
+                set(x.dst, b_.getInt64(x.v));
+            } else if constexpr (std::is_same_v<T, inst::Copy>) {
+                set(x.dst, var(x.src));
+            } else if constexpr (std::is_same_v<T, inst::Bin>) {
+                lower_bin(x);
+            } else if constexpr (std::is_same_v<T, inst::Select>) {
+                set(x.dst, b_.CreateSelect(b_.CreateICmpNE(var(x.cond), zero()), var(x.a), var(x.b)));
+            } else if constexpr (std::is_same_v<T, inst::Check>) {
+                Value* v = var(x.v);
+                Value* ok = b_.CreateAnd(b_.CreateICmpSGE(v, b_.getInt64(x.lo)), b_.CreateICmpSLE(v, b_.getInt64(x.hi)));
+                fail_unless(ok, rt_op::kRangeErrorTy,
+                            {v, b_.getInt64(x.ty), b_.getInt64(x.located ? 1 : 0), zero(), zero(), zero()});
+            } else if constexpr (std::is_same_v<T, inst::Alloc>) {
+                Value* len = var(x.len);
+                Value* rounded = b_.CreateAnd(b_.CreateAdd(len, b_.getInt64(7)), b_.getInt64(~int64_t{7}));
+                Value* ar = arena();
+                Value* cur = load64(field_ptr(ar, rt_offset::kArenaCur));
+                Value* end = load64(field_ptr(ar, rt_offset::kArenaEnd));
+                Value* room = b_.CreateSub(end, cur);
+                Value* fits = b_.CreateAnd(b_.CreateICmpULE(rounded, room), b_.CreateICmpUGE(rounded, len));
+                BasicBlock* inline_block = new_block("alloc");
+                BasicBlock* slow = new_block("alloc_slow");
+                BasicBlock* done = new_block("alloc_done");
+                b_.CreateCondBr(fits, inline_block, slow, likely());
+                b_.SetInsertPoint(inline_block);
+                b_.CreateStore(b_.CreateAdd(cur, rounded), field_ptr(ar, rt_offset::kArenaCur));
+                set(x.dst, cur);
+                b_.CreateBr(done);
+                b_.SetInsertPoint(slow);
+                set(x.dst, call_op(rt_op::kAllocSlow, {len, zero(), zero(), zero(), zero(), zero()}));
+                bail_check();
+                b_.CreateBr(done);
+                b_.SetInsertPoint(done);
+            } else if constexpr (std::is_same_v<T, inst::Mark>) {
+                set(x.dst, load64(field_ptr(arena(), rt_offset::kArenaCur)));
+            } else if constexpr (std::is_same_v<T, inst::Release>) {
+                b_.CreateStore(var(x.mark), field_ptr(arena(), rt_offset::kArenaCur));
+            } else if constexpr (std::is_same_v<T, inst::MemMove>) {
+                b_.CreateMemMove(as_ptr(var(x.dst)), MaybeAlign(1), as_ptr(var(x.src)), MaybeAlign(1), var(x.len));
+            } else if constexpr (std::is_same_v<T, inst::MemFill> || std::is_same_v<T, inst::Fill8>) {
+                const uint32_t dst = [&] {
+                    if constexpr (std::is_same_v<T, inst::MemFill>) return x.dst;
+                    else return x.ptr;
+                }();
+                // Up to 16 bytes by inline stores, more through memset.
+                Value* p = var(dst);
+                Value* len = var(x.len);
+                Value* byte = b_.CreateTrunc(var(x.src), i8_);
+                BasicBlock* small = new_block("fill_small");
+                BasicBlock* big = new_block("fill_big");
+                BasicBlock* done = new_block("fill_done");
+                b_.CreateCondBr(b_.CreateICmpULE(len, b_.getInt64(16)), small, big);
+                b_.SetInsertPoint(small);
+                for (int k = 0; k < 16; ++k) {
+                    BasicBlock* store = new_block("fill_store");
+                    BasicBlock* next = new_block("fill_next");
+                    b_.CreateCondBr(b_.CreateICmpULT(b_.getInt64(k), len), store, done);
+                    b_.SetInsertPoint(store);
+                    b_.CreateStore(byte, field_ptr(as_ptr(p), k));
+                    b_.CreateBr(next);
+                    b_.SetInsertPoint(next);
+                }
+                b_.CreateBr(done);
+                b_.SetInsertPoint(big);
+                FunctionCallee memset_fn =
+                    m_.getOrInsertFunction("memset", FunctionType::get(ptr_, {ptr_, i32_, i64_}, false));
+                CallInst* call = b_.CreateCall(memset_fn, {as_ptr(p), b_.CreateZExt(byte, i32_), len});
+                call->addFnAttr(Attribute::NoBuiltin);
+                b_.CreateBr(done);
+                b_.SetInsertPoint(done);
+            } else if constexpr (std::is_same_v<T, inst::FailIf>) {
+                std::array<Value*, 6> w{};
+                for (int k = 0; k < 5; ++k) w[k] = operand(x.args[k]);
+                w[5] = zero();
+                fail_unless(b_.CreateICmpEQ(var(x.cond), zero()), static_cast<uint8_t>(x.op), w);
+            } else if constexpr (std::is_same_v<T, inst::Stopping>) {
+                Value* p = b_.CreateLoad(ptr_, field_ptr(ctx_, rt_offset::kStopRequest));
+                set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, p), i64_));
+            } else if constexpr (std::is_same_v<T, inst::DArg>) {
+                b_.CreateStore(var(x.v), field_ptr(dargs_, 8 * x.k));
+            } else if constexpr (std::is_same_v<T, inst::DCall>) {
+                lower_dcall(x);
+            } else if constexpr (std::is_same_v<T, inst::DNative>) {
+                Value* r = call_named("vexa_rt_native", {b_.getInt64(x.site), as_word(dargs_), b_.getInt64(x.words),
+                                                         as_word(dresult_)});
+                set(x.ok, r);
+                BasicBlock* error = new_block("native_error");
+                BasicBlock* done = new_block("native_done");
+                Value* bail = b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut));
+                b_.CreateCondBr(b_.CreateICmpNE(bail, b_.getInt8(0)), error, done, unlikely());
+                b_.SetInsertPoint(error);
+                call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+                b_.CreateBr(giveup_);
+                b_.SetInsertPoint(done);
+                for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+            } else if constexpr (std::is_same_v<T, inst::DOut>) {
+                set(x.dst, load64(field_ptr(dargs_, 8 * x.k)));
+            } else if constexpr (std::is_same_v<T, inst::Load8>) {
+                Value* p = b_.CreateGEP(i8_, as_ptr(var(x.ptr)), var(x.off));
+                set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, p), i64_));
+            } else if constexpr (std::is_same_v<T, inst::Load64>) {
+                set(x.dst, b_.CreateAlignedLoad(i64_, as_ptr(var(x.ptr)), MaybeAlign(1)));
+            } else if constexpr (std::is_same_v<T, inst::Store8>) {
+                Value* p = b_.CreateGEP(i8_, as_ptr(var(x.ptr)), var(x.off));
+                b_.CreateStore(b_.CreateTrunc(var(x.src), i8_), p);
+            } else if constexpr (std::is_same_v<T, inst::Store64>) {
+                b_.CreateAlignedStore(var(x.src), as_ptr(var(x.ptr)), MaybeAlign(1));
+            } else if constexpr (std::is_same_v<T, inst::Area>) {
+                set(x.dst, as_word(field_ptr(scratch_, x.off)));
+            } else if constexpr (std::is_same_v<T, inst::SigAddr>) {
+                Value* e = sig_entry(x.k);
+                give_up_unless(b_.CreateICmpEQ(load64(field_ptr(e, rt_offset::kSigLen)), b_.getInt64(x.len)));
+                set(x.dst, load64(field_ptr(e, rt_offset::kSigValue)));
+            } else if constexpr (std::is_same_v<T, inst::SigLoad8>) {
+                Value* e = sig_entry(x.k);
+                give_up_unless(b_.CreateICmpULT(b_.getInt64(x.off), load64(field_ptr(e, rt_offset::kSigLen))));
+                Value* p = b_.CreateLoad(ptr_, field_ptr(e, rt_offset::kSigValue));
+                set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(p, x.off)), i64_));
+            } else if constexpr (std::is_same_v<T, inst::SigLoad64>) {
+                Value* e = sig_entry(x.k);
+                Value* need = b_.getInt64(static_cast<int64_t>(x.off) + 8);
+                give_up_unless(b_.CreateICmpULE(need, load64(field_ptr(e, rt_offset::kSigLen))));
+                Value* p = b_.CreateLoad(ptr_, field_ptr(e, rt_offset::kSigValue));
+                set(x.dst, b_.CreateAlignedLoad(i64_, field_ptr(p, x.off), MaybeAlign(1)));
+            } else if constexpr (std::is_same_v<T, inst::SigEdge>) {
+                Value* e = sig_entry(x.k);
+                give_up_unless(b_.CreateICmpEQ(load64(field_ptr(e, rt_offset::kSigLen)), b_.getInt64(1)));
+                Value* stamp = load64(b_.CreateLoad(ptr_, field_ptr(e, rt_offset::kSigStamp)));
+                Value* event = b_.CreateICmpEQ(stamp, load64(field_ptr(ctx_, rt_offset::kCycle)));
+                Value* cur = b_.CreateLoad(i8_, b_.CreateLoad(ptr_, field_ptr(e, rt_offset::kSigValue)));
+                Value* prev = b_.CreateLoad(i8_, b_.CreateLoad(ptr_, field_ptr(e, rt_offset::kSigPrevious)));
+                // std_ulogic positions: '0' 2, '1' 3, 'L' 6, 'H' 7.
+                auto is = [&](Value* v, int lo_code, int hi_code) {
+                    return b_.CreateOr(b_.CreateICmpEQ(v, b_.getInt8(lo_code)), b_.CreateICmpEQ(v, b_.getInt8(hi_code)));
+                };
+                Value* high_now = is(cur, 3, 7);
+                Value* low_now = is(cur, 2, 6);
+                Value* high_before = is(prev, 3, 7);
+                Value* low_before = is(prev, 2, 6);
+                Value* edge = x.rising ? b_.CreateAnd(low_before, high_now) : b_.CreateAnd(high_before, low_now);
+                set(x.dst, b_.CreateZExt(b_.CreateAnd(event, edge), i64_));
+            } else if constexpr (std::is_same_v<T, inst::Now>) {
+                set(x.dst, load64(field_ptr(ctx_, rt_offset::kNow)));
+            } else if constexpr (std::is_same_v<T, inst::Stopped>) {
+                set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kStopped)), i64_));
+            } else if constexpr (std::is_same_v<T, inst::Rt>) {
+                std::array<Value*, 6> w{};
+                for (int k = 0; k < 6; ++k) w[k] = operand(x.args[k]);
+                Value* r = call_op(static_cast<uint8_t>(x.op), w);
+                bail_check();
+                if (x.dst) set(*x.dst, r);
+            } else if constexpr (std::is_same_v<T, inst::Sync>) {
+                // The saved words go where the runtime reads them, and come back after it.
+                Value* base = save_base();
+                store_saved(base);
+                Value* r = call_named("vexa_rt_sync",
+                                      {b_.getInt64(static_cast<uint8_t>(x.op)), operand(x.a), operand(x.b),
+                                       operand(x.c), b_.getInt64(x.next), as_word(base),
+                                       b_.getInt64(static_cast<int64_t>(f_.saved_vars.size()))});
+                Value* bail = b_.CreateICmpNE(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), b_.getInt8(0));
+                BasicBlock* go = new_block("sync_go");
+                BasicBlock* other = new_block("sync_other");
+                BasicBlock* suspend = new_block("sync_suspend");
+                BasicBlock* leave = new_block("sync_leave");
+                b_.CreateCondBr(b_.CreateAnd(b_.CreateICmpEQ(r, zero()), b_.CreateNot(bail)), go, other, likely());
+                b_.SetInsertPoint(other);
+                b_.CreateCondBr(b_.CreateICmpEQ(r, b_.getInt64(2)), suspend, leave);
+                b_.SetInsertPoint(suspend);
+                b_.CreateRet(b_.getInt32(2));
+                b_.SetInsertPoint(leave);
+                b_.CreateRet(b_.getInt32(1));
+                b_.SetInsertPoint(go);
+                load_saved(base);
+                b_.CreateBr(block(x.next));
+                // Whatever follows in this block is unreachable.
+                b_.SetInsertPoint(new_block("after_sync"));
+            } else {
+                throw_unsupported("instruction kind " + std::to_string(i.index()) + " has no lowering yet");
+            }
+        },
+        i);
+}
+
+// A direct call: through the callee's entry cell when it holds code, else (and for statuses the
+// callee cannot finish itself) through the interpreter's call path.
+void Lowering::lower_dcall(const inst::DCall& x) {
+    Value* site = b_.getInt64(x.site);
+    Value* words = b_.getInt64(x.words);
+    auto store_position = [&] {
+        b_.CreateStore(b_.getInt32(x.file), field_ptr(ctx_, rt_offset::kFile));
+        b_.CreateStore(b_.getInt32(x.pos), field_ptr(ctx_, rt_offset::kPosition));
+    };
+    BasicBlock* fast = new_block("dcall_fast");
+    BasicBlock* status_block = new_block("dcall_status");
+    BasicBlock* finish = new_block("dcall_finish");
+    BasicBlock* slow = new_block("dcall_slow");
+    BasicBlock* error = new_block("dcall_error");
+    BasicBlock* done = new_block("dcall_done");
+    Value* cell = as_ptr(b_.getInt64(x.slot));
+    Value* entry = b_.CreateLoad(ptr_, cell);
+    b_.CreateCondBr(b_.CreateICmpEQ(as_word(entry), zero()), slow, fast);
+
+    b_.SetInsertPoint(fast);
+    FunctionType* type = FunctionType::get(i32_, {ptr_, ptr_, ptr_, i64_}, false);
+    Value* status = b_.CreateCall(type, entry, {ctx_, dargs_, dresult_, b_.getInt64(-1)});
+    store_position();
+    b_.CreateCondBr(b_.CreateICmpNE(status, b_.getInt32(0)), status_block, done);
+
+    b_.SetInsertPoint(status_block);
+    Value* bail = b_.CreateICmpNE(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), b_.getInt8(0));
+    BasicBlock* decide = new_block("dcall_decide");
+    b_.CreateCondBr(bail, error, decide);
+    b_.SetInsertPoint(decide);
+    if (x.suspend) {
+        BasicBlock* other = new_block("dcall_other");
+        b_.CreateCondBr(b_.CreateICmpEQ(status, b_.getInt32(5)), block(*x.suspend), other);
+        b_.SetInsertPoint(other);
+    }
+    Value* finishes = b_.CreateOr(b_.CreateICmpEQ(status, b_.getInt32(3)), b_.CreateICmpEQ(status, b_.getInt32(4)));
+    b_.CreateCondBr(finishes, finish, slow);
+
+    auto settle = [&](Value* r) {
+        Value* bailed = b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kBailOut)), i64_);
+        b_.CreateCondBr(b_.CreateICmpNE(b_.CreateOr(r, bailed), zero()), error, done);
+    };
+    b_.SetInsertPoint(finish);
+    settle(call_named("vexa_rt_finish", {site, as_word(dargs_), words, as_word(dresult_)}));
+
+    b_.SetInsertPoint(slow);
+    store_position();
+    settle(call_named("vexa_rt_call_slow", {site, as_word(dargs_), words, as_word(dresult_)}));
+
+    b_.SetInsertPoint(error);
+    call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+    b_.CreateBr(giveup_);
+
+    b_.SetInsertPoint(done);
+    for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+}
+
+void Lowering::lower_term(const JitTerm& t) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, term::Jump>) {
+                b_.CreateBr(block(x.to));
+            } else if constexpr (std::is_same_v<T, term::Branch>) {
+                b_.CreateCondBr(b_.CreateICmpNE(var(x.cond), zero()), block(x.then), block(x.other));
+            } else if constexpr (std::is_same_v<T, term::Return>) {
+                if (static_cast<uint64_t>(x.first) + f_.result_words > f_.var_count)
+                    throw_unsupported("result words past var_count");
+                for (uint32_t v : f_.written_back) b_.CreateStore(var(v), field_ptr(frame_, 8 * static_cast<size_t>(v)));
+                for (uint32_t l = 0; l < f_.result_words; ++l) b_.CreateStore(var(x.first + l), field_ptr(result_, 8 * l));
+                b_.CreateRet(b_.getInt32(0));
+            } else if constexpr (std::is_same_v<T, term::GiveUp>) {
+                b_.CreateBr(giveup_);
+            } else if constexpr (std::is_same_v<T, term::Deopted>) {
+                b_.CreateRet(b_.getInt32(3));
+            } else if constexpr (std::is_same_v<T, term::Stopped>) {
+                b_.CreateRet(b_.getInt32(4));
+            } else if constexpr (std::is_same_v<T, term::Suspend>) {
+                if (x.wait) {
+                    call_named("vexa_rt_chain_wait", {var((*x.wait)[0]), var((*x.wait)[1]), var((*x.wait)[2])});
+                    bail_check();
+                }
+                store_saved(save_area_);
+                call_named("vexa_rt_chain_push", {b_.getInt64(x.resume), as_word(save_area_),
+                                                  b_.getInt64(static_cast<int64_t>(f_.saved_vars.size())),
+                                                  b_.getInt64(x.statics)});
+                b_.CreateRet(b_.getInt32(5));
+            } else if constexpr (std::is_same_v<T, term::BodySuspend>) {
+                store_saved(frame_);
+                call_named("vexa_rt_body_suspend", {b_.getInt64(x.resume)});
+                b_.CreateRet(b_.getInt32(2));
+            }
+        },
+        t);
+}
+
+void optimise(Module& m, const std::string& opt) {
+    if (opt == "none") return;
+    LoopAnalysisManager lam;
+    FunctionAnalysisManager fam;
+    CGSCCAnalysisManager cgam;
+    ModuleAnalysisManager mam;
+    PassBuilder pb;
+    pb.registerModuleAnalyses(mam);
+    pb.registerCGSCCAnalyses(cgam);
+    pb.registerFunctionAnalyses(fam);
+    pb.registerLoopAnalyses(lam);
+    pb.crossRegisterProxies(lam, fam, cgam, mam);
+    const OptimizationLevel level = opt == "speed_and_size" ? OptimizationLevel::Os : OptimizationLevel::O1;
+    FunctionPassManager fpm = pb.buildFunctionSimplificationPipeline(level, ThinOrFullLTOPhase::None);
+    for (Function& f : m)
+        if (!f.isDeclaration()) fpm.run(f, fam);
+}
+
+bool compile(void* generator, const JitFunc& f, const std::string& symbol, LlvmCompiled& out,
+             std::string& error) {
+    Generator& g = *static_cast<Generator*>(generator);
+    auto context = std::make_unique<LLVMContext>();
+    auto module = std::make_unique<Module>(symbol, *context);
+    module->setDataLayout(g.jit->getDataLayout());
+    module->setTargetTriple(g.jit->getTargetTriple().str());
+    Lowering lowering(g, *context, *module, f);
+    std::expected<Function*, std::string> fn = lowering.build(symbol);
+    if (!fn) {
+        error = fn.error();
+        return false;
+    }
+    std::string verify;
+    raw_string_ostream vs(verify);
+    if (verifyModule(*module, &vs)) {
+        error = "the lowered function is malformed: " + vs.str();
+        return false;
+    }
+    optimise(*module, g.opt);
+    orc::ResourceTrackerSP tracker = g.jit->getMainJITDylib().createResourceTracker();
+    if (Error e = g.jit->addIRModule(tracker, orc::ThreadSafeModule(std::move(module), std::move(context)))) {
+        error = error_text(std::move(e));
+        return false;
+    }
+    Expected<orc::ExecutorAddr> address = g.jit->lookup(symbol);
+    if (!address) {
+        error = error_text(address.takeError());
+        return false;
+    }
+    out.address = address->getValue();
+    std::lock_guard lock(g.sizes_mutex);
+    auto it = g.sizes.find(symbol);
+    out.size = it == g.sizes.end() ? 0 : it->second;
+    return true;
+}
+
+const LlvmApi kApi{kLlvmApiVersion, &create, &compile, &destroy};
+
+}  // namespace
+}  // namespace vexa::jit
+
+extern "C" __attribute__((visibility("default"))) const vexa::jit::LlvmApi* vexa_jit_llvm_api() {
+    return &vexa::jit::kApi;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The interface between `vexa_jit` and the machine-code generator module `vexa_jit_llvm`, which
+// is loaded with dlopen at the first compile. Private to jit/.
+
+#include <cstdint>
+#include <string>
+
+#include "jit/ir.h"
+#include "jit/runtime_symbols.h"
+
+namespace vexa::jit {
+
+struct LlvmCompiled {
+    uint64_t address = 0;
+    uint64_t size = 0;  // bytes of machine code, 0 when unknown
+};
+
+struct LlvmApi {
+    uint32_t version = 0;
+    // A generator for this thread; null with `error` set on failure.
+    void* (*create)(const std::string& opt, const RuntimeSymbols& symbols, std::string& error) = nullptr;
+    // Compiles `f` under `symbol`; false with `error` set when the generator refused it or the
+    // function cannot be lowered.
+    bool (*compile)(void* generator, const JitFunc& f, const std::string& symbol, LlvmCompiled& out,
+                    std::string& error) = nullptr;
+    void (*destroy)(void* generator) = nullptr;
+};
+
+inline constexpr uint32_t kLlvmApiVersion = 1;
+inline constexpr const char* kLlvmApiSymbol = "vexa_jit_llvm_api";
+inline constexpr const char* kLlvmModuleName = "libvexa_jit_llvm.so";
+
+}  // namespace vexa::jit

@@ -1,0 +1,54 @@
+#pragma once
+// The JIT's switches, parsed from `VEXA_JIT*` and `VEXA_PERF_MAP` through a lookup that the
+// program hands in at each run's start, and installed per thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::jit {
+
+struct JitSettings {
+    bool enabled = true;                 // VEXA_JIT: only "off" turns compiling off
+    std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
+    uint8_t dbody = 1;                   // VEXA_JIT_DBODY: 0 off, 1 where useful, 2 all
+    bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"
+    bool framed = false;                 // VEXA_JIT_FRAMED: on only for "1"
+    uint32_t hot = 16;                   // VEXA_JIT_HOT: tier-up checks before compiling
+    bool stats = false;                  // VEXA_JIT_STATS: set
+    bool noviews = false;                // VEXA_JIT_NOVIEWS: set
+    bool nohoist = false;                // VEXA_JIT_NOHOIST: set
+    uint64_t inline_budget = 0;          // VEXA_JIT_INLINE
+    bool trace = false;                  // VEXA_JIT_TRACE: set
+    std::optional<std::string> ir;       // VEXA_JIT_IR: the unit whose IR is dumped
+    std::string opt = "speed";           // VEXA_JIT_OPT, unchanged
+    bool later_at_once = false;          // VEXA_JIT_LATER_AT_ONCE: set
+    bool perf_map = false;               // VEXA_PERF_MAP: set
+    bool why = false;                    // VEXA_JIT_WHY: set
+};
+
+// A variable's value now, or none when it is not set.
+using JitLookup = std::optional<std::string> (*)(std::string_view name);
+
+// Decimal digits with an optional leading '+'; anything else, or too large, gives `fallback`.
+uint64_t parse_switch_number(std::optional<std::string_view> text, uint64_t fallback,
+                             uint64_t max = UINT64_MAX);
+// The skip list: cut at commas, each piece trimmed and lower-cased, empty pieces kept.
+std::vector<std::string> parse_skip_list(std::string_view text);
+// Whether `opt` names an optimisation level the back end knows.
+bool known_opt_level(std::string_view opt);
+
+JitSettings parse_jit_settings(JitLookup lookup);
+
+// This thread's settings (the defaults until a run installs others).
+const JitSettings& jit_settings();
+void set_jit_settings(const JitSettings& s);
+
+// Whether the skip list names `unit` (ASCII case-insensitive), or holds "*".
+bool jit_skip_listed(const JitSettings& s, std::string_view unit);
+// Whether `unit` is the one `VEXA_JIT_IR` names (ASCII case-insensitive).
+bool jit_ir_named(const JitSettings& s, std::string_view unit);
+
+}  // namespace vexa::jit

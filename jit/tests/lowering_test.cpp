@@ -1,0 +1,400 @@
+// Hand-built functions compiled to machine code and run against a fake context and a stub
+// runtime that records every call.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <cstring>
+#include <vector>
+
+#include "jit/backend.h"
+#include "jit/rt_context.h"
+
+namespace vexa::jit {
+namespace {
+
+struct RtCall {
+    uint64_t op;
+    std::array<uint64_t, 6> w;
+    bool operator==(const RtCall&) const = default;
+};
+
+std::vector<RtCall> g_calls;
+int g_memsets = 0;
+std::vector<uint8_t> g_slow_bytes(256);
+
+uint64_t stub_op(RtContext* ctx, uint64_t op, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e,
+                 uint64_t f) {
+    g_calls.push_back({op, {a, b, c, d, e, f}});
+    if (op == rt_op::kAllocSlow) return reinterpret_cast<uint64_t>(g_slow_bytes.data());
+    ctx->bail_out = 1;
+    return 0;
+}
+
+void* stub_memset(void* p, int c, size_t n) {
+    ++g_memsets;
+    return std::memset(p, c, n);
+}
+
+JitModule& module() {
+    static std::unique_ptr<JitModule> m = [] {
+        RuntimeSymbols symbols;
+        symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+        symbols.named.push_back({"memset", reinterpret_cast<uint64_t>(&stub_memset)});
+        auto made = new_jit_module(symbols, JitSettings{});
+        EXPECT_TRUE(made.has_value());
+        return std::move(*made);
+    }();
+    return *m;
+}
+
+// A one-block function over `params` parameter words that returns variable `result`.
+JitFunc straight(uint32_t params, uint32_t vars, std::vector<JitInst> insts, uint32_t result) {
+    JitFunc f;
+    f.name = "t";
+    f.param_words = params;
+    f.var_count = vars;
+    f.result_words = 1;
+    f.blocks.push_back({std::move(insts), term::Return{result}});
+    return f;
+}
+
+struct Outcome {
+    int32_t status;
+    uint64_t first;
+};
+
+Outcome run(const JitFunc& f, std::vector<uint64_t> frame, RtContext* ctx = nullptr, int64_t resume = -1) {
+    g_calls.clear();
+    g_memsets = 0;
+    std::shared_ptr<const CompiledCode> code = module().compile_cached(f);
+    EXPECT_TRUE(code);
+    if (!code) return {-1, 0};
+    RtContext local;
+    ByteArena arena;
+    local.arena = &arena;
+    if (!ctx) ctx = &local;
+    frame.resize(std::max<size_t>(frame.size(), 8));
+    EntryResult r = call_compiled_entry(*code, ctx, frame.data(), frame.size(), resume);
+    return {r.status, r.first};
+}
+
+TEST(Lowering, BinaryOperatorsAndTheirFailures) {
+    struct Case {
+        JitBinOp op;
+        int64_t a, b;
+        int32_t status;
+        int64_t result;  // when status is 0
+    };
+    const Case cases[] = {
+        {JitBinOp::Add, 2, 3, 0, 5},
+        {JitBinOp::Add, INT64_MAX, 1, 1, 0},
+        {JitBinOp::Sub, INT64_MIN, 1, 1, 0},
+        {JitBinOp::Mul, INT64_MAX / 2 + 1, 2, 1, 0},
+        {JitBinOp::Div, -7, 2, 0, -3},
+        {JitBinOp::Div, INT64_MIN, -1, 1, 0},
+        {JitBinOp::Rem, INT64_MIN, -1, 1, 0},
+        {JitBinOp::Mod, INT64_MIN, -1, 1, 0},
+        {JitBinOp::Div, 1, 0, 1, 0},
+        {JitBinOp::Mod, 7, 3, 0, 1},
+        {JitBinOp::Mod, -7, 3, 0, 2},
+        {JitBinOp::Mod, 7, -3, 0, -2},
+        {JitBinOp::Mod, -7, -3, 0, -1},
+        {JitBinOp::Rem, -7, 3, 0, -1},
+        {JitBinOp::Rem, 7, -3, 0, 1},
+        {JitBinOp::Lt, -1, 0, 0, 1},
+        {JitBinOp::Ge, -1, 0, 0, 0},
+        {JitBinOp::Neg, 0, INT64_MIN, 1, 0},
+        {JitBinOp::Abs, 0, -5, 0, 5},
+        {JitBinOp::WrapAdd, INT64_MAX, 1, 0, INT64_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << bin_op_name(c.op) << " " << c.a << " " << c.b);
+        JitFunc f = straight(2, 3, {inst::Bin{c.op, 2, 0, 1}}, 2);
+        Outcome r = run(f, {static_cast<uint64_t>(c.a), static_cast<uint64_t>(c.b)});
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(static_cast<int64_t>(r.first), c.result);
+            EXPECT_TRUE(g_calls.empty());
+        } else {
+            const RtCall want{rt_op::kArithError,
+                              {static_cast<uint64_t>(c.op), static_cast<uint64_t>(c.a),
+                               static_cast<uint64_t>(c.b), 0, 0, 0}};
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0], want);
+        }
+    }
+}
+
+TEST(Lowering, RangeCheckCallsTheRangeErrorAndGivesUp) {
+    JitFunc f = straight(1, 1, {inst::Check{0, 0, 9, 42, true}}, 0);
+    EXPECT_EQ(run(f, {9}).status, 0);
+    EXPECT_EQ(run(f, {10}).status, 1);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0], (RtCall{rt_op::kRangeErrorTy, {10, 42, 1, 0, 0, 0}}));
+}
+
+TEST(Lowering, AllocTakesTheArenaUpToItsLimitThenTheSlowPath) {
+    alignas(8) uint8_t bytes[64];
+    for (uint64_t len : {64u, 65u}) {
+        SCOPED_TRACE(len);
+        ByteArena arena{bytes, bytes + sizeof bytes};
+        RtContext ctx;
+        ctx.arena = &arena;
+        JitFunc f = straight(1, 2, {inst::Alloc{1, 0}}, 1);
+        Outcome r = run(f, {len}, &ctx);
+        EXPECT_EQ(r.status, 0);
+        if (len == 64) {
+            EXPECT_EQ(r.first, reinterpret_cast<uint64_t>(bytes));
+            EXPECT_EQ(arena.cur, bytes + 64);
+            EXPECT_TRUE(g_calls.empty());
+        } else {
+            EXPECT_EQ(r.first, reinterpret_cast<uint64_t>(g_slow_bytes.data()));
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0], (RtCall{rt_op::kAllocSlow, {65, 0, 0, 0, 0, 0}}));
+        }
+    }
+}
+
+TEST(Lowering, FillStoresInlineUpTo16BytesAndCallsMemsetBeyond) {
+    for (uint64_t len : {0u, 16u, 17u}) {
+        SCOPED_TRACE(len);
+        std::vector<uint8_t> bytes(32, 0);
+        JitFunc f = straight(3, 3, {inst::Fill8{0, 1, 2}}, 1);
+        Outcome r = run(f, {reinterpret_cast<uint64_t>(bytes.data()), len, 0x1ab});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(g_memsets, len > 16 ? 1 : 0);
+        for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], i < len ? 0xab : 0) << i;
+    }
+}
+
+TEST(Lowering, ResumeDispatchAndGiveUp) {
+    JitFunc f;
+    f.name = "r";
+    f.var_count = 2;
+    f.saved_vars = {0};
+    f.result_words = 1;
+    f.frame_backed = true;
+    f.resume_anywhere = true;
+    f.blocks.push_back({{inst::Const{0, 10}}, term::Jump{1}});
+    f.blocks.push_back({{inst::Const{1, 1}, inst::Bin{JitBinOp::Add, 0, 0, 1}}, term::Return{0}});
+    EXPECT_EQ(run(f, {}).first, 11u);
+    // Resumed at block 1 with the saved word 5.
+    Outcome r = run(f, {5}, nullptr, 1);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.first, 6u);
+    EXPECT_EQ(run(f, {5}, nullptr, 2).status, 1);
+}
+
+TEST(Lowering, ReturnWritesBackTheFrameWords) {
+    JitFunc f = straight(2, 3, {inst::Bin{JitBinOp::Mul, 1, 0, 1}, inst::Const{2, 0}}, 2);
+    f.written_back = {1};
+    std::vector<uint64_t> frame = {6, 7, 0, 0};
+    std::shared_ptr<const CompiledCode> code = module().compile_cached(f);
+    ASSERT_TRUE(code);
+    RtContext ctx;
+    EntryResult r = call_compiled_entry(*code, &ctx, frame.data(), frame.size(), -1);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(frame[1], 42u);
+    EXPECT_EQ(frame[0], 6u);
+}
+
+TEST(Lowering, SignalLoadsCheckTheEntryLength) {
+    alignas(8) uint8_t value[16];
+    for (int i = 0; i < 16; ++i) value[i] = static_cast<uint8_t>(i);
+    uint64_t stamp = 0;
+    SigEntry entry{value, value, &stamp, 16};
+    for (uint32_t off : {8u, 9u}) {
+        SCOPED_TRACE(off);
+        RtContext ctx;
+        ctx.signal_table = &entry;
+        JitFunc f = straight(0, 1, {inst::SigLoad64{0, 0, off}}, 0);
+        Outcome r = run(f, {}, &ctx);
+        if (off == 8) {
+            EXPECT_EQ(r.status, 0);
+            uint64_t want;
+            std::memcpy(&want, value + 8, 8);
+            EXPECT_EQ(r.first, want);
+        } else {
+            EXPECT_EQ(r.status, 1);
+        }
+    }
+}
+
+TEST(Lowering, EdgesNeedAnEventAndCountWeakLevels) {
+    struct Case {
+        uint8_t before, now;
+        bool event, rising;
+        uint64_t want;
+    };
+    // std_ulogic positions: '0' 2, '1' 3, 'L' 6, 'H' 7.
+    const Case cases[] = {
+        {6, 7, true, true, 1}, {6, 7, false, true, 0}, {2, 3, true, false, 0},
+        {3, 6, true, false, 1}, {1, 3, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t value = c.now, previous = c.before;
+        uint64_t stamp = c.event ? 7 : 6;
+        SigEntry entry{&value, &previous, &stamp, 1};
+        RtContext ctx;
+        ctx.signal_table = &entry;
+        ctx.cycle = 7;
+        JitFunc f = straight(0, 1, {inst::SigEdge{0, 0, c.rising}}, 0);
+        Outcome r = run(f, {}, &ctx);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.first, c.want) << int(c.before) << "->" << int(c.now);
+    }
+}
+
+TEST(Lowering, MalformedFunctionsGiveNoCode) {
+    JitFunc none;
+    none.name = "empty";
+    EXPECT_FALSE(module().compile_cached(none));
+    JitFunc bad_jump = straight(0, 1, {}, 0);
+    bad_jump.blocks[0].term = term::Jump{3};
+    EXPECT_FALSE(module().compile_cached(bad_jump));
+    JitFunc bad_result = straight(0, 1, {}, 1);
+    EXPECT_FALSE(module().compile_cached(bad_result));
+}
+
+TEST(Lowering, EqualFunctionsCompileOnceAndWrittenBackIsPartOfTheKey) {
+    reset_compile_stats();
+    JitFunc f = straight(2, 3, {inst::Bin{JitBinOp::Xor, 2, 0, 1}, inst::Pos{77}}, 2);
+    f.name = "a";
+    JitFunc g = f;
+    g.name = "b";
+    auto c1 = module().compile_cached(f);
+    auto c2 = module().compile_cached(g);
+    EXPECT_EQ(c1.get(), c2.get());
+    EXPECT_EQ(compile_stats().functions, 1u);
+    JitFunc h = f;
+    h.written_back = {0};
+    auto c3 = module().compile_cached(h);
+    EXPECT_NE(c1.get(), c3.get());
+    EXPECT_EQ(compile_stats().functions, 2u);
+    EXPECT_NE(format_compile_stats(compile_stats()).find("[compiled 2 functions (2 blocks) on this thread in "),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+TEST(PerfMap, EachCompiledFunctionGetsALine) {
+    JitSettings s;
+    s.perf_map = true;
+    RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_op)});
+    auto made = new_jit_module(symbols, s);
+    ASSERT_TRUE(made.has_value());
+    JitFunc f = straight(1, 2, {inst::Bin{JitBinOp::WrapAdd, 1, 0, 0}}, 1);
+    f.name = "tb.p1";
+    std::shared_ptr<const CompiledCode> code = (*made)->compile_cached(f);
+    ASSERT_TRUE(code);
+    std::ifstream in("/tmp/perf-" + std::to_string(::getpid()) + ".map");
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    std::istringstream words(last);
+    std::string address, size, name;
+    words >> address >> size >> name;
+    EXPECT_EQ(address, fmt::format("{:x}", code->address));
+    EXPECT_NE(size, "0");
+    EXPECT_EQ(size.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(name, "vhdl:tb.p1");
+    std::remove(("/tmp/perf-" + std::to_string(::getpid()) + ".map").c_str());
+}
+
+}  // namespace
+}  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+std::vector<std::string> g_direct;
+int32_t g_callee_status = 0;
+uint64_t g_slow_answer = 0;
+
+int32_t stub_callee(RtContext*, uint64_t* args, uint64_t* result, int64_t) {
+    g_direct.push_back("callee");
+    result[0] = args[0] + 1;
+    return g_callee_status;
+}
+
+uint64_t stub_slow(RtContext*, uint64_t site, uint64_t args, uint64_t words, uint64_t result) {
+    g_direct.push_back(fmt::format("slow {} {}", site, words));
+    reinterpret_cast<uint64_t*>(result)[0] = reinterpret_cast<uint64_t*>(args)[0] + 100;
+    return g_slow_answer;
+}
+
+uint64_t stub_finish(RtContext*, uint64_t site, uint64_t, uint64_t words, uint64_t result) {
+    g_direct.push_back(fmt::format("finish {} {}", site, words));
+    reinterpret_cast<uint64_t*>(result)[0] = 9;
+    return 0;
+}
+
+uint64_t stub_locate(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+    g_direct.push_back(fmt::format("op {}", op));
+    ctx->bail_out = 1;
+    return 0;
+}
+
+TEST(Lowering, DirectCallsGoThroughTheCellOrTheInterpreter) {
+    RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_locate)});
+    symbols.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&stub_slow)});
+    symbols.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&stub_finish)});
+    auto made = new_jit_module(symbols, JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    static uint64_t cell = 0;
+    JitFunc f = straight(1, 2, {inst::DArg{0, 0}, inst::DCall{7, reinterpret_cast<int64_t>(&cell), 1, 1, 1, 3, 4, std::nullopt}}, 1);
+    std::shared_ptr<const CompiledCode> code = (*made)->compile_cached(f);
+    ASSERT_TRUE(code);
+    struct Case {
+        bool compiled;
+        int32_t callee_status;
+        uint64_t slow_answer;
+        int32_t status;
+        uint64_t result;
+        std::vector<std::string> calls;
+    };
+    const std::string locate = fmt::format("op {}", rt_op::kLocateError);
+    const Case cases[] = {
+        {false, 0, 0, 0, 110, {"slow 7 1"}},
+        {true, 0, 0, 0, 11, {"callee"}},
+        {true, 5, 0, 0, 110, {"callee", "slow 7 1"}},  // no suspend target
+        {true, 3, 0, 0, 9, {"callee", "finish 7 1"}},
+        {true, 4, 0, 0, 9, {"callee", "finish 7 1"}},
+        {true, 1, 0, 0, 110, {"callee", "slow 7 1"}},
+        {true, 1, 1, 1, 0, {"callee", "slow 7 1", locate}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.compiled << " " << c.callee_status << " " << c.slow_answer);
+        g_direct.clear();
+        cell = c.compiled ? reinterpret_cast<uint64_t>(&stub_callee) : 0;
+        g_callee_status = c.callee_status;
+        g_slow_answer = c.slow_answer;
+        std::vector<uint64_t> frame = {10, 0, 0, 0};
+        RtContext ctx;
+        EntryResult r = call_compiled_entry(*code, &ctx, frame.data(), frame.size(), -1);
+        EXPECT_EQ(r.status, c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(r.first, c.result);
+        }
+        EXPECT_EQ(g_direct, c.calls);
+        if (c.compiled) {
+            EXPECT_EQ(ctx.file, 3u);
+            EXPECT_EQ(ctx.position, 4u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::jit

@@ -1,0 +1,169 @@
+#include "sim/jit/process_jit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "jit/backend.h"
+#include "jit/rt_context.h"
+#include "jit/stats.h"
+#include "kernel/kernel.h"
+#include "sim/interp/process.h"
+#include "sim/interp/switches.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
+#include "sim/vprof.h"
+
+namespace vexa::sim {
+
+struct ProcessJit {
+    uint32_t checks = 0;
+    bool never = false;  // nothing to compile, or the compile failed
+    std::shared_ptr<const ProcessUnit> unit;
+    std::shared_ptr<const jit::CompiledCode> code;
+    std::vector<uint64_t> words;
+};
+
+void delete_process_jit(ProcessJit* j) { delete j; }
+
+bool has_compiled_code(const ProcessJit* j) { return j && j->code; }
+
+ProcessJit* new_process_jit(const ProcessState& p) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (!s.enabled || jit::jit_skip_listed(s, p.info.name)) return nullptr;
+    return new ProcessJit();
+}
+
+namespace {
+
+// The units of this thread by content, so that processes whose translations are equal share one
+// unit and its code.
+struct UnitCache {
+    std::unordered_multimap<uint64_t, std::pair<std::shared_ptr<const ProcessUnit>,
+                                                std::shared_ptr<const jit::CompiledCode>>>
+        units;
+};
+thread_local UnitCache t_units;
+
+uint64_t unit_hash(const ProcessUnit& u) {
+    jit::CacheKey key{u.func};
+    key.func.name.clear();
+    uint64_t h = jit::hash_compile_request(key);
+    for (const UnitWord& w : u.words) h = (h ^ (static_cast<uint64_t>(w.kind) << 32 | w.index)) * 0x100000001b3ull;
+    return h;
+}
+
+bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
+    jit::CacheKey ka{a.func}, kb{b.func};
+    ka.func.name.clear();
+    kb.func.name.clear();
+    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb;
+}
+
+// Compiles the process's code as its frame holds it now; false when it stays interpreted.
+bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
+    j.never = true;
+    jit::JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return false;
+    Frame& frame = p.frames.front();
+    std::optional<ProcessUnit> unit = translate_process(ctx, *frame.code, frame, p.info.name);
+    if (!unit) return false;
+    const jit::JitSettings& s = jit::jit_settings();
+    if (jit::jit_ir_named(s, p.info.name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    const uint64_t h = unit_hash(*unit);
+    auto [lo, hi] = t_units.units.equal_range(h);
+    for (auto it = lo; it != hi; ++it) {
+        if (!same_unit(*it->second.first, *unit)) continue;
+        j.unit = it->second.first;
+        j.code = it->second.second;
+        break;
+    }
+    if (!j.code) {
+        j.code = module->compile_cached(unit->func);
+        if (!j.code) return false;
+        j.unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+        t_units.units.emplace(h, std::make_pair(j.unit, j.code));
+    }
+    if (s.trace) {
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
+                   j.unit->func.blocks.size(), j.unit->interpreted);
+        std::fflush(stderr);
+    }
+    j.words.assign(j.unit->words.size(), 0);
+    j.never = false;
+    return true;
+}
+
+}  // namespace
+
+void forget_process_units() { t_units.units.clear(); }
+
+TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                     uint64_t limit, WaitRequest& wait, std::string& error) {
+    ProcessJit& j = *p.jit;
+    if (!j.code) {
+        if (j.never || ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
+        if (j.checks < jit::jit_settings().hot) {
+            ++j.checks;
+            return TierUp::Interpret;
+        }
+        if (!compile_process(j, p, ctx)) return TierUp::Interpret;
+    }
+    Frame& frame = p.frames.front();
+    const ProcessUnit& u = *j.unit;
+    static_assert(sizeof(ctx.kernel.stop_requested) == 1, "compiled code reads the stop request as a byte");
+    for (;;) {
+        const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
+        if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
+            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            return TierUp::Interpret;
+        }
+        RtState st;
+        st.exec = &ctx;
+        st.frame = &frame;
+        st.unit = &u;
+        st.name = &p.info.name;
+        jit::RtContext rc;
+        rc.now = ctx.kernel.now;
+        rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+        rc.state = &st;
+        rc.code = &u;
+        rc.exec = &ctx;
+        rc.scope = &frame;
+        const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
+                                                            static_cast<int64_t>(frame.pc));
+        if (st.fault) std::rethrow_exception(st.fault);
+        const auto left = static_cast<int64_t>(j.words[u.budget_word]);
+        steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+        if (st.failed) {
+            error = std::move(st.error);
+            return TierUp::Fail;
+        }
+        if (r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting) {
+            wait = st.wait;
+            return TierUp::Wait;
+        }
+        if (st.synced_exit) return TierUp::Interpret;
+        // Handed back at the operation whose position it set last.
+        write_unit_words(u, frame, j.words.data());
+        const uint32_t pos = rc.position & ~kLoopLeaveBit;
+        if (pos > 0) frame.pc = pos - 1;
+        jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+        if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return TierUp::Interpret;
+        // Left at a loop's back edge: the budget was spent or a stop is asked for.
+        if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;
+        if (steps >= check_at) {
+            check_at = steps + kStopCheckSteps;
+            if (stop_request_seen(ctx.kernel) != StopSeen::None) return TierUp::Yield;
+        }
+    }
+}
+
+}  // namespace vexa::sim

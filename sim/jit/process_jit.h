@@ -1,0 +1,43 @@
+#pragma once
+// Tier-up of processes: counting tier-up checks, compiling a process's code once it is hot, and
+// running it from the interpreter's position until it waits, fails or hands back.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sim/interp/statements.h"
+
+namespace vexa::sim {
+
+class ProcessState;
+struct ProcessJit;
+
+// The JIT state of a new process, for its `jit` member; null when the thread compiles nothing.
+ProcessJit* new_process_jit(const ProcessState& p);
+void delete_process_jit(ProcessJit* j);
+struct ProcessJitDeleter {
+    void operator()(ProcessJit* j) const { delete_process_jit(j); }
+};
+
+// Drops this thread's units shared by content (with the thread's back end).
+void forget_process_units();
+
+// Whether the process runs compiled code already (an activation then starts in it).
+bool has_compiled_code(const ProcessJit* j);
+
+enum class TierUp : uint8_t {
+    Interpret = 0,  // the interpreter goes on at the top frame's pc
+    Wait = 1,       // the process waits with `wait`
+    Fail = 2,       // the process fails with `error`, located at the top frame's pc
+    Yield = 3,      // a pause or stop request from another thread: the process yields
+};
+
+// One tier-up check at the body frame's pc (the process has one frame): compiles when the checks
+// reach `VEXA_JIT_HOT`, then runs compiled code. `steps` counts the operations it ran; at
+// `check_at` it looks at the stop request as the interpreter does, and it hands back before
+// `steps` passes `limit`.
+TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                     uint64_t limit, WaitRequest& wait, std::string& error);
+
+}  // namespace vexa::sim

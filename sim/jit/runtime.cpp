@@ -1,0 +1,198 @@
+#include "sim/jit/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "jit/backend.h"
+#include "jit/rt_context.h"
+#include "jit/stats.h"
+#include "platform/check.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/process_jit.h"
+#include "sim/jit/translate.h"
+
+namespace vexa::sim {
+
+namespace {
+
+struct ThreadJit {
+    bool made = false;
+    std::unique_ptr<jit::JitModule> module;
+};
+thread_local ThreadJit t_jit;
+
+
+RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
+
+// Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
+// gives up, and the caller throws it again.
+uint64_t keep_fault(jit::RtContext* ctx) {
+    static_cast<RtState*>(ctx->state)->fault = std::current_exception();
+    ctx->bail_out = 1;
+    return 1;
+}
+
+}  // namespace
+
+jit::JitModule* thread_jit() {
+    if (!t_jit.made) {
+        t_jit.made = true;
+        const jit::JitSettings& s = jit::jit_settings();
+        if (s.enabled) {
+            auto m = jit::new_jit_module(runtime_symbols(), s);
+            if (m) {
+                t_jit.module = std::move(*m);
+            } else {
+                std::fflush(stdout);
+                fmt::print(stderr, "warning: {}\n", m.error());
+                std::fflush(stderr);
+            }
+        }
+    }
+    return t_jit.module.get();
+}
+
+void set_thread_jit(std::unique_ptr<jit::JitModule> m) {
+    forget_process_units();
+    t_jit.made = true;
+    t_jit.module = std::move(m);
+}
+
+void reset_thread_jit() {
+    forget_process_units();
+    t_jit.made = false;
+    t_jit.module.reset();
+}
+
+bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+    const auto& slots = f.scope->slots;
+    for (size_t k = 0; k < u.words.size(); ++k) {
+        const UnitWord& w = u.words[k];
+        uint64_t x = 0;
+        switch (w.kind) {
+            case UnitWord::Kind::Slot:
+            case UnitWord::Kind::Present: {
+                if (w.index >= slots.size()) return false;
+                const std::optional<Value>& v = slots[w.index];
+                if (v && !v->is_int()) return false;
+                if (w.kind == UnitWord::Kind::Present) x = v ? 1 : 0;
+                else x = v ? static_cast<uint64_t>(v->int_value()) : 0;
+                break;
+            }
+            case UnitWord::Kind::LoopFirst:
+            case UnitWord::Kind::LoopLast:
+            case UnitWord::Kind::LoopStep: {
+                if (w.index >= f.loop_states.size()) return false;
+                const LoopState& s = f.loop_states[w.index];
+                x = static_cast<uint64_t>(w.kind == UnitWord::Kind::LoopFirst  ? s.first
+                                          : w.kind == UnitWord::Kind::LoopLast ? s.last
+                                                                               : s.step);
+                break;
+            }
+            case UnitWord::Kind::Budget:
+                x = budget;
+                break;
+        }
+        words[k] = x;
+    }
+    return true;
+}
+
+void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
+    auto& slots = f.scope->slots;
+    for (size_t k = 0; k < u.words.size(); ++k) {
+        const UnitWord& w = u.words[k];
+        switch (w.kind) {
+            case UnitWord::Kind::Present:
+                if (words[k] != 0) slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
+                break;
+            case UnitWord::Kind::LoopFirst:
+                f.loop_states[w.index].first = static_cast<int64_t>(words[k]);
+                break;
+            case UnitWord::Kind::LoopLast:
+                f.loop_states[w.index].last = static_cast<int64_t>(words[k]);
+                break;
+            case UnitWord::Kind::LoopStep:
+                f.loop_states[w.index].step = static_cast<int64_t>(words[k]);
+                break;
+            case UnitWord::Kind::Slot:
+            case UnitWord::Kind::Budget:
+                break;
+        }
+    }
+}
+
+}  // namespace vexa::sim
+
+// ---------------------------------------------------------------------------------------------
+// Runtime functions
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+// Operations without a function of their own. The error operations only make compiled code give
+// up: the interpreter then runs the failing operation again and reports it as it always does.
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
+                               uint64_t, uint64_t) noexcept {
+    try {
+        (void)op;
+        ctx->bail_out = 1;
+        return 0;
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+// One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
+// at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
+// on; a failure is kept in the state).
+extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t, uint64_t,
+                                 uint64_t next, uint64_t spill, uint64_t) noexcept {
+    try {
+        RtState& st = state_of(ctx);
+        Frame& frame = *st.frame;
+        uint64_t* words = reinterpret_cast<uint64_t*>(spill);
+        write_unit_words(*st.unit, frame, words);
+        st.synced_exit = true;
+        vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        frame.pc = at;
+        StepOutcome out;
+        out.kind = StepOutcome::Kind::Continue;
+        auto r = exec_statement_into(*st.exec, frame, out);
+        if (!r) {
+            st.failed = true;
+            st.error = std::move(r.error());
+            ctx->bail_out = 1;
+            return 1;
+        }
+        if (out.kind == StepOutcome::Kind::Wait) {
+            st.waiting = true;
+            st.wait = out.wait;
+            return 2;
+        }
+        if (out.kind != StepOutcome::Kind::Continue || frame.pc != next || st.exec->kernel.stop_requested)
+            return 1;
+        const uint64_t budget = words[st.unit->budget_word];
+        if (!fill_unit_words(*st.unit, frame, budget, words)) return 1;
+        st.synced_exit = false;
+        return 0;
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+namespace vexa::sim {
+
+jit::RuntimeSymbols runtime_symbols() {
+    jit::RuntimeSymbols s;
+    s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
+    s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    return s;
+}
+
+}  // namespace vexa::sim

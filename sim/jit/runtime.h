@@ -1,0 +1,56 @@
+#pragma once
+// The JIT runtime of the simulator: the thread's back end, the runtime functions compiled code
+// calls (`extern "C"`, never throwing), the state of one entry into compiled code, and the JIT
+// statistics of `VEXA_JIT_STATS`.
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/interp/statements.h"
+
+namespace vexa::jit {
+class JitModule;
+struct RuntimeSymbols;
+}  // namespace vexa::jit
+
+namespace vexa::sim {
+
+struct ProcessUnit;
+
+// This thread's back end, made at its first use from the thread's JIT settings; null when
+// compiling is off or the settings name no back end (that warning is given once).
+jit::JitModule* thread_jit();
+// Installs `m` as this thread's back end (null: none, and none is made later).
+void set_thread_jit(std::unique_ptr<jit::JitModule> m);
+// Drops this thread's back end so that the next use makes one from the settings then in force.
+void reset_thread_jit();
+
+// The runtime functions the back end binds.
+jit::RuntimeSymbols runtime_symbols();
+
+// One entry into a compiled process unit; the runtime functions reach it through the context.
+struct RtState {
+    ExecCtx* exec = nullptr;
+    Frame* frame = nullptr;
+    const ProcessUnit* unit = nullptr;
+    const std::string* name = nullptr;  // the running process's
+    bool synced_exit = false;  // a Sync left: the interpreter's state is current, pc set
+    bool waiting = false;      // a Sync recorded a wait
+    bool failed = false;       // a Sync's operation failed with `error`
+    WaitRequest wait{};
+    std::string error;
+    // What a runtime function threw (an internal error): thrown again once compiled code has
+    // returned, so that nothing unwinds through compiled frames.
+    std::exception_ptr fault;
+};
+
+// Frame words from the interpreter's slots and loop states; false when a slot the unit reads
+// holds no integer now.
+bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words);
+// The slots and loop states that compiled code changed, from the words.
+void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words);
+
+}  // namespace vexa::sim

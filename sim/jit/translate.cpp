@@ -1,0 +1,476 @@
+#include "sim/jit/translate.h"
+
+#include <array>
+#include <map>
+
+#include "jit/runtime_symbols.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/types.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using namespace vexa::jit;
+
+static_assert(static_cast<uint8_t>(OpKind::ArithError) == rt_op::kArithError);
+static_assert(static_cast<uint8_t>(OpKind::HandOver) == rt_op::kHandOver);
+static_assert(static_cast<uint8_t>(OpKind::Save) == rt_op::kSave);
+static_assert(static_cast<uint8_t>(OpKind::Suspend) == rt_op::kSuspend);
+static_assert(static_cast<uint8_t>(OpKind::RangeErrorTy) == rt_op::kRangeErrorTy);
+static_assert(static_cast<uint8_t>(OpKind::AllocSlow) == rt_op::kAllocSlow);
+static_assert(static_cast<uint8_t>(OpKind::LocateError) == rt_op::kLocateError);
+
+RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
+
+class Translator {
+public:
+    Translator(ExecCtx& ctx, const Code& code, Frame& frame) : ctx_(ctx), code_(code), frame_(frame) {}
+
+    std::optional<ProcessUnit> run(const std::string& name);
+
+private:
+    uint32_t new_var() { return f_.var_count++; }
+    uint32_t new_block() {
+        f_.blocks.emplace_back();
+        return static_cast<uint32_t>(f_.blocks.size() - 1);
+    }
+    std::vector<JitInst>& insts(uint32_t b) { return f_.blocks[b].insts; }
+    void emit(uint32_t b, JitInst i) { insts(b).push_back(i); }
+    uint32_t constant(uint32_t b, int64_t v) {
+        const uint32_t t = new_var();
+        emit(b, inst::Const{t, v});
+        return t;
+    }
+
+    // The variable of an integer slot; none when the slot holds something else now.
+    std::optional<uint32_t> slot_var(uint32_t slot, bool write);
+    std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
+    // The value of an integer expression in a new variable, or none when it is not one that
+    // compiled code computes.
+    std::optional<uint32_t> expr(uint32_t b, const Lx& e);
+    std::optional<uint32_t> prog(uint32_t b, const Prog& p);
+    std::optional<std::pair<int64_t, int64_t>> static_range(TypeId t);
+    void set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value);
+    // Goes to block `to`; a backward move counts as a loop and looks at the budget and the
+    // stop request first.
+    void go(uint32_t b, uint64_t to_op, uint64_t from_op);
+    uint32_t leave_at(uint64_t op, bool loop);
+
+    bool op_block(uint64_t k);
+    void hand_over(uint32_t b, uint64_t k, bool suspend);
+
+    ExecCtx& ctx_;
+    const Code& code_;
+    Frame& frame_;
+    JitFunc f_;
+    std::vector<UnitWord> words_;
+    std::map<uint32_t, uint32_t> slots_;    // slot -> its variable
+    std::map<uint32_t, uint32_t> present_;  // written slot -> its presence variable
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;
+    std::map<uint64_t, uint32_t> leave_blocks_;
+    uint32_t budget_ = 0;
+    uint32_t interpreted_ = 0;
+    bool loops_native_ = false;
+};
+
+std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
+    if (slot >= frame_.scope->slots.size()) return std::nullopt;
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v && !v->is_int()) return std::nullopt;
+    auto it = slots_.find(slot);
+    if (it == slots_.end()) {
+        const uint32_t var = new_var();
+        f_.saved_vars.push_back(var);
+        words_.push_back({UnitWord::Kind::Slot, slot, 0});
+        it = slots_.emplace(slot, var).first;
+    }
+    if (write && !present_.contains(slot)) {
+        uint32_t value_word = 0;
+        while (!(words_[value_word].kind == UnitWord::Kind::Slot && words_[value_word].index == slot)) ++value_word;
+        const uint32_t p = new_var();
+        f_.saved_vars.push_back(p);
+        words_.push_back({UnitWord::Kind::Present, slot, value_word});
+        present_.emplace(slot, p);
+    }
+    return it->second;
+}
+
+std::optional<uint32_t> Translator::loop_var(uint32_t state, UnitWord::Kind k) {
+    if (state >= frame_.loop_states.size()) return std::nullopt;
+    const auto key = std::make_pair(state, static_cast<uint8_t>(k));
+    auto it = loops_.find(key);
+    if (it == loops_.end()) {
+        const uint32_t var = new_var();
+        f_.saved_vars.push_back(var);
+        words_.push_back({k, state, 0});
+        it = loops_.emplace(key, var).first;
+    }
+    return it->second;
+}
+
+std::optional<std::pair<int64_t, int64_t>> Translator::static_range(TypeId t) {
+    auto r = cached_scalar_range(ctx_, t, frame_);
+    if (!r || r->fast_kind != 3) return std::nullopt;
+    return std::make_pair(r->fast_a, r->fast_b);
+}
+
+std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
+    std::array<std::optional<uint32_t>, 16> regs{};
+    for (const ProgOp& op : p.code) {
+        if (const auto* c = std::get_if<prog::Const>(&op)) {
+            if (c->dst >= 16) return std::nullopt;
+            regs[c->dst] = constant(b, c->v);
+        } else if (const auto* s = std::get_if<prog::Slot>(&op)) {
+            std::optional<uint32_t> v = slot_var(s->slot, false);
+            if (!v || s->dst >= 16) return std::nullopt;
+            const uint32_t t = new_var();
+            emit(b, inst::Copy{t, *v});
+            regs[s->dst] = t;
+        } else if (const auto* x = std::get_if<prog::Bin>(&op)) {
+            if (x->dst >= 16 || x->a >= 16 || x->b >= 16 || !regs[x->a] || !regs[x->b]) return std::nullopt;
+            const uint32_t a = *regs[x->a], bv = *regs[x->b];
+            const uint32_t t = new_var();
+            auto bin = [&](JitBinOp o, uint32_t dst, uint32_t l, uint32_t r) { emit(b, inst::Bin{o, dst, l, r}); };
+            // Logical operators work on zero and non-zero operands.
+            auto truth = [&](uint32_t v) {
+                const uint32_t z = constant(b, 0);
+                const uint32_t out = new_var();
+                bin(JitBinOp::Ne, out, v, z);
+                return out;
+            };
+            switch (x->op) {
+                case ProgBinOp::Add: bin(JitBinOp::Add, t, a, bv); break;
+                case ProgBinOp::Sub: bin(JitBinOp::Sub, t, a, bv); break;
+                case ProgBinOp::Mul: bin(JitBinOp::Mul, t, a, bv); break;
+                case ProgBinOp::Div: bin(JitBinOp::Div, t, a, bv); break;
+                case ProgBinOp::Mod: bin(JitBinOp::Mod, t, a, bv); break;
+                case ProgBinOp::Rem: bin(JitBinOp::Rem, t, a, bv); break;
+                case ProgBinOp::Eq: bin(JitBinOp::Eq, t, a, bv); break;
+                case ProgBinOp::Ne: bin(JitBinOp::Ne, t, a, bv); break;
+                case ProgBinOp::Lt: bin(JitBinOp::Lt, t, a, bv); break;
+                case ProgBinOp::Le: bin(JitBinOp::Le, t, a, bv); break;
+                case ProgBinOp::Gt: bin(JitBinOp::Gt, t, a, bv); break;
+                case ProgBinOp::Ge: bin(JitBinOp::Ge, t, a, bv); break;
+                case ProgBinOp::And:
+                case ProgBinOp::Or:
+                case ProgBinOp::Nand:
+                case ProgBinOp::Nor: {
+                    const bool is_and = x->op == ProgBinOp::And || x->op == ProgBinOp::Nand;
+                    const bool negate = x->op == ProgBinOp::Nand || x->op == ProgBinOp::Nor;
+                    const uint32_t l = truth(a), r = truth(bv);
+                    const uint32_t both = negate ? new_var() : t;
+                    bin(is_and ? JitBinOp::And : JitBinOp::Or, both, l, r);
+                    if (negate) bin(JitBinOp::Xor, t, both, constant(b, 1));
+                    break;
+                }
+                default: return std::nullopt;
+            }
+            regs[x->dst] = t;
+        } else {
+            return std::nullopt;  // array elements and bounds stay with the interpreter
+        }
+    }
+    if (p.result >= 16) return std::nullopt;
+    return regs[p.result];
+}
+
+std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
+    if (const auto* c = e.get_if<lx::Const>()) {
+        if (!c->value.is_int()) return std::nullopt;
+        return constant(b, c->value.int_value());
+    }
+    if (const auto* l = e.get_if<lx::Local>()) {
+        std::optional<uint32_t> v = slot_var(l->slot, false);
+        if (!v) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, *v});
+        return t;
+    }
+    if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    return std::nullopt;
+}
+
+void Translator::set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value) {
+    emit(b, inst::Copy{slot_v, value});
+    emit(b, inst::Const{present_.at(slot), 1});
+}
+
+uint32_t Translator::leave_at(uint64_t op, bool loop) {
+    const uint64_t key = op * 2 + (loop ? 1 : 0);
+    auto it = leave_blocks_.find(key);
+    if (it != leave_blocks_.end()) return it->second;
+    const uint32_t b = new_block();
+    emit(b, inst::Pos{static_cast<uint32_t>(op + 1) | (loop ? kLoopLeaveBit : 0)});
+    f_.blocks[b].term = term::GiveUp{};
+    leave_blocks_.emplace(key, b);
+    return b;
+}
+
+void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
+    const uint32_t to = static_cast<uint32_t>(to_op);
+    if (to_op > from_op) {
+        f_.blocks[b].term = term::Jump{to};
+        return;
+    }
+    // A loop: hand back when the budget is spent or a stop is asked for.
+    loops_native_ = true;
+    const uint32_t zero = constant(b, 0);
+    const uint32_t spent = new_var();
+    emit(b, inst::Bin{JitBinOp::Le, spent, budget_, zero});
+    const uint32_t stop = new_var();
+    emit(b, inst::Stopping{stop});
+    const uint32_t leave = new_var();
+    emit(b, inst::Bin{JitBinOp::Or, leave, spent, stop});
+    f_.blocks[b].term = term::Branch{leave, leave_at(to_op, true), to};
+}
+
+void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
+    ++interpreted_;
+    const int64_t at = static_cast<int64_t>(k);
+    emit(b, inst::Sync{rt(suspend ? OpKind::Suspend : OpKind::HandOver), JitOperand::imm(at), JitOperand::imm(0),
+                       JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
+    f_.blocks[b].term = term::GiveUp{};
+}
+
+// Translates operation k into block k; false when it is left to the interpreter as a whole.
+bool Translator::op_block(uint64_t k) {
+    const uint32_t b = static_cast<uint32_t>(k);
+    const CodeOp& op = code_.ops[k];
+    auto next = [&] { go(b, k + 1, k); };
+    switch (op.tag()) {
+        case CodeOpTag::VarAssign: {
+            const auto& a = *op.get_if<op::VarAssign>();
+            const auto* l = a.target.get_if<lx::Local>();
+            // A body with return identifiers takes the interpreter's general assignment.
+            if (!l || ctx_.interp.has_return_identifiers) break;
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
+            if (!range) break;
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> v = expr(b, a.value);
+            std::optional<uint32_t> target = v ? slot_var(l->slot, true) : std::nullopt;
+            if (!target) {
+                insts(b).resize(mark);
+                break;
+            }
+            emit(b, inst::Check{*v, range->first, range->second, a.target.ty.value, true});
+            set_slot(b, *target, l->slot, *v);
+            next();
+            return true;
+        }
+        case CodeOpTag::Jump:
+            go(b, op.get_if<op::Jump>()->to, k);
+            return true;
+        case CodeOpTag::JumpIfNot: {
+            const auto& j = *op.get_if<op::JumpIfNot>();
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> c = expr(b, j.cond);
+            if (!c) {
+                insts(b).resize(mark);
+                break;
+            }
+            // The branch to the loop's end or to a backward target goes through `go`.
+            const uint32_t yes = new_block(), no = new_block();
+            f_.blocks[b].term = term::Branch{*c, yes, no};
+            go(yes, k + 1, k);
+            go(no, j.to, k);
+            return true;
+        }
+        case CodeOpTag::FastFor:
+            // The ordinary loop code follows.
+            next();
+            return true;
+        case CodeOpTag::ForInit: {
+            const auto& fi = *op.get_if<op::ForInit>();
+            const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
+            if (!ex) break;
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> left = expr(b, ex->left);
+            std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+            std::optional<uint32_t> slot = right ? slot_var(fi.slot, true) : std::nullopt;
+            std::optional<uint32_t> first = slot ? loop_var(fi.state, UnitWord::Kind::LoopFirst) : std::nullopt;
+            std::optional<uint32_t> last = first ? loop_var(fi.state, UnitWord::Kind::LoopLast) : std::nullopt;
+            std::optional<uint32_t> step = last ? loop_var(fi.state, UnitWord::Kind::LoopStep) : std::nullopt;
+            if (!step) {
+                insts(b).resize(mark);
+                break;
+            }
+            const uint32_t empty = new_var();
+            emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
+            const uint32_t exit = new_block(), start = new_block();
+            f_.blocks[b].term = term::Branch{empty, exit, start};
+            go(exit, fi.exit, k);
+            emit(start, inst::Copy{*first, *left});
+            emit(start, inst::Copy{*last, *right});
+            emit(start, inst::Const{*step, ex->dir == Dir::To ? 1 : -1});
+            set_slot(start, *slot, fi.slot, *left);
+            go(start, k + 1, k);
+            return true;
+        }
+        case CodeOpTag::ForNext: {
+            const auto& fn = *op.get_if<op::ForNext>();
+            std::optional<uint32_t> slot = slot_var(fn.slot, true);
+            std::optional<uint32_t> last = slot ? loop_var(fn.state, UnitWord::Kind::LoopLast) : std::nullopt;
+            std::optional<uint32_t> step = last ? loop_var(fn.state, UnitWord::Kind::LoopStep) : std::nullopt;
+            if (!step) break;
+            // Only a slot that holds a value counts; the interpreter leaves the loop otherwise.
+            const uint32_t done = new_var();
+            emit(b, inst::Bin{JitBinOp::Eq, done, *slot, *last});
+            const uint32_t absent = new_var();
+            emit(b, inst::Bin{JitBinOp::Eq, absent, present_.at(fn.slot), constant(b, 0)});
+            const uint32_t out = new_var();
+            emit(b, inst::Bin{JitBinOp::Or, out, done, absent});
+            const uint32_t exit = new_block(), again = new_block();
+            f_.blocks[b].term = term::Branch{out, exit, again};
+            go(exit, k + 1, k);
+            emit(again, inst::Bin{JitBinOp::WrapAdd, *slot, *slot, *step});
+            go(again, fn.body, k);
+            return true;
+        }
+        case CodeOpTag::Case: {
+            const auto& c = *op.get_if<op::Case>();
+            if (c.matching) break;
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> x = expr(b, c.expr);
+            if (!x) break;
+            // Each alternative: a test block per choice, in order; no match leaves it to the
+            // interpreter, which reports it.
+            struct Test {
+                int64_t lo, hi;
+                bool others;
+                uint64_t to;
+            };
+            std::vector<Test> tests;
+            bool simple = true;
+            for (const auto& [choices, to] : c.alts) {
+                for (const LChoice& ch : choices) {
+                    if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
+                        tests.push_back({0, 0, true, to});
+                    } else if (const Lx* e = std::get_if<Lx>(&ch.kind)) {
+                        const auto* k2 = e->get_if<lx::Const>();
+                        if (!k2 || !k2->value.is_int()) simple = false;
+                        else tests.push_back({k2->value.int_value(), k2->value.int_value(), false, to});
+                    } else if (const LRange* r = std::get_if<LRange>(&ch.kind)) {
+                        const auto* ex = std::get_if<lx::Explicit>(&r->kind);
+                        const auto* lo = ex ? ex->left.get_if<lx::Const>() : nullptr;
+                        const auto* hi = ex ? ex->right.get_if<lx::Const>() : nullptr;
+                        if (!lo || !hi || !lo->value.is_int() || !hi->value.is_int()) {
+                            simple = false;
+                        } else {
+                            int64_t a = lo->value.int_value(), z = hi->value.int_value();
+                            if (ex->dir == Dir::Downto) std::swap(a, z);
+                            tests.push_back({a, z, false, to});
+                        }
+                    } else {
+                        simple = false;
+                    }
+                }
+            }
+            if (!simple) {
+                insts(b).resize(mark);
+                break;
+            }
+            uint32_t at = b;
+            for (const Test& t : tests) {
+                if (t.others) {
+                    go(at, t.to, k);
+                    return true;
+                }
+                const uint32_t ge = new_var(), le = new_var(), in = new_var();
+                emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
+                emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
+                emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+                const uint32_t hit = new_block(), miss = new_block();
+                f_.blocks[at].term = term::Branch{in, hit, miss};
+                go(hit, t.to, k);
+                at = miss;
+            }
+            f_.blocks[at].term = term::Jump{leave_at(k, false)};
+            return true;
+        }
+        case CodeOpTag::Elab: {
+            // A scalar object with an initial value that compiled code computes.
+            const auto& e = *op.get_if<op::Elab>();
+            if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
+                break;
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
+            if (!range) break;
+            const size_t mark = insts(b).size();
+            std::optional<uint32_t> v = expr(b, *e.init);
+            std::optional<uint32_t> target = v ? slot_var(e.plain->first, true) : std::nullopt;
+            if (!target) {
+                insts(b).resize(mark);
+                break;
+            }
+            emit(b, inst::Check{*v, range->first, range->second, e.plain->second.value, true});
+            set_slot(b, *target, e.plain->first, *v);
+            next();
+            return true;
+        }
+        case CodeOpTag::Wait:
+            hand_over(b, k, true);
+            return true;
+        case CodeOpTag::SigAssign:
+        case CodeOpTag::Force:
+        case CodeOpTag::Assert:
+        case CodeOpTag::Report:
+            hand_over(b, k, false);
+            return true;
+        default:
+            // Calls, returns, the end of the body and PSL: the interpreter goes on from here.
+            ++interpreted_;
+            f_.blocks[b].term = term::GiveUp{};
+            return true;
+    }
+    return false;
+}
+
+std::optional<ProcessUnit> Translator::run(const std::string& name) {
+    const uint64_t n = code_.ops.size();
+    if (n == 0 || n >= UINT32_MAX / 4) return std::nullopt;
+    f_.name = name;
+    f_.blocks.resize(n);
+    f_.frame_backed = true;
+    f_.resume_anywhere = true;
+    budget_ = new_var();
+    f_.saved_vars.push_back(budget_);
+    words_.push_back({UnitWord::Kind::Budget, 0, 0});
+    for (uint64_t k = 0; k < n; ++k) {
+        const uint32_t b = static_cast<uint32_t>(k);
+        emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
+        // One operation spent.
+        const uint32_t one = constant(b, 1);
+        emit(b, inst::Bin{JitBinOp::WrapSub, budget_, budget_, one});
+        if (!op_block(k)) {
+            const OpKind sync = code_.ops[k].tag() == CodeOpTag::Wait ? OpKind::Suspend : OpKind::HandOver;
+            hand_over(b, k, sync == OpKind::Suspend);
+        }
+    }
+    if (!loops_native_) return std::nullopt;
+    ProcessUnit u;
+    u.name = name;
+    u.func = std::move(f_);
+    u.words = std::move(words_);
+    u.budget_word = 0;
+    u.interpreted = interpreted_;
+    return u;
+}
+
+}  // namespace
+
+std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
+                                             const std::string& name) {
+    return Translator(ctx, code, frame).run(name);
+}
+
+const char* runtime_op_name(uint8_t op) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v(kOpKindCount + 1);
+        for (int k = 1; k <= kOpKindCount; ++k) v[k] = std::string(op_kind_name(static_cast<OpKind>(k)));
+        return v;
+    }();
+    return op < names.size() ? names[op].c_str() : "";
+}
+
+}  // namespace vexa::sim

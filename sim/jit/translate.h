@@ -1,0 +1,59 @@
+#pragma once
+// The translation of a process's operation code into the JIT's intermediate form, in the direct
+// process form: one block per operation, integer slots and loop states in IR variables that the
+// frame area carries in and out, every operation that is not translated handed to the
+// interpreter (`Sync`) or left to it (`GiveUp` at its position).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jit/ir.h"
+
+namespace vexa::sim {
+
+struct Code;
+struct ExecCtx;
+struct Frame;
+
+// What one word of the frame area carries.
+struct UnitWord {
+    enum class Kind : uint8_t {
+        Slot = 0,     // the integer value of slot `index`
+        Present = 1,  // 1 when compiled code wrote slot `index`, which may start empty
+        LoopFirst = 2,
+        LoopLast = 3,
+        LoopStep = 4,  // of loop state `index`
+        Budget = 5,    // operations left before compiled code hands back
+    };
+    Kind kind = Kind::Slot;
+    uint32_t index = 0;
+    uint32_t value_word = 0;  // Present: the word of the slot's value
+    bool operator==(const UnitWord&) const = default;
+};
+
+// A translated process body. Per-process data (slot values, loop states, signals) comes in
+// through the frame area and the runtime, never as constants, so one unit serves every process
+// that runs the same code.
+struct ProcessUnit {
+    std::string name;  // of the process it was first made for
+    jit::JitFunc func;
+    std::vector<UnitWord> words;  // word k of the frame area: saved variable k
+    uint32_t budget_word = 0;
+    uint32_t interpreted = 0;     // operations handed to the interpreter
+};
+
+// The position compiled code leaves with at a loop's back edge, when its budget is spent or a
+// stop is asked for: the operation it goes on at, plus one, with this bit.
+inline constexpr uint32_t kLoopLeaveBit = 0x80000000u;
+
+// The unit for `code` as `frame` holds it now, or none when nothing worth compiling is in it
+// (no loop runs in compiled code).
+std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
+                                             const std::string& name);
+
+// The names of the runtime operations, for the IR dump.
+const char* runtime_op_name(uint8_t op);
+
+}  // namespace vexa::sim

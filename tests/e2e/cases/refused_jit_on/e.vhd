@@ -1,2 +1,0 @@
-entity e is
-end entity;
