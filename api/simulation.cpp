@@ -179,20 +179,26 @@ std::string ApiError::display() const {
         detail);
 }
 
-std::expected<Simulation, ApiError> build_simulation(
-    std::unique_ptr<sema::Design> design, std::string_view top,
-    std::span<const std::pair<std::string, std::string>> generics, bool keep_going) {
-    const bool errors = std::any_of(design->diagnostics.begin(), design->diagnostics.end(),
+namespace {
+
+// Whether analysis errors refuse the design.
+bool analysis_refuses(const sema::Design& design, std::string_view top, bool keep_going) {
+    const bool errors = std::any_of(design.diagnostics.begin(), design.diagnostics.end(),
                                     [](const sema::RecordedDiagnostic& d) {
                                         return d.diagnostic.level == syntax::DiagLevel::Error;
                                     });
-    if (errors && (!keep_going || top_failed(*design, top)))
-        return std::unexpected(ApiError{ApiError::Analysis{}});
+    return errors && (!keep_going || top_failed(design, top));
+}
+
+sim::GenericOverrides generic_overrides(
+    std::span<const std::pair<std::string, std::string>> generics) {
     sim::GenericOverrides overrides;
     for (const auto& [name, value] : generics) overrides.push_back(sim::GenericOverride{name, value});
-    std::vector<sim::SimError> elab_errors;
-    sim::ElabResult core = sim::elaborate(*design, top, overrides, &elab_errors);
-    design.reset();
+    return overrides;
+}
+
+std::expected<Simulation, ApiError> elaborated(sim::ElabResult core,
+                                               std::vector<sim::SimError> elab_errors) {
     if (!core) {
         return std::unexpected(
             ApiError{ApiError::Elaboration{std::move(core.error()), std::move(elab_errors)}});
@@ -200,6 +206,30 @@ std::expected<Simulation, ApiError> build_simulation(
     Simulation sim;
     sim.core = std::move(*core);
     return sim;
+}
+
+}  // namespace
+
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going) {
+    if (analysis_refuses(*design, top, keep_going))
+        return std::unexpected(ApiError{ApiError::Analysis{}});
+    std::vector<sim::SimError> elab_errors;
+    sim::ElabResult core = sim::elaborate(*design, top, generic_overrides(generics), &elab_errors);
+    design.reset();
+    return elaborated(std::move(core), std::move(elab_errors));
+}
+
+std::expected<Simulation, ApiError> build_simulation(
+    std::shared_ptr<const sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going) {
+    if (analysis_refuses(*design, top, keep_going))
+        return std::unexpected(ApiError{ApiError::Analysis{}});
+    std::vector<sim::SimError> elab_errors;
+    sim::ElabResult core =
+        sim::elaborate_shared(std::move(design), top, generic_overrides(generics), &elab_errors);
+    return elaborated(std::move(core), std::move(elab_errors));
 }
 
 std::expected<kernel::RunOutcome, ApiError> finish_run(
@@ -278,18 +308,18 @@ bool StopToken::pause_requested() const {
 // ---------------------------------------------------------------------------------------------
 // Runs
 
-std::expected<Simulation, ApiError> build_simulation(
-    std::unique_ptr<sema::Design> design, std::string_view top,
-    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
-    const RunSettings& settings) {
+namespace {
+
+// The settings installed on this thread before elaborating: the engine's switches, and the JIT
+// settings the thread's back end comes from at its first compile.
+void install_thread_settings(const RunSettings& settings) {
     sim::set_engine_switches(settings.engine);
-    // The thread's back end comes from this run's JIT settings at its first compile.
     jit::set_jit_settings(settings.jit);
     sim::reset_thread_jit();
-    std::expected<Simulation, ApiError> built =
-        build_simulation(std::move(design), top, generics, keep_going);
-    if (!built) return built;
-    Simulation& sim = *built;
+}
+
+// The settings that apply to an elaborated simulation.
+void apply_settings(Simulation& sim, const RunSettings& settings) {
     sim.settings = settings;
     if (sim.core.interp) {
         sim.core.interp->stop_severity = static_cast<uint64_t>(settings.stop_level);
@@ -300,6 +330,29 @@ std::expected<Simulation, ApiError> build_simulation(
     k.options.stats = settings.stats;
     if (k.options.stats == kernel::KernelStats::ProcessTimes && !k.state.process_times)
         k.state.process_times.emplace();
+}
+
+}  // namespace
+
+std::expected<Simulation, ApiError> build_simulation(
+    std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
+    const RunSettings& settings) {
+    install_thread_settings(settings);
+    std::expected<Simulation, ApiError> built =
+        build_simulation(std::move(design), top, generics, keep_going);
+    if (built) apply_settings(*built, settings);
+    return built;
+}
+
+std::expected<Simulation, ApiError> build_simulation(
+    std::shared_ptr<const sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
+    const RunSettings& settings) {
+    install_thread_settings(settings);
+    std::expected<Simulation, ApiError> built =
+        build_simulation(std::move(design), top, generics, keep_going);
+    if (built) apply_settings(*built, settings);
     return built;
 }
 

@@ -120,6 +120,12 @@ std::expected<Simulation, ApiError> build_simulation(
     std::span<const std::pair<std::string, std::string>> generics,
     bool keep_going = false);
 
+// The same for an analysed design that stays as it is: one analysis serves any number of
+// simulations, one after another or at the same time on several threads.
+std::expected<Simulation, ApiError> build_simulation(
+    std::shared_ptr<const sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going = false);
+
 // The result of one run slice: the outcome, with `finished` kept, or `Run` for a kernel error.
 std::expected<kernel::RunOutcome, ApiError> finish_run(
     Simulation& sim, std::expected<kernel::RunOutcome, kernel::KernelError> slice);
@@ -141,6 +147,10 @@ std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::st
 // elaborated simulation, the stop level, IEEE warnings, process order and statistics.
 std::expected<Simulation, ApiError> build_simulation(
     std::unique_ptr<sema::Design> design, std::string_view top,
+    std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
+    const RunSettings& settings);
+std::expected<Simulation, ApiError> build_simulation(
+    std::shared_ptr<const sema::Design> design, std::string_view top,
     std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
     const RunSettings& settings);
 

@@ -293,10 +293,12 @@ struct FastLoopBuilder {
 // The code of a body: its parameters' slots first, then its declarative part's objects and
 // object aliases (one `Elab` each), then its loop parameters and block declarations, then the
 // statements' operations and `End`. `scope` is the elaboration scope of a process (none for a
-// subprogram body). The callers set `file`, `process`, `ieee` and `subprogram` as they know them.
+// subprogram body); with `rows`, its signals become rows there and its folded constants are
+// recorded (see `InstanceRows`). The callers set `file`, `process`, `ieee` and `subprogram` as
+// they know them.
 Rc<Code> build_code(const sema::Db& db, std::span<const DeclId> params,
                     std::span<const DeclId> decls, std::span<const sema::SeqStmt> stmts,
-                    const DeclScope* scope);
+                    const DeclScope* scope, InstanceRows* rows = nullptr);
 
 // Rewrites the largest integer sub-trees of `e` into programs (sim/fast_loop.cpp).
 void compile_int_subtrees(const sema::Db& db, Lx& e);

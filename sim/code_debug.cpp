@@ -112,7 +112,10 @@ struct KindPrinter {
     void operator()(const lx::Global& k) { w.tuple("Global", k.decl); }
     void operator()(const lx::Signal& k) {
         w.open_record("Signal");
-        w.field("r", k.r.signal());
+        if (k.row == lx::kNoRow)
+            w.field("r", k.r.signal());
+        else
+            w.field("row", k.row);
         w.field("decl", k.decl);
         w.close();
     }
@@ -523,7 +526,10 @@ void format_debug(DebugWriter& w, const LArg& a) {
             if constexpr (std::is_same_v<T, lx::ValueArg>) {
                 w.tuple("Value", v.value);
             } else if constexpr (std::is_same_v<T, lx::FixedArg>) {
-                w.tuple("Fixed", v.value);
+                if (v.row == lx::kNoRow)
+                    w.tuple("Fixed", v.value);
+                else
+                    w.tuple("FixedRow", v.row);
             } else {
                 w.open_tuple("Actual");
                 w.item();

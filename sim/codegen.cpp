@@ -351,7 +351,8 @@ void CodeBuilder::gen_jump_out(uint32_t loop_id, const std::optional<ExprId>& co
 }  // namespace
 
 Rc<Code> build_code(const Db& db, std::span<const DeclId> params, std::span<const DeclId> decls,
-                    std::span<const SeqStmt> stmts, const DeclScope* scope) {
+                    std::span<const SeqStmt> stmts, const DeclScope* scope,
+                    InstanceRows* rows) {
     Rc<SlotMap> slots = Rc<SlotMap>::make();
     for (DeclId p : params) slots->number(p);
     platform::SmallVec<DeclId, 8> locals;
@@ -364,7 +365,7 @@ Rc<Code> build_code(const Db& db, std::span<const DeclId> params, std::span<cons
     }
     assign_local_slots(stmts, *slots);
 
-    CodeBuilder b{{}, {}, LowerCtx{db, slots.get(), scope}, {}, 0, 0};
+    CodeBuilder b{{}, {}, LowerCtx{db, slots.get(), scope, rows}, {}, 0, 0};
     for (DeclId d : locals) b.declare_local(d);
     b.gen_statements(stmts);
     b.emit(op::End{});

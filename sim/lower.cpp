@@ -1,6 +1,7 @@
 #include "sim/lower.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/code.h"
 #include "sim/debug_form.h"
@@ -103,7 +104,11 @@ Lx lower_name(const LowerCtx& ctx, const AnalyzedExpr& x) {
                     return {x.ty, x.span, lx::Global{decl}};
             }
             if (std::optional<Value> v = scope_static_value(db, ctx.scope, decl)) {
-                if (v->is_signal()) return {x.ty, x.span, lx::Signal{std::move(*v), decl}};
+                if (v->is_signal()) {
+                    if (ctx.rows) return {x.ty, x.span, lx::Signal{{}, decl, ctx.rows->row(decl)}};
+                    return {x.ty, x.span, lx::Signal{std::move(*v), decl}};
+                }
+                if (ctx.rows) ctx.rows->fold(decl, *v);
                 return {x.ty, x.span, lx::Const{std::move(*v)}};
             }
             return {x.ty, x.span, lx::Name{decl}};
@@ -365,7 +370,7 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
         for (ExprId a : actuals) {
             std::shared_ptr<const Lx> actual;
             if (a.valid()) actual = std::make_shared<const Lx>(lower_expr(ctx, a));
-            out.push_back(LArg{lx::ActualArg{std::move(actual)}});
+            out.emplace_back().kind.emplace<lx::ActualArg>(std::move(actual));
         }
         return out;
     }
@@ -375,7 +380,7 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
     for (size_t i = 0; i < n; ++i) {
         ExprId a = actuals[i];
         if (!a.valid()) {
-            out.push_back(LArg{lx::ActualArg{}});
+            out.emplace_back().kind.emplace<lx::ActualArg>();
             continue;
         }
         DeclId formal = sub->params[i];
@@ -397,7 +402,8 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
         }
         if (!by_name) {
             TypeId to = fo ? fo->type : TypeId::none();
-            out.push_back(LArg{lx::ValueArg{convert_universal(db, lower_expr(ctx, a), to)}});
+            out.emplace_back().kind.emplace<lx::ValueArg>(
+                convert_universal(db, lower_expr(ctx, a), to));
             continue;
         }
         const AnalyzedExpr& x = db.exprs[a];
@@ -405,11 +411,16 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
             !(ctx.locals && ctx.locals->find(x.decl()))) {
             std::optional<Value> v = scope_static_value(db, ctx.scope, x.decl());
             if (v && v->is_signal()) {
-                out.push_back(LArg{lx::FixedArg{std::move(*v)}});
+                lx::FixedArg& fixed = out.emplace_back().kind.emplace<lx::FixedArg>();
+                if (ctx.rows)
+                    fixed.row = ctx.rows->row(x.decl());
+                else
+                    fixed.value = std::move(*v);
                 continue;
             }
         }
-        out.push_back(LArg{lx::ActualArg{std::make_shared<const Lx>(lower_expr(ctx, a))}});
+        out.emplace_back().kind.emplace<lx::ActualArg>(
+            std::make_shared<const Lx>(lower_expr(ctx, a)));
     }
     return out;
 }
@@ -423,6 +434,50 @@ std::optional<Value> scope_static_value(const Db& db, const DeclScope* scope, De
     if (!o || o->cls != ObjectClass::Constant) return std::nullopt;
     if (v->is_int() || v->is_real() || v->is_array() || v->is_record()) return v;
     return std::nullopt;
+}
+
+uint32_t InstanceRows::row(DeclId d) {
+    if (const uint32_t* r = row_of.find(d)) return *r;
+    const uint32_t r = static_cast<uint32_t>(signals.size());
+    row_of[d] = r;
+    signals.push_back(d);
+    return r;
+}
+
+void InstanceRows::fold(DeclId d, const Value& v) {
+    if (folded_seen.contains(d)) return;
+    folded_seen[d] = true;
+    folded.emplace_back(d, v);
+}
+
+bool same_folded_value(const Value& a, const Value& b) {
+    if (a.tag() != b.tag()) return false;
+    if (a.is_int()) return a.int_value() == b.int_value();
+    if (a.is_real()) {
+        const double x = a.real_value(), y = b.real_value();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    if (a.is_record()) {
+        const std::vector<Value>& fa = a.fields();
+        const std::vector<Value>& fb = b.fields();
+        if (fa.size() != fb.size()) return false;
+        for (size_t i = 0; i < fa.size(); ++i)
+            if (!same_folded_value(fa[i], fb[i])) return false;
+        return true;
+    }
+    if (!a.is_array()) return false;
+    const Array& x = a.array();
+    const Array& y = b.array();
+    if (x.left != y.left || x.dir != y.dir || x.length() != y.length()) return false;
+    if (x.row.has_value() != y.row.has_value()) return false;
+    if (x.row && !same_folded_value(*x.row, *y.row)) return false;
+    if (x.elems.is_bytes() && y.elems.is_bytes()) return x.elems.bytes == y.elems.bytes;
+    for (uint64_t i = 0; i < x.length(); ++i) {
+        const Value ex = x.elems.is_bytes() ? Value::of_int(x.elems.bytes[i]) : x.elems.vals[i];
+        const Value ey = y.elems.is_bytes() ? Value::of_int(y.elems.bytes[i]) : y.elems.vals[i];
+        if (!same_folded_value(ex, ey)) return false;
+    }
+    return true;
 }
 
 std::optional<Value> decl_scope_lookup(const DeclScope& scope, DeclId decl) {

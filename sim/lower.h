@@ -110,8 +110,10 @@ struct LElement;
 // (`Actual`; none for an omitted actual, the callee then uses the formal's default).
 namespace lx {
 struct ValueArg;
+// `row`, when set, names the process's signal row that holds the value instead.
 struct FixedArg {
     Value value;
+    uint32_t row = UINT32_MAX;
 };
 struct ActualArg {
     std::shared_ptr<const Lx> actual;
@@ -137,10 +139,14 @@ struct Local {
 struct Global {
     DeclId decl;
 };
+// A signal of the elaboration scope: `r` a Signal value sharing its SignalRef, or, in code that
+// instances share, `row` (set) names the process's signal row that holds it.
 struct Signal {
-    Value r;  // a Signal value: shares its SignalRef
+    Value r;
     DeclId decl;
+    uint32_t row = UINT32_MAX;
 };
+inline constexpr uint32_t kNoRow = UINT32_MAX;
 struct Alias {
     DeclId decl;
     platform::Box<Lx> target;
@@ -321,13 +327,33 @@ struct SlotMap : RcCounted {
     }
 };
 
+// What the code of a process statement takes from its instance, so that other instances can
+// share it: the signals it names, by row (each process fills its rows from its own scope), and
+// the constants whose values lowering folded in (an instance whose constants hold other values
+// gets its own code).
+struct InstanceRows {
+    std::vector<DeclId> signals;  // by row
+    platform::IdMap<DeclId, uint32_t> row_of;
+    std::vector<std::pair<DeclId, Value>> folded;
+    platform::IdMap<DeclId, bool> folded_seen;
+
+    uint32_t row(DeclId d);
+    void fold(DeclId d, const Value& v);
+};
+
 // What every lowering reads: the design, the body's slots (empty outside a body) and the
-// elaboration scope whose values may be folded in (none in the interpreter).
+// elaboration scope whose values may be folded in (none in the interpreter). With `rows`, the
+// scope's signals become rows and the folded constants are recorded there.
 struct LowerCtx {
     const sema::Db& db;
     const SlotMap* locals = nullptr;
     const DeclScope* scope = nullptr;
+    InstanceRows* rows = nullptr;
 };
+
+// Whether `a` and `b` are the same value, bounds, storage-independent elements and real bits
+// included (what lets two instances share code that folds one of them in).
+bool same_folded_value(const Value& a, const Value& b);
 
 Lx lower_expr(const LowerCtx& ctx, ExprId e);
 LRange lower_range(const LowerCtx& ctx, RangeId r);

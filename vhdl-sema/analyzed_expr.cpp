@@ -156,27 +156,82 @@ ExprId AnalyzedRange::record_value() const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+thread_local const ExprStore* t_layer = nullptr;
+}  // namespace
+
+ExprLayerScope::ExprLayerScope(const ExprStore* layer) : saved_(t_layer) {
+    VEXA_CHECK(!layer || layer->is_layer(), "an installed expression layer lies over a store");
+    t_layer = layer;
+}
+ExprLayerScope::~ExprLayerScope() {
+    t_layer = saved_;
+}
+
+ExprStore ExprStore::layer_over(const ExprStore& below) {
+    ExprStore layer;
+    layer.below_ = &below;
+    layer.base_ = below.mark();
+    return layer;
+}
+
+const ExprStore& ExprStore::other(bool lower) const {
+    if (below_) {
+        VEXA_CHECK(lower, "an expression id lies in its layer");
+        VEXA_CHECK(below_->mark() == base_, "the store below a layer does not grow");
+        return *below_;
+    }
+    VEXA_CHECK(t_layer && t_layer->below_ == this,
+               "an expression composed after analysis is read within its elaboration's layer");
+    return *t_layer;
+}
+
+template <class T>
+std::span<const T> ExprStore::run_in(StableVector<T> ExprStore::*table,
+                                     uint32_t ExprStoreMark::*field, uint32_t first,
+                                     uint32_t count) const {
+    if (count == 0) return {};
+    const StableVector<T>& own = this->*table;
+    const uint32_t local = first - base_.*field;
+    if (local < own.size()) return own.run(local, count);
+    return other(first < base_.*field).run_in(table, field, first, count);
+}
+
 ExprId ExprStore::push(AnalyzedExpr node) {
-    return nodes_.push_back(node);
+    return ExprId(nodes_.push_back(node).value + base_.nodes);
+}
+
+RangeId ExprStore::push_range(const AnalyzedRange& range) {
+    return RangeId(ranges_.push_back(range).value + base_.ranges);
+}
+
+std::span<const Choice> ExprStore::choices(ChoiceList list) const {
+    return run_in(&ExprStore::choices_, &ExprStoreMark::choices, list.first, list.count);
+}
+
+std::span<const ExprId> ExprStore::list(ExprList list) const {
+    return run_in(&ExprStore::lists_, &ExprStoreMark::lists, list.first, list.count);
 }
 
 uint32_t ExprStore::add_run(std::span<const ExprId> ids) {
-    return lists_.append_run(ids);
+    return lists_.append_run(ids) + base_.lists;
 }
 
 ExprStoreMark ExprStore::mark() const {
-    return {nodes_.size(),    ranges_.size(),  lists_.size(), words_.size(),
-            elements_.size(), choices_.size(), arms_.size()};
+    return {base_.nodes + nodes_.size(),       base_.ranges + ranges_.size(),
+            base_.lists + lists_.size(),       base_.words + words_.size(),
+            base_.elements + elements_.size(), base_.choices + choices_.size(),
+            base_.arms + arms_.size()};
 }
 
 void ExprStore::cut_back(const ExprStoreMark& m) {
-    nodes_.truncate(m.nodes);
-    ranges_.truncate(m.ranges);
-    lists_.truncate(m.lists);
-    words_.truncate(m.words);
-    elements_.truncate(m.elements);
-    choices_.truncate(m.choices);
-    arms_.truncate(m.arms);
+    nodes_.truncate(m.nodes - base_.nodes);
+    ranges_.truncate(m.ranges - base_.ranges);
+    lists_.truncate(m.lists - base_.lists);
+    words_.truncate(m.words - base_.words);
+    elements_.truncate(m.elements - base_.elements);
+    choices_.truncate(m.choices - base_.choices);
+    arms_.truncate(m.arms - base_.arms);
 }
 
 ExprId ExprStore::add_literal(const LiteralValue& value, TypeId ty, Span span) {
@@ -197,7 +252,7 @@ ExprId ExprStore::add_literal(const LiteralValue& value, TypeId ty, Span span) {
             e.a = value.position;
             break;
         case LiteralKind::String:
-            e.a = words_.append_run(value.string);
+            e.a = words_.append_run(value.string) + base_.words;
             e.b = static_cast<uint32_t>(value.string.size());
             break;
         case LiteralKind::Null:
@@ -252,7 +307,7 @@ ExprId ExprStore::add_deref(ExprId prefix, TypeId ty, Span span) {
 
 ExprId ExprStore::add_aggregate(std::span<const AggregateElement> elements, TypeId ty, Span span) {
     AnalyzedExpr e{K::Aggregate, 0, 0, span, ty};
-    e.a = elements_.append_run(elements);
+    e.a = elements_.append_run(elements) + base_.elements;
     e.b = static_cast<uint32_t>(elements.size());
     return push(e);
 }
@@ -289,7 +344,7 @@ ExprId ExprStore::add_allocator(std::optional<ExprId> init, std::optional<TypeId
 ExprId ExprStore::add_conditional(std::span<const ConditionalArm> arms, ExprId otherwise, TypeId ty,
                                   Span span) {
     AnalyzedExpr e{K::Conditional, 0, 0, span, ty};
-    e.a = arms_.append_run(arms);
+    e.a = arms_.append_run(arms) + base_.arms;
     e.b = static_cast<uint32_t>(arms.size());
     e.c = otherwise.value;
     return push(e);
@@ -318,41 +373,41 @@ ExprId ExprStore::add_formal_value(TypeId ty, Span span) {
 }
 
 ExprId ExprStore::add_retyped(ExprId id, TypeId ty, Span span) {
-    AnalyzedExpr e = nodes_[id];
+    AnalyzedExpr e = (*this)[id];
     e.ty = ty;
     e.span = span;
     return push(e);
 }
 
 RangeId ExprStore::add_explicit_range(ExprId left, bool descending, ExprId right, TypeId ty) {
-    return ranges_.push_back(
+    return push_range(
         AnalyzedRange{RangeKind::Explicit, descending, ty, left.value, right.value});
 }
 RangeId ExprStore::add_array_attribute_range(ExprId prefix, uint32_t dimension, bool reverse,
                                              TypeId ty) {
-    return ranges_.push_back(
+    return push_range(
         AnalyzedRange{RangeKind::ArrayAttribute, reverse, ty, prefix.value, dimension});
 }
 RangeId ExprStore::add_type_range(TypeId type_mark, uint32_t dimension, bool reverse, TypeId ty) {
-    return ranges_.push_back(
+    return push_range(
         AnalyzedRange{RangeKind::TypeRange, reverse, ty, type_mark.value, dimension});
 }
 RangeId ExprStore::add_range_record(ExprId value, TypeId ty) {
-    return ranges_.push_back(AnalyzedRange{RangeKind::RangeRecord, false, ty, value.value, 0});
+    return push_range(AnalyzedRange{RangeKind::RangeRecord, false, ty, value.value, 0});
 }
 RangeId ExprStore::add_range(const AnalyzedRange& range) {
-    return ranges_.push_back(range);
+    return push_range(range);
 }
 
 ChoiceList ExprStore::add_choices(std::span<const Choice> choices) {
-    return {choices_.append_run(choices), static_cast<uint32_t>(choices.size())};
+    return {choices_.append_run(choices) + base_.choices, static_cast<uint32_t>(choices.size())};
 }
 ExprList ExprStore::add_list(std::span<const ExprId> ids) {
     return {add_run(ids), static_cast<uint32_t>(ids.size())};
 }
 
 LiteralValue ExprStore::literal(ExprId id) const {
-    const AnalyzedExpr& e = nodes_[id];
+    const AnalyzedExpr& e = (*this)[id];
     LiteralValue v;
     v.kind = e.literal_kind();
     switch (v.kind) {
@@ -367,7 +422,7 @@ LiteralValue ExprStore::literal(ExprId id) const {
             v.position = e.a;
             break;
         case LiteralKind::String:
-            v.string = words_.run(e.a, e.b);
+            v.string = run_in(&ExprStore::words_, &ExprStoreMark::words, e.a, e.b);
             break;
         case LiteralKind::Null:
             break;
@@ -376,27 +431,27 @@ LiteralValue ExprStore::literal(ExprId id) const {
 }
 
 std::span<const ExprId> ExprStore::args(ExprId call) const {
-    const AnalyzedExpr& e = nodes_[call];
+    const AnalyzedExpr& e = (*this)[call];
     expect_kind(e, K::Call);
-    return lists_.run(e.b, e.c);
+    return run_in(&ExprStore::lists_, &ExprStoreMark::lists, e.b, e.c);
 }
 
 std::span<const ExprId> ExprStore::indexes(ExprId id) const {
-    const AnalyzedExpr& e = nodes_[id];
+    const AnalyzedExpr& e = (*this)[id];
     VEXA_CHECK(e.kind == K::Index || e.kind == K::External, "expression has no index list");
-    return lists_.run(e.b, e.c);
+    return run_in(&ExprStore::lists_, &ExprStoreMark::lists, e.b, e.c);
 }
 
 std::span<const AggregateElement> ExprStore::elements(ExprId aggregate) const {
-    const AnalyzedExpr& e = nodes_[aggregate];
+    const AnalyzedExpr& e = (*this)[aggregate];
     expect_kind(e, K::Aggregate);
-    return elements_.run(e.a, e.b);
+    return run_in(&ExprStore::elements_, &ExprStoreMark::elements, e.a, e.b);
 }
 
 std::span<const ConditionalArm> ExprStore::arms(ExprId conditional) const {
-    const AnalyzedExpr& e = nodes_[conditional];
+    const AnalyzedExpr& e = (*this)[conditional];
     expect_kind(e, K::Conditional);
-    return arms_.run(e.a, e.b);
+    return run_in(&ExprStore::arms_, &ExprStoreMark::arms, e.a, e.b);
 }
 
 // ---------------------------------------------------------------------------------------------

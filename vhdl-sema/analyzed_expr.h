@@ -223,16 +223,40 @@ struct ExprStoreMark {
 };
 
 // The node store of analysed expressions and ranges.
+//
+// A layer over an analysed store holds what is composed after analysis (elaboration's binding
+// expressions) without changing the store below: its ids and runs continue after the ones the
+// store below had when the layer was made, and reads of lower ids go down. Reads through the
+// analysed store of an id above it go to the layer installed on the thread (`ExprLayerScope`),
+// so that code which reads `db.exprs` sees the layer of the elaboration it serves; two threads
+// can elaborate one analysed design at once, each with its own layer. The store below must not
+// grow while a layer over it lives.
 class ExprStore {
 public:
     ExprStore() = default;
     ExprStore(ExprStore&&) noexcept = default;
     ExprStore& operator=(ExprStore&&) noexcept = default;
 
-    const AnalyzedExpr& operator[](ExprId id) const { return nodes_[id]; }
-    const AnalyzedRange& operator[](RangeId id) const { return ranges_[id]; }
-    uint32_t node_count() const { return nodes_.size(); }
-    uint32_t range_count() const { return ranges_.size(); }
+    // An empty layer over `below`.
+    static ExprStore layer_over(const ExprStore& below);
+    bool is_layer() const { return below_ != nullptr; }
+    const ExprStore* below() const { return below_; }
+
+    const AnalyzedExpr& operator[](ExprId id) const {
+        const uint32_t local = id.value - base_.nodes;
+        if (local < nodes_.size()) [[likely]]
+            return nodes_[ExprId(local)];
+        return other(id.value < base_.nodes)[id];
+    }
+    const AnalyzedRange& operator[](RangeId id) const {
+        const uint32_t local = id.value - base_.ranges;
+        if (local < ranges_.size()) [[likely]]
+            return ranges_[RangeId(local)];
+        return other(id.value < base_.ranges)[id];
+    }
+    // The number of ids, those of the store below included.
+    uint32_t node_count() const { return base_.nodes + nodes_.size(); }
+    uint32_t range_count() const { return base_.ranges + ranges_.size(); }
 
     // Builders. Operands must already be in this store.
     ExprId add_literal(const LiteralValue& value, TypeId ty, Span span);
@@ -279,14 +303,22 @@ public:
     std::span<const ExprId> indexes(ExprId id) const;  // Index, External
     std::span<const AggregateElement> elements(ExprId aggregate) const;
     std::span<const ConditionalArm> arms(ExprId conditional) const;
-    std::span<const Choice> choices(ChoiceList list) const {
-        return choices_.run(list.first, list.count);
-    }
-    std::span<const ExprId> list(ExprList list) const { return lists_.run(list.first, list.count); }
+    std::span<const Choice> choices(ChoiceList list) const;
+    std::span<const ExprId> list(ExprList list) const;
 
 private:
     ExprId push(AnalyzedExpr node);
+    RangeId push_range(const AnalyzedRange& range);
     uint32_t add_run(std::span<const ExprId> ids);
+    // The store that holds an id or run this one does not: the one below (`lower`), or the layer
+    // installed on this thread over this store.
+    const ExprStore& other(bool lower) const;
+    template <class T>
+    std::span<const T> run_in(StableVector<T> ExprStore::*table, uint32_t ExprStoreMark::*field,
+                              uint32_t first, uint32_t count) const;
+
+    const ExprStore* below_ = nullptr;
+    ExprStoreMark base_{};  // the sizes of `below_` when the layer was made
 
     StableVector<AnalyzedExpr, ExprId> nodes_;
     StableVector<AnalyzedRange, RangeId> ranges_;
@@ -295,6 +327,19 @@ private:
     StableVector<AggregateElement> elements_;
     StableVector<Choice> choices_;
     StableVector<ConditionalArm> arms_;
+};
+
+// Installs `layer` (none: no layer) as the one that reads through its analysed store on this
+// thread go to for ids above that store, until the scope ends; the previous one then comes back.
+class ExprLayerScope {
+public:
+    explicit ExprLayerScope(const ExprStore* layer);
+    ~ExprLayerScope();
+    ExprLayerScope(const ExprLayerScope&) = delete;
+    ExprLayerScope& operator=(const ExprLayerScope&) = delete;
+
+private:
+    const ExprStore* saved_;
 };
 
 // ---------------------------------------------------------------------------------------------

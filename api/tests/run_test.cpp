@@ -240,10 +240,14 @@ architecture sim of tb is
   signal clk : std_logic := '0';
   signal a : std_logic_vector(3 downto 0);
   signal b : std_logic_vector(5 downto 0);
+  component counter is
+    generic (width : positive := 4);
+    port (clk : in std_logic; q : out std_logic_vector(width - 1 downto 0));
+  end component;
 begin
   clk <= not clk after 5 ns when now < 200 ns;
   u1: entity work.counter generic map (width => 4) port map (clk => clk, q => a);
-  u2: entity work.counter generic map (width => 6) port map (clk => clk, q => b);
+  u2: component counter generic map (width => 6) port map (clk => clk, q => b);
   log: process
     file f : text open write_mode is "tb_log.txt";
     variable l : line;
@@ -285,19 +289,23 @@ struct RunOutput {
     bool operator==(const RunOutput&) const = default;
 };
 
-// Analyses and runs the testbench in its own folder, as `vexa --vcd tb.vcd tb.vhd` would.
-RunOutput run_testbench(const std::filesystem::path& folder) {
+// Runs the analysed testbench in its own folder, as `vexa --vcd tb.vcd tb.vhd` would.
+RunOutput run_testbench(const std::shared_ptr<const sema::Design>& design,
+                        const std::filesystem::path& folder) {
     RunOutput out;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     RunSettings settings;
     settings.vcd_path = (folder / "tb.vcd").string();
-    auto built = build_simulation(design_of("tb.vhd", kHierarchy), "tb", {}, false, settings);
+    auto built = build_simulation(design, "tb", {}, false, settings);
     if (!built) {
         out.error = built.error().display();
         return out;
     }
     Simulation& sim = *built;
+    // The component instance's composed port map lies in the elaboration's own layer.
+    if (sim.core.interp->expr_layer->node_count() <= design->db.exprs.node_count())
+        out.error = "the elaboration composed no expression of its own";
     sim.core.interp->working_folder = folder.string();
     if (auto started = start_recordings(sim); !started) {
         out.error = started.error();
@@ -347,34 +355,37 @@ RunOutput run_vexa(const std::filesystem::path& folder) {
     return out;
 }
 
-// The same design twice in one process and twice at the same time on two threads: each run gives
-// the reports, file and VCD of a `vexa` run.
+// One analysed design run twice in one process and twice at the same time on two threads: each
+// run gives the reports, file and VCD of a `vexa` run, and the analysed design stays as it was.
 TEST(Run, RunsAgainInOneProcessAndAtTheSameTimeOnTwoThreads) {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vexa_api_runs_" + std::to_string(::getpid()));
-    const RunOutput first = run_testbench(root / "first");
+    const std::shared_ptr<const sema::Design> design = design_of("tb.vhd", kHierarchy);
+    const sema::ExprStoreMark analysed = design->db.exprs.mark();
+    const RunOutput first = run_testbench(design, root / "first");
     ASSERT_EQ(first.error, "");
     EXPECT_EQ(first.outcome, RunOutcome::Finished);
     EXPECT_EQ(first.end_time, 200'000'000u);
     EXPECT_EQ(first.reports,
               (std::vector<std::string>{
-                  "5 ns (delta 0) tb.vhd:42:14: note: step 1", "15 ns (delta 0) tb.vhd:42:14: note: step 2",
-                  "25 ns (delta 0) tb.vhd:42:14: note: step 3", "35 ns (delta 0) tb.vhd:42:14: note: step 4",
-                  "45 ns (delta 0) tb.vhd:42:14: note: step 5"}));
+                  "5 ns (delta 0) tb.vhd:46:14: note: step 1", "15 ns (delta 0) tb.vhd:46:14: note: step 2",
+                  "25 ns (delta 0) tb.vhd:46:14: note: step 3", "35 ns (delta 0) tb.vhd:46:14: note: step 4",
+                  "45 ns (delta 0) tb.vhd:46:14: note: step 5"}));
     EXPECT_EQ(first.file, "a=0 b=0\na=1 b=1\na=2 b=2\na=3 b=3\na=4 b=4\ntail without a line end");
     EXPECT_NE(first.vcd.find("$scope module u1 $end"), std::string::npos) << first.vcd;
     EXPECT_EQ(run_vexa(root / "vexa"), first);
 
-    const RunOutput second = run_testbench(root / "second");
+    const RunOutput second = run_testbench(design, root / "second");
     EXPECT_EQ(second, first);
 
     RunOutput left, right;
-    std::thread a([&] { left = run_testbench(root / "left"); });
-    std::thread b([&] { right = run_testbench(root / "right"); });
+    std::thread a([&] { left = run_testbench(design, root / "left"); });
+    std::thread b([&] { right = run_testbench(design, root / "right"); });
     a.join();
     b.join();
     EXPECT_EQ(left, first);
     EXPECT_EQ(right, first);
+    EXPECT_EQ(design->db.exprs.mark(), analysed);
     std::filesystem::remove_all(root);
 }
 

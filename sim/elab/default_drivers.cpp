@@ -41,16 +41,40 @@ bool within(std::string_view path, std::string_view port_path) {
            (path.size() == port_path.size() || path[port_path.size()] == '/');
 }
 
+// The driven ranges of one signal sorted by lo, and the length of the longest.
+struct SortedCovers {
+    std::vector<Cover> list;
+    uint32_t longest = 0;
+
+    // The covers that may meet [lo, hi): from the first that can reach past lo to the last that
+    // starts below hi.
+    std::span<const Cover> near(uint32_t lo, uint32_t hi) const {
+        const uint32_t from = lo > longest ? lo - longest : 0;
+        auto first = std::partition_point(list.begin(), list.end(),
+                                          [&](const Cover& c) { return c.lo < from; });
+        auto last =
+            std::partition_point(first, list.end(), [&](const Cover& c) { return c.lo < hi; });
+        return {first, last};
+    }
+};
+
 // The driven ranges of every declared process, by signal, each with its process's scope path.
-CoverMap driver_map(const Elaborator& el, std::vector<std::string>& paths) {
+platform::HashMap<SignalId, SortedCovers> driver_map(const Elaborator& el,
+                                                     std::vector<std::string>& paths) {
     paths.assign(el.design.processes.size(), std::string());
     for (const ProcessModel& m : el.process_models)
         if (kernel::idx(m.process) < paths.size())
             paths[kernel::idx(m.process)] = el.scopes[m.scope_row].path;
-    CoverMap map;
+    platform::HashMap<SignalId, SortedCovers> map;
     for (const kernel::DesignDriver& d : el.design.drivers)
-        for (const kernel::ByteRange& r : d.parts)
-            map[d.signal].push_back(Cover{&paths[kernel::idx(d.process)], r.lo, r.hi});
+        for (const kernel::ByteRange& r : d.parts) {
+            SortedCovers& covers = map[d.signal];
+            covers.list.push_back(Cover{&paths[kernel::idx(d.process)], r.lo, r.hi});
+            covers.longest = std::max(covers.longest, r.hi - r.lo);
+        }
+    for (auto& [signal, covers] : map)
+        std::stable_sort(covers.list.begin(), covers.list.end(),
+                         [](const Cover& a, const Cover& b) { return a.lo < b.lo; });
     return map;
 }
 
@@ -90,7 +114,7 @@ void declare_port_default_drivers(Elaborator& el) {
     if (ports.empty()) return;
     const sema::Db& db = el.db();
     std::vector<std::string> process_paths;
-    const CoverMap drivers = driver_map(el, process_paths);
+    const platform::HashMap<SignalId, SortedCovers> drivers = driver_map(el, process_paths);
     // Inner instances first: a port whose actual is the port of an enclosing instance is that
     // port's source, so the innermost default is the one the signal takes. Equal depths keep
     // their order.
@@ -117,11 +141,15 @@ void declare_port_default_drivers(Elaborator& el) {
             const auto lo = static_cast<uint32_t>(item.offset);
             const auto hi = static_cast<uint32_t>(end64);
 
+            // Only covers that meet [lo, hi) can close a gap.
             covers.clear();
-            for (const CoverMap* map : {&drivers, static_cast<const CoverMap*>(&defaults)})
-                if (const std::vector<Cover>* list = map->get(signal))
-                    for (const Cover& c : *list)
-                        if (!resolved || within(*c.path, entry.path)) covers.push_back(c);
+            auto take = [&](std::span<const Cover> list) {
+                for (const Cover& c : list)
+                    if (c.hi > lo && c.lo < hi && (!resolved || within(*c.path, entry.path)))
+                        covers.push_back(c);
+            };
+            if (const SortedCovers* driven = drivers.get(signal)) take(driven->near(lo, hi));
+            if (const std::vector<Cover>* list = defaults.get(signal)) take(*list);
             for (const SignalRange& r : inputs)
                 if (r.id == signal) covers.push_back(Cover{nullptr, r.start, r.end});
             std::stable_sort(covers.begin(), covers.end(),

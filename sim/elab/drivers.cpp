@@ -355,10 +355,13 @@ bool holds_every_value(const sema::Db& db, TypeId target, TypeId source) {
 }
 
 // The whole signal that an expression reads or a target names.
-std::optional<SignalId> whole_signal(const Lx& x) {
+std::optional<SignalId> whole_signal(const Lx& x, std::span<const Value> rows) {
     const auto* s = x.get_if<lx::Signal>();
-    if (!s || !s->r.is_signal()) return std::nullopt;
-    const SignalRef& r = s->r.signal();
+    if (!s) return std::nullopt;
+    if (s->row != lx::kNoRow && s->row >= rows.size()) return std::nullopt;
+    const Value& v = s->row == lx::kNoRow ? s->r : rows[s->row];
+    if (!v.is_signal()) return std::nullopt;
+    const SignalRef& r = v.signal();
     if (r.parts || r.view) return std::nullopt;
     return r.id;
 }
@@ -423,8 +426,8 @@ std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts
     if (assign->waveform.size() != 1 || !assign->waveform[0].first) return std::nullopt;
     const std::optional<uint64_t> delay = constant_delay(assign->waveform[0].second);
     const Lx& read = *assign->waveform[0].first;
-    const std::optional<SignalId> value = whole_signal(read);
-    const std::optional<SignalId> target = whole_signal(assign->target);
+    const std::optional<SignalId> value = whole_signal(read, f.signal_rows);
+    const std::optional<SignalId> target = whole_signal(assign->target, f.signal_rows);
     if (!delay || !value || !target) return std::nullopt;
     if (!trigger && (set.size() != 1 || set[0].signal != *value)) return std::nullopt;
     const DriverGroup& g = f.groups.front();
@@ -498,6 +501,7 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     info.run_once = setup.has_sensitivity_list && !own_set;
     info.sensitivity_written = setup.explicit_sensitivity;
     info.signal_layouts = std::move(setup.shared_reprs);
+    info.signal_rows = std::move(setup.signal_rows);
 
     kernel::DesignProcess dp;
     dp.name = std::string(name);

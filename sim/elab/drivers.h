@@ -66,6 +66,7 @@ struct ProcessSetup {
     SharedReprs shared_reprs;
     Rc<Interp> interp;
     Rc<Code> code;
+    std::vector<Value> signal_rows;  // what the code's signal rows name in this instance
     Rc<DeclScope> scope;
     std::optional<sema::RegionId> region;
     bool has_static_set = false;
@@ -130,6 +131,7 @@ struct CopyFacts {
     bool has_sensitivity_list = false;
     bool postponed = false;
     bool has_psl = false;
+    std::span<const Value> signal_rows;  // the process's, for code with signal rows
 };
 
 // A body that only copies one signal into another of the same representation and size, whose

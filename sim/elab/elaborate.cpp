@@ -48,7 +48,18 @@ ElabResult elaborate(sema::Design& design, std::string_view top,
                             errors);
 }
 
-ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
+ElabResult elaborate_shared(std::shared_ptr<const sema::Design> design, std::string_view top,
+                            const GenericOverrides& overrides, std::vector<SimError>* errors) {
+    std::vector<FileLines> files;
+    for (uint32_t i = 0; i < design->files.size(); ++i) {
+        const sema::FileId id(i);
+        files.push_back(FileLines{design->files.path(id), *design->files.line_starts(id)});
+    }
+    const syntax::RuleOverrides rules = design->overrides;
+    return elaborate_design(std::move(design), std::move(files), top, overrides, rules, errors);
+}
+
+ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides,
@@ -60,8 +71,11 @@ ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
     }
 
     Rc<Interp> interp = make_interp(design);
+    auto layer = std::make_shared<sema::ExprStore>(sema::ExprStore::layer_over(design->db.exprs));
+    interp->expr_layer = layer;
+    const sema::ExprLayerScope installed(layer.get());
     Elaborator el(interp, rule_overrides);
-    el.expr_store = &design->db.exprs;
+    el.expr_store = layer.get();
     elaborate_top(el, unit->entity, unit->architecture, overrides, unit->block_config);
 
     std::vector<SignalRow> rows = std::move(el.signal_rows);
@@ -109,6 +123,7 @@ ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
     core.signal_rows = std::move(rows);
     core.scopes = std::move(processes->scopes);
     core.process_models = std::move(processes->process_models);
+    core.process_codes = processes->process_codes;
     core.port_aliases = std::move(aliases);
     core.top_name = std::string(top);
     core.generic_overrides = overrides;

@@ -48,6 +48,8 @@ struct SimulationCore {
     // How many entries at the head of the kernel's report list elaboration made (its warnings,
     // then the reports of evaluations); a run prints them with its first slice.
     uint32_t elaboration_reports = 0;
+    // How many codes elaboration lowered for process statements (instances share them).
+    uint32_t process_codes = 0;
 
     SimulationCore();
     SimulationCore(SimulationCore&&) noexcept;
@@ -63,10 +65,17 @@ using ElabResult = std::expected<SimulationCore, std::vector<std::string>>;
 ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides,
                      std::vector<SimError>* errors = nullptr);
 
+// Elaborates `top` of an analysed design that stays as it is: any number of elaborations, one
+// after another or on several threads at once, can share it.
+ElabResult elaborate_shared(std::shared_ptr<const sema::Design> design, std::string_view top,
+                            const GenericOverrides& overrides,
+                            std::vector<SimError>* errors = nullptr);
+
 // The elaboration proper. `design` holds the analysed database and the file table the
-// interpreter locates positions with; the files' line tables go into the result. Elaboration
-// adds the expressions that instance binding composes to the database's expression store.
-ElabResult elaborate_design(std::shared_ptr<sema::Design> design,
+// interpreter locates positions with; the files' line tables go into the result. The
+// expressions that instance binding composes go into a layer over the database's expression
+// store that the elaboration owns (`Interp::expr_layer`); the database is not changed.
+ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides,

@@ -31,8 +31,18 @@ class ExprStore;
 
 namespace vexa::sim {
 
+struct Code;
 struct ImplicitAssignment;
 struct Interp;
+
+// One code lowered for a process statement, with what it took from the instance it was lowered
+// for: the declarations of its signal rows and the constants it folded in.
+struct SharedProcessCode {
+    const void* body = nullptr;  // the statement body it was lowered from
+    Rc<Code> code;
+    std::vector<sema::DeclId> signals;
+    std::vector<std::pair<sema::DeclId, Value>> folded;
+};
 
 // The process that drives the GUARD signal of a guarded block with its guard expression.
 struct GuardProcess {
@@ -112,6 +122,11 @@ struct Elaborator {
     // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
 
+    // The codes of process statements, by the region of their statement body: instances whose
+    // folded constants hold the same values share one. `process_codes` counts the codes lowered.
+    platform::IdMap<sema::RegionId, std::vector<SharedProcessCode>> shared_codes;
+    uint32_t process_codes = 0;
+
     // Instance binding: the design's expression store, which takes the expressions that compose
     // a component's port map with its binding's.
     sema::ExprStore* expr_store = nullptr;
@@ -173,6 +188,7 @@ struct ElaboratedProcesses {
     kernel::KernelDesign design;
     std::vector<ElabScope> scopes;
     std::vector<ProcessModel> process_models;
+    uint32_t process_codes = 0;
 };
 
 // Declares every pending process in the kernel design and takes the design, the hierarchy and

@@ -235,6 +235,57 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
 
 namespace {
 
+// The signal rows of `shared` as `scope` has them; none when a row's declaration holds no
+// signal there or a folded constant holds another value.
+std::optional<std::vector<Value>> instance_rows(const sema::Db& db, const SharedProcessCode& shared,
+                                                const DeclScope& scope) {
+    for (const auto& [decl, value] : shared.folded) {
+        std::optional<Value> v = scope_static_value(db, &scope, decl);
+        if (!v || v->is_signal() || !same_folded_value(*v, value)) return std::nullopt;
+    }
+    std::vector<Value> rows;
+    rows.reserve(shared.signals.size());
+    for (sema::DeclId decl : shared.signals) {
+        std::optional<Value> v = scope_static_value(db, &scope, decl);
+        if (!v || !v->is_signal()) return std::nullopt;
+        rows.push_back(std::move(*v));
+    }
+    return rows;
+}
+
+// The code of a process statement in `scope`: one lowered before for the same statement in an
+// instance whose folded constants hold the same values, else a new one. The signals it names are
+// rows, which `rows` receives for this process. A body with PSL directives keeps its signals in
+// the code and is not shared.
+Rc<Code> statement_code(Elaborator& el, const sema::StmtBody& body, const DeclScope& scope,
+                        std::optional<sema::FileId> file, bool psl, std::vector<Value>& rows) {
+    const sema::Db& db = el.db();
+    auto finish = [&](Rc<Code> code) {
+        code->file = file;
+        code->process = true;
+        ++el.process_codes;
+        return code;
+    };
+    if (psl) return finish(build_code(db, {}, body.declarations, body.statements, &scope));
+    std::vector<SharedProcessCode>& known = el.shared_codes[body.region];
+    for (const SharedProcessCode& shared : known) {
+        if (shared.body != &body || shared.code->file != file) continue;
+        if (std::optional<std::vector<Value>> found = instance_rows(db, shared, scope)) {
+            rows = std::move(*found);
+            return shared.code;
+        }
+    }
+    InstanceRows taken;
+    Rc<Code> code =
+        finish(build_code(db, {}, body.declarations, body.statements, &scope, &taken));
+    SharedProcessCode shared{&body, code, std::move(taken.signals), std::move(taken.folded)};
+    std::optional<std::vector<Value>> own = instance_rows(db, shared, scope);
+    VEXA_CHECK(own.has_value(), "a code's rows hold in the instance it was lowered for");
+    rows = std::move(*own);
+    known.push_back(std::move(shared));
+    return code;
+}
+
 // What the pass keeps of one declared process beside its model.
 struct Declared {
     kernel::ProcessId id{};
@@ -293,22 +344,23 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     model.driver_sites = std::move(drivers.sites);
     const bool psl = has_psl(stmts);
 
-    Rc<Code> code = build_code(db, {}, body.declarations, stmts, p.scope.get());
+    std::optional<sema::FileId> file;
     if (body.file)
-        code->file = body.file;
+        file = body.file;
     else if (!body.declarations.empty())
-        code->file = sema::decl_file(db, body.declarations[0]);
+        file = sema::decl_file(db, body.declarations[0]);
     else if (std::optional<sema::FileId> f = scope_source_file(*p.scope, db))
-        code->file = f;
+        file = f;
     else
-        code->file = p.scope_file;
-    code->process = true;
+        file = p.scope_file;
+    std::vector<Value> signal_rows;
+    Rc<Code> code = statement_code(el, body, *p.scope, file, psl, signal_rows);
 
     const kernel::Trigger* wait_trigger =
         wait_triggers.size() == 1 && wait_triggers[0] ? &*wait_triggers[0] : nullptr;
     CopyFacts facts{drivers.groups,  inits,          sensitivity,          wait_parts,
                     &el.signal_reprs, &db,           trigger ? &*trigger : nullptr,
-                    wait_trigger,    proc.has_sensitivity, proc.postponed, psl};
+                    wait_trigger,    proc.has_sensitivity, proc.postponed, psl, signal_rows};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
         return {add_signal_copy_process(el.design, p.name, *copy), psl};
     ProcessSetup setup;
@@ -324,6 +376,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.shared_reprs = shared_reprs;
     setup.interp = el.interp;
     setup.code = std::move(code);
+    setup.signal_rows = std::move(signal_rows);
     setup.scope = p.scope;
     setup.region = body.region;
     setup.has_psl = psl;
@@ -475,7 +528,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     const bool has_sensitivity_list = !a.wait_first;
     CopyFacts facts{drivers.groups, inits,   sensitivity, wait_parts,           &el.signal_reprs,
                     &db,            nullptr, nullptr,     has_sensitivity_list, false,
-                    false};
+                    false,          {}};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
         return {add_signal_copy_process(el.design, p.name, *copy), false};
     ProcessSetup setup =
@@ -536,8 +589,9 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
     declare_port_default_drivers(el);
 
     if (!el.errors.empty()) return std::unexpected(std::move(el.errors));
+    el.shared_codes = {};
     return ElaboratedProcesses{std::move(el.design), std::move(el.scopes),
-                               std::move(el.process_models)};
+                               std::move(el.process_models), el.process_codes};
 }
 
 }  // namespace vexa::sim

@@ -107,7 +107,7 @@ EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::Subprogra
             return eval_with_return_subtype(ctx, v->value, sub->params[i], frame);
         return eval_expr(ctx, v->value, frame);
     }
-    if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return f->value;
+    if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
     const auto& actual = std::get<lx::ActualArg>(a.kind).actual;
     if (!sub) {
         if (!actual) return fail("a required argument is missing");

@@ -138,7 +138,7 @@ std::optional<EvalResult> eval_signal_part(ExecCtx& ctx, const Lx& e, Frame& fra
                                        : &*at->get_if<lx::Slice>()->prefix;
     }
     if (depth == 0 || at->tag() != LxTag::Signal) return std::nullopt;
-    const Value& named = at->get_if<lx::Signal>()->r;
+    const Value& named = signal_node_value(ctx, *at->get_if<lx::Signal>());
     if (!named.is_signal()) return std::nullopt;
     const SignalRef& r = named.signal();
     if (r.parts || !r.shape) return std::nullopt;
@@ -214,7 +214,7 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
                 if constexpr (std::is_same_v<K, lx::ValueArg>) {
                     return eval_expr(ctx, k.value, frame);
                 } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
-                    return k.value;
+                    return fixed_arg_value(ctx, k);
                 } else {
                     if (!k.actual) {
                         if (i < sub.params.size())
@@ -466,7 +466,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::Global:
             return global_value(ctx, e.get_if<lx::Global>()->decl, frame);
         case LxTag::Signal:
-            return read_signal_value(ctx, e.get_if<lx::Signal>()->r.signal());
+            return read_signal_value(ctx, signal_node_value(ctx, *e.get_if<lx::Signal>()).signal());
         case LxTag::Alias: {
             const auto& a = *e.get_if<lx::Alias>();
             EvalResult v = eval_expr(ctx, *a.target, frame);

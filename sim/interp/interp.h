@@ -234,6 +234,9 @@ struct ProcessInfo {
     // Signal -> the index of this process's kernel driver of it (`DriverId`), with
     // `driving_substitutes` applied (the driving signal of a split port is the key).
     platform::HashMap<SignalId, uint32_t> process_drivers;
+    // The signals that the rows of shared code name (`lx::Signal::row`), as this process's
+    // instance has them: filled at elaboration.
+    std::vector<Value> signal_rows;
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
@@ -265,6 +268,9 @@ struct ExternalObject {
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
     const sema::Db* db = nullptr;  // design->db
+    // The expressions elaboration composed, in a layer over the design's store (none before
+    // elaboration makes one); installed on the thread while a process of this design runs.
+    std::shared_ptr<const sema::ExprStore> expr_layer;
     syntax::SourceLines sources;   // positions of the design's files, for locations
     Rc<Code> empty_code;
     bool trace_ops = false;
@@ -350,6 +356,18 @@ struct ExecCtx {
     Interp& interp;
     const ProcessInfo& process;
 };
+
+// The signal value a lowered signal node or fixed argument names: its own, or the process's row.
+inline const Value& signal_node_value(const ExecCtx& ctx, const lx::Signal& s) {
+    if (s.row == lx::kNoRow) return s.r;
+    VEXA_DCHECK_INDEX(s.row, ctx.process.signal_rows.size(), "signal row");
+    return ctx.process.signal_rows[s.row];
+}
+inline const Value& fixed_arg_value(const ExecCtx& ctx, const lx::FixedArg& f) {
+    if (f.row == lx::kNoRow) return f.value;
+    VEXA_DCHECK_INDEX(f.row, ctx.process.signal_rows.size(), "signal row");
+    return ctx.process.signal_rows[f.row];
+}
 
 // The text of a source position of `code`'s file ("path:line:column").
 std::string location_text(const Interp& interp, const Code& code, uint32_t offset);

@@ -172,7 +172,7 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
         case LxTag::Name:
             return resolve_decl(ctx, name.get_if<lx::Name>()->decl, frame);
         case LxTag::Signal:
-            return name.get_if<lx::Signal>()->r;
+            return signal_node_value(ctx, *name.get_if<lx::Signal>());
         case LxTag::External:
             return resolve_external(ctx, name, frame);
         default:

@@ -145,7 +145,7 @@ Status pass_argument(ExecCtx& ctx, const LArg& arg, DeclId formal, uint32_t i,
             if constexpr (std::is_same_v<K, lx::ValueArg>) {
                 return eval_with_return_subtype(ctx, k.value, formal, caller);
             } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
-                return k.value;
+                return fixed_arg_value(ctx, k);
             } else {
                 if (!k.actual) return eval_parameter_default(ctx, formal, caller);
                 const Lx& actual = *k.actual;

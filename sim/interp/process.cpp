@@ -35,6 +35,7 @@ ProcessState::ProcessState(Rc<Interp> in, Rc<Code> code, Rc<DeclScope> scope, Pr
 ProcessState::~ProcessState() = default;
 
 ProcessOutcome ProcessState::run(kernel::KernelState& state) {
+    const sema::ExprLayerScope layer(interp->expr_layer.get());
     if (!vprof_on()) [[likely]]
         return resume_process(*this, state);
     const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info.name));

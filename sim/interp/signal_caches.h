@@ -45,8 +45,9 @@ struct SignalCaches {
     // as they apply.
     std::vector<uint8_t> type_flags;
     static constexpr uint8_t kTypeKnown = 1, kTypeReal = 2, kTypeArray = 4, kTypeRecord = 8;
-    // Per wait statement (by the address of its operation, which its code keeps for the run):
-    // the parts its last execution named and their kernel set.
+    // Per wait statement and process (by the addresses of the operation, which its code keeps
+    // for the run, and of the process's record): the parts its last execution named and their
+    // kernel set.
     struct WaitSet {
         std::vector<kernel::SignalPart> parts;
         uint32_t set = 0;

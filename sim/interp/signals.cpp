@@ -285,7 +285,7 @@ std::expected<std::optional<Value>, std::string> signal_prefix_shape(ExecCtx& ct
             break;
         }
         case LxTag::Signal: {
-            const Value& v = prefix.get_if<lx::Signal>()->r;
+            const Value& v = signal_node_value(ctx, *prefix.get_if<lx::Signal>());
             if (!v.is_signal()) return std::nullopt;
             ref = share_ref(v.signal());
             break;
@@ -456,7 +456,7 @@ std::expected<SignalTarget, std::string> eval_assignment_target(ExecCtx& ctx, co
             return SignalTarget{take_ref(std::move(*v)), {}};
         }
         case LxTag::Signal: {
-            const Value& v = target.get_if<lx::Signal>()->r;
+            const Value& v = signal_node_value(ctx, *target.get_if<lx::Signal>());
             if (!v.is_signal()) return fail("the target of a signal assignment must be a signal");
             return SignalTarget{share_ref(v.signal()), {}};
         }
@@ -1168,7 +1168,7 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return read_through_ref(ctx, std::move(*named));
         }
         case LxTag::Signal:
-            return e.get_if<lx::Signal>()->r;
+            return signal_node_value(ctx, *e.get_if<lx::Signal>());
         case LxTag::Alias: {
             EvalResult v = eval_signal_expr(ctx, *e.get_if<lx::Alias>()->target, frame);
             if (!v) return v;
@@ -1219,7 +1219,7 @@ std::optional<SignalId> expr_names_signal(ExecCtx& ctx, const Lx& e, Frame& fram
             return v->signal().id;
         }
         case LxTag::Signal: {
-            const Value& v = root->get_if<lx::Signal>()->r;
+            const Value& v = signal_node_value(ctx, *root->get_if<lx::Signal>());
             if (!v.is_signal()) return std::nullopt;
             return v.signal().id;
         }
@@ -1482,7 +1482,10 @@ std::expected<std::optional<uint32_t>, std::string> wait_sensitivity_set(ExecCtx
             parts.push_back(kernel::SignalPart::whole(reached.id));
     }
     if (parts.empty()) return std::nullopt;
-    const uint64_t key = reinterpret_cast<uintptr_t>(&w);
+    // Processes share the code of their statement: the entry is the process's own (a collision
+    // costs a new set only).
+    const uint64_t key = reinterpret_cast<uintptr_t>(&w) ^
+                         reinterpret_cast<uintptr_t>(&ctx.process) * 0x9E3779B97F4A7C15u;
     SignalCaches::WaitSet& entry = caches.wait_sets[key];
     const bool same = entry.parts.size() == parts.size() &&
                       std::equal(parts.begin(), parts.end(), entry.parts.begin(),

@@ -121,6 +121,25 @@ std::string environment_violation(std::string_view file, std::string_view text) 
     return {};
 }
 
+std::string runtime_analysis_violation(std::string_view file, std::string_view text) {
+    static constexpr std::string_view kRunTimeFiles[] = {
+        "sim/fast_loop_run.cpp",
+        "sim/interp/native_kernels.cpp",
+        "sim/interp/step_inline.h",
+        "sim/interp/value_text.cpp",
+    };
+    if (std::find(std::begin(kRunTimeFiles), std::end(kRunTimeFiles), file) ==
+        std::end(kRunTimeFiles))
+        return {};
+    for (std::string_view word : {"#include \"vhdl-sema/", ".types[", ".decls[", "base_type(",
+                                  "base_kind(", "db_of("}) {
+        if (text.find(word) != std::string_view::npos)
+            return std::string(word) +
+                   ": the run time's hot paths read lowered tables, not the analysed design";
+    }
+    return {};
+}
+
 namespace {
 
 std::vector<std::pair<int, std::string>> includes_between(std::string_view text, char open, char close_char) {
@@ -200,6 +219,8 @@ std::vector<Violation> scan_tree(const std::filesystem::path& root) {
             if (!why.empty()) out.push_back({rel, line, include, std::move(why)});
         }
         if (std::string why = environment_violation(rel, text); !why.empty())
+            out.push_back({rel, 0, std::string(), std::move(why)});
+        if (std::string why = runtime_analysis_violation(rel, text); !why.empty())
             out.push_back({rel, 0, std::string(), std::move(why)});
     }
     return out;

@@ -27,6 +27,12 @@ std::string include_violation(std::string_view file, std::string_view include);
 // own std.env getenv excepted).
 std::string environment_violation(std::string_view file, std::string_view text);
 
+// Why the source `file` with this text may not read the analysed design, or "" when it may: the
+// run time's hot paths (the statement loop, fast loops, the natives' kernels, value texts) work
+// from lowered tables and include no vhdl-sema header, name no `Db` table (`types`, `decls`) and
+// call no type query of it.
+std::string runtime_analysis_violation(std::string_view file, std::string_view text);
+
 // The `#include "..."` lines of a text: (line number, path).
 std::vector<std::pair<int, std::string>> quoted_includes(std::string_view text);
 

@@ -83,6 +83,22 @@ TEST(IncludeRules, OnlyProgramsReadTheEnvironment) {
         EXPECT_EQ(environment_violation(c.file, c.text).empty(), c.allowed) << c.file;
 }
 
+TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"sim/interp/step_inline.h", "#include \"sim/code.h\"\nslots[i] = v;", true},
+        {"sim/interp/step_inline.h", "#include \"vhdl-sema/db.h\"", false},
+        {"sim/fast_loop_run.cpp", "const auto& t = db.types[ty];", false},
+        {"sim/interp/native_kernels.cpp", "TypeId b = sema::base_type(db, t);", false},
+        {"sim/interp/value_text.cpp", "const Db& db = db_of(ctx);", false},
+        {"sim/interp/value_text.cpp", "kind = x.decls[0];", false},
+        // Elaboration and the interpreter's other files still read it.
+        {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
+        {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},
+    };
+    for (const auto& [file, text, allowed] : cases)
+        EXPECT_EQ(runtime_analysis_violation(file, text).empty(), allowed) << file << ": " << text;
+}
+
 TEST(IncludeRules, QuotedIncludesOnly) {
     auto got = quoted_includes(
         "#include <vector>\n"

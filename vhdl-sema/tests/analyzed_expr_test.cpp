@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace vexa::sema {
 namespace {
@@ -140,6 +142,89 @@ TEST(AnalyzedExpr, AggregatesAndChoices) {
 
     ExprList list = s.add_list(std::vector<ExprId>{v, v});
     EXPECT_EQ(s.list(list).size(), 2u);
+}
+
+// What a layer composes over an analysed store: one node of each list-holding kind, over the
+// store's own nodes.
+struct Composed {
+    ExprId call, string, aggregate, conditional;
+    RangeId range;
+};
+
+Composed compose(ExprStore& layer, ExprId below) {
+    Composed c;
+    ExprId n = layer.add_name(DeclId(5), kT, kSpan);
+    c.call = layer.add_call(DeclId(9), std::vector<ExprId>{below, n}, std::nullopt, kT, kSpan);
+    const std::vector<uint32_t> text{65, 66};
+    c.string = layer.add_literal(lit_string(text), kT, kSpan);
+    c.range = layer.add_explicit_range(below, false, n, kT);
+    AggregateElement el{layer.add_choices(std::vector<Choice>{Choice::of_range(c.range)}), n};
+    c.aggregate = layer.add_aggregate(std::vector<AggregateElement>{el}, kT, kSpan);
+    c.conditional = layer.add_conditional(std::vector<ConditionalArm>{{below, n}}, c.call, kT, kSpan);
+    return c;
+}
+
+// Reads `c` through `s` (the layer, or the analysed store with the layer installed).
+void expect_composed(const ExprStore& s, const Composed& c, ExprId below) {
+    ASSERT_EQ(s.args(c.call).size(), 2u);
+    EXPECT_EQ(s.args(c.call)[0], below);
+    EXPECT_EQ(s[s.args(c.call)[1]].decl(), DeclId(5));
+    auto text = s.literal(c.string).string;
+    EXPECT_EQ(std::vector<uint32_t>(text.begin(), text.end()), (std::vector<uint32_t>{65, 66}));
+    EXPECT_EQ(s[c.range].left(), below);
+    ASSERT_EQ(s.elements(c.aggregate).size(), 1u);
+    EXPECT_EQ(s.choices(s.elements(c.aggregate)[0].choices)[0].range(), c.range);
+    ASSERT_EQ(s.arms(c.conditional).size(), 1u);
+    EXPECT_EQ(s.arms(c.conditional)[0].condition, below);
+    EXPECT_EQ(s[c.conditional].otherwise(), c.call);
+}
+
+TEST(AnalyzedExpr, LayersComposeWithoutChangingTheStoreBelow) {
+    ExprStore analysed;
+    ExprId below = analysed.add_name(DeclId(1), kT, kSpan);
+    analysed.add_call(DeclId(2), std::vector<ExprId>{below}, std::nullopt, kT, kSpan);
+    const std::vector<uint32_t> text{1, 2, 3};
+    analysed.add_literal(lit_string(text), kT, kSpan);
+    const ExprStoreMark before = analysed.mark();
+
+    ExprStore layer = ExprStore::layer_over(analysed);
+    EXPECT_TRUE(layer.is_layer());
+    EXPECT_EQ(layer.node_count(), analysed.node_count());
+    const Composed c = compose(layer, below);
+    EXPECT_GE(c.call.value, analysed.node_count());
+    EXPECT_EQ(analysed.mark(), before);
+    EXPECT_EQ(layer[below].decl(), DeclId(1));
+    expect_composed(layer, c, below);
+    {
+        const ExprLayerScope installed(&layer);
+        expect_composed(analysed, c, below);
+    }
+
+    // Two layers over one store, each installed on its own thread, give their own nodes the
+    // same ids.
+    ExprStore other = ExprStore::layer_over(analysed);
+    ExprId mine = other.add_name(DeclId(8), kT, kSpan);
+    EXPECT_EQ(mine, ExprId(analysed.node_count()));
+    DeclId seen[2];
+    std::thread a([&] {
+        const ExprLayerScope installed(&layer);
+        seen[0] = analysed[ExprId(analysed.node_count())].decl();
+    });
+    std::thread b([&] {
+        const ExprLayerScope installed(&other);
+        seen[1] = analysed[ExprId(analysed.node_count())].decl();
+    });
+    a.join();
+    b.join();
+    EXPECT_EQ(seen[0], DeclId(5));
+    EXPECT_EQ(seen[1], DeclId(8));
+
+    // Trial analysis in a layer cuts back to its own mark.
+    const ExprStoreMark mark = layer.mark();
+    layer.add_name(DeclId(3), kT, kSpan);
+    layer.cut_back(mark);
+    EXPECT_EQ(layer.mark(), mark);
+    expect_composed(layer, c, below);
 }
 
 TEST(AnalyzedExpr, StructuralEquality) {

@@ -517,6 +517,68 @@ TEST(ProcessPass, GuardedBlocksDriveTheirGuardSignal) {
     EXPECT_LT(kernel::idx(guard.process), kernel::idx(assign.process));
 }
 
+// A clocked cell instantiated N times; `k` is folded into its process, `n` is not read there.
+std::string instance_design(int count, std::string_view generics, std::string_view extra = "") {
+    return fmt::format(R"(
+entity cell is
+  generic (k : integer := 1; n : integer := 0);
+  port (clk : in bit; d : in integer; q : out integer := 0);
+end entity;
+architecture rtl of cell is
+  {}
+begin
+  process (clk) begin
+    if clk = '1' then q <= d + k; end if;
+  end process;
+end architecture;
+entity t is end entity;
+architecture a of t is
+  type ints is array (0 to {}) of integer;
+  signal w : ints;
+  signal clk : bit;
+begin
+  g: for i in 0 to {} generate
+    u: entity work.cell generic map ({}) port map (clk, w(i), w(i + 1));
+  end generate;
+  clk <= not clk after 1 ns;
+end architecture;
+)",
+                       extra, count, count - 1, generics);
+}
+
+TEST(ProcessPass, InstancesShareTheCodeOfTheirProcessStatement) {
+    struct Case {
+        const char* what;
+        int count;
+        const char* generics;
+        const char* extra;
+        uint32_t codes;  // the cells' codes and the clock's
+    };
+    const Case cases[] = {
+        {"equal generics", 4096, "k => 1", "", 2},
+        {"a generic the process does not fold in", 8, "k => 1, n => i", "", 2},
+        {"a folded generic with two values", 8, "k => i mod 2", "", 3},
+        {"a folded generic with a value per instance", 8, "k => i", "", 9},
+        {"an unread constant of the instance path", 8, "k => 1",
+         "constant here : string := cell'path_name;", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pass p = run_pass(instance_design(c.count, c.generics, c.extra));
+        ASSERT_TRUE(p.out);
+        EXPECT_EQ(p.out->process_codes, c.codes);
+        // Each process names its own signals through the shared code's rows.
+        const ProcessState* first = p.state("/t/g(0)/u/_p0");
+        const ProcessState* last = p.state(fmt::format("/t/g({})/u/_p0", c.count - 1));
+        ASSERT_TRUE(first && last);
+        EXPECT_EQ(first->info.signal_rows.size(), 3u);
+        ASSERT_EQ(last->info.signal_rows.size(), 3u);
+        for (size_t r = 1; r < 3; ++r)
+            EXPECT_NE(debug_form(first->info.signal_rows[r].signal()),
+                      debug_form(last->info.signal_rows[r].signal()));
+    }
+}
+
 TEST(ProcessPass, PslLevelsFollowTheReadStatusObjects) {
     // Directive 0's status object 10 is read by directive 1: 1 evaluates after 0.
     std::vector<PslObjects> records{{{10}, {}}, {{}, {10}}, {{}, {}}};
