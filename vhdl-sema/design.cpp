@@ -26,6 +26,7 @@ FileId FileTable::add(std::string path, std::string text, bool psl_comments) {
     slot.file.path = std::move(path);
     slot.file.text = std::make_shared<const std::string>(std::move(text));
     slot.file.psl_comments = psl_comments;
+    slot.starts = std::make_shared<const std::vector<uint32_t>>(syntax::line_starts(*slot.file.text));
     files_.push_back(std::move(slot));
     return FileId(static_cast<uint32_t>(files_.size() - 1));
 }
@@ -49,15 +50,12 @@ void FileTable::replace_text(FileId file, std::string text) {
     VEXA_CHECK(file.value < files_.size(), "file id out of range");
     Slot& s = files_[file.value];
     s.file.text = std::make_shared<const std::string>(std::move(text));
-    s.starts.reset();
+    s.starts = std::make_shared<const std::vector<uint32_t>>(syntax::line_starts(*s.file.text));
 }
 
 std::shared_ptr<const std::vector<uint32_t>> FileTable::line_starts(FileId file) const {
     VEXA_CHECK(file.value < files_.size(), "file id out of range");
-    const Slot& s = files_[file.value];
-    if (!s.starts)
-        s.starts = std::make_shared<const std::vector<uint32_t>>(syntax::line_starts(*s.file.text));
-    return s.starts;
+    return files_[file.value].starts;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,13 +45,14 @@ public:
     std::shared_ptr<const std::string> text(FileId file) const;
     // A new text for a file (re-analysis); handles to the old text stay valid.
     void replace_text(FileId file, std::string text);
-    // The line starts of a file's text, computed once.
+    // The line starts of a file's text, computed with the text (so that threads elaborating one
+    // design share the table without a race).
     std::shared_ptr<const std::vector<uint32_t>> line_starts(FileId file) const;
 
 private:
     struct Slot {
         SourceFile file;
-        mutable std::shared_ptr<const std::vector<uint32_t>> starts;
+        std::shared_ptr<const std::vector<uint32_t>> starts;
     };
     std::vector<Slot> files_;
 };
