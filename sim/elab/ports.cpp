@@ -255,7 +255,12 @@ bool check_actual_length(const PortContext& pc, sema::DeclId port, sema::TypeId 
     const bool array = pc.db.types[sema::base_type(pc.db, ty)].kind() == sema::TypeKind::Array;
     const bool constrained = type_fully_constrained(pc.db, ty);
     if (!array && !constrained) return true;
-    const std::optional<Value> value = elab_port_actual(pc.el, actual, pc.actual_scope);
+    std::optional<Value> value = elab_port_actual(pc.el, actual, pc.actual_scope);
+    // A name whose signal value is a part (an outer port collapsed onto a slice) shows its shape.
+    if (!value && pc.db.exprs[actual].kind == sema::AnalyzedExprKind::Name)
+        if (std::optional<Value> v = decl_scope_lookup(*pc.actual_scope, pc.db.exprs[actual].decl());
+            v && v->is_signal() && v->signal().view)
+            value = v->signal().view->shape;
     if (!value) return true;
     if (array && value->is_array())
         if (std::optional<RangeValue> mine = index_range(pc, ty)) {
@@ -276,6 +281,15 @@ bool check_actual_length(const PortContext& pc, sema::DeclId port, sema::TypeId 
         return false;
     }
     return true;
+}
+
+// Whether `actual` names an object whose value is one whole signal (the case the length check
+// of a collapsed port covers), not a part such as an outer port collapsed onto a slice.
+bool names_whole_signal(const PortContext& pc, sema::ExprId actual) {
+    const sema::AnalyzedExpr& x = pc.db.exprs[actual];
+    if (x.kind != sema::AnalyzedExprKind::Name) return false;
+    const std::optional<Value> v = decl_scope_lookup(*pc.actual_scope, x.decl());
+    return v && v->is_signal() && !v->signal().view && !v->signal().parts;
 }
 
 // A port whose index range does not evaluate (an overflow in a bound) is an error, not a port
@@ -526,8 +540,7 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
     const bool signal_name = actual && !forced && is_signal_name(db, *actual, *pc.actual_scope);
     if (signal_name && obj) check_port_range(pc, port, ty, mode, *actual);
     if (actual && obj && !check_port_range_evaluates(pc, port, ty)) return;
-    if (signal_name && obj &&
-        (own || db.exprs[*actual].kind != sema::AnalyzedExprKind::Name) &&
+    if (signal_name && obj && (own || !names_whole_signal(pc, *actual)) &&
         !check_actual_length(pc, port, ty, *actual)) {
         // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
         elab_object_decl(pc.el, port, pc.instance, std::nullopt);
