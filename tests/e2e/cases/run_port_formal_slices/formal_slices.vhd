@@ -42,6 +42,7 @@ architecture a of top is
   signal s22 : std_logic_vector(4 downto 0) := (others => 'Z');
   signal s23 : std_logic_vector(6 downto 0) := (others => 'Z');
 begin
+  up : entity work.up_top;
   u0 : entity work.sub_in generic map (W => 5, P => "10001", K => 0) port map (y(4 downto 0) => s0(5 downto 1));
   u1 : entity work.sub_out generic map (W => 4, P => "1001") port map (y(3 downto 3) => s1(2 downto 2), y(2 downto 1) => s1(5 downto 4), y(0 downto 0) => s1(0 downto 0));
   u2 : entity work.sub_in generic map (W => 6, P => "010000", K => 2) port map (y => s2(6 downto 1));
