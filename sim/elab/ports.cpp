@@ -156,12 +156,17 @@ std::optional<Value> default_of(const PortContext& pc, sema::TypeId ty) {
     return std::move(*v);
 }
 
-// The range of an array type's first index in the instance scope; none when it has none.
+// The range of an array type's first index in the instance scope: none when it has none, the
+// message when its bounds do not evaluate.
+std::expected<std::optional<RangeValue>, std::string> try_index_range(const PortContext& pc,
+                                                                      sema::TypeId ty) {
+    return run_in_scratch(pc.interp, pc.instance, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
+        return type_range(ctx, ty, frame);
+    });
+}
+
 std::optional<RangeValue> index_range(const PortContext& pc, sema::TypeId ty) {
-    auto r = run_in_scratch(pc.interp, pc.instance,
-                            [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
-                                return type_range(ctx, ty, frame);
-                            });
+    auto r = try_index_range(pc, ty);
     if (!r || !*r) return std::nullopt;
     return **r;
 }
@@ -239,6 +244,62 @@ std::optional<RangeValue> check_port_length(const PortContext& pc, sema::DeclId 
     }
     if (mine->left != theirs->left || mine->dir != theirs->dir) return mine;
     return std::nullopt;
+}
+
+// The length rule for an actual that is not a whole signal of the port's kind of type (a slice,
+// an element, a record element, or any signal actual of a port with a signal of its own): its
+// value at time zero has the port's length, and its elements the port's element lengths. False,
+// with the error line, when it has not.
+bool check_actual_length(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
+                         sema::ExprId actual) {
+    const bool array = pc.db.types[sema::base_type(pc.db, ty)].kind() == sema::TypeKind::Array;
+    const bool constrained = type_fully_constrained(pc.db, ty);
+    if (!array && !constrained) return true;
+    std::optional<Value> value = elab_port_actual(pc.el, actual, pc.actual_scope);
+    // A name whose signal value is a part (an outer port collapsed onto a slice) shows its shape.
+    if (!value && pc.db.exprs[actual].kind == sema::AnalyzedExprKind::Name)
+        if (std::optional<Value> v = decl_scope_lookup(*pc.actual_scope, pc.db.exprs[actual].decl());
+            v && v->is_signal() && v->signal().view)
+            value = v->signal().view->shape;
+    if (!value) return true;
+    if (array && value->is_array())
+        if (std::optional<RangeValue> mine = index_range(pc, ty)) {
+            const uint64_t port_length = range_length(*mine);
+            const uint64_t actual_length = value->array().length();
+            if (port_length != actual_length) {
+                port_error(pc, port,
+                           fmt::format("the length of the actual ({}) is not the port's ({}) (LRM "
+                                       "14.3.5)",
+                                       actual_length, port_length));
+                return false;
+            }
+        }
+    if (!constrained) return true;
+    const std::optional<Value> mine_default = default_of(pc, ty);
+    if (mine_default && encoded_size(*mine_default) != encoded_size(*value)) {
+        port_error(pc, port, "the elements of the actual are not of the port's lengths (LRM 14.3.5)");
+        return false;
+    }
+    return true;
+}
+
+// Whether `actual` names an object whose value is one whole signal (the case the length check
+// of a collapsed port covers), not a part such as an outer port collapsed onto a slice.
+bool names_whole_signal(const PortContext& pc, sema::ExprId actual) {
+    const sema::AnalyzedExpr& x = pc.db.exprs[actual];
+    if (x.kind != sema::AnalyzedExprKind::Name) return false;
+    const std::optional<Value> v = decl_scope_lookup(*pc.actual_scope, x.decl());
+    return v && v->is_signal() && !v->signal().view && !v->signal().parts;
+}
+
+// A port whose index range does not evaluate (an overflow in a bound) is an error, not a port
+// without a length check. False, with the error line, then.
+bool check_port_range_evaluates(const PortContext& pc, sema::DeclId port, sema::TypeId ty) {
+    if (pc.db.types[sema::base_type(pc.db, ty)].kind() != sema::TypeKind::Array) return true;
+    auto r = try_index_range(pc, ty);
+    if (r) return true;
+    port_error(pc, port, r.error());
+    return false;
 }
 
 // Whether values of `t` are compared by range: enumeration, integer, floating, physical and
@@ -325,9 +386,18 @@ bool collapse_onto_signal(const PortContext& pc, sema::DeclId port, sema::TypeId
     const SignalRef& ref = v->signal();
     const bool whole = !ref.view && !ref.parts;
     Rc<SignalRef> out;
-    if (whole && pc.db.types[sema::base_type(pc.db, ty)].kind() == sema::TypeKind::Array) {
+    const sema::TypeKind kind = pc.db.types[sema::base_type(pc.db, ty)].kind();
+    if (whole && kind == sema::TypeKind::Array) {
         if (std::optional<RangeValue> r = check_port_length(pc, port, ty, ref))
             out = reindexed(ref, r->left, r->dir);
+    } else if (whole && kind == sema::TypeKind::Record && type_fully_constrained(pc.db, ty)) {
+        const std::optional<Value> mine_default = default_of(pc, ty);
+        const Value* current = pc.el.signal_inits.get(ref.id);
+        if (mine_default && current && encoded_size(*mine_default) != encoded_size(*current)) {
+            port_error(pc, port, "the elements of the actual are not of the port's lengths (LRM 14.3.5)");
+            elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+            return true;
+        }
     }
     if (!out) out = Rc<SignalRef>::make(ref);
     if (whole) {
@@ -469,6 +539,13 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
     const bool forced = m && m->inertial;
     const bool signal_name = actual && !forced && is_signal_name(db, *actual, *pc.actual_scope);
     if (signal_name && obj) check_port_range(pc, port, ty, mode, *actual);
+    if (actual && obj && !check_port_range_evaluates(pc, port, ty)) return;
+    if (signal_name && obj && (own || !names_whole_signal(pc, *actual)) &&
+        !check_actual_length(pc, port, ty, *actual)) {
+        // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
+        elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+        return;
+    }
     if (!actual) {
         elab_object_decl(pc.el, port, pc.instance, std::nullopt);
         return;

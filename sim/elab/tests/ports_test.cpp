@@ -280,6 +280,18 @@ TEST(InstancePorts, PortChecks) {
         {"p : in bit_vector(0 to 7)", "p => v16",
          {"/t/b/p: the length of the actual (16) is not the port's (8) (LRM 14.3.5)"}},
         {"p : in bit_vector(7 downto 0)", "p => v8", {}},
+        // Parts of signals as actuals, in every mode.
+        {"p : in bit_vector(2 downto 0)", "p => v16(0 to 3)",
+         {"/t/b/p: the length of the actual (4) is not the port's (3) (LRM 14.3.5)"}},
+        {"p : out bit_vector(2 downto 0)", "p => v16(4 to 5)",
+         {"/t/b/p: the length of the actual (2) is not the port's (3) (LRM 14.3.5)"}},
+        {"p : inout bit_vector(2 downto 0)", "p => e(1)",
+         {"/t/b/p: the length of the actual (4) is not the port's (3) (LRM 14.3.5)"}},
+        {"p : buffer bit_vector(2 downto 0)", "p => r.f",
+         {"/t/b/p: the length of the actual (4) is not the port's (3) (LRM 14.3.5)"}},
+        {"p : out bit_vector(3 downto 0)", "p => r.f", {}},
+        {"p : inout bit_vector(0 to 2)", "p => v16(5 to 7)", {}},
+        {"p : in bit_vector(3 downto 0)", "p => e(0)", {}},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"(
@@ -289,6 +301,10 @@ architecture a of t is
   signal empty : integer range 1 to 0;
   signal v16 : bit_vector(0 to 15);
   signal v8 : bit_vector(0 to 7);
+  type rec is record f : bit_vector(3 downto 0); g : bit; end record;
+  signal r : rec;
+  type vecs is array (0 to 1) of bit_vector(3 downto 0);
+  signal e : vecs;
 begin
   b: block port ()") + c.ports + "); port map (" + c.map + R"(); begin end block;
 end architecture;
