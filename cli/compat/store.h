@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "cli/program.h"
 #include "vhdl-syntax/token.h"
 
 namespace vexa::cli {
+
+class NestedDriver;
 
 // Off until the driver takes `--cache`: then every store command passes the library's cache.
 inline constexpr bool kStorePassesCache = true;
@@ -92,5 +95,63 @@ std::string absolute_form(const std::string& path);
 std::vector<std::string> build_store_arguments(std::span<const StoreSource> sources,
                                                syntax::VhdlVersion default_version,
                                                const CompatOptions& options, const std::string& cache);
+
+// The sources of the libraries in analysis order (by order time, stable). A row whose file is gone
+// is left out with a note on `console.err`. Error: the first record that cannot be read.
+std::optional<std::string> collect_store_sources(std::span<const CompatLibrary> libraries,
+                                                 std::vector<StoreSource>& sources, const Console& console);
+
+// Adds `files` to the library and analyses every visible source with them; the new rows are kept
+// only when that analysis succeeds. Exit code: 0, 1 (a file not found, or the driver's 1), 2 (a
+// store file), or the driver's.
+int analyze_pending(const CompatLibrary& library, std::span<const CompatLibrary> libraries,
+                    std::span<const std::string> files, syntax::VhdlVersion version,
+                    const CompatOptions& options, const Console& console, NestedDriver& driver);
+
+// How a front end runs a design from the store.
+struct StoreRunSettings {
+    std::vector<std::pair<std::string, std::string>> generics;
+    std::optional<std::string> stop_time;
+    std::optional<std::string> vcd;
+    std::optional<std::string> wave;
+    std::optional<std::string> stop_level;
+    std::optional<std::string> exit_level;
+    bool elaborate_only = false;
+    std::optional<bool> ieee_warnings;
+};
+
+// Analyses every source of the libraries, elaborates `top` and runs it, in one nested run.
+// Exit code: 2 a record cannot be read, 1 nothing to run, else the driver's.
+int run_from_store(std::span<const CompatLibrary> libraries, const CompatLibrary& cache_library,
+                   const std::string& top, const CompatOptions& options, const StoreRunSettings& run,
+                   const Console& console, NestedDriver& driver);
+
+// A script's tool state: the design loaded and the run asked for and not yet done.
+struct PendingRun {
+    enum class Kind : uint8_t { None, ForTime, ToEnd };
+    Kind kind = Kind::None;
+    uint64_t femtoseconds = 0;
+};
+
+struct LoadedDesign {
+    std::vector<CompatLibrary> libraries;
+    CompatLibrary cache_library;
+    std::string top;
+    CompatOptions options;
+    StoreRunSettings run;
+};
+
+struct ToolSession {
+    PendingRun pending;
+    std::optional<LoadedDesign> design;
+    std::optional<std::string> vcd_path;
+    std::optional<std::string> wave_path;
+    std::string tool;
+    int exit_code = 0;
+    bool ran = false;
+};
+
+// Carries out the pending run, if any and a design is loaded; keeps its exit code in the session.
+void run_pending(ToolSession& session, const Console& console, NestedDriver& driver);
 
 }  // namespace vexa::cli
