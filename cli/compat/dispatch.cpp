@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/compat/ghdl.h"
 #include "cli/driver.h"
 
 namespace vexa::cli {
@@ -41,14 +42,14 @@ NestedDriver& process_driver() {
 }
 
 int run_compat_command(std::span<const std::string> args, const Console& console, NestedDriver& driver) {
-    (void)driver;
     if (args.empty()) {
         fmt::print(console.err, "error: compat needs a command name\n");
         return 2;
     }
     const std::string& tool = args[0];
+    if (tool == "ghdl") return compat_ghdl(args.subspan(1), console, driver);
     if (is_verilog_tool(tool)) return refuse(tool, "Verilog is not supported yet", console);
-    // ghdl, nvc and the vsim and xsim families are not built yet: compared exactly, any other
+    // nvc and the vsim and xsim families are not built yet: compared exactly, any other
     // name is not a command line this program knows.
     return refuse(tool, "these command lines are not supported yet", console);
 }

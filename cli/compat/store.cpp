@@ -377,6 +377,18 @@ std::string absolute_form(const std::string& path) {
     return full.lexically_normal().string();
 }
 
+std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries) {
+    std::vector<CompatLibrary> kept;
+    std::vector<fs::path> seen;
+    for (const CompatLibrary& library : libraries) {
+        fs::path full(absolute_form(library.record));
+        if (std::find(seen.begin(), seen.end(), full) != seen.end()) continue;
+        seen.push_back(std::move(full));
+        kept.push_back(library);
+    }
+    return kept;
+}
+
 std::string relative_to_current_dir(const std::string& path) {
     const fs::path p(path);
     std::error_code ec;

@@ -86,6 +86,9 @@ std::optional<std::string> update_library_map(const std::string& path, std::stri
 // `$NAME` and `${NAME}` replaced by the environment's values (nothing when unset).
 std::string expand_variables(std::string_view value);
 
+// Without the later entries whose record is the same file (absolute forms, component by component).
+std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries);
+
 // The path relative to the current folder where it can be; else unchanged ("." for the folder).
 std::string relative_to_current_dir(const std::string& path);
 // Joined with the current folder, `.` and `..` folded without resolving links.
