@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "cli/compat/ghdl.h"
+#include "cli/compat/nvc.h"
 #include "cli/driver.h"
 
 namespace vexa::cli {
@@ -48,8 +49,9 @@ int run_compat_command(std::span<const std::string> args, const Console& console
     }
     const std::string& tool = args[0];
     if (tool == "ghdl") return compat_ghdl(args.subspan(1), console, driver);
+    if (tool == "nvc") return compat_nvc(args.subspan(1), console, driver);
     if (is_verilog_tool(tool)) return refuse(tool, "Verilog is not supported yet", console);
-    // nvc and the vsim and xsim families are not built yet: compared exactly, any other
+    // The vsim and xsim families are not built yet: compared exactly, any other
     // name is not a command line this program knows.
     return refuse(tool, "these command lines are not supported yet", console);
 }

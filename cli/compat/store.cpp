@@ -377,6 +377,39 @@ std::string absolute_form(const std::string& path) {
     return full.lexically_normal().string();
 }
 
+void probe_library_dir(std::vector<CompatLibrary>& libraries, const std::string& folder) {
+    const std::string record = (fs::path(folder) / "vexa-library.txt").string();
+    std::error_code ec;
+    if (!fs::is_regular_file(record, ec)) return;
+    std::string text;
+    int err = 0;
+    std::string name;
+    if (read_whole(record, text, err) == ReadStatus::Read) {
+        std::string_view first(text.data(), std::min(text.find('\n'), text.size()));
+        if (first.ends_with('\r')) first.remove_suffix(1);
+        if (first.starts_with(kHeaderPrefix)) name = std::string(trim(first.substr(kHeaderPrefix.size())));
+        else name = lower_copy(fs::path(folder).lexically_normal().filename().string());
+    } else {
+        name = lower_copy(fs::path(folder).lexically_normal().filename().string());
+    }
+    libraries.push_back({std::move(name), record});
+}
+
+std::vector<CompatLibrary> list_library_dirs(const std::string& folder) {
+    std::vector<CompatLibrary> found;
+    probe_library_dir(found, folder);
+    std::vector<fs::path> subs;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind)) subs.push_back(it->path());
+    }
+    if (ec) return found;
+    std::sort(subs.begin(), subs.end());
+    for (const fs::path& sub : subs) probe_library_dir(found, sub.string());
+    return found;
+}
+
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries) {
     std::vector<CompatLibrary> kept;
     std::vector<fs::path> seen;

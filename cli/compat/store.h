@@ -86,6 +86,12 @@ std::optional<std::string> update_library_map(const std::string& path, std::stri
 // `$NAME` and `${NAME}` replaced by the environment's values (nothing when unset).
 std::string expand_variables(std::string_view value);
 
+// Appends the library of `folder` when it holds a `vexa-library.txt`: named by its header, else
+// by the folder's name in lower case.
+void probe_library_dir(std::vector<CompatLibrary>& libraries, const std::string& folder);
+// The libraries of the folder itself and of its direct sub-folders (in path order).
+std::vector<CompatLibrary> list_library_dirs(const std::string& folder);
+
 // Without the later entries whose record is the same file (absolute forms, component by component).
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries);
 
