@@ -140,7 +140,13 @@ std::optional<std::string> read_compat_library(const std::string& record, std::v
 }
 
 std::optional<std::string> replace_file(const std::string& target, std::string_view text) {
-    const fs::path path(target);
+    // A link stays a link: the file it names is replaced.
+    std::error_code link_error;
+    fs::path path(target);
+    if (fs::is_symlink(path, link_error)) {
+        fs::path resolved = fs::weakly_canonical(path, link_error);
+        if (!link_error) path = std::move(resolved);
+    }
     const fs::path folder = path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
@@ -158,11 +164,11 @@ std::optional<std::string> replace_file(const std::string& target, std::string_v
     }
     // The new file takes the old one's permissions (mkstemp makes it private).
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0666 & ~current_umask());
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0666 & ~current_umask());
     if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(pattern.c_str(), target.c_str()) != 0) err = errno;
+    if (err == 0 && ::rename(pattern.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(pattern.c_str());
         return fmt::format("cannot write {}: {}", target, std::strerror(err));

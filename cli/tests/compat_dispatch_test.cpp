@@ -44,6 +44,9 @@ TEST(CompatDispatch, RefusalsTouchNothing) {
         {{"vlib"}, refusal("vlib", kUnsupported)},
         {{"vcom", "a.vhd"}, refusal("vcom", kUnsupported)},
         {{"xelab", "top"}, refusal("xelab", kUnsupported)},
+        // ghdl and nvc reach their front ends, whose own errors touch nothing either.
+        {{"ghdl"}, "ghdl: a command is needed (-a, -e, -r, --elab-run, ...)\n"},
+        {{"nvc"}, "nvc: nothing to do (-a, -e or -r)\n"},
     };
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / fmt::format("vexa-compat-dispatch-{}", ::getpid());

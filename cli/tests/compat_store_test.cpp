@@ -225,6 +225,12 @@ TEST(CompatStore, MappingFileUpdates) {
         ASSERT_EQ(update_library_map("m.ini", c.name, c.folder), std::nullopt) << c.before;
         EXPECT_EQ(get("m.ini"), c.after) << c.before;
     }
+    // A mapping file that is a link stays one; the file it names takes the update.
+    put("real.ini", "[Library]\n");
+    fs::create_symlink("real.ini", "link.ini");
+    ASSERT_EQ(update_library_map("link.ini", "a", "b"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink("link.ini"));
+    EXPECT_EQ(get("real.ini"), "[Library]\na = b\n");
     fs::remove("m.ini");
     ASSERT_EQ(update_library_map("m.ini", "w", "/w"), std::nullopt);
     EXPECT_EQ(get("m.ini"), "[Library]\nw = /w\n");
