@@ -448,6 +448,56 @@ std::string relative_to_current_dir(const std::string& path) {
     return out.empty() ? std::string(".") : out.string();
 }
 
+namespace {
+
+// The length of the white-space character at `at` (0 when there is none there).
+size_t space_length(std::string_view s, size_t at) {
+    const auto byte = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+    const unsigned c = byte(at);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
+    if (c == 0xc2 && (byte(at + 1) == 0x85 || byte(at + 1) == 0xa0)) return 2;
+    if (c == 0xe1 && byte(at + 1) == 0x9a && byte(at + 2) == 0x80) return 3;  // U+1680
+    if (c == 0xe2 && byte(at + 1) == 0x80) {
+        const unsigned t = byte(at + 2);
+        if ((t >= 0x80 && t <= 0x8a) || t == 0xa8 || t == 0xa9 || t == 0xaf) return 3;  // U+2000-200A, 2028, 2029, 202F
+    }
+    if (c == 0xe2 && byte(at + 1) == 0x81 && byte(at + 2) == 0x9f) return 3;  // U+205F
+    if (c == 0xe3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80) return 3;  // U+3000
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> argument_file_words(std::string_view text) {
+    std::vector<std::string> words;
+    for (const TextLine& line : split_lines(text)) {
+        std::string_view rest = line.text;
+        rest = rest.substr(0, rest.find("//"));
+        rest = rest.substr(0, rest.find('#'));
+        size_t at = 0;
+        while (at < rest.size()) {
+            if (size_t n = space_length(rest, at)) {
+                at += n;
+                continue;
+            }
+            size_t end = at;
+            while (end < rest.size() && space_length(rest, end) == 0) ++end;
+            words.emplace_back(rest.substr(at, end - at));
+            at = end;
+        }
+    }
+    return words;
+}
+
+std::string resolve_listed_path(const std::string& base, const std::string& word) {
+    const fs::path path(word);
+    std::error_code ec;
+    if (path.is_absolute() || fs::exists(path, ec)) return word;
+    const fs::path joined = fs::path(base) / path;
+    if (fs::exists(joined, ec)) return joined.string();
+    return word;
+}
+
 std::vector<std::string> build_store_arguments(std::span<const StoreSource> sources,
                                                syntax::VhdlVersion default_version,
                                                const CompatOptions& options, const std::string& cache) {

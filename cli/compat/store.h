@@ -100,6 +100,13 @@ std::string relative_to_current_dir(const std::string& path);
 // Joined with the current folder, `.` and `..` folded without resolving links.
 std::string absolute_form(const std::string& path);
 
+// The words of an argument file: lines without what follows "//", then "#", split at white space
+// (Unicode's); no quoting.
+std::vector<std::string> argument_file_words(std::string_view text);
+// A listed file name: as written when it is absolute or exists, else under `base` when it exists
+// there, else as written.
+std::string resolve_listed_path(const std::string& base, const std::string& word);
+
 // The driver's arguments that analyse `sources` in order (callers append theirs).
 std::vector<std::string> build_store_arguments(std::span<const StoreSource> sources,
                                                syntax::VhdlVersion default_version,

@@ -236,6 +236,33 @@ TEST(CompatStore, MappingFileUpdates) {
     EXPECT_EQ(get("m.ini"), "[Library]\nw = /w\n");
 }
 
+TEST(CompatStore, ArgumentFileWordsAndListedPaths) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Words words;
+    };
+    const std::vector<Case> cases = {
+        {"a.vhd b.vhd // c.vhd\n", {"a.vhd", "b.vhd"}},
+        {"-work # remark\n// only a comment\n#\n", {"-work"}},
+        {"a\r\n\tb  c\r\nlast", {"a", "b", "c", "last"}},
+        {"x\xc2\xa0y\xe3\x80\x80z\n", {"x", "y", "z"}},
+        {"a#b//c\n", {"a"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(argument_file_words(c.text), c.words) << c.text;
+
+    InFolder here("compat-listed");
+    fs::create_directories("base");
+    put("both.vhd", "");
+    put("base/both.vhd", "");
+    put("base/only.vhd", "");
+    EXPECT_EQ(resolve_listed_path("base", "both.vhd"), "both.vhd");
+    EXPECT_EQ(resolve_listed_path("base", "only.vhd"), "base/only.vhd");
+    EXPECT_EQ(resolve_listed_path("base", "none.vhd"), "none.vhd");
+    EXPECT_EQ(resolve_listed_path("base", "/abs/none.vhd"), "/abs/none.vhd");
+}
+
 TEST(CompatStore, ArgumentLists) {
     InFolder here("compat-args");
     const std::string d = here.dir.string();
