@@ -73,6 +73,12 @@ TEST(CompatDispatch, EnteredFromTheDriver) {
     const std::vector<std::string> args = {"compat", "vlog"};
     EXPECT_EQ(run_command_line(args, cap.console), 2);
     EXPECT_EQ(cap.err(), refusal("vlog", kVerilog));
+    // After an option, `compat` is an ordinary argument (a file name) of an ordinary run.
+    Captured other;
+    const std::vector<std::string> ordinary = {"--quiet", "compat", "ghdl"};
+    EXPECT_NE(run_command_line(ordinary, other.console), 0);
+    EXPECT_EQ(other.err().find("compat needs"), std::string::npos);
+    EXPECT_EQ(other.err().find("ghdl:"), std::string::npos);
 }
 
 }  // namespace

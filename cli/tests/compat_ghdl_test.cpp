@@ -107,6 +107,58 @@ TEST(CompatGhdl, ElaborationCommandLines) {
     }
 }
 
+// The command lines' second description, over the same code: the texts and edge cases it adds.
+TEST(CompatGhdl, SecondTable) {
+    InFolder here("compat-ghdl-second");
+    put("a.vhd", "");
+    put("b.vhd", "");
+    ASSERT_EQ(write_library_record(ghdl_library_file(".", "work"),
+                                   std::vector<LibraryRow>{{(here.dir / "a.vhd").string(), 1, syntax::VhdlVersion::Vhdl1993}}),
+              std::nullopt);
+    struct Case {
+        Args args;
+        int code;
+        std::string err;
+        std::optional<Args> tail;  // the end of the driver's one argument list
+    };
+    const std::vector<Case> cases = {
+        {{"-a", "-x", "a.vhd"}, 2, "ghdl: unknown option `-x`\n", std::nullopt},
+        {{"-a", "--std=08", "-frelaxed"}, 2, "ghdl: no files to analyze\n", std::nullopt},
+        {{"-r", "Top"}, 0, "", Args{"--top", "work.top"}},
+        {{"-r", "lib2.top"}, 0, "", Args{"--top", "lib2.top"}},
+        {{"-r", "top", "--stop-time=10ns", "--vcd=w.vcd", "-gN=4"}, 0, "",
+         Args{"--top", "work.top", "--stop-time", "10ns", "--vcd", "w.vcd", "-gN=4"}},
+        {{"-r", "top", "--fst=w.fst"}, 0, "ghdl: note: --fst=w.fst: written as VCD to w.fst.vcd\n",
+         Args{"--top", "work.top", "--vcd", "w.fst.vcd"}},
+        {{"-r", "top", "--wave=w.ghw"}, 0, "ghdl: note: --wave: w.ghw is written in Vexara's waveform format\n",
+         Args{"--top", "work.top", "--wave", "w.ghw"}},
+        {{"-r", "top", "-g"}, 2, "ghdl: bad generic `-g` (-gNAME=VALUE)\n", std::nullopt},
+        {{"-r", "-g", "top"}, 0, "", Args{"--top", "work.top"}},
+        {{"-r", "top", "--assert-level=NONE"}, 2, "ghdl: unknown --assert-level `NONE`\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Captured cap;
+        RecordingDriver driver;
+        EXPECT_EQ(compat_ghdl(c.args, cap.console, driver), c.code) << c.args[1];
+        EXPECT_EQ(cap.err(), c.err);
+        if (!c.tail) {
+            EXPECT_TRUE(driver.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(driver.calls.size(), 1u);
+        const Args& call = driver.calls[0];
+        ASSERT_GE(call.size(), c.tail->size());
+        EXPECT_EQ(Args(call.end() - std::ptrdiff_t(c.tail->size()), call.end()), *c.tail);
+    }
+    // --dir lists the current folder whatever follows it.
+    fs::create_directories("x");
+    put("x/other-vexa.lib", "");
+    Captured cap;
+    RecordingDriver driver;
+    EXPECT_EQ(compat_ghdl(Args{"--dir", "--workdir=x"}, cap.console, driver), 0);
+    EXPECT_EQ(cap.out(), "work: ./work-vexa.lib\n");
+}
+
 TEST(CompatGhdl, AnalysisCommands) {
     InFolder here("compat-ghdl-analysis");
     put("a.vhd", "");
