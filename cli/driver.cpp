@@ -4,6 +4,7 @@
 
 #include "api/project.h"
 #include "cli/analysis.h"
+#include "cli/compat/dispatch.h"
 #include "cli/lib_command.h"
 #include "cli/options.h"
 #include "cli/project_options.h"
@@ -13,12 +14,26 @@
 
 namespace vexa::cli {
 
+namespace {
+
+// How many runs of this thread are going on: a compat command runs the driver again inside
+// its own run, one nested run after another.
+thread_local int run_depth = 0;
+
+struct RunDepth {
+    RunDepth() { ++run_depth; }
+    ~RunDepth() { --run_depth; }
+    RunDepth(const RunDepth&) = delete;
+    RunDepth& operator=(const RunDepth&) = delete;
+    bool nested() const { return run_depth > 1; }
+};
+
+}  // namespace
+
 int run_command_line(std::span<const std::string> args, const Console& console) {
     if (!args.empty() && args[0] == "lib") return run_lib_command(args.subspan(1), console);
-    if (!args.empty() && args[0] == "compat") {
-        fmt::print(console.err, "error: `{}` is not supported yet\n", args[0]);
-        return 2;
-    }
+    RunDepth depth;
+    if (!args.empty() && args[0] == "compat") return run_compat_command(args.subspan(1), console, process_driver());
     RunOptions defaults;
     if (!args.empty() && (args[0] == "run" || api::is_project_file(args[0]))) {
         size_t project = args[0] == "run" ? 1 : 0;
@@ -38,7 +53,8 @@ int run_command_line(std::span<const std::string> args, const Console& console) 
     CommandLine line = parse_command_line(args, std::move(defaults), console);
     if (const int* code = std::get_if<int>(&line)) return *code;
     RunOptions& options = std::get<RunOptions>(line);
-    start_memory_watchdog(options.max_memory);
+    // The process has one watchdog; a nested run without a limit of its own keeps the one set.
+    if (!depth.nested() || options.max_memory != 0) start_memory_watchdog(options.max_memory);
     AnalysisOutcome analysis = run_analysis(options, console);
     if (analysis.exit_code) return *analysis.exit_code;
     return elaborate_and_run(std::move(analysis), options, console);

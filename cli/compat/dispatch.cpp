@@ -1,0 +1,59 @@
+#include "cli/compat/dispatch.h"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "cli/compat/ghdl.h"
+#include "cli/compat/nvc.h"
+#include "cli/driver.h"
+
+namespace vexa::cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kVerilogTools = {"vlog",   "vvp",     "xvlog",    "xmvlog",
+                                                           "ncvlog", "vlogan",  "iverilog", "verilator"};
+
+class ProcessDriver final : public NestedDriver {
+public:
+    int run(std::span<const std::string> args, const Console& console) override {
+        return run_command_line(args, console);
+    }
+};
+
+int refuse(const std::string& tool, std::string_view reason, const Console& console) {
+    fmt::print(console.err, "error: `{}`: {}; run `{} --help` for this program's options\n", tool, reason,
+               console.program);
+    return 2;
+}
+
+bool is_verilog_tool(std::string_view name) {
+    for (std::string_view tool : kVerilogTools)
+        if (tool == name) return true;
+    return false;
+}
+
+}  // namespace
+
+NestedDriver& process_driver() {
+    static ProcessDriver driver;
+    return driver;
+}
+
+int run_compat_command(std::span<const std::string> args, const Console& console, NestedDriver& driver) {
+    if (args.empty()) {
+        fmt::print(console.err, "error: compat needs a command name\n");
+        return 2;
+    }
+    const std::string& tool = args[0];
+    if (tool == "ghdl") return compat_ghdl(args.subspan(1), console, driver);
+    if (tool == "nvc") return compat_nvc(args.subspan(1), console, driver);
+    if (is_verilog_tool(tool)) return refuse(tool, "Verilog is not supported yet", console);
+    // The vsim and xsim families are not built yet: compared exactly, any other
+    // name is not a command line this program knows.
+    return refuse(tool, "these command lines are not supported yet", console);
+}
+
+}  // namespace vexa::cli
