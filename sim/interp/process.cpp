@@ -302,7 +302,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return yield(p);
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check.
-                if (top.pc - pc_before != 1 && p.jit && p.frames.size() == 1) [[unlikely]]
+                if (p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
                     if (std::optional<ProcessOutcome> o = compiled()) return *o;
                 // A request from another thread, looked at every kStopCheckSteps operations: a
                 // stop sets the kernel's stop, a pause yields this process alone.

@@ -109,12 +109,16 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
                      uint64_t limit, WaitRequest& wait, std::string& error) {
     ProcessJit& j = *p.jit;
     if (!j.code) {
-        if (j.never || ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
+        if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
         if (j.checks < jit::jit_settings().hot) {
             ++j.checks;
             return TierUp::Interpret;
         }
-        if (!compile_process(j, p, ctx)) return TierUp::Interpret;
+        if (j.never || !compile_process(j, p, ctx)) {
+            // Never compiled: the process's later moves cost no check.
+            p.jit.reset();
+            return TierUp::Interpret;
+        }
     }
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
