@@ -15,6 +15,7 @@
 
 #include "platform/adt.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 #include "vhdl-sema/analysis_cache.h"
 #include "vhdl-sema/db_fields.h"
 #include "vhdl-sema/generic_records.h"
@@ -555,15 +556,21 @@ TEST(CacheDamage, IdentifiersAndNestingAreChecked) {
          },
          false},
     };
-    for (const Case& c : cases) {
-        Design d = analyse({{"work", "a.vhd", "entity ea is end entity;"}});
-        c.damage(d);
-        auto loaded = decode_analysis(encode_analysis(d, {}, kFingerprint), kFingerprint);
-        EXPECT_EQ(loaded.has_value(), c.decodes) << c.name;
-        if (!c.decodes && !loaded) {
-            EXPECT_EQ(loaded.error(), DecodeError::InvalidValue) << c.name;
+    // On a thread with the simulation's room for nesting: the deep cases recurse thousands of
+    // levels, more than a test's main thread holds under the sanitizers.
+    auto worker = platform::spawn_thread("cache", size_t{1} << 30, [&] {
+        for (const Case& c : cases) {
+            Design d = analyse({{"work", "a.vhd", "entity ea is end entity;"}});
+            c.damage(d);
+            auto loaded = decode_analysis(encode_analysis(d, {}, kFingerprint), kFingerprint);
+            EXPECT_EQ(loaded.has_value(), c.decodes) << c.name;
+            if (!c.decodes && !loaded) {
+                EXPECT_EQ(loaded.error(), DecodeError::InvalidValue) << c.name;
+            }
         }
-    }
+    });
+    ASSERT_TRUE(worker.has_value()) << worker.error().message;
+    EXPECT_TRUE(worker->join().has_value());
 }
 
 TEST(CacheStaleness, EveryKeyOfTheRunCounts) {
