@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cli/compat/dispatch.h"
+#include "cli/compat/words.h"
 
 namespace vexa::cli {
 
@@ -26,20 +27,9 @@ int fail(const Console& console, std::string_view message) {
 
 void note(const Console& console, std::string_view message) { fmt::print(console.err, "ghdl: note: {}\n", message); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-bool one_of(std::string_view arg, std::initializer_list<std::string_view> words) {
-    return std::find(words.begin(), words.end(), arg) != words.end();
-}
-
-bool starts_with_any(std::string_view arg, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return arg.starts_with(p); });
-}
+using compat_words::lower;
+using compat_words::one_of;
+using compat_words::starts_with_any;
 
 // The options and files of -a, -s and -i; a status when the command line is wrong.
 std::optional<int> read_analysis_line(std::span<const std::string> args, GhdlOptions& options,

@@ -9,6 +9,7 @@
 
 #include "cli/compat/dispatch.h"
 #include "cli/compat/store.h"
+#include "cli/compat/words.h"
 
 namespace vexa::cli {
 
@@ -23,20 +24,9 @@ int fail(const Console& console, std::string_view message) {
 
 void note(const Console& console, std::string_view message) { fmt::print(console.err, "nvc: note: {}\n", message); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
-bool one_of(std::string_view arg, std::initializer_list<std::string_view> words) {
-    return std::find(words.begin(), words.end(), arg) != words.end();
-}
-
-bool starts_with_any(std::string_view arg, std::initializer_list<std::string_view> prefixes) {
-    return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return arg.starts_with(p); });
-}
+using compat_words::lower;
+using compat_words::one_of;
+using compat_words::starts_with_any;
 
 enum class Command : uint8_t { None, Analysis, Elaboration, Run };
 

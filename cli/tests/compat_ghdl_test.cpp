@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "cli/tests/compat_folder.h"
 #include "cli/compat/ghdl.h"
 #include "cli/tests/captured_console.h"
 #include "cli/tests/recording_driver.h"
@@ -20,29 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-struct InFolder {
-    fs::path dir;
-    fs::path before = fs::current_path();
-    explicit InFolder(std::string_view name) {
-        dir = fs::temp_directory_path() / fmt::format("vexa-{}-{}", name, ::getpid());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~InFolder() {
-        fs::current_path(before);
-        fs::remove_all(dir);
-    }
-};
+using testing::InFolder;
 
 void put(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::get;
 
 // The arguments the elaboration commands hand the driver after the store's sources.
 TEST(CompatGhdl, ElaborationCommandLines) {

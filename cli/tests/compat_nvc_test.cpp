@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "cli/tests/compat_folder.h"
 #include "cli/compat/nvc.h"
 #include "cli/compat/store.h"
 #include "vhdl-syntax/diag.h"
@@ -22,27 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-struct InFolder {
-    fs::path dir;
-    fs::path before = fs::current_path();
-    explicit InFolder(std::string_view name) {
-        dir = fs::temp_directory_path() / fmt::format("vexa-{}-{}", name, ::getpid());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    ~InFolder() {
-        fs::current_path(before);
-        fs::remove_all(dir);
-    }
-};
+using testing::InFolder;
 
-std::string get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::get;
 
 Args head(std::string_view std, std::string_view cache) {
     Args out = {"--std", std::string(std)};
