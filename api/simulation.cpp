@@ -8,6 +8,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/recording.h"
+#include "platform/interrupt.h"
 #include "platform/path.h"
 #include "sim/interp/files.h"
 #include "sim/interp/interp.h"
@@ -275,7 +276,7 @@ std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::st
 
 namespace {
 constexpr uint32_t kPauseBit = 1;
-constexpr uint32_t kReasonShift = 8;
+constexpr uint32_t kReasonShift = 8;  // as platform::request_stop_bits takes it
 }  // namespace
 
 sim::EngineSwitches engine_switches_from(sim::SwitchLookup lookup) {
@@ -287,10 +288,7 @@ StopToken::StopToken() : state_(std::make_shared<std::atomic<uint32_t>>(0)) {}
 void StopToken::request_stop(StopReason reason) const {
     const uint32_t bits = uint32_t(reason == StopReason::None ? StopReason::Request : reason)
                           << kReasonShift;
-    uint32_t word = state_->load(std::memory_order_relaxed);
-    while ((word >> kReasonShift) == 0 &&
-           !state_->compare_exchange_weak(word, word | bits, std::memory_order_relaxed)) {
-    }
+    platform::request_stop_bits(*state_, bits);
 }
 
 void StopToken::request_pause() const { state_->fetch_or(kPauseBit, std::memory_order_relaxed); }

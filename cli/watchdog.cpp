@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/interrupt.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 
@@ -33,10 +34,7 @@ constexpr auto kStopGrace = std::chrono::seconds(10);
 bool request_run_stop() {
     std::atomic<uint32_t>* word = stop_word.load();
     if (word == nullptr) return false;
-    const uint32_t bits = stop_bits.load();
-    uint32_t w = word->load();
-    while ((w >> 8) == 0 && !word->compare_exchange_weak(w, w | bits)) {
-    }
+    platform::request_stop_bits(*word, stop_bits.load());
     return true;
 }
 

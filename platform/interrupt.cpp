@@ -14,12 +14,7 @@ struct sigaction g_previous_term {};
 
 void on_signal(int number) {
     const uint32_t bits = (number == SIGTERM ? g_term_bits : g_int_bits).load(std::memory_order_relaxed);
-    std::atomic<uint32_t>* word = g_word.load(std::memory_order_relaxed);
-    if (word == nullptr) return;
-    // The first stop reason (bits 8 and up) stays.
-    uint32_t w = word->load(std::memory_order_relaxed);
-    while ((w >> 8) == 0 && !word->compare_exchange_weak(w, w | bits, std::memory_order_relaxed)) {
-    }
+    if (std::atomic<uint32_t>* word = g_word.load(std::memory_order_relaxed)) request_stop_bits(*word, bits);
 }
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "a signal handler may only use lock-free atomics");

@@ -8,6 +8,14 @@
 
 namespace vexa::platform {
 
+// Ors `bits` (a stop reason in bits 8 and up) into a request word unless a stop reason is there
+// already: the first reason stays. Lock-free, so a signal handler may call it.
+inline void request_stop_bits(std::atomic<uint32_t>& word, uint32_t bits) {
+    uint32_t w = word.load(std::memory_order_relaxed);
+    while ((w >> 8) == 0 && !word.compare_exchange_weak(w, w | bits, std::memory_order_relaxed)) {
+    }
+}
+
 class InterruptGuard {
 public:
     // On SIGINT, `bits` are or-ed into `word` (lock-free atomic operations) unless a stop reason
