@@ -283,6 +283,16 @@ std::optional<R> with_instance(Analyzer& a, const NodeRef& node, const PslInstan
     return result;
 }
 
+// A bound formal or a named instance: `analyze` applied to what it stands for (the outer
+// optional empty when `node` is neither).
+template <class R, class F>
+std::optional<std::optional<R>> analyze_indirect(Analyzer& a, const NodeRef& node, F&& analyze) {
+    if (const PslBinding* b = psl_bound_formal(a, node)) return with_formal_actual(a, *b, analyze);
+    if (std::optional<PslInstance> inst = find_psl_instance(a, node))
+        return with_instance<R>(a, node, *inst, analyze);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::optional<ExprId>> analyze_psl_formal(Analyzer& a, const NodeRef& node,
@@ -441,13 +451,9 @@ std::optional<AnalyzedSequence> analyze_sequence_binary(Analyzer& a, const NodeR
 std::optional<AnalyzedSequence> analyze_psl_sequence(Analyzer& a, const NodeRef& node) {
     DepthGuard guard(a.depth_budget);
     if (!guard) return std::nullopt;
-    if (const PslBinding* b = psl_bound_formal(a, node))
-        return with_formal_actual(a, *b, [&](const NodeRef& actual) {
-            return analyze_psl_sequence(a, actual);
-        });
-    if (std::optional<PslInstance> inst = find_psl_instance(a, node))
-        return with_instance<AnalyzedSequence>(
-            a, node, *inst, [&](const NodeRef& body) { return analyze_psl_sequence(a, body); });
+    if (auto r = analyze_indirect<AnalyzedSequence>(
+            a, node, [&](const NodeRef& n) { return analyze_psl_sequence(a, n); }))
+        return std::move(*r);
     switch (node.kind()) {
     case NodeKind::PslBinaryExpr:
         return analyze_sequence_binary(a, node);
@@ -695,13 +701,9 @@ std::optional<AnalyzedProperty> analyze_property_prefix(Analyzer& a, const NodeR
 std::optional<AnalyzedProperty> analyze_psl_property(Analyzer& a, const NodeRef& node) {
     DepthGuard guard(a.depth_budget);
     if (!guard) return std::nullopt;
-    if (const PslBinding* b = psl_bound_formal(a, node))
-        return with_formal_actual(a, *b, [&](const NodeRef& actual) {
-            return analyze_psl_property(a, actual);
-        });
-    if (std::optional<PslInstance> inst = find_psl_instance(a, node))
-        return with_instance<AnalyzedProperty>(
-            a, node, *inst, [&](const NodeRef& body) { return analyze_psl_property(a, body); });
+    if (auto r = analyze_indirect<AnalyzedProperty>(
+            a, node, [&](const NodeRef& n) { return analyze_psl_property(a, n); }))
+        return std::move(*r);
     switch (node.kind()) {
     case NodeKind::PslBinaryExpr:
         return analyze_property_binary(a, node);
