@@ -125,25 +125,27 @@ TEST_F(Loader, ASecondLoadSupersedesAnImport) {
     std::string vcd = "$var wire 1 ! a $end $enddefinitions $end\n";
     for (int t = 0; t < 400000; ++t) vcd += "#" + std::to_string(t) + "\n" + (t % 2 ? "1!\n" : "0!\n");
     const std::string big = write("big.vcd", vcd);
-    WaveLoader loader;
-    loader.start(LoadFile{big});
-    loader.start(LoadDemo{false});
-    LoadOutcome o = wait(loader);
-    auto* db = std::get_if<wave::WaveFileDb>(&o.result);
-    ASSERT_TRUE(db) << failure(o);
-    EXPECT_EQ(db->model.end_time, 200000000u);
-    EXPECT_FALSE(loader.pending());
-    // Escape during an import: the notice names the file, and nothing is left.
-    loader.start(LoadFile{big});
-    loader.cancel();
-    EXPECT_EQ(failure(wait(loader)), "Could not open big.vcd: loading was cancelled");
-    loader.start(LoadDemo{true});
-    loader.cancel();
-    EXPECT_EQ(failure(wait(loader)), "Could not open Stress-test waveform: loading was cancelled");
     {
-        WaveLoader dropped;  // dropped with its load running
-        dropped.start(LoadFile{big});
-    }
+        WaveLoader loader;
+        loader.start(LoadFile{big});
+        loader.start(LoadDemo{false});
+        LoadOutcome o = wait(loader);
+        auto* db = std::get_if<wave::WaveFileDb>(&o.result);
+        ASSERT_TRUE(db) << failure(o);
+        EXPECT_EQ(db->model.end_time, 200000000u);
+        EXPECT_FALSE(loader.pending());
+        // Escape during an import: the notice names the file, and nothing is left.
+        loader.start(LoadFile{big});
+        loader.cancel();
+        EXPECT_EQ(failure(wait(loader)), "Could not open big.vcd: loading was cancelled");
+        loader.start(LoadDemo{true});
+        loader.cancel();
+        EXPECT_EQ(failure(wait(loader)), "Could not open Stress-test waveform: loading was cancelled");
+        {
+            WaveLoader dropped;  // dropped with its load running
+            dropped.start(LoadFile{big});
+        }
+    }  // the superseded import may still be removing its file until its loader joins it
     EXPECT_EQ(import_files(), 0u);
 }
 
