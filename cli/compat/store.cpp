@@ -416,6 +416,22 @@ std::vector<CompatLibrary> list_library_dirs(const std::string& folder) {
     return found;
 }
 
+std::vector<CompatLibrary> list_libraries(std::span<const std::pair<std::string, std::string>> entries) {
+    std::vector<CompatLibrary> found;
+    std::error_code ec;
+    for (const auto& [name, folder] : entries) {
+        std::string record = (fs::path(folder) / "vexa-library.txt").string();
+        if (fs::is_regular_file(record, ec)) found.push_back({lower_copy(name), std::move(record)});
+    }
+    // Sub-folders of the current folder only: a record in the folder itself is no library here.
+    const fs::path own = fs::path(absolute_form("vexa-library.txt"));
+    for (CompatLibrary& library : list_library_dirs(".")) {
+        if (fs::path(absolute_form(library.record)) == own) continue;
+        found.push_back(std::move(library));
+    }
+    return dedup_library_list(found);
+}
+
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries) {
     std::vector<CompatLibrary> kept;
     std::vector<fs::path> seen;

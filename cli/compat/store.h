@@ -92,6 +92,10 @@ void probe_library_dir(std::vector<CompatLibrary>& libraries, const std::string&
 // The libraries of the folder itself and of its direct sub-folders (in path order).
 std::vector<CompatLibrary> list_library_dirs(const std::string& folder);
 
+// Every library a command sees from the current folder: the mapped ones whose folder holds a
+// record, then those of the current folder's sub-folders; each record once.
+std::vector<CompatLibrary> list_libraries(std::span<const std::pair<std::string, std::string>> entries);
+
 // Without the later entries whose record is the same file (absolute forms, component by component).
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries);
 
