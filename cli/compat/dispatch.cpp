@@ -8,6 +8,7 @@
 #include "cli/compat/ghdl.h"
 #include "cli/compat/nvc.h"
 #include "cli/compat/vsim.h"
+#include "cli/compat/xsim.h"
 #include "cli/driver.h"
 
 namespace vexa::cli {
@@ -58,6 +59,9 @@ int run_compat_command(std::span<const std::string> args, const Console& console
     if (tool == "vcom") return compat_vcom(rest, console, driver);
     if (tool == "vopt") return compat_vopt(rest, console);
     if (tool == "vsim") return run_compat_vsim(rest, console, driver);
+    if (tool == "xvhdl") return compat_xvhdl(rest, console, driver);
+    if (tool == "xelab") return compat_xelab(rest, console, driver);
+    if (tool == "xsim") return compat_xsim(rest, console, driver);
     if (is_verilog_tool(tool)) return refuse(tool, "Verilog is not supported yet", console);
     // Compared exactly: any other name is not a command line this program knows.
     return refuse(tool, "these command lines are not supported yet", console);
