@@ -90,8 +90,7 @@ int hand_to_gui(const VsimCommand& cmd, const Console& console) {
     const std::optional<std::string> gui = find_gui_program(*exe);
     if (!gui) return fail(console, "cannot find the GUI (bin/vexaw) next to this program");
     const std::string list = (fs::path(cmd.design.cache_library.record).parent_path() / "vexa-vsim.f").string();
-    if (std::optional<std::string> error = replace_file(list, gui_file_list(cmd.design.libraries)))
-        return fail(console, *error);
+    if (std::optional<std::string> error = write_gui_file_list(list, cmd.design.libraries)) return fail(console, *error);
     std::fflush(console.out);
     std::fflush(console.err);
     const std::vector<std::string> args = {"--run", list, "--top", cmd.design.top};
@@ -212,6 +211,10 @@ std::string gui_file_list(std::span<const CompatLibrary> libraries) {
         text += '\n';
     }
     return text;
+}
+
+std::optional<std::string> write_gui_file_list(const std::string& path, std::span<const CompatLibrary> libraries) {
+    return replace_file(path, gui_file_list(libraries));
 }
 
 int run_compat_vsim(std::span<const std::string> args, const Console& console, NestedDriver& driver, std::FILE* in) {

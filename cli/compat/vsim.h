@@ -60,6 +60,8 @@ std::optional<std::string> find_gui_program(const std::string& exe);
 
 // The file list that the GUI reads for a design: every source of its libraries in order.
 std::string gui_file_list(std::span<const CompatLibrary> libraries);
+// Writes it to `path` whole (a temporary file renamed over it). Error: "cannot write {}: {}".
+std::optional<std::string> write_gui_file_list(const std::string& path, std::span<const CompatLibrary> libraries);
 
 // `vexa compat vsim ...`: a batch run of scripts, or the GUI with the design. `in` holds the
 // commands when there is no `-do`.

@@ -1,0 +1,36 @@
+#pragma once
+// What the compat front ends' tests share: files written whole, and the store's argument lists.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/compat/store.h"
+
+namespace vexa::cli::testing {
+
+using Args = std::vector<std::string>;
+
+inline void put(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The store's fixed head of an argument list, with the cache beside `record`.
+inline Args store_head(std::string_view std, const std::string& record) {
+    Args out = {"--std", std::string(std)};
+    if (kStorePassesCache) {
+        out.push_back("--cache");
+        out.push_back(record_sibling(record, "cache"));
+    }
+    out.push_back("--no-summary");
+    out.push_back("--compat");
+    return out;
+}
+
+inline Args cat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace vexa::cli::testing
