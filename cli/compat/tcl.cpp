@@ -4,10 +4,11 @@
 #include <wctype.h>
 
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "platform/env.h"
 
 namespace vexa::cli {
 
@@ -168,7 +169,10 @@ std::expected<std::vector<std::string>, std::string> split_tcl_commands(std::str
 std::expected<std::string, std::string> tcl_variable(const VariableMap& variables, std::string_view name) {
     if (name.size() >= 5 && name.starts_with("env(") && name.ends_with(")")) {
         const std::string inner(name.substr(4, name.size() - 5));
-        if (const char* value = std::getenv(inner.c_str()); value && is_utf8(value)) return std::string(value);
+        // A script reads the environment as it is now, Vexara's own switches included.
+        std::optional<std::string> value =
+            inner.starts_with("VEXA_") ? platform::env_switch_now(inner) : platform::env_value(inner.c_str());
+        if (value && is_utf8(*value)) return std::move(*value);
         return std::unexpected(fmt::format("no such variable: env({})", inner));
     }
     if (auto it = variables.find(name); it != variables.end()) return it->second;

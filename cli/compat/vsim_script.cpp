@@ -1,11 +1,7 @@
 // The commands of vsim scripts, and what vsim and xsim scripts share: `run`, `quit` and the end
 // of a script.
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -246,7 +242,9 @@ ScriptResult VsimCommands::command(std::span<const std::string> words, VariableM
     }
     if (name == "cd") {
         if (args.empty()) return std::unexpected(std::string("cd needs a directory"));
-        if (::chdir(args[0].c_str()) != 0) return std::unexpected(fmt::format("cd {}: {}", args[0], std::strerror(errno)));
+        std::error_code ec;
+        std::filesystem::current_path(args[0], ec);
+        if (ec) return std::unexpected(fmt::format("cd {}: {}", args[0], ec.message()));
         return ScriptFlow::go_on();
     }
     if (name == "pwd") {

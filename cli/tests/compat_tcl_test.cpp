@@ -31,8 +31,9 @@ struct Case {
 };
 
 TEST(CompatTcl, ScriptsAndTheirCommands) {
-    ::setenv("VEXA_TCL_TEST_VAR", "from env", 1);
-    ::unsetenv("VEXA_TCL_TEST_MISSING");
+    ::setenv("TCL_TEST_VAR", "from env", 1);
+    ::setenv("VEXA_TCL_TEST_VAR", "switch", 1);
+    ::unsetenv("TCL_TEST_MISSING");
     const std::vector<Case> cases = {
         {"", {}, ""},
         {"\n\n  # a comment\n;;  ; \n", {}, ""},
@@ -50,8 +51,9 @@ TEST(CompatTcl, ScriptsAndTheirCommands) {
         {"set a 1; echo $a$a $a.b ${a}x $ \\$x", {{"echo", "11", "1.b", "1x", "$", "$x"}}, ""},
         {"set a 1; echo \"$a  z\"", {{"echo", "1  z"}}, ""},
         {"echo \\r \\0 \\x \\\\ \\\" a\\tb a\\nb", {{"echo", "r", "0", "x", "\\", "\"", "a\tb", "a\nb"}}, ""},
-        {"echo $env(VEXA_TCL_TEST_VAR)", {{"echo", "from env"}}, ""},
-        {"echo $env(VEXA_TCL_TEST_MISSING)", {}, "no such variable: env(VEXA_TCL_TEST_MISSING)"},
+        {"echo $env(TCL_TEST_VAR) $env(VEXA_TCL_TEST_VAR)", {{"echo", "from env", "switch"}}, ""},
+        {"echo $env(TCL_TEST_MISSING)", {}, "no such variable: env(TCL_TEST_MISSING)"},
+        {"echo $env()", {}, "no such variable: env()"},
         {"set arr(k) v; echo $arr(k)", {{"echo", "v"}}, ""},
         {"echo $arr(k)", {}, "no such variable: arr(k)"},
         {"echo \"${b c}\"", {}, "no such variable: b c"},
