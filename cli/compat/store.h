@@ -50,6 +50,9 @@ struct CompatOptions {
 std::string_view store_version_text(syntax::VhdlVersion v);
 std::string order_time_text(OrderTime t);
 
+// The record of the library folder `folder`: `vexa-library.txt` in it.
+std::string library_record_in(const std::string& folder);
+
 // The record path with its extension replaced by `ext` ("pending", "cache"); appended when the
 // file name has none.
 std::string record_sibling(std::string_view record, std::string_view ext);

@@ -32,8 +32,6 @@ bool is_file(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string record_in(const std::string& folder) { return (fs::path(folder) / "vexa-library.txt").string(); }
-
 // Options that take a value, as the scan for a design unit reads the command line.
 bool scan_takes_value(std::string_view arg) {
     return one_of(arg, {"-L",     "-t",      "-l",       "-f",       "-do",     "-Lf",      "-lib",     "-wlf",
@@ -154,7 +152,7 @@ std::expected<VsimCommand, std::string> compat_vsim(std::span<const std::string>
     }
     if (!unit) return std::unexpected(std::string("a design unit to load is needed (vsim LIB.TOP)"));
     const LibraryMap map = load_library_map();
-    const std::string default_record = record_in(lookup_library_dir(map.entries, default_library));
+    const std::string default_record = library_record_in(lookup_library_dir(map.entries, default_library));
     std::string top;
     if (std::optional<SavedDesign> saved = read_saved_design(vopt_design_path(default_record, *unit), generics)) {
         if (!saved->top) return std::unexpected(std::string("a vopt design without a top"));
@@ -164,13 +162,13 @@ std::expected<VsimCommand, std::string> compat_vsim(std::span<const std::string>
         top = unit->find('.') != std::string::npos ? *unit : fmt::format("{}.{}", default_library, *unit);
     }
     std::vector<CompatLibrary> libraries = list_libraries(map.entries);
-    for (const std::string& name : search) libraries.push_back({name, record_in(lookup_library_dir(map.entries, name))});
+    for (const std::string& name : search) libraries.push_back({name, library_record_in(lookup_library_dir(map.entries, name))});
     const std::string default_name = lower(default_library);
     if (std::none_of(libraries.begin(), libraries.end(), [&](const CompatLibrary& l) { return l.name == default_name; }))
         libraries.push_back({default_name, default_record});
     cmd.design.libraries = dedup_library_list(libraries);
     const std::string top_library = lower(top.substr(0, top.find('.')));
-    cmd.design.cache_library = {top_library, record_in(lookup_library_dir(map.entries, top_library))};
+    cmd.design.cache_library = {top_library, library_record_in(lookup_library_dir(map.entries, top_library))};
     cmd.design.top = std::move(top);
     cmd.design.run.generics = std::move(generics);
     return cmd;

@@ -29,8 +29,6 @@ bool is_file(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string record_in(const std::string& folder) { return (fs::path(folder) / "vexa-library.txt").string(); }
-
 // The last component of a folder written as `dir` ("" for `..` and the like).
 std::string last_component(std::string_view dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
@@ -94,7 +92,7 @@ int compat_vlib(std::span<const std::string> args, const Console& console) {
         }
     }
     if (!dir) return fail(console, "vlib", "a library directory is needed");
-    const std::string record = record_in(*dir);
+    const std::string record = library_record_in(*dir);
     if (is_file(record)) return 0;
     if (std::optional<std::string> error = write_library_record({lower(last_component(*dir)), record}, {}))
         return fail(console, "vlib", *error);
@@ -155,7 +153,7 @@ int compat_vdel(std::span<const std::string> args, const Console& console) {
     if (!all) return fail(console, "vdel", kSingleUnits);
     const LibraryMap map = load_library_map();
     const std::string folder = lib_dir ? *lib_dir : lookup_library_dir(map.entries, "work");
-    remove_library_files(record_in(folder));
+    remove_library_files(library_record_in(folder));
     return 0;
 }
 
@@ -244,7 +242,7 @@ int compat_vcom(std::span<const std::string> raw, const Console& console, Nested
     }
     if (sources.empty()) return fail(console, "vcom", "no files to compile");
     const LibraryMap map = load_library_map();
-    const std::string record = record_in(lookup_library_dir(map.entries, work));
+    const std::string record = library_record_in(lookup_library_dir(map.entries, work));
     if (!is_file(record)) {
         fmt::print(console.err, "vcom: error: library `{}` not found (create it with vlib {})\n", work, work);
         return 1;
@@ -288,7 +286,7 @@ int compat_vopt(std::span<const std::string> args, const Console& console) {
     if (name->find_first_of("/\\") != std::string::npos || *name == "." || *name == "..")
         return fail(console, "vopt", fmt::format("a design name is a plain name, not a path: `{}`", *name));
     const LibraryMap map = load_library_map();
-    const std::string record = record_in(lookup_library_dir(map.entries, work));
+    const std::string record = library_record_in(lookup_library_dir(map.entries, work));
     const std::string full = top->find('.') != std::string::npos ? *top : fmt::format("{}.{}", work, *top);
     std::string text = fmt::format("top={}\n", full);
     for (const auto& [g, value] : generics) text += fmt::format("generic {}={}\n", g, value);

@@ -27,8 +27,6 @@ int fail(const Console& console, std::string_view tool, std::string_view message
     return 2;
 }
 
-std::string record_in(const std::string& folder) { return (fs::path(folder) / "vexa-library.txt").string(); }
-
 bool is_space(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d); }
 
 std::string trim_copy(std::string_view s) {
@@ -72,9 +70,9 @@ std::string plain_name_refusal(std::string_view name) {
 
 CompatLibrary parse_library_spec(std::string_view text) {
     const size_t eq = text.find('=');
-    if (eq != std::string_view::npos) return {lower(text.substr(0, eq)), record_in(std::string(text.substr(eq + 1)))};
+    if (eq != std::string_view::npos) return {lower(text.substr(0, eq)), library_record_in(std::string(text.substr(eq + 1)))};
     const std::string name = lower(text);
-    return {name, record_in((fs::path(kXsimDir) / name).string())};
+    return {name, library_record_in((fs::path(kXsimDir) / name).string())};
 }
 
 CommonOptionResult classify_common_option(std::span<const std::string> args, size_t& at, CommonOptionState& state) {
@@ -201,7 +199,7 @@ std::expected<Snapshot, std::string> read_snapshot(std::string_view text) {
             const std::string_view rest = line.substr(4);
             const size_t eq = rest.find('=');
             if (eq != std::string_view::npos)
-                snapshot.libraries.push_back({lower(rest.substr(0, eq)), record_in(std::string(rest.substr(eq + 1)))});
+                snapshot.libraries.push_back({lower(rest.substr(0, eq)), library_record_in(std::string(rest.substr(eq + 1)))});
         }
     }
     if (!has_top) return std::unexpected(std::string("the snapshot has no top"));

@@ -1,7 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -279,15 +275,7 @@ void expect_replaced_whole(const std::string& path, const std::function<std::opt
     const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
     const auto count = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
     const auto files = count();
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::optional<std::string> error = write();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const std::optional<std::string> error = testing::under_size_limit(64, write);
     EXPECT_TRUE(error.has_value()) << path;
     EXPECT_EQ(get(path), before) << path;
     EXPECT_EQ(count(), files) << path;

@@ -1,7 +1,3 @@
-#include <signal.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -354,15 +350,8 @@ TEST(CompatXsim, Snapshots) {
     EXPECT_EQ(back->libraries[0].name, "lib1");
     const std::string before = get("xsim.dir/snap/vexa-snapshot.txt");
     s.top = "work.other";
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::optional<std::string> error = write_snapshot("xsim.dir/snap", s);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const std::optional<std::string> error =
+        testing::under_size_limit(64, [&] { return write_snapshot("xsim.dir/snap", s); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(*error, "cannot write the snapshot: File too large");
     EXPECT_EQ(get("xsim.dir/snap/vexa-snapshot.txt"), before);
