@@ -100,6 +100,7 @@ TEST(CompatXsim, ProjectFiles) {
         {"vhdl2008 XIL_DefaultLib \"src/a.vhd\" \"b.vhd\" # two files\n", "",
          {entry("xil_defaultlib", VhdlVersion::Vhdl2008, {"proj/src/a.vhd", "b.vhd"})}},
         {"# only a comment\nnosort\n\n// another\n", "", {}},
+        {"vhdl work here.vhd // gone.vhd\n", "", {entry("work", VhdlVersion::Vhdl2008, {"here.vhd"})}},
         {"VHDL work a.vhd\n", "proj/p.prj: unknown line kind `VHDL`"},
         {"vhdl\n", "proj/p.prj: `vhdl` has no library"},
         {"vhdl work\r\nvhdl2019 l2 here.vhd\r\n", "",
