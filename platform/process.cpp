@@ -1,11 +1,17 @@
 #include "platform/process.h"
 #include "platform/file_replace.h"
 
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace vexa::platform {
 
@@ -15,6 +21,23 @@ std::optional<std::string> executable_path() {
     if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return std::nullopt;
     buf.resize(static_cast<size_t>(n));
     return buf;
+}
+
+std::expected<int, Error> run_program(const std::string& path, std::span<const std::string> args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int err = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ); err != 0)
+        return std::unexpected(errno_error(err));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(errno_error(errno));
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 1;
 }
 
 uint32_t process_id() { return static_cast<uint32_t>(::getpid()); }

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstddef>
 #include <optional>
+#include <expected>
+#include <span>
 #include <string>
+
+#include "platform/error.h"
 
 namespace vexa::platform {
 
@@ -18,6 +22,11 @@ struct MemoryCounters {
 
 // The process's memory counters, or none when they cannot be read.
 std::optional<MemoryCounters> process_memory();
+
+// Starts the program at `path` with `args` after its name (no shell), with this process's
+// environment, standard streams and current folder, and waits for it. Gives its exit code (128
+// plus the signal's number when a signal ended it), or why it could not be started.
+std::expected<int, Error> run_program(const std::string& path, std::span<const std::string> args);
 
 // The process's id.
 uint32_t process_id();

@@ -7,6 +7,8 @@
 
 #include "cli/compat/ghdl.h"
 #include "cli/compat/nvc.h"
+#include "cli/compat/vsim.h"
+#include "cli/compat/xsim.h"
 #include "cli/driver.h"
 
 namespace vexa::cli {
@@ -50,9 +52,18 @@ int run_compat_command(std::span<const std::string> args, const Console& console
     const std::string& tool = args[0];
     if (tool == "ghdl") return compat_ghdl(args.subspan(1), console, driver);
     if (tool == "nvc") return compat_nvc(args.subspan(1), console, driver);
+    const std::span<const std::string> rest = args.subspan(1);
+    if (tool == "vlib") return compat_vlib(rest, console);
+    if (tool == "vmap") return compat_vmap(rest, console);
+    if (tool == "vdel") return compat_vdel(rest, console);
+    if (tool == "vcom") return compat_vcom(rest, console, driver);
+    if (tool == "vopt") return compat_vopt(rest, console);
+    if (tool == "vsim") return run_compat_vsim(rest, console, driver);
+    if (tool == "xvhdl") return compat_xvhdl(rest, console, driver);
+    if (tool == "xelab") return compat_xelab(rest, console, driver);
+    if (tool == "xsim") return compat_xsim(rest, console, driver);
     if (is_verilog_tool(tool)) return refuse(tool, "Verilog is not supported yet", console);
-    // The vsim and xsim families are not built yet: compared exactly, any other
-    // name is not a command line this program knows.
+    // Compared exactly: any other name is not a command line this program knows.
     return refuse(tool, "these command lines are not supported yet", console);
 }
 

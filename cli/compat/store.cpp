@@ -383,8 +383,10 @@ std::string absolute_form(const std::string& path) {
     return full.lexically_normal().string();
 }
 
+std::string library_record_in(const std::string& folder) { return (fs::path(folder) / "vexa-library.txt").string(); }
+
 void probe_library_dir(std::vector<CompatLibrary>& libraries, const std::string& folder) {
-    const std::string record = (fs::path(folder) / "vexa-library.txt").string();
+    const std::string record = library_record_in(folder);
     std::error_code ec;
     if (!fs::is_regular_file(record, ec)) return;
     std::string text;
@@ -414,6 +416,22 @@ std::vector<CompatLibrary> list_library_dirs(const std::string& folder) {
     std::sort(subs.begin(), subs.end());
     for (const fs::path& sub : subs) probe_library_dir(found, sub.string());
     return found;
+}
+
+std::vector<CompatLibrary> list_libraries(std::span<const std::pair<std::string, std::string>> entries) {
+    std::vector<CompatLibrary> found;
+    std::error_code ec;
+    for (const auto& [name, folder] : entries) {
+        std::string record = library_record_in(folder);
+        if (fs::is_regular_file(record, ec)) found.push_back({lower_copy(name), std::move(record)});
+    }
+    // Sub-folders of the current folder only: a record in the folder itself is no library here.
+    const fs::path own = fs::path(absolute_form("vexa-library.txt"));
+    for (CompatLibrary& library : list_library_dirs(".")) {
+        if (fs::path(absolute_form(library.record)) == own) continue;
+        found.push_back(std::move(library));
+    }
+    return dedup_library_list(found);
 }
 
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries) {

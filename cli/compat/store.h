@@ -50,6 +50,9 @@ struct CompatOptions {
 std::string_view store_version_text(syntax::VhdlVersion v);
 std::string order_time_text(OrderTime t);
 
+// The record of the library folder `folder`: `vexa-library.txt` in it.
+std::string library_record_in(const std::string& folder);
+
 // The record path with its extension replaced by `ext` ("pending", "cache"); appended when the
 // file name has none.
 std::string record_sibling(std::string_view record, std::string_view ext);
@@ -91,6 +94,10 @@ std::string expand_variables(std::string_view value);
 void probe_library_dir(std::vector<CompatLibrary>& libraries, const std::string& folder);
 // The libraries of the folder itself and of its direct sub-folders (in path order).
 std::vector<CompatLibrary> list_library_dirs(const std::string& folder);
+
+// Every library a command sees from the current folder: the mapped ones whose folder holds a
+// record, then those of the current folder's sub-folders; each record once.
+std::vector<CompatLibrary> list_libraries(std::span<const std::pair<std::string, std::string>> entries);
 
 // Without the later entries whose record is the same file (absolute forms, component by component).
 std::vector<CompatLibrary> dedup_library_list(std::span<const CompatLibrary> libraries);

@@ -40,11 +40,14 @@ TEST(CompatDispatch, RefusalsTouchNothing) {
         {{" ghdl"}, refusal(" ghdl", kUnsupported)},
         {{""}, refusal("", kUnsupported)},
         {{"xyz"}, refusal("xyz", kUnsupported)},
-        // The vsim and xsim families wait for their front ends.
-        {{"vlib"}, refusal("vlib", kUnsupported)},
-        {{"vcom", "a.vhd"}, refusal("vcom", kUnsupported)},
-        {{"xelab", "top"}, refusal("xelab", kUnsupported)},
-        // ghdl and nvc reach their front ends, whose own errors touch nothing either.
+        // The front ends' own command-line errors touch nothing either.
+        {{"vlib"}, "vlib: a library directory is needed\n"},
+        {{"vcom"}, "vcom: no files to compile\n"},
+        {{"vsim"}, "vsim: the GUI needs a design unit to load\n"},
+        {{"vopt", "tb"}, "vopt: vopt TOP -o NAME\n"},
+        {{"xvhdl"}, "xvhdl: no files to analyze\n"},
+        {{"xelab"}, "xelab: a top unit is needed (xelab LIB.TOP)\n"},
+        {{"xsim"}, "xsim: a snapshot is needed (xsim SNAPSHOT)\n"},
         {{"ghdl"}, "ghdl: a command is needed (-a, -e, -r, --elab-run, ...)\n"},
         {{"nvc"}, "nvc: nothing to do (-a, -e or -r)\n"},
     };

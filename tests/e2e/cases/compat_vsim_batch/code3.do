@@ -1,0 +1,2 @@
+run 10 ns
+quit -code 3

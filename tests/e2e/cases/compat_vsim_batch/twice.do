@@ -1,0 +1,3 @@
+run 30 ns
+run 30 ns
+quit

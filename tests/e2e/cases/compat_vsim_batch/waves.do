@@ -1,0 +1,5 @@
+add wave *
+add wave clk
+run 10 ns
+echo x
+run 20 ns
