@@ -145,6 +145,14 @@ struct Loop {
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;
             case ScriptStep::Kind::Texts: texts_path = s.arg; break;
+            case ScriptStep::Kind::ClickLabel:
+                if (auto c = labelled_item_centre(s.arg)) {
+                    InputEvents ev = click_events(c->first, c->second, s.right, s.twice, s.mods);
+                    pending.insert(pending.end(), ev.begin(), ev.end());
+                } else {
+                    report(fmt::format("click: the last frame drew nothing labelled \"{}\"", s.arg));
+                }
+                break;
         }
     }
 
@@ -193,6 +201,7 @@ struct Loop {
         const bool log_texts = texts_path.has_value();
         if (log_texts) set_text_capture(&texts);
         app->update(f);
+        end_labelled_frame();
         if (log_texts) {
             set_text_capture(nullptr);
             if (auto w = platform::write_file_atomic(*texts_path, texts); !w)
