@@ -25,6 +25,8 @@ namespace {
 struct TabState {
     std::vector<MarkerBadge> badges;
     std::optional<Vec2> press;  // where the canvas press began
+    bool press_shift = false;   // modifiers at the press, which a script may let go before the release
+    bool row_ctrl = false, row_shift = false;
     uint64_t menu_row = 0;
     uint64_t marker_menu = 0;
 };
@@ -218,14 +220,19 @@ WaveInput canvas_input(const WaveView& view, const WaveGeometry& g) {
             in.scroll_y = io.MouseWheel * 48;
         if (io.MouseWheelH != 0) in.scroll_x += io.MouseWheelH * 48;
     }
-    if (ImGui::IsItemActivated() && in.pointer) g_tab.press = in.pointer;
-    if (ImGui::IsItemActive() && (io.MouseDown[0] || io.MouseDown[2])) {
+    if (ImGui::IsItemActivated() && in.pointer) {
+        g_tab.press = in.pointer;
+        g_tab.press_shift = io.KeyShift;
+    }
+    // The press's own frame carries the move to the press: no pan from it.
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated() && (io.MouseDown[0] || io.MouseDown[2])) {
         in.canvas_dragged = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
         in.drag_delta = {io.MouseDelta.x, io.MouseDelta.y};
     }
     if (ImGui::IsItemDeactivated() && g_tab.press && io.MouseReleased[0]) {
         if (in.pointer && std::hypot(in.pointer->x - g_tab.press->x, in.pointer->y - g_tab.press->y) < 4)
             in.canvas_click = *g_tab.press;
+        in.shift = in.shift || g_tab.press_shift;
         g_tab.press.reset();
     }
     (void)view;
@@ -245,8 +252,9 @@ void names_column(WaveView& view, const wave::WaveModel& model, const WaveGeomet
         ImGui::InvisibleButton("row", ImVec2(std::max(std::min(g.names_edge, g.right) - g.left, 1.0f), bottom - top));
         if (ImGui::IsItemHovered() && !view.dragged_row) ImGui::SetTooltip("%s", view.rows[i].label.c_str());
         const bool clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) || ImGui::IsItemDeactivated();
+        if (ImGui::IsItemActivated()) g_tab.row_ctrl = io.KeyCtrl, g_tab.row_shift = io.KeyShift;
         if (ImGui::IsItemDeactivated() && !view.dragged_row) {
-            pick_row(view, i, io.KeyCtrl, io.KeyShift);
+            pick_row(view, i, io.KeyCtrl || g_tab.row_ctrl, io.KeyShift || g_tab.row_shift);
             const bool in_triangle = io.MousePos.x < g.left + 6 + 16 + 14.0f * view.rows[i].depth;
             if (row_expandable(view.rows[i], model) && in_triangle) q.toggle_open = i;
         }
