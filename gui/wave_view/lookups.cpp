@@ -25,6 +25,8 @@ uint8_t value_class(const wave::TraceValue& value) {
 std::string row_value_text(const wave::WaveModel& model, uint32_t scope, uint64_t time, uint64_t budget) {
     VEXA_CHECK(scope < model.scopes.size(), "a composite value of a scope the model lacks");
     struct Level {
+        uint32_t scope = 0;
+        bool listed = false;  // entries are listed when the first one is due
         std::vector<ScopeChild> entries;
         size_t next = 0;
         uint64_t budget = 0;
@@ -32,10 +34,21 @@ std::string row_value_text(const wave::WaveModel& model, uint32_t scope, uint64_
     };
     std::string out = "(";
     std::vector<Level> stack;
-    stack.push_back({scope_children(model, scope), 0, budget, 0});
+    stack.push_back({scope, false, {}, 0, budget, 0});
     while (!stack.empty()) {
         Level& top = stack.back();
         const uint64_t written = out.size() - top.start;
+        if (!top.listed && written <= top.budget) {
+            top.entries = scope_children(model, top.scope);
+            top.listed = true;
+        } else if (!top.listed) {
+            // Past the budget before the first entry: "…" stands for whatever the scope holds.
+            top.listed = true;
+            if (!model.scopes[top.scope].vars.empty() || !model.scopes[top.scope].children.empty()) out += "\u2026";
+            out += ')';
+            stack.pop_back();
+            continue;
+        }
         if (top.next >= top.entries.size() || (written > top.budget)) {
             if (top.next < top.entries.size()) out += "\u2026";
             out += ')';
@@ -49,7 +62,7 @@ std::string row_value_text(const wave::WaveModel& model, uint32_t scope, uint64_
             const uint64_t rest = top.budget > used ? top.budget - used : 0;
             const size_t start = out.size();
             out += '(';
-            stack.push_back({scope_children(model, e.index), 0, rest, start});
+            stack.push_back({e.index, false, {}, 0, rest, start});
             continue;
         }
         const wave::WaveVar& var = model.vars[e.index];
