@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include "gui/app/fonts.h"
+#include "gui/toolkit/hooks.h"
 #include "gui/toolkit/painter.h"
 
 namespace vexa::gui {
@@ -19,7 +20,8 @@ public:
         dl_->AddRect(v(a), v(b), color, rounding, 0, thickness);
     }
     void line(Vec2 a, Vec2 b, PackedColor color, float thickness) override {
-        dl_->AddLine(v(a), v(b), color, thickness);
+        // ImGui moves a line by half a pixel to its own pixel centres; points here are already there.
+        dl_->AddLine(ImVec2(a.x - 0.5f, a.y - 0.5f), ImVec2(b.x - 0.5f, b.y - 0.5f), color, thickness);
     }
     void polyline(std::span<const Vec2> points, PackedColor color, float thickness, bool closed) override {
         if (points.size() < 2) return;
@@ -33,6 +35,7 @@ public:
     }
     void text(Vec2 at, TextFont font, PackedColor color, std::string_view text) override {
         ImFont* f = pick(font);
+        capture_text(text);
         dl_->AddText(f, font.size, v(at), color, text.data(), text.data() + text.size());
     }
     Vec2 text_size(TextFont font, std::string_view text) override {

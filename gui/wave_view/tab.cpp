@@ -35,6 +35,7 @@ TabState g_tab;
 void note_item(const char* label) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     note_labelled_item(label, a.x, a.y, b.x, b.y);
+    capture_text(label);
 }
 
 bool entry(const char* label, bool selected, bool keep_open) {
