@@ -519,7 +519,13 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
         glViewport(0, 0, fw, fh);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        const Clock::time_point gl_start = Clock::now();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (options.gl_stats && options.trace) {
+            glFinish();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - gl_start).count();
+            options.trace->line(fmt::format("gl {} {:.2f} ms {} vertices", f.number, ms, ImGui::GetDrawData()->TotalVtxCount));
+        }
         if (loop.shot_path) {
             write_shot(*loop.shot_path, fw, fh);
             loop.shot_path.reset();
