@@ -217,6 +217,32 @@ uint64_t walk_start(const wave::Trace& t, double start, double span) {
     return pages.empty() ? 0 : pages.front().first_index;
 }
 
+constexpr size_t kSampleStride = 64;
+
+// The samples of a trace's open part, brought up to date: rebuilt when the trace no longer holds
+// the times they were taken from (a reload, a restart), extended as it grows.
+const std::vector<uint64_t>* samples_for(WaveView& view, uint32_t index, const wave::Trace& t) {
+    if (t.times.size() < 16 * kSampleStride) return nullptr;
+    std::vector<uint64_t>& s = view.time_samples[index];
+    if (!s.empty()) {
+        const size_t last = (s.size() - 1) * kSampleStride;
+        if (last >= t.times.size() || t.times[last] != s.back() || t.times[0] != s[0]) s.clear();
+    }
+    // The last change may still be replaced: sample only changes before it.
+    for (size_t k = s.size() * kSampleStride; k + 1 < t.times.size(); k += kSampleStride) s.push_back(t.times[k]);
+    return &s;
+}
+
+// The last open change at or before `time`, through the samples; none before the open part.
+std::optional<uint64_t> sampled_index_at(const wave::Trace& t, const std::vector<uint64_t>& s, uint64_t time) {
+    if (t.times.empty() || time < t.times.front()) return std::nullopt;
+    const size_t k = static_cast<size_t>(std::upper_bound(s.begin(), s.end(), time) - s.begin()) - 1;
+    const auto from = t.times.begin() + static_cast<std::ptrdiff_t>(k * kSampleStride);
+    const auto to = k + 1 < s.size() ? from + kSampleStride : t.times.end();
+    const size_t n = static_cast<size_t>(std::upper_bound(from, to, time) - t.times.begin());
+    return (t.paged ? wave::paged_len(*t.paged) : 0) + n - 1;
+}
+
 // Advances a dense run from pixel a; returns the change it ends at and the run's right end
 // (none when the run reached the drawn end: the walk is over).
 struct DenseEnd {
@@ -224,7 +250,8 @@ struct DenseEnd {
     float m;
     bool over;
 };
-DenseEnd dense_run(const Frame& f, const wave::Trace& t, uint64_t i, float a, double span) {
+DenseEnd dense_run(const Frame& f, const wave::Trace& t, uint64_t i, float a, double span,
+                   const std::vector<uint64_t>* samples) {
     const uint64_t len = wave::trace_len(t);
     float m = a;
     while (true) {
@@ -236,9 +263,20 @@ DenseEnd dense_run(const Frame& f, const wave::Trace& t, uint64_t i, float a, do
             m = std::max(m, std::ceil(f.x(static_cast<double>(*r))) - 1);
             continue;
         }
-        const wave::ChangeLookup c = wave::change_index_at(t, tt, span);
-        if (c.kind == wave::ChangeLookup::Kind::Dense) continue;
-        uint64_t j = c.kind == wave::ChangeLookup::Kind::At ? c.index : 0;
+        if (samples && !t.times.empty() && tt >= t.times.front()) {
+            // The next sample within 2 px: the change after this pixel's is nearer still, and the
+            // run goes on without reading the times themselves.
+            const auto it = std::upper_bound(samples->begin(), samples->end(), tt);
+            if (it != samples->end() && f.x(static_cast<double>(*it)) - m < 2) continue;
+        }
+        uint64_t j = 0;
+        if (auto near = samples ? sampled_index_at(t, *samples, tt) : std::nullopt) {
+            j = *near;
+        } else {
+            const wave::ChangeLookup c = wave::change_index_at(t, tt, span);
+            if (c.kind == wave::ChangeLookup::Kind::Dense) continue;
+            j = c.kind == wave::ChangeLookup::Kind::At ? c.index : 0;
+        }
         j = std::max(j, i);
         if (j + 1 >= len) return {j, m, false};
         const float nx = std::min(f.x(static_cast<double>(wave::trace_time_at(t, j + 1))), f.drawn_end);
@@ -319,7 +357,8 @@ void value_box(const Frame& f, const RowColors& c, const Band& b, float a, float
 }
 
 // One-bit levels and value boxes: the walk with its dense runs.
-void digital_walk(const Frame& f, const RowColors& c, const Band& b, const wave::Trace& t, const wave::Radix& radix) {
+void digital_walk(const Frame& f, const RowColors& c, const Band& b, const wave::Trace& t, const wave::Radix& radix,
+                  const std::vector<uint64_t>* samples) {
     const uint64_t len = wave::trace_len(t);
     const double span = f.view.ticks_per_pixel * 1.99;
     uint64_t i = walk_start(t, f.view.view_start, span);
@@ -335,7 +374,7 @@ void digital_walk(const Frame& f, const RowColors& c, const Band& b, const wave:
             dense = bx - a < 2;
         }
         if (dense) {
-            const DenseEnd e = dense_run(f, t, i, a, span);
+            const DenseEnd e = dense_run(f, t, i, a, span, samples);
             f.p.rect_filled({a, b.btop}, {std::max(a + 1, std::min(e.m, f.drawn_end)), b.bbot}, c.dense);
             if (e.over) return;
             a = std::min(e.m, f.drawn_end);
@@ -563,7 +602,9 @@ void draw_row(Frame& f, uint64_t i) {
     } else if (trace->kind == wave::TraceKind::Event) {
         events(f, colors, b, *trace);
     } else {
-        digital_walk(f, colors, b, *trace, row.radix);
+        const std::vector<uint64_t>* samples = nullptr;
+        if (!row.bit && !row.is_expression && !row.scope) samples = samples_for(view, f.model.vars[*row.var].trace, *trace);
+        digital_walk(f, colors, b, *trace, row.radix, samples);
     }
     f.p.pop_clip();
 }

@@ -117,6 +117,9 @@ struct WaveView {
     std::map<TraceKey, DerivedTrace> derived_traces;
     std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
     std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
+    // Every 64th time of the open part of long model traces, by trace index: dense runs find a
+    // pixel's change in a list that stays in cache. Checked against the trace every frame.
+    std::map<uint32_t, std::vector<uint64_t>> time_samples;
 };
 
 WaveView new_wave_view();
