@@ -937,3 +937,56 @@ TEST(WaveLevelOfDetail, VerticesPerColumnStayBounded) {
 
 }  // namespace
 }  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// The sampled search of long in-memory traces draws what the plain search draws: a signal row
+// (sampled) against the bit row of the same one-bit signal (a derived list, searched plainly).
+TEST(WaveLevelOfDetail, SampledSearchDrawsTheSame) {
+    Fixture f;
+    const uint32_t s = f.signal("s", TraceKind::Logic, 1);
+    std::mt19937 rng(9);
+    uint64_t t = 0;
+    for (int i = 0; i < 200000; ++i) {
+        t += (rng() % 8 == 0) ? 1 + rng() % 5000 : 1 + rng() % 3;
+        f.logic(s, t, i % 2 ? "1" : "0");
+    }
+    auto canvas_ops = [&](bool bit_row, double start, double tpp) {
+        WaveView v = new_wave_view();
+        WaveRow r;
+        r.label = "/tb/s";
+        r.var = s;
+        if (bit_row) r.bit = 0;
+        v.rows.push_back(r);
+        v.fit_pending = false;
+        v.view_start = start;
+        v.ticks_per_pixel = tpp;
+        while (ensure_row_traces(v, f.model, 0, 1)) {
+        }
+        RecordingPainter p;
+        WaveFrameOut out;
+        draw_waves_frame(v, f.model, kArea, {}, p, dark(), 1, out);
+        std::vector<std::vector<float>> shapes;
+        for (const PaintOp& op : p.ops()) {
+            auto pts = p.points(op);
+            if (op.kind == PaintOp::Kind::Text || op.kind == PaintOp::Kind::PushClip || pts.empty() || pts[0].x < kCanvas) continue;
+            std::vector<float> flat{static_cast<float>(op.kind), static_cast<float>(op.color)};
+            for (Vec2 q : pts) flat.insert(flat.end(), {q.x, q.y});
+            shapes.push_back(flat);
+        }
+        return std::pair(shapes, !v.time_samples.empty());
+    };
+    const double fit = static_cast<double>(t) / 690 * 1.02;
+    for (double zoom : {1.0, 7.0, 60.0, 400.0})
+        for (double at : {0.0, 0.3, 0.77}) {
+            auto [plain, unsampled] = canvas_ops(true, at * static_cast<double>(t), fit / zoom);
+            auto [sampled, used] = canvas_ops(false, at * static_cast<double>(t), fit / zoom);
+            EXPECT_TRUE(used);
+            EXPECT_FALSE(unsampled);
+            EXPECT_EQ(plain, sampled) << "zoom " << zoom << " at " << at;
+        }
+}
+
+}  // namespace
+}  // namespace vexa::gui
