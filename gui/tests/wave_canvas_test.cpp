@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "gui/app/theme.h"
 #include "gui/toolkit/painter.h"
@@ -986,6 +987,67 @@ TEST(WaveLevelOfDetail, SampledSearchDrawsTheSame) {
             EXPECT_FALSE(unsampled);
             EXPECT_EQ(plain, sampled) << "zoom " << zoom << " at " << at;
         }
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// A file read while it grows: every page's block summaries hold as many blocks as the page has
+// changes now (a page cut at a sync point gains changes later and is summarised again).
+TEST(WaveCanvas, AnalogBlocksOfAGrowingFile) {
+    const fs::path path = fs::temp_directory_path() / ("vexaw-growing-analog-" + std::to_string(::getpid()) + ".zvw");
+    wave::WaveModel m = wave::new_wave_model();
+    const uint32_t top = wave::add_scope(m, 0, "tb", "entity");
+    wave::add_var(m, top, "r", "real", wave::add_trace(m, TraceKind::Real, 1));
+    auto w = wave::create_wave_writer(path.string(), m);
+    ASSERT_TRUE(w.has_value());
+    uint64_t t = 0;
+    auto run_to = [&](uint64_t end) {
+        for (; t < end; ++t) {
+            const double v = static_cast<double>(t % 1000);
+            uint8_t b[8];
+            std::memcpy(b, &v, 8);
+            wave::push_change(m.traces[0], t * 10, b);
+            wave::flush_trace_pages(*w, m, 0, t * 10);
+        }
+        wave::flush_all_pages(*w, m, t * 10);
+        // The writer thread writes what was queued before the file is read.
+        for (int k = 0; k < 2000 && wave::wave_writer_queued_pages(*w) > 0; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    run_to(30000);
+    auto db = wave::open_wave_file(path.string(), false);
+    ASSERT_TRUE(db.has_value()) << db.error().message;
+    WaveView view = new_wave_view();
+    const uint64_t r = add_signal_row(view, db->model, 0);
+    view.rows[r].analog = AnalogSettings{AnalogRange::Fixed, 0, 1000, AnalogStyle::Lines};
+    view.rows[r].height = 3;
+    auto frame = [&] {
+        view.fit_pending = false;
+        view.view_start = 0;
+        view.ticks_per_pixel = 0.9;  // every page wider than a pixel: blocks are used
+        RecordingPainter p;
+        WaveFrameOut out;
+        // Walk the whole recording in canvas-wide steps so that every page is visited.
+        for (double s = 0; s < static_cast<double>(db->model.end_time); s += 690 * 0.9) {
+            view.view_start = s;
+            p.clear();
+            draw_waves_frame(view, db->model, kArea, {}, p, dark(), 1, out);
+            view.fit_pending = false;
+            view.ticks_per_pixel = 0.9;
+        }
+    };
+    frame();
+    run_to(60000);
+    ASSERT_TRUE(wave::refresh_wave_file(*db).has_value());
+    frame();
+    for (const auto& [key, blocks] : view.analog_block_cache) EXPECT_EQ(blocks.size(), (key.page_count + 63) / 64);
+    EXPECT_FALSE(view.analog_block_cache.empty());
+    fs::remove(path);
 }
 
 }  // namespace
