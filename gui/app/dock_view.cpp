@@ -159,6 +159,7 @@ void draw_tab_body(GuiApp& app, const Tab& t, std::vector<UiAction>& actions) {
     switch (t.kind) {
         case TabKind::Waves:
             if (!app.wave_open()) draw_start_page_body(app, actions);
+            else app.draw_wave_panel(t.kind);
             return;
         case TabKind::Hierarchy:
         case TabKind::Signals:

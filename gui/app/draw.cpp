@@ -416,10 +416,20 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
                 ImGui::ProgressBar(*ws.progress, ImVec2(pt(160), f->FontSize), "");
             }
         }
+        float right_x = w - pt(8);
         if (app.frame_time) {
             std::string text = frame_time_text(*app.frame_time);
-            ImGui::SetCursorScreenPos(ImVec2(w - pt(8) - text_size(f, text).x, status_y + (status_h - f->FontSize) / 2));
+            right_x -= text_size(f, text).x;
+            ImGui::SetCursorScreenPos(ImVec2(right_x, status_y + (status_h - f->FontSize) / 2));
             text_colored(col(p[Pal::Muted]), text);
+            right_x -= pt(14);
+        }
+        // The wave view's cursors, left of the frame time.
+        if (const WaveSession& ws = app.waves(); ws.wave) {
+            if (auto text = cursor_readout(ws.view.cursor, ws.view.cursor2, ws.wave->db.model.time_unit)) {
+                ImGui::SetCursorScreenPos(ImVec2(right_x - text_size(f, *text).x, status_y + (status_h - f->FontSize) / 2));
+                text_colored(col(p[Pal::Text]), *text);
+            }
         }
     }
     ImGui::End();

@@ -16,8 +16,8 @@ namespace {
 Fonts g_fonts;
 float g_scale = 1;
 
-// Latin-1 and the few further characters the GUI writes (… – — ● Δ → ✕ · and U+FFFD).
-const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x0394, 0x0394, 0x2013, 0x2014, 0x2026, 0x2026, 0x2192, 0x2192,
+// Latin-1 and the few further characters the GUI writes (… – — ● Δ → − ✕ · and U+FFFD).
+const ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x0394, 0x0394, 0x2013, 0x2014, 0x2026, 0x2026, 0x2192, 0x2192, 0x2212, 0x2212,
                                0x25CF, 0x25CF, 0x2715, 0x2715, 0xFFFD, 0xFFFD, 0};
 
 std::vector<ImWchar>& icon_ranges() {

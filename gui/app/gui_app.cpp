@@ -20,6 +20,8 @@
 #include "gui/editor/view.h"
 #include "gui/unicode.h"
 #include "gui/wave_session.h"
+#include "gui/wave_view/input.h"
+#include "gui/wave_view/tab.h"
 #include "platform/check.h"
 #include "wave/structure.h"
 
@@ -97,6 +99,24 @@ bool GuiApp::busy() const { return waves_->loader.pending() || (waves_->wave && 
 void GuiApp::draw_wave_panel(TabKind kind) {
     WaveSession& w = *waves_;
     if (!w.wave) return;
+    if (kind == TabKind::Waves) {
+        const WavesTabOut out = draw_waves_tab(w.view, w.wave->db.model, frame_ ? frame_->number : 0);
+        if (out.more_frames && frame_) frame_->repaint_now();
+        if (trace_) {
+            // One line whenever the tab's area or the view's window, cursors, rows or markers change.
+            const WaveView& v = w.view;
+            auto opt = [](const auto& o) { return o ? fmt::format("{}", *o) : std::string("-"); };
+            std::string line = fmt::format("waves area {} {} {} {} canvas {} start {} tpp {} cursor {} cursor2 {} focus {} rows {} markers {}",
+                                           out.area.x0, out.area.y0, out.area.x1, out.area.y1, out.canvas_edge, v.view_start,
+                                           v.ticks_per_pixel, opt(v.cursor), opt(v.cursor2), opt(v.focus_row), v.rows.size(),
+                                           v.markers.size());
+            if (line != waves_trace_) {
+                waves_trace_ = std::move(line);
+                waves_trace_written_ = false;
+            }
+        }
+        return;
+    }
     if (kind == TabKind::Signals) {
         draw_signals_panel(w.hierarchy, w.wave->db.model, w.view);
     } else if (kind == TabKind::Hierarchy) {
@@ -124,6 +144,8 @@ void GuiApp::run_command(CommandId id) {
         apply_theme(settings.theme);
         return;
     }
+    if (id >= 44 && id <= 63 && run_wave_command(waves_->view, waves_->wave ? &waves_->wave->db.model : nullptr, id))
+        return;
     switch (id) {
         case cmd::kShowAllCommands:
             palette_open = !palette_open;
@@ -402,6 +424,11 @@ void GuiApp::update(Frame& f) {
         }
     }
     if (close_window_) f.close = true;
+    // The waves line goes out in a frame without input, once the view has settled.
+    if (trace_ && !waves_trace_written_ && f.events.empty() && !f.repaint_at && wave_open()) {
+        trace_->line(waves_trace_);
+        waves_trace_written_ = true;
+    }
 
     auto now = Clock::now();
     if (frame_time) {

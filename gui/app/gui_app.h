@@ -108,6 +108,8 @@ private:
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<WaveSession> waves_;
     GuiTrace* trace_ = nullptr;
+    std::string waves_trace_;  // the last "waves area …" line, written once the frame is idle
+    bool waves_trace_written_ = true;
     Frame* frame_ = nullptr;  // the frame being drawn
     bool close_window_ = false;
     std::optional<StartRequests> requests_;

@@ -56,6 +56,7 @@ int gui_main(int argc, char** argv) {
     GuiTrace trace(env_text("VEXA_GUI_TRACE"));
     options.trace = trace.on() ? &trace : nullptr;
     bool frame_stats = env_text("VEXA_FRAME_STATS").has_value();
+    options.gl_stats = frame_stats;
 
     StartRequests requests;
     if (d.line.file) requests.open = LoadFile{*d.line.file};

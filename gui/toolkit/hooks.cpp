@@ -67,7 +67,40 @@ InputEvent text_event(uint32_t cp) {
     return e;
 }
 
+struct LabelledRect {
+    std::string label;
+    float x0, y0, x1, y1;
+};
+std::vector<LabelledRect> g_items_now, g_items_last;
+
 }  // namespace
+
+void note_labelled_item(std::string_view label, float x0, float y0, float x1, float y1) {
+    if (!label.empty()) g_items_now.push_back({std::string(label), x0, y0, x1, y1});
+}
+
+void end_labelled_frame() {
+    g_items_last.swap(g_items_now);
+    g_items_now.clear();
+}
+
+std::optional<std::pair<float, float>> labelled_item_centre(std::string_view label) {
+    // The last one drawn is on top.
+    for (auto it = g_items_last.rbegin(); it != g_items_last.rend(); ++it)
+        if (it->label == label) return std::pair((it->x0 + it->x1) / 2, (it->y0 + it->y1) / 2);
+    return std::nullopt;
+}
+
+InputEvents click_events(float x, float y, bool right, bool twice, Modifiers m) {
+    InputEvents out;
+    const bool held = m.shift || m.ctrl || m.alt;
+    if (held) out.push_back(InputEvent::key_press(Key::None, m));
+    const int b = right ? 1 : 0;
+    out.insert(out.end(), {move(x, y), button(b, true, m), button(b, false, m)});
+    if (twice) out.insert(out.end(), {button(b, true, m), button(b, false, m)});
+    if (held) out.push_back(InputEvent::key_press(Key::None, Modifiers{}));
+    return out;
+}
 
 std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
     Modifiers m;
@@ -89,6 +122,11 @@ std::expected<InputEvents, std::string> chord_events(std::string_view chord) {
         std::string name(part);
         if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 32);
         key = key_from_name(name);
+        // Key names also in lower case: "plus", "minus", "delete".
+        if (key == Key::None && !name.empty() && name[0] >= 'a' && name[0] <= 'z') {
+            name[0] = static_cast<char>(name[0] - 32);
+            key = key_from_name(name);
+        }
         if (key == Key::None) return std::unexpected(fmt::format("unknown key `{}`", part));
         break;
     }
@@ -169,6 +207,26 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
             s.kind = ScriptStep::Kind::Input;
             size_t p = 0;
             while (p < rest.size()) s.events.push_back(text_event(decode_utf8(rest, p)));
+        } else if (verb == "click" && rest.starts_with('"')) {
+            // click "LABEL" [right] [double] [shift] [ctrl] [alt]
+            const size_t close = rest.find('"', 1);
+            if (close == std::string_view::npos || close == 1) return fail("click \"LABEL\" needs a closing quote");
+            s.kind = ScriptStep::Kind::ClickLabel;
+            s.arg = rest.substr(1, close - 1);
+            std::string_view opts = rest.substr(close + 1);
+            while (!opts.empty()) {
+                while (!opts.empty() && (opts[0] == ' ' || opts[0] == '\t')) opts.remove_prefix(1);
+                if (opts.empty()) break;
+                const size_t sp = std::min(opts.find(' '), opts.size());
+                std::string_view word = opts.substr(0, sp);
+                opts.remove_prefix(sp);
+                if (word == "right") s.right = true;
+                else if (word == "double") s.twice = true;
+                else if (word == "shift") s.mods.shift = true;
+                else if (word == "ctrl") s.mods.ctrl = true;
+                else if (word == "alt") s.mods.alt = true;
+                else return fail(fmt::format("unknown click option `{}`", word));
+            }
         } else if (verb == "click" || verb == "drag") {
             // Modifier words after the numbers hold Shift, Ctrl or Alt down around the gesture.
             bool click = verb == "click";
@@ -192,17 +250,15 @@ std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string
                 else return fail(fmt::format("unknown {} option `{}`", verb, w[i]));
             }
             s.kind = ScriptStep::Kind::Input;
-            bool held = m.shift || m.ctrl || m.alt;
-            if (held) s.events.push_back(InputEvent::key_press(Key::None, m));
             if (click) {
-                int b = right ? 1 : 0;
-                s.events.insert(s.events.end(), {move(at[0], at[1]), button(b, true, m), button(b, false, m)});
-                if (twice) s.events.insert(s.events.end(), {button(b, true, m), button(b, false, m)});
+                s.events = click_events(at[0], at[1], right, twice, m);
             } else {
+                bool held = m.shift || m.ctrl || m.alt;
+                if (held) s.events.push_back(InputEvent::key_press(Key::None, m));
                 s.events.insert(s.events.end(), {move(at[0], at[1]), button(0, true, m), move((at[0] + at[2]) / 2, (at[1] + at[3]) / 2),
                                                  move(at[2], at[3]), button(0, false, m)});
+                if (held) s.events.push_back(InputEvent::key_press(Key::None, Modifiers{}));
             }
-            if (held) s.events.push_back(InputEvent::key_press(Key::None, Modifiers{}));
         } else if (verb == "wheel") {
             if (w.size() != 4 && w.size() != 5) return fail("wheel takes X Y DY [Ctrl|Shift]");
             auto x = number(w[1]), y = number(w[2]), dy = number(w[3]);

@@ -29,12 +29,15 @@ private:
 };
 
 struct ScriptStep {
-    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit, Texts };
+    enum class Kind : uint8_t { Command, Input, Open, Dialog, WaitIdle, WaitMs, Shot, Quit, Texts, ClickLabel };
     Kind kind = Kind::WaitIdle;
     bool now = false;      // "now STEP": run at the next frame, idle or not
     std::string arg;       // command id or label, path, shot file, texts file
     std::vector<std::string> paths;  // dialog
     InputEvents events;    // input steps
+    // click "LABEL": the button, a second click, the modifiers held
+    bool right = false, twice = false;
+    Modifiers mods;
     int ms = 0;
     int line = 0;
 };
@@ -43,6 +46,14 @@ struct ScriptStep {
 // reports each text run it draws, one a line. UI thread only.
 void capture_text(std::string_view text);
 void set_text_capture(std::string* into);  // null ends the capture
+
+// Items the frame drew with a label, for `click "LABEL"`: the drawing code notes them, the loop
+// ends each frame, and a step finds the centre of the last one the previous frame drew.
+void note_labelled_item(std::string_view label, float x0, float y0, float x1, float y1);
+void end_labelled_frame();
+std::optional<std::pair<float, float>> labelled_item_centre(std::string_view label);
+// The events of a click at (x, y), with the modifiers held around it.
+InputEvents click_events(float x, float y, bool right, bool twice, Modifiers mods);
 
 // A whole script; the error is "vexaw: VEXA_GUI_SCRIPT {file}:{line}: {message}".
 std::expected<std::vector<ScriptStep>, std::string> parse_gui_script(std::string_view text, std::string_view file);

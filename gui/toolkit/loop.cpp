@@ -145,6 +145,14 @@ struct Loop {
             case ScriptStep::Kind::WaitMs: wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
             case ScriptStep::Kind::Shot: shot_path = s.arg; break;
             case ScriptStep::Kind::Texts: texts_path = s.arg; break;
+            case ScriptStep::Kind::ClickLabel:
+                if (auto c = labelled_item_centre(s.arg)) {
+                    InputEvents ev = click_events(c->first, c->second, s.right, s.twice, s.mods);
+                    pending.insert(pending.end(), ev.begin(), ev.end());
+                } else {
+                    report(fmt::format("click: the last frame drew nothing labelled \"{}\"", s.arg));
+                }
+                break;
         }
     }
 
@@ -193,6 +201,7 @@ struct Loop {
         const bool log_texts = texts_path.has_value();
         if (log_texts) set_text_capture(&texts);
         app->update(f);
+        end_labelled_frame();
         if (log_texts) {
             set_text_capture(nullptr);
             if (auto w = platform::write_file_atomic(*texts_path, texts); !w)
@@ -510,7 +519,13 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
         glViewport(0, 0, fw, fh);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+        const Clock::time_point gl_start = Clock::now();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (options.gl_stats && options.trace) {
+            glFinish();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - gl_start).count();
+            options.trace->line(fmt::format("gl {} {:.2f} ms {} vertices", f.number, ms, ImGui::GetDrawData()->TotalVtxCount));
+        }
         if (loop.shot_path) {
             write_shot(*loop.shot_path, fw, fh);
             loop.shot_path.reset();

@@ -111,6 +111,9 @@ struct ToolkitOptions {
     std::chrono::seconds save_interval{30};
     GuiTrace* trace = nullptr;        // VEXA_GUI_TRACE
     std::vector<ScriptStep> script;   // VEXA_GUI_SCRIPT
+    // With a trace: a line "gl {frame} {ms} ms {vertices} vertices" a frame, the draw data's GL
+    // time measured to glFinish (VEXA_FRAME_STATS).
+    bool gl_stats = false;
 };
 
 // Opens the window and runs the event loop until the window closes. The error describes why

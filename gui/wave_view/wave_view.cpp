@@ -144,3 +144,27 @@ std::vector<uint32_t> plain_child_scopes(const wave::WaveModel& model, uint32_t 
 }
 
 }  // namespace vexa::gui
+
+namespace vexa::gui {
+
+std::optional<TraceKey> row_trace_key(const WaveRow& row) {
+    if (row.is_expression) return TraceKey{TraceKey::Kind::Expression, row.label, 0, 0};
+    if (row.is_group || row.is_divider) return std::nullopt;
+    if (row.scope) return TraceKey{TraceKey::Kind::Scope, {}, *row.scope, 0};
+    if (row.var && row.bit) return TraceKey{TraceKey::Kind::Bit, {}, *row.var, *row.bit};
+    return std::nullopt;
+}
+
+const wave::Trace* row_trace(const WaveView& view, const wave::WaveModel& model, uint64_t row) {
+    if (row >= view.rows.size()) return nullptr;
+    const WaveRow& r = view.rows[row];
+    if (auto key = row_trace_key(r)) {
+        auto it = view.derived_traces.find(*key);
+        if (it == view.derived_traces.end() || it->second.error) return nullptr;
+        return &it->second.trace;
+    }
+    if (r.is_group || r.is_divider || !r.var || *r.var >= model.vars.size()) return nullptr;
+    return &model.traces[model.vars[*r.var].trace];
+}
+
+}  // namespace vexa::gui

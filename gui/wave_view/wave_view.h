@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +15,15 @@
 #include "wave/wave_model.h"
 
 namespace vexa::gui {
+
+enum class AnalogRange : uint8_t { Whole, Shown, Fixed };
+enum class AnalogStyle : uint8_t { Steps = 0, Lines = 1 };
+struct AnalogSettings {
+    AnalogRange range = AnalogRange::Whole;
+    double min = 0.0, max = 1.0;  // Fixed
+    AnalogStyle style = AnalogStyle::Steps;
+    bool operator==(const AnalogSettings&) const = default;
+};
 
 struct WaveRow {
     std::string label;  // a signal's or scope's path, a group's name, an expression
@@ -28,11 +39,55 @@ struct WaveRow {
     std::vector<WaveRow> folded_rows;  // a closed group's members
     wave::Radix radix = wave::Radix::of(wave::RadixKind::Hex);
     std::optional<std::array<uint8_t, 3>> color;
+    std::optional<AnalogSettings> analog;
 };
 
 struct Marker {
     std::string name;
     uint64_t time = 0;
+};
+
+// Which derived change list a row shows: an expression's text, a vector's element, a scope.
+struct TraceKey {
+    enum class Kind : uint8_t { Expression, Bit, Scope };
+    Kind kind = Kind::Bit;
+    std::string text;   // Expression
+    uint32_t index = 0;  // Bit: the var; Scope: the scope
+    uint32_t bit = 0;
+    auto operator<=>(const TraceKey&) const = default;
+};
+
+// A change list built from other traces a bounded step at a time.
+struct DerivedTrace {
+    wave::Trace trace;
+    std::vector<uint32_t> sources;
+    std::vector<uint64_t> consumed;
+    std::optional<std::string> error;
+};
+
+struct WaveArea {
+    float x0 = std::numeric_limits<float>::infinity(), y0 = std::numeric_limits<float>::infinity();
+    float x1 = -std::numeric_limits<float>::infinity(), y1 = -std::numeric_limits<float>::infinity();
+};
+
+// Keys of the analog caches: the row's label, its radix word, its bit, and for blocks the first
+// change of the page with the page's change count (the last page of a growing file grows).
+struct AnalogCacheKey {
+    std::string label;
+    std::string radix;
+    std::optional<uint32_t> bit;
+    uint64_t page_first = 0;
+    uint64_t page_count = 0;
+    auto operator<=>(const AnalogCacheKey&) const = default;
+};
+struct AnalogBlock {
+    uint64_t first_time = 0, last_time = 0;
+    double min = 0, max = 0, last = 0;
+    uint8_t non_number = 0;
+};
+struct AnalogRangeEntry {
+    uint64_t count = 0;
+    double min = 0, max = 0;
 };
 
 struct WaveView {
@@ -52,8 +107,19 @@ struct WaveView {
     float scroll_y = 0.0f;
     float name_width = 200.0f;
     float value_width = 110.0f;
+    std::vector<float> row_tops{0.0f};
+    WaveArea last_area;
+    uint64_t last_area_frame = 0;
     std::string search_text;
     bool search_open = false;
+    bool search_focus = false;
+    std::optional<std::string> search_message;
+    std::map<TraceKey, DerivedTrace> derived_traces;
+    std::map<AnalogCacheKey, AnalogRangeEntry> analog_range_cache;
+    std::map<AnalogCacheKey, std::vector<AnalogBlock>> analog_block_cache;
+    // Every 64th time of the open part of long model traces, by trace index: dense runs find a
+    // pixel's change in a list that stays in cache. Checked against the trace every frame.
+    std::map<uint32_t, std::vector<uint64_t>> time_samples;
 };
 
 WaveView new_wave_view();
@@ -80,6 +146,12 @@ struct ScopeChild {
 };
 // A scope's signals and the child scopes that hold a signal, in the order of their first signal.
 std::vector<ScopeChild> scope_children(const wave::WaveModel& model, uint32_t scope);
+
+// The change list a row shows: the model's trace of a plain signal row, the derived list of a bit,
+// scope or expression row (none while it is absent or holds an error).
+const wave::Trace* row_trace(const WaveView& view, const wave::WaveModel& model, uint64_t row);
+// The derived-list key of a row, none for rows that show the model's own trace or none at all.
+std::optional<TraceKey> row_trace_key(const WaveRow& row);
 
 // Finds each row's signal (or composite scope) again by its label in a new model; rows found in
 // neither stay as missing signals. Group, divider and expression rows stay as they are.

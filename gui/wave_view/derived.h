@@ -1,0 +1,24 @@
+#pragma once
+// Change lists of rows that show no recorded trace as such: one element of a vector, the activity
+// of a scope. Each step takes in a bounded number of source changes.
+
+#include <cstdint>
+#include <vector>
+
+#include "gui/wave_view/wave_view.h"
+
+namespace vexa::gui {
+
+// Source changes one entry takes in per step.
+inline constexpr uint64_t kDerivedStepBudget = 2097152;
+
+// Creates or advances the derived lists of rows first..end-1; true while one is incomplete.
+bool ensure_row_traces(WaveView& view, const wave::WaveModel& model, uint64_t first, uint64_t end);
+// A new, empty entry for the key.
+DerivedTrace expression_row_trace(const wave::WaveModel& model, const TraceKey& key);
+// One step; true when the entry has taken in every change of its sources.
+bool advance_derived_trace(DerivedTrace& entry, const wave::WaveModel& model, const TraceKey& key);
+// The end (exclusive) of the changes each source gives in the next step.
+std::vector<uint64_t> step_ends(const DerivedTrace& entry, const wave::WaveModel& model);
+
+}  // namespace vexa::gui
