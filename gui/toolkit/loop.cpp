@@ -162,8 +162,13 @@ struct Loop {
         if (script_running() && options.script[script_at].now) return Clock::now();
         std::optional<Clock::time_point> at = f.repaint_at;
         if (script_running()) {
-            Clock::time_point s = wait_until.value_or(Clock::now());
-            if (!at || s < *at) at = s;
+            // A step waiting for idle needs no frame before the application's own next one: a
+            // busy application (a load running) is paced by its repaints, not spun.
+            if (wait_until) {
+                if (!at || *wait_until < *at) at = *wait_until;
+            } else if (!at) {
+                at = Clock::now();
+            }
         }
         return at;
     }
@@ -565,10 +570,14 @@ std::expected<void, std::string> run_headless(const ToolkitOptions& options, con
             std::this_thread::sleep_until(*due);
         }
     }
+    const bool unfinished = !loop.quit && loop.script_running();
+    const int stopped_at = unfinished ? options.script[loop.script_at].line : 0;
     app->on_exit();
     save_all(*app, store);
     app.reset();
     ImGui::DestroyContext();
+    if (unfinished)
+        return std::unexpected(fmt::format("line {}: the script had not reached it after {} frames", stopped_at, max_frames));
     return {};
 }
 

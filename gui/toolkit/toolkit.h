@@ -118,7 +118,8 @@ struct ToolkitOptions {
 std::expected<void, std::string> run_window(const ToolkitOptions& options, const AppCreator& create);
 
 // The same frames without a window or GL, for tests: runs until the application closes the
-// window (a script's quit) or `max_frames` frames have run. Screenshots are refused.
+// window (a script's quit) or `max_frames` frames have run, which is an error while the script has
+// steps left. Screenshots are refused.
 std::expected<void, std::string> run_headless(const ToolkitOptions& options, const AppCreator& create,
                                               uint64_t max_frames);
 
