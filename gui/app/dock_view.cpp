@@ -94,7 +94,7 @@ struct DockView {
         if (s.empty()) s = tab_title(t, wave_open);
         return s;
     }
-    // The floating window's caption with its ImGui identity, by the window's serial.
+    // The torn-off window's title, by the window's serial.
     const std::string& caption(const DockLayout& d, uint64_t surface, uint64_t serial) {
         scratch_tabs.clear();
         for (const DockNode& n : d.surfaces[surface].tree.nodes)
@@ -103,11 +103,11 @@ struct DockView {
             if (c.serial == serial) {
                 if (c.tabs != scratch_tabs) {
                     c.tabs = scratch_tabs;
-                    c.text = fmt::format("{}###tear-off-{}", window_caption(d, surface), serial);
+                    c.text = window_caption(d, surface);
                 }
                 return c.text;
             }
-        captions.push_back({serial, scratch_tabs, fmt::format("{}###tear-off-{}", window_caption(d, surface), serial)});
+        captions.push_back({serial, scratch_tabs, window_caption(d, surface)});
         return captions.back().text;
     }
     bool clamp_pending = true;
@@ -365,6 +365,8 @@ Zone zone_at(const LeafHit& l, ImVec2 p, ImVec2* marker_centre = nullptr) {
 
 void draw_drop_targets(const DockView& view, ImVec2 p) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
+    // Over every window's region, not only the main window's.
+    dl->PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f), false);
     float half = pt(16), step = pt(40);
     for (const LeafHit& l : view.leaves) {
         ImVec2 c((l.min.x + l.max.x) / 2, (l.min.y + l.bar + l.max.y) / 2);
@@ -384,6 +386,7 @@ void draw_drop_targets(const DockView& view, ImVec2 p) {
             dl->AddRect(ImVec2(mc.x - half, mc.y - half), ImVec2(mc.x + half, mc.y + half), pal(Pal::Accent), pt(4));
         }
     }
+    dl->PopClipRect();
 }
 
 // The tab at a place, when the place still holds one.
@@ -416,42 +419,50 @@ void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, floa
     draw_surface(app, view, 0, false, a, b, actions);
 }
 
-void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vector<UiAction>& actions) {
+void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<UiAction>& actions) {
     DockLayout& d = app.dock;
     TearOffState& st = app.tear_off;
     DockPoint main_size{static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    const DockPoint origin = frame.screen_pos ? DockPoint{frame.screen_pos->first, frame.screen_pos->second} : DockPoint{80, 80};
     if (view.clamp_pending) {
-        for (auto& [s, p] : st.tab_windows) p = clamp_placement(p, main_size);
+        for (auto& [s, p] : st.tab_windows) p = clamp_placement(p, main_size, origin);
         view.clamp_pending = false;
     }
-    // The floating windows, over the main area. Their positions are in main-window coordinates.
-    prepare_windows(d, st, {0, 0}, view.shown);
+    // The torn-off windows: each a window of its own, its contents drawn in its own region.
+    prepare_windows(d, st, origin, view.shown);
     std::erase_if(view.captions, [&](const DockView::Caption& c) {
         return std::none_of(view.shown.begin(), view.shown.end(), [&](const ShownWindow& w) { return w.serial == c.serial; });
     });
     std::vector<uint64_t>& to_close = view.to_close;
     to_close.clear();
     for (const ShownWindow& w : view.shown) {
-        const std::string& caption = view.caption(d, w.surface, w.serial);
-        float title_h = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
-        ImGui::SetNextWindowPos(ImVec2(w.placement.pos.x, w.placement.pos.y), ImGuiCond_Appearing);
-        ImGui::SetNextWindowSize(ImVec2(w.placement.size.x, w.placement.size.y + title_h), ImGuiCond_Appearing);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWindowWidth, kMinWindowHeight + title_h), ImVec2(FLT_MAX, FLT_MAX));
-        bool open = true;
+        WindowRequest request;
+        request.id = w.serial;
+        request.title = view.caption(d, w.surface, w.serial);
+        request.x = w.placement.pos.x, request.y = w.placement.pos.y;
+        request.width = w.placement.size.x, request.height = w.placement.size.y;
+        request.min_width = kMinWindowWidth, request.min_height = kMinWindowHeight;
+        const WindowState& ws = frame.show_window(request);
+        char id[40];
+        *fmt::format_to_n(id, sizeof id - 1, "##tear-off-{}", w.serial).out = '\0';
+        begin_window_area(ws);
+        ImGui::SetNextWindowPos(ImVec2(ws.origin_x, ws.origin_y), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(ws.width, ws.height), ImGuiCond_Always);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, pal(Pal::Panel));
-        if (ImGui::Begin(caption.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-            ImVec2 a = ImGui::GetCursorScreenPos();
-            ImVec2 avail = ImGui::GetContentRegionAvail();
-            draw_surface(app, view, w.surface, true, a, ImVec2(a.x + avail.x, a.y + avail.y), actions);
-            ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-            report_placement(st, w.surface, Placement{{pos.x, pos.y}, {size.x, size.y - title_h}});
+        if (ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoScrollWithMouse)) {
+            ImVec2 a(ws.origin_x, ws.origin_y);
+            draw_surface(app, view, w.surface, true, a, ImVec2(a.x + ws.width, a.y + ws.height), actions);
         }
         ImGui::End();
         ImGui::PopStyleColor();
-        ImGui::PopStyleVar();
-        if (!open) to_close.push_back(w.surface);
+        ImGui::PopStyleVar(3);
+        end_window_area();
+        report_placement(st, w.surface, Placement{{ws.x, ws.y}, {ws.width, ws.height}});
+        if (ws.close_requested) to_close.push_back(w.surface);
     }
 
     // A dragged tab: the drop targets while it moves, the move when it is let go.
@@ -462,19 +473,25 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
         ImVec2 d0(io.MousePos.x - io.MouseClickedPos[0].x, io.MousePos.y - io.MouseClickedPos[0].y);
         drag.dragging = d0.x * d0.x + d0.y * d0.y > io.MouseDragThreshold * io.MouseDragThreshold;
     }
+    // The pointer over whichever window it is in: the press keeps ImGui's pointer in its own.
+    const auto [view_x, view_y] = frame.pointer_in_view();
+    const ImVec2 over(view_x, view_y);
     if (drag.dragging) {
-        draw_drop_targets(view, io.MousePos);
+        draw_drop_targets(view, over);
         const std::string& title = view.title(app, drag.tab, app.wave_open());
-        ImGui::GetForegroundDrawList()->AddText(ImVec2(io.MousePos.x + pt(12), io.MousePos.y + pt(4)), pal(Pal::Text), title.c_str());
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f), false);
+        fg->AddText(ImVec2(over.x + pt(12), over.y + pt(4)), pal(Pal::Text), title.c_str());
+        fg->PopClipRect();
     }
     if (drag.pressed && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
         if (drag.dragging && tab_at(d, drag.from) == drag.tab) {
             const LeafHit* hit = nullptr;
             Zone z = Zone::None;
-            // Floating windows lie over the main area: the last leaf drawn wins.
+            // Each window draws in a region of its own: the leaf that holds the point.
             for (const LeafHit& l : view.leaves) {
-                Zone lz = zone_at(l, io.MousePos);
-                if (lz != Zone::None || (io.MousePos.x >= l.min.x && io.MousePos.x < l.max.x && io.MousePos.y >= l.min.y && io.MousePos.y < l.max.y)) {
+                Zone lz = zone_at(l, over);
+                if (lz != Zone::None || (over.x >= l.min.x && over.x < l.max.x && over.y >= l.min.y && over.y < l.max.y)) {
                     hit = &l;
                     z = lz;
                 }
@@ -488,7 +505,8 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
                     Placement src = st.tab_windows[drag.from.surface];
                     p = {{src.pos.x + 40, src.pos.y + 40}, src.size};
                 } else {
-                    p = {{io.MousePos.x - 24, io.MousePos.y - 14}, {drag.leaf_size.x, drag.leaf_size.y}};
+                    const auto [sx, sy] = frame.pointer_screen();
+                    p = {{sx - 24, sy - 14}, {drag.leaf_size.x, drag.leaf_size.y}};
                 }
                 bool only_tab_of_window = from_window && all_tabs(DockLayout{{d.surfaces[drag.from.surface]}, {}}).size() == 1;
                 if (!(hit && only_tab_of_window && hit->surface == drag.from.surface)) {

@@ -48,7 +48,7 @@ DockViewPtr make_dock_view();
 
 // The main area's dock in the given rectangle of the current window.
 void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, float h, std::vector<UiAction>& actions);
-// The floating windows, the drop targets of a dragged tab, then the collected changes.
-void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vector<UiAction>& actions);
+// The torn-off windows, the drop targets of a dragged tab, then the collected changes.
+void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<UiAction>& actions);
 
 }  // namespace vexa::gui
