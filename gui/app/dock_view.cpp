@@ -27,12 +27,6 @@ constexpr uint32_t kTabIcons[kTabKindCount] = {
 using ui::col;
 using ui::pal;
 using ui::pt;
-// Entry 12 with every channel times 0.35.
-ImU32 drop_highlight() {
-    Rgba c = current_palette()[Pal::Accent];
-    auto m = [](uint8_t v) { return static_cast<ImU32>(std::clamp(std::lround(v * 0.35), 0L, 255L)); };
-    return IM_COL32(m(c.r), m(c.g), m(c.b), m(c.a));
-}
 
 // Where a dragged tab may land.
 using Zone = DropZone;
@@ -144,6 +138,37 @@ uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b) {
     return luma > 150 ? 0x1b1d21u : 0xffffffu;
 }
 
+Rgba status_text_colour(const ThemePalette& palette, std::optional<Pal> fill) {
+    if (!fill) return palette[Pal::Muted];
+    const Rgba f = palette[*fill];
+    const uint32_t rgb = status_text_rgb(f.r, f.g, f.b);
+    return Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+}
+
+DockStyle dock_style(const ThemePalette& p) {
+    DockStyle s;
+    s.tab_bar = p[Pal::Chrome];
+    s.tab_bar_line = p[Pal::Border];
+    s.body = p[Pal::Panel];
+    s.selected_outline = p[Pal::Border];
+    s.selected_fill = p[Pal::Panel];
+    s.selected_text = p[Pal::Text];
+    s.tab_fill = p[Pal::Chrome];
+    s.tab_text = p[Pal::Muted];
+    s.hovered_fill = p[Pal::Hover];
+    s.hovered_text = p[Pal::Text];
+    s.close = p[Pal::Muted];
+    s.close_active = p[Pal::Text];
+    s.close_background = p[Pal::Hover];
+    s.separator = p[Pal::Border];
+    s.separator_active = p[Pal::Accent];
+    // Entry 12 with each channel times 0.35.
+    const Rgba a = p[Pal::Accent];
+    auto m = [](uint8_t v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 0.35), 0L, 255L)); };
+    s.drop_highlight = Rgba{m(a.r), m(a.g), m(a.b), m(a.a)};
+    return s;
+}
+
 namespace {
 
 void show_hint(std::string_view text) {
@@ -181,15 +206,16 @@ struct Drawer {
     std::vector<UiAction>& actions;
     uint64_t surface;
     bool in_window;
+    const DockStyle& style;
 
     void leaf(DockTree& tree, uint64_t n, ImVec2 a, ImVec2 b) {
         TabGroup& g = tree.nodes[n].group;
         g.rect = {{a.x, a.y}, {b.x, b.y}};
-        float bar = pt(30);
+        float bar = pt(style.tab_bar_height);
         view.leaves.push_back({surface, n, a, b, bar});
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(a, ImVec2(b.x, a.y + bar), pal(Pal::Chrome));
-        dl->AddLine(ImVec2(a.x, a.y + bar - 0.5f), ImVec2(b.x, a.y + bar - 0.5f), pal(Pal::Border));
+        dl->AddRectFilled(a, ImVec2(b.x, a.y + bar), col(style.tab_bar));
+        dl->AddLine(ImVec2(a.x, a.y + bar - 0.5f), ImVec2(b.x, a.y + bar - 0.5f), col(style.tab_bar_line));
         ImGui::PushID(static_cast<int>(n));
         ImFont* f = ImGui::GetFont();
         float x = a.x + pt(4);
@@ -201,7 +227,7 @@ struct Drawer {
             float tw = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, title.c_str()).x;
             bool closeable = tab_closeable(t);
             float close_w = closeable ? pt(18) : 0;
-            float w = std::max(pt(90), tw + pt(24) + close_w);
+            float w = std::max(pt(style.tab_min_width), tw + pt(24) + close_w);
             ImVec2 ta(x, a.y + bar - tab_h), tb(x + w, a.y + bar);
             ImGui::PushID(static_cast<int>(i));
             ImGui::SetCursorScreenPos(ta);
@@ -229,15 +255,16 @@ struct Drawer {
                 hovered = hovered || close_hovered;
             }
             bool selected = g.active == i;
-            ImU32 fill = selected ? pal(Pal::Panel) : hovered ? pal(Pal::Hover) : pal(Pal::Chrome);
-            ImU32 text = selected || hovered ? pal(Pal::Text) : pal(Pal::Muted);
-            dl->AddRectFilled(ta, tb, fill, pt(6), ImDrawFlags_RoundCornersTop);
-            if (selected) dl->AddRect(ta, ImVec2(tb.x, tb.y + 1), pal(Pal::Border), pt(6), ImDrawFlags_RoundCornersTop);
+            ImU32 fill = col(selected ? style.selected_fill : hovered ? style.hovered_fill : style.tab_fill);
+            ImU32 text = col(selected ? style.selected_text : hovered ? style.hovered_text : style.tab_text);
+            const float rounding = pt(style.tab_rounding);
+            dl->AddRectFilled(ta, tb, fill, rounding, ImDrawFlags_RoundCornersTop);
+            if (selected) dl->AddRect(ta, ImVec2(tb.x, tb.y + 1), col(style.selected_outline), rounding, ImDrawFlags_RoundCornersTop);
             dl->AddText(ImVec2(x + pt(12), ta.y + (tab_h - f->FontSize) / 2), text, title.c_str());
             if (closeable) {
                 ImVec2 cc(x + w - close_w / 2 - pt(3), ta.y + tab_h / 2);
-                if (close_hovered) dl->AddRectFilled(ImVec2(cc.x - pt(7), cc.y - pt(7)), ImVec2(cc.x + pt(7), cc.y + pt(7)), pal(Pal::Hover), pt(3));
-                ImU32 cross = close_hovered ? pal(Pal::Text) : pal(Pal::Muted);
+                if (close_hovered) dl->AddRectFilled(ImVec2(cc.x - pt(7), cc.y - pt(7)), ImVec2(cc.x + pt(7), cc.y + pt(7)), col(style.close_background), pt(3));
+                ImU32 cross = col(close_hovered ? style.close_active : style.close);
                 float r = pt(3.5f);
                 dl->AddLine(ImVec2(cc.x - r, cc.y - r), ImVec2(cc.x + r, cc.y + r), cross, pt(1.2f));
                 dl->AddLine(ImVec2(cc.x - r, cc.y + r), ImVec2(cc.x + r, cc.y - r), cross, pt(1.2f));
@@ -251,7 +278,7 @@ struct Drawer {
         ImVec2 ca(a.x, a.y + bar), size(std::max(b.x - a.x, 1.0f), std::max(b.y - a.y - bar, 1.0f));
         g.viewport = {{ca.x, ca.y}, {ca.x + size.x, ca.y + size.y}};
         ImGui::SetCursorScreenPos(ca);
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, pal(Pal::Panel));
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, col(style.body));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         if (ImGui::BeginChild("body", size, false) && g.active < g.tabs.size()) draw_tab_body(app, g.tabs[g.active], actions);
         ImGui::EndChild();
@@ -276,9 +303,9 @@ struct Drawer {
         node(tree, 2 * n + 1, a, b1);
         node(tree, 2 * n + 2, a2, b);
         DockNode& s = tree.nodes[n];  // the vector is not resized while drawing
-        // The separator: 1 point wide, 4 more to grab.
+        // The separator, with room to grab on both sides.
         ImGuiIO& io = ImGui::GetIO();
-        float grab = pt(2.5f);
+        float grab = pt((style.separator_width + style.separator_grab) / 2);
         bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
                     (horizontal ? std::fabs(io.MousePos.x - (at + 0.5f)) <= grab && io.MousePos.y >= a.y && io.MousePos.y < b.y
                                 : std::fabs(io.MousePos.y - (at + 0.5f)) <= grab && io.MousePos.x >= a.x && io.MousePos.x < b.x);
@@ -297,10 +324,11 @@ struct Drawer {
             if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) view.splitter.active = false;
         }
         if (over || mine) ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-        ImU32 line = over || mine ? pal(Pal::Accent) : pal(Pal::Border);
+        ImU32 line = col(over || mine ? style.separator_active : style.separator);
+        const float sw = 1;  // the panes start one pixel after it
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        if (horizontal) dl->AddRectFilled(ImVec2(at, a.y), ImVec2(at + 1, b.y), line);
-        else dl->AddRectFilled(ImVec2(a.x, at), ImVec2(b.x, at + 1), line);
+        if (horizontal) dl->AddRectFilled(ImVec2(at, a.y), ImVec2(at + sw, b.y), line);
+        else dl->AddRectFilled(ImVec2(a.x, at), ImVec2(b.x, at + sw), line);
     }
 
     void tab_menu() {
@@ -338,7 +366,8 @@ struct Drawer {
 
 void draw_surface(GuiApp& app, DockView& view, uint64_t surface, bool in_window, ImVec2 a, ImVec2 b,
                   std::vector<UiAction>& actions) {
-    Drawer d{app, view, actions, surface, in_window};
+    const DockStyle style = dock_style(current_palette());
+    Drawer d{app, view, actions, surface, in_window, style};
     ImGui::PushID(static_cast<int>(surface));
     DockTree& tree = app.dock.surfaces[surface].tree;
     if (!tree.nodes.empty()) d.node(tree, 0, a, b);
@@ -364,6 +393,7 @@ Zone zone_at(const LeafHit& l, ImVec2 p, ImVec2* marker_centre = nullptr) {
 }
 
 void draw_drop_targets(const DockView& view, ImVec2 p) {
+    const DockStyle style = dock_style(current_palette());
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     // Over every window's region, not only the main window's.
     dl->PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f), false);
@@ -377,7 +407,7 @@ void draw_drop_targets(const DockView& view, ImVec2 p) {
             if (z == Zone::Right) ha.x = (l.min.x + l.max.x) / 2;
             if (z == Zone::Above) hb.y = (l.min.y + l.max.y) / 2;
             if (z == Zone::Below) ha.y = (l.min.y + l.max.y) / 2;
-            dl->AddRectFilled(ha, hb, drop_highlight());
+            dl->AddRectFilled(ha, hb, col(style.drop_highlight));
         }
         const ImVec2 offs[] = {{0, 0}, {-step, 0}, {step, 0}, {0, -step}, {0, step}};
         for (ImVec2 o : offs) {

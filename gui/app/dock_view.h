@@ -3,11 +3,13 @@
 // between them. Changes of the layout are collected while drawing and made afterwards.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gui/app/dock.h"
+#include "gui/app/theme.h"
 #include "gui/app/ui_action.h"
 
 namespace vexa::gui {
@@ -33,6 +35,20 @@ struct TabMenuEntry {
 std::vector<TabMenuEntry> tab_menu_entries(const DockLayout& dock, bool in_window);
 // The status bar's text colour on a fill: dark on light fills, white on dark ones.
 uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b);
+// The status texts' colour: on a run's fill by its brightness, else palette entry 11.
+Rgba status_text_colour(const ThemePalette& palette, std::optional<Pal> fill);
+
+// The dock's colours and sizes (sizes in points) from a palette.
+struct DockStyle {
+    Rgba tab_bar, tab_bar_line, body;
+    Rgba selected_outline, selected_fill, selected_text;
+    Rgba tab_fill, tab_text, hovered_fill, hovered_text;
+    Rgba close, close_active, close_background;
+    Rgba separator, separator_active, drop_highlight;
+    float tab_bar_height = 30, tab_min_width = 90, tab_rounding = 6;
+    float separator_width = 1, separator_grab = 4;
+};
+DockStyle dock_style(const ThemePalette& palette);
 
 inline constexpr std::string_view kEmptyTabHint = "Open a waveform or run a simulation";
 inline constexpr std::string_view kEveryTabInAWindow =

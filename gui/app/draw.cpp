@@ -409,7 +409,7 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
             ImGui::SetCursorScreenPos(ImVec2(pt(8), status_y + (status_h - f->FontSize) / 2));
             for (size_t i = 0; i < ws.texts.size(); ++i) {
                 if (i) ImGui::SameLine(0, pt(14));
-                text_colored(col(p[i == 0 ? Pal::Text : Pal::Muted]), ws.texts[i]);
+                text_colored(col(status_text_colour(p, std::nullopt)), ws.texts[i]);  // no run fills it
             }
             if (ws.progress) {
                 ImGui::SameLine(0, pt(10));

@@ -138,6 +138,20 @@ TEST(Headless, TornOffTabsLiveInWindowsOfTheirOwn) {
     EXPECT_EQ(store_entry(r.store, "tab-windows"), "{}");
 }
 
+TEST(Headless, InsightCommandsShowTheirTabs) {
+    fs::path store = temp_dir() / "state-insight";
+    fs::remove(store);
+    ScriptRun r = run_script("command 64\ncommand 66\ncommand 64\nquit\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 64", "command 66", "command 64", "command 81"}));
+    auto dock = decode_dock_layout(store_entry(r.store, "dock"));
+    ASSERT_TRUE(dock);
+    auto why = find_tab(*dock, tab(TabKind::Why));
+    ASSERT_TRUE(why);
+    ASSERT_TRUE(find_tab(*dock, tab(TabKind::Deltas)));
+    // Why, shown again, is the active tab of its pane.
+    EXPECT_EQ(dock->surfaces[why->surface].tree.nodes[why->node].group.active, why->index);
+}
+
 TEST(Headless, DockAndWindowsAcrossARestart) {
     fs::path store = temp_dir() / "state-dock";
     const std::string window_dock =
