@@ -105,7 +105,18 @@ struct DockView {
         return captions.back().text;
     }
     bool clamp_pending = true;
+    DockFrameSplit split, building;
+    std::chrono::nanoseconds surfaces{0};  // the trees drawn this frame, main and windows
 };
+
+const DockFrameSplit& dock_frame_split(const DockView& view) { return view.split; }
+
+namespace {
+using SplitClock = std::chrono::steady_clock;
+std::chrono::nanoseconds since(SplitClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SplitClock::now() - t);
+}
+}  // namespace
 
 void DockViewDeleter::operator()(DockView* v) const { delete v; }
 DockViewPtr make_dock_view() { return DockViewPtr(new DockView()); }
@@ -209,6 +220,7 @@ struct Drawer {
     const DockStyle& style;
 
     void leaf(DockTree& tree, uint64_t n, ImVec2 a, ImVec2 b) {
+        const SplitClock::time_point bar_start = SplitClock::now();
         TabGroup& g = tree.nodes[n].group;
         g.rect = {{a.x, a.y}, {b.x, b.y}};
         float bar = pt(style.tab_bar_height);
@@ -275,6 +287,8 @@ struct Drawer {
         }
         dl->PopClipRect();
         // The active tab's body.
+        const SplitClock::time_point body_start = SplitClock::now();
+        view.building.tab_bars += body_start - bar_start;
         ImVec2 ca(a.x, a.y + bar), size(std::max(b.x - a.x, 1.0f), std::max(b.y - a.y - bar, 1.0f));
         g.viewport = {{ca.x, ca.y}, {ca.x + size.x, ca.y + size.y}};
         ImGui::SetCursorScreenPos(ca);
@@ -285,6 +299,7 @@ struct Drawer {
         ImGui::PopStyleVar();
         ImGui::PopStyleColor();
         ImGui::PopID();
+        view.building.bodies += since(body_start);
     }
 
     void node(DockTree& tree, uint64_t n, ImVec2 a, ImVec2 b) {
@@ -366,6 +381,7 @@ struct Drawer {
 
 void draw_surface(GuiApp& app, DockView& view, uint64_t surface, bool in_window, ImVec2 a, ImVec2 b,
                   std::vector<UiAction>& actions) {
+    const SplitClock::time_point start = SplitClock::now();
     const DockStyle style = dock_style(current_palette());
     Drawer d{app, view, actions, surface, in_window, style};
     ImGui::PushID(static_cast<int>(surface));
@@ -373,6 +389,7 @@ void draw_surface(GuiApp& app, DockView& view, uint64_t surface, bool in_window,
     if (!tree.nodes.empty()) d.node(tree, 0, a, b);
     d.tab_menu();
     ImGui::PopID();
+    view.surfaces += since(start);
 }
 
 // The zone of a leaf under the pointer: its tab bar joins, five markers join or split.
@@ -432,6 +449,8 @@ std::optional<Tab> tab_at(const DockLayout& d, const TabPlace& at) {
 }  // namespace
 
 void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, float h, std::vector<UiAction>& actions) {
+    view.building = {};
+    view.surfaces = {};
     view.leaves.clear();
     ImVec2 a(x, y), b(x + w, y + h);
     DockLayout& d = app.dock;
@@ -450,6 +469,8 @@ void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, floa
 }
 
 void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<UiAction>& actions) {
+    const SplitClock::time_point start = SplitClock::now();
+    const std::chrono::nanoseconds main_surface = view.surfaces;
     DockLayout& d = app.dock;
     TearOffState& st = app.tear_off;
     DockPoint main_size{static_cast<float>(frame.width), static_cast<float>(frame.height)};
@@ -601,6 +622,10 @@ void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<Ui
         bring_window_back(d, s);
         st.viewports.erase(s);
     }
+    DockFrameSplit& b = view.building;
+    b.windows = since(start) - (view.surfaces - main_surface);
+    b.layout = view.surfaces - b.tab_bars - b.bodies;
+    view.split = b;
 }
 
 }  // namespace vexa::gui

@@ -2,6 +2,7 @@
 // Drawing the dock: tab bars, splitters, tab bodies, floating windows and dragging tabs
 // between them. Changes of the layout are collected while drawing and made afterwards.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,13 @@ struct DockViewDeleter {
 };
 using DockViewPtr = std::unique_ptr<DockView, DockViewDeleter>;
 DockViewPtr make_dock_view();
+
+// Where the dock's part of the last frame went: the trees and splitters, the tab bars, the tab
+// bodies (each tab's own drawing) and the torn-off windows' bookkeeping with the drag and drop.
+struct DockFrameSplit {
+    std::chrono::nanoseconds layout{0}, tab_bars{0}, bodies{0}, windows{0};
+};
+const DockFrameSplit& dock_frame_split(const DockView& view);
 
 // The main area's dock in the given rectangle of the current window.
 void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, float h, std::vector<UiAction>& actions);
