@@ -518,7 +518,14 @@ void* make_gl_texture(const uint8_t* rgba, int width, int height) {
     return reinterpret_cast<void*>(static_cast<intptr_t>(tex));
 }
 
+// A window moved or resized: a frame follows, which reads the new place and draws at the size.
+void on_moved(GLFWwindow*, int, int) {
+    if (g_loop) g_loop->settle = std::max(g_loop->settle, 1);
+}
+
 void set_callbacks(GLFWwindow* window) {
+    glfwSetWindowPosCallback(window, on_moved);
+    glfwSetWindowSizeCallback(window, on_moved);
     glfwSetKeyCallback(window, on_key);
     glfwSetCharCallback(window, on_char);
     glfwSetCursorPosCallback(window, on_cursor);
@@ -765,7 +772,8 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
             save_all(*app, store);
             next_save = now + options.save_interval;
         }
-        if (loop.pending.empty() && (!frame_due || now < *frame_due)) continue;  // the save needs no frame
+        // The save needs no frame; a window's close button, move or exposure does.
+        if (loop.pending.empty() && loop.settle == 0 && (!frame_due || now < *frame_due)) continue;
 
         int ww = 0, wh = 0, fw = 0, fh = 0;
         glfwGetWindowSize(window, &ww, &wh);
