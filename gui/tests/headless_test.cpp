@@ -204,6 +204,18 @@ TEST(Headless, ScreenshotsNeedAWindow) {
     EXPECT_FALSE(ran.has_value());
 }
 
+TEST(Headless, AScriptCutOffByTheFrameLimitIsAnError) {
+    auto steps = parse_gui_script("command 5\nquit\n", "t");
+    ASSERT_TRUE(steps.has_value());
+    ToolkitOptions options;
+    options.script = *steps;
+    auto ran = run_headless(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
+        return std::make_unique<GuiApp>(ctx, StartRequests{}, false);
+    }, 1);
+    ASSERT_FALSE(ran.has_value());
+    EXPECT_EQ(ran.error(), "line 1: the script had not reached it after 1 frames");
+}
+
 TEST(GuiScript, BadLinesAreRefused) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"fly away\n", "vexaw: VEXA_GUI_SCRIPT s.txt:1: unknown step `fly`"},
