@@ -611,7 +611,9 @@ void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<Ui
                     size = {g.rect.max.x - g.rect.min.x, g.rect.max.y - g.rect.min.y};
                 remove_tab(d, op.at);
                 uint64_t s = add_window_surface(d, {*t});
-                report_placement(st, s, Placement{{120, 120}, size});
+                // At the pointer, as a tab dragged out of its leaf.
+                const auto [sx, sy] = frame.pointer_screen();
+                report_placement(st, s, Placement{{sx - 24, sy - 14}, size});
                 st.viewports.erase(s);
                 break;
             }

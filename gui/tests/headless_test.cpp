@@ -136,6 +136,11 @@ TEST(Headless, TornOffTabsLiveInWindowsOfTheirOwn) {
     r = run_script("wait idle\nclick 733 300 right\nwait idle\nclick 800 307\nwait idle\nquit\n", store);
     EXPECT_EQ(store_entry(r.store, "dock").find("Window(("), std::string::npos) << store_entry(r.store, "dock");
     EXPECT_EQ(store_entry(r.store, "tab-windows"), "{}");
+    // "Move to a new window" opens it at the pointer with the leaf's size.
+    fs::remove(store);
+    r = run_script("wait idle\nclick 355 576 right\nwait idle\nclick 400 597\nwait idle\nquit\n", store);
+    EXPECT_TRUE(has_line(r.trace, "window Terminal \u2014 Vexara at 376 583 size 1060 236"))
+        << fmt::format("{}", fmt::join(r.trace, "\n"));
 }
 
 TEST(Headless, InsightCommandsShowTheirTabs) {
