@@ -543,6 +543,44 @@ struct NativeContext {
 };
 NativeContext g_native;
 
+// The pointer's shape that ImGui asks for, on the window the pointer is in.
+struct PointerShapes {
+    GLFWcursor* shapes[ImGuiMouseCursor_COUNT] = {};
+    GLFWwindow* shaped = nullptr;  // the window whose shape was set last
+    ImGuiMouseCursor last = ImGuiMouseCursor_Arrow;
+
+    void make() {
+        shapes[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+        shapes[ImGuiMouseCursor_ResizeEW] = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+        shapes[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+        shapes[ImGuiMouseCursor_Hand] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+    }
+    void apply(const Desktop& desktop) {
+        const DesktopWindow* w = nullptr;
+        if (desktop.captured) {
+            for (const auto& o : desktop.windows)
+                if (desktop.capture && o->state.id == *desktop.capture) w = o.get();
+        } else {
+            w = desktop.window_at(desktop.pointer_x, desktop.pointer_y);
+        }
+        GLFWwindow* target = w && w->native ? w->native : g_native.main;
+        ImGuiMouseCursor c = ImGui::GetMouseCursor();
+        if (c < 0 || c >= ImGuiMouseCursor_COUNT) c = ImGuiMouseCursor_Arrow;
+        if (target == shaped && c == last) return;
+        if (shaped && shaped != target) glfwSetCursor(shaped, nullptr);
+        glfwSetCursor(target, shapes[c]);  // none: the arrow
+        shaped = target, last = c;
+    }
+    void forget(GLFWwindow* w) {
+        if (shaped == w) shaped = nullptr;
+    }
+    void destroy() {
+        for (GLFWcursor*& c : shapes)
+            if (c) glfwDestroyCursor(c), c = nullptr;
+    }
+};
+PointerShapes g_shapes;
+
 // Opens the native windows asked for since the last frame and keeps their titles.
 void open_native_windows(Desktop& desktop) {
     for (auto& wp : desktop.windows) {
@@ -586,6 +624,7 @@ void open_native_windows(Desktop& desktop) {
 }
 
 void destroy_native(DesktopWindow& w) {
+    g_shapes.forget(w.native);
     if (w.native) glfwDestroyWindow(w.native);
     w.native = nullptr;
 }
@@ -636,6 +675,7 @@ void render_region(const ImDrawData& all, ImVec2 origin, ImVec2 size, ImVec2 sca
     part.FramebufferScale = scale;
     ImGui_ImplOpenGL3_RenderDrawData(&part);
 }
+
 
 std::vector<uint8_t> read_rgb(int width, int height) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -742,6 +782,7 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
     g_loop = &loop;
     g_native = {window, options.icon_rgba};
     set_callbacks(window);
+    g_shapes.make();
 
     float xscale = 1, yscale = 1;
     glfwGetWindowContentScale(window, &xscale, &yscale);
@@ -787,6 +828,7 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
         last_frame = now;
         loop.close_unasked_windows(destroy_native);
         open_native_windows(loop.desktop);
+        g_shapes.apply(loop.desktop);
         // Each window draws its own region of the frame.
         const ImDrawData& all = *ImGui::GetDrawData();
         glViewport(0, 0, fw, fh);
@@ -838,6 +880,8 @@ std::expected<void, std::string> run_window(const ToolkitOptions& options, const
     app.reset();
     for (auto& w : loop.desktop.windows) destroy_native(*w);
     loop.desktop.windows.clear();
+    g_shapes.destroy();
+    g_shapes = PointerShapes{};
     g_loop = nullptr;
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
