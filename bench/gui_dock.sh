@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dock's cost in a frame, under Xvfb with Mesa's software renderer: the update time of
 # frames while a splitter is dragged back and forth, with the default layout and with 11 tabs
-# (three of them in floating windows), beside the frames of the start page alone.
+# (three of them in torn-off windows), beside the frames of the start page alone; then the
+# dock's split of the update and its heap allocations per frame, headless.
 #
 #   bench/gui_dock.sh [VEXAW] [DRAGS]
 set -euo pipefail
@@ -37,3 +38,7 @@ for name in ("default", "many"):
     print(f"{name}: {len(times)} frames, update median {statistics.median(times):.3f} ms, "
           f"90th {times[int(len(times) * 0.9)]:.3f} ms, worst {times[-1]:.3f} ms")
 PY
+
+# The dock's split of the update and its allocations, headless (build target vexa_bench_dock_frame).
+split="$(dirname "$vexaw")/../bench/vexa_bench_dock_frame"
+if [ -x "$split" ]; then taskset -c 0 "$split" 2>/dev/null || "$split" 2>/dev/null; fi

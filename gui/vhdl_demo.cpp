@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "api/diagnostics.h"
 #include "api/project.h"
 #include "api/simulation.h"
 #include "kernel/kernel.h"
@@ -238,7 +239,7 @@ std::expected<wave::WaveModel, std::string> run_vhdl_demo(const std::atomic<bool
     if (!sema::add_source_file(*design, "work", "demo.vhd", std::string(kVhdlDemoSource), false,
                                sema::VhdlVersion::Vhdl2008)) {
         std::string text;
-        for (const sema::RecordedDiagnostic& d : design->diagnostics) text += sema::format_diagnostic(*design, d);
+        for (const api::DiagnosticRow& row : api::collect_diagnostics(*design)) text += row.rendered;
         return std::unexpected(text);
     }
     auto built = api::build_simulation(std::move(design), "tb", {});

@@ -64,7 +64,7 @@ struct DeltaBlockPlace {
 };
 
 // One encoded block of the model's delta index. A database opened lazily leaves the block in
-// the file (`place` set, `bytes` empty) until delta_block_bytes reads it.
+// the file (`place` set, `bytes` empty); readers take it from there through the index's cache.
 struct DeltaIndexEntry {
     mutable std::vector<std::uint8_t> bytes;  // the uncoded Deltas block content
     std::uint64_t first_time = 0;
@@ -74,10 +74,12 @@ struct DeltaIndexEntry {
 
 struct DecodedDeltaBlock;  // wave/delta_read.h
 
-// The decoded blocks used last, most recent first (at most four).
+// The decoded blocks used last, most recent first (at most four), and as many blocks' uncoded
+// bytes read from the file.
 struct DeltaBlockCache {
     std::mutex mutex;
     std::vector<std::pair<std::size_t, std::shared_ptr<const DecodedDeltaBlock>>> blocks;
+    std::vector<std::pair<std::size_t, std::shared_ptr<const std::vector<std::uint8_t>>>> raw;
 };
 
 struct DeltaIndex {

@@ -81,7 +81,6 @@ struct PageSource {
     std::optional<std::string> first_error;      // guarded by error_mutex
     std::atomic<std::uint64_t> decoded_size{0};  // estimated bytes of decoded pages
     std::atomic<std::uint32_t> use_clock{0};     // advanced by the owner
-    std::mutex delta_mutex;                      // taken while a delta block is read
 };
 
 // A decoded page, kept until the cache is trimmed.

@@ -394,6 +394,9 @@ struct VcdParser {
     // By trace: a merged vector's current value, packed two codes to a byte as the trace stores
     // it, so that a bit's change rewrites one nibble; empty for other traces.
     std::vector<std::vector<std::uint8_t>> vector_values;
+    // Merged vectors whose bits changed at the current time: pushed once when the time moves on.
+    std::vector<std::uint32_t> changed_vectors;
+    std::vector<std::uint8_t> vector_changed;
     std::string value_text;  // a vector, real or string value while its identifier is read
     // Identifiers of one or two printable bytes (what most writers use) by direct index.
     static constexpr uint32_t kNoTrace = 0xFFFFFFFFu;
@@ -507,6 +510,7 @@ struct VcdParser {
         }
         merges.resize(model.traces.size());
         vector_values.resize(model.traces.size());
+        vector_changed.assign(model.traces.size(), 0);
         for (const auto& list : merges)
             for (auto [vec, pos] : list)
                 if (vector_values[vec].empty()) {
@@ -538,15 +542,39 @@ struct VcdParser {
             push_logic_change(model.traces[trace], time, codes, pack_scratch);
             flush(trace);
         }
+        merge_bit(trace, codes.back());
+    }
+
+    // A one-bit trace's new code, without the codes buffer.
+    void push_bit(std::uint32_t trace, std::uint8_t code) {
+        if (listed[trace]) {
+            push_logic_change(model.traces[trace], time, std::span<const std::uint8_t>(&code, 1), pack_scratch);
+            flush(trace);
+        }
+        merge_bit(trace, code);
+    }
+
+    // The bit's place in each vector it feeds; the vectors are pushed when the time moves on.
+    void merge_bit(std::uint32_t trace, std::uint8_t code) {
         for (auto [vec, pos] : merges[trace]) {
-            auto& value = vector_values[vec];
-            std::uint8_t& byte = value[pos / 2];
-            const std::uint8_t code = codes.back();
+            std::uint8_t& byte = vector_values[vec][pos / 2];
             byte = pos % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | (code << 4))
                                 : static_cast<std::uint8_t>((byte & 0xF0) | code);
-            push_change(model.traces[vec], time, value);
-            flush(vec);
+            if (!vector_changed[vec]) {
+                vector_changed[vec] = 1;
+                changed_vectors.push_back(vec);
+            }
         }
+    }
+
+    // The merged vectors' values at the end of the current time step.
+    void push_changed_vectors() {
+        for (std::uint32_t vec : changed_vectors) {
+            push_change(model.traces[vec], time, vector_values[vec]);
+            flush(vec);
+            vector_changed[vec] = 0;
+        }
+        changed_vectors.clear();
     }
 
     std::expected<std::uint32_t, LoadError> lookup(std::string_view id) const {
@@ -578,7 +606,10 @@ struct VcdParser {
         while (true) {
             auto got = next_vcd_token(reader);
             if (!got) return std::unexpected(std::move(got.error()));
-            if (!*got) return {};
+            if (!*got) {
+                push_changed_vectors();
+                return {};
+            }
             const std::string_view tok = reader.token;
             const char c = tok[0];
             if (c == '#') {
@@ -594,6 +625,7 @@ struct VcdParser {
                     return fail(fmt::format("time goes backwards from #{} to #{}: times in a VCD "
                                             "file must not decrease",
                                             time, t));
+                if (t != time) push_changed_vectors();
                 time = t;
                 continue;
             }
@@ -617,7 +649,9 @@ struct VcdParser {
                 auto trace = lookup(tok.substr(1));
                 if (!trace) return std::unexpected(std::move(trace.error()));
                 Trace& t = model.traces[*trace];
-                if (t.kind == TraceKind::Logic) {
+                if (t.kind == TraceKind::Logic && t.width == 1) {
+                    push_bit(*trace, static_cast<std::uint8_t>(code));
+                } else if (t.kind == TraceKind::Logic) {
                     const std::uint8_t fill = code == kLogic1 ? kLogic0 : static_cast<std::uint8_t>(code);
                     codes.assign(t.width, fill);
                     codes.back() = static_cast<std::uint8_t>(code);

@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "wave/codec.h"
 #include "wave/delta.h"
+#include "wave/delta_read.h"
 #include "wave/reader.h"
 #include "wave/structure.h"
 #include "wave/zvw_format.h"
@@ -476,26 +477,38 @@ std::expected<ByteBuf, WaveError> read_file_delta_block(const PageFile& file, co
     }
 }
 
-std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i) {
+std::shared_ptr<const ByteBuf> delta_block_bytes(const DeltaIndex& index, std::size_t i) {
     VEXA_CHECK(i < index.blocks.size(), "delta block index past the blocks");
     const DeltaIndexEntry& entry = index.blocks[i];
-    if (!index.source) return entry.bytes;
-    std::lock_guard lock(index.source->delta_mutex);
-    if (entry.place && index.source->file) {
-        std::string message;
-        try {
-            auto raw = read_delta_block(*index.source->file, *entry.place);
-            if (raw)
-                entry.bytes = std::move(*raw);
-            else
-                message = raw.error().message;
-        } catch (const std::bad_alloc&) {
-            message = std::string(kWaveOutOfMemory);
-        }
-        if (!message.empty()) record_first_error(*index.source, message);
-        entry.place.reset();
+    // Kept in memory: shared without a copy, for as long as the index lives.
+    if (!entry.place || !index.source || !index.source->file) return std::shared_ptr<const ByteBuf>(std::shared_ptr<void>(), &entry.bytes);
+    DeltaBlockCache& cache = *index.cache;
+    {
+        std::lock_guard lock(cache.mutex);
+        for (std::size_t k = 0; k < cache.raw.size(); ++k)
+            if (cache.raw[k].first == i) {
+                auto hit = cache.raw[k];
+                cache.raw.erase(cache.raw.begin() + static_cast<std::ptrdiff_t>(k));
+                cache.raw.insert(cache.raw.begin(), hit);
+                return hit.second;
+            }
     }
-    return entry.bytes;
+    auto bytes = std::make_shared<ByteBuf>();
+    std::string message;
+    try {
+        auto raw = read_delta_block(*index.source->file, *entry.place);
+        if (raw)
+            *bytes = std::move(*raw);
+        else
+            message = raw.error().message;
+    } catch (const std::bad_alloc&) {
+        message = std::string(kWaveOutOfMemory);
+    }
+    if (!message.empty()) record_first_error(*index.source, message);
+    std::lock_guard lock(cache.mutex);
+    cache.raw.insert(cache.raw.begin(), {i, bytes});
+    if (cache.raw.size() > kDeltaCacheBlocks) cache.raw.resize(kDeltaCacheBlocks);
+    return bytes;
 }
 
 std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> source,

@@ -51,10 +51,10 @@ std::optional<std::string> first_read_error(const WaveModel& model);
 std::expected<WaveFileDb, WaveError> open_wave_file(std::shared_ptr<PageSource> source,
                                                     std::uint64_t size);
 
-// The uncoded content of delta block `i` of the index, read from the file on first use (and
-// kept). A block that cannot be read gives no bytes; the error is kept in the index's source.
-// Safe to call from several threads at once.
-std::span<const std::uint8_t> delta_block_bytes(const DeltaIndex& index, std::size_t i);
+// The uncoded content of delta block `i` of the index, never null. A block left in the file is
+// read through the index's cache, which keeps the last four; one that cannot be read gives no
+// bytes and its error is kept in the index's source. Safe to call from several threads at once.
+std::shared_ptr<const ByteBuf> delta_block_bytes(const DeltaIndex& index, std::size_t i);
 
 // The uncoded content of a Deltas block left in the file, read through positional reads.
 std::expected<ByteBuf, WaveError> read_file_delta_block(const PageFile& file, const DeltaBlockPlace& at);

@@ -27,12 +27,6 @@ constexpr uint32_t kTabIcons[kTabKindCount] = {
 using ui::col;
 using ui::pal;
 using ui::pt;
-// Entry 12 with every channel times 0.35.
-ImU32 drop_highlight() {
-    Rgba c = current_palette()[Pal::Accent];
-    auto m = [](uint8_t v) { return static_cast<ImU32>(std::clamp(std::lround(v * 0.35), 0L, 255L)); };
-    return IM_COL32(m(c.r), m(c.g), m(c.b), m(c.a));
-}
 
 // Where a dragged tab may land.
 using Zone = DropZone;
@@ -94,7 +88,7 @@ struct DockView {
         if (s.empty()) s = tab_title(t, wave_open);
         return s;
     }
-    // The floating window's caption with its ImGui identity, by the window's serial.
+    // The torn-off window's title, by the window's serial.
     const std::string& caption(const DockLayout& d, uint64_t surface, uint64_t serial) {
         scratch_tabs.clear();
         for (const DockNode& n : d.surfaces[surface].tree.nodes)
@@ -103,15 +97,26 @@ struct DockView {
             if (c.serial == serial) {
                 if (c.tabs != scratch_tabs) {
                     c.tabs = scratch_tabs;
-                    c.text = fmt::format("{}###tear-off-{}", window_caption(d, surface), serial);
+                    c.text = window_caption(d, surface);
                 }
                 return c.text;
             }
-        captions.push_back({serial, scratch_tabs, fmt::format("{}###tear-off-{}", window_caption(d, surface), serial)});
+        captions.push_back({serial, scratch_tabs, window_caption(d, surface)});
         return captions.back().text;
     }
     bool clamp_pending = true;
+    DockFrameSplit split, building;
+    std::chrono::nanoseconds surfaces{0};  // the trees drawn this frame, main and windows
 };
+
+const DockFrameSplit& dock_frame_split(const DockView& view) { return view.split; }
+
+namespace {
+using SplitClock = std::chrono::steady_clock;
+std::chrono::nanoseconds since(SplitClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SplitClock::now() - t);
+}
+}  // namespace
 
 void DockViewDeleter::operator()(DockView* v) const { delete v; }
 DockViewPtr make_dock_view() { return DockViewPtr(new DockView()); }
@@ -142,6 +147,37 @@ std::vector<TabMenuEntry> tab_menu_entries(const DockLayout& dock, bool in_windo
 uint32_t status_text_rgb(uint8_t r, uint8_t g, uint8_t b) {
     double luma = 0.299 * r + 0.587 * g + 0.114 * b;
     return luma > 150 ? 0x1b1d21u : 0xffffffu;
+}
+
+Rgba status_text_colour(const ThemePalette& palette, std::optional<Pal> fill) {
+    if (!fill) return palette[Pal::Muted];
+    const Rgba f = palette[*fill];
+    const uint32_t rgb = status_text_rgb(f.r, f.g, f.b);
+    return Rgba{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
+}
+
+DockStyle dock_style(const ThemePalette& p) {
+    DockStyle s;
+    s.tab_bar = p[Pal::Chrome];
+    s.tab_bar_line = p[Pal::Border];
+    s.body = p[Pal::Panel];
+    s.selected_outline = p[Pal::Border];
+    s.selected_fill = p[Pal::Panel];
+    s.selected_text = p[Pal::Text];
+    s.tab_fill = p[Pal::Chrome];
+    s.tab_text = p[Pal::Muted];
+    s.hovered_fill = p[Pal::Hover];
+    s.hovered_text = p[Pal::Text];
+    s.close = p[Pal::Muted];
+    s.close_active = p[Pal::Text];
+    s.close_background = p[Pal::Hover];
+    s.separator = p[Pal::Border];
+    s.separator_active = p[Pal::Accent];
+    // Entry 12 with each channel times 0.35.
+    const Rgba a = p[Pal::Accent];
+    auto m = [](uint8_t v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 0.35), 0L, 255L)); };
+    s.drop_highlight = Rgba{m(a.r), m(a.g), m(a.b), m(a.a)};
+    return s;
 }
 
 namespace {
@@ -182,15 +218,17 @@ struct Drawer {
     std::vector<UiAction>& actions;
     uint64_t surface;
     bool in_window;
+    const DockStyle& style;
 
     void leaf(DockTree& tree, uint64_t n, ImVec2 a, ImVec2 b) {
+        const SplitClock::time_point bar_start = SplitClock::now();
         TabGroup& g = tree.nodes[n].group;
         g.rect = {{a.x, a.y}, {b.x, b.y}};
-        float bar = pt(30);
+        float bar = pt(style.tab_bar_height);
         view.leaves.push_back({surface, n, a, b, bar});
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(a, ImVec2(b.x, a.y + bar), pal(Pal::Chrome));
-        dl->AddLine(ImVec2(a.x, a.y + bar - 0.5f), ImVec2(b.x, a.y + bar - 0.5f), pal(Pal::Border));
+        dl->AddRectFilled(a, ImVec2(b.x, a.y + bar), col(style.tab_bar));
+        dl->AddLine(ImVec2(a.x, a.y + bar - 0.5f), ImVec2(b.x, a.y + bar - 0.5f), col(style.tab_bar_line));
         ImGui::PushID(static_cast<int>(n));
         ImFont* f = ImGui::GetFont();
         float x = a.x + pt(4);
@@ -202,7 +240,7 @@ struct Drawer {
             float tw = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, title.c_str()).x;
             bool closeable = tab_closeable(t);
             float close_w = closeable ? pt(18) : 0;
-            float w = std::max(pt(90), tw + pt(24) + close_w);
+            float w = std::max(pt(style.tab_min_width), tw + pt(24) + close_w);
             ImVec2 ta(x, a.y + bar - tab_h), tb(x + w, a.y + bar);
             ImGui::PushID(static_cast<int>(i));
             ImGui::SetCursorScreenPos(ta);
@@ -230,15 +268,16 @@ struct Drawer {
                 hovered = hovered || close_hovered;
             }
             bool selected = g.active == i;
-            ImU32 fill = selected ? pal(Pal::Panel) : hovered ? pal(Pal::Hover) : pal(Pal::Chrome);
-            ImU32 text = selected || hovered ? pal(Pal::Text) : pal(Pal::Muted);
-            dl->AddRectFilled(ta, tb, fill, pt(6), ImDrawFlags_RoundCornersTop);
-            if (selected) dl->AddRect(ta, ImVec2(tb.x, tb.y + 1), pal(Pal::Border), pt(6), ImDrawFlags_RoundCornersTop);
+            ImU32 fill = col(selected ? style.selected_fill : hovered ? style.hovered_fill : style.tab_fill);
+            ImU32 text = col(selected ? style.selected_text : hovered ? style.hovered_text : style.tab_text);
+            const float rounding = pt(style.tab_rounding);
+            dl->AddRectFilled(ta, tb, fill, rounding, ImDrawFlags_RoundCornersTop);
+            if (selected) dl->AddRect(ta, ImVec2(tb.x, tb.y + 1), col(style.selected_outline), rounding, ImDrawFlags_RoundCornersTop);
             dl->AddText(ImVec2(x + pt(12), ta.y + (tab_h - f->FontSize) / 2), text, title.c_str());
             if (closeable) {
                 ImVec2 cc(x + w - close_w / 2 - pt(3), ta.y + tab_h / 2);
-                if (close_hovered) dl->AddRectFilled(ImVec2(cc.x - pt(7), cc.y - pt(7)), ImVec2(cc.x + pt(7), cc.y + pt(7)), pal(Pal::Hover), pt(3));
-                ImU32 cross = close_hovered ? pal(Pal::Text) : pal(Pal::Muted);
+                if (close_hovered) dl->AddRectFilled(ImVec2(cc.x - pt(7), cc.y - pt(7)), ImVec2(cc.x + pt(7), cc.y + pt(7)), col(style.close_background), pt(3));
+                ImU32 cross = col(close_hovered ? style.close_active : style.close);
                 float r = pt(3.5f);
                 dl->AddLine(ImVec2(cc.x - r, cc.y - r), ImVec2(cc.x + r, cc.y + r), cross, pt(1.2f));
                 dl->AddLine(ImVec2(cc.x - r, cc.y + r), ImVec2(cc.x + r, cc.y - r), cross, pt(1.2f));
@@ -249,16 +288,19 @@ struct Drawer {
         }
         dl->PopClipRect();
         // The active tab's body.
+        const SplitClock::time_point body_start = SplitClock::now();
+        view.building.tab_bars += body_start - bar_start;
         ImVec2 ca(a.x, a.y + bar), size(std::max(b.x - a.x, 1.0f), std::max(b.y - a.y - bar, 1.0f));
         g.viewport = {{ca.x, ca.y}, {ca.x + size.x, ca.y + size.y}};
         ImGui::SetCursorScreenPos(ca);
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, pal(Pal::Panel));
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, col(style.body));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         if (ImGui::BeginChild("body", size, false) && g.active < g.tabs.size()) draw_tab_body(app, g.tabs[g.active], actions);
         ImGui::EndChild();
         ImGui::PopStyleVar();
         ImGui::PopStyleColor();
         ImGui::PopID();
+        view.building.bodies += since(body_start);
     }
 
     void node(DockTree& tree, uint64_t n, ImVec2 a, ImVec2 b) {
@@ -277,9 +319,9 @@ struct Drawer {
         node(tree, 2 * n + 1, a, b1);
         node(tree, 2 * n + 2, a2, b);
         DockNode& s = tree.nodes[n];  // the vector is not resized while drawing
-        // The separator: 1 point wide, 4 more to grab.
+        // The separator, with room to grab on both sides.
         ImGuiIO& io = ImGui::GetIO();
-        float grab = pt(2.5f);
+        float grab = pt((style.separator_width + style.separator_grab) / 2);
         bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
                     (horizontal ? std::fabs(io.MousePos.x - (at + 0.5f)) <= grab && io.MousePos.y >= a.y && io.MousePos.y < b.y
                                 : std::fabs(io.MousePos.y - (at + 0.5f)) <= grab && io.MousePos.x >= a.x && io.MousePos.x < b.x);
@@ -298,10 +340,11 @@ struct Drawer {
             if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) view.splitter.active = false;
         }
         if (over || mine) ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-        ImU32 line = over || mine ? pal(Pal::Accent) : pal(Pal::Border);
+        ImU32 line = col(over || mine ? style.separator_active : style.separator);
+        const float sw = 1;  // the panes start one pixel after it
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        if (horizontal) dl->AddRectFilled(ImVec2(at, a.y), ImVec2(at + 1, b.y), line);
-        else dl->AddRectFilled(ImVec2(a.x, at), ImVec2(b.x, at + 1), line);
+        if (horizontal) dl->AddRectFilled(ImVec2(at, a.y), ImVec2(at + sw, b.y), line);
+        else dl->AddRectFilled(ImVec2(a.x, at), ImVec2(b.x, at + sw), line);
     }
 
     void tab_menu() {
@@ -339,12 +382,15 @@ struct Drawer {
 
 void draw_surface(GuiApp& app, DockView& view, uint64_t surface, bool in_window, ImVec2 a, ImVec2 b,
                   std::vector<UiAction>& actions) {
-    Drawer d{app, view, actions, surface, in_window};
+    const SplitClock::time_point start = SplitClock::now();
+    const DockStyle style = dock_style(current_palette());
+    Drawer d{app, view, actions, surface, in_window, style};
     ImGui::PushID(static_cast<int>(surface));
     DockTree& tree = app.dock.surfaces[surface].tree;
     if (!tree.nodes.empty()) d.node(tree, 0, a, b);
     d.tab_menu();
     ImGui::PopID();
+    view.surfaces += since(start);
 }
 
 // The zone of a leaf under the pointer: its tab bar joins, five markers join or split.
@@ -365,7 +411,10 @@ Zone zone_at(const LeafHit& l, ImVec2 p, ImVec2* marker_centre = nullptr) {
 }
 
 void draw_drop_targets(const DockView& view, ImVec2 p) {
+    const DockStyle style = dock_style(current_palette());
     ImDrawList* dl = ImGui::GetForegroundDrawList();
+    // Over every window's region, not only the main window's.
+    dl->PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f), false);
     float half = pt(16), step = pt(40);
     for (const LeafHit& l : view.leaves) {
         ImVec2 c((l.min.x + l.max.x) / 2, (l.min.y + l.bar + l.max.y) / 2);
@@ -376,7 +425,7 @@ void draw_drop_targets(const DockView& view, ImVec2 p) {
             if (z == Zone::Right) ha.x = (l.min.x + l.max.x) / 2;
             if (z == Zone::Above) hb.y = (l.min.y + l.max.y) / 2;
             if (z == Zone::Below) ha.y = (l.min.y + l.max.y) / 2;
-            dl->AddRectFilled(ha, hb, drop_highlight());
+            dl->AddRectFilled(ha, hb, col(style.drop_highlight));
         }
         const ImVec2 offs[] = {{0, 0}, {-step, 0}, {step, 0}, {0, -step}, {0, step}};
         for (ImVec2 o : offs) {
@@ -385,6 +434,7 @@ void draw_drop_targets(const DockView& view, ImVec2 p) {
             dl->AddRect(ImVec2(mc.x - half, mc.y - half), ImVec2(mc.x + half, mc.y + half), pal(Pal::Accent), pt(4));
         }
     }
+    dl->PopClipRect();
 }
 
 // The tab at a place, when the place still holds one.
@@ -400,6 +450,8 @@ std::optional<Tab> tab_at(const DockLayout& d, const TabPlace& at) {
 }  // namespace
 
 void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, float h, std::vector<UiAction>& actions) {
+    view.building = {};
+    view.surfaces = {};
     view.leaves.clear();
     ImVec2 a(x, y), b(x + w, y + h);
     DockLayout& d = app.dock;
@@ -417,42 +469,52 @@ void draw_main_dock(GuiApp& app, DockView& view, float x, float y, float w, floa
     draw_surface(app, view, 0, false, a, b, actions);
 }
 
-void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vector<UiAction>& actions) {
+void finish_dock_frame(GuiApp& app, DockView& view, Frame& frame, std::vector<UiAction>& actions) {
+    const SplitClock::time_point start = SplitClock::now();
+    const std::chrono::nanoseconds main_surface = view.surfaces;
     DockLayout& d = app.dock;
     TearOffState& st = app.tear_off;
     DockPoint main_size{static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    const DockPoint origin = frame.screen_pos ? DockPoint{frame.screen_pos->first, frame.screen_pos->second} : DockPoint{80, 80};
     if (view.clamp_pending) {
-        for (auto& [s, p] : st.tab_windows) p = clamp_placement(p, main_size);
+        for (auto& [s, p] : st.tab_windows) p = clamp_placement(p, main_size, origin);
         view.clamp_pending = false;
     }
-    // The floating windows, over the main area. Their positions are in main-window coordinates.
-    prepare_windows(d, st, {0, 0}, view.shown);
+    // The torn-off windows: each a window of its own, its contents drawn in its own region.
+    prepare_windows(d, st, origin, view.shown);
     std::erase_if(view.captions, [&](const DockView::Caption& c) {
         return std::none_of(view.shown.begin(), view.shown.end(), [&](const ShownWindow& w) { return w.serial == c.serial; });
     });
     std::vector<uint64_t>& to_close = view.to_close;
     to_close.clear();
     for (const ShownWindow& w : view.shown) {
-        const std::string& caption = view.caption(d, w.surface, w.serial);
-        float title_h = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
-        ImGui::SetNextWindowPos(ImVec2(w.placement.pos.x, w.placement.pos.y), ImGuiCond_Appearing);
-        ImGui::SetNextWindowSize(ImVec2(w.placement.size.x, w.placement.size.y + title_h), ImGuiCond_Appearing);
-        ImGui::SetNextWindowSizeConstraints(ImVec2(kMinWindowWidth, kMinWindowHeight + title_h), ImVec2(FLT_MAX, FLT_MAX));
-        bool open = true;
+        WindowRequest request;
+        request.id = w.serial;
+        request.title = view.caption(d, w.surface, w.serial);
+        request.x = w.placement.pos.x, request.y = w.placement.pos.y;
+        request.width = w.placement.size.x, request.height = w.placement.size.y;
+        request.min_width = kMinWindowWidth, request.min_height = kMinWindowHeight;
+        const WindowState& ws = frame.show_window(request);
+        char id[40];
+        *fmt::format_to_n(id, sizeof id - 1, "##tear-off-{}", w.serial).out = '\0';
+        begin_window_area(ws);
+        ImGui::SetNextWindowPos(ImVec2(ws.origin_x, ws.origin_y), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(ws.width, ws.height), ImGuiCond_Always);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, pal(Pal::Panel));
-        if (ImGui::Begin(caption.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-            ImVec2 a = ImGui::GetCursorScreenPos();
-            ImVec2 avail = ImGui::GetContentRegionAvail();
-            draw_surface(app, view, w.surface, true, a, ImVec2(a.x + avail.x, a.y + avail.y), actions);
-            ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-            report_placement(st, w.surface, Placement{{pos.x, pos.y}, {size.x, size.y - title_h}});
+        if (ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoScrollWithMouse)) {
+            ImVec2 a(ws.origin_x, ws.origin_y);
+            draw_surface(app, view, w.surface, true, a, ImVec2(a.x + ws.width, a.y + ws.height), actions);
         }
         ImGui::End();
         ImGui::PopStyleColor();
-        ImGui::PopStyleVar();
-        if (!open) to_close.push_back(w.surface);
+        ImGui::PopStyleVar(3);
+        end_window_area();
+        report_placement(st, w.surface, Placement{{ws.x, ws.y}, {ws.width, ws.height}});
+        if (ws.close_requested) to_close.push_back(w.surface);
     }
 
     // A dragged tab: the drop targets while it moves, the move when it is let go.
@@ -463,19 +525,25 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
         ImVec2 d0(io.MousePos.x - io.MouseClickedPos[0].x, io.MousePos.y - io.MouseClickedPos[0].y);
         drag.dragging = d0.x * d0.x + d0.y * d0.y > io.MouseDragThreshold * io.MouseDragThreshold;
     }
+    // The pointer over whichever window it is in: the press keeps ImGui's pointer in its own.
+    const auto [view_x, view_y] = frame.pointer_in_view();
+    const ImVec2 over(view_x, view_y);
     if (drag.dragging) {
-        draw_drop_targets(view, io.MousePos);
+        draw_drop_targets(view, over);
         const std::string& title = view.title(app, drag.tab, app.wave_open());
-        ImGui::GetForegroundDrawList()->AddText(ImVec2(io.MousePos.x + pt(12), io.MousePos.y + pt(4)), pal(Pal::Text), title.c_str());
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->PushClipRect(ImVec2(-1e7f, -1e7f), ImVec2(1e7f, 1e7f), false);
+        fg->AddText(ImVec2(over.x + pt(12), over.y + pt(4)), pal(Pal::Text), title.c_str());
+        fg->PopClipRect();
     }
     if (drag.pressed && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
         if (drag.dragging && tab_at(d, drag.from) == drag.tab) {
             const LeafHit* hit = nullptr;
             Zone z = Zone::None;
-            // Floating windows lie over the main area: the last leaf drawn wins.
+            // Each window draws in a region of its own: the leaf that holds the point.
             for (const LeafHit& l : view.leaves) {
-                Zone lz = zone_at(l, io.MousePos);
-                if (lz != Zone::None || (io.MousePos.x >= l.min.x && io.MousePos.x < l.max.x && io.MousePos.y >= l.min.y && io.MousePos.y < l.max.y)) {
+                Zone lz = zone_at(l, over);
+                if (lz != Zone::None || (over.x >= l.min.x && over.x < l.max.x && over.y >= l.min.y && over.y < l.max.y)) {
                     hit = &l;
                     z = lz;
                 }
@@ -489,7 +557,8 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
                     Placement src = st.tab_windows[drag.from.surface];
                     p = {{src.pos.x + 40, src.pos.y + 40}, src.size};
                 } else {
-                    p = {{io.MousePos.x - 24, io.MousePos.y - 14}, {drag.leaf_size.x, drag.leaf_size.y}};
+                    const auto [sx, sy] = frame.pointer_screen();
+                    p = {{sx - 24, sy - 14}, {drag.leaf_size.x, drag.leaf_size.y}};
                 }
                 bool only_tab_of_window = from_window && all_tabs(DockLayout{{d.surfaces[drag.from.surface]}, {}}).size() == 1;
                 if (!(hit && only_tab_of_window && hit->surface == drag.from.surface)) {
@@ -543,7 +612,9 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
                     size = {g.rect.max.x - g.rect.min.x, g.rect.max.y - g.rect.min.y};
                 remove_tab(d, op.at);
                 uint64_t s = add_window_surface(d, {*t});
-                report_placement(st, s, Placement{{120, 120}, size});
+                // At the pointer, as a tab dragged out of its leaf.
+                const auto [sx, sy] = frame.pointer_screen();
+                report_placement(st, s, Placement{{sx - 24, sy - 14}, size});
                 st.viewports.erase(s);
                 break;
             }
@@ -554,6 +625,10 @@ void finish_dock_frame(GuiApp& app, DockView& view, const Frame& frame, std::vec
         bring_window_back(d, s);
         st.viewports.erase(s);
     }
+    DockFrameSplit& b = view.building;
+    b.windows = since(start) - (view.surfaces - main_surface);
+    b.layout = view.surfaces - b.tab_bars - b.bodies;
+    view.split = b;
 }
 
 }  // namespace vexa::gui

@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -181,8 +182,8 @@ void draw_toolbar_right_group(float right, float center_y, std::vector<UiAction>
     }
     // Command search button, to its left.
     ImFont* f = ImGui::GetFont();
-    std::string left = fmt::format("{}   Search commands", icon_text(0xF0151));
-    std::string sc = first_shortcut_text(command(cmd::kShowAllCommands));
+    static const std::string left = fmt::format("{}   Search commands", icon_text(0xF0151));
+    static const std::string sc = first_shortcut_text(command(cmd::kShowAllCommands));
     float w = std::max(pt(260), text_size(f, left).x + text_size(f, sc).x + pt(40));
     ImVec2 size(w, pt(24));
     ImVec2 at(x - pt(8) - w, center_y - size.y / 2);
@@ -252,19 +253,27 @@ void draw_start_page(float width, void* logo, const Settings& s, std::vector<UiA
     ImGui::PushID("start");
     ImGui::Dummy(ImVec2(colw, 0));
     start_section_heading("Start");
-    const CommandId start_ids[] = {9, 8, 33, 0, 5, 7, 41};
+    static constexpr CommandId start_ids[] = {9, 8, 33, 0, 5, 7, 41};
+    // Their texts never change: made once, so that a steady frame allocates nothing here.
+    static const auto start_texts = [] {
+        std::array<std::pair<std::string, std::string>, std::size(start_ids)> t;
+        for (size_t i = 0; i < t.size(); ++i) {
+            const Command& c = command(start_ids[i]);
+            t[i] = {fmt::format("{}   {}", icon_text(c.icon), c.label), first_shortcut_text(c)};
+        }
+        return t;
+    }();
     ImFont* f = ImGui::GetFont();
-    for (CommandId id : start_ids) {
-        const Command& c = command(id);
+    for (size_t k = 0; k < std::size(start_ids); ++k) {
+        const CommandId id = start_ids[k];
         ImGui::PushID(id);
         ImVec2 at = ImGui::GetCursorScreenPos();
         bool clicked = ImGui::Button("##start", ImVec2(colw, pt(28)));
         ImGui::PopID();
         ImDrawList* dl = ImGui::GetWindowDrawList();
         float ty = at.y + (pt(28) - f->FontSize) / 2;
-        std::string text = fmt::format("{}   {}", icon_text(c.icon), c.label);
+        const auto& [text, sc] = start_texts[k];
         dl->AddText(ImVec2(at.x + pt(10), ty), col(p[Pal::Accent]), text.c_str());
-        std::string sc = first_shortcut_text(c);
         if (!sc.empty()) dl->AddText(ImVec2(at.x + colw - pt(10) - text_size(f, sc).x, ty), col(p[Pal::Muted]), sc.c_str());
         if (clicked) actions.push_back(UiAction::command(id));
     }
@@ -409,7 +418,7 @@ FrameLayout draw_main_window(GuiApp& app, const Frame& frame, std::vector<UiActi
             ImGui::SetCursorScreenPos(ImVec2(pt(8), status_y + (status_h - f->FontSize) / 2));
             for (size_t i = 0; i < ws.texts.size(); ++i) {
                 if (i) ImGui::SameLine(0, pt(14));
-                text_colored(col(p[i == 0 ? Pal::Text : Pal::Muted]), ws.texts[i]);
+                text_colored(col(status_text_colour(p, std::nullopt)), ws.texts[i]);  // no run fills it
             }
             if (ws.progress) {
                 ImGui::SameLine(0, pt(10));

@@ -53,7 +53,6 @@ const char* missing_part(CommandId id) {
         case 18: case 19: case 20: case 21: case 22: case 23: case 28: case 29:
         case 30: case 31: case 32: return "the code editor is";
         case 40: return "the terminal is";
-        case 64: case 65: case 66: return "the value explanations are";
         default: return "the waveform viewer is";
     }
 }
@@ -233,6 +232,10 @@ void GuiApp::run_command(CommandId id) {
             sync_editor_tabs(dock, all_editor_views(editor));
             return;
         case 77: bring_every_window_back(dock); return;
+        // The insight tabs: shown where they belong, made active.
+        case 64: open_tab(dock, tab(TabKind::Why), std::nullopt); return;
+        case 65: open_tab(dock, tab(TabKind::Dataflow), std::nullopt); return;
+        case 66: open_tab(dock, tab(TabKind::Deltas), std::nullopt); return;
         case 26: case 27:
             set_notice("Open a file in the editor first (File → Open file in editor…).");
             return;

@@ -173,7 +173,7 @@ void report_placement(TearOffState& state, uint64_t surface, Placement p) {
     state.tab_windows[surface] = p;
 }
 
-Placement clamp_placement(Placement p, DockPoint main_size) {
+Placement clamp_placement(Placement p, DockPoint main_size, DockPoint main_pos) {
     auto finite_or = [](float v, float d) { return std::isfinite(v) ? v : d; };
     p.size.x = std::max(finite_or(p.size.x, 640), kMinWindowWidth);
     p.size.y = std::max(finite_or(p.size.y, 420), kMinWindowHeight);
@@ -181,8 +181,9 @@ Placement clamp_placement(Placement p, DockPoint main_size) {
     p.size.y = std::min(p.size.y, std::max(main_size.y, kMinWindowHeight));
     // Keep at least 80 points of the title bar on the main window.
     constexpr float keep = 80, bar = 24;
-    p.pos.x = std::clamp(finite_or(p.pos.x, 80), keep - p.size.x, std::max(main_size.x - keep, 0.0f));
-    p.pos.y = std::clamp(finite_or(p.pos.y, 80), 0.0f, std::max(main_size.y - bar, 0.0f));
+    p.pos.x = std::clamp(finite_or(p.pos.x, main_pos.x + 80), main_pos.x + keep - p.size.x,
+                         main_pos.x + std::max(main_size.x - keep, 0.0f));
+    p.pos.y = std::clamp(finite_or(p.pos.y, main_pos.y + 80), main_pos.y, main_pos.y + std::max(main_size.y - bar, 0.0f));
     return p;
 }
 

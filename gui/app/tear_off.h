@@ -60,8 +60,8 @@ std::vector<ShownWindow> prepare_windows(const DockLayout& dock, TearOffState& s
 // A placement reported by a window: sizes raised to the minimum.
 void report_placement(TearOffState& state, uint64_t surface, Placement p);
 // A placement read back, made safe: finite, at least the minimum size, and its title bar on
-// the main window of `main_size`.
-Placement clamp_placement(Placement p, DockPoint main_size);
+// the main window of `main_size` at `main_pos` on the screen.
+Placement clamp_placement(Placement p, DockPoint main_size, DockPoint main_pos = {0, 0});
 void reset_tab_windows(TearOffState& state, TabWindows windows);
 
 }  // namespace vexa::gui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gui/app/icons.h"
 #include "gui/app/tear_off.h"
 
@@ -58,6 +60,34 @@ TEST(DockTabs, StatusTextColour) {
     EXPECT_EQ(status_text_rgb(0x3b, 0x82, 0xf6), 0xffffffu);  // 0.299*59+0.587*130+0.114*246 = 122.0
     EXPECT_EQ(status_text_rgb(150, 150, 150), 0xffffffu);     // exactly 150 is not above
     EXPECT_EQ(status_text_rgb(151, 151, 151), 0x1b1d21u);
+}
+
+TEST(DockTabs, StatusTextsAndDockStyleFollowThePalette) {
+    const ThemePalette& p = builtin_palette(PaletteId::Dark);
+    EXPECT_EQ(status_text_colour(p, std::nullopt), p[Pal::Muted]);
+    const ThemePalette& light = builtin_palette(PaletteId::Light);
+    for (const ThemePalette* q : {&p, &light})
+        for (Pal fill : {Pal::Accent, Pal::Warning, Pal::Error}) {
+            const Rgba f = (*q)[fill], t = status_text_colour(*q, fill);
+            const uint32_t want = status_text_rgb(f.r, f.g, f.b);
+            EXPECT_EQ((uint32_t(t.r) << 16) | (uint32_t(t.g) << 8) | t.b, want);
+            EXPECT_EQ(t.a, 255);
+        }
+    const DockStyle s = dock_style(p);
+    EXPECT_EQ(s.tab_bar, p[Pal::Chrome]);
+    EXPECT_EQ(s.tab_bar_line, p[Pal::Border]);
+    EXPECT_EQ(s.body, p[Pal::Panel]);
+    EXPECT_EQ(s.selected_text, p[Pal::Text]);
+    EXPECT_EQ(s.tab_text, p[Pal::Muted]);
+    EXPECT_EQ(s.hovered_fill, p[Pal::Hover]);
+    EXPECT_EQ(s.separator, p[Pal::Border]);
+    EXPECT_EQ(s.separator_active, p[Pal::Accent]);
+    const Rgba a = p[Pal::Accent];
+    auto scaled = [](uint8_t v) { return static_cast<uint8_t>(std::lround(v * 0.35)); };
+    EXPECT_EQ(s.drop_highlight, (Rgba{scaled(a.r), scaled(a.g), scaled(a.b), scaled(a.a)}));
+    EXPECT_EQ(s.tab_bar_height, 30);
+    EXPECT_EQ(s.tab_min_width, 90);
+    EXPECT_EQ(s.tab_rounding, 6);
 }
 
 TEST(DockTabs, ViewCommands) {

@@ -60,6 +60,7 @@ ScriptRun run_script(std::string_view script, const fs::path& store, bool keep_i
 }
 
 using Lines = std::vector<std::string>;
+bool has_line(const Lines& lines, std::string_view want);
 
 TEST(Headless, PaletteRunsTheChosenCommand) {
     fs::path store = temp_dir() / "state1";
@@ -116,6 +117,46 @@ std::string store_entry(const std::string& store, const std::string& key) {
     return map->at(key);
 }
 
+// A torn-off tab gets a window of its own at its place on the screen; the pointer reaches its
+// contents there, and a tab dragged between windows lands where the pointer is.
+TEST(Headless, TornOffTabsLiveInWindowsOfTheirOwn) {
+    fs::path store = temp_dir() / "state-windows";
+    fs::remove(store);
+    ScriptRun r = run_script("wait idle\ndrag 355 576 700 300\nwait idle\nquit\n", store);
+    EXPECT_TRUE(has_line(r.trace, "window Terminal \u2014 Vexara at 676 286 size 1060 236"))
+        << fmt::format("{}", fmt::join(r.trace, "\n"));
+    EXPECT_EQ(store_entry(r.store, "tab-windows"), "{1:(pos:(676.0,286.0),size:(1060.0,236.0))}");
+    // The Hierarchy tab dropped on the window's tab bar joins it.
+    r = run_script("wait idle\ndrag 60 72 900 300\nwait idle\nquit\n", store);
+    EXPECT_NE(store_entry(r.store, "dock").find("tabs:[Terminal,Hierarchy]"), std::string::npos) << store_entry(r.store, "dock");
+    // Dragged from the window onto the Waves tab bar in the main window, Terminal goes home.
+    r = run_script("wait idle\ndrag 733 300 600 72\nwait idle\nquit\n", store);
+    EXPECT_NE(store_entry(r.store, "dock").find("tabs:[Waves,Terminal]"), std::string::npos) << store_entry(r.store, "dock");
+    // The window's context menu sends its last tab back; the window closes.
+    r = run_script("wait idle\nclick 733 300 right\nwait idle\nclick 800 307\nwait idle\nquit\n", store);
+    EXPECT_EQ(store_entry(r.store, "dock").find("Window(("), std::string::npos) << store_entry(r.store, "dock");
+    EXPECT_EQ(store_entry(r.store, "tab-windows"), "{}");
+    // "Move to a new window" opens it at the pointer with the leaf's size.
+    fs::remove(store);
+    r = run_script("wait idle\nclick 355 576 right\nwait idle\nclick 400 597\nwait idle\nquit\n", store);
+    EXPECT_TRUE(has_line(r.trace, "window Terminal \u2014 Vexara at 376 583 size 1060 236"))
+        << fmt::format("{}", fmt::join(r.trace, "\n"));
+}
+
+TEST(Headless, InsightCommandsShowTheirTabs) {
+    fs::path store = temp_dir() / "state-insight";
+    fs::remove(store);
+    ScriptRun r = run_script("command 64\ncommand 66\ncommand 64\nquit\n", store);
+    EXPECT_EQ(r.trace, (Lines{"command 64", "command 66", "command 64", "command 81"}));
+    auto dock = decode_dock_layout(store_entry(r.store, "dock"));
+    ASSERT_TRUE(dock);
+    auto why = find_tab(*dock, tab(TabKind::Why));
+    ASSERT_TRUE(why);
+    ASSERT_TRUE(find_tab(*dock, tab(TabKind::Deltas)));
+    // Why, shown again, is the active tab of its pane.
+    EXPECT_EQ(dock->surfaces[why->surface].tree.nodes[why->node].group.active, why->index);
+}
+
 TEST(Headless, DockAndWindowsAcrossARestart) {
     fs::path store = temp_dir() / "state-dock";
     const std::string window_dock =
@@ -166,6 +207,18 @@ TEST(Headless, ScreenshotsNeedAWindow) {
         return std::make_unique<GuiApp>(ctx, StartRequests{}, false);
     }, 10);
     EXPECT_FALSE(ran.has_value());
+}
+
+TEST(Headless, AScriptCutOffByTheFrameLimitIsAnError) {
+    auto steps = parse_gui_script("command 5\nquit\n", "t");
+    ASSERT_TRUE(steps.has_value());
+    ToolkitOptions options;
+    options.script = *steps;
+    auto ran = run_headless(options, [&](CreationContext& ctx) -> std::unique_ptr<Application> {
+        return std::make_unique<GuiApp>(ctx, StartRequests{}, false);
+    }, 1);
+    ASSERT_FALSE(ran.has_value());
+    EXPECT_EQ(ran.error(), "line 1: the script had not reached it after 1 frames");
 }
 
 TEST(GuiScript, BadLinesAreRefused) {

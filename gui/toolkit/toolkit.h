@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gui/app/command_line.h"
@@ -34,6 +36,28 @@ private:
     void (*wake_)() = nullptr;
 };
 
+// A window of the application's own beside the main one. Position and size are used when it
+// opens; afterwards the user moves and resizes it.
+struct WindowRequest {
+    uint64_t id = 0;  // a new id opens a new window
+    std::string_view title;
+    float x = 0, y = 0;           // outer top-left corner on the screen
+    float width = 0, height = 0;  // inner size
+    float min_width = 0, min_height = 0;
+};
+
+// Such a window as the toolkit has it. Its contents are drawn in ImGui's coordinates from
+// `origin_x`, `origin_y` over its inner size; each window's region lies apart from the others.
+struct WindowState {
+    uint64_t id = 0;
+    float origin_x = 0, origin_y = 0;
+    float x = 0, y = 0;           // outer top-left corner on the screen
+    float width = 0, height = 0;  // inner size
+    bool close_requested = false; // its close button since the last frame
+};
+
+struct Desktop;  // the toolkit's windows and the pointer's routing
+
 // What one frame gives the application and what it asks of the toolkit.
 struct Frame {
     uint64_t number = 0;
@@ -53,7 +77,22 @@ struct Frame {
     bool close = false;          // close the window (the app decided)
     bool cancel_close = false;   // keep the window open although close_requested
     std::optional<std::string> title;
+
+    // The main window's outer top-left corner on the screen, when the platform tells it.
+    std::optional<std::pair<float, float>> screen_pos;
+    // Keeps a window of the application's own open for this frame (those not asked for in a
+    // frame are closed after it) and gives its state; the title follows the request.
+    const WindowState& show_window(const WindowRequest& request);
+    // The pointer on the screen, and the point in ImGui's coordinates of the window it is over
+    // (the main window's coordinates, extended, when it is over none), whatever button is held.
+    std::pair<float, float> pointer_screen() const;
+    std::pair<float, float> pointer_in_view() const;
+    Desktop* desktop = nullptr;
 };
+
+// While a window's contents are drawn: popups and tooltips stay inside its region.
+void begin_window_area(const WindowState& window);
+void end_window_area();
 
 // The application as the toolkit calls it, on the UI thread.
 class Application {
@@ -121,7 +160,8 @@ struct ToolkitOptions {
 std::expected<void, std::string> run_window(const ToolkitOptions& options, const AppCreator& create);
 
 // The same frames without a window or GL, for tests: runs until the application closes the
-// window (a script's quit) or `max_frames` frames have run. Screenshots are refused.
+// window (a script's quit) or `max_frames` frames have run, which is an error while the script has
+// steps left. Screenshots are refused.
 std::expected<void, std::string> run_headless(const ToolkitOptions& options, const AppCreator& create,
                                               uint64_t max_frames);
 

@@ -321,6 +321,14 @@ TEST_F(Vcd, MergesBitWiseVectors) {
               m.vars[*find_signal_by_path(m, "/b/d[1:0]")].trace);
     EXPECT_EQ(changes_of(m, "/a/plain"), "0:1 6:0 8:X");
     EXPECT_EQ(m.vars[*find_signal_by_path(m, "/a/d[1:0]")].type, "wire");
+    // A vector holds one change per time step: the value its bits have when the time moves on
+    // (or the file ends); bits that come back within a step leave no change; a repeated time
+    // goes on with the same step.
+    auto steps = import("$scope module a $end $var wire 1 ! d[1] $end $var wire 1 \" d[0] $end "
+                        "$upscope $end $enddefinitions $end "
+                        "#0 0! 0\" #3 1! 1\" 0! #4 1! 0! #4 0\" 1\" #7 1! 0\" #9 0\" 1\"");
+    ASSERT_TRUE(steps.has_value());
+    EXPECT_EQ(changes_of(steps->model, "/a/d[1:0]"), "0:00 3:01 7:10 9:11");
 }
 
 // A model with every trace kind, written as VCD and imported: the same changes come back, texts

@@ -96,10 +96,11 @@ TEST(WaveFile, OpensWithSummariesOnlyAndReadsPagesOnDemand) {
         EXPECT_EQ(deltas.blocks[i].first_time, whole->model.delta_index.blocks[i].first_time);
         EXPECT_EQ(deltas.blocks[i].last_time, whole->model.delta_index.blocks[i].last_time);
     }
-    for (size_t i = deltas.blocks.size(); i-- > 0;) {
-        const auto got = delta_block_bytes(deltas, i);
-        EXPECT_EQ(ByteBuf(got.begin(), got.end()), whole->model.delta_index.blocks[i].bytes);
-    }
+    for (size_t i = deltas.blocks.size(); i-- > 0;) EXPECT_EQ(*delta_block_bytes(deltas, i), whole->model.delta_index.blocks[i].bytes);
+    // Read through the cache: the index keeps none of them, the cache the last four.
+    for (const DeltaIndexEntry& e : deltas.blocks) EXPECT_TRUE(e.bytes.empty());
+    EXPECT_LE(deltas.cache->raw.size(), kDeltaCacheBlocks);
+    EXPECT_EQ(*delta_block_bytes(deltas, 0), whole->model.delta_index.blocks[0].bytes);
     EXPECT_FALSE(source->first_error.has_value());
     EXPECT_GT(source->decoded_size.load(), 0u);
 
@@ -247,11 +248,10 @@ TEST(WaveFile, ADamagedDeltaBlockIsReportedWhenItIsRead) {
     ASSERT_TRUE(db.has_value()) << db.error().message;
     EXPECT_FALSE(source->first_error.has_value());
     const DeltaIndex& deltas = db->model.delta_index;
-    EXPECT_TRUE(delta_block_bytes(deltas, 0).empty());
+    EXPECT_TRUE(delta_block_bytes(deltas, 0)->empty());
     ASSERT_TRUE(source->first_error.has_value());
     EXPECT_EQ(*source->first_error, "mem.zvw: not a valid waveform database");
-    const auto second = delta_block_bytes(deltas, 1);
-    EXPECT_EQ(ByteBuf(second.begin(), second.end()), whole->model.delta_index.blocks[1].bytes);
+    EXPECT_EQ(*delta_block_bytes(deltas, 1), whole->model.delta_index.blocks[1].bytes);
     // Through the cached reader: the block reads as no steps, named as the delta cycles' block.
     auto fresh_source = memory_source(damaged);
     auto fresh = open_wave_file(fresh_source, damaged.size());
@@ -341,9 +341,7 @@ void expect_same_traces(const WaveFileDb& got, const WaveFileDb& want, size_t cu
     const DeltaIndex& wd = want.model.delta_index;
     ASSERT_EQ(gd.blocks.size(), wd.blocks.size()) << cut;
     for (size_t b = 0; b < wd.blocks.size(); ++b) {
-        auto x = delta_block_bytes(gd, b);
-        auto y = delta_block_bytes(wd, b);
-        ASSERT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end())) << cut << " block " << b;
+        ASSERT_EQ(*delta_block_bytes(gd, b), *delta_block_bytes(wd, b)) << cut << " block " << b;
     }
     // The steps' delta cycles read the same, at sampled steps of every block.
     for (size_t b = 0; b < wd.blocks.size(); ++b) {
