@@ -136,6 +136,7 @@ TEST(TextioRead, ParsesByClass) {
         {TextioClass::Real, "1.5e", &none, "fail"},
         {TextioClass::Real, "2E+x", &none, "fail"},
         {TextioClass::Real, "1e3e", &none, "1000 /3"},
+        {TextioClass::Real, "16#F.8#", &none, "fail"},
         {TextioClass::Real, "1e300", &none, "1e+300 /5"},
         {TextioClass::Real, "x", &none, "fail"},
         {TextioClass::Time, "10 ns", &none, "10000000 /5"},

@@ -32,6 +32,7 @@ begin
     try_real("5.0x");
     try_real("-2.5E-1 ");
     try_real("1.0.5");
+    try_real("16#F.8#");
     try_bits("1 1 0 1");
     try_bits("  1101 ");
     try_bits("11011");
