@@ -179,8 +179,8 @@ struct IdTable {
 
 // A variable that names no trace (possible only in a model built in memory) is declared as an
 // event under its own code and never changes.
-void write_var(VcdOut& out, const WaveModel& model, const WaveVar& var, const IdTable& ids,
-               std::string& scratch) {
+void write_var(VcdOut& out, const WaveModel& model, const WaveVar& var, std::string_view name,
+               const IdTable& ids, std::string& scratch) {
     std::string_view kind = "event";
     uint32_t size = 1;
     std::string_view id;
@@ -213,8 +213,56 @@ void write_var(VcdOut& out, const WaveModel& model, const WaveVar& var, const Id
     out.put(' ');
     out.put(id);
     out.put(' ');
-    put_underscored(out, var.name);
+    put_underscored(out, name);
     out.put(" $end\n");
+}
+
+// The record elements a variable's name goes through ("r.f.g" -> "r", "f"; "a(2).f" -> "a(2)"),
+// leaving its own name in `leaf`. Points inside parentheses, brackets or an extended identifier
+// separate nothing.
+void split_elements(std::string_view name, std::vector<std::string_view>& elements,
+                    std::string_view& leaf) {
+    elements.clear();
+    leaf = name;
+    if (name.find('\\') != std::string_view::npos) return;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        else if (c == '.' && depth == 0 && i > start && i + 1 < name.size()) {
+            elements.push_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    leaf = name.substr(start);
+}
+
+// The variables of one scope, those of record elements (signals made of one signal per element,
+// and ports over them) in scopes of their records.
+void write_scope_vars(VcdOut& out, const WaveModel& model, const WaveScope& scope,
+                      const IdTable& ids, std::string& scratch) {
+    std::vector<std::string_view> open;
+    std::vector<std::string_view> elements;
+    std::string_view leaf;
+    for (uint32_t v : scope.vars) {
+        if (v >= model.vars.size()) continue;
+        const WaveVar& var = model.vars[v];
+        split_elements(var.name, elements, leaf);
+        size_t same = 0;
+        while (same < open.size() && same < elements.size() && open[same] == elements[same])
+            ++same;
+        for (; open.size() > same; open.pop_back()) out.put("$upscope $end\n");
+        for (size_t i = same; i < elements.size(); ++i) {
+            out.put("$scope module ");
+            put_underscored(out, elements[i]);
+            out.put(" $end\n");
+            open.push_back(elements[i]);
+        }
+        write_var(out, model, var, leaf, ids, scratch);
+    }
+    for (; !open.empty(); open.pop_back()) out.put("$upscope $end\n");
 }
 
 // Definitions of scope row 0 and, depth first, of every scope below it. Iterative, so that a
@@ -227,8 +275,7 @@ void write_scopes(VcdOut& out, const WaveModel& model, const IdTable& ids) {
     std::vector<Frame> stack;
     std::string scratch;
     auto enter = [&](uint32_t row) {
-        for (uint32_t v : model.scopes[row].vars)
-            if (v < model.vars.size()) write_var(out, model, model.vars[v], ids, scratch);
+        write_scope_vars(out, model, model.scopes[row], ids, scratch);
         stack.push_back(Frame{row, 0});
     };
     enter(0);

@@ -54,6 +54,37 @@ std::optional<sema::RegionId> body_region_of(const sema::Db& db, sema::RegionId 
     return std::nullopt;
 }
 
+bool range_names_region(const sema::Db& db, sema::RangeId r, sema::RegionId region);
+
+// Whether expression `e` names a declaration of `region`.
+bool expr_names_region(const sema::Db& db, sema::ExprId e, sema::RegionId region) {
+    const sema::AnalyzedExpr& x = db.exprs[e];
+    if (x.kind == sema::AnalyzedExprKind::Name && db.decls[x.decl()].region == region) return true;
+    bool found = false;
+    sema::for_each_operand(db.exprs, e, [&](const sema::Operand& op) {
+        if (found || !op.present()) return;
+        found = op.is_range() ? range_names_region(db, op.range(), region)
+                              : expr_names_region(db, op.expr(), region);
+    });
+    return found;
+}
+
+bool range_names_region(const sema::Db& db, sema::RangeId r, sema::RegionId region) {
+    bool found = false;
+    sema::for_each_operand(db.exprs, r, [&](const sema::Operand& op) {
+        if (!found && op.present()) found = expr_names_region(db, op.expr(), region);
+    });
+    return found;
+}
+
+// Whether `t` is the base array type that the declaration of the constrained array type `ty`
+// made with it, under the same name.
+bool is_own_base(const sema::Db& db, sema::TypeId ty, sema::TypeId t) {
+    const auto* s = db.types[ty].get_if<sema::SubtypeDef>();
+    return s && s->parent == t && db.types[t].name == db.types[ty].name &&
+           db.types[t].get_if<sema::ArrayDef>();
+}
+
 }  // namespace
 
 void elab_nested_package(Elaborator& el, sema::DeclId package, const Rc<DeclScope>& scope) {
@@ -74,7 +105,8 @@ void elab_nested_package(Elaborator& el, sema::DeclId package, const Rc<DeclScop
         [&](sema::RangeId r, const RangeValue& v) { scope->elaborated_ranges[r] = v; });
 }
 
-void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>& scope) {
+void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>& scope,
+                           bool report, std::optional<sema::RegionId> local) {
     const sema::Db& db = el.db();
     std::vector<sema::RangeId> ranges;
     std::vector<sema::TypeId> work{ty};
@@ -84,8 +116,9 @@ void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>&
         work.pop_back();
         if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
         seen.push_back(t);
-        // A named type met on the way elaborates with its own declaration.
-        if (t != ty && !db.text(db.types[t].name).empty()) continue;
+        // A named type met on the way elaborates with its own declaration; the base type of a
+        // constrained array type carries the declared name too and belongs to this one.
+        if (t != ty && !db.text(db.types[t].name).empty() && !is_own_base(db, ty, t)) continue;
         const sema::TypeDef& d = db.types[t];
         if (const auto* s = d.get_if<sema::SubtypeDef>()) {
             collect_ranges(db, s->constraint, ranges);
@@ -97,9 +130,10 @@ void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>&
         }
     }
     for (sema::RangeId r : ranges) {
+        if (local && range_names_region(db, r, *local)) continue;
         std::expected<RangeValue, std::string> v = elab_range_in_scope(*el.interp, r, scope);
         if (!v) {
-            add_error(el, scope->path, v.error());
+            if (report) add_error(el, scope->path, v.error());
             continue;
         }
         scope->elaborated_ranges[r] = *v;

@@ -479,8 +479,9 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
 
 namespace {
 
-// The constants and shared variables of every package, resolved once so that the reports
-// their initial values make come at elaboration; a failure waits for the first use.
+// The types, constants and shared variables of every package, elaborated once so that the
+// reports their initial values and constraints make come at elaboration; a failure waits for
+// the first use.
 void resolve_package_objects(Elaborator& el, const Rc<DeclScope>& root) {
     const sema::Db& db = el.db();
     std::vector<sema::DeclId> units;
@@ -498,6 +499,15 @@ void resolve_package_objects(Elaborator& el, const Rc<DeclScope>& root) {
     for (sema::DeclId unit : units) {
         const sema::RegionId region = db.decls[unit].as<sema::PackageData>().region;
         for (sema::DeclId d : db.regions[region].decls) {
+            // Types elaborate once, here, so that a constraint calls its functions once.
+            if (const auto* t = db.decls[d].get_if<sema::TypeDeclData>()) {
+                elab_declaration_item(el, t->type, root, false);
+                continue;
+            }
+            if (const auto* t = db.decls[d].get_if<sema::SubtypeData>()) {
+                elab_declaration_item(el, t->type, root, false);
+                continue;
+            }
             const auto* o = db.decls[d].get_if<sema::ObjectData>();
             if (!o || (o->cls != sema::ObjectClass::Constant &&
                        o->cls != sema::ObjectClass::SharedVariable))

@@ -598,27 +598,66 @@ void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& 
     el.port_paths.push_back(PortPath{std::string(path), scope, port, el.current_scope});
 }
 
+namespace {
+
+// The names of the whole signals that make up the port value `ref` ("p.field", "p(3)"), in
+// element order; none when some element is a part of a signal.
+bool element_signal_names(const sema::Db& db, const SignalRef& ref, const std::string& name,
+                          std::vector<std::pair<std::string, kernel::SignalId>>& out) {
+    if (ref.view) return false;
+    if (!ref.parts) {
+        out.emplace_back(name, ref.id);
+        return true;
+    }
+    const auto* rec = db.types[sema::base_type(db, ref.ty)].get_if<sema::RecordDef>();
+    for (const SignalPart& p : ref.parts->parts) {
+        if (!p.ref) return false;
+        std::string element;
+        if (p.key.kind == Place::Kind::Field && rec && p.key.field < rec->elements.size())
+            element = fmt::format("{}.{}", name, db.text(rec->elements[p.key.field].name));
+        else if (p.key.kind == Place::Kind::Index)
+            element = fmt::format("{}({})", name, p.key.left);
+        else
+            return false;
+        if (!element_signal_names(db, *p.ref, element, out)) return false;
+    }
+    return true;
+}
+
+// A port made of whole element signals (a record with resolved elements of several kinds) is
+// recorded element by element, each element under the name of the port's element.
+void alias_port_elements(Elaborator& el, const SignalRef& ref, const std::string& name) {
+    std::vector<std::pair<std::string, kernel::SignalId>> elements;
+    if (!ref.parts || !element_signal_names(el.db(), ref, name, elements)) return;
+    for (auto& [path, id] : elements) {
+        el.design.port_aliases.push_back(kernel::PortAlias{path, id});
+        el.port_aliases.emplace_back(std::move(path), id);
+    }
+}
+
+}  // namespace
+
 void bind_port_value(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
                      std::string_view path) {
     const Value* v = scope->values.find(port);
     if (!v || !v->is_signal()) return;
     const SignalRef& ref = v->signal();
     if (!ref.view && !ref.parts) return;
+    const sema::Db& db = el.db();
+    const std::string name = fmt::format("{}/{}", path, decl_name(db, port));
     const std::optional<Value>& shape = ref.view ? std::optional<Value>(ref.view->shape) : ref.shape;
-    if (!shape) return;
+    if (!shape) return alias_port_elements(el, ref, name);
     std::vector<SignalRange> ranges;
     const std::optional<uint32_t> unit = collect_signal_ranges(el, ref, ranges);
-    if (!unit) return;
+    if (!unit) return alias_port_elements(el, ref, name);
     uint64_t covered = 0;
     for (const SignalRange& r : ranges) covered += r.end > r.start ? r.end - r.start : 0;
     // The port's own type: a part of a signal keeps the whole signal's type in its reference.
-    const sema::Db& db = el.db();
     const auto* o = db.decls[port].get_if<sema::ObjectData>();
     std::optional<kernel::RecordingLayout> layout =
         layout_covering(db, o ? o->type : ref.ty, *shape, *unit, covered);
-    if (!layout) return;
-    kernel::PortBinding binding{std::move(*layout),
-                                fmt::format("{}/{}", path, decl_name(db, port)), {}};
+    if (!layout) return alias_port_elements(el, ref, name);
+    kernel::PortBinding binding{std::move(*layout), name, {}};
     for (const SignalRange& r : ranges)
         binding.parts.push_back(kernel::PortBindingPart{r.id, r.start, r.end});
     el.design.port_bindings.push_back(std::move(binding));

@@ -7,6 +7,7 @@
 
 #include "platform/hash_map.h"
 #include "sim/code.h"
+#include "sim/elab/declarations.h"
 #include "sim/elab/default_drivers.h"
 #include "sim/elab/drivers.h"
 #include "sim/elab/elaborator.h"
@@ -302,6 +303,15 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     const std::span<const sema::SeqStmt> stmts = body.statements;
     const std::string label = p.label.value_or("");
     const Rc<DeclScope>& read_scope = p.actual_scope ? p.actual_scope : p.scope;
+
+    // The process's own types elaborate once, with the process; ranges that name its
+    // variables or constants stay with each use.
+    for (sema::DeclId d : body.declarations) {
+        if (const auto* t = db.decls[d].get_if<sema::TypeDeclData>())
+            elab_declaration_item(el, t->type, p.scope, false, body.region);
+        else if (const auto* t = db.decls[d].get_if<sema::SubtypeData>())
+            elab_declaration_item(el, t->type, p.scope, false, body.region);
+    }
 
     // Drivers.
     std::vector<AssignTarget> targets;

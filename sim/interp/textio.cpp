@@ -344,11 +344,16 @@ ReadParse parse_read_value(TextioClass cls, std::string_view text, const Value& 
             const size_t start = skip_space(text);
             const ScannedNumber n = scan_number(text.substr(start));
             if (n.form == ScannedNumber::Form::NoNumber) return failed_read();
-            // A point after the integer part must be followed by a digit: "5." is no real
-            // literal, and nothing is read.
+            // A literal cut short is no real literal, and nothing is read: a point after the
+            // integer part without a digit ("5."), an exponent letter without one ("1.5e"), a
+            // base ("16#F.8#", based literals are not read).
             const std::string_view digits = text.substr(start, n.length);
-            if (start + n.length < text.size() && text[start + n.length] == '.' &&
-                digits.find_first_of(".eE") == std::string_view::npos)
+            const char next = start + n.length < text.size() ? text[start + n.length] : '\0';
+            const bool has_exponent = digits.find_first_of("eE") != std::string_view::npos;
+            if (next == '.' && digits.find('.') == std::string_view::npos && !has_exponent)
+                return failed_read();
+            if ((next == 'e' || next == 'E') && !has_exponent) return failed_read();
+            if (next == '#' && digits.find_first_of(".eE") == std::string_view::npos)
                 return failed_read();
             return read_ok(Value::of_real(n.real), start + n.length);
         }

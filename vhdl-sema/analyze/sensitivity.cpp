@@ -279,11 +279,12 @@ void collect_common(Analyzer& a, const SeqStmt& s, SignalSet& set, bool any_kind
     case SeqStmtKind::SignalAssign: {
         const SignalAssignStmt& x = *s.get_if<SignalAssignStmt>();
         collect_target_signals(a, x.target, set);
+        // A concurrent assignment waits on no signal of its time expressions (LRM 11.6).
         for (const WaveformElement& w : x.waveform) {
             if (w.value) collect_expr_signals(a, *w.value, set);
-            if (w.after) collect_expr_signals(a, *w.after, set);
+            if (w.after && any_kind) collect_expr_signals(a, *w.after, set);
         }
-        if (x.reject) collect_expr_signals(a, *x.reject, set);
+        if (x.reject && any_kind) collect_expr_signals(a, *x.reject, set);
         break;
     }
     case SeqStmtKind::Force: {

@@ -144,6 +144,27 @@ TEST(VcdWrite, VariableWithoutTrace) {
     EXPECT_NE(vcd_of(m).find("$var event 1 ?% ghost $end\n"), std::string::npos);
 }
 
+// Names through record elements open scopes of their records; points inside parentheses,
+// brackets or an extended identifier, and at either end, do not.
+TEST(VcdWrite, RecordElementNamesOpenScopes) {
+    WaveModel m = new_wave_model();
+    const uint32_t t = add_trace(m, TraceKind::Logic, 1);
+    const char* names[] = {"r.a", "r.s.b", "r.s.c", "r.d", "x", "arr(2).f", "v(1.5)", "\\p.q\\",
+                           ".lead", "trail."};
+    for (const char* name : names) add_var(m, 0, name, "signal", t);
+    const std::string text = vcd_of(m);
+    const size_t from = text.find("$var");
+    EXPECT_EQ(text.substr(from, text.find("$enddefinitions") - from),
+              "$var wire 1 ! a $end\n"
+              "$scope module s $end\n$var wire 1 ! b $end\n$var wire 1 ! c $end\n$upscope $end\n"
+              "$var wire 1 ! d $end\n$upscope $end\n"
+              "$var wire 1 ! x $end\n"
+              "$scope module arr(2) $end\n$var wire 1 ! f $end\n$upscope $end\n"
+              "$var wire 1 ! v(1.5) $end\n$var wire 1 ! \\p.q\\ $end\n"
+              "$var wire 1 ! .lead $end\n$var wire 1 ! trail. $end\n");
+    EXPECT_NE(text.find("$scope module r $end\n$var wire 1 ! a"), std::string::npos);
+}
+
 TEST(VcdWrite, EndTimeLine) {
     WaveModel m = new_wave_model();
     const uint32_t t = add_trace(m, TraceKind::Logic, 1);
