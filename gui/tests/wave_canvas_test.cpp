@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "gui/app/icons.h"
 #include "gui/app/theme.h"
 #include "gui/toolkit/painter.h"
 #include "gui/wave_view/analog.h"
@@ -163,6 +164,7 @@ TEST(WaveCanvas, ScrollSplittersAxisAndEmptyState) {
     // An empty view: the icon and the hint.
     f.frame();
     EXPECT_TRUE(f.has_text("Double-click signals in the Signals panel to add them here"));
+    EXPECT_TRUE(f.has_text(icon_text(0xF055B)));
     const uint32_t v = f.signal("v", TraceKind::Logic, 1);
     f.logic(v, 0, "0");
     f.logic(v, 12345, "1");
@@ -1048,6 +1050,52 @@ TEST(WaveCanvas, AnalogBlocksOfAGrowingFile) {
     for (const auto& [key, blocks] : view.analog_block_cache) EXPECT_EQ(blocks.size(), (key.page_count + 63) / 64);
     EXPECT_FALSE(view.analog_block_cache.empty());
     fs::remove(path);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// Scope rows draw boxes between their signals' change times with the composite value inside;
+// missing signals and dividers draw their texts; the wheel scrolls rows over the columns too.
+TEST(WaveCanvas, ScopeMissingAndDividerRows) {
+    Fixture f;
+    const uint32_t rec = wave::add_scope(f.model, f.top, "rec", "record");
+    const uint32_t a = f.model.vars.size();
+    wave::add_var(f.model, rec, "a", "", wave::add_trace(f.model, TraceKind::Logic, 4));
+    const uint32_t b = f.model.vars.size();
+    wave::add_var(f.model, rec, "b", "", wave::add_trace(f.model, TraceKind::Logic, 1));
+    f.logic(a, 0, "1010");
+    f.logic(b, 0, "0");
+    f.logic(b, 200, "1");
+    f.logic(a, 400, "0101");
+    f.model.end_time = 600;
+    add_scope_row(f.view, f.model, rec);
+    WaveRow gone;
+    gone.label = "/tb/gone";
+    f.view.rows.push_back(gone);
+    insert_divider_above(f.view, 1);
+    f.view.rows[1].label = "Inputs";
+    f.view.cursor = 250;
+    f.window(0, 1);
+    f.frame();
+    EXPECT_TRUE(f.has_text("rec"));
+    EXPECT_TRUE(f.has_text("(A, 1)"));  // the values column at the cursor
+    EXPECT_TRUE(f.has_text("(A, 0)"));  // the first box's text
+    EXPECT_TRUE(f.has_text("(5, 1)"));
+    EXPECT_EQ(f.ops(PaintOp::Kind::Polygon, pal(18)).size(), 3u);
+    EXPECT_TRUE(f.has_text("gone"));
+    EXPECT_TRUE(f.has_text("missing"));
+    EXPECT_TRUE(f.has_text("Inputs"));
+    for (int i = 0; i < 40; ++i) f.view.rows.push_back(gone);
+    WaveInput in;
+    in.pointer = Vec2{100, 300};
+    in.columns_hovered = true;
+    in.scroll_y = -48;
+    f.frame(in);
+    EXPECT_FLOAT_EQ(f.view.scroll_y, 48);
 }
 
 }  // namespace
