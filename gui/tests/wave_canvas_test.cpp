@@ -856,9 +856,13 @@ TEST(WaveDerived, BitRowOverFiveMillionChangesTakesThreeSteps) {
 }
 
 // Level of detail: vertices per canvas pixel column stay bounded at any zoom and pan.
-void expect_bounded(const wave::WaveModel& model, uint32_t var, const char* what) {
+void expect_bounded(const wave::WaveModel& model, uint32_t var, const char* what, bool analog = false) {
     WaveView view = new_wave_view();
     add_signal_row(view, model, var);
+    if (analog) {
+        view.rows[0].analog = AnalogSettings{};
+        view.rows[0].height = 3;
+    }
     RecordingPainter p;
     WaveFrameOut out;
     draw_waves_frame(view, model, kArea, {}, p, dark(), 1, out);  // fit
@@ -910,6 +914,7 @@ TEST(WaveLevelOfDetail, VerticesPerColumnStayBounded) {
     // The writer keeps the open part: the same changes stay readable in memory.
     expect_bounded(f.model, clk, "clock in memory");
     expect_bounded(f.model, bus, "bus in memory");
+    expect_bounded(f.model, bus, "analog bus in memory", true);
     ASSERT_TRUE(wave::finish_wave_writer(*w, f.model, f.model.end_time).has_value());
     auto db = wave::open_wave_file(path.string(), true);
     ASSERT_TRUE(db.has_value()) << db.error().message;
@@ -936,6 +941,7 @@ TEST(WaveLevelOfDetail, VerticesPerColumnStayBounded) {
 
     expect_bounded(db->model, 0, "clock paged");
     expect_bounded(db->model, 1, "bus paged");
+    expect_bounded(db->model, 1, "analog bus paged", true);
 }
 
 }  // namespace
@@ -1096,6 +1102,25 @@ TEST(WaveCanvas, ScopeMissingAndDividerRows) {
     in.scroll_y = -48;
     f.frame(in);
     EXPECT_FLOAT_EQ(f.view.scroll_y, 48);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+TEST(WaveCanvas, EventsAtMostOncePerPixelColumn) {
+    Fixture f;
+    const uint32_t ev = f.signal("ev", TraceKind::Event, 0);
+    for (uint64_t t = 0; t < 1000; ++t) wave::push_change(f.trace_of(ev), t, {});
+    f.model.end_time = 100000;
+    f.row(ev);
+    f.window(0, 100);  // 1000 events in 10 px
+    f.frame();
+    const auto arrows = f.ops(PaintOp::Kind::Polygon, pal(17));
+    EXPECT_GE(arrows.size(), 9u);
+    EXPECT_LE(arrows.size(), 11u);
 }
 
 }  // namespace
