@@ -41,12 +41,17 @@ const wave::WaveModel& stress() {
     return m;
 }
 
-void run_frames(benchmark::State& state, const wave::WaveModel& model, uint32_t rows, double zoom, bool pans) {
+void run_frames(benchmark::State& state, const wave::WaveModel& model, uint32_t rows, double zoom, bool pans,
+                bool analog = false) {
     WaveView view = new_wave_view();
     for (uint32_t i = 0; i < rows; ++i) {
         WaveRow r;
         r.var = rows == 1 ? static_cast<uint32_t>(state.range(0)) : i % model.vars.size();
         r.label = model.vars[*r.var].name;
+        if (analog) {
+            r.analog = AnalogSettings{};
+            r.height = 3;
+        }
         view.rows.push_back(r);
     }
     RecordingPainter p;
@@ -75,6 +80,8 @@ void BM_RowAtFit(benchmark::State& state) { run_frames(state, million(), 1, 1, f
 void BM_RowAt1000x(benchmark::State& state) { run_frames(state, million(), 1, 1000, true); }
 void BM_RowAtMaxZoom(benchmark::State& state) { run_frames(state, million(), 1, 0, true); }
 void BM_RowRandomPans(benchmark::State& state) { run_frames(state, million(), 1, 50, true); }
+void BM_AnalogBusAtFit(benchmark::State& state) { run_frames(state, million(), 1, 1, false, true); }
+void BM_AnalogBusAt1000x(benchmark::State& state) { run_frames(state, million(), 1, 1000, true, true); }
 void BM_StressEmptyFrame(benchmark::State& state) { run_frames(state, stress(), 0, 1, false); }
 void BM_Stress30RowsAtFit(benchmark::State& state) { run_frames(state, stress(), 30, 1, false); }
 void BM_Stress30RowsRandomPans(benchmark::State& state) { run_frames(state, stress(), 30, 1000, true); }
@@ -84,6 +91,8 @@ BENCHMARK(BM_RowAtFit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowAt1000x)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowAtMaxZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowRandomPans)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalogBusAtFit)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalogBusAt1000x)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StressEmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stress30RowsAtFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stress30RowsRandomPans)->Iterations(100)->Unit(benchmark::kMicrosecond);
