@@ -1125,3 +1125,32 @@ TEST(WaveCanvas, EventsAtMostOncePerPixelColumn) {
 
 }  // namespace
 }  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// Blocks of the open part folded whole: every column of 100 changes cycling 0..6 spans the band.
+TEST(WaveCanvas, AnalogColumnsFromBlockSummaries) {
+    Fixture f;
+    const uint32_t r = f.signal("r", TraceKind::Real, 1);
+    for (uint64_t t = 0; t < 20000; ++t) f.real(r, t, static_cast<double>(t % 7));
+    const uint64_t row = f.row(r);
+    f.view.rows[row].analog = AnalogSettings{};
+    f.view.rows[row].height = 3;
+    f.window(0, 100);
+    f.frame();
+    // Band of row 0 at height 3: 26 + 7 .. 26 + 72 - 7.
+    int spans = 0, full = 0;
+    for (const PaintOp* op : f.ops(PaintOp::Kind::Line, pal(17))) {
+        auto pts = f.p.points(*op);
+        if (pts[0].x != pts[1].x) continue;
+        ++spans;
+        if (std::fabs(pts[0].y - 33) < 1e-3 && std::fabs(pts[1].y - 91) < 1e-3) ++full;
+    }
+    EXPECT_GE(spans, 199);
+    EXPECT_EQ(full, spans);
+    EXPECT_FALSE(f.view.analog_block_cache.empty());
+}
+
+}  // namespace
+}  // namespace vexa::gui
