@@ -1154,3 +1154,38 @@ TEST(WaveCanvas, AnalogColumnsFromBlockSummaries) {
 
 }  // namespace
 }  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// A scope's step ends at a time common to its sources; a shorter source rebuilds the list.
+TEST(WaveDerived, ScopeStepsShareAHorizonAndRebuild) {
+    Fixture f;
+    const uint32_t busy = f.signal("busy", TraceKind::Logic, 1);
+    const uint32_t calm = f.signal("calm", TraceKind::Logic, 1);
+    for (uint64_t t = 0; t < 3000000; ++t) f.logic(busy, t, t % 2 ? "1" : "0");
+    for (uint64_t t = 0; t < 3000000; t += 1000) f.logic(calm, t + 1, (t / 1000) % 2 ? "1" : "0");
+    const TraceKey key{TraceKey::Kind::Scope, {}, f.top, 0};
+    DerivedTrace d = expression_row_trace(f.model, key);
+    ASSERT_EQ(d.sources.size(), 2u);
+    const std::vector<uint64_t> ends = step_ends(d, f.model);
+    // The busy source's budget is half the step; the calm one stops at the same time.
+    EXPECT_EQ(ends[0], kDerivedStepBudget / 2);
+    const uint64_t horizon = wave::trace_time_at(f.trace_of(busy), ends[0] - 1);
+    EXPECT_LE(wave::trace_time_at(f.trace_of(calm), ends[1] - 1), horizon);
+    EXPECT_GT(wave::trace_time_at(f.trace_of(calm), ends[1]), horizon);
+    EXPECT_FALSE(advance_derived_trace(d, f.model, key));
+    while (!advance_derived_trace(d, f.model, key)) {
+    }
+    EXPECT_EQ(wave::trace_len(d.trace), 3000000u);
+    // The recording restarts shorter: the list is made again from the first change.
+    f.trace_of(busy) = wave::Trace(TraceKind::Logic, 1);
+    f.logic(busy, 5, "1");
+    while (!advance_derived_trace(d, f.model, key)) {
+    }
+    EXPECT_EQ(d.consumed[0], 1u);
+    EXPECT_EQ(wave::trace_time_at(d.trace, 0), 1u);
+}
+
+}  // namespace
+}  // namespace vexa::gui
