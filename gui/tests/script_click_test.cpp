@@ -29,6 +29,8 @@ TEST(ScriptClick, LabelsAndModifiers) {
 }
 
 TEST(ScriptClick, TheLastFrameTheLastItemWins) {
+    end_labelled_frame();  // whatever earlier frames of this process drew
+    end_labelled_frame();
     note_labelled_item("Open", 0, 0, 10, 10);
     EXPECT_FALSE(labelled_item_centre("Open"));  // not before the frame ends
     end_labelled_frame();
