@@ -600,6 +600,10 @@ TEST(WaveCanvas, RowMenusAndGroups) {
     EXPECT_EQ(labels(f.row(t)), (L{"Put in a group", "---", "Color", "Copy path", "Insert divider above", "Remove"}));
     f.view.rows[1].analog = AnalogSettings{};
     EXPECT_EQ(labels(1)[6], "\u25cf Analog");
+    add_scope_row(f.view, f.model, f.top);
+    EXPECT_EQ(labels(f.view.rows.size() - 1),
+              (L{"Open", "---", "Put in a group", "---", "Color", "Copy path", "Insert divider above", "Remove"}));
+    f.view.rows.pop_back();
     insert_divider_above(f.view, 0);
     EXPECT_EQ(labels(0), (L{"Label", "---", "Put in a group", "---", "Insert divider above", "Remove"}));
     f.view.picked = {1, 2};
