@@ -4,12 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "gui/app/theme.h"
 #include "gui/toolkit/painter.h"
 #include "gui/vhdl_demo.h"
 #include "gui/wave_view/draw.h"
+#include "wave/trace_pages.h"
+#include "wave/wave_file.h"
 
 namespace vexa::gui {
 namespace {
@@ -41,12 +44,17 @@ const wave::WaveModel& stress() {
     return m;
 }
 
-void run_frames(benchmark::State& state, const wave::WaveModel& model, uint32_t rows, double zoom, bool pans) {
+void run_frames(benchmark::State& state, const wave::WaveModel& model, uint32_t rows, double zoom, bool pans,
+                bool analog = false) {
     WaveView view = new_wave_view();
     for (uint32_t i = 0; i < rows; ++i) {
         WaveRow r;
         r.var = rows == 1 ? static_cast<uint32_t>(state.range(0)) : i % model.vars.size();
         r.label = model.vars[*r.var].name;
+        if (analog) {
+            r.analog = AnalogSettings{};
+            r.height = 3;
+        }
         view.rows.push_back(r);
     }
     RecordingPainter p;
@@ -75,15 +83,64 @@ void BM_RowAtFit(benchmark::State& state) { run_frames(state, million(), 1, 1, f
 void BM_RowAt1000x(benchmark::State& state) { run_frames(state, million(), 1, 1000, true); }
 void BM_RowAtMaxZoom(benchmark::State& state) { run_frames(state, million(), 1, 0, true); }
 void BM_RowRandomPans(benchmark::State& state) { run_frames(state, million(), 1, 50, true); }
+void BM_AnalogBusAtFit(benchmark::State& state) { run_frames(state, million(), 1, 1, false, true); }
+void BM_AnalogBusAt1000x(benchmark::State& state) { run_frames(state, million(), 1, 1000, true, true); }
 void BM_StressEmptyFrame(benchmark::State& state) { run_frames(state, stress(), 0, 1, false); }
 void BM_Stress30RowsAtFit(benchmark::State& state) { run_frames(state, stress(), 30, 1, false); }
 void BM_Stress30RowsRandomPans(benchmark::State& state) { run_frames(state, stress(), 30, 1000, true); }
+
+// A recording on disk (VEXA_BENCH_ZVW names a .zvw): 30 digital rows at fit, the bytes of the
+// pages decoded to draw them, without a cursor and with one.
+void BM_Zvw30RowsAtFit(benchmark::State& state) {
+    const char* path = std::getenv("VEXA_BENCH_ZVW");
+    if (!path) {
+        state.SkipWithError("VEXA_BENCH_ZVW names no .zvw");
+        return;
+    }
+    auto db = wave::open_wave_file(path, false);
+    if (!db) {
+        state.SkipWithError(db.error().message.c_str());
+        return;
+    }
+    const wave::WaveModel& model = db->model;
+    WaveView view = new_wave_view();
+    for (uint32_t v = 0; v < model.vars.size() && view.rows.size() < 30; ++v) {
+        const wave::Trace& t = model.traces[model.vars[v].trace];
+        if (t.kind != wave::TraceKind::Logic) continue;
+        WaveRow r;
+        r.var = v;
+        r.label = model.vars[v].name;
+        view.rows.push_back(r);
+    }
+    if (state.range(0)) view.cursor = model.end_time / 3;
+    auto decoded = [&] {
+        uint64_t n = 0;
+        for (const wave::Trace& t : model.traces)
+            if (t.paged) n = std::max<uint64_t>(n, t.paged->source->decoded_size.load());
+        return n;
+    };
+    RecordingPainter p;
+    WaveFrameOut out;
+    for (auto _ : state) {
+        p.clear();
+        draw_waves_frame(view, model, kArea, {}, p, builtin_palette(PaletteId::Dark), 0, out);
+    }
+    uint64_t pages = 0;
+    for (const wave::Trace& t : model.traces)
+        if (t.paged) pages += t.paged->loaded_pages.load();
+    state.counters["rows"] = static_cast<double>(view.rows.size());
+    state.counters["decoded_bytes"] = static_cast<double>(decoded());
+    state.counters["loaded_pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_Zvw30RowsAtFit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowAtFit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowAt1000x)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowAtMaxZoom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RowRandomPans)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalogBusAtFit)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalogBusAt1000x)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StressEmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stress30RowsAtFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stress30RowsRandomPans)->Iterations(100)->Unit(benchmark::kMicrosecond);

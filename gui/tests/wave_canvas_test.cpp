@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "gui/app/icons.h"
 #include "gui/app/theme.h"
 #include "gui/toolkit/painter.h"
 #include "gui/wave_view/analog.h"
@@ -163,6 +164,7 @@ TEST(WaveCanvas, ScrollSplittersAxisAndEmptyState) {
     // An empty view: the icon and the hint.
     f.frame();
     EXPECT_TRUE(f.has_text("Double-click signals in the Signals panel to add them here"));
+    EXPECT_TRUE(f.has_text(icon_text(0xF055B)));
     const uint32_t v = f.signal("v", TraceKind::Logic, 1);
     f.logic(v, 0, "0");
     f.logic(v, 12345, "1");
@@ -598,6 +600,10 @@ TEST(WaveCanvas, RowMenusAndGroups) {
     EXPECT_EQ(labels(f.row(t)), (L{"Put in a group", "---", "Color", "Copy path", "Insert divider above", "Remove"}));
     f.view.rows[1].analog = AnalogSettings{};
     EXPECT_EQ(labels(1)[6], "\u25cf Analog");
+    add_scope_row(f.view, f.model, f.top);
+    EXPECT_EQ(labels(f.view.rows.size() - 1),
+              (L{"Open", "---", "Put in a group", "---", "Color", "Copy path", "Insert divider above", "Remove"}));
+    f.view.rows.pop_back();
     insert_divider_above(f.view, 0);
     EXPECT_EQ(labels(0), (L{"Label", "---", "Put in a group", "---", "Insert divider above", "Remove"}));
     f.view.picked = {1, 2};
@@ -854,9 +860,13 @@ TEST(WaveDerived, BitRowOverFiveMillionChangesTakesThreeSteps) {
 }
 
 // Level of detail: vertices per canvas pixel column stay bounded at any zoom and pan.
-void expect_bounded(const wave::WaveModel& model, uint32_t var, const char* what) {
+void expect_bounded(const wave::WaveModel& model, uint32_t var, const char* what, bool analog = false) {
     WaveView view = new_wave_view();
     add_signal_row(view, model, var);
+    if (analog) {
+        view.rows[0].analog = AnalogSettings{};
+        view.rows[0].height = 3;
+    }
     RecordingPainter p;
     WaveFrameOut out;
     draw_waves_frame(view, model, kArea, {}, p, dark(), 1, out);  // fit
@@ -908,6 +918,7 @@ TEST(WaveLevelOfDetail, VerticesPerColumnStayBounded) {
     // The writer keeps the open part: the same changes stay readable in memory.
     expect_bounded(f.model, clk, "clock in memory");
     expect_bounded(f.model, bus, "bus in memory");
+    expect_bounded(f.model, bus, "analog bus in memory", true);
     ASSERT_TRUE(wave::finish_wave_writer(*w, f.model, f.model.end_time).has_value());
     auto db = wave::open_wave_file(path.string(), true);
     ASSERT_TRUE(db.has_value()) << db.error().message;
@@ -934,6 +945,7 @@ TEST(WaveLevelOfDetail, VerticesPerColumnStayBounded) {
 
     expect_bounded(db->model, 0, "clock paged");
     expect_bounded(db->model, 1, "bus paged");
+    expect_bounded(db->model, 1, "analog bus paged", true);
 }
 
 }  // namespace
@@ -1048,6 +1060,135 @@ TEST(WaveCanvas, AnalogBlocksOfAGrowingFile) {
     for (const auto& [key, blocks] : view.analog_block_cache) EXPECT_EQ(blocks.size(), (key.page_count + 63) / 64);
     EXPECT_FALSE(view.analog_block_cache.empty());
     fs::remove(path);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// Scope rows draw boxes between their signals' change times with the composite value inside;
+// missing signals and dividers draw their texts; the wheel scrolls rows over the columns too.
+TEST(WaveCanvas, ScopeMissingAndDividerRows) {
+    Fixture f;
+    const uint32_t rec = wave::add_scope(f.model, f.top, "rec", "record");
+    const uint32_t a = f.model.vars.size();
+    wave::add_var(f.model, rec, "a", "", wave::add_trace(f.model, TraceKind::Logic, 4));
+    const uint32_t b = f.model.vars.size();
+    wave::add_var(f.model, rec, "b", "", wave::add_trace(f.model, TraceKind::Logic, 1));
+    f.logic(a, 0, "1010");
+    f.logic(b, 0, "0");
+    f.logic(b, 200, "1");
+    f.logic(a, 400, "0101");
+    f.model.end_time = 600;
+    add_scope_row(f.view, f.model, rec);
+    WaveRow gone;
+    gone.label = "/tb/gone";
+    f.view.rows.push_back(gone);
+    insert_divider_above(f.view, 1);
+    f.view.rows[1].label = "Inputs";
+    f.view.cursor = 250;
+    f.window(0, 1);
+    f.frame();
+    EXPECT_TRUE(f.has_text("rec"));
+    EXPECT_TRUE(f.has_text("(A, 1)"));  // the values column at the cursor
+    EXPECT_TRUE(f.has_text("(A, 0)"));  // the first box's text
+    EXPECT_TRUE(f.has_text("(5, 1)"));
+    EXPECT_EQ(f.ops(PaintOp::Kind::Polygon, pal(18)).size(), 3u);
+    EXPECT_TRUE(f.has_text("gone"));
+    EXPECT_TRUE(f.has_text("missing"));
+    EXPECT_TRUE(f.has_text("Inputs"));
+    for (int i = 0; i < 40; ++i) f.view.rows.push_back(gone);
+    WaveInput in;
+    in.pointer = Vec2{100, 300};
+    in.columns_hovered = true;
+    in.scroll_y = -48;
+    f.frame(in);
+    EXPECT_FLOAT_EQ(f.view.scroll_y, 48);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+TEST(WaveCanvas, EventsAtMostOncePerPixelColumn) {
+    Fixture f;
+    const uint32_t ev = f.signal("ev", TraceKind::Event, 0);
+    for (uint64_t t = 0; t < 1000; ++t) wave::push_change(f.trace_of(ev), t, {});
+    f.model.end_time = 100000;
+    f.row(ev);
+    f.window(0, 100);  // 1000 events in 10 px
+    f.frame();
+    const auto arrows = f.ops(PaintOp::Kind::Polygon, pal(17));
+    EXPECT_GE(arrows.size(), 9u);
+    EXPECT_LE(arrows.size(), 11u);
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// Blocks of the open part folded whole: every column of 100 changes cycling 0..6 spans the band.
+TEST(WaveCanvas, AnalogColumnsFromBlockSummaries) {
+    Fixture f;
+    const uint32_t r = f.signal("r", TraceKind::Real, 1);
+    for (uint64_t t = 0; t < 20000; ++t) f.real(r, t, static_cast<double>(t % 7));
+    const uint64_t row = f.row(r);
+    f.view.rows[row].analog = AnalogSettings{};
+    f.view.rows[row].height = 3;
+    f.window(0, 100);
+    f.frame();
+    // Band of row 0 at height 3: 26 + 7 .. 26 + 72 - 7.
+    int spans = 0, full = 0;
+    for (const PaintOp* op : f.ops(PaintOp::Kind::Line, pal(17))) {
+        auto pts = f.p.points(*op);
+        if (pts[0].x != pts[1].x) continue;
+        ++spans;
+        if (std::fabs(pts[0].y - 33) < 1e-3 && std::fabs(pts[1].y - 91) < 1e-3) ++full;
+    }
+    EXPECT_GE(spans, 199);
+    EXPECT_EQ(full, spans);
+    EXPECT_FALSE(f.view.analog_block_cache.empty());
+}
+
+}  // namespace
+}  // namespace vexa::gui
+
+namespace vexa::gui {
+namespace {
+
+// A scope's step ends at a time common to its sources; a shorter source rebuilds the list.
+TEST(WaveDerived, ScopeStepsShareAHorizonAndRebuild) {
+    Fixture f;
+    const uint32_t busy = f.signal("busy", TraceKind::Logic, 1);
+    const uint32_t calm = f.signal("calm", TraceKind::Logic, 1);
+    for (uint64_t t = 0; t < 3000000; ++t) f.logic(busy, t, t % 2 ? "1" : "0");
+    for (uint64_t t = 0; t < 3000000; t += 1000) f.logic(calm, t + 1, (t / 1000) % 2 ? "1" : "0");
+    const TraceKey key{TraceKey::Kind::Scope, {}, f.top, 0};
+    DerivedTrace d = expression_row_trace(f.model, key);
+    ASSERT_EQ(d.sources.size(), 2u);
+    const std::vector<uint64_t> ends = step_ends(d, f.model);
+    // The busy source's budget is half the step; the calm one stops at the same time.
+    EXPECT_EQ(ends[0], kDerivedStepBudget / 2);
+    const uint64_t horizon = wave::trace_time_at(f.trace_of(busy), ends[0] - 1);
+    EXPECT_LE(wave::trace_time_at(f.trace_of(calm), ends[1] - 1), horizon);
+    EXPECT_GT(wave::trace_time_at(f.trace_of(calm), ends[1]), horizon);
+    EXPECT_FALSE(advance_derived_trace(d, f.model, key));
+    while (!advance_derived_trace(d, f.model, key)) {
+    }
+    EXPECT_EQ(wave::trace_len(d.trace), 3000000u);
+    // The recording restarts shorter: the list is made again from the first change.
+    f.trace_of(busy) = wave::Trace(TraceKind::Logic, 1);
+    f.logic(busy, 5, "1");
+    while (!advance_derived_trace(d, f.model, key)) {
+    }
+    EXPECT_EQ(d.consumed[0], 1u);
+    EXPECT_EQ(wave::trace_time_at(d.trace, 0), 1u);
 }
 
 }  // namespace

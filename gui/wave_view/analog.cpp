@@ -18,6 +18,7 @@ using u128 = unsigned __int128;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr size_t kBlockCacheLimit = 50000;
+constexpr uint64_t kOpenRun = 4096;
 
 double to_double(u128 v) { return static_cast<double>(v); }
 
@@ -228,10 +229,61 @@ void draw_analog(WaveView& view, const wave::WaveModel& model, const WaveGeometr
     if (auto last = at(view.view_start + static_cast<double>(n) * tpp)) e = std::min(*last + 1, len);
     const std::string radix_word = wave::radix_keyword(radix);
     const uint64_t stored = t.paged ? wave::paged_len(*t.paged) : 0;
+    // Changes first..end-1 in order, stored ones page by page, open ones directly.
+    auto visit = [&](uint64_t first, uint64_t end, auto&& f) {
+        if (first < std::min(end, stored))
+            wave::for_each_change(*t.paged, first, std::min(end, stored),
+                                  [&](uint64_t time, const wave::TraceValue& v) { f(time, v); });
+        for (uint64_t k = std::max(first, stored); k < end; ++k) f(wave::trace_time_at(t, k), wave::trace_value_at(t, k));
+    };
+    // The changes of a unit (a stored page, or a final run of the open part) from i to `stop`, block
+    // by block: blocks narrower than a pixel are folded from their summaries, built once per unit.
+    auto fold_unit = [&](uint64_t first, uint64_t end, uint64_t stop) {
+        AnalogCacheKey key{row.label, radix_word, row.bit, first, end - first};
+        auto it = view.analog_block_cache.find(key);
+        // Entries of changes that moved (an open part whose carried first change went) are made again.
+        if (it != view.analog_block_cache.end() &&
+            (it->second.empty() || it->second.front().first_time != wave::trace_time_at(t, first) ||
+             it->second.back().last_time != wave::trace_time_at(t, end - 1))) {
+            view.analog_block_cache.erase(it);
+            it = view.analog_block_cache.end();
+        }
+        if (it == view.analog_block_cache.end()) {
+            if (view.analog_block_cache.size() > kBlockCacheLimit) view.analog_block_cache.clear();
+            std::vector<AnalogBlock> blocks;
+            uint64_t counter = 0;
+            visit(first, end, [&](uint64_t time, const wave::TraceValue& v) { fold_block(radix, counter, blocks, time, v); });
+            it = view.analog_block_cache.emplace(std::move(key), std::move(blocks)).first;
+        }
+        const std::vector<AnalogBlock>& blocks = it->second;
+        while (i < stop) {
+            const uint64_t k = (i - first) / 64;
+            const uint64_t b0 = first + 64 * k, b1 = std::min(b0 + 64, end);
+            const AnalogBlock& blk = blocks[k];
+            if (i == b0 && b1 <= stop && static_cast<double>(blk.last_time - blk.first_time) / tpp < 1) {
+                const bool nums_in = blk.min <= blk.max;
+                if (nums_in || blk.non_number)
+                    bin.whole(blk.first_time, blk.last_time, blk.min, blk.max, nums_in, blk.non_number,
+                              std::isnan(blk.last) ? std::nullopt : std::optional<double>(blk.last), blk.last_time);
+                i = b1;
+                continue;
+            }
+            const uint64_t to = std::min(b1, stop);
+            visit(i, to, [&](uint64_t time, const wave::TraceValue& v) { bin.change(time, v); });
+            i = to;
+        }
+    };
     while (i < e) {
         auto page = wave::page_summary_at(t, i);
         if (!page) {
-            for (; i < e; ++i) bin.change(wave::trace_time_at(t, i), wave::trace_value_at(t, i));
+            // The open part in runs of 4,096 changes; only runs that end before the last change,
+            // which a recording may still replace, are summarised.
+            const uint64_t run = stored + (i - stored) / kOpenRun * kOpenRun;
+            if (run + kOpenRun < len) {
+                fold_unit(run, run + kOpenRun, std::min(e, run + kOpenRun));
+                continue;
+            }
+            visit(i, e, [&](uint64_t time, const wave::TraceValue& v) { bin.change(time, v); });
             break;
         }
         const auto nums = summary_numbers(*page, radix);
@@ -244,36 +296,7 @@ void draw_analog(WaveView& view, const wave::WaveModel& model, const WaveGeometr
             i = page->end_index;
             continue;
         }
-        // Block summaries of this page, built once per page, count and row.
-        AnalogCacheKey key{row.label, radix_word, row.bit, page->first_index, page->end_index - page->first_index};
-        auto it = view.analog_block_cache.find(key);
-        if (it == view.analog_block_cache.end()) {
-            if (view.analog_block_cache.size() > kBlockCacheLimit) view.analog_block_cache.clear();
-            std::vector<AnalogBlock> blocks;
-            uint64_t counter = 0;
-            wave::for_each_change(*t.paged, page->first_index, page->end_index,
-                                  [&](uint64_t time, const wave::TraceValue& v) { fold_block(radix, counter, blocks, time, v); });
-            it = view.analog_block_cache.emplace(std::move(key), std::move(blocks)).first;
-        }
-        const std::vector<AnalogBlock>& blocks = it->second;
-        const uint64_t stop = std::min(e, page->end_index);
-        while (i < stop) {
-            const uint64_t k = (i - page->first_index) / 64;
-            const uint64_t b0 = page->first_index + 64 * k, b1 = std::min(b0 + 64, page->end_index);
-            const AnalogBlock& blk = blocks[k];
-            if (i == b0 && b1 <= stop && static_cast<double>(blk.last_time - blk.first_time) / tpp < 1) {
-                const bool nums_in = blk.min <= blk.max;
-                if (nums_in || blk.non_number)
-                    bin.whole(blk.first_time, blk.last_time, blk.min, blk.max, nums_in, blk.non_number,
-                              std::isnan(blk.last) ? std::nullopt : std::optional<double>(blk.last), blk.last_time);
-                i = b1;
-                continue;
-            }
-            const uint64_t to = std::min(b1, stop);
-            wave::for_each_change(*t.paged, i, std::min(to, stored),
-                                  [&](uint64_t time, const wave::TraceValue& v) { bin.change(time, v); });
-            i = to;
-        }
+        fold_unit(page->first_index, page->end_index, std::min(e, page->end_index));
     }
     // Gap fill: untouched columns after the first touched one hold its level.
     bool seen = false;

@@ -178,7 +178,7 @@ void text_centred(Painter& p, TextFont f, float cx, float cy, PackedColor c, std
 }
 
 // One frame's shared state for the rows.
-struct Frame {
+struct RowsFrame {
     WaveView& view;
     const wave::WaveModel& model;
     const WaveGeometry& g;
@@ -250,7 +250,7 @@ struct DenseEnd {
     float m;
     bool over;
 };
-DenseEnd dense_run(const Frame& f, const wave::Trace& t, uint64_t i, float a, double span,
+DenseEnd dense_run(const RowsFrame& f, const wave::Trace& t, uint64_t i, float a, double span,
                    const std::vector<uint64_t>* samples) {
     const uint64_t len = wave::trace_len(t);
     float m = a;
@@ -303,7 +303,7 @@ uint8_t first_code(const wave::TraceValue& v) {
     return wave::logic_code_at(v.bytes, 0);
 }
 
-void one_bit_segment(const Frame& f, const RowColors& c, const Band& b, float a, float bx, uint8_t code,
+void one_bit_segment(const RowsFrame& f, const RowColors& c, const Band& b, float a, float bx, uint8_t code,
                      std::optional<uint8_t> prev) {
     Painter& p = f.p;
     const bool defined = code == wave::kLogic0 || code == wave::kLogic1 || code == wave::kLogicL || code == wave::kLogicH;
@@ -330,7 +330,7 @@ void one_bit_segment(const Frame& f, const RowColors& c, const Band& b, float a,
     }
 }
 
-void value_box(const Frame& f, const RowColors& c, const Band& b, float a, float bx, const wave::TraceValue& v,
+void value_box(const RowsFrame& f, const RowColors& c, const Band& b, float a, float bx, const wave::TraceValue& v,
                const wave::Radix& radix, bool scope_fill) {
     Painter& p = f.p;
     const uint8_t cls = scope_fill ? 0 : value_class(v);
@@ -357,7 +357,7 @@ void value_box(const Frame& f, const RowColors& c, const Band& b, float a, float
 }
 
 // One-bit levels and value boxes: the walk with its dense runs.
-void digital_walk(const Frame& f, const RowColors& c, const Band& b, const wave::Trace& t, const wave::Radix& radix,
+void digital_walk(const RowsFrame& f, const RowColors& c, const Band& b, const wave::Trace& t, const wave::Radix& radix,
                   const std::vector<uint64_t>* samples) {
     const uint64_t len = wave::trace_len(t);
     const double span = f.view.ticks_per_pixel * 1.99;
@@ -395,7 +395,7 @@ void digital_walk(const Frame& f, const RowColors& c, const Band& b, const wave:
     }
 }
 
-void events(const Frame& f, const RowColors& c, const Band& b, const wave::Trace& t) {
+void events(const RowsFrame& f, const RowColors& c, const Band& b, const wave::Trace& t) {
     const uint64_t len = wave::trace_len(t);
     auto before = [&](double td) -> uint64_t {
         const double ct = std::ceil(std::max(td, 0.0));
@@ -416,7 +416,7 @@ void events(const Frame& f, const RowColors& c, const Band& b, const wave::Trace
 }
 
 // Scope rows: boxes between the change times of the scope's signals.
-void scope_activity(const Frame& f, const RowColors& c, const Band& b, const WaveRow& row, const wave::Trace& t) {
+void scope_activity(const RowsFrame& f, const RowColors& c, const Band& b, const WaveRow& row, const wave::Trace& t) {
     const uint64_t len = wave::trace_len(t);
     auto last_at_or_before = [&](double td) -> uint64_t {
         auto at = wave::trace_index_at(t, static_cast<uint64_t>(std::max(td, 0.0)));
@@ -462,7 +462,7 @@ void scope_activity(const Frame& f, const RowColors& c, const Band& b, const Wav
 
 enum class Columns : uint8_t { Names, Values, Canvas };
 
-void clip(const Frame& f, Columns col) {
+void clip(const RowsFrame& f, Columns col) {
     const WaveGeometry& g = f.g;
     switch (col) {
         case Columns::Names: f.p.push_clip({g.left, g.rows_top}, {g.names_edge - 1, g.bottom}); break;
@@ -471,18 +471,15 @@ void clip(const Frame& f, Columns col) {
     }
 }
 
-void name_text(Frame& f, const WaveRow& row, float x, float cy, PackedColor color, const std::string& text,
-               uint64_t index) {
+void name_text(RowsFrame& f, float x, float cy, PackedColor color, const std::string& text) {
     clip(f, Columns::Names);
     const Vec2 sz = f.p.text_size(kNameFont, text);
     f.p.text({x, cy - sz.y / 2}, kNameFont, color, text);
     f.p.pop_clip();
     f.out.items.push_back({text, {x, cy - sz.y / 2}, {x + sz.x, cy + sz.y / 2}});
-    (void)row;
-    (void)index;
 }
 
-void value_text(Frame& f, std::string_view text, float cy, PackedColor color, TextFont font = kValueFont) {
+void value_text(RowsFrame& f, std::string_view text, float cy, PackedColor color, TextFont font = kValueFont) {
     clip(f, Columns::Values);
     text_left(f.p, font, f.g.names_edge + 8, cy, color, elide_text(text, f.budget));
     f.p.pop_clip();
@@ -492,7 +489,7 @@ bool analog_capable(const wave::Trace& t) {
     return t.kind == wave::TraceKind::Real || (t.kind == wave::TraceKind::Logic && t.width >= 2 && t.width <= 127);
 }
 
-void draw_row(Frame& f, uint64_t i) {
+void draw_row(RowsFrame& f, uint64_t i) {
     WaveView& view = f.view;
     const WaveRow& row = view.rows[i];
     const WaveGeometry& g = f.g;
@@ -507,7 +504,7 @@ void draw_row(Frame& f, uint64_t i) {
         clip(f, Columns::Names);
         triangle(f.p, name_x - 10, b.cy, row.open, accent);
         f.p.pop_clip();
-        name_text(f, row, name_x, b.cy, accent, row.label, i);
+        name_text(f, name_x, b.cy, accent, row.label);
         uint64_t count = 0;
         if (row.open)
             count = subtree_end(view.rows, i) - i - 1;
@@ -552,7 +549,7 @@ void draw_row(Frame& f, uint64_t i) {
     const wave::Trace* trace = row_trace(view, f.model, i);
     if (row.scope && !row.is_expression) {
         const uint32_t s = *row.scope;
-        name_text(f, row, name_x, b.cy, text, s < f.model.scopes.size() ? f.model.scopes[s].name : row.label, i);
+        name_text(f, name_x, b.cy, text, s < f.model.scopes.size() ? f.model.scopes[s].name : row.label);
         if (view.cursor && s < f.model.scopes.size())
             value_text(f, row_value_text(f.model, s, *view.cursor, f.budget + 8), b.cy, text);
         if (trace && wave::trace_len(*trace) > 0 && f.drawn_end > g.canvas_edge) {
@@ -564,14 +561,14 @@ void draw_row(Frame& f, uint64_t i) {
     }
     if (!row.is_expression && !row.var) {
         const size_t slash = row.label.rfind('/');
-        name_text(f, row, name_x, b.cy, dim, slash == std::string::npos ? row.label : row.label.substr(slash + 1), i);
+        name_text(f, name_x, b.cy, dim, slash == std::string::npos ? row.label : row.label.substr(slash + 1));
         value_text(f, "missing", b.cy, dim, kNameFont);
         return;
     }
     if (row.is_expression) {
         auto it = view.derived_traces.find(TraceKey{TraceKey::Kind::Expression, row.label, 0, 0});
         if (it != view.derived_traces.end() && it->second.error) {
-            name_text(f, row, name_x, b.cy, text, row.label, i);
+            name_text(f, name_x, b.cy, text, row.label);
             value_text(f, *it->second.error, b.cy, packed(pal.colors[16]), kNameFont);
             return;
         }
@@ -582,7 +579,7 @@ void draw_row(Frame& f, uint64_t i) {
         const std::string& var_name = f.model.vars[*row.var].name;
         name = row.bit ? bit_row_name(var_name, var_trace, *row.bit) : var_name;
     }
-    name_text(f, row, name_x, b.cy, text, name, i);
+    name_text(f, name_x, b.cy, text, name);
     if (view.cursor) {
         if (auto at = wave::trace_index_at(*trace, *view.cursor)) {
             const bool show = trace->kind != wave::TraceKind::Event || wave::trace_time_at(*trace, *at) == *view.cursor;
@@ -609,7 +606,7 @@ void draw_row(Frame& f, uint64_t i) {
     f.p.pop_clip();
 }
 
-void draw_axis(const Frame& f) {
+void draw_axis(const RowsFrame& f) {
     const WaveView& view = f.view;
     const WaveGeometry& g = f.g;
     const double unit = static_cast<double>(std::max<uint64_t>(f.model.time_unit, 1));
@@ -693,7 +690,7 @@ void draw_waves_frame(WaveView& view, const wave::WaveModel& model, WaveArea are
     visible_rows();
     out.geometry = g;
 
-    Frame f{view, model, g, painter, pal, out};
+    RowsFrame f{view, model, g, painter, pal, out};
     f.w0 = std::max(painter.text_size(kValueFont, "0").x, 1.0f);
     f.budget = value_budget(view, painter);
     const float end_x = f.x(static_cast<double>(model.end_time));

@@ -48,6 +48,7 @@ double view_end(const WaveView& view, const wave::WaveModel& model);
 struct WaveInput {
     std::optional<Vec2> pointer;
     bool canvas_hovered = false;
+    bool columns_hovered = false;  // the names or values column: the wheel scrolls the rows there too
     float zoom_factor = 1.0f;    // Ctrl+wheel: 1.25 a notch
     float scroll_x = 0.0f;       // px: Shift+wheel and the horizontal wheel
     float scroll_y = 0.0f;       // px: the wheel

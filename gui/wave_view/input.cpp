@@ -23,6 +23,8 @@ void apply_wave_input(WaveView& view, const wave::WaveModel& model, const WaveGe
         }
         if (in.scroll_x != 0 && std::isfinite(in.scroll_x)) view.view_start -= in.scroll_x * view.ticks_per_pixel;
         if (in.scroll_y != 0 && std::isfinite(in.scroll_y)) view.scroll_y -= in.scroll_y;
+    } else if (in.columns_hovered && in.scroll_y != 0 && std::isfinite(in.scroll_y)) {
+        view.scroll_y -= in.scroll_y;
     }
     if (in.canvas_dragged && std::isfinite(in.drag_delta.x) && std::isfinite(in.drag_delta.y)) {
         view.view_start -= in.drag_delta.x * view.ticks_per_pixel;

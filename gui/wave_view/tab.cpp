@@ -212,6 +212,11 @@ WaveInput canvas_input(const WaveView& view, const WaveGeometry& g) {
     ImGui::InvisibleButton("canvas", ImVec2(std::max(g.raw_width, 1.0f), std::max(g.bottom - g.top, 1.0f)),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle);
     in.canvas_hovered = ImGui::IsItemHovered();
+    if (!in.canvas_hovered && in.pointer && ImGui::IsWindowHovered() && in.pointer->x >= g.left &&
+        in.pointer->x < g.canvas_edge && in.pointer->y >= g.rows_top && in.pointer->y < g.bottom) {
+        in.columns_hovered = true;
+        in.scroll_y = io.MouseWheel * 48;
+    }
     if (in.canvas_hovered) {
         if (io.KeyCtrl && io.MouseWheel != 0)
             in.zoom_factor = std::pow(1.25f, io.MouseWheel);
