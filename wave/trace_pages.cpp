@@ -9,6 +9,7 @@
 
 #include "platform/check.h"
 #include "wave/bytes.h"
+#include "wave/zvw_format.h"
 
 namespace vexa::wave {
 
@@ -147,6 +148,11 @@ std::optional<TracePage> take_page(Trace& trace, std::size_t n) {
     trace.times.erase(trace.times.begin(), trace.times.begin() + skip + n);
     trace.values.erase(trace.values.begin(), trace.values.begin() + (skip + n) * s);
     return page;
+}
+
+std::optional<TracePage> take_overflow_page(Trace& trace) {
+    if (trace.times.size() <= kMaxPageChanges) return std::nullopt;
+    return take_page(trace, kMaxPageChanges);  // one fewer when the first change is carried
 }
 
 std::optional<TracePage> cut_page_before(Trace& trace, std::uint64_t t) {

@@ -33,6 +33,9 @@ std::optional<TracePage> take_page(Trace& trace, std::size_t n);
 // Cuts what can no longer change at time `t`: everything when the last change is before t (the
 // last one then stays open as a carried copy), else everything but the last change.
 std::optional<TracePage> cut_page_before(Trace& trace, std::uint64_t t);
+// Cuts a page off the front while the open part holds more changes than one page may (a
+// producer that did not cut as it pushed). Absent once the rest fits in a page.
+std::optional<TracePage> take_overflow_page(Trace& trace);
 // Appends a decoded page to the open part; Text indexes are shifted past the trace's strings.
 void append_page(Trace& trace, TracePage page);
 

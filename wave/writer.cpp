@@ -1239,6 +1239,7 @@ void flush_all_pages(WaveWriter& w, WaveModel& model, uint64_t now) {
     }
     for (uint32_t i = 0; i < model.traces.size(); ++i) {
         Trace& t = model.traces[i];
+        while (auto page = take_overflow_page(t)) send(w, WriterPageMsg{std::move(*page), t.kind, t.width, i});
         if (auto page = cut_page_before(t, now))
             send(w, WriterPageMsg{std::move(*page), t.kind, t.width, i});
     }
@@ -1283,6 +1284,7 @@ std::expected<void, WaveError> finish_wave_writer(WaveWriter& w, WaveModel& mode
         for (uint32_t i = 0; i < model.traces.size(); ++i) {
             Trace& t = model.traces[i];
             if (t.times.empty()) continue;
+            while (auto page = take_overflow_page(t)) post(WriterPageMsg{std::move(*page), t.kind, t.width, i});
             if (auto page = take_page(t, t.times.size()))
                 post(WriterPageMsg{std::move(*page), t.kind, t.width, i});
         }

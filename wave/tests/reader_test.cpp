@@ -556,6 +556,29 @@ TEST_F(ReaderFile, OpenWaveDb) {
     EXPECT_EQ(missing.error().message, "No such file or directory");
 }
 
+// A producer that pushes a long stretch without cutting pages as it goes still writes pages a
+// reader takes, with every change, whether a flush or only the finish cuts them.
+TEST_F(ReaderFile, LongStretchesWithoutCutsAreSplitIntoPages) {
+    for (bool flush_first : {false, true}) {
+        WaveModel m = new_wave_model();
+        const uint32_t top = add_scope(m, 0, "top", "module");
+        add_var(m, top, "a", "wire", add_trace(m, TraceKind::Logic, 1));
+        auto w = create_wave_writer(path_, m);
+        ASSERT_TRUE(w.has_value());
+        std::vector<uint8_t> scratch;
+        constexpr uint64_t kChanges = 9000;
+        for (uint64_t t = 0; t < kChanges; ++t) {
+            uint8_t code = t % 2 ? kLogic1 : kLogic0;
+            push_logic_change(m.traces[0], t, std::span(&code, 1), scratch);
+        }
+        if (flush_first) flush_all_pages(*w, m, kChanges);
+        ASSERT_TRUE(finish_wave_writer(*w, m, kChanges).has_value());
+        auto db = open_wave_db(path_);
+        ASSERT_TRUE(db.has_value()) << db.error().message;
+        EXPECT_EQ(trace_len(db->model.traces[0]), kChanges) << flush_first;
+    }
+}
+
 TEST_F(ReaderFile, LoadPage) {
     FileBuilder f;
     f.record(WaveRecordKind::Design, design_payload(four_traces()));
