@@ -432,7 +432,11 @@ void check_subprogram_callers(Analyzer& a) {
                 auto [proc, object] = *r.outside;
                 std::string via =
                     proc == callee ? std::string() : fmt::format(" through `{}`", name(proc));
-                diag_at_span(a, span, Rule::WrongKind,
+                // Printing from a pure function is common enough that --compat lets it be.
+                const bool output =
+                    name(object) == "output" &&
+                    std::ranges::find(db.builtin_files, decl_file(db, object)) != db.builtin_files.end();
+                diag_at_span(a, span, output ? Rule::PureFunctionOutput : Rule::WrongKind,
                              fmt::format("pure function `{}` calls procedure `{}`, which{} names "
                                          "{} `{}`, declared outside `{}`",
                                          name(caller), name(callee), via,
