@@ -16,6 +16,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/external_names.h"
 #include "sim/interp/names.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
@@ -255,7 +256,11 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
         VEXA_CHECK(f.field < fields.size(), "a record field beyond the record's fields");
         return fields[f.field];
     }
-    if (p->is_protected()) return fail("protected objects are not supported yet");
+    // A protected object's private variable, named by its declaration (a method alias's object).
+    if (p->is_protected()) {
+        if (const Value* v = protected_scope(*p)->values.find(sema::DeclId(f.field))) return *v;
+        return fail("a protected object without that variable");
+    }
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 
