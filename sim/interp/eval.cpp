@@ -119,7 +119,9 @@ EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Fr
     }
     EvalResult target = eval_expr(ctx, *alias.target, frame);
     if (!target) return target;
-    return alias_element(r, as_int(*i), as_array(*target));
+    const sema::Db& db = db_of(ctx);
+    return alias_element(r, as_int(*i), as_array(*target), db.text(db.decls[alias.decl].name),
+                         sema::type_display_name(db, alias.target->ty));
 }
 
 // An index or slice name over a signal, through further index and slice names: the part
