@@ -18,6 +18,7 @@ package counters is
     alias where_second is c2.where [return string];
     impure function total return integer;
   end protected;
+  impure function package_where return string;
 end;
 
 package body counters is
@@ -35,6 +36,8 @@ package body counters is
   type pair is protected body
     impure function total return integer is begin return c1.get + c2.get; end;
   end protected body;
+  shared variable in_package : counter;
+  impure function package_where return string is begin return in_package.where; end;
 end;
 
 package classes is
@@ -100,6 +103,7 @@ begin
     report "aliases: first " & integer'image(p.first) & ", second " & integer'image(p.second) &
            ", total " & integer'image(p.total) & ", shared " & integer'image(shared_pair.first);
     report "inside: " & p.where_second;
+    report "in a package: " & package_where;
     report "anonymous classes: " & boolean'image(bit_classes.ends_differ("0101")) & " " &
            boolean'image(bit_classes.ends_differ("0110"));
 
