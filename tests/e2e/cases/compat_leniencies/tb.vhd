@@ -44,6 +44,14 @@ architecture a of tb is
     return 2 * x;
   end;
 
+  function shout(x : integer) return integer is
+    variable l : line;
+  begin
+    write(l, "shout(" & integer'image(x) & ")");
+    writeline(output, l);
+    return x;
+  end;
+
   function low_of_type(x : bit_vector) return integer is
   begin
     return bit_vector'low;
@@ -62,7 +70,8 @@ begin
     report "bit_vector'low " & integer'image(low_of_type("01")) &
            ", string'low " & integer'image(string'low) &
            ", string'ascending " & boolean'image(string'ascending);
-    report "twice " & integer'image(twice(21)) & " " & integer'image(twice(21));
+    report "twice " & integer'image(twice(21)) & " " & integer'image(twice(21)) & ", shout " &
+           integer'image(shout(5));
     report "b " & to_string(b) & ", c " & to_string(c);
     wait;
   end process;
