@@ -17,6 +17,15 @@ architecture a of tb is
     deallocate(p);
   end;
 
+  impure function path_length return integer is
+    variable p : CALL_PATH_VECTOR_PTR := GET_CALL_PATH;
+  begin
+    return p'length;
+  end;
+
+  -- At elaboration no process is running: the path ends at the outermost call.
+  signal length_at_elaboration : integer := path_length;
+
   impure function nested return integer is
   begin
     show_path;
@@ -32,6 +41,8 @@ begin
   begin
     show_path;
     n := nested;
+    report "path lengths: " & integer'image(length_at_elaboration) & " at elaboration, " &
+           integer'image(path_length) & " in the process";
     l := FILE_NAME;
     report "FILE_NAME as a line: " & l.all;
     assert DIR_CREATEDIR("made") = STATUS_OK;
