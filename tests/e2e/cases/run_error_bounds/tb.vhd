@@ -43,3 +43,23 @@ begin
     wait;
   end process;
 end;
+
+entity element_length is end;
+architecture a of element_length is
+  type rows is array (natural range <>) of bit_vector;
+  subtype pair is rows(0 to 1)(3 downto 0);
+  function make(n : integer) return rows is
+    variable r : rows(0 to 1)(n - 1 downto 0);
+  begin
+    return r;
+  end;
+begin
+  process
+    variable x : pair;
+  begin
+    x := pair(make(4));
+    report "four bits fit";
+    x := pair(make(3));
+    wait;
+  end process;
+end;
