@@ -85,6 +85,12 @@ architecture a of tb is
   signal y : bit_vector(1 downto 0);
   signal k : integer := 5;
   signal v : bit_vector(7 downto 2);
+  signal w : bit_vector(7 downto 0) := x"5A";
+  constant v_range : integer'range'value'subtype := v'range'value;
+  function width(r : integer'range'value'subtype) return integer is
+  begin
+    return abs (r.left - r.right) + 1;
+  end;
 begin
   u : entity work.sub
     port map (i(3 downto 2) => s, i(1 downto 0) => open, o(3 downto 2) => y,
@@ -92,6 +98,7 @@ begin
 
   process
     variable p : pair;
+    variable n : integer := 0;
     variable c : character;
     variable pm : physical_subtype_mirror;
     constant len : span := 4 cm;
@@ -126,6 +133,12 @@ begin
     report "range record: " & integer'image(v'range'value.left) & " " &
            integer'image(v'range'value.right) & " " & to_string(v'range'value.direction) & ", " &
            to_string(v'reverse_range'value.direction);
+    for i in v'range'value loop
+      n := n * 10 + i;
+    end loop;
+    report "a range record as a range: loop " & integer'image(n) & ", slice " &
+           to_string(w(v_range)) & " " & to_string(w(v'range'value)) & ", width " &
+           integer'image(width(v'range'value));
 
     pm := span'reflect.to_physical;
     report "mirror: " & pm.simple_name & ", " & index'image(pm.units_length) & " units, " &
