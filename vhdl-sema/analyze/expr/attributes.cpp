@@ -276,10 +276,13 @@ std::optional<ExprId> range_attribute_bound(Analyzer& a, const NodeRef& node, co
     AnalyzedRange r = db.exprs[*range];
     if (r.kind != RangeKind::ArrayAttribute && r.kind != RangeKind::TypeRange) return std::nullopt;
     if (k == AttrKind::Ascending && !st.boolean) return std::nullopt;
-    diag_at_node(a, node, Rule::RangeAttributePrefix,
-                 fmt::format("`'{}` of a range: a range is not a name and has no attributes", d),
-                 fmt::format("take `'{}` of the array itself, with the dimension as its argument", d),
-                 "16.2");
+    // An instance's copy was reported with the generic unit's own text.
+    if (a.instantiation_depth == 0)
+        diag_at_node(a, node, Rule::RangeAttributePrefix,
+                     fmt::format("`'{}` of a range: a range is not a name and has no attributes", d),
+                     fmt::format("take `'{}` of the array itself, with the dimension as its argument",
+                                 d),
+                     "16.2");
     AttrPrefix prefix = r.kind == RangeKind::ArrayAttribute ? AttrPrefix::of_value(r.array_prefix())
                                                             : AttrPrefix::of_type(r.type_mark());
     std::optional<ExprId> dim;
@@ -515,7 +518,8 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
         if (!ty) return std::nullopt;
         if (ap.kind == AttrPrefixKind::Type && kn <= 5 && k != AttrKind::Length &&
             db.types[base_type(db, prefix_type)].get_if<ArrayDef>() &&
-            !first_index_constraint(db, prefix_type))
+            !first_index_constraint(db, prefix_type) && a.instantiation_depth == 0 &&
+            !db.unconstrained_generic_arrays.contains(base_type(db, prefix_type)))
             diag_at_node(a, node, Rule::UnconstrainedTypeBound,
                          fmt::format("`'{}` of {}, an array type that is not constrained", d,
                                      type_display_name(db, prefix_type)),

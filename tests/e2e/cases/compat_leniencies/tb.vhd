@@ -15,11 +15,27 @@ begin
   end process;
 end;
 
+-- In a generic package the forms are reported once, with the package's own text.
+package generic_bounds is
+  generic (offset : integer);
+  type matrix is array (natural range <>, natural range <>) of bit;
+  function second_low(x : matrix) return integer;
+end;
+
+package body generic_bounds is
+  function second_low(x : matrix) return integer is
+  begin
+    return x'range(2)'low + string'low + offset;
+  end;
+end;
+
 use std.textio.all;
 
 entity tb is end;
 
 architecture a of tb is
+  package bounds is new work.generic_bounds generic map (offset => 10);
+  signal bm : bounds.matrix(0 to 1, 3 to 4);
   type matrix is array (natural range <>, natural range <>) of bit;
   type words is array (0 to 3) of bit_vector(7 downto 0);
   signal m : matrix(2 to 5, 0 to 3);
@@ -72,7 +88,8 @@ begin
            ", string'ascending " & boolean'image(string'ascending);
     report "twice " & integer'image(twice(21)) & " " & integer'image(twice(21)) & ", shout " &
            integer'image(shout(5));
-    report "b " & to_string(b) & ", c " & to_string(c);
+    report "b " & to_string(b) & ", c " & to_string(c) & ", in an instance " &
+           integer'image(bounds.second_low(bm));
     wait;
   end process;
 end;
