@@ -79,6 +79,12 @@ std::expected<WriteFile, Error> WriteFile::create(const std::string& path) {
 std::expected<WriteFile, Error> WriteFile::append(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return std::unexpected(errno_error(errno));
+    // The position is the end from the start, not only after the first write.
+    if (::lseek(fd, 0, SEEK_END) < 0) {
+        const int e = errno;
+        close_fd(fd);
+        return std::unexpected(errno_error(e));
+    }
     return WriteFile(fd);
 }
 

@@ -68,14 +68,27 @@ constexpr std::array<RuleInfo, kRuleCount> kRules = {{
     {"signal-actual-not-static", E, true, SignalActualNotStatic,
      "The actual of a signal parameter indexed or sliced with a value that is not static, such as "
      "a loop parameter (LRM 4.2.2.3); each element's driver is still known when the call runs."},
+    {"range-attribute-prefix", E, true, RangeAttributePrefix,
+     "An attribute of a range, such as `s'range(1)'low` (LRM 16.2): a range names nothing; the "
+     "bound or length of the prefix's index range is taken."},
+    {"unconstrained-port-conversion", E, true, UnconstrainedPortConversion,
+     "A conversion in a port association whose result subtype is not constrained, for a port that "
+     "is not constrained either (LRM 6.5.6.3): the port takes the index range of the signal on the "
+     "other side."},
+    {"unconstrained-type-bound", E, true, UnconstrainedTypeBound,
+     "A bound, direction or range attribute of an array type that is not constrained, such as "
+     "`bit_vector'low` (LRM 16.2): its index subtype's is taken."},
+    {"pure-function-output", E, true, PureFunctionOutput,
+     "A pure function calling a procedure that writes std.textio's OUTPUT (LRM 4.3): the text is "
+     "written."},
 }};
 
 constexpr std::string_view kCompatHelp = "accepted in compatibility mode (--compat) and simulated as written";
 constexpr std::string_view kNoCompatHelp = "or run with --compat, which accepts it and simulates it as written";
 
 bool compat_lowers(Rule r) {
-    auto n = static_cast<uint8_t>(r);
-    return r == MissingSeparator || (n >= 19 && n <= 26);
+    const RuleInfo& info = kRules[static_cast<uint8_t>(r)];
+    return info.lowerable && info.level == E;
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0.

@@ -15,7 +15,7 @@ namespace vexa::syntax {
 
 enum class DiagLevel : uint8_t { Warning = 0, Error = 1 };
 
-// The 26 rules, in table order.
+// The rules, in table order.
 enum class Rule : uint8_t {
     Syntax = 0,
     FutureReservedWord = 1,
@@ -44,8 +44,12 @@ enum class Rule : uint8_t {
     FileReadForm = 24,
     PortSubtype = 25,
     SignalActualNotStatic = 26,
+    RangeAttributePrefix = 27,
+    UnconstrainedPortConversion = 28,
+    UnconstrainedTypeBound = 29,
+    PureFunctionOutput = 30,
 };
-inline constexpr int kRuleCount = 27;
+inline constexpr int kRuleCount = 31;
 
 struct Diagnostic {
     std::string message;

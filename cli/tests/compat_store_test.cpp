@@ -296,7 +296,7 @@ TEST(CompatStore, ArgumentLists) {
                     {"--no-summary", "--compat", "--warn", "future-reserved-word", "--warn", "missing-separator", "--warn",
                      "directive-warning", "--warn", "unprotected-shared-variable", "--warn",
                      "port-attribute-in-architecture", "--warn", "protected-before-body", "--warn", "call-before-body",
-                     "--warn", "index-out-of-range", "--warn", "file-read-form", "--warn", "port-subtype", "--warn", "signal-actual-not-static"})},
+                     "--warn", "index-out-of-range", "--warn", "file-read-form", "--warn", "port-subtype", "--warn", "signal-actual-not-static", "--warn", "range-attribute-prefix", "--warn", "unconstrained-port-conversion", "--warn", "unconstrained-type-bound", "--warn", "pure-function-output"})},
     };
     for (const Case& k : cases) EXPECT_EQ(build_store_arguments(k.sources, k.version, k.options, c), k.want);
 }

@@ -192,7 +192,7 @@ TEST(CommandLine, LibrariesVersionsAndValues) {
 
 TEST(Rules, ListingHasTheTableRows) {
     std::string listing = rules_listing();
-    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 27);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 31);
     EXPECT_TRUE(listing.starts_with(fmt::format("{:<30} {:<26} {}\n", "syntax", "error",
                                                 "Text that is not VHDL: tokens, grammar, tool directives.")));
     EXPECT_NE(listing.find(fmt::format("{:<30} {:<26} ", "missing-separator", "error (--compat: warning)")),
@@ -275,7 +275,7 @@ TEST(Analysis, RuleOptions) {
         EXPECT_EQ(design.overrides.entries.size(), c.message ? 0u : 1u) << c.name;
     }
     EXPECT_TRUE(api::unknown_rule_message("x").starts_with("unknown diagnostic rule `x`; the rules are: syntax, "));
-    EXPECT_TRUE(api::unknown_rule_message("x").ends_with(", port-subtype, signal-actual-not-static"));
+    EXPECT_TRUE(api::unknown_rule_message("x").ends_with(", signal-actual-not-static, range-attribute-prefix, unconstrained-port-conversion, unconstrained-type-bound, pure-function-output"));
 }
 
 TEST(Analysis, CompatSummaries) {

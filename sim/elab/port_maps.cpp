@@ -12,6 +12,7 @@
 #include "sim/elab/scratch.h"
 #include "sim/elab/signals.h"
 #include "sim/elab/subtypes.h"
+#include "sim/elab/type_predicates.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/signals.h"
@@ -173,6 +174,27 @@ std::optional<Value> in_direction_initial(Elaborator& el, const PortSite& site, 
     return elab_port_actual(el, in_value, site.actual_scope);
 }
 
+// The signal of a port converted in the formal part. A port that is not constrained, whose
+// conversion does not constrain it either (accepted with --compat), takes the actual's index
+// range, each element starting at its subtype's default.
+std::optional<Rc<SignalRef>> converted_port_signal(Elaborator& el, const PortSite& site,
+                                                   sema::ExprId actual, const Rc<DeclScope>& scope) {
+    const sema::Db& db = el.db();
+    const sema::TypeId ty = port_type(el, site.port);
+    const auto* arr = db.types[sema::base_type(db, ty)].get_if<sema::ArrayDef>();
+    if (arr && arr->indexes.size() == 1 && !type_fully_constrained(db, ty)) {
+        std::optional<Value> shape = elab_port_actual(el, actual, site.actual_scope);
+        EvalResult element = elab_default_of_type(*el.interp, arr->element, site.instance_scope);
+        if (shape && shape->is_array() && element) {
+            const Array& like = shape->array();
+            return declare_port_signal(el, site.port, scope,
+                                       array_filled(like.left, like.dir, std::move(*element),
+                                                    like.length()));
+        }
+    }
+    return elab_object_decl(el, site.port, scope, std::nullopt);
+}
+
 }  // namespace
 
 void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapAssociation& m) {
@@ -188,7 +210,7 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
             return;
         case sema::Mode::Out:
         case sema::Mode::Buffer: {
-            if (!elab_object_decl(el, site.port, site.instance_scope, std::nullopt)) return;
+            if (!converted_port_signal(el, site, actual, site.instance_scope)) return;
             std::optional<Value> init = converted_initial(el, site, conversion);
             make_assignment_process(el, fmt::format("{}/_map_{}", site.instance_path, name),
                                     ImplicitOperand::of_expr(actual),
@@ -204,10 +226,9 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
     // way to the actual; the port reads what comes back from the actual.
     Rc<DeclScope> driving = new_instance_scope(
         site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path));
-    std::optional<Rc<SignalRef>> driver = elab_object_decl(el, site.port, driving, std::nullopt);
+    std::optional<Rc<SignalRef>> driver = converted_port_signal(el, site, actual, driving);
     if (!driver) return;
-    std::optional<Rc<SignalRef>> port =
-        elab_object_decl(el, site.port, site.instance_scope, std::nullopt);
+    std::optional<Rc<SignalRef>> port = converted_port_signal(el, site, actual, site.instance_scope);
     if (!port) return;
     std::vector<SignalId> port_ids;
     std::vector<SignalId> driver_ids;

@@ -90,6 +90,11 @@ EvalResult range_attribute(ExecCtx& ctx, AttrKind kind, TypeId prefix_type,
     }
     auto r = type_range(ctx, prefix_type, frame);
     if (!r) return fail(std::move(r.error()));
+    // An array type that is not constrained (accepted with --compat): its index subtype's.
+    if (!*r)
+        if (const auto* arr = db.types[sema::base_type(db, prefix_type)].get_if<sema::ArrayDef>())
+            r = type_range(ctx, arr->indexes[0], frame);
+    if (!r) return fail(std::move(r.error()));
     if (!*r) return fail("the prefix has no range");
     return bound_attribute(kind, **r);
 }

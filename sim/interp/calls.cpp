@@ -11,12 +11,14 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/files.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/names.h"
 #include "sim/interp/native.h"
 #include "sim/interp/procedures.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/reflection.h"
 #include "sim/interp/std_dispatch.h"
+#include "sim/interp/std_env.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
@@ -316,12 +318,10 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
     const sema::SubprogramData* sub = subprogram_of(db, func);
     if (!sub) return fail("not a subprogram");
     const bool vhdl_function = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::Body;
-    if (!vhdl_function) {
-        if (sub->body.kind == sema::SubprogramImplKind::None && in_builtin_env_unit(db, func))
-            return fail(fmt::format("`{}` of the standard packages is not supported yet",
-                                    db.text(db.decls[func].name)));
-        return fail("not a VHDL function");
-    }
+    // A function of the standard packages (DIR_OPEN) gives its out values in its argument list.
+    const bool standard = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::None &&
+                          in_builtin_env_unit(db, func);
+    if (!vhdl_function && !standard) return fail("not a VHDL function");
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
     std::vector<std::pair<size_t, std::shared_ptr<const Lx>>> back;
@@ -351,6 +351,16 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         EvalResult v = eval_call_argument(ctx, func, sub, i, a, true, frame);
         if (!v) return v;
         args.push_back(std::move(*v));
+    }
+    if (standard) {
+        ctx.interp.call_site.reset();
+        EvalResult v = call_standard_subprogram(ctx, func, args, frame);
+        if (!v) return v;
+        for (const auto& [i, actual] : back) {
+            auto r = assign_target(ctx, *actual, std::move(args[i]), frame);
+            if (!r) return fail(std::move(r.error()));
+        }
+        return fit_result(ctx, sub->return_type, std::move(v), frame);
     }
     auto code = subprogram_code(ctx.interp, func);
     if (!code) return fail(std::move(code.error()));
@@ -628,11 +638,13 @@ EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame
         text = site.file_path;
     } else if (here.name == "file_line") {
         text = fmt::format("{}", site.line);
+    } else if (here.name == "get_call_path") {
+        return call_path_value(ctx, frame, e.span.start);
     } else {
-        return fail(fmt::format("`{}` is not supported yet: it needs access values", here.name));
+        return fail(fmt::format("`{}` is not supported yet", here.name));
     }
-    if (kind == sema::TypeKind::Access)
-        return fail(fmt::format("`{}` returning an access value is not supported yet", here.name));
+    // The LINE forms.
+    if (kind == sema::TypeKind::Access) return new_access_value(ctx.interp, string_value(text));
     return string_value(text);
 }
 

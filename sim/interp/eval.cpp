@@ -16,6 +16,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/external_names.h"
 #include "sim/interp/names.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
@@ -118,7 +119,9 @@ EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Fr
     }
     EvalResult target = eval_expr(ctx, *alias.target, frame);
     if (!target) return target;
-    return alias_element(r, as_int(*i), as_array(*target));
+    const sema::Db& db = db_of(ctx);
+    return alias_element(r, as_int(*i), as_array(*target), db.text(db.decls[alias.decl].name),
+                         sema::type_display_name(db, alias.target->ty));
 }
 
 // An index or slice name over a signal, through further index and slice names: the part
@@ -255,7 +258,11 @@ EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
         VEXA_CHECK(f.field < fields.size(), "a record field beyond the record's fields");
         return fields[f.field];
     }
-    if (p->is_protected()) return fail("protected objects are not supported yet");
+    // A protected object's private variable, named by its declaration (a method alias's object).
+    if (p->is_protected()) {
+        if (const Value* v = protected_scope(*p)->values.find(sema::DeclId(f.field))) return *v;
+        return fail("a protected object without that variable");
+    }
     return fail(fmt::format("not a record: {}", debug_text(*p)));
 }
 

@@ -5,10 +5,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "sim/interp/assign.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/external_names.h"
+#include "sim/interp/path_names.h"
+#include "sim/interp/protected.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/types.h"
@@ -16,6 +20,7 @@
 #include "sim/lower.h"
 #include "sim/text.h"
 #include "sim/value_parts.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -61,6 +66,14 @@ EvalResult elaborate_global(ExecCtx& ctx, sema::DeclId d, const sema::ObjectData
             return fit_to_subtype(ctx, std::move(*r), obj.type, frame);
         }
         if (is_dir_separator(name) && in_builtin_env_unit(db, d)) return string_value("/");
+        if (sema::base_kind(db, obj.type) == sema::TypeKind::Protected) {
+            // A shared variable of a package is named by its path in the package.
+            std::string path = decl_path_name(interp_of(ctx), ctx.process, d, nullptr, false);
+            std::string instance = decl_path_name(interp_of(ctx), ctx.process, d, nullptr, true);
+            std::replace(path.begin(), path.end(), ':', '/');
+            return new_protected_object(ctx, obj.type,
+                                        ProtectedPlace{std::move(path), std::move(instance)}, frame);
+        }
         return default_value(ctx, obj.type, frame);
     }();
 

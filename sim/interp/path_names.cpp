@@ -229,13 +229,18 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
     if (protected_regions(interp).contains(d.region))
         return fmt::format("{}:{}", scope_text, name);
 
-    // The enclosing subprograms, innermost first, up to a package or the first other region;
-    // loops take no segment.
+    // The enclosing subprograms, innermost first, up to a package, a protected type (whose
+    // methods are named from the object) or the first other region; loops take no segment.
     const auto& owners = decl_library_map(interp);
     RegionId r = d.region;
     std::vector<sema::DeclId> subprograms;
     std::optional<sema::DeclId> package;
+    bool in_object = false;
     for (size_t guard = 0; guard <= db.regions.size(); ++guard) {
+        if (protected_regions(interp).contains(r)) {
+            in_object = true;
+            break;
+        }
         const auto o = owners.find(r);
         if (o == owners.end()) {
             const sema::Region& region = db.regions[r];
@@ -252,7 +257,9 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
     }
 
     std::string out;
-    if (package) {
+    if (in_object) {
+        out = scope_text;
+    } else if (package) {
         out = fmt::format(":{}:{}", library_of(db, *package, true), db.text(db.decls[*package].name));
     } else if (process.region && *process.region == r) {
         out = instance_form ? process.instance_name : process.path;

@@ -44,7 +44,18 @@ std::expected<void, std::string> init_objects(ExecCtx& ctx, std::span<const Decl
         const auto* o = db.decls[d].get_if<sema::ObjectData>();
         if (!o || o->cls == sema::ObjectClass::File) continue;
         if (variables_only && o->cls != sema::ObjectClass::Variable) continue;
-        EvalResult v = initial_value(ctx, *o, frame);
+        EvalResult v = std::unexpected(std::string());
+        if (!o->default_value && protected_def(db, o->type)) {
+            // A private variable of a protected type is named under its object.
+            const DeclScope& owner = *frame.decl_scope;
+            const std::string_view name = db.text(db.decls[d].name);
+            v = new_protected_object(
+                ctx, o->type,
+                ProtectedPlace{fmt::format("{}/{}", owner.path, name), fmt::format("{}:{}", owner.name, name)},
+                frame);
+        } else {
+            v = initial_value(ctx, *o, frame);
+        }
         if (!v) return std::unexpected(std::move(v.error()));
         frame.decl_scope->values[d] = std::move(*v);
     }

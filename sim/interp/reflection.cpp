@@ -239,7 +239,9 @@ EvalResult array_get_method(ExecCtx& ctx, const MirrorState& m, std::span<const 
         const bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &pos)
                                                : __builtin_sub_overflow(a.left, index, &pos);
         if (overflow || pos < 0 || static_cast<uint64_t>(pos) >= a.length())
-            return fail(fmt::format("index {} is out of range", index));
+            return fail(fmt::format("index {} is out of the range {} {} {} of {}", index, a.left,
+                                    a.dir == Dir::To ? "to" : "downto", a.right(),
+                                    sema::type_display_name(db_of(ctx), m.type)));
         cur = array_get(a, static_cast<uint64_t>(pos));
     }
     const auto* arr = base_def(db_of(ctx), m.type).get_if<sema::ArrayDef>();

@@ -16,6 +16,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/support.h"
 #include "sim/text.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/design.h"
@@ -421,6 +422,33 @@ double time_record_epoch(const Value& v) {
     const int64_t days = days_from_civil(at(6, 0), at(5, 0) + 1, at(4, 0));
     return static_cast<double>(days * 86400 + at(3, 0) * 3600 + at(2, 0) * 60 + at(1, 0)) +
            static_cast<double>(at(0, 0)) / 1e6;
+}
+
+EvalResult call_path_value(ExecCtx& ctx, const Frame& frame, uint32_t offset) {
+    Interp& interp = ctx.interp;
+    const sema::Db& db = *interp.db;
+    std::vector<Value> items;
+    auto element = [&](std::string_view name, std::optional<sema::FileId> file,
+                       std::optional<uint32_t> at) {
+        const SourceSite s = call_site_text(interp.sources, file, at.value_or(0));
+        items.push_back(Value::record({heap_string(interp, name), heap_string(interp, s.file_name),
+                                       heap_string(interp, s.file_path),
+                                       Value::of_int(static_cast<int64_t>(s.line))}));
+    };
+    std::optional<sema::FileId> file = frame.code ? frame.code->file : std::nullopt;
+    std::optional<uint32_t> at = offset;
+    for (const CallPathNode* n = frame.call_path.get(); n; n = n->parent.get()) {
+        element(db.text(db.decls[n->callee].name), file, at);
+        file = n->file;
+        at = n->offset;
+    }
+    // The process by its label, the last step of its path; elaboration runs in no process and
+    // its code in no file, so the outermost call is the last element then.
+    if (file || items.empty()) {
+        const std::string_view process = ctx.process.name;
+        element(process.substr(process.rfind('/') + 1), file, at);
+    }
+    return new_access_value(interp, array_from_values(std::move(items), 0, Dir::To));
 }
 
 bool valid_assert_format(std::string_view f) {

@@ -16,6 +16,7 @@
 namespace vexa::sim {
 
 struct ExecCtx;
+struct Frame;
 struct Interp;
 
 // The answer of `call_std_env`: none when the name (or the argument kinds) is not std.env's;
@@ -36,6 +37,11 @@ std::string resolve_user_path(const Interp& interp, std::string_view path);
 Value time_record_from_real(double seconds);
 // The seconds after 1970-01-01 00:00:00 that a TIME_RECORD stands for; 0.0 for anything else.
 double time_record_epoch(const Value& v);
+// GET_CALL_PATH called at byte `offset` of the code that `frame` runs: an access to a
+// CALL_PATH_VECTOR, element 0 the call itself in the innermost subprogram, then each caller's
+// call, the last element the process's.
+EvalResult call_path_value(ExecCtx& ctx, const Frame& frame, uint32_t offset);
+
 // Whether `format` is a valid VHDL-2019 assertion format.
 bool valid_assert_format(std::string_view format);
 

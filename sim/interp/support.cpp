@@ -15,23 +15,17 @@
 
 namespace vexa::sim {
 
-EvalResult alias_element(const std::optional<RangeValue>& range, int64_t index, const Array& a) {
-    int64_t p = 0;
-    if (!range) {
-        const bool overflow = a.dir == Dir::To ? __builtin_sub_overflow(index, a.left, &p)
-                                               : __builtin_sub_overflow(a.left, index, &p);
-        if (overflow || p < 0 || static_cast<uint64_t>(p) >= a.length())
-            return fail(fmt::format("index {} is out of the alias's range", index));
-    } else {
-        const RangeValue& r = *range;
-        const uint64_t up = r.dir == Dir::To ? uint64_t(index) - uint64_t(r.left)
-                                             : uint64_t(r.left) - uint64_t(index);
-        if (up >= range_length(r))
-            return fail(fmt::format("index {} is out of the alias's range", index));
-        p = static_cast<int64_t>(up);
-    }
-    if (static_cast<uint64_t>(p) >= a.length()) return fail("the alias is longer than its object");
-    return array_get(a, static_cast<uint64_t>(p));
+EvalResult alias_element(const std::optional<RangeValue>& range, int64_t index, const Array& a,
+                          std::string_view alias, std::string_view subtype) {
+    const RangeValue r = range ? *range : RangeValue{a.left, a.dir, a.right()};
+    const uint64_t up = r.dir == Dir::To ? uint64_t(index) - uint64_t(r.left)
+                                         : uint64_t(r.left) - uint64_t(index);
+    if (up >= range_length(r))
+        return fail(fmt::format("index {} is out of the range {} {} {} of alias {} (subtype {})",
+                                index, r.left, r.dir == Dir::To ? "to" : "downto", r.right, alias,
+                                subtype));
+    if (up >= a.length()) return fail("the alias is longer than its object");
+    return array_get(a, up);
 }
 
 namespace {

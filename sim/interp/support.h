@@ -25,9 +25,10 @@ struct SourceLines;
 namespace vexa::sim {
 
 // Element `index` of `a` seen through an alias whose own index range is `range` (none: the
-// alias takes the object's range): "index {} is out of the alias's range" or "the alias is
-// longer than its object".
-EvalResult alias_element(const std::optional<RangeValue>& range, int64_t index, const Array& a);
+// alias takes the object's range): an error naming the index, that range, the alias and its
+// subtype, or "the alias is longer than its object".
+EvalResult alias_element(const std::optional<RangeValue>& range, int64_t index, const Array& a,
+                          std::string_view alias, std::string_view subtype);
 
 // "{kind} `{name}` has no body (is its package body analyzed?)", or the foreign-code message
 // when the subprogram carries the attribute 'FOREIGN. `kind`: "procedure" or "subprogram".

@@ -556,7 +556,7 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
             if (er->size() == 1) {
                 const RangeValue& e = (*er)[0];
                 EvalResult rows = conform_rows(std::move(v), range_length(e), e.left, e.dir);
-                if (!rows) return rows;
+                if (!rows) return fail(fmt::format("{} of subtype {}", rows.error(), display_name(db, t)));
                 v = std::move(*rows);
             }
         }

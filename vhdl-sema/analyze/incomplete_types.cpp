@@ -4,6 +4,7 @@
 
 #include "vhdl-sema/analyze/declare.h"
 #include "vhdl-sema/analyze/diagnostics.h"
+#include "vhdl-sema/analyze/expr/implicit_ops.h"
 #include "vhdl-sema/analyze/expr/ranges.h"
 #include "vhdl-sema/analyze/selected_names.h"
 #include "vhdl-sema/analyze/subtypes.h"
@@ -234,6 +235,8 @@ std::optional<TypeId> analyze_incomplete_type(Analyzer& a, std::span<const OwnLe
     }
     TypeId t = add_type(db, def ? std::move(*def) : TypeDef{GenericDef{}, empty_symbol(a.db)});
     if (!def && cls != GenericTypeClass::None) db.generic_type_classes.insert_or_assign(t, cls);
+    // An anonymous type has the operations of its class, as a named formal type has.
+    declare_implicit_operators(a, t, Span{});
     return t;
 }
 

@@ -344,14 +344,18 @@ struct MapAnalysis {
                     if (const ObjectData* p = db.decls[f->params[0]].get_if<ObjectData>())
                         ok = fully_indexed(db, p->type);
             }
+            // With --compat the port takes the index range of an array actual.
+            const bool array_actual =
+                m.actual && base_kind(db, db.exprs[*m.actual].ty) == TypeKind::Array;
             if (!ok) {
-                diag_at_node(a, *r.partial, Rule::Association,
+                diag_at_node(a, *r.partial,
+                             array_actual ? Rule::UnconstrainedPortConversion : Rule::Association,
                              "the conversion of an unconstrained port must take a constrained "
                              "array subtype",
                              "give the function's parameter (or the type conversion) a constrained "
                              "subtype; the port takes its index range from it",
                              "5.3.2.2");
-                return false;
+                if (!array_actual) return false;
             }
         }
         out.push_back(std::move(m));

@@ -157,7 +157,11 @@ std::optional<SeqStmt> analyze_procedure_call(Analyzer& a, const NodeRef& node) 
     auto args = associate_with_copy(a, node, *procedure, actuals);
     if (!args) return std::nullopt;
     reject_generic_subprogram_call(a, node, *procedure);
-    if (!object) {
+    if (object && region) {
+        // `p.m(...)` where `m` aliases a method of one of p's private variables: that variable.
+        if (auto member = method_alias_member(a, symbol, *region, *procedure, *object, span))
+            object = member;
+    } else if (!object) {
         // A method called through an alias of it: the object is the one the alias names.
         for (DeclId d : visible_decls(a, symbol)) {
             auto it = db.method_alias_objects.find(d);

@@ -245,6 +245,12 @@ DeclId aliased_object(const Db& db, DeclId d) {
     return d;
 }
 
+// std.textio's OUTPUT: printing from a pure function is common enough that --compat lets it be.
+bool is_textio_output(const Db& db, DeclId d) {
+    return db.text(db.decls[d].name) == "output" &&
+           std::ranges::find(db.builtin_files, decl_file(db, d)) != db.builtin_files.end();
+}
+
 // A pure function reads no signal, variable or file declared outside it, calls no impure
 // function and declares no file. Its body's expressions are those added to the store from
 // `first` on whose source lies within `body` (copies of generic subprograms made meanwhile lie
@@ -274,11 +280,14 @@ void check_pure_body(Analyzer& a, DeclId function, RegionId scope, uint32_t firs
         DeclId d = *named;
         if (std::find(reported.begin(), reported.end(), d) != reported.end()) continue;
         std::string message;
+        Rule rule = Rule::WrongKind;
         if (const ObjectData* o = db.decls[d].get_if<ObjectData>()) {
             bool inside = region_within(db, db.decls[d].region, scope);
-            if (o->cls == ObjectClass::File)
+            if (o->cls == ObjectClass::File) {
                 message = fmt::format("pure function `{}` uses file `{}`", fname,
                                       db.text(db.decls[d].name));
+                if (is_textio_output(db, d)) rule = Rule::PureFunctionOutput;
+            }
             else if (!inside && o->cls != ObjectClass::Constant)
                 message = fmt::format("pure function `{}` reads {} `{}`, which is declared outside "
                                       "it",
@@ -291,7 +300,7 @@ void check_pure_body(Analyzer& a, DeclId function, RegionId scope, uint32_t firs
         }
         if (message.empty()) continue;
         reported.push_back(d);
-        diag_at_span(a, x.span, Rule::WrongKind, std::move(message),
+        diag_at_span(a, x.span, rule, std::move(message),
                      fmt::format("declare `{}` as an impure function", fname), "4.1");
     }
 }
@@ -432,7 +441,8 @@ void check_subprogram_callers(Analyzer& a) {
                 auto [proc, object] = *r.outside;
                 std::string via =
                     proc == callee ? std::string() : fmt::format(" through `{}`", name(proc));
-                diag_at_span(a, span, Rule::WrongKind,
+                diag_at_span(a, span,
+                             is_textio_output(db, object) ? Rule::PureFunctionOutput : Rule::WrongKind,
                              fmt::format("pure function `{}` calls procedure `{}`, which{} names "
                                          "{} `{}`, declared outside `{}`",
                                          name(caller), name(callee), via,

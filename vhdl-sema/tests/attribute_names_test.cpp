@@ -9,6 +9,7 @@ namespace vexa::sema::testing {
 namespace {
 
 constexpr std::string_view kTypes =
+    "subtype byte is bit_vector(7 downto 0);\n"
     "type matrix is array (0 to 1, boolean) of integer;\n"
     "type rec is record a : integer; end record;\n"
     "type int_ptr is access bit_vector;\n"
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AttributeNames,
     ::testing::Values(
         AttrCase{"integer'left", "integer", v08, {}, "INTEGER"},
-        AttrCase{"bit_vector'left", "integer", v08, {}, "NATURAL"},
+        AttrCase{"byte'left", "integer", v08, {}, "NATURAL"},
         AttrCase{"v'LEFT", "integer", v08, {}, "NATURAL"},
         AttrCase{"v'length", "integer", v08, {}, "UNIVERSAL_INTEGER"},
         AttrCase{"ptr'length", "integer", v08, {}, "UNIVERSAL_INTEGER"},

@@ -35,6 +35,7 @@ constexpr const char* kPrelude =
     "  function to_int(x : bit_vector) return integer is begin return 0; end;\n"
     "  function to_int8(x : byte) return integer is begin return 0; end;\n"
     "  function to_bit(x : integer) return bit is begin return '0'; end;\n"
+    "  function inv(x : bit_vector) return bit_vector is begin return not x; end;"
     "  signal s, t : bit;\n"
     "  signal n : integer;\n"
     "  signal w : bit_vector(7 downto 0);\n"
@@ -81,6 +82,12 @@ const MapCase kMapCases[] = {
      {"t.vhd:20:19: error[association] the conversion of an unconstrained port must take a "
       "constrained array subtype (help: give the function's parameter (or the type conversion) "
       "a constrained subtype; the port takes its index range from it) [LRM 5.3.2.2]"}},
+    // An array actual gives the port its range: refused, but --compat may accept it.
+    {"ConversionOfUnconstrainedOutPortToArray", k08, "  u : v port map (inv(ov) => w, iv => w);\n",
+     {"t.vhd:20:19: error[unconstrained-port-conversion] the conversion of an unconstrained port "
+      "must take a constrained array subtype (help: give the function's parameter (or the type "
+      "conversion) a constrained subtype; the port takes its index range from it; or run with "
+      "--compat, which accepts it and simulates it as written) [LRM 5.3.2.2]"}},
     {"ConversionWithConstrainedParameter", k08,
      "  u : v port map (to_int8(ov) => n, iv => w);\n", {}},
     {"AggregateForOutPort", k08, "  u : c port map (i => s, o => (s, t));\n",

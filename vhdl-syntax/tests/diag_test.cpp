@@ -9,7 +9,7 @@ namespace {
 
 TEST(RuleTable, RowsAreInOrderWithTheirLevels) {
     auto table = rule_table();
-    ASSERT_EQ(table.size(), 27u);
+    ASSERT_EQ(table.size(), 31u);
     for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(static_cast<size_t>(table[i].rule), i);
     EXPECT_EQ(rule_info(Rule::Syntax).name, "syntax");
     EXPECT_EQ(rule_info(Rule::PortSubtype).name, "port-subtype");
@@ -17,7 +17,7 @@ TEST(RuleTable, RowsAreInOrderWithTheirLevels) {
     EXPECT_EQ(rule_info(Rule::DirectiveWarning).level, DiagLevel::Warning);
     int lowerable = 0;
     for (const auto& r : table) lowerable += r.lowerable;
-    EXPECT_EQ(lowerable, 11);  // 1, 2, 3 and 19-26
+    EXPECT_EQ(lowerable, 15);  // 1, 2, 3 and 19-30
     EXPECT_EQ(rule_info(Rule::MissingSeparator).description,
               "A literal directly followed by a letter or digit (LRM 15.3).");
 }

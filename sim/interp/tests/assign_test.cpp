@@ -101,7 +101,7 @@ TEST_F(AssignRun, Table) {
          "(3 => x, 1 => y) := z; report bit'image(x) & bit'image(y);", {"'1''0'"}},
         {"named aggregate target outside the value",
          "variable x : bit; variable z : bit_vector(1 to 3) := \"011\"; variable k : integer := 4;",
-         "(k => x) := z;", {"error: index out of range in an aggregate target"}},
+         "(k => x) := z;", {"error: index 4 of an aggregate target is out of the range 1 to 3 of BIT_VECTOR"}},
         {"record aggregate target",
          "type rec is record a : integer; b : character; end record;\n"
          "variable r : rec := (7, 'k'); variable i : integer; variable c : character;",

@@ -121,7 +121,7 @@ TEST_F(EvalTest, RangesSlicesAndIndexes) {
             {"v := d(7 downto 4);", "\"1010\""},
             {"b := d(0);", "'1'"},
             {"b := hi(1);", "'0'"},
-            {"b := hi(j + 1);", "error: index 4 is out of the alias's range"},
+            {"b := hi(j + 1);", "error: index 4 is out of the range 0 to 3 of alias hi (subtype BIT_VECTOR)"},
             {"b := lo(0);", "'1'"},
             {"v := hi;", "\"1010\""},
             {"i := hi'left * 10 + hi'right + lo'high * 100;", "303"},

@@ -72,7 +72,7 @@ TEST_F(IntProgTest, ProgramsAgreeWithTheFullEvaluation) {
         {"b := i < 3 nor m = n;", "prog 1 / Int(1)"},
         {"b := i < 3 nand m = n;", "prog 1 / Int(1)"},
         {"r := w(3) * 2;", "prog 8 / Int(8)"},
-        {"r := w(i + 4);", "declines / index 11 is out of the alias's range"},
+        {"r := w(i + 4);", "declines / index 11 is out of the range 1 to 10 of alias w (subtype ARR)"},
         {"b := character'pos(ch) = 65;", "prog 1 / Int(1)"},
         {"t := 3 ns * i;", "prog 21000000 / Int(21000000)"},
         {"r := integer(x) + 1;", "plain / Int(4)"},

@@ -120,7 +120,7 @@ TEST(Reflection, Errors) {
         {"an element index past the array",
          "variable s : string(1 to 3) := \"abc\"; variable m : array_value_mirror;",
          "m := s'reflect.to_array; report m.get(4).to_enumeration.image;",
-         {"failure: index 4 is out of range (in process /t/p)"}},
+         {"failure: index 4 is out of the range 1 to 3 of STRING (in process /t/p)"}},
         {"bounds of an unconstrained array subtype", "",
          "report index'image(string'reflect.to_array.length);",
          {"failure: the array subtype is unconstrained (in process /t/p)"}},

@@ -35,16 +35,17 @@ TEST(AliasElement, OwnRangeOverAnObjectOfAnotherDirection) {
     const Row rows[] = {
         {own, 3, "4"},
         {own, 0, "7"},
-        {own, 4, "index 4 is out of the alias's range"},
-        {own, -1, "index -1 is out of the alias's range"},
-        {RangeValue{1, Dir::To, 0}, 1, "index 1 is out of the alias's range"},
+        {own, 4, "index 4 is out of the range 0 to 3 of alias nib (subtype NIBBLE)"},
+        {own, -1, "index -1 is out of the range 0 to 3 of alias nib (subtype NIBBLE)"},
+        {RangeValue{1, Dir::To, 0}, 1, "index 1 is out of the range 1 to 0 of alias nib (subtype NIBBLE)"},
         {RangeValue{0, Dir::To, 9}, 9, "the alias is longer than its object"},
         {std::nullopt, 7, "7"},
-        {std::nullopt, 8, "index 8 is out of the alias's range"},
-        {std::nullopt, INT64_MIN, fmt::format("index {} is out of the alias's range", INT64_MIN)},
+        {std::nullopt, 8, "index 8 is out of the range 7 downto 0 of alias nib (subtype NIBBLE)"},
+        {std::nullopt, INT64_MIN,
+         fmt::format("index {} is out of the range 7 downto 0 of alias nib (subtype NIBBLE)", INT64_MIN)},
     };
     for (const Row& r : rows) {
-        EvalResult v = alias_element(r.range, r.index, object.array());
+        EvalResult v = alias_element(r.range, r.index, object.array(), "nib", "NIBBLE");
         EXPECT_EQ(v ? std::to_string(v->int_value()) : v.error(), r.expected) << r.index;
     }
 }

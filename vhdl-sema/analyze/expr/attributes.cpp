@@ -264,6 +264,43 @@ std::optional<ExprId> range_value(Analyzer& a, const NodeRef& range_name, Span s
     return db.exprs.add_aggregate(elements, *record, span);
 }
 
+// `r'low` and the other bounds of a range attribute name `r`, as in `s'range(1)'low`: a range
+// names nothing, so this is refused (a lowerable rule); it means the same attribute of the
+// range's own prefix and dimension.
+std::optional<ExprId> range_attribute_bound(Analyzer& a, const NodeRef& node, const NodeRef& range_name,
+                                            AttrKind k, std::string_view d, Span span) {
+    Db& db = a.db;
+    const StandardTypes& st = db.standard_types;
+    auto range = analyze_range(a, range_name, std::nullopt);
+    if (!range) return std::nullopt;
+    AnalyzedRange r = db.exprs[*range];
+    if (r.kind != RangeKind::ArrayAttribute && r.kind != RangeKind::TypeRange) return std::nullopt;
+    if (k == AttrKind::Ascending && !st.boolean) return std::nullopt;
+    // An instance's copy was reported with the generic unit's own text.
+    if (a.instantiation_depth == 0)
+        diag_at_node(a, node, Rule::RangeAttributePrefix,
+                     fmt::format("`'{}` of a range: a range is not a name and has no attributes", d),
+                     fmt::format("take `'{}` of the array itself, with the dimension as its argument",
+                                 d),
+                     "16.2");
+    AttrPrefix prefix = r.kind == RangeKind::ArrayAttribute ? AttrPrefix::of_value(r.array_prefix())
+                                                            : AttrPrefix::of_type(r.type_mark());
+    std::optional<ExprId> dim;
+    if (r.dimension() > 0)
+        dim = db.exprs.add_literal(lit_integer(r.dimension() + 1), st.universal_integer, span);
+    AttrKind kind = k;
+    if (r.reverse() && k == AttrKind::Left) kind = AttrKind::Right;
+    if (r.reverse() && k == AttrKind::Right) kind = AttrKind::Left;
+    TypeId ty = k == AttrKind::Length      ? st.universal_integer
+                : k == AttrKind::Ascending ? *st.boolean
+                                           : r.ty;
+    ExprId e = db.exprs.add_attr(prefix, kind, dim, ty, span);
+    if (!r.reverse() || k != AttrKind::Ascending) return e;
+    // A reversed range runs the other way.
+    ConditionalArm arm{e, db.exprs.add_literal(lit_enum(0), ty, span)};
+    return db.exprs.add_conditional({&arm, 1}, db.exprs.add_literal(lit_enum(1), ty, span), ty, span);
+}
+
 }  // namespace
 
 void mark_signal_subelement_use(Db& db, ExprId name) {
@@ -375,6 +412,8 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
         AttrKind k = *kind;
         uint8_t kn = static_cast<uint8_t>(k);
         const AttributeRow& row = kAttributes[kn];
+        if (kn <= 5 && is_range_attribute_name(*prefix))
+            return range_attribute_bound(a, node, *prefix, k, d, span);
         if (k == AttrKind::InstanceName || k == AttrKind::PathName || k == AttrKind::SimpleName) {
             size_t mark = diag_mark(a);
             auto decl = resolve_selected_name(a, *prefix);
@@ -398,12 +437,29 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
             ap = AttrPrefix::of_type(*t);
             prefix_type = *t;
         } else {
+            const size_t before = diag_mark(a);
             auto e = analyze_expr(a, *prefix, Expectation{});
             if (!e || report_conversion_prefix(a, *prefix, *e)) return std::nullopt;
             if (kn <= 5) e = implicit_dereference(db, *e, expr_span(*prefix));
             value = e;
             ap = AttrPrefix::of_value(*e);
             prefix_type = db.exprs[*e].ty;
+            // `v(5)'left` with an index known to be outside the range (accepted with --compat):
+            // the element subtype's bound, without evaluating the name.
+            if (kn <= 5 && db.exprs[*e].kind == AnalyzedExprKind::Index &&
+                std::any_of(a.diagnostics.begin() + static_cast<std::ptrdiff_t>(before),
+                            a.diagnostics.end(),
+                            [](const auto& x) { return x.second.rule == Rule::IndexOutOfRange; })) {
+                const Constraint* c = first_index_constraint(db, prefix_type);
+                const bool fixed =
+                    !db.types[base_type(db, prefix_type)].get_if<ArrayDef>() ||
+                    (c && std::all_of(c->indexes.begin(), c->indexes.end(),
+                                      [](const std::optional<RangeId>& r) { return r.has_value(); }));
+                if (fixed) {
+                    value.reset();
+                    ap = AttrPrefix::of_type(prefix_type);
+                }
+            }
         }
         if (auto wanted = prefix_class_wanted(a, k, ap.kind == AttrPrefixKind::Type, prefix_type)) {
             bool incomplete = base_kind(db, prefix_type) == TypeKind::Incomplete;
@@ -460,6 +516,14 @@ std::optional<ExprId> analyze_attribute_name(Analyzer& a, const NodeRef& node, E
             break;
         }
         if (!ty) return std::nullopt;
+        if (ap.kind == AttrPrefixKind::Type && kn <= 5 && k != AttrKind::Length &&
+            db.types[base_type(db, prefix_type)].get_if<ArrayDef>() &&
+            !first_index_constraint(db, prefix_type) && a.instantiation_depth == 0 &&
+            !db.unconstrained_generic_arrays.contains(base_type(db, prefix_type)))
+            diag_at_node(a, node, Rule::UnconstrainedTypeBound,
+                         fmt::format("`'{}` of {}, an array type that is not constrained", d,
+                                     type_display_name(db, prefix_type)),
+                         "name a constrained subtype, or the index subtype itself", "16.2");
         if (value) {
             if (k == AttrKind::LastValue || k == AttrKind::LastEvent)
                 mark_signal_subelement_use(db, *value);

@@ -80,11 +80,11 @@ bool is_discrete_actual(Analyzer& a, const NodeRef& n) {
     case NodeKind::SubtypeIndication:
         return true;
     case NodeKind::AttributeName:
-        return is_range_attribute_actual(n);
+        return is_range_attribute_actual(n) || is_range_record_value(a, n);
     case NodeKind::SimpleName:
     case NodeKind::SelectedName: {
         auto t = resolve_name_quietly(a, n);
-        if (!t) return false;
+        if (!t) return is_range_record_value(a, n);
         TypeId b = base_type(a.db, *t);
         TypeKind k = a.db.types[b].kind();
         GenericTypeClass gc = generic_type_class(a.db, b);

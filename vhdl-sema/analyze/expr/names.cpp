@@ -814,15 +814,32 @@ bool closely_related(const Analyzer& a, TypeId x, TypeId y) {
     return open(kx) || open(ky);
 }
 
+std::optional<ExprId> method_alias_member(Analyzer& a, Symbol name, RegionId region, DeclId callee,
+                                          ExprId object, Span span) {
+    Db& db = a.db;
+    if (db.method_alias_objects.empty()) return std::nullopt;
+    for (DeclId d : db.regions[region].lookup(name)) {
+        auto it = db.method_alias_objects.find(d);
+        if (it == db.method_alias_objects.end() || resolve_aliases(db, d) != callee) continue;
+        const ObjectData* o = db.decls[it->second].get_if<ObjectData>();
+        if (!o) continue;
+        // A Field of a protected object names its variable by the variable's declaration.
+        return db.exprs.add_field(object, it->second.value, o->type, span);
+    }
+    return std::nullopt;
+}
+
 std::optional<ExprId> attach_method_object(Analyzer& a, ExprId call, const NodeRef& object,
-                                           Symbol, RegionId) {
+                                           Symbol name, RegionId region) {
     Db& db = a.db;
     auto obj = analyze_prefix_deref(a, object);
     if (!obj) return std::nullopt;
     const AnalyzedExpr& c = db.exprs[call];
     if (c.kind != AnalyzedExprKind::Call) return call;
     std::vector<ExprId> args(db.exprs.args(call).begin(), db.exprs.args(call).end());
-    return db.exprs.add_call(c.callee(), args, *obj, c.ty, c.span);
+    ExprId target = *obj;
+    if (auto member = method_alias_member(a, name, region, c.callee(), *obj, c.span)) target = *member;
+    return db.exprs.add_call(c.callee(), args, target, c.ty, c.span);
 }
 
 }  // namespace vexa::sema

@@ -41,6 +41,11 @@ std::optional<RegionId> names_protected_object(Analyzer& a, const NodeRef& name)
 // A prefix value, implicitly dereferenced when it is an access value.
 std::optional<ExprId> analyze_prefix_deref(Analyzer& a, const NodeRef& prefix);
 
+// `object.name(...)` where `name`, declared in the protected region `region`, aliases `callee`, a
+// method of one of the object's private variables: that variable of `object`; none otherwise.
+std::optional<ExprId> method_alias_member(Analyzer& a, Symbol name, RegionId region, DeclId callee,
+                                          ExprId object, Span span);
+
 // Reports a type conversion used as the prefix of a name (it is not a name); true when it was.
 bool report_conversion_prefix(Analyzer& a, const NodeRef& prefix, ExprId value);
 

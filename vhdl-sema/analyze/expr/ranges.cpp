@@ -186,6 +186,12 @@ std::optional<RangeId> dimension_range(Analyzer& a, const NodeRef& node, const N
 
 }  // namespace
 
+bool is_range_record_value(Analyzer& a, const NodeRef& node) {
+    if (a.db.range_record_types.empty()) return false;
+    auto t = unique_expr_type(a, node);
+    return t && range_record_scalar(a.db, *t);
+}
+
 std::optional<RangeId> analyze_range(Analyzer& a, const NodeRef& node,
                                      std::optional<TypeId> expected) {
     Db& db = a.db;
@@ -206,6 +212,10 @@ std::optional<RangeId> analyze_range(Analyzer& a, const NodeRef& node,
         return db.exprs.add_explicit_range(*l, has_own_token(node, TokenKind::KwDownto), *r, *type);
     }
     case NodeKind::AttributeName:
+        // `r'value` and other attribute values of a range record type (VHDL-2019).
+        if (!is_range_attribute_name(node))
+            if (auto t = unique_expr_type(a, node); t && range_record_scalar(db, *t))
+                return range_record_value(a, node, *t);
         return range_attribute(a, node);
     case NodeKind::CallOrIndexName: {
         auto prefix = nth_child(node, 0);
