@@ -28,7 +28,7 @@ std::string decl_signature_text(const sema::Db& db, sema::DeclId d) {
             params += lower_type_name(db, o->type);
     }
     std::string ret;
-    if (sub->return_type) ret = " return " + lower_type_name(db, *sub->return_type);
+    if (sub->return_type) ret = (params.empty() ? "return " : " return ") + lower_type_name(db, *sub->return_type);
     return fmt::format("{}[{}{}]", name, params, ret);
 }
 

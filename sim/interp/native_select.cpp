@@ -247,7 +247,10 @@ std::optional<NativeKind> select_native(const sema::Db& db, std::string_view pac
     const std::string_view name = std::string_view(text).substr(0, open);
     std::string_view inner = std::string_view(text).substr(open + 1, text.size() - open - 2);
     std::string_view ret;
-    if (const size_t r = inner.find(" return "); r != std::string_view::npos) {
+    if (inner.starts_with("return ")) {
+        ret = inner.substr(7);
+        inner = {};
+    } else if (const size_t r = inner.find(" return "); r != std::string_view::npos) {
         ret = inner.substr(r + 8);
         inner = inner.substr(0, r);
     }

@@ -26,6 +26,7 @@ protected:
         "package p is\n"
         "  constant k : integer := 1;\n"
         "  procedure nothing;\n"
+        "  function where return string;\n"
         "  function Mixed(A : Bit_Vector; b : natural) return Boolean;\n"
         "end package;\n";
 };
@@ -39,6 +40,7 @@ TEST_F(DeclTexts, SignatureTexts) {
                     "resize[unresolved_signed,natural return unresolved_signed]"));
     EXPECT_TRUE(has(signatures("\"and\""), "\"and\"[std_ulogic,std_ulogic return ux01]"));
     EXPECT_EQ(signatures("nothing"), std::vector<std::string>{"nothing[]"});
+    EXPECT_EQ(signatures("where"), std::vector<std::string>{"where[return string]"});
     EXPECT_EQ(signatures("mixed"),
               std::vector<std::string>{"mixed[bit_vector,natural return boolean]"});
     const sema::DeclId k = decl_named("k", sema::DeclKind::Object);
