@@ -22,19 +22,7 @@ per_file=$(realpath "$5")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "LIBRARY PATH" per file of a file list.
-list_files() {
-    local list=$1 lib=work dir line
-    dir=$(dirname "$list")
-    while IFS= read -r line || [ -n "$line" ]; do
-        line=${line%%#*}
-        line=$(echo "$line" | xargs)
-        [ -z "$line" ] && continue
-        if [[ $line == library\ * ]]; then lib=${line#library }; continue; fi
-        [[ $line == /* ]] || line=$dir/$line
-        echo "$lib $line"
-    done < "$list"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/file_list.sh"
 
 # One `ghdl -a` per library of the list, all its files at once.
 analyze_by_library() {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "cli/tests/compat_args.h"
 #include "cli/tests/compat_folder.h"
 #include "cli/compat/store.h"
 #include "cli/tests/captured_console.h"
@@ -19,30 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using syntax::VhdlVersion;
-using Args = std::vector<std::string>;
-
-using testing::InFolder;
-
-void put(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
-
+using testing::Args;
+using testing::cat;
 using testing::get;
-
-// The store's fixed head of an argument list, with the cache of `record` when it is passed.
-Args head(std::string_view std, const std::string& record) {
-    Args out = {"--std", std::string(std)};
-    if (kStorePassesCache) {
-        out.push_back("--cache");
-        out.push_back(record_sibling(record, "cache"));
-    }
-    out.push_back("--no-summary");
-    out.push_back("--compat");
-    return out;
-}
-
-Args cat(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using testing::InFolder;
+using testing::put;
+using testing::store_head;
 
 std::vector<LibraryRow> rows_of(const std::string& record) {
     std::vector<LibraryRow> rows;
@@ -72,7 +55,7 @@ TEST(CompatStoreRuns, AnalysisKeepsRowsOnlyWhenItSucceeds) {
         ASSERT_EQ(analyze_pending(work, visible, files, VhdlVersion::Vhdl1993, {}, cap.console, driver), 0) << cap.err();
         EXPECT_EQ(cap.err(), "note: gone.vhd (library lib1) no longer exists; left out\n");
         ASSERT_EQ(driver.calls.size(), 1u);
-        EXPECT_EQ(driver.calls[0], cat(head("08", work.record), {"--work", "lib1", "x.vhd", "--work", "work", "--file-std",
+        EXPECT_EQ(driver.calls[0], cat(store_head("08", work.record), {"--work", "lib1", "x.vhd", "--work", "work", "--file-std",
                                                                   "93", "a.vhd", "b.vhd", "c.vhd", "--analyze-only"}));
         std::vector<LibraryRow> rows = rows_of(work.record);
         ASSERT_EQ(rows.size(), 3u);
@@ -170,7 +153,7 @@ TEST(CompatStoreRuns, RunsFromTheStore) {
         EXPECT_EQ(run_from_store(libs, ext, "tb", {}, c.run, cap.console, driver), 3);
         EXPECT_EQ(cap.err(), "note: gone.vhd (library ext) no longer exists; left out\n");
         ASSERT_EQ(driver.calls.size(), 1u);
-        EXPECT_EQ(driver.calls[0], cat(cat(head("08", ext.record), sources), c.tail));
+        EXPECT_EQ(driver.calls[0], cat(cat(store_head("08", ext.record), sources), c.tail));
     }
     {  // Only deleted sources.
         Captured cap;
@@ -209,7 +192,7 @@ TEST(CompatStoreRuns, RunsFromTheStore) {
         EXPECT_EQ(s.pending.kind, PendingRun::Kind::None);
         if (p.tail) {
             ASSERT_EQ(driver.calls.size(), 1u);
-            EXPECT_EQ(driver.calls[0], cat(cat(head("08", work.record), sources), *p.tail));
+            EXPECT_EQ(driver.calls[0], cat(cat(store_head("08", work.record), sources), *p.tail));
             EXPECT_EQ(s.exit_code, 1);
             EXPECT_TRUE(s.ran);
         } else {
