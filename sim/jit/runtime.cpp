@@ -12,7 +12,9 @@
 #include "jit/stats.h"
 #include "platform/check.h"
 #include "sim/code.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
 
@@ -28,6 +30,44 @@ thread_local ThreadJit t_jit;
 
 
 RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
+
+// `VEXA_JIT_FAULT`: the chosen runtime call of an entry that has made no effect bails out before
+// it does anything, and the interpreter repeats the work.
+bool injected_fault(jit::RtContext* ctx) {
+    RtState& st = state_of(ctx);
+    if (++st.calls != st.fault_at || st.effect) return false;
+    ctx->bail_out = 1;
+    return true;
+}
+
+// The condition of the operation at `at`, evaluated by the interpreter as its own step would:
+// compiled code takes it and goes on. 1 leaves (a failure is kept in the state).
+uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t* words) {
+    Frame& frame = *st.frame;
+    const CodeOp& op = frame.code->ops[at];
+    const auto* j = op.get_if<op::JumpIfNot>();
+    VEXA_CHECK(j != nullptr, "internal error: an evaluated condition belongs to a conditional jump");
+    frame.pc = at + 1;
+    EvalResult c = eval_expr(*st.exec, j->cond, frame);
+    if (!c) {
+        st.failed = true;
+        st.error = std::move(c.error());
+        ctx->bail_out = 1;
+        return 1;
+    }
+    st.taken = discrete(*c) != 0 ? 1 : 0;
+    if (st.exec->kernel.stop_requested) {
+        // The interpreter goes on from the jump's target as its step would.
+        frame.pc = st.taken ? at + 1 : j->to;
+        return 1;
+    }
+    if (!fill_unit_words(*st.unit, frame, words[st.unit->budget_word], words)) {
+        frame.pc = st.taken ? at + 1 : j->to;
+        return 1;
+    }
+    st.synced_exit = false;
+    return 0;
+}
 
 // Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
 // gives up, and the caller throws it again.
@@ -140,7 +180,8 @@ using namespace vexa::sim;
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
                                uint64_t, uint64_t) noexcept {
     try {
-        (void)op;
+        if (injected_fault(ctx)) return 0;
+        if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
@@ -154,12 +195,15 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, 
 extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t, uint64_t,
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
+        if (injected_fault(ctx)) return 0;
         RtState& st = state_of(ctx);
         Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
         vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        st.effect = true;
+        if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;

@@ -42,6 +42,10 @@ struct RtState {
     bool failed = false;       // a Sync's operation failed with `error`
     WaitRequest wait{};
     std::string error;
+    int64_t taken = 0;      // the value of the last condition the interpreter evaluated
+    uint32_t calls = 0;     // runtime calls of this entry so far
+    uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
+    bool effect = false;    // the entry changed the process's state beyond its words
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;

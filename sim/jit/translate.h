@@ -33,6 +33,12 @@ struct UnitWord {
     bool operator==(const UnitWord&) const = default;
 };
 
+// The two forms of a process unit. The direct form leaves to the interpreter at the first
+// operation it does not translate and is kept only when a loop runs natively; the frame form
+// hands such an operation to the interpreter (`ExecOp`) and goes on after it, and is refused when
+// more than an eighth of the counted operations would be handed over.
+enum class TranslateForm : uint8_t { Direct = 0, Frame = 1 };
+
 // A translated process body. Per-process data (slot values, loop states, signals) comes in
 // through the frame area and the runtime, never as constants, so one unit serves every process
 // that runs the same code.
@@ -42,16 +48,19 @@ struct ProcessUnit {
     std::vector<UnitWord> words;  // word k of the frame area: saved variable k
     uint32_t budget_word = 0;
     uint32_t interpreted = 0;     // operations handed to the interpreter
+    uint32_t counted = 0;         // operations that count against `interpreted`
+    TranslateForm form = TranslateForm::Direct;
 };
 
 // The position compiled code leaves with at a loop's back edge, when its budget is spent or a
 // stop is asked for: the operation it goes on at, plus one, with this bit.
 inline constexpr uint32_t kLoopLeaveBit = 0x80000000u;
 
-// The unit for `code` as `frame` holds it now, or none when nothing worth compiling is in it
-// (no loop runs in compiled code).
+// The unit for `code` as `frame` holds it now in `form`, or none when the form refuses it (the
+// reason goes to standard error under `VEXA_JIT_WHY`).
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
-                                             const std::string& name);
+                                             const std::string& name,
+                                             TranslateForm form = TranslateForm::Direct);
 
 // The names of the runtime operations, for the IR dump.
 const char* runtime_op_name(uint8_t op);
