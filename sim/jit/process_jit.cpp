@@ -197,6 +197,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             return handed_back();
         }
         st.synced_exit = false;
+        st.moved = false;
         st.waiting = false;
         st.failed = false;
         st.calls = 0;
@@ -223,14 +224,18 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             drop_if_failing(p, false);
             return TierUp::Wait;
         }
-        if (st.synced_exit) return handed_back();
-        // Handed back at the operation whose position it set last.
-        write_unit_words(u, frame, j.words.data());
-        const uint32_t pos = rc.position & ~kLoopLeaveBit;
-        if (pos > 0) frame.pc = pos - 1;
-        jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-        if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
-        // Left at a loop's back edge: the budget was spent or a stop is asked for.
+        if (st.synced_exit) {
+            // A handed-over step of the frame form that moved elsewhere goes on compiled there.
+            if (!st.moved || u.form != TranslateForm::Frame) return handed_back();
+        } else {
+            // Handed back at the operation whose position it set last.
+            write_unit_words(u, frame, j.words.data());
+            const uint32_t pos = rc.position & ~kLoopLeaveBit;
+            if (pos > 0) frame.pc = pos - 1;
+            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
+        }
+        // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;
         if (steps >= check_at) {
             check_at = steps + kStopCheckSteps;

@@ -219,8 +219,12 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             st.wait = out.wait;
             return 2;
         }
-        if (out.kind != StepOutcome::Kind::Continue || frame.pc != next || st.exec->kernel.stop_requested)
+        if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
+        if (frame.pc != next) {
+            // The frame form goes on at the frame's pc from a new entry.
+            st.moved = true;
             return 1;
+        }
         const uint64_t budget = words[st.unit->budget_word];
         if (!fill_unit_words(*st.unit, frame, budget, words)) return 1;
         st.synced_exit = false;

@@ -38,6 +38,7 @@ struct RtState {
     const ProcessUnit* unit = nullptr;
     const std::string* name = nullptr;  // the running process's
     bool synced_exit = false;  // a Sync left: the interpreter's state is current, pc set
+    bool moved = false;        // its operation ended elsewhere than after it
     bool waiting = false;      // a Sync recorded a wait
     bool failed = false;       // a Sync's operation failed with `error`
     WaitRequest wait{};

@@ -321,6 +321,13 @@ bool Translator::fall_back(uint32_t b, uint64_t k) {
         case CodeOpTag::Assert:
         case CodeOpTag::Report:
         case CodeOpTag::Elab:
+        // Loops, case statements, forces and PSL directives that are not translated are one step
+        // of the interpreter too; compiled code goes on where that step left the frame.
+        case CodeOpTag::ForInit:
+        case CodeOpTag::ForNext:
+        case CodeOpTag::Case:
+        case CodeOpTag::Force:
+        case CodeOpTag::Psl:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::Wait:
@@ -585,9 +592,6 @@ bool Translator::op_block(uint64_t k) {
             hand_over(b, k, true);
             return true;
         case CodeOpTag::Force:
-            if (frame_form()) break;
-            hand_over(b, k, false);
-            return true;
         case CodeOpTag::SigAssign:
         case CodeOpTag::Assert:
         case CodeOpTag::Report:
@@ -610,8 +614,14 @@ bool Translator::op_block(uint64_t k) {
                 why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
             f_.blocks[b].term = term::GiveUp{};
             return true;
+        case CodeOpTag::Psl:
+            if (frame_form()) break;
+            ++interpreted_;
+            handed_back_[k] = 1;
+            f_.blocks[b].term = term::GiveUp{};
+            return true;
         default:
-            // Returns and PSL: the interpreter goes on from here; the frame form refuses them.
+            // Returns: the interpreter goes on from here; the frame form refuses them.
             if (frame_form()) break;
             ++interpreted_;
             handed_back_[k] = 1;
