@@ -261,7 +261,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
     // Compiled code, when the process has it, from the activation's start and at each tier-up
-    // check; it hands back where the interpreter goes on.
+    // check (an activation's start is one too); it hands back where the interpreter goes on.
     auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
         std::string error;
         const uint64_t steps_before = steps;
@@ -284,7 +284,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
-    if (has_compiled_code(p.jit.get()) && p.frames.size() == 1) [[unlikely]]
+    if (p.jit && p.frames.size() == 1) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]

@@ -91,12 +91,13 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
 // Compiles the process's code as its frame holds it now; false when it stays interpreted.
 bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
     j.never = true;
-    jit::JitModule* module = thread_jit();
-    if (!module || module->generator_failed()) return false;
+    // The back end is made only for a unit to compile.
     Frame& frame = p.frames.front();
     const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
     if (!unit) return false;
+    jit::JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return false;
     const jit::JitSettings& s = jit::jit_settings();
     if (jit::jit_ir_named(s, p.info.name)) {
         std::fflush(stdout);

@@ -35,6 +35,8 @@ static_assert(static_cast<uint8_t>(OpKind::LocateError) == rt_op::kLocateError);
 
 RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
 
+uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0);
+
 // A line of `VEXA_JIT_WHY` on standard error, after what the design printed so far.
 void why_line(const std::string& line) {
     std::fflush(stdout);
@@ -65,6 +67,7 @@ private:
 
     // The variable of an integer slot; none when the slot holds something else now.
     std::optional<uint32_t> slot_var(uint32_t slot, bool write);
+    bool scalar_slot(uint32_t slot) const;
     std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
@@ -113,6 +116,8 @@ std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
     const std::optional<Value>& v = frame_.scope->slots[slot];
     if (v && !v->is_int()) return std::nullopt;
+    // A slot that is still empty must be declared of a scalar type.
+    if (!v && !scalar_slot(slot)) return std::nullopt;
     auto it = slots_.find(slot);
     if (it == slots_.end()) {
         const uint32_t var = new_var();
@@ -357,7 +362,7 @@ std::string Translator::describe(uint64_t k) const {
 
 // The value class of a local's type in the frame form: 0 scalar, 1 an array of scalars, arrays or
 // records, 2 an access to such an array, 3 a record, 5 a protected object, 255 none (reals).
-uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0) {
+uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     if (depth > 64) return 255;
     const TypeId base = sema::base_type(db, t);
     const sema::TypeDef& d = db.types[base];
@@ -382,6 +387,15 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0) {
         default:
             return 255;
     }
+}
+
+bool Translator::scalar_slot(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const sema::Decl& decl = db.decls[code_.slots->order[slot]];
+    if (const auto* o = decl.get_if<sema::ObjectData>()) return frame_value_class(db, o->type) == 0;
+    if (const auto* l = decl.get_if<sema::LoopParameterData>()) return frame_value_class(db, l->type) == 0;
+    return false;
 }
 
 bool Translator::frame_form_accepts(const std::string& name) {
@@ -684,8 +698,44 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The operations that count against those handed over, and those the frame form always hands
+// over: when these alone pass the limit, the unit is refused without translating it (nothing
+// allocated for a process that cannot compile).
+bool frame_form_hopeless(const Code& code) {
+    uint64_t counted = 0, handed = 0;
+    for (const CodeOp& op : code.ops) {
+        switch (op.tag()) {
+            case CodeOpTag::Jump:
+            case CodeOpTag::FastFor:
+            case CodeOpTag::End:
+                continue;
+            case CodeOpTag::Return:
+                if (!op.get_if<op::Return>()->value) continue;
+                break;
+            case CodeOpTag::Call:
+            case CodeOpTag::SigAssign:
+            case CodeOpTag::Force:
+            case CodeOpTag::Assert:
+            case CodeOpTag::Report:
+            case CodeOpTag::Psl:
+                ++handed;
+                break;
+            default:
+                break;
+        }
+        ++counted;
+    }
+    return counted / 8 < handed;
+}
+
+}  // namespace
+
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
                                              const std::string& name, TranslateForm form) {
+    // Under VEXA_JIT_WHY the translation runs to tell the exact count.
+    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
     return Translator(ctx, code, frame, form).run(name);
 }
 
