@@ -29,6 +29,9 @@ struct ProcessJit {
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
+    // The switches compiled code looks at, as they were when it was compiled.
+    uint32_t fault_at = 0;
+    bool stats = false;
     // Kept from entry to entry: each entry resets only what the last one may have changed.
     RtState state;
     jit::RtContext rc;
@@ -128,6 +131,8 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop
     j.never = false;
     j.runs = 0;
     j.bailouts = 0;
+    j.fault_at = s.fault;
+    j.stats = s.stats;
     return true;
 }
 
@@ -175,10 +180,12 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     RtState& st = j.state;
     jit::RtContext& rc = j.rc;
     st.exec = &ctx;
+    st.process = &p;
     st.frame = &frame;
     st.unit = &u;
     st.name = &p.info.name;
-    st.fault_at = jit::jit_settings().fault;
+    st.fault_at = j.fault_at;
+    st.stats = j.stats;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     rc.state = &st;
     rc.code = &u;
@@ -186,15 +193,17 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     rc.scope = &frame;
     // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
     // keeps.
+    auto at_end = [&] {
+        return frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
+    };
     auto handed_back = [&] {
-        const bool at_end = frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
-        drop_if_failing(p, !at_end);
+        drop_if_failing(p, !at_end());
         return TierUp::Interpret;
     };
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
-            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
             return handed_back();
         }
         st.synced_exit = false;
@@ -233,8 +242,16 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             write_unit_words(u, frame, j.words.data());
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
-            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
+            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (rc.bail_out) return handed_back();
+            if (!(rc.position & kLoopLeaveBit)) {
+                // The body's end of a process that waited in this pass goes on at the top as the
+                // interpreter's rule does; every other end is the interpreter's.
+                if (!at_end() || p.info.has_sensitivity || p.info.run_once || !p.waited) return handed_back();
+                p.waited = false;
+                p.body_passes = 0;
+                frame.pc = p.restart_pc;
+            }
         }
         // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;

@@ -19,6 +19,7 @@ struct RuntimeSymbols;
 namespace vexa::sim {
 
 struct ProcessUnit;
+class ProcessState;
 
 // This thread's back end, made at its first use from the thread's JIT settings; null when
 // compiling is off or the settings name no back end (that warning is given once).
@@ -34,6 +35,7 @@ jit::RuntimeSymbols runtime_symbols();
 // One entry into a compiled process unit; the runtime functions reach it through the context.
 struct RtState {
     ExecCtx* exec = nullptr;
+    ProcessState* process = nullptr;
     Frame* frame = nullptr;
     const ProcessUnit* unit = nullptr;
     const std::string* name = nullptr;  // the running process's
@@ -47,6 +49,7 @@ struct RtState {
     uint32_t calls = 0;     // runtime calls of this entry so far
     uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
     bool effect = false;    // the entry changed the process's state beyond its words
+    bool stats = false;     // `VEXA_JIT_STATS`: the hand-overs are counted
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;

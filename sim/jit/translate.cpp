@@ -107,6 +107,7 @@ private:
     std::map<uint64_t, uint32_t> leave_blocks_;
     uint32_t budget_ = 0;
     uint32_t interpreted_ = 0;
+    uint32_t native_ = 0;  // operations compiled code performs itself, waits and jumps aside
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
@@ -612,6 +613,16 @@ bool Translator::op_block(uint64_t k) {
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
+            // A process without a sensitivity list that waited in this pass goes on at the top of
+            // its body (`Save` keeps the rule); any other end is the interpreter's.
+            if (frame_form() && code_.process && !ctx_.process.has_sensitivity && !ctx_.process.run_once) {
+                uint64_t top = 0;
+                while (top < code_.ops.size() && code_.ops[top].tag() == CodeOpTag::Elab) ++top;
+                emit(b, inst::Sync{rt(OpKind::Save), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(0),
+                                   JitOperand::imm(0), static_cast<uint32_t>(top)});
+                f_.blocks[b].term = term::GiveUp{};
+                return true;
+            }
             // The interpreter's body end rule: the next activation starts compiled again.
             if (!frame_form()) {
                 ++interpreted_;
@@ -664,7 +675,13 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         // One operation spent.
         const uint32_t one = constant(b, 1);
         emit(b, inst::Bin{JitBinOp::WrapSub, budget_, budget_, one});
-        if (!op_block(k)) {
+        const uint32_t before = interpreted_;
+        const CodeOpTag tag = code_.ops[k].tag();
+        const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
+                           tag == CodeOpTag::Wait;
+        if (op_block(k)) {
+            if (!plain && interpreted_ == before) ++native_;
+        } else {
             // Nothing of the failed translation stays in the operation's block.
             insts(b).resize(3);  // its Pos and the budget step
             f_.blocks[b].term = term::GiveUp{};
@@ -685,6 +702,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         return std::nullopt;
     }
     if (!frame_form() && !loops_native_) return std::nullopt;
+    // A frame form whose every operation goes through the interpreter only adds the entry's cost.
+    if (frame_form() && native_ == 0) return std::nullopt;
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);
