@@ -297,6 +297,72 @@ TEST_F(ProcessJitRun, InjectedFaultsChangeNothing) {
     }
 }
 
+// A condition the interpreter evaluates for compiled code (an impure function that changes a
+// variable of the process) is evaluated once per pass.
+TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
+    const char* body = R"(  p: process
+    variable calls, s : integer := 0;
+    impure function tick return boolean is
+    begin
+      calls := calls + 1;
+      return calls mod 3 = 0;
+    end function;
+  begin
+    for k in 1 to 30 loop
+      s := s + k;
+      s := s mod 1000;
+      s := s * 3;
+      s := s - k;
+      s := s mod 977;
+      s := s + 1;
+      s := s - 1;
+      s := s + 2;
+      if tick then s := s + 100; end if;
+    end loop;
+    report integer'image(s) & " " & integer'image(calls);
+    wait;
+  end process;
+)";
+    use(off());
+    build_top(body, {"p"});
+    const Lines interpreted = run();
+    use(frame_form());
+    jit::reset_compile_stats();
+    build_top(body, {"p"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), interpreted);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(jit::compile_stats().functions, 1u);
+}
+
+// Compiled code that hands back before most waits (here at the call, on every pass) is given up
+// after 64 entries: the process goes on interpreted with the same output.
+TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
+    std::string body = R"(  p: process
+    variable s : integer := 0;
+    procedure bump(x : inout integer) is begin x := x + 1; end procedure;
+  begin
+    wait for 1 ns;
+)";
+    for (int k = 0; k < 26; ++k) body += "    s := (s + " + std::to_string(k) + ") mod 1000;\n";
+    body += R"(    if s > 900 then report integer'image(s); end if;
+    if now > 200 ns then report "end " & integer'image(s); wait; end if;
+    bump(s);
+  end process;
+)";
+    use(off());
+    build_top(body, {"p"});
+    const Lines interpreted = run();
+    jit::JitSettings s = eager();
+    s.dbody = 0;
+    use(s);
+    jit::reset_compile_stats();
+    build_top(body, {"p"});
+    EXPECT_EQ(run(), interpreted);
+    EXPECT_EQ(jit::compile_stats().functions, 1u);
+    EXPECT_EQ(states_[0]->jit, nullptr);
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
