@@ -216,8 +216,14 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         rc.position = 0;
         rc.suspended = 0;
         rc.now = ctx.kernel.now;
+        if (u.waited_word) j.words[*u.waited_word] = p.waited ? 1 : 0;
         const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
                                                             static_cast<int64_t>(frame.pc));
+        // A body's end that compiled code passed keeps the interpreter's rule.
+        if (u.waited_word && p.waited && j.words[*u.waited_word] == 0) {
+            p.waited = false;
+            p.body_passes = 0;
+        }
         if (st.fault) {
             std::exception_ptr fault = std::move(st.fault);
             st.fault = nullptr;
@@ -243,15 +249,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
             if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-            if (rc.bail_out) return handed_back();
-            if (!(rc.position & kLoopLeaveBit)) {
-                // The body's end of a process that waited in this pass goes on at the top as the
-                // interpreter's rule does; every other end is the interpreter's.
-                if (!at_end() || p.info.has_sensitivity || p.info.run_once || !p.waited) return handed_back();
-                p.waited = false;
-                p.body_passes = 0;
-                frame.pc = p.restart_pc;
-            }
+            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
         }
         // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;

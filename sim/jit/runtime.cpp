@@ -14,7 +14,6 @@
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/process.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
@@ -39,25 +38,6 @@ bool injected_fault(jit::RtContext* ctx) {
     if (++st.calls != st.fault_at || st.effect) return false;
     ctx->bail_out = 1;
     return true;
-}
-
-// The end of a process body that waited in this pass: the next pass starts at the top, in
-// compiled code when that is `next`. 1 leaves the end to the interpreter's rule.
-uint64_t end_of_body(RtState& st, uint64_t at, uint64_t next, uint64_t* words) {
-    ProcessState& p = *st.process;
-    Frame& frame = *st.frame;
-    frame.pc = at;
-    if (!p.waited || st.exec->kernel.stop_requested) return 1;
-    p.waited = false;
-    p.body_passes = 0;
-    frame.pc = p.restart_pc;
-    if (p.restart_pc != next) {
-        st.moved = true;
-        return 1;
-    }
-    if (!fill_unit_words(*st.unit, frame, words[st.unit->budget_word], words)) return 1;
-    st.synced_exit = false;
-    return 0;
 }
 
 // The condition of the operation at `at`, evaluated by the interpreter as its own step would:
@@ -157,6 +137,8 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
             case UnitWord::Kind::Budget:
                 x = budget;
                 break;
+            case UnitWord::Kind::Waited:
+                continue;  // the caller's, kept across the interpreter's steps
         }
         words[k] = x;
     }
@@ -182,6 +164,7 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                 break;
             case UnitWord::Kind::Slot:
             case UnitWord::Kind::Budget:
+            case UnitWord::Kind::Waited:
                 break;
         }
     }
@@ -224,7 +207,6 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
         st.effect = true;
         if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
-        if (op == static_cast<uint64_t>(OpKind::Save)) return end_of_body(st, at, next, words);
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;

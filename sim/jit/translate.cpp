@@ -108,6 +108,7 @@ private:
     uint32_t budget_ = 0;
     uint32_t interpreted_ = 0;
     uint32_t native_ = 0;  // operations compiled code performs itself, waits and jumps aside
+    std::optional<uint32_t> waited_;
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
@@ -614,13 +615,21 @@ bool Translator::op_block(uint64_t k) {
             return true;
         case CodeOpTag::End:
             // A process without a sensitivity list that waited in this pass goes on at the top of
-            // its body (`Save` keeps the rule); any other end is the interpreter's.
+            // its body (a wait always leaves compiled code, so the pass waited when the entry
+            // came after a wait); any other end is the interpreter's.
             if (frame_form() && code_.process && !ctx_.process.has_sensitivity && !ctx_.process.run_once) {
                 uint64_t top = 0;
                 while (top < code_.ops.size() && code_.ops[top].tag() == CodeOpTag::Elab) ++top;
-                emit(b, inst::Sync{rt(OpKind::Save), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(0),
-                                   JitOperand::imm(0), static_cast<uint32_t>(top)});
-                f_.blocks[b].term = term::GiveUp{};
+                if (!waited_) {
+                    waited_ = new_var();
+                    f_.saved_vars.push_back(*waited_);
+                    words_.push_back({UnitWord::Kind::Waited, 0, 0});
+                }
+                const uint32_t again = new_block(), end = new_block();
+                f_.blocks[b].term = term::Branch{*waited_, again, end};
+                emit(again, inst::Const{*waited_, 0});
+                go(again, top, k);
+                f_.blocks[end].term = term::GiveUp{};
                 return true;
             }
             // The interpreter's body end rule: the next activation starts compiled again.
@@ -709,6 +718,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.func = std::move(f_);
     u.words = std::move(words_);
     u.budget_word = 0;
+    for (uint32_t w = 0; w < u.words.size(); ++w)
+        if (u.words[w].kind == UnitWord::Kind::Waited) u.waited_word = w;
     u.interpreted = interpreted_;
     u.counted = counted;
     u.form = form_;

@@ -26,6 +26,7 @@ struct UnitWord {
         LoopLast = 3,
         LoopStep = 4,  // of loop state `index`
         Budget = 5,    // operations left before compiled code hands back
+        Waited = 6,    // 1 when the process waited in this pass of its body (the caller's)
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
@@ -47,6 +48,7 @@ struct ProcessUnit {
     jit::JitFunc func;
     std::vector<UnitWord> words;  // word k of the frame area: saved variable k
     uint32_t budget_word = 0;
+    std::optional<uint32_t> waited_word;  // the Waited word, when the body's end is compiled
     uint32_t interpreted = 0;     // operations handed to the interpreter
     uint32_t counted = 0;         // operations that count against `interpreted`
     TranslateForm form = TranslateForm::Direct;
