@@ -32,6 +32,9 @@ struct ProcessJit {
     // The switches compiled code looks at, as they were when it was compiled.
     uint32_t fault_at = 0;
     bool stats = false;
+    // The thread's byte arena, emptied at each entry with one store.
+    jit::ByteArena* arena = nullptr;
+    uint8_t* arena_base = nullptr;
     // Kept from entry to entry: each entry resets only what the last one may have changed.
     RtState state;
     jit::RtContext rc;
@@ -133,6 +136,8 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
+    j.arena = thread_byte_arena();
+    j.arena_base = j.arena ? j.arena->cur : nullptr;
     return true;
 }
 
@@ -187,6 +192,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     st.fault_at = j.fault_at;
     st.stats = j.stats;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    rc.arena = j.arena;
     rc.state = &st;
     rc.code = &u;
     rc.exec = &ctx;
@@ -216,6 +222,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         rc.position = 0;
         rc.suspended = 0;
         rc.now = ctx.kernel.now;
+        if (rc.arena) rc.arena->cur = j.arena_base;
         if (u.waited_word) j.words[*u.waited_word] = p.waited ? 1 : 0;
         const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
                                                             static_cast<int64_t>(frame.pc));

@@ -11,6 +11,7 @@
 #include "jit/rt_context.h"
 #include "jit/stats.h"
 #include "platform/check.h"
+#include "platform/pages.h"
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
@@ -27,6 +28,14 @@ struct ThreadJit {
     std::unique_ptr<jit::JitModule> module;
 };
 thread_local ThreadJit t_jit;
+
+struct ThreadArena {
+    uint8_t* base = nullptr;
+    jit::ByteArena arena;
+    bool tried = false;
+    ~ThreadArena() { platform::unmap_lazy_pages(base, kByteArenaSize); }
+};
+thread_local ThreadArena t_arena;
 
 
 RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
@@ -95,6 +104,18 @@ jit::JitModule* thread_jit() {
         }
     }
     return t_jit.module.get();
+}
+
+jit::ByteArena* thread_byte_arena() {
+    ThreadArena& a = t_arena;
+    if (!a.tried) {
+        a.tried = true;
+        a.base = static_cast<uint8_t*>(platform::map_lazy_pages(kByteArenaSize));
+        if (a.base) a.arena.end = a.base + kByteArenaSize;
+    }
+    if (!a.base) return nullptr;
+    a.arena.cur = a.base;
+    return &a.arena;
 }
 
 void set_thread_jit(std::unique_ptr<jit::JitModule> m) {

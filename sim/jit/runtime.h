@@ -12,6 +12,7 @@
 #include "sim/interp/statements.h"
 
 namespace vexa::jit {
+struct ByteArena;
 class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
@@ -28,6 +29,11 @@ jit::JitModule* thread_jit();
 void set_thread_jit(std::unique_ptr<jit::JitModule> m);
 // Drops this thread's back end so that the next use makes one from the settings then in force.
 void reset_thread_jit();
+
+// The 64 MiB byte arena of this thread's compiled code, mapped at its first use and committed
+// page by page as it is written; null when it cannot be mapped. Each entry starts it empty.
+jit::ByteArena* thread_byte_arena();
+inline constexpr size_t kByteArenaSize = size_t{64} << 20;
 
 // The runtime functions the back end binds.
 jit::RuntimeSymbols runtime_symbols();
