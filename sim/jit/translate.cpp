@@ -420,7 +420,8 @@ bool Translator::frame_form_accepts(const std::string& name) {
     if (ctx_.process.region) {
         for (const DeclId d : db.regions[*ctx_.process.region].decls) {
             const sema::Decl& decl = db.decls[d];
-            if (decl.kind() == sema::DeclKind::Subprogram) continue;
+            // Statement labels are declared here too; they hold nothing.
+            if (decl.kind() == sema::DeclKind::Subprogram || decl.kind() == sema::DeclKind::Label) continue;
             if (const auto* o = decl.get_if<sema::ObjectData>())
                 if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) continue;
             refuse(name, fmt::format("declaration {}", db.text(decl.name)));

@@ -221,12 +221,14 @@ TEST_F(ProcessJitRun, FrameFormReasons) {
     wait;
   end process;
 )", "[jit] p: declaration small\n", 0},
-        {"constants, variables and subprograms pass", R"(  p: process
+        {"constants, variables, subprograms and labels pass", R"(  p: process
     constant c : integer := 3;
     variable n : integer := 0;
     function twice(x : integer) return integer is begin return 2 * x; end function;
   begin
-    n := n + c;
+    outer: for i in 1 to 2 loop
+      n := n + c;
+    end loop outer;
     wait;
   end process;
 )", "", 1},
