@@ -18,6 +18,13 @@ begin
     n := n mod 1000;
     n := n + 5;
     n := n - 6;
+    if now > 5 ns then n := n + 7; end if;
+    n := n + 8;
+    n := n - 9;
+    n := n + 10;
+    n := n - 11;
+    n := n + 12;
+    n := n - 13;
     report "n = " & integer'image(n);
     wait;
   end process;
