@@ -5,7 +5,8 @@
 // - BM_ArrayLoop*: an array fill and sum over local variables, the body a fast loop runs whole.
 // One activation of the VHDL process runs 1000 iterations and waits 1 ns; the C++ function runs
 // the same 1000 iterations per call. The designs and the C++ versions are in
-// compute_loop_reference.h; bench/tests checks that both compute the same sums.
+// compute_loop_reference.h; bench/tests checks that both compute the same sums. The *Compiled
+// twins run with the thread's back end installed and compile at the first tier-up check.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,9 @@
 
 #include "api/simulation.h"
 #include "bench/compute_loop_reference.h"
+#include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/jit/runtime.h"
 #include "vhdl-sema/design.h"
 
 namespace {
@@ -25,7 +28,13 @@ using namespace vexa;
 using namespace vexa::bench::compute;
 
 std::optional<api::Simulation> simulate(benchmark::State& state, const char* text,
-                                        std::string_view top) {
+                                        std::string_view top, bool compiled = false) {
+    jit::JitSettings s;
+    s.enabled = compiled;
+    s.hot = 0;
+    s.background = false;
+    jit::set_jit_settings(s);
+    sim::reset_thread_jit();
     auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
     sema::add_source_file(*design, "work", "bench.vhd", text, false, syntax::VhdlVersion::Vhdl2008);
     auto sim = api::build_simulation(std::move(design), fmt::format("work.{}", top), {});
@@ -44,7 +53,8 @@ void set_iterations(benchmark::State& state, double loops) {
 
 // One activation per iteration of the benchmark; the iterations of the VHDL loop run.
 void run_activations(benchmark::State& state, kernel::Kernel& k) {
-    (void)kernel::run_until(k, kernel::kNever, 1);
+    // A few first activations: what compiles has compiled before timing.
+    for (int n = 0; n < 4; ++n) (void)kernel::run_until(k, kernel::kNever, 1);
     const uint64_t start = k.state.activations;
     for (auto _ : state) {
         auto r = kernel::run_until(k, kernel::kNever, 1);
@@ -59,6 +69,13 @@ void BM_ComputeLoopInterpreted(benchmark::State& state) {
     run_activations(state, sim->kernel());
 }
 BENCHMARK(BM_ComputeLoopInterpreted)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeLoopCompiled(benchmark::State& state) {
+    std::optional<api::Simulation> sim = simulate(state, kComputeDesign, "compute", true);
+    if (!sim) return;
+    run_activations(state, sim->kernel());
+}
+BENCHMARK(BM_ComputeLoopCompiled)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeLoopCpp(benchmark::State& state) {
     ComputeState c;
@@ -76,6 +93,13 @@ void BM_ArrayLoopInterpreted(benchmark::State& state) {
     run_activations(state, sim->kernel());
 }
 BENCHMARK(BM_ArrayLoopInterpreted)->Unit(benchmark::kMillisecond);
+
+void BM_ArrayLoopCompiled(benchmark::State& state) {
+    std::optional<api::Simulation> sim = simulate(state, kArrayDesign, "array_loop", true);
+    if (!sim) return;
+    run_activations(state, sim->kernel());
+}
+BENCHMARK(BM_ArrayLoopCompiled)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayLoopCpp(benchmark::State& state) {
     ArrayState a;

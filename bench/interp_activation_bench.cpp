@@ -1,16 +1,22 @@
 // The interpreter's cost per process activation, without the kernel's own cost: a process body
 // is run straight through its ProcessState, as the kernel's activation does, and suspends at a
-// timed wait each time. Also the interpreted statements per second of an integer loop.
+// timed wait each time. Also the interpreted statements per second of an integer loop. Each has
+// a compiled twin (the thread's back end installed, the process compiled before timing), which
+// also reports its allocations per activation.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "bench/bench_util.h"
+#include "bench/counting_new.h"
+#include "jit/switches.h"
 #include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/interp/process.h"
+#include "sim/jit/runtime.h"
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/design.h"
 #include "vhdl-sema/elab_queries.h"
@@ -29,7 +35,14 @@ struct OneProcess {
     std::unique_ptr<ProcessState> state;
     std::unique_ptr<kernel::Kernel> kernel;
 
-    explicit OneProcess(std::string_view body) {
+    explicit OneProcess(std::string_view body, bool compiled = false) {
+        // Interpreted, or compiled at the first tier-up check on this thread.
+        jit::JitSettings s;
+        s.enabled = compiled;
+        s.hot = 0;
+        s.background = false;
+        jit::set_jit_settings(s);
+        reset_thread_jit();
         design = std::make_shared<sema::Design>(sema::new_design(sema::VhdlVersion::Vhdl2008));
         const std::string text = fmt::format(
             "entity top is end entity;\narchitecture a of top is begin\n{}\nend architecture;\n",
@@ -52,40 +65,51 @@ struct OneProcess {
     }
 };
 
-// A flip-flop-sized body: a test, an assignment and a wait per activation.
-void BM_ActivationCounter(benchmark::State& st) {
-    OneProcess p(R"(p: process
+constexpr const char* kCounter = R"(p: process
     variable n : integer := 0;
   begin
     wait for 1 ns;
     if n < 1000 then n := n + 1; else n := 0; end if;
-  end process;)");
-    for (auto _ : st) benchmark::DoNotOptimize(p.state->run(p.kernel->state));
-    st.SetItemsProcessed(st.iterations());
-}
-BENCHMARK(BM_ActivationCounter);
-
-// The smallest activation: a wait and nothing else.
-void BM_ActivationWaitOnly(benchmark::State& st) {
-    OneProcess p(R"(p: process begin
+  end process;)";
+constexpr const char* kWaitOnly = R"(p: process begin
     wait for 1 ns;
-  end process;)");
-    for (auto _ : st) benchmark::DoNotOptimize(p.state->run(p.kernel->state));
-    st.SetItemsProcessed(st.iterations());
-}
-BENCHMARK(BM_ActivationWaitOnly);
-
-// An integer loop of 1000 iterations per activation: items are loop iterations.
-void BM_IntegerLoop(benchmark::State& st) {
-    OneProcess p(R"(p: process
+  end process;)";
+constexpr const char* kIntegerLoop = R"(p: process
     variable n : integer := 0;
   begin
     for i in 1 to 1000 loop n := (n + i) mod 65536; end loop;
     wait for 1 ns;
-  end process;)");
+  end process;)";
+
+// Activations of `body` per iteration, interpreted or compiled; `items` per activation.
+void activations(benchmark::State& st, const char* body, bool compiled, int64_t items) {
+    OneProcess p(body, compiled);
+    for (int k = 0; k < 20; ++k) (void)p.state->run(p.kernel->state);
+    // A body with nothing to compile (a wait alone) stays interpreted.
+    st.counters["compiled"] = has_compiled_code(p.state->jit.get()) ? 1 : 0;
+    const uint64_t allocations = g_allocations.load();
     for (auto _ : st) benchmark::DoNotOptimize(p.state->run(p.kernel->state));
-    st.SetItemsProcessed(st.iterations() * 1000);
+    st.counters["allocs/activation"] = static_cast<double>(g_allocations.load() - allocations) /
+                                       static_cast<double>(std::max<int64_t>(1, st.iterations()));
+    st.SetItemsProcessed(st.iterations() * items);
 }
+
+// A flip-flop-sized body: a test, an assignment and a wait per activation.
+void BM_ActivationCounter(benchmark::State& st) { activations(st, kCounter, false, 1); }
+BENCHMARK(BM_ActivationCounter);
+void BM_ActivationCounterCompiled(benchmark::State& st) { activations(st, kCounter, true, 1); }
+BENCHMARK(BM_ActivationCounterCompiled);
+
+// The smallest activation: a wait and nothing else.
+void BM_ActivationWaitOnly(benchmark::State& st) { activations(st, kWaitOnly, false, 1); }
+BENCHMARK(BM_ActivationWaitOnly);
+void BM_ActivationWaitOnlyCompiled(benchmark::State& st) { activations(st, kWaitOnly, true, 1); }
+BENCHMARK(BM_ActivationWaitOnlyCompiled);
+
+// An integer loop of 1000 iterations per activation: items are loop iterations.
+void BM_IntegerLoop(benchmark::State& st) { activations(st, kIntegerLoop, false, 1000); }
 BENCHMARK(BM_IntegerLoop);
+void BM_IntegerLoopCompiled(benchmark::State& st) { activations(st, kIntegerLoop, true, 1000); }
+BENCHMARK(BM_IntegerLoopCompiled);
 
 }  // namespace

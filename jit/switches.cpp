@@ -76,6 +76,8 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     s.later_at_once = get("VEXA_JIT_LATER_AT_ONCE").has_value();
     s.perf_map = get("VEXA_PERF_MAP").has_value();
     s.why = get("VEXA_JIT_WHY").has_value();
+    s.why_ops = is(get("VEXA_JIT_WHY"), "2");
+    s.fault = static_cast<uint32_t>(parse_switch_number(view(get("VEXA_JIT_FAULT")), 0, UINT32_MAX));
     return s;
 }
 

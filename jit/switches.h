@@ -27,6 +27,8 @@ struct JitSettings {
     bool later_at_once = false;          // VEXA_JIT_LATER_AT_ONCE: set
     bool perf_map = false;               // VEXA_PERF_MAP: set
     bool why = false;                    // VEXA_JIT_WHY: set
+    bool why_ops = false;                // VEXA_JIT_WHY: "2", a line per interpreted operation
+    uint32_t fault = 0;                  // VEXA_JIT_FAULT: the runtime call that bails out
 };
 
 // A variable's value now, or none when it is not set.

@@ -1,6 +1,7 @@
 #include "platform/pages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -23,6 +24,25 @@ void release_pages(void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void* map_lazy_pages(size_t bytes) {
+#if defined(__linux__)
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+#else
+    return std::calloc(1, bytes);
+#endif
+}
+
+void unmap_lazy_pages(void* data, size_t bytes) {
+    if (data == nullptr) return;
+#if defined(__linux__)
+    ::munmap(data, bytes);
+#else
+    (void)bytes;
+    std::free(data);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Memory pages given back to the system while their buffer lives on.
+// Memory pages given back to the system while their buffer lives on, and zeroed areas whose
+// pages the system commits only when they are first written.
 
 #include <cstddef>
 
@@ -11,5 +12,10 @@ namespace vexa::platform {
 // are kept, and the buffer stays usable and is freed as usual. Nothing happens where the system
 // cannot do this.
 void release_pages(void* data, size_t bytes);
+
+// A zeroed, readable and writable area of `bytes` whose pages take memory only once touched;
+// null when the system has no room for it. Freed with `unmap_lazy_pages` and the same size.
+void* map_lazy_pages(size_t bytes);
+void unmap_lazy_pages(void* data, size_t bytes);
 
 }  // namespace vexa::platform

@@ -65,6 +65,11 @@ TEST(JitSwitches, WordsAreExact) {
         {"VEXA_JIT", "0", [](const JitSettings& s) { return s.enabled; }},
         {"VEXA_JIT_STATS", "", [](const JitSettings& s) { return s.stats; }},
         {"VEXA_PERF_MAP", "", [](const JitSettings& s) { return s.perf_map; }},
+        {"VEXA_JIT_WHY", "1", [](const JitSettings& s) { return s.why && !s.why_ops; }},
+        {"VEXA_JIT_WHY", "2", [](const JitSettings& s) { return s.why && s.why_ops; }},
+        {"VEXA_JIT_WHY", "2 ", [](const JitSettings& s) { return s.why && !s.why_ops; }},
+        {"VEXA_JIT_FAULT", "7", [](const JitSettings& s) { return s.fault == 7; }},
+        {"VEXA_JIT_FAULT", "x", [](const JitSettings& s) { return s.fault == 0; }},
         {"VEXA_JIT_OPT", "Speed", [](const JitSettings& s) { return s.opt == "Speed" && !known_opt_level(s.opt); }},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(with({{c.name, c.value}}))) << c.name << "=" << c.value;

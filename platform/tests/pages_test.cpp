@@ -1,4 +1,5 @@
 #include "platform/pages.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -35,3 +36,19 @@ TEST(Pages, ReleaseKeepsPartialPagesAndTheRestOfTheBuffer) {
 }
 
 }  // namespace
+
+// 64 MiB mapped lazily cost no resident memory until written; a write at the very end (the last
+// 4 bytes) commits one page.
+TEST(Pages, LazyPagesTakeMemoryOnlyWhenWritten) {
+    constexpr size_t kSize = size_t{64} << 20;
+    auto resident = [] { return vexa::platform::process_memory().value().resident; };
+    const uint64_t before = resident();
+    auto* p = static_cast<unsigned char*>(vexa::platform::map_lazy_pages(kSize));
+    ASSERT_NE(p, nullptr);
+    EXPECT_LT(resident(), before + (size_t{4} << 20));
+    EXPECT_EQ(p[kSize / 2], 0);
+    for (size_t k = kSize - 4; k < kSize; ++k) p[k] = 0xA5;
+    EXPECT_EQ(p[kSize - 1], 0xA5);
+    EXPECT_LT(resident(), before + (size_t{4} << 20));
+    vexa::platform::unmap_lazy_pages(p, kSize);
+}

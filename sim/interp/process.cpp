@@ -261,11 +261,11 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t check_at = kStopCheckSteps;
     StepOutcome out;
     // Compiled code, when the process has it, from the activation's start and at each tier-up
-    // check; it hands back where the interpreter goes on.
-    auto compiled = [&]() -> std::optional<ProcessOutcome> {
+    // check (an activation's start is one too); it hands back where the interpreter goes on.
+    auto compiled = [&](bool hot_loop) -> std::optional<ProcessOutcome> {
         std::string error;
         const uint64_t steps_before = steps;
-        switch (tier_up_check(p, ctx, steps, check_at, limit, out.wait, error)) {
+        switch (tier_up_check(p, ctx, steps, check_at, limit, out.wait, error, hot_loop)) {
             case TierUp::Interpret:
                 // After compiled code ran, as after any step.
                 if (steps == steps_before) return std::nullopt;
@@ -284,8 +284,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         }
         return std::nullopt;
     };
-    if (has_compiled_code(p.jit.get()) && p.frames.size() == 1) [[unlikely]]
-        if (std::optional<ProcessOutcome> o = compiled()) return *o;
+    if (p.jit && p.frames.size() == 1) [[unlikely]]
+        if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, limit);
@@ -301,9 +301,11 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
-                // tier-up check.
+                // tier-up check; a backward move or a fast loop run is a loop's.
                 if (p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
-                    if (std::optional<ProcessOutcome> o = compiled()) return *o;
+                    if (std::optional<ProcessOutcome> o = compiled(
+                            top.pc < pc_before || top.code->ops[pc_before].tag() == CodeOpTag::FastFor))
+                        return *o;
                 // A request from another thread, looked at every kStopCheckSteps operations: a
                 // stop sets the kernel's stop, a pause yields this process alone.
                 if (steps >= check_at) [[unlikely]] {

@@ -11,6 +11,7 @@
 #include "jit/stats.h"
 #include "kernel/kernel.h"
 #include "sim/interp/process.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
@@ -21,9 +22,22 @@ namespace vexa::sim {
 struct ProcessJit {
     uint32_t checks = 0;
     bool never = false;  // nothing to compile, or the compile failed
+    bool frame_form_only = false;  // the direct form was dropped
     std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
     std::vector<uint64_t> words;
+    // Entries into the code and those that ended handing back before a wait or the body's end.
+    uint32_t runs = 0;
+    uint32_t bailouts = 0;
+    // The switches compiled code looks at, as they were when it was compiled.
+    uint32_t fault_at = 0;
+    bool stats = false;
+    // The thread's byte arena, emptied at each entry with one store.
+    jit::ByteArena* arena = nullptr;
+    uint8_t* arena_base = nullptr;
+    // Kept from entry to entry: each entry resets only what the last one may have changed.
+    RtState state;
+    jit::RtContext rc;
 };
 
 void delete_process_jit(ProcessJit* j) { delete j; }
@@ -62,14 +76,34 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb;
 }
 
+// Whether some call of the code may wait.
+bool calls_may_wait(ExecCtx& ctx, const Code& code) {
+    for (const CodeOp& op : code.ops)
+        if (const auto* c = op.get_if<op::Call>(); c && may_wait(ctx, c->proc)) return true;
+    return false;
+}
+
+// The unit for the process: the direct form when the hint and `VEXA_JIT_DBODY` try it (hint 2
+// never does, an odd hint whenever the switch allows), else or when it refuses, the frame form.
+std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame& frame, const std::string& name,
+                                          uint8_t hint) {
+    const uint8_t mode = jit::jit_settings().dbody;
+    const bool direct = hint != 2 && mode != 0 && (mode == 2 || (hint & 1) != 0 || calls_may_wait(ctx, code));
+    if (direct)
+        if (std::optional<ProcessUnit> u = translate_process(ctx, code, frame, name, TranslateForm::Direct)) return u;
+    return translate_process(ctx, code, frame, name, TranslateForm::Frame);
+}
+
 // Compiles the process's code as its frame holds it now; false when it stays interpreted.
-bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
+bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
     j.never = true;
+    // The back end is made only for a unit to compile.
+    Frame& frame = p.frames.front();
+    const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
+    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
+    if (!unit) return false;
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return false;
-    Frame& frame = p.frames.front();
-    std::optional<ProcessUnit> unit = translate_process(ctx, *frame.code, frame, p.info.name);
-    if (!unit) return false;
     const jit::JitSettings& s = jit::jit_settings();
     if (jit::jit_ir_named(s, p.info.name)) {
         std::fflush(stdout);
@@ -98,6 +132,31 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
     }
     j.words.assign(j.unit->words.size(), 0);
     j.never = false;
+    j.runs = 0;
+    j.bailouts = 0;
+    j.fault_at = s.fault;
+    j.stats = s.stats;
+    j.arena = thread_byte_arena();
+    j.arena_base = j.arena ? j.arena->cur : nullptr;
+    return true;
+}
+
+// The drop rule: code that keeps handing back costs more than the interpreter. The direct form
+// is dropped for the frame form, which is asked for at the next check; a frame form for good.
+// True when the process has no code any more.
+bool drop_if_failing(ProcessState& p, bool bailed) {
+    ProcessJit& j = *p.jit;
+    if (j.runs < UINT32_MAX) ++j.runs;
+    if (bailed && j.bailouts < UINT32_MAX) ++j.bailouts;
+    if (j.runs < 64 || j.runs >= 2 * static_cast<uint64_t>(j.bailouts)) return false;
+    if (j.unit->form == TranslateForm::Direct && !j.frame_form_only) {
+        j.frame_form_only = true;
+        j.unit.reset();
+        j.code.reset();
+        j.checks = jit::jit_settings().hot;
+        return true;
+    }
+    p.jit.reset();
     return true;
 }
 
@@ -106,7 +165,7 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
 void forget_process_units() { t_units.units.clear(); }
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
-                     uint64_t limit, WaitRequest& wait, std::string& error) {
+                     uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
@@ -114,7 +173,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             ++j.checks;
             return TierUp::Interpret;
         }
-        if (j.never || !compile_process(j, p, ctx)) {
+        if (j.never || !compile_process(j, p, ctx, hot_loop)) {
             // Never compiled: the process's later moves cost no check.
             p.jit.reset();
             return TierUp::Interpret;
@@ -123,27 +182,60 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
     static_assert(sizeof(ctx.kernel.stop_requested) == 1, "compiled code reads the stop request as a byte");
+    RtState& st = j.state;
+    jit::RtContext& rc = j.rc;
+    st.exec = &ctx;
+    st.process = &p;
+    st.frame = &frame;
+    st.unit = &u;
+    st.name = &p.info.name;
+    st.fault_at = j.fault_at;
+    st.stats = j.stats;
+    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    rc.arena = j.arena;
+    rc.state = &st;
+    rc.code = &u;
+    rc.exec = &ctx;
+    rc.scope = &frame;
+    // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
+    // keeps.
+    auto at_end = [&] {
+        return frame.pc < frame.code->ops.size() && frame.code->ops[frame.pc].tag() == CodeOpTag::End;
+    };
+    auto handed_back = [&] {
+        drop_if_failing(p, !at_end());
+        return TierUp::Interpret;
+    };
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
-            jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-            return TierUp::Interpret;
+            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            return handed_back();
         }
-        RtState st;
-        st.exec = &ctx;
-        st.frame = &frame;
-        st.unit = &u;
-        st.name = &p.info.name;
-        jit::RtContext rc;
+        st.synced_exit = false;
+        st.moved = false;
+        st.waiting = false;
+        st.failed = false;
+        st.calls = 0;
+        st.effect = false;
+        rc.bail_out = 0;
+        rc.position = 0;
+        rc.suspended = 0;
         rc.now = ctx.kernel.now;
-        rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
-        rc.state = &st;
-        rc.code = &u;
-        rc.exec = &ctx;
-        rc.scope = &frame;
+        if (rc.arena) rc.arena->cur = j.arena_base;
+        if (u.waited_word) j.words[*u.waited_word] = p.waited ? 1 : 0;
         const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
                                                             static_cast<int64_t>(frame.pc));
-        if (st.fault) std::rethrow_exception(st.fault);
+        // A body's end that compiled code passed keeps the interpreter's rule.
+        if (u.waited_word && p.waited && j.words[*u.waited_word] == 0) {
+            p.waited = false;
+            p.body_passes = 0;
+        }
+        if (st.fault) {
+            std::exception_ptr fault = std::move(st.fault);
+            st.fault = nullptr;
+            std::rethrow_exception(fault);
+        }
         const auto left = static_cast<int64_t>(j.words[u.budget_word]);
         steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
         if (st.failed) {
@@ -152,16 +244,21 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         }
         if (r.status == static_cast<int32_t>(jit::JitStatus::Suspended) && st.waiting) {
             wait = st.wait;
+            drop_if_failing(p, false);
             return TierUp::Wait;
         }
-        if (st.synced_exit) return TierUp::Interpret;
-        // Handed back at the operation whose position it set last.
-        write_unit_words(u, frame, j.words.data());
-        const uint32_t pos = rc.position & ~kLoopLeaveBit;
-        if (pos > 0) frame.pc = pos - 1;
-        jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-        if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return TierUp::Interpret;
-        // Left at a loop's back edge: the budget was spent or a stop is asked for.
+        if (st.synced_exit) {
+            // A handed-over step of the frame form that moved elsewhere goes on compiled there.
+            if (!st.moved || u.form != TranslateForm::Frame) return handed_back();
+        } else {
+            // Handed back at the operation whose position it set last.
+            write_unit_words(u, frame, j.words.data());
+            const uint32_t pos = rc.position & ~kLoopLeaveBit;
+            if (pos > 0) frame.pc = pos - 1;
+            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
+        }
+        // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;
         if (steps >= check_at) {
             check_at = steps + kStopCheckSteps;

@@ -36,8 +36,8 @@ enum class TierUp : uint8_t {
 // One tier-up check at the body frame's pc (the process has one frame): compiles when the checks
 // reach `VEXA_JIT_HOT`, then runs compiled code. `steps` counts the operations it ran; at
 // `check_at` it looks at the stop request as the interpreter does, and it hands back before
-// `steps` passes `limit`.
+// `steps` passes `limit`. `hot_loop`: the check is at a loop's back edge.
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
-                     uint64_t limit, WaitRequest& wait, std::string& error);
+                     uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop = false);
 
 }  // namespace vexa::sim

@@ -11,8 +11,11 @@
 #include "jit/rt_context.h"
 #include "jit/stats.h"
 #include "platform/check.h"
+#include "platform/pages.h"
 #include "sim/code.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
 
@@ -26,8 +29,54 @@ struct ThreadJit {
 };
 thread_local ThreadJit t_jit;
 
+struct ThreadArena {
+    uint8_t* base = nullptr;
+    jit::ByteArena arena;
+    bool tried = false;
+    ~ThreadArena() { platform::unmap_lazy_pages(base, kByteArenaSize); }
+};
+thread_local ThreadArena t_arena;
+
 
 RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
+
+// `VEXA_JIT_FAULT`: the chosen runtime call of an entry that has made no effect bails out before
+// it does anything, and the interpreter repeats the work.
+bool injected_fault(jit::RtContext* ctx) {
+    RtState& st = state_of(ctx);
+    if (++st.calls != st.fault_at || st.effect) return false;
+    ctx->bail_out = 1;
+    return true;
+}
+
+// The condition of the operation at `at`, evaluated by the interpreter as its own step would:
+// compiled code takes it and goes on. 1 leaves (a failure is kept in the state).
+uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t* words) {
+    Frame& frame = *st.frame;
+    const CodeOp& op = frame.code->ops[at];
+    const auto* j = op.get_if<op::JumpIfNot>();
+    VEXA_CHECK(j != nullptr, "internal error: an evaluated condition belongs to a conditional jump");
+    frame.pc = at + 1;
+    EvalResult c = eval_expr(*st.exec, j->cond, frame);
+    if (!c) {
+        st.failed = true;
+        st.error = std::move(c.error());
+        ctx->bail_out = 1;
+        return 1;
+    }
+    st.taken = discrete(*c) != 0 ? 1 : 0;
+    if (st.exec->kernel.stop_requested) {
+        // The interpreter goes on from the jump's target as its step would.
+        frame.pc = st.taken ? at + 1 : j->to;
+        return 1;
+    }
+    if (!fill_unit_words(*st.unit, frame, words[st.unit->budget_word], words)) {
+        frame.pc = st.taken ? at + 1 : j->to;
+        return 1;
+    }
+    st.synced_exit = false;
+    return 0;
+}
 
 // Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
 // gives up, and the caller throws it again.
@@ -55,6 +104,18 @@ jit::JitModule* thread_jit() {
         }
     }
     return t_jit.module.get();
+}
+
+jit::ByteArena* thread_byte_arena() {
+    ThreadArena& a = t_arena;
+    if (!a.tried) {
+        a.tried = true;
+        a.base = static_cast<uint8_t*>(platform::map_lazy_pages(kByteArenaSize));
+        if (a.base) a.arena.end = a.base + kByteArenaSize;
+    }
+    if (!a.base) return nullptr;
+    a.arena.cur = a.base;
+    return &a.arena;
 }
 
 void set_thread_jit(std::unique_ptr<jit::JitModule> m) {
@@ -97,6 +158,8 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
             case UnitWord::Kind::Budget:
                 x = budget;
                 break;
+            case UnitWord::Kind::Waited:
+                continue;  // the caller's, kept across the interpreter's steps
         }
         words[k] = x;
     }
@@ -122,6 +185,7 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                 break;
             case UnitWord::Kind::Slot:
             case UnitWord::Kind::Budget:
+            case UnitWord::Kind::Waited:
                 break;
         }
     }
@@ -140,7 +204,8 @@ using namespace vexa::sim;
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
                                uint64_t, uint64_t) noexcept {
     try {
-        (void)op;
+        if (injected_fault(ctx)) return 0;
+        if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
@@ -154,12 +219,15 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, 
 extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t, uint64_t,
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
+        if (injected_fault(ctx)) return 0;
         RtState& st = state_of(ctx);
         Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
-        vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        st.effect = true;
+        if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
         frame.pc = at;
         StepOutcome out;
         out.kind = StepOutcome::Kind::Continue;
@@ -175,8 +243,12 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             st.wait = out.wait;
             return 2;
         }
-        if (out.kind != StepOutcome::Kind::Continue || frame.pc != next || st.exec->kernel.stop_requested)
+        if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
+        if (frame.pc != next) {
+            // The frame form goes on at the frame's pc from a new entry.
+            st.moved = true;
             return 1;
+        }
         const uint64_t budget = words[st.unit->budget_word];
         if (!fill_unit_words(*st.unit, frame, budget, words)) return 1;
         st.synced_exit = false;

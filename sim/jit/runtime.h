@@ -12,6 +12,7 @@
 #include "sim/interp/statements.h"
 
 namespace vexa::jit {
+struct ByteArena;
 class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
@@ -19,6 +20,7 @@ struct RuntimeSymbols;
 namespace vexa::sim {
 
 struct ProcessUnit;
+class ProcessState;
 
 // This thread's back end, made at its first use from the thread's JIT settings; null when
 // compiling is off or the settings name no back end (that warning is given once).
@@ -28,20 +30,32 @@ void set_thread_jit(std::unique_ptr<jit::JitModule> m);
 // Drops this thread's back end so that the next use makes one from the settings then in force.
 void reset_thread_jit();
 
+// The 64 MiB byte arena of this thread's compiled code, mapped at its first use and committed
+// page by page as it is written; null when it cannot be mapped. Each entry starts it empty.
+jit::ByteArena* thread_byte_arena();
+inline constexpr size_t kByteArenaSize = size_t{64} << 20;
+
 // The runtime functions the back end binds.
 jit::RuntimeSymbols runtime_symbols();
 
 // One entry into a compiled process unit; the runtime functions reach it through the context.
 struct RtState {
     ExecCtx* exec = nullptr;
+    ProcessState* process = nullptr;
     Frame* frame = nullptr;
     const ProcessUnit* unit = nullptr;
     const std::string* name = nullptr;  // the running process's
     bool synced_exit = false;  // a Sync left: the interpreter's state is current, pc set
+    bool moved = false;        // its operation ended elsewhere than after it
     bool waiting = false;      // a Sync recorded a wait
     bool failed = false;       // a Sync's operation failed with `error`
     WaitRequest wait{};
     std::string error;
+    int64_t taken = 0;      // the value of the last condition the interpreter evaluated
+    uint32_t calls = 0;     // runtime calls of this entry so far
+    uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
+    bool effect = false;    // the entry changed the process's state beyond its words
+    bool stats = false;     // `VEXA_JIT_STATS`: the hand-overs are counted
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;

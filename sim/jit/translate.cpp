@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "jit/runtime_symbols.h"
+#include "jit/switches.h"
 #include "sim/code.h"
+#include "sim/debug_form.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/statements.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/lower.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -25,9 +35,19 @@ static_assert(static_cast<uint8_t>(OpKind::LocateError) == rt_op::kLocateError);
 
 RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
 
+uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth = 0);
+
+// A line of `VEXA_JIT_WHY` on standard error, after what the design printed so far.
+void why_line(const std::string& line) {
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 class Translator {
 public:
-    Translator(ExecCtx& ctx, const Code& code, Frame& frame) : ctx_(ctx), code_(code), frame_(frame) {}
+    Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
+        : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
 
     std::optional<ProcessUnit> run(const std::string& name);
 
@@ -47,6 +67,7 @@ private:
 
     // The variable of an integer slot; none when the slot holds something else now.
     std::optional<uint32_t> slot_var(uint32_t slot, bool write);
+    bool scalar_slot(uint32_t slot) const;
     std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
@@ -61,10 +82,23 @@ private:
 
     bool op_block(uint64_t k);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
+    // What an operation that is not translated becomes; false when the form refuses the unit.
+    bool fall_back(uint32_t b, uint64_t k);
+    // The interpreter evaluates the condition of operation k and compiled code branches on it.
+    void eval_condition(uint32_t b, uint64_t k, uint64_t to);
+    bool frame_form() const { return form_ == TranslateForm::Frame; }
+    // Whether the slots and declarations of the unit let the frame form translate it.
+    bool frame_form_accepts(const std::string& name);
+    std::string describe(uint64_t k) const;
+    void refuse(const std::string& name, const std::string& reason) const {
+        if (jit::jit_settings().why) why_line(fmt::format("[jit] {}: {}\n", name, reason));
+    }
 
     ExecCtx& ctx_;
     const Code& code_;
     Frame& frame_;
+    TranslateForm form_;
+    std::string name_;
     JitFunc f_;
     std::vector<UnitWord> words_;
     std::map<uint32_t, uint32_t> slots_;    // slot -> its variable
@@ -73,6 +107,8 @@ private:
     std::map<uint64_t, uint32_t> leave_blocks_;
     uint32_t budget_ = 0;
     uint32_t interpreted_ = 0;
+    uint32_t native_ = 0;  // operations compiled code performs itself, waits and jumps aside
+    std::optional<uint32_t> waited_;
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
@@ -82,6 +118,8 @@ std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
     const std::optional<Value>& v = frame_.scope->slots[slot];
     if (v && !v->is_int()) return std::nullopt;
+    // A slot that is still empty must be declared of a scalar type.
+    if (!v && !scalar_slot(slot)) return std::nullopt;
     auto it = slots_.find(slot);
     if (it == slots_.end()) {
         const uint32_t var = new_var();
@@ -234,12 +272,163 @@ void Translator::go(uint32_t b, uint64_t to_op, uint64_t from_op) {
 }
 
 void Translator::hand_over(uint32_t b, uint64_t k, bool suspend) {
-    ++interpreted_;
-    if (!suspend && k < handed_back_.size()) handed_back_[k] = 1;
     const int64_t at = static_cast<int64_t>(k);
-    emit(b, inst::Sync{rt(suspend ? OpKind::Suspend : OpKind::HandOver), JitOperand::imm(at), JitOperand::imm(0),
+    if (suspend) {
+        // Flags: bit 0 a timeout, bit 1 no wake-up at all, bit 2 a condition.
+        int64_t flags = 0;
+        if (const auto* w = code_.ops[k].get_if<op::Wait>()) {
+            if (w->timeout) flags |= 1;
+            if (w->forever) flags |= 2;
+            if (w->until) flags |= 4;
+        }
+        emit(b, inst::Sync{rt(OpKind::Suspend), JitOperand::imm(at), JitOperand::imm(0), JitOperand::imm(flags),
+                           static_cast<uint32_t>(k + 1)});
+        f_.blocks[b].term = term::GiveUp{};
+        // The direct form leaves at a wait; the frame form suspends there as compiled code.
+        if (!frame_form()) ++interpreted_;
+        return;
+    }
+    ++interpreted_;
+    if (k < handed_back_.size()) handed_back_[k] = 1;
+    if (frame_form() && jit::jit_settings().why_ops)
+        why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+    else if (jit::jit_settings().why_ops)
+        why_line(fmt::format("[jit] {}: operation {} handed to the interpreter: {}\n", name_, k, describe(k)));
+    // The interpreter runs the operation; compiled code goes on after it when it ends there.
+    emit(b, inst::Sync{rt(frame_form() ? OpKind::ExecOp : OpKind::HandOver), JitOperand::imm(at), JitOperand::imm(0),
                        JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
+    f_.blocks[b].term = frame_form() ? JitTerm{term::Jump{static_cast<uint32_t>(k + 1)}} : JitTerm{term::GiveUp{}};
+}
+
+void Translator::eval_condition(uint32_t b, uint64_t k, uint64_t to) {
+    ++interpreted_;
+    if (jit::jit_settings().why_ops)
+        why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+    const uint32_t taken = new_block();
+    emit(b, inst::Sync{rt(OpKind::EvalOp), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(-1),
+                       JitOperand::imm(1), taken});
     f_.blocks[b].term = term::GiveUp{};
+    const uint32_t c = new_var();
+    emit(taken, inst::Rt{rt(OpKind::TakeInt), c, {}});
+    const uint32_t yes = new_block(), no = new_block();
+    f_.blocks[taken].term = term::Branch{c, yes, no};
+    go(yes, k + 1, k);
+    go(no, to, k);
+}
+
+bool Translator::fall_back(uint32_t b, uint64_t k) {
+    const CodeOp& op = code_.ops[k];
+    if (!frame_form()) {
+        hand_over(b, k, op.tag() == CodeOpTag::Wait);
+        return true;
+    }
+    switch (op.tag()) {
+        case CodeOpTag::VarAssign:
+        case CodeOpTag::SigAssign:
+        case CodeOpTag::Assert:
+        case CodeOpTag::Report:
+        case CodeOpTag::Elab:
+        // Loops, case statements, forces and PSL directives that are not translated are one step
+        // of the interpreter too; compiled code goes on where that step left the frame.
+        case CodeOpTag::ForInit:
+        case CodeOpTag::ForNext:
+        case CodeOpTag::Case:
+        case CodeOpTag::Force:
+        case CodeOpTag::Psl:
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Wait:
+            hand_over(b, k, true);
+            return true;
+        case CodeOpTag::JumpIfNot:
+            eval_condition(b, k, op.get_if<op::JumpIfNot>()->to);
+            return true;
+        default:
+            break;
+    }
+    if (jit::jit_settings().why) {
+        std::string where;
+        if (std::optional<uint32_t> pos = statement_position(op)) where = location_text(ctx_.interp, code_, *pos);
+        why_line(fmt::format("[jit] {} not compiled{}: operation {} {}: {}\n", name_, "", k, where, describe(k)));
+    }
+    return false;
+}
+
+std::string Translator::describe(uint64_t k) const {
+    std::string text;
+    DebugWriter w(text);
+    format_debug(w, code_.ops[k]);
+    if (text.size() > 160) text.resize(160);
+    return text;
+}
+
+// The value class of a local's type in the frame form: 0 scalar, 1 an array of scalars, arrays or
+// records, 2 an access to such an array, 3 a record, 5 a protected object, 255 none (reals).
+uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
+    if (depth > 64) return 255;
+    const TypeId base = sema::base_type(db, t);
+    const sema::TypeDef& d = db.types[base];
+    switch (d.kind()) {
+        case sema::TypeKind::Enumeration:
+        case sema::TypeKind::Integer:
+        case sema::TypeKind::Physical:
+        case sema::TypeKind::UniversalInteger:
+            return 0;
+        case sema::TypeKind::Array: {
+            const auto& a = d.as<sema::ArrayDef>();
+            if (a.indexes.size() != 1) return 255;
+            const uint8_t e = frame_value_class(db, a.element, depth + 1);
+            return e == 0 || e == 1 || e == 3 ? 1 : 255;
+        }
+        case sema::TypeKind::Access:
+            return frame_value_class(db, d.as<sema::AccessDef>().designated, depth + 1) == 1 ? 2 : 255;
+        case sema::TypeKind::Record:
+            return 3;
+        case sema::TypeKind::Protected:
+            return 5;
+        default:
+            return 255;
+    }
+}
+
+bool Translator::scalar_slot(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const sema::Decl& decl = db.decls[code_.slots->order[slot]];
+    if (const auto* o = decl.get_if<sema::ObjectData>()) return frame_value_class(db, o->type) == 0;
+    if (const auto* l = decl.get_if<sema::LoopParameterData>()) return frame_value_class(db, l->type) == 0;
+    return false;
+}
+
+bool Translator::frame_form_accepts(const std::string& name) {
+    const sema::Db& db = *ctx_.interp.db;
+    if (code_.slots && code_.slots->size() > 4096) {
+        refuse(name, "0 parameters");
+        return false;
+    }
+    if (code_.slots) {
+        for (const DeclId d : code_.slots->order) {
+            const sema::Decl& decl = db.decls[d];
+            const auto* o = decl.get_if<sema::ObjectData>();
+            if (!o || (o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable)) continue;
+            if (frame_value_class(db, o->type) == 255) {
+                refuse(name, fmt::format("local {} of type {}", db.text(decl.name), sema::type_display_name(db, o->type)));
+                return false;
+            }
+        }
+    }
+    if (ctx_.process.region) {
+        for (const DeclId d : db.regions[*ctx_.process.region].decls) {
+            const sema::Decl& decl = db.decls[d];
+            // Statement labels are declared here too; they hold nothing.
+            if (decl.kind() == sema::DeclKind::Subprogram || decl.kind() == sema::DeclKind::Label) continue;
+            if (const auto* o = decl.get_if<sema::ObjectData>())
+                if (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) continue;
+            refuse(name, fmt::format("declaration {}", db.text(decl.name)));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Translates operation k into block k; false when it is left to the interpreter as a whole.
@@ -419,14 +608,56 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Wait:
             hand_over(b, k, true);
             return true;
-        case CodeOpTag::SigAssign:
         case CodeOpTag::Force:
+        case CodeOpTag::SigAssign:
         case CodeOpTag::Assert:
         case CodeOpTag::Report:
             hand_over(b, k, false);
             return true;
+        case CodeOpTag::End:
+            // A process without a sensitivity list that waited in this pass goes on at the top of
+            // its body (a wait always leaves compiled code, so the pass waited when the entry
+            // came after a wait); any other end is the interpreter's.
+            if (frame_form() && code_.process && !ctx_.process.has_sensitivity && !ctx_.process.run_once) {
+                uint64_t top = 0;
+                while (top < code_.ops.size() && code_.ops[top].tag() == CodeOpTag::Elab) ++top;
+                if (!waited_) {
+                    waited_ = new_var();
+                    f_.saved_vars.push_back(*waited_);
+                    words_.push_back({UnitWord::Kind::Waited, 0, 0});
+                }
+                const uint32_t again = new_block(), end = new_block();
+                f_.blocks[b].term = term::Branch{*waited_, again, end};
+                emit(again, inst::Const{*waited_, 0});
+                go(again, top, k);
+                f_.blocks[end].term = term::GiveUp{};
+                return true;
+            }
+            // The interpreter's body end rule: the next activation starts compiled again.
+            if (!frame_form()) {
+                ++interpreted_;
+                handed_back_[k] = 1;
+            }
+            f_.blocks[b].term = term::GiveUp{};
+            return true;
+        case CodeOpTag::Call:
+            // The interpreter makes the call and goes on; one that may wait the frame form refuses.
+            if (frame_form() && may_wait(ctx_, op.get_if<op::Call>()->proc)) break;
+            ++interpreted_;
+            handed_back_[k] = 1;
+            if (frame_form() && jit::jit_settings().why_ops)
+                why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+            f_.blocks[b].term = term::GiveUp{};
+            return true;
+        case CodeOpTag::Psl:
+            if (frame_form()) break;
+            ++interpreted_;
+            handed_back_[k] = 1;
+            f_.blocks[b].term = term::GiveUp{};
+            return true;
         default:
-            // Calls, returns, the end of the body and PSL: the interpreter goes on from here.
+            // Returns: the interpreter goes on from here; the frame form refuses them.
+            if (frame_form()) break;
             ++interpreted_;
             handed_back_[k] = 1;
             f_.blocks[b].term = term::GiveUp{};
@@ -438,6 +669,8 @@ bool Translator::op_block(uint64_t k) {
 std::optional<ProcessUnit> Translator::run(const std::string& name) {
     const uint64_t n = code_.ops.size();
     if (n == 0 || n >= UINT32_MAX / 4) return std::nullopt;
+    name_ = name;
+    if (frame_form() && !frame_form_accepts(name)) return std::nullopt;
     f_.name = name;
     f_.blocks.resize(n);
     handed_back_.assign(n, 0);
@@ -452,26 +685,89 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         // One operation spent.
         const uint32_t one = constant(b, 1);
         emit(b, inst::Bin{JitBinOp::WrapSub, budget_, budget_, one});
-        if (!op_block(k)) {
-            const OpKind sync = code_.ops[k].tag() == CodeOpTag::Wait ? OpKind::Suspend : OpKind::HandOver;
-            hand_over(b, k, sync == OpKind::Suspend);
+        const uint32_t before = interpreted_;
+        const CodeOpTag tag = code_.ops[k].tag();
+        const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
+                           tag == CodeOpTag::Wait;
+        if (op_block(k)) {
+            if (!plain && interpreted_ == before) ++native_;
+        } else {
+            // Nothing of the failed translation stays in the operation's block.
+            insts(b).resize(3);  // its Pos and the budget step
+            f_.blocks[b].term = term::GiveUp{};
+            if (!fall_back(b, k)) return std::nullopt;
         }
     }
-    if (!loops_native_) return std::nullopt;
+    // The operations that count against those handed over.
+    uint32_t counted = 0;
+    for (const CodeOp& op : code_.ops) {
+        const CodeOpTag t = op.tag();
+        if (t == CodeOpTag::Jump || t == CodeOpTag::FastFor || t == CodeOpTag::End) continue;
+        if (const auto* r = op.get_if<op::Return>(); r && !r->value) continue;
+        ++counted;
+    }
+    const bool too_many = frame_form() ? counted / 8 < interpreted_ : counted < interpreted_;
+    if (too_many) {
+        refuse(name, fmt::format("{} of {} operations would be interpreted", interpreted_, counted));
+        return std::nullopt;
+    }
+    if (!frame_form() && !loops_native_) return std::nullopt;
+    // A frame form whose every operation goes through the interpreter only adds the entry's cost.
+    if (frame_form() && native_ == 0) return std::nullopt;
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);
     u.words = std::move(words_);
     u.budget_word = 0;
+    for (uint32_t w = 0; w < u.words.size(); ++w)
+        if (u.words[w].kind == UnitWord::Kind::Waited) u.waited_word = w;
     u.interpreted = interpreted_;
+    u.counted = counted;
+    u.form = form_;
     return u;
 }
 
 }  // namespace
 
+namespace {
+
+// The operations that count against those handed over, and those the frame form always hands
+// over: when these alone pass the limit, the unit is refused without translating it (nothing
+// allocated for a process that cannot compile).
+bool frame_form_hopeless(const Code& code) {
+    uint64_t counted = 0, handed = 0;
+    for (const CodeOp& op : code.ops) {
+        switch (op.tag()) {
+            case CodeOpTag::Jump:
+            case CodeOpTag::FastFor:
+            case CodeOpTag::End:
+                continue;
+            case CodeOpTag::Return:
+                if (!op.get_if<op::Return>()->value) continue;
+                break;
+            case CodeOpTag::Call:
+            case CodeOpTag::SigAssign:
+            case CodeOpTag::Force:
+            case CodeOpTag::Assert:
+            case CodeOpTag::Report:
+            case CodeOpTag::Psl:
+                ++handed;
+                break;
+            default:
+                break;
+        }
+        ++counted;
+    }
+    return counted / 8 < handed;
+}
+
+}  // namespace
+
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
-                                             const std::string& name) {
-    return Translator(ctx, code, frame).run(name);
+                                             const std::string& name, TranslateForm form) {
+    // Under VEXA_JIT_WHY the translation runs to tell the exact count.
+    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
+    return Translator(ctx, code, frame, form).run(name);
 }
 
 const char* runtime_op_name(uint8_t op) {

@@ -26,12 +26,19 @@ struct UnitWord {
         LoopLast = 3,
         LoopStep = 4,  // of loop state `index`
         Budget = 5,    // operations left before compiled code hands back
+        Waited = 6,    // 1 when the process waited in this pass of its body (the caller's)
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
     uint32_t value_word = 0;  // Present: the word of the slot's value
     bool operator==(const UnitWord&) const = default;
 };
+
+// The two forms of a process unit. The direct form leaves to the interpreter at the first
+// operation it does not translate and is kept only when a loop runs natively; the frame form
+// hands such an operation to the interpreter (`ExecOp`) and goes on after it, and is refused when
+// more than an eighth of the counted operations would be handed over.
+enum class TranslateForm : uint8_t { Direct = 0, Frame = 1 };
 
 // A translated process body. Per-process data (slot values, loop states, signals) comes in
 // through the frame area and the runtime, never as constants, so one unit serves every process
@@ -41,17 +48,21 @@ struct ProcessUnit {
     jit::JitFunc func;
     std::vector<UnitWord> words;  // word k of the frame area: saved variable k
     uint32_t budget_word = 0;
+    std::optional<uint32_t> waited_word;  // the Waited word, when the body's end is compiled
     uint32_t interpreted = 0;     // operations handed to the interpreter
+    uint32_t counted = 0;         // operations that count against `interpreted`
+    TranslateForm form = TranslateForm::Direct;
 };
 
 // The position compiled code leaves with at a loop's back edge, when its budget is spent or a
 // stop is asked for: the operation it goes on at, plus one, with this bit.
 inline constexpr uint32_t kLoopLeaveBit = 0x80000000u;
 
-// The unit for `code` as `frame` holds it now, or none when nothing worth compiling is in it
-// (no loop runs in compiled code).
+// The unit for `code` as `frame` holds it now in `form`, or none when the form refuses it (the
+// reason goes to standard error under `VEXA_JIT_WHY`).
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
-                                             const std::string& name);
+                                             const std::string& name,
+                                             TranslateForm form = TranslateForm::Direct);
 
 // The names of the runtime operations, for the IR dump.
 const char* runtime_op_name(uint8_t op);

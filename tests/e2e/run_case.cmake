@@ -1,7 +1,7 @@
 # Runs one end-to-end case: cmake -DVEXA=... -DCASE_DIR=... -DWORK_DIR=... -DSOURCE_DIR=... -P run_case.cmake
 # -DEXTRA_ENV=NAME=VALUE[,NAME=VALUE...] sets more variables for the run (switches that must not
-# change the output). -DREFERENCE_DIR=... names the work folder of the plain run, whose waveform
-# and VCD files this run's must equal byte by byte.
+# change the output; the count line of VEXA_GC=check is dropped). -DREFERENCE_DIR=... names the
+# work folder of the plain run, whose waveform and VCD files this run's must equal byte by byte.
 foreach(var VEXA CASE_DIR WORK_DIR SOURCE_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake needs -D${var}=...")
@@ -99,6 +99,10 @@ function(run_step suffix)
                   OUTPUT_VARIABLE out
                   ERROR_VARIABLE err
                   RESULT_VARIABLE code)
+  # The collector's check mode adds its count line when the interpreter goes.
+  if(DEFINED EXTRA_ENV AND EXTRA_ENV MATCHES "VEXA_GC=check")
+    string(REGEX REPLACE "VEXA_GC=check: [0-9]+ collections, [0-9]+ objects reclaimed\n" "" err "${err}")
+  endif()
   read_case_file(expected_exit${suffix} want_code)
   string(STRIP "${want_code}" want_code)
   if(want_code STREQUAL "")

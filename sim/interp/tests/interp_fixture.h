@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jit/switches.h"
 #include "kernel/kernel.h"
 #include "sim/interp/process.h"
 #include "sim/tests/lower_fixture.h"
@@ -18,6 +19,13 @@ namespace vexa::sim::testing {
 
 class InterpFixture : public LowerFixture {
 protected:
+    // The interpreter's own tests run without the JIT; the JIT's tests turn it on.
+    InterpFixture() {
+        jit::JitSettings s;
+        s.enabled = false;
+        jit::set_jit_settings(s);
+    }
+
     // The processes `labels` of the architecture of `top`, in a kernel ready to run.
     void build(std::string_view text, std::vector<std::string> labels) {
         states_.clear();

@@ -346,11 +346,12 @@ end architecture;)");
     kernel::Kernel& k = *r->kernel;
     auto* p = dynamic_cast<ProcessState*>(k.bodies.at(0)->concrete());
     ASSERT_NE(p, nullptr);
-    for (int i = 0; i < 10; ++i) (void)p->run(k.state);
+    // Past the JIT's tier-up check (the 16th activation), which decides once.
+    for (int i = 0; i < 20; ++i) (void)p->run(k.state);
     testing::AllocCounter counter;
     for (int i = 0; i < 1000; ++i) (void)p->run(k.state);
     EXPECT_EQ(counter.count(), 0u);
-    EXPECT_EQ(as_int(*scope_get_slot(*p->frames[0].scope, 0)), 1010);
+    EXPECT_EQ(as_int(*scope_get_slot(*p->frames[0].scope, 0)), 1020);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "jit/backend.h"
 #include "jit/switches.h"
 #include "sim/interp/tests/interp_fixture.h"
 #include "sim/jit/runtime.h"
+
+#include <algorithm>
 
 namespace vexa::sim {
 namespace {
@@ -32,6 +36,24 @@ jit::JitSettings eager() {
     jit::JitSettings s;
     s.hot = 0;
     return s;
+}
+
+// Compiling at the first check, in the frame form only, with the reasons on.
+jit::JitSettings frame_form(bool ops = false) {
+    jit::JitSettings s = eager();
+    s.dbody = 0;
+    s.why = true;
+    s.why_ops = ops;
+    return s;
+}
+
+// A process of one integer variable, `assigns` assignments to it that compile, `reports` reports
+// that the interpreter makes and a final wait: 1 + assigns + reports + 1 counted operations.
+std::string counted_body(int assigns, int reports) {
+    std::string body = "  p: process\n    variable a : integer := 0;\n  begin\n";
+    for (int k = 0; k < assigns; ++k) body += "    a := a + 1;\n";
+    for (int k = 0; k < reports; ++k) body += "    report integer'image(a);\n";
+    return body + "    wait;\n  end process;\n";
 }
 
 TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
@@ -169,6 +191,178 @@ TEST_F(ProcessJitRun, ProcessesWithEqualCodeShareOneCompile) {
               {"p", "q"});
     EXPECT_EQ(run(), (Lines{"0 (delta 0) t.vhd:9:12: note: 150", "0 (delta 0) t.vhd:18:12: note: 150"}));
     EXPECT_EQ(jit::compile_stats().functions, 1u);
+}
+
+// The reasons the frame form gives under VEXA_JIT_WHY, and what it compiles.
+TEST_F(ProcessJitRun, FrameFormReasons) {
+    std::string many = "  p: process\n    variable v0";
+    for (int k = 1; k < 4097; ++k) many += fmt::format(", v{}", k);
+    many += " : integer := 0;\n  begin\n    v0 := v1 + 1;\n    wait;\n  end process;\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string stderr_text;  // its start
+        uint64_t compiles;
+    };
+    const Case cases[] = {
+        {"a real local", R"(  p: process
+    variable r : real := 1.5;
+    variable n : integer := 0;
+  begin
+    n := n + 1;
+    wait;
+  end process;
+)", "[jit] p: local r of type REAL\n", 0},
+        {"a type declared in the process", R"(  p: process
+    type small is range 0 to 3;
+    variable n : integer := 0;
+  begin
+    n := n + 1;
+    wait;
+  end process;
+)", "[jit] p: declaration small\n", 0},
+        {"constants, variables, subprograms and labels pass", R"(  p: process
+    constant c : integer := 3;
+    variable n : integer := 0;
+    function twice(x : integer) return integer is begin return 2 * x; end function;
+  begin
+    outer: for i in 1 to 2 loop
+      n := n + c;
+    end loop outer;
+    wait;
+  end process;
+)", "", 1},
+        {"4097 slots", many, "[jit] p: 0 parameters\n", 0},
+        {"15 counted, 1 interpreted", counted_body(12, 1), "", 1},
+        {"15 counted, 2 interpreted", counted_body(11, 2), "[jit] p: 2 of 15 operations would be interpreted\n", 0},
+        {"16 counted, 2 interpreted", counted_body(12, 2), "", 1},
+        {"16 counted, 3 interpreted", counted_body(11, 3), "[jit] p: 3 of 16 operations would be interpreted\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(off());
+        build_top(c.body, {"p"});
+        const Lines interpreted = run();
+        use(frame_form());
+        jit::reset_compile_stats();
+        build_top(c.body, {"p"});
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_EQ(err.substr(0, c.stderr_text.size()), c.stderr_text);
+        if (c.stderr_text.empty()) {
+            EXPECT_EQ(err, "");
+        }
+        EXPECT_EQ(jit::compile_stats().functions, c.compiles);
+    }
+}
+
+TEST_F(ProcessJitRun, FrameFormNamesEachInterpretedOperation) {
+    use(frame_form(true));
+    build_top(counted_body(12, 1), {"p"});
+    ::testing::internal::CaptureStderr();
+    run();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[jit] p: operation 13 interpreted: Report { ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+// Each runtime call of an entry that bails out before any effect leaves the work to the
+// interpreter, which does it again with the same output.
+TEST_F(ProcessJitRun, InjectedFaultsChangeNothing) {
+    const char* body = R"(  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 6 loop
+      s := s + k;
+      report integer'image(s);
+      wait for 1 ns;
+      if s > 10 then s := s - 3; end if;
+    end loop;
+    wait;
+  end process;
+)";
+    use(off());
+    build_top(body, {"p"});
+    const Lines interpreted = run();
+    for (uint32_t n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        jit::JitSettings s = frame_form();
+        s.why = false;
+        s.fault = n;
+        use(s);
+        jit::reset_compile_stats();
+        build_top(body, {"p"});
+        EXPECT_EQ(run(), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+    }
+}
+
+// A condition the interpreter evaluates for compiled code (an impure function that changes a
+// variable of the process) is evaluated once per pass.
+TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
+    const char* body = R"(  p: process
+    variable calls, s : integer := 0;
+    impure function tick return boolean is
+    begin
+      calls := calls + 1;
+      return calls mod 3 = 0;
+    end function;
+  begin
+    for k in 1 to 30 loop
+      s := s + k;
+      s := s mod 1000;
+      s := s * 3;
+      s := s - k;
+      s := s mod 977;
+      s := s + 1;
+      s := s - 1;
+      s := s + 2;
+      if tick then s := s + 100; end if;
+    end loop;
+    report integer'image(s) & " " & integer'image(calls);
+    wait;
+  end process;
+)";
+    use(off());
+    build_top(body, {"p"});
+    const Lines interpreted = run();
+    use(frame_form());
+    jit::reset_compile_stats();
+    build_top(body, {"p"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), interpreted);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(jit::compile_stats().functions, 1u);
+}
+
+// Compiled code that hands back before most waits (here at the call, on every pass) is given up
+// after 64 entries: the process goes on interpreted with the same output.
+TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
+    std::string body = R"(  p: process
+    variable s : integer := 0;
+    procedure bump(x : inout integer) is begin x := x + 1; end procedure;
+  begin
+    wait for 1 ns;
+)";
+    for (int k = 0; k < 26; ++k) body += "    s := (s + " + std::to_string(k) + ") mod 1000;\n";
+    body += R"(    if s > 900 then report integer'image(s); end if;
+    if now > 200 ns then report "end " & integer'image(s); wait; end if;
+    bump(s);
+  end process;
+)";
+    use(off());
+    build_top(body, {"p"});
+    const Lines interpreted = run();
+    jit::JitSettings s = eager();
+    s.dbody = 0;
+    use(s);
+    jit::reset_compile_stats();
+    build_top(body, {"p"});
+    EXPECT_EQ(run(), interpreted);
+    EXPECT_EQ(jit::compile_stats().functions, 1u);
+    EXPECT_EQ(states_[0]->jit, nullptr);
 }
 
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
