@@ -1,6 +1,6 @@
 #!/bin/sh
-# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD is written from the
-# waveform database read back, so it opens), the design's file flushed, and the exit code of a
+# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD file, written as the
+# run goes, ends with the time it stopped at), the design's file flushed, and the exit code of a
 # stop. Once for a design that waits (the request is seen between slices) and once for a process
 # that never waits (it yields inside its activation).
 #   interrupt_test.sh VEXA WORK_DIR
