@@ -583,8 +583,9 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
     if (ctx.interp.trace_ops) {
         if (std::optional<uint32_t> pos = statement_position(op)) {
             const std::string line = fmt::format("[op] {}\n", location_text(ctx.interp, *code, *pos));
-            VEXA_CHECK(std::fwrite(line.data(), 1, line.size(), stderr) == line.size(),
-                       "a trace line is written");
+            // A trace that cannot be written (standard error full or closed) is lost: the
+            // run goes on.
+            (void)std::fwrite(line.data(), 1, line.size(), stderr);
         }
     }
     frame.pc += 1;
