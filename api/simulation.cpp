@@ -1,4 +1,5 @@
 #include "api/simulation.h"
+#include "api/vcd_recorder.h"
 
 #include <fmt/format.h>
 
@@ -262,13 +263,21 @@ uint32_t record_in_memory(Simulation& sim) {
     return kernel::record_to_memory(sim.kernel(), hidden);
 }
 
-std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::string& path) {
-    const std::vector<kernel::SignalId> hidden = prepare_recording(sim);
+namespace {
+
+std::expected<void, ApiError> start_wave_file(Simulation& sim, const std::string& path,
+                                              std::span<const kernel::SignalId> hidden) {
     auto started = kernel::record_to_file(sim.kernel(), path, hidden);
     if (!started)
         return std::unexpected(ApiError{ApiError::Io{platform::normalize_path(path), std::move(started.error())}});
     sim.wave_path = path;
     return {};
+}
+
+}  // namespace
+
+std::expected<void, ApiError> record_to_wave_file(Simulation& sim, const std::string& path) {
+    return start_wave_file(sim, path, prepare_recording(sim));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -356,14 +365,21 @@ std::expected<Simulation, ApiError> build_simulation(
 
 std::expected<void, std::string> start_recordings(Simulation& sim) {
     const RunSettings& s = sim.settings;
+    if (!s.wave_path && !s.vcd_path) return {};
+    // A VCD alone keeps no delta cycles.
+    sim.record_deltas = s.wave_path ? s.wave_deltas : false;
+    const std::vector<kernel::SignalId> hidden = prepare_recording(sim);
     if (s.wave_path) {
-        sim.record_deltas = s.wave_deltas;
-        if (auto started = record_to_wave_file(sim, *s.wave_path); !started)
+        if (auto started = start_wave_file(sim, *s.wave_path, hidden); !started)
             return std::unexpected(
                 fmt::format("the waveform database cannot be written: {}", started.error().display()));
-    } else if (s.vcd_path) {
-        sim.record_deltas = false;
-        record_in_memory(sim);
+    }
+    if (s.vcd_path) {
+        auto started = record_to_vcd(sim.kernel(), *s.vcd_path, hidden);
+        if (started)
+            sim.vcd_recorder = *started;
+        else
+            sim.vcd_failure = std::move(started.error().message);
     }
     return {};
 }
@@ -490,7 +506,14 @@ std::vector<std::string> complete_recordings(Simulation& sim) {
     const std::optional<std::string>& vcd = sim.settings.vcd_path;
     if (!vcd) return failures;
     std::expected<void, wave::WaveError> written;
-    if (sim.wave_path) {
+    if (sim.vcd_recorder) {
+        written = finish_vcd_recording(k, *sim.vcd_recorder, k.state.now);
+        sim.vcd_recorder.reset();
+        sim.vcd_failure = written ? std::string() : written.error().message;
+    } else if (sim.vcd_failure) {
+        if (!sim.vcd_failure->empty())
+            written = std::unexpected(wave::WaveError{wave::WaveErrorKind::Io, *sim.vcd_failure});
+    } else if (sim.wave_path) {
         auto db = wave::open_wave_db(*sim.wave_path);
         written = db ? wave::write_vcd(*vcd, *db) : std::unexpected(std::move(db.error()));
     } else if (std::optional<wave::WaveModel> model = kernel::take_memory_recording(k)) {

@@ -65,7 +65,7 @@ struct RunSettings {
     sim::EngineSwitches engine;  // step budget, natives, triggers, collector, tracing, profiler
     jit::JitSettings jit;        // the JIT's switches, read afresh for each run
     std::optional<std::string> wave_path;  // the waveform database written while the run goes on
-    std::optional<std::string> vcd_path;   // the VCD file written after the run
+    std::optional<std::string> vcd_path;   // the VCD file written while the run goes on
     bool wave_deltas = true;               // the waveform database keeps delta cycles
 };
 
@@ -101,6 +101,9 @@ private:
 struct Simulation {
     sim::SimulationCore core;
     std::optional<std::string> wave_path;  // the waveform database the run writes
+    std::optional<uint32_t> vcd_recorder;  // the recorder writing the VCD file
+    // Why the VCD file could not be created or completed; empty once it was completed.
+    std::optional<std::string> vcd_failure;
     uint64_t reports_shown = 0;            // report entries handed to the caller so far
     bool recording = false;
     bool finished = false;  // the last slice ended with Finished or StopTime
@@ -154,9 +157,10 @@ std::expected<Simulation, ApiError> build_simulation(
     std::span<const std::pair<std::string, std::string>> generics, bool keep_going,
     const RunSettings& settings);
 
-// Starts the recordings the settings ask for: the waveform database (with `wave_path`), else an
-// in-memory recording for the VCD file (with `vcd_path` alone). The error is the message the
-// programs print: "the waveform database cannot be written: {}".
+// Starts the recordings the settings ask for: the waveform database (with `wave_path`) and the
+// VCD file (with `vcd_path`), each written while the run goes on. The error is the message the
+// programs print: "the waveform database cannot be written: {}"; a VCD file that cannot be
+// created is reported by complete_recordings.
 std::expected<void, std::string> start_recordings(Simulation& sim);
 
 // Each report entry as the run makes it, in order.
@@ -193,8 +197,7 @@ void drain_reports(Simulation& sim, const ReportSink& reports);
 std::vector<std::string> close_run(Simulation& sim, bool run_failed,
                                    std::optional<uint64_t> end_time = std::nullopt);
 
-// Completes the waveform database and writes the VCD file (from the database when the run wrote
-// one). Gives the messages of what failed, in order.
+// Completes the waveform database and the VCD file. Gives the messages of what failed, in order.
 std::vector<std::string> complete_recordings(Simulation& sim);
 
 // The run's figures after `run`.

@@ -74,7 +74,10 @@ struct FastOutcome {
     uint64_t at = 0;    // HandOver: the operation the ordinary code resumes at
     int64_t value = 0;  // Return
 };
-// Runs the iterations from `first` to the last value of the loop's state.
+// The work (in operations) after which a fast run hands over to the loop's next statement.
+inline constexpr uint64_t kFastRunWork = 65536;
+// Runs the iterations from `first` to the last value of the loop's state, counting their work in
+// the interpreter's `step_work`.
 std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLoop& loop,
                                                       Frame& frame, const FastBounds& bounds,
                                                       int64_t first);

@@ -555,11 +555,15 @@ std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLo
 
     VEXA_CHECK_INDEX(loop.state, frame.loop_states.size(), "loop state");
     const LoopState ls = frame.loop_states[loop.state];
+    // Each iteration counts as the ordinary code's steps would: its statements and the next.
+    const uint64_t per_iteration = loop.body.size() + 1;
+    uint64_t work = 0;
     FastOutcome out;
     int64_t i = first;
     for (;;) {
         scope_set_slot(*frame.scope, loop.slot, Value::of_int(i));
         BodyResult r = run_fast_body(loop.body, frame, loop.targets, bounds);
+        work += per_iteration;
         if (r.code == BodyCode::Exit) break;
         if (r.code == BodyCode::Return) {
             out = {FastOutcome::Kind::Return, 0, r.word};
@@ -570,8 +574,15 @@ std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLo
             break;
         }
         if (i == ls.last) break;
+        if (work >= kFastRunWork) [[unlikely]] {
+            // The loop's next statement goes on, so that the activation counts the work and
+            // looks at the stop request.
+            out = {FastOutcome::Kind::HandOver, loop.end - 1, 0};
+            break;
+        }
         i = static_cast<int64_t>(static_cast<uint64_t>(i) + static_cast<uint64_t>(ls.step));
     }
+    ctx.interp.step_work += work;
     put_back();
     return out;
 }

@@ -608,6 +608,28 @@ std::optional<EvalResult> eval_predefined_relation(PredefOp op, const Value& a, 
     }
 }
 
+// A physical result beyond 64 bits: the error of the type's range, the operands in their units.
+EvalResult physical_overflow(PredefContext& ctx, PredefOp op, std::span<const Value> args,
+                             std::span<const TypeId> types, TypeId result) {
+    const sema::Db& db = ctx.db;
+    auto operand = [&](size_t i) {
+        if (i < types.size() && sema::base_kind(db, types[i]) == sema::TypeKind::Physical)
+            return element_image(db, types[i], args[i]);
+        return args[i].is_real() ? real_exponent_text(args[i].real_value())
+                                 : fmt::format("{}", as_int(args[i]));
+    };
+    const TypeId base = sema::base_type(db, result);
+    std::string range;
+    if (auto r = ctx.host.type_range(base); r && *r) {
+        const auto [low, high] = std::minmax((*r)->left, (*r)->right);
+        range = fmt::format(" ({} to {})", element_image(db, base, Value::of_int(low)),
+                            element_image(db, base, Value::of_int(high)));
+    }
+    return fail(fmt::format("the value of {} {} {} is out of the range of type {}{}", operand(0),
+                            operator_text(op), operand(1), sema::type_display_name(db, base),
+                            range));
+}
+
 EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
                            std::span<const Value> args, std::span<const TypeId> types,
                            TypeId result) {
@@ -653,7 +675,13 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
         case PredefOp::Rem:
         case PredefOp::Pow:
             arity(2, 2);
-            return eval_arith(op, args[0], args[1], sema::is_floating_class_type(ctx.db, result));
+            if (EvalResult r = eval_arith(op, args[0], args[1],
+                                          sema::is_floating_class_type(ctx.db, result));
+                r || sema::base_kind(ctx.db, result) != sema::TypeKind::Physical ||
+                !r.error().starts_with("integer overflow")) {
+                return r;
+            }
+            return physical_overflow(ctx, op, args, types, result);
         case PredefOp::Neg: {
             arity(1, 1);
             if (args[0].is_real()) return Value::of_real(-args[0].real_value());

@@ -80,6 +80,11 @@ private:
     const sema::Db& db_;
 };
 
+// The error of a physical result of `op` outside 64 bits: "the value of 1 ns + ... is out of the
+// range of type TIME (...)", the operands of `types` in their units.
+EvalResult physical_overflow(PredefContext& ctx, PredefOp op, std::span<const Value> args,
+                             std::span<const TypeId> types, TypeId result);
+
 // Evaluates one predefined operation on its arguments. `types` are the operand types in order
 // and `result` the result type. A wrong arity or an argument of a kind that analysis cannot
 // give is a broken invariant.

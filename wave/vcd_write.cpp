@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "wave/reader.h"
+#include "wave/trace_pages.h"
 #include "wave/wave_model.h"
 
 namespace vexa::wave {
@@ -171,6 +172,16 @@ struct IdTable {
     std::string chars;
     std::vector<uint32_t> ends;
 
+    static IdTable of(size_t n) {
+        IdTable ids;
+        ids.ends.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            append_vcd_identifier(i, ids.chars);
+            ids.ends.push_back(static_cast<uint32_t>(ids.chars.size()));
+        }
+        return ids;
+    }
+
     std::string_view operator[](size_t i) const {
         const size_t begin = i == 0 ? 0 : ends[i - 1];
         return std::string_view(chars).substr(begin, ends[i] - begin);
@@ -296,7 +307,8 @@ void write_scopes(VcdOut& out, const WaveModel& model, const IdTable& ids) {
     }
 }
 
-void write_vcd_body(VcdOut& out, const WaveModel& model) {
+// The header and the definitions.
+void write_vcd_header(VcdOut& out, const WaveModel& model) {
     out.put("$date\n  ");
     out.put(model.date.empty() ? std::string_view("-") : std::string_view(model.date));
     out.put("\n$end\n$version\n  ");
@@ -304,65 +316,86 @@ void write_vcd_body(VcdOut& out, const WaveModel& model) {
     out.put("\n$end\n$timescale ");
     out.put(format_timescale(model.time_unit));
     out.put(" $end\n");
-
-    const size_t n = model.traces.size();
-    IdTable ids;
-    ids.ends.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        append_vcd_identifier(i, ids.chars);
-        ids.ends.push_back(static_cast<uint32_t>(ids.chars.size()));
-    }
-
-    write_scopes(out, model, ids);
+    write_scopes(out, model, IdTable::of(model.traces.size()));
     out.put("$enddefinitions $end\n");
+}
 
-    // The next change of every trace waits in a min-heap keyed by (time, trace), so each
-    // distinct time costs only the traces that change at it.
+// Where the change lines stand: the last time line written.
+struct VcdClock {
+    bool wrote_time = false;
+    uint64_t last_time = 0;
+};
+
+// Writes the changes of a set of change lists (a trace's changes each), merged by time, and at
+// one time by list. `time_at(k, i)` and `value_at(k, i)` read change i of list k, `ids[k]` is
+// its code.
+template <typename TimeAt, typename ValueAt>
+void write_changes(VcdOut& out, VcdClock& clock, std::span<const uint64_t> lens,
+                   std::span<const std::string_view> ids, TimeAt time_at, ValueAt value_at) {
+    // The next change of every list waits in a min-heap keyed by (time, list), so each distinct
+    // time costs only the lists that change at it.
     using Entry = std::pair<uint64_t, uint32_t>;
+    const size_t n = lens.size();
     std::vector<Entry> heap;
     std::vector<uint64_t> cursor(n, 0);
-    std::vector<uint64_t> len(n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-        len[i] = trace_len(model.traces[i]);
-        if (len[i] > 0) heap.emplace_back(trace_time_at(model.traces[i], 0), i);
-    }
+    for (uint32_t k = 0; k < n; ++k)
+        if (lens[k] > 0) heap.emplace_back(time_at(k, 0), k);
     const auto later = std::greater<Entry>();
     std::make_heap(heap.begin(), heap.end(), later);
 
     std::vector<uint32_t> batch;
-    bool wrote_time = false;
-    uint64_t last_time = 0;
     while (!heap.empty()) {
         const uint64_t t = heap.front().first;
-        if (!wrote_time || last_time != t) {
+        if (!clock.wrote_time || clock.last_time != t) {
             out.put('#');
             out.put_u64(t);
             out.put('\n');
-            wrote_time = true;
-            last_time = t;
+            clock.wrote_time = true;
+            clock.last_time = t;
         }
-        // One change per trace and pass, in trace order; a second change of a trace at the
-        // same time goes to the next pass.
+        // One change per list and pass, in list order; a second change of a list at the same
+        // time goes to the next pass.
         batch.clear();
         while (!heap.empty() && heap.front().first == t) {
             std::pop_heap(heap.begin(), heap.end(), later);
             batch.push_back(heap.back().second);
             heap.pop_back();
         }
-        for (uint32_t i : batch) {
-            const Trace& trace = model.traces[i];
-            put_value_line(out, trace_value_at(trace, cursor[i]), ids[i]);
-            if (++cursor[i] < len[i]) {
-                heap.emplace_back(trace_time_at(trace, cursor[i]), i);
+        for (uint32_t k : batch) {
+            put_value_line(out, value_at(k, cursor[k]), ids[k]);
+            if (++cursor[k] < lens[k]) {
+                heap.emplace_back(time_at(k, cursor[k]), k);
                 std::push_heap(heap.begin(), heap.end(), later);
             }
         }
     }
-    if (!wrote_time || last_time < model.end_time) {
+}
+
+// The last time line, when the changes end before the recording does.
+void write_end_time(VcdOut& out, const VcdClock& clock, uint64_t end_time) {
+    if (!clock.wrote_time || clock.last_time < end_time) {
         out.put('#');
-        out.put_u64(model.end_time);
+        out.put_u64(end_time);
         out.put('\n');
     }
+}
+
+void write_vcd_body(VcdOut& out, const WaveModel& model) {
+    write_vcd_header(out, model);
+    const size_t n = model.traces.size();
+    const IdTable ids = IdTable::of(n);
+    std::vector<uint64_t> lens(n);
+    std::vector<std::string_view> codes(n);
+    for (size_t i = 0; i < n; ++i) {
+        lens[i] = trace_len(model.traces[i]);
+        codes[i] = ids[i];
+    }
+    VcdClock clock;
+    write_changes(
+        out, clock, lens, codes,
+        [&](uint32_t k, uint64_t i) { return trace_time_at(model.traces[k], i); },
+        [&](uint32_t k, uint64_t i) { return trace_value_at(model.traces[k], i); });
+    write_end_time(out, clock, model.end_time);
     out.flush();
 }
 
@@ -427,6 +460,103 @@ std::expected<void, WaveError> write_vcd(const std::string& path, const WaveMode
 
 std::expected<void, WaveError> write_vcd(const std::string& path, const WaveDb& db) {
     return write_vcd(path, db.model);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Written as the recording goes
+
+struct VcdStream::State {
+    std::string path;
+    std::FILE* file = nullptr;
+    VcdOut out;
+    IdTable ids;
+    VcdClock clock;
+    int close_error = 0;
+
+    State(std::string p, std::FILE* f, size_t traces)
+        : path(std::move(p)), file(f), out(f), ids(IdTable::of(traces)) {}
+    ~State() { close(); }
+
+    void close() {
+        if (file == nullptr) return;
+        out.flush();
+        errno = 0;
+        if (std::fclose(file) != 0) close_error = errno != 0 ? errno : EIO;
+        file = nullptr;
+    }
+};
+
+VcdStream::VcdStream(std::unique_ptr<State> state, size_t traces)
+    : state_(std::move(state)), touched_flags_(traces, 0) {}
+VcdStream::VcdStream(VcdStream&&) noexcept = default;
+VcdStream& VcdStream::operator=(VcdStream&&) noexcept = default;
+VcdStream::~VcdStream() = default;
+
+std::expected<VcdStream, WaveError> VcdStream::open(const std::string& path, const WaveModel& model) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return std::unexpected(cannot_access(path, errno));
+    std::setvbuf(file, nullptr, _IONBF, 0);  // VcdOut buffers
+    const size_t n = model.traces.size();
+    auto state = std::make_unique<State>(path, file, n);
+    write_vcd_header(state->out, model);
+    state->out.flush();
+    return VcdStream(std::move(state), n);
+}
+
+void VcdStream::write_before(WaveModel& model, uint64_t time) {
+    pending_ = 0;
+    if (!state_ || state_->file == nullptr) return;
+    if (touched_.empty()) return;
+    // Lists in trace order, so that changes at one time come out as the whole model gives them.
+    std::sort(touched_.begin(), touched_.end());
+    struct Cut {
+        uint32_t trace;
+        TracePage page;
+    };
+    std::vector<Cut> cuts;
+    size_t kept = 0;
+    for (uint32_t t : touched_) {
+        Trace& trace = model.traces[t];
+        if (std::optional<TracePage> page = cut_page_before(trace, time); page && page->size() > 0)
+            cuts.push_back(Cut{t, std::move(*page)});
+        // A trace with a change at `time` or later stays for the next write.
+        if (!trace.times.empty() && trace.times.back() >= time) {
+            touched_[kept++] = t;
+        } else {
+            touched_flags_[t] = 0;
+        }
+    }
+    touched_.resize(kept);
+    const size_t n = cuts.size();
+    std::vector<uint64_t> lens(n);
+    std::vector<std::string_view> codes(n);
+    for (size_t k = 0; k < n; ++k) {
+        lens[k] = cuts[k].page.size();
+        codes[k] = state_->ids[cuts[k].trace];
+    }
+    write_changes(
+        state_->out, state_->clock, lens, codes,
+        [&](uint32_t k, uint64_t i) { return cuts[k].page.times[i]; },
+        [&](uint32_t k, uint64_t i) {
+            const Trace& trace = model.traces[cuts[k].trace];
+            return page_value(trace.kind, trace.width, value_size(trace), cuts[k].page, i);
+        });
+    state_->out.flush();
+}
+
+std::expected<void, WaveError> VcdStream::finish(WaveModel& model, uint64_t end_time) {
+    if (!state_) return {};
+    write_before(model, ~uint64_t{0});
+    if (state_->file != nullptr) {
+        write_end_time(state_->out, state_->clock, end_time);
+        state_->close();
+    }
+    int err = state_->out.error();
+    if (err == 0) err = state_->close_error;
+    const std::string path = state_->path;
+    state_.reset();
+    if (err != 0) return std::unexpected(cannot_access(path, err));
+    return {};
 }
 
 }  // namespace vexa::wave

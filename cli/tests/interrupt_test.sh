@@ -1,6 +1,6 @@
 #!/bin/sh
-# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD is written from the
-# waveform database read back, so it opens), the design's file flushed, and the exit code of a
+# SIGINT (and SIGTERM) during a long run: the interrupt line, complete recordings (the VCD file, written as the
+# run goes, ends with the time it stopped at), the design's file flushed, and the exit code of a
 # stop. Once for a design that waits (the request is seen between slices) and once for a process
 # that never waits (it yields inside its activation).
 #   interrupt_test.sh VEXA WORK_DIR
@@ -45,6 +45,25 @@ begin
 end architecture;
 VHDL
 
+cat > fastspin.vhd <<'VHDL'
+entity fastspin is end entity;
+architecture a of fastspin is
+  signal s : bit := '0';
+begin
+  s <= '1' after 1 ns;
+  p: process
+    variable x : integer := 0;
+  begin
+    wait for 3 ns;
+    for i in 0 to integer'high loop
+      x := (x + i) mod 1000;
+    end loop;
+    report "the loop ended";
+    wait;
+  end process;
+end architecture;
+VHDL
+
 fail() {
     echo "FAIL ($1): $2"
     echo "--- stderr"; cat "$1.err"
@@ -79,6 +98,10 @@ no line end" ] || fail clock "the design's file was not completed"
 
 VEXA_STEP_BUDGET=100000000000000 interrupt spin "$vexa" --wave spin.zvw --vcd spin.vcd spin.vhd
 grep -q '^interrupted at 5 ns' spin.err || fail spin "the looping process did not stop at 5 ns"
+# A loop the interpreter runs in its fast form, minutes long in one statement, still looks at it.
+VEXA_JIT=off VEXA_STEP_BUDGET=0 interrupt fastspin "$vexa" --wave fastspin.zvw --vcd fastspin.vcd fastspin.vhd
+grep -q '^interrupted at 3 ns' fastspin.err || fail fastspin "the fast loop did not stop at 3 ns"
+grep -q 'the loop ended' fastspin.out && fail fastspin "the fast loop ran to its end"
 # SIGTERM ends the run as Ctrl-C does.
 interrupt_with TERM term "$vexa" --wave term.zvw --vcd term.vcd clock.vhd
 echo ok

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sim/elab/elaborator.h"
 #include "sim/elab/lookups.h"
@@ -311,6 +315,24 @@ std::vector<MapAssociation> compose_port_maps(Elaborator& el, const sema::ConcIn
     return out;
 }
 
+// A path short enough for a message: its first and last levels around the count of those left
+// out.
+std::string elided_path(std::string_view path) {
+    constexpr size_t kKept = 8;  // levels kept at each end
+    std::vector<std::string_view> levels;
+    for (size_t at = 0; at < path.size();) {
+        const size_t next = std::min(path.find('/', at + 1), path.size());
+        levels.push_back(path.substr(at, next - at));
+        at = next;
+    }
+    if (levels.size() <= 2 * kKept + 1) return std::string(path);
+    std::string out;
+    for (size_t i = 0; i < kKept; ++i) out += levels[i];
+    out += fmt::format("/... {} levels ...", levels.size() - 2 * kKept);
+    for (size_t i = levels.size() - kKept; i < levels.size(); ++i) out += levels[i];
+    return out;
+}
+
 }  // namespace
 
 void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const Rc<DeclScope>& scope,
@@ -318,6 +340,21 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
     const sema::Db& db = el.db();
     const auto* ent = db.decls[bound.entity].get_if<sema::EntityData>();
     if (!ent) return;
+    if (el.instance_depth >= kMaxInstanceDepth) {
+        add_error(el, elided_path(path),
+                  fmt::format("design entities are nested more than {} levels deep: does an "
+                              "instantiation of {} recurse without end?",
+                              kMaxInstanceDepth, decl_name(db, bound.entity)));
+        el.stopped = true;
+        return;
+    }
+    struct Depth {
+        uint32_t& depth;
+        explicit Depth(uint32_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(el.instance_depth);
     Rc<DeclScope> instance = new_instance_scope(scope, std::string(path));
     instance->name = fmt::format("{}:{}@{}({})", scope->name, inst.label,
                                  decl_name(db, bound.entity), decl_name(db, bound.architecture));

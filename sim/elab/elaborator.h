@@ -85,6 +85,7 @@ struct Elaborator {
     std::vector<PendingProcess> pending_processes;
     std::vector<std::string> errors;
     bool stopped = false;  // too many errors: the rest is not elaborated
+    uint32_t instance_depth = 0;  // design entities entered and not left
     // The errors known as data beyond their text, by their index in `errors`.
     std::vector<std::pair<uint32_t, SimError>> error_data;
     std::vector<SignalRow> signal_rows;
@@ -138,6 +139,9 @@ struct Elaborator {
 
 // Errors after which an elaboration stops.
 inline constexpr size_t kMaxElaborationErrors = 100;
+// Design entities nested in one another beyond which an elaboration stops (a recursive
+// instantiation without end).
+inline constexpr uint32_t kMaxInstanceDepth = 5000;
 
 // Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
 // with the path and message as data.

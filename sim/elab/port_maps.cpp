@@ -319,6 +319,28 @@ std::optional<ImplicitOperand> port_part(const Elaborator& el, const PortSite& s
 
 }  // namespace
 
+bool formal_slices_in_port_direction(Elaborator& el, const PortSite& site, sema::ExprId aggregate) {
+    std::optional<Value> shape = elab_object_subtype(*el.interp, site.port, site.instance_scope);
+    if (!shape || !shape->is_array() || shape->array().length() > 0) return true;
+    const Dir dir = shape->array().dir;
+    const sema::Db& db = el.db();
+    for (const sema::AggregateElement& piece : db.exprs.elements(aggregate)) {
+        for (const sema::Choice& c : db.exprs.choices(piece.choices)) {
+            if (c.kind != sema::ChoiceKind::Range) continue;
+            auto r = elab_range_in_scope(*el.interp, c.range(), site.actual_scope);
+            if (!r) continue;  // reported where the piece is connected
+            const bool null = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
+            if (r->dir == dir || null) continue;
+            port_error(el, site,
+                       fmt::format("the slice {} {} {} of the port is in the other direction than "
+                                   "the port's index range ({}) (LRM 8.5)",
+                                   r->left, dir_word(r->dir), r->right, dir_word(dir)));
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<Rc<SignalRef>> aggregate_port_ref(Elaborator& el, const PortSite& site,
                                                 sema::ExprId aggregate) {
     const sema::Db& db = el.db();

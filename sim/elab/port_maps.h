@@ -82,6 +82,11 @@ bool actual_converts_signal(const sema::Db& db, sema::ExprId actual, const DeclS
 std::optional<Rc<SignalRef>> aggregate_port_ref(Elaborator& el, const PortSite& site,
                                                 sema::ExprId aggregate);
 
+// A port of an unconstrained array type associated in parts takes its index range in the
+// direction of its index subtype: false, with the error reported, when a slice of the formal
+// designators goes the other way.
+bool formal_slices_in_port_direction(Elaborator& el, const PortSite& site, sema::ExprId aggregate);
+
 // A port of mode in with a signal of its own, associated part by part (`p(0) => a and b,
 // p(1) => c`): its initial value assembled from the parts' actuals, one process per part.
 void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAssociation& m);

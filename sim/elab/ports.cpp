@@ -554,6 +554,14 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         drive_actual_from_port(pc, port, ty, *actual);
         return;
     }
+    if (db.exprs[*actual].kind == sema::AnalyzedExprKind::Aggregate && !type_fully_constrained(db, ty)) {
+        const PortSite site{pc.path, port, pc.actual_scope, pc.instance};
+        if (!formal_slices_in_port_direction(pc.el, site, *actual)) {
+            // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
+            elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+            return;
+        }
+    }
     if (!forced) {
         if (collapse_onto_signal(pc, port, ty, *actual)) return;
         const bool may_collapse = !(own && type_fully_constrained(db, ty));

@@ -39,6 +39,8 @@ using sema::Db;
 
 namespace {
 thread_local uint32_t t_call_depth = 0;
+// What a call itself counts as in the step budget, in operations, besides its body's work.
+constexpr uint64_t kCallWork = 8;
 }  // namespace
 
 uint32_t call_depth() {
@@ -453,6 +455,11 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                                                      sub->return_type ? *sub->return_type : result,
                                                      caller);
                 if (v) {
+                    // A native call counts as a body would: by the elements it went through.
+                    uint64_t elements = 0;
+                    for (const Value& a : args)
+                        if (a.is_array()) elements += a.array().length();
+                    ctx.interp.step_work += kCallWork + elements / 8;
                     args.clear();
                     return std::move(*v);
                 }
@@ -564,6 +571,12 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below
     uint64_t steps = 0;
+    // The body's operations count in the caller's work however the call ends.
+    struct CountWork {
+        Interp& interp;
+        const uint64_t& steps;
+        ~CountWork() { interp.step_work += kCallWork + steps; }
+    } count_work{interp, steps};
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]

@@ -451,7 +451,17 @@ EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
         if (std::optional<Value> r = real_shortcut(b.op, x.real_value(), y.real_value()))
             return std::move(*r);
     }
-    if (auto r = eval_predefined_relation(b.op, x, y, b.real)) return std::move(*r);
+    if (auto r = eval_predefined_relation(b.op, x, y, b.real)) {
+        if (!*r && sema::base_kind(db_of(ctx), e.ty) == sema::TypeKind::Physical &&
+            r->error().starts_with("integer overflow")) [[unlikely]] {
+            FrameHost host(ctx, frame);
+            PredefContext pc{db_of(ctx), host};
+            const Value args[] = {std::move(x), std::move(y)};
+            const TypeId types[] = {b.a->ty, b.b->ty};
+            return physical_overflow(pc, b.op, args, types, e.ty);
+        }
+        return std::move(*r);
+    }
     return apply_binary(ctx, e, std::move(x), std::move(y), frame);
 }
 

@@ -274,6 +274,9 @@ struct Interp : RcCounted {
     syntax::SourceLines sources;   // positions of the design's files, for locations
     Rc<Code> empty_code;
     bool trace_ops = false;
+    // Operations done inside single steps (fast loop iterations, function bodies, native calls)
+    // that the running activation has not counted yet; it adds them to its own count.
+    uint64_t step_work = 0;
     bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
     bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "kernel/kernel.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/procedures.h"
@@ -255,10 +257,38 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     }
 
     const uint64_t budget = step_budget();
-    const uint64_t limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
+    const uint64_t full_limit = budget > UINT64_MAX / 2 ? UINT64_MAX : budget * 2;
+    // The operations the activation may still run: lowered by the work done inside them.
+    uint64_t limit = full_limit;
     p.interpret_next = false;
     uint64_t steps = 0;
     uint64_t check_at = kStopCheckSteps;
+    uint64_t& work = p.interp->step_work;
+    work = 0;
+    uint64_t work_unchecked = 0;  // work since the last look at the stop request
+    // Work done inside a step (fast loop iterations, function bodies, native calls) counts
+    // against the budget and toward the next look at the stop request.
+    enum class Worked : uint8_t { Go, Spent, Stop };
+    auto count_work = [&]() {
+        const uint64_t w = std::exchange(work, 0);
+        limit = limit > w ? limit - w : 0;
+        if (steps > limit) return Worked::Spent;
+        work_unchecked += w;
+        if (work_unchecked >= kStopCheckSteps) {
+            work_unchecked = 0;
+            if (stop_request_seen(kernel) != StopSeen::None) return Worked::Stop;
+        }
+        return Worked::Go;
+    };
+    // After a step that did work: the process goes on, fails over the budget, or yields.
+    auto after_work = [&]() -> std::optional<ProcessOutcome> {
+        switch (count_work()) {
+            case Worked::Go: return std::nullopt;
+            case Worked::Spent: return fail_budget(p, kernel, full_limit);
+            case Worked::Stop: return yield(p);
+        }
+        return std::nullopt;
+    };
     StepOutcome out;
     // Compiled code, when the process has it, from the activation's start and at each tier-up
     // check (an activation's start is one too); it hands back where the interpreter goes on.
@@ -270,7 +300,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 // After compiled code ran, as after any step.
                 if (steps == steps_before) return std::nullopt;
                 if (kernel.stop_requested) return yield(p);
-                if (steps > limit) return fail_budget(p, kernel, limit);
+                if (std::optional<ProcessOutcome> o = after_work()) return *o;
+                if (steps > limit) return fail_budget(p, kernel, full_limit);
                 return std::nullopt;
             case TierUp::Wait: {
                 const char* why = nullptr;
@@ -288,7 +319,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
     for (;;) {
         if (++steps > limit) [[unlikely]]
-            return fail_budget(p, kernel, limit);
+            return fail_budget(p, kernel, full_limit);
         VEXA_DCHECK(!p.frames.empty(), "a running process has a frame");
         Frame& top = p.frames.back();
         const uint64_t pc_before = top.pc;
@@ -300,6 +331,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
             case StepOutcome::Kind::Continue:
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
+                if (work != 0) [[unlikely]]
+                    if (std::optional<ProcessOutcome> o = after_work()) return *o;
                 // Every move but to the next operation (a loop, a branch, a fast loop run) is a
                 // tier-up check; a backward move or a fast loop run is a loop's.
                 if (p.jit && top.pc - pc_before != 1 && p.frames.size() == 1) [[unlikely]]
@@ -355,6 +388,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     return ProcessOutcome::on(*p.info.sensitivity);
                 }
                 if (p.info.run_once) return ProcessOutcome::forever();
+                if (work != 0) [[unlikely]]
+                    if (std::optional<ProcessOutcome> o = after_work()) return *o;
                 if (p.waited) {
                     p.waited = false;
                     p.body_passes = 0;

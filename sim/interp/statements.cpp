@@ -496,11 +496,23 @@ namespace {
 // A for-loop's range evaluated and its state set: the first value, or none for an empty range
 // (then pc := `exit`).
 std::expected<std::optional<int64_t>, std::string> begin_for_loop(ExecCtx& ctx, Frame& frame,
-                                                                  const LRange& range,
+                                                                  const LRange& range, uint32_t slot,
                                                                   uint32_t state, uint64_t exit) {
     RangeResult r = eval_range(ctx, range, frame);
     if (!r) return std::unexpected(std::move(r.error()));
     const bool empty = r->dir == Dir::To ? r->left > r->right : r->left < r->right;
+    // Bounds computed here must lie in the type of the loop parameter (a range of a type or an
+    // array does by itself).
+    if (!empty && std::holds_alternative<lx::Explicit>(range.kind) && frame.code->slots &&
+        slot < frame.code->slots->order.size()) {
+        const sema::Db& db = *ctx.interp.db;
+        if (const auto* o =
+                db.decls[frame.code->slots->order[slot]].get_if<sema::LoopParameterData>())
+            if (CheckResult in = check_range_in_type(ctx, *r, sema::base_type(db, o->type),
+                                                     "loop range", frame);
+                !in)
+                return std::unexpected(std::move(in.error()));
+    }
     if (empty) {
         frame.pc = exit;
         return std::nullopt;
@@ -534,7 +546,7 @@ Status exec_fast_for(ExecCtx& ctx, Frame& frame, const FastLoop& loop, StepOutco
     auto bounds = prepare_fast_targets(ctx, loop, frame);
     if (!bounds) return error_of(bounds);
     if (!*bounds) return cont();
-    auto first = begin_for_loop(ctx, frame, loop.range, loop.state, loop.end);
+    auto first = begin_for_loop(ctx, frame, loop.range, loop.slot, loop.state, loop.end);
     if (!first) return error_of(first);
     if (!*first) return cont();
     auto o = run_fast_loop(ctx, loop, frame, **bounds, **first);
@@ -571,8 +583,9 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
     if (ctx.interp.trace_ops) {
         if (std::optional<uint32_t> pos = statement_position(op)) {
             const std::string line = fmt::format("[op] {}\n", location_text(ctx.interp, *code, *pos));
-            VEXA_CHECK(std::fwrite(line.data(), 1, line.size(), stderr) == line.size(),
-                       "a trace line is written");
+            // A trace that cannot be written (standard error full or closed) is lost: the
+            // run goes on.
+            (void)std::fwrite(line.data(), 1, line.size(), stderr);
         }
     }
     frame.pc += 1;
@@ -633,7 +646,7 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return exec_case(ctx, frame, std::get<op::Case>(op.kind));
         case CodeOpTag::ForInit: {
             const auto& f = std::get<op::ForInit>(op.kind);
-            auto first = begin_for_loop(ctx, frame, f.range, f.state, f.exit);
+            auto first = begin_for_loop(ctx, frame, f.range, f.slot, f.state, f.exit);
             if (!first) return error_of(first);
             if (*first) scope_set_slot(*frame.scope, f.slot, Value::of_int(**first));
             return cont();

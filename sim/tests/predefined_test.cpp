@@ -338,13 +338,15 @@ TEST_F(PredefinedTest, RealAndPhysicalArithmetic) {
          {I(kMax), R(2.0)},
          {tm, r},
          tm,
-         "error: integer overflow in 9223372036854775807 * 2e0"},
+         "error: the value of 9223372036854775807 fs * 2e0 is out of the range of type TIME "
+         "(-9223372036854775808 fs to 9223372036854775807 fs)"},
         {"1 fs / 1e-300",
          Op::Div,
          {I(1), R(1e-300)},
          {tm, r},
          tm,
-         "error: integer overflow in 1 / 1e-300"},
+         "error: the value of 1 fs / 1e-300 is out of the range of type TIME "
+         "(-9223372036854775808 fs to 9223372036854775807 fs)"},
         {"time'low * 1.0", Op::Mul, {I(kMin), R(1.0)}, {tm, r}, tm, "-9223372036854775808 fs"},
         {"time'high * 1.0", Op::Mul, {I(kMax), R(1.0)}, {tm, r}, tm, "9223372036854775807 fs"},
         {"1 fs * NaN", Op::Mul, {I(1), R(NAN)}, {tm, r}, tm, "0 fs"},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,72 @@ TEST(VcdWrite, File) {
     ASSERT_FALSE(err.has_value());
     EXPECT_EQ(err.error().message,
               "cannot access /nonexistent-dir/out.vcd: No such file or directory");
+}
+
+// A recording written as it goes gives the text of the whole model, wherever the writes fall:
+// at every time step, every few steps or only at the end. The changes include values replaced
+// and brought back within one time step, across a write.
+TEST(VcdStream, GivesTheTextOfTheWholeModel) {
+    struct Policy {
+        const char* name;
+        int every;  // write at every n-th new time step, 0: never before the end
+    };
+    const Policy policies[] = {{"every step", 1}, {"every third", 3}, {"every 50th", 50}, {"at the end", 0}};
+    const std::string path = ::testing::TempDir() + "vexa_vcd_stream_test_" + std::to_string(::getpid()) + ".vcd";
+    for (const Policy& policy : policies) {
+        SCOPED_TRACE(policy.name);
+        auto build = [](WaveModel& m) {
+            m = new_wave_model();
+            m.time_unit = 1000;
+            const uint32_t top = add_scope(m, 0, "top", "process");
+            add_var(m, 0, "clk", "signal", add_trace(m, TraceKind::Logic, 1));
+            add_var(m, top, "bus[4:0]", "signal", add_trace(m, TraceKind::Logic, 5));
+            add_var(m, top, "n", "integer", add_trace(m, TraceKind::Text, 0));
+            add_var(m, top, "r", "real", add_trace(m, TraceKind::Real, 0));
+            add_var(m, top, "e", "event", add_trace(m, TraceKind::Event, 0));
+        };
+        WaveModel whole, streamed;
+        build(whole);
+        build(streamed);
+        auto stream = VcdStream::open(path, streamed);
+        ASSERT_TRUE(stream.has_value()) << stream.error().message;
+        std::mt19937 rng(77);
+        uint64_t time = 0;
+        int steps = 0;
+        auto push = [&](uint32_t trace, uint64_t t, uint32_t v) {
+            for (WaveModel* m : {&whole, &streamed}) {
+                Trace& tr = m->traces[trace];
+                switch (trace) {
+                    case 0: push_logic(tr, t, {static_cast<uint8_t>(v % 2 ? kLogic1 : kLogic0)}); break;
+                    case 1: push_logic(tr, t, {uint8_t(v % 9), uint8_t(v / 9 % 9), kLogic0, kLogicZ, uint8_t(v % 4)}); break;
+                    case 2: push_text_change(tr, t, std::to_string(v % 6)); break;
+                    case 3: push_real(tr, t, v % 5 * 0.5); break;
+                    default: push_change(tr, t, {}); break;
+                }
+            }
+            stream->touched(trace);
+        };
+        for (int i = 0; i < 4000; ++i) {
+            if (rng() % 4 == 0) {
+                time += 1 + rng() % 3;
+                if (policy.every != 0 && ++steps % policy.every == 0) stream->write_before(streamed, time);
+            }
+            push(rng() % 5, time, rng() % 40);
+        }
+        whole.end_time = time + 7;
+        ASSERT_TRUE(stream->finish(streamed, time + 7).has_value());
+        auto text = platform::read_file(path);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, vcd_of(whole));
+        // What was written went off the model: each trace keeps its last change at most.
+        for (const Trace& tr : streamed.traces) EXPECT_LE(tr.times.size(), 1u);
+    }
+    std::remove(path.c_str());
+
+    WaveModel m = new_wave_model();
+    auto err = VcdStream::open("/nonexistent-dir/./sub/../out.vcd", m);
+    ASSERT_FALSE(err.has_value());
+    EXPECT_EQ(err.error().message, "cannot access /nonexistent-dir/out.vcd: No such file or directory");
 }
 
 }  // namespace

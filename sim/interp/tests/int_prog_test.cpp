@@ -61,8 +61,12 @@ TEST_F(IntProgTest, ProgramsAgreeWithTheFullEvaluation) {
         {"r := i mod (n - 5);", "prog -2 / Int(-2)"},
         {"r := i / z;", "declines / division by zero"},
         {"r := i mod z;", "declines / division by zero in mod"},
-        {"t := bt + 1 fs;", "declines / integer overflow in 9223372036854775807 + 1"},
-        {"t := lt / (n - 3);", "declines / integer overflow in -9223372036854775808 / -1"},
+        {"t := bt + 1 fs;",
+         "declines / the value of 9223372036854775807 fs + 1 fs is out of the range of type TIME "
+         "(-9223372036854775808 fs to 9223372036854775807 fs)"},
+        {"t := lt / (n - 3);",
+         "declines / the value of -9223372036854775808 fs / -1 is out of the range of type TIME "
+         "(-9223372036854775808 fs to 9223372036854775807 fs)"},
         {"r := v(i) + v(0);", "prog 59 / Int(59)"},
         {"r := v(i + 10);", "declines / index 17 is out of the range 0 to 9"},
         {"r := v'high * 10 + v'low;", "prog 90 / Int(90)"},
