@@ -43,9 +43,8 @@ EvalResult join_parts(ExecCtx& ctx, std::span<const std::pair<Lx, bool>> parts,
 
     int64_t left = 0;
     Dir dir = Dir::To;
-    const sema::Db& db = db_of(ctx);
-    if (const auto* a = db.types[sema::base_type(db, ty)].get_if<sema::ArrayDef>()) {
-        auto r = type_range(ctx, a->indexes[0], frame);
+    if (const TypeRow& row = type_row(ctx, ty); row.is_array()) {
+        auto r = type_range(ctx, row.index, frame);
         if (!r) return std::unexpected(std::move(r.error()));
         if (*r) {
             left = (*r)->left;

@@ -68,10 +68,9 @@ std::unexpected<std::string> error_in(std::expected<T, std::string>& r) {
     return std::unexpected(std::move(r.error()));
 }
 
-bool is_one_dim_array(const sema::Db& db, TypeId t) {
-    const TypeId base = sema::base_type(db, t);
-    const auto* a = db.types[base].get_if<sema::ArrayDef>();
-    return a && a->indexes.size() == 1;
+bool is_one_dim_array(const ExecCtx& ctx, TypeId t) {
+    const TypeRow& row = type_row(ctx, t);
+    return row.is_array() && row.dims == 1;
 }
 
 // The variable a named target denotes, where it is stored: the frame's scope, the scopes of its
@@ -439,10 +438,9 @@ std::optional<uint64_t> aggregate_position(const Array& a, int64_t index) {
 
 EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value v, TypeId ty,
                                Frame& frame) {
-    const sema::Db& db = db_of(ctx);
-    if (!(current && current->is_array() && v.is_array() &&
-          sema::base_kind(db, ty) == sema::TypeKind::Array))
+    if (!(current && current->is_array() && v.is_array() && type_row(ctx, ty).is_array()))
         return fit_to_subtype(ctx, std::move(v), ty, frame);
+    const sema::Db& db = db_of(ctx);
     const Array& target = current->array();
     if (v.array().length() != target.length()) {
         return fail(fmt::format("length mismatch: a value of length {} for {} of length {}",
@@ -545,18 +543,17 @@ AssignResult assign_variable(ExecCtx& ctx, const Lx& target, TypeId ty, Value v,
 
 std::expected<std::vector<Value>, std::string> assign_aggregate_target(
     ExecCtx& ctx, std::span<const LElement> elements, TypeId ty, const Value& v, Frame& frame) {
-    const sema::Db& db = db_of(ctx);
     constexpr std::string_view kShort = "the value is shorter than the aggregate target";
     std::vector<Value> parts;
     parts.reserve(elements.size());
     uint64_t p = 0;
     bool named = false;
-    const TypeId base = sema::base_type(db, ty);
+    const TypeId base = type_row(ctx, ty).base;
     for (const LElement& el : elements) {
         if (el.choices.empty() && v.is_array()) {
             const Array& a = v.array();
             const TypeId et = el.value.ty;
-            if (sema::base_type(db, et) == base && is_one_dim_array(db, base)) {
+            if (type_row(ctx, et).base == base && is_one_dim_array(ctx, base)) {
                 OptRangeResult tr = type_range(ctx, et, frame);
                 if (!tr) return fail(std::move(tr.error()));
                 RangeValue r;

@@ -45,17 +45,17 @@ EvalResult eval_prog(ExecCtx& ctx, const lx::ProgNode& p, Frame& frame) {
 EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
                                const std::vector<uint8_t>* bytes,
                                const std::vector<Value>* chars) {
-    const Db& db = db_of(ctx);
     int64_t left = 0;
     Dir dir = Dir::To;
     auto tr = type_range(ctx, e.ty, frame);
     if (!tr) return fail(std::move(tr.error()));
-    const auto* a = db.types[sema::base_type(db, e.ty)].get_if<sema::ArrayDef>();
+    const TypeRow& row = type_row(ctx, e.ty);
+    const bool a = row.is_array();
     if (a && *tr) {
         left = (*tr)->left;
         dir = (*tr)->dir;
     } else if (a) {
-        auto ir = type_range(ctx, a->indexes[0], frame);
+        auto ir = type_range(ctx, row.index, frame);
         if (!ir) return fail(std::move(ir.error()));
         if (*ir) {
             left = (*ir)->left;
@@ -64,7 +64,7 @@ EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
     }
     const size_t n = bytes ? bytes->size() : chars->size();
     if (n == 0 && a) {
-        auto br = type_range(ctx, sema::base_type(db, a->indexes[0]), frame);
+        auto br = type_range(ctx, type_row(ctx, row.index).base, frame);
         if (!br) return fail(std::move(br.error()));
         if (*br) {
             const RangeValue& r = **br;
@@ -171,8 +171,7 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     const Lx& prefix = *x.prefix;
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Alias) {
         const auto& alias = *prefix.get_if<lx::Alias>();
-        const sema::Db& db = db_of(ctx);
-        if (db.types[sema::base_type(db, alias.target->ty)].get_if<sema::ArrayDef>())
+        if (type_row(ctx, alias.target->ty).is_array())
             return alias_index(ctx, alias, x.indexes[0], frame);
     }
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {

@@ -25,6 +25,7 @@
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/signal_caches.h"
+#include "sim/lower_types.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
@@ -268,6 +269,8 @@ struct ExternalObject {
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
     const sema::Db* db = nullptr;  // design->db
+    // The run-time facts of the design's types, settled when the interpreter is made.
+    RunTypes run_types;
     // The expressions elaboration composed, in a layer over the design's store (none before
     // elaboration makes one); installed on the thread while a process of this design runs.
     std::shared_ptr<const sema::ExprStore> expr_layer;

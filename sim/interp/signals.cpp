@@ -63,12 +63,11 @@ uint8_t type_flags(Interp& interp, TypeId t) {
     std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
     if (t.value < flags.size() && flags[t.value] != 0) [[likely]]
         return flags[t.value];
-    const sema::Db& db = *interp.db;
-    const TypeId base = sema::base_type(db, t);
+    const TypeRow& row = type_row(interp, t);
     uint8_t f = SignalCaches::kTypeKnown;
-    if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
-    if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
-    if (db.types[base].kind() == sema::TypeKind::Record) f |= SignalCaches::kTypeRecord;
+    if (row.has(TypeRow::kFloatingClass)) f |= SignalCaches::kTypeReal;
+    if (row.is_array()) f |= SignalCaches::kTypeArray;
+    if (row.is_record()) f |= SignalCaches::kTypeRecord;
     if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
     flags[t.value] = f;
     return f;
@@ -367,11 +366,8 @@ std::expected<std::optional<SignalBounds>, std::string> signal_array_bounds(Exec
     const uint64_t key = uint64_t{kernel::idx(r.id)} << 32 | ty.value;
     auto& cache = ctx.interp.signal_caches.bounds;
     if (const SignalBounds* b = cache.get(key)) return *b;
-    const sema::Db& db = *ctx.interp.db;
     SignalBounds b;
-    const TypeId base = sema::base_type(db, ty);
-    const auto* arr = db.types[base].get_if<sema::ArrayDef>();
-    if (arr && arr->indexes.size() == 1) {
+    if (const TypeRow& row = type_row(ctx, ty); row.is_array() && row.dims == 1) {
         OptRangeResult range = type_range(ctx, ty, frame);
         if (!range) return fail(std::move(range.error()));
         if (!*range) {
@@ -413,8 +409,7 @@ std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallb
 EvalResult signal_in_subtype(ExecCtx& ctx, Value v, TypeId ty, Frame& frame) {
     if (!v.is_signal()) return v;
     const SignalRef& r = v.signal();
-    const sema::Db& db = *ctx.interp.db;
-    if (r.parts || db.types[sema::base_type(db, ty)].kind() != sema::TypeKind::Array) return v;
+    if (r.parts || !type_row(ctx, ty).is_array()) return v;
     const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
     if (!shape || !shape->is_array()) return v;
     EvalResult fitted = fit_to_subtype(ctx, with_array_bounds(*shape, r.left, r.dir), ty, frame);
@@ -570,24 +565,9 @@ std::optional<std::pair<SignalId, uint32_t>> find_driver(ExecCtx& ctx, SignalId 
     return std::nullopt;
 }
 
-bool scalar_base(const sema::Db& db, TypeId ty) {
-    if (is_scalar_type(db, ty)) return true;
-    const TypeId base = sema::base_type(db, ty);
-    switch (db.types[base].kind()) {
-        case sema::TypeKind::Generic:
-            switch (sema::generic_type_class(db, base)) {
-                case sema::GenericTypeClass::Scalar:
-                case sema::GenericTypeClass::Discrete:
-                case sema::GenericTypeClass::Integer:
-                case sema::GenericTypeClass::Physical:
-                case sema::GenericTypeClass::Floating:
-                    return true;
-                default:
-                    return false;
-            }
-        default:
-            return false;
-    }
+// Whether values of the subtype are scalars (a formal generic type of a scalar class too).
+bool scalar_base(const ExecCtx& ctx, TypeId ty) {
+    return type_row(ctx, ty).has(TypeRow::kScalarLike);
 }
 
 // The bytes [lo, hi) of the signal that a leaf reference and the places left cover; none for
@@ -615,7 +595,7 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
     Value value, kernel::ByteRange range, Frame& frame) {
     const bool view_whole = path.empty() && r.view;
     if (!view_whole && (path.empty() || r.view)) return std::nullopt;
-    if (view_whole || scalar_base(*ctx.interp.db, ty)) {
+    if (view_whole || scalar_base(ctx, ty)) {
         EvalResult f = fit_to_subtype(ctx, std::move(value), ty, frame);
         if (!f) return fail(std::move(f.error()));
         value = std::move(*f);
@@ -643,7 +623,6 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
     const auto [signal, driver_index] = *found;
     const kernel::DriverId driver{driver_index};
     const SignalRepr repr = kernel_signal(ctx, signal).repr;
-    const sema::Db& db = *ctx.interp.db;
     const bool whole = path.empty() && !r.view;
 
     auto image_of = [&](const WaveValue& w, bool& null) -> std::expected<ValueBuf, std::string> {
@@ -677,7 +656,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
             return std::move(*bytes);
         }
         Value v = w.value;
-        if (scalar_base(db, ty)) {
+        if (scalar_base(ctx, ty)) {
             EvalResult f = fit_to_subtype(ctx, std::move(v), ty, frame);
             if (!f) return fail(std::move(f.error()));
             v = std::move(*f);
@@ -774,20 +753,20 @@ std::expected<std::vector<WaveValue>, std::string> share_of(std::span<const Wave
 // The subtype a value for the part `key` of a composite of type `whole` is fitted to. A part
 // that is a window into a larger signal keeps that signal's type in its reference: the element
 // or field subtype stands for it, and for a slice the base type (the window has the length).
-TypeId part_drive_type(const sema::Db& db, TypeId whole, const Place& key, const SignalRef& part) {
+TypeId part_drive_type(const RunTypes& types, TypeId whole, const Place& key,
+                       const SignalRef& part) {
     if (!part.view) return part.ty;
-    const TypeId base = sema::base_type(db, whole);
+    const TypeRow& row = types[whole];
     switch (key.kind) {
         case Place::Kind::Index:
-            if (const auto* a = db.types[base].get_if<sema::ArrayDef>()) return a->element;
+            if (row.is_array()) return row.element;
             break;
         case Place::Kind::Field:
-            if (const auto* rec = db.types[base].get_if<sema::RecordDef>();
-                rec && key.field < rec->elements.size())
-                return rec->elements[key.field].type;
+            if (row.is_record() && key.field < row.field_count)
+                return types.field_type(row, key.field);
             break;
         case Place::Kind::Slice:
-            if (db.types[base].kind() == sema::TypeKind::Array) return base;
+            if (row.is_array()) return row.base;
             break;
     }
     return part.ty;
@@ -807,9 +786,8 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
         if (sel->rest.size() == 0 || !reached.parts)
             return drive_signal(ctx, reached, sel->rest, sel->rest.size() == 0 ? reached.ty : ty,
                                 waveform, mechanism, frame);
-        const sema::Db& db = *ctx.interp.db;
         const Place& first = sel->rest[0];
-        if (sema::base_kind(db, ty) != sema::TypeKind::Array || first.kind != Place::Kind::Slice)
+        if (!type_row(ctx, ty).is_array() || first.kind != Place::Kind::Slice)
             return fail("this part of a signal made of several is not supported yet");
         const int64_t span_len = first.dir == Dir::To ? first.right - first.left
                                                       : first.left - first.right;
@@ -840,7 +818,7 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
     for (const SignalPart& part : r.parts->parts) {
         auto share = share_of(values, part.key);
         if (!share) return fail(std::move(share.error()));
-        const TypeId part_ty = part_drive_type(*ctx.interp.db, r.ty, part.key, *part.ref);
+        const TypeId part_ty = part_drive_type(ctx.interp.run_types, r.ty, part.key, *part.ref);
         auto d = drive_signal(ctx, *part.ref, {}, part_ty, *share, mechanism, frame);
         if (!d) return d;
     }
@@ -1063,7 +1041,7 @@ std::expected<std::optional<Place>, std::string> choice_place(ExecCtx& ctx, cons
 }
 
 EvalResult signal_aggregate(ExecCtx& ctx, const Lx& e, const lx::Aggregate& agg, Frame& frame) {
-    const sema::Db& db = *ctx.interp.db;
+    const TypeRow& row = type_row(ctx, e.ty);
     if (agg.elements.size() == 1 && agg.elements[0].choices.size() == 1 &&
         std::holds_alternative<LRange>(agg.elements[0].choices[0].kind))
         return eval_signal_expr(ctx, agg.elements[0].value, frame);
@@ -1084,17 +1062,15 @@ EvalResult signal_aggregate(ExecCtx& ctx, const Lx& e, const lx::Aggregate& agg,
     }
     int64_t left = 0;
     Dir dir = Dir::To;
-    OptRangeResult range = sema::base_kind(db, e.ty) == sema::TypeKind::Array
-                               ? type_range(ctx, e.ty, frame)
+    OptRangeResult range = row.is_array() ? type_range(ctx, e.ty, frame)
                                : OptRangeResult(std::nullopt);
     if (!range) return fail(std::move(range.error()));
     if (*range) {
         left = (*range)->left;
         dir = (*range)->dir;
     } else {
-        const TypeId base = sema::base_type(db, e.ty);
-        if (const auto* arr = db.types[base].get_if<sema::ArrayDef>()) {
-            OptRangeResult index = type_range(ctx, arr->indexes[0], frame);
+        if (row.is_array()) {
+            OptRangeResult index = type_range(ctx, row.index, frame);
             if (!index) return fail(std::move(index.error()));
             if (*index) dir = (*index)->dir;
         }
