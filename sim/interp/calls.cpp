@@ -307,6 +307,62 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
     return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty);
 }
 
+// The VHDL body of `callee` run on `args` (emptied): its frame, the parameters bound, the
+// result fitted to the return subtype.
+EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& sub, ArgValues& args,
+                     Rc<DeclScope> scope, Frame& caller) {
+    auto code = subprogram_code(ctx.interp, callee);
+    if (!code) {
+        args.clear();
+        return fail(std::move(code.error()));
+    }
+    Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
+                             sub.body.body->region, caller);
+    take_call_site(ctx.interp, g);
+    if (has_return_identifier(ctx.interp, callee)) {
+        g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
+        g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
+    }
+    auto bound = bind_parameters(ctx, callee, args, g);
+    args.clear();
+    if (!bound) return fail(std::move(bound.error()));
+    return fit_result(ctx, sub.return_type, run_function_frame(ctx, g), caller);
+}
+
+// A call of a function with a native implementation: the arguments in place, then the kernel;
+// when it declines, the body runs on the same values.
+EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
+                               Frame& frame) {
+    constexpr size_t kInline = 4;
+    const size_t n = c.args.size();
+    if (n > kInline) [[unlikely]]
+        return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame);
+    std::array<Value, kInline> vals;
+    for (size_t i = 0; i < n; ++i) {
+        const LArg& a = c.args[i];
+        EvalResult v = fail("");
+        if (const auto* x = std::get_if<lx::ValueArg>(&a.kind))
+            v = eval_expr(ctx, x->value, frame);
+        else if (const auto* f = std::get_if<lx::FixedArg>(&a.kind))
+            v = fixed_arg_value(ctx, *f);
+        else
+            v = eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
+        if (!v) return v;
+        vals[i] = std::move(*v);
+    }
+    ctx.interp.call_site = e.span.start;
+    std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word),
+                                         std::span<const Value>(vals.data(), n),
+                                         plan.ret ? *plan.ret : e.ty, frame);
+    if (r) return std::move(*r);
+    const sema::SubprogramData* sub = subprogram_of(*ctx.interp.db, plan.func);
+    if (!sub) return fail("not a subprogram");
+    LoanedArgs pooled;
+    ArgValues& args = pooled.get();
+    for (size_t i = 0; i < n; ++i) args.push_back(std::move(vals[i]));
+    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame);
+}
+
 // A function whose variable formals of mode out or inout make it ask for its call path
 // (VHDL-2019): the call is made here, and those actuals are written back afterwards.
 EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
@@ -414,6 +470,7 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
         }
         if (const std::optional<Rc<CallPlan>>& plan = *cell.value) {
             const CallPlan& p = **plan;
+            if (p.native_word) return native_planned_call(ctx, e, c, p, frame);
             if (!p.impure) return pure_planned_call(ctx, e, c, p, frame);
             return listed_call(ctx, e, c, p.func, frame.decl_scope, p.ret, frame);
         }
@@ -447,19 +504,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                     return std::move(*v);
                 }
             }
-            auto code = subprogram_code(ctx.interp, callee);
-            if (!code) return fail(std::move(code.error()));
-            Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
-                                     sub->body.body->region, caller);
-            take_call_site(ctx.interp, g);
-            if (has_return_identifier(ctx.interp, callee)) {
-                g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
-                g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
-            }
-            auto bound = bind_parameters(ctx, callee, args, g);
-            args.clear();
-            if (!bound) return fail(std::move(bound.error()));
-            return fit_result(ctx, sub->return_type, run_function_frame(ctx, g), caller);
+            return call_body(ctx, callee, *sub, args, std::move(scope), caller);
         }
         case sema::SubprogramImplKind::None:
             if (scope && scope->mirror) {
