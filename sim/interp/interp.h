@@ -212,6 +212,12 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope);
 // ---------------------------------------------------------------------------------------------
 // Processes as elaboration describes them
 
+// A kernel driver of a process, resolved before the run for the signal it drives.
+struct DriverHint {
+    SignalId signal = SignalId::none();
+    uint32_t driver = UINT32_MAX;
+};
+
 // The elaborated record of one process (the `process` of an `ExecCtx`).
 struct ProcessInfo {
     std::string name;
@@ -238,6 +244,8 @@ struct ProcessInfo {
     // The signals that the rows of shared code name (`lx::Signal::row`), as this process's
     // instance has them: filled at elaboration.
     std::vector<Value> signal_rows;
+    // Per signal row: this process's driver of the row's signal, when it has one of its own.
+    std::vector<DriverHint> row_drivers;
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;

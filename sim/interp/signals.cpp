@@ -614,8 +614,9 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
 // A leaf drive: one driver, full images of the signal.
 Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path, TypeId ty,
                   std::span<const WaveValue> waveform, kernel::DelayMechanism mechanism,
-                  Frame& frame) {
-    auto found = find_driver(ctx, r.id);
+                  Frame& frame, DriverHint hint) {
+    auto found = hint.signal == r.id ? std::optional(std::pair{r.id, hint.driver})
+                                     : find_driver(ctx, r.id);
     if (!found)
         return fail(fmt::format("this process has no driver for signal {} (assignments through "
                                 "procedures are not supported yet)",
@@ -777,8 +778,9 @@ TypeId part_drive_type(const RunTypes& types, TypeId whole, const Place& key,
 std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
                                               std::span<const Place> path, TypeId ty,
                                               std::span<const WaveValue> waveform,
-                                              kernel::DelayMechanism mechanism, Frame& frame) {
-    if (!r.parts) return drive_leaf(ctx, r, path, ty, waveform, mechanism, frame);
+                                              kernel::DelayMechanism mechanism, Frame& frame,
+                                              DriverHint hint) {
+    if (!r.parts) return drive_leaf(ctx, r, path, ty, waveform, mechanism, frame, hint);
     if (!path.empty()) {
         SignalSelectResult sel = select_signal_part(share_ref(r), path);
         if (!sel) return fail(std::move(sel.error()));
@@ -925,6 +927,25 @@ std::expected<void, std::string> eval_waveform_values(
     return {};
 }
 
+// The driver elaboration resolved for the signal row a target names, if it names one.
+DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
+    const Lx* at = &target;
+    for (;;) {
+        if (const auto* ix = at->get_if<lx::Index>()) {
+            at = &*ix->prefix;
+        } else if (const auto* sl = at->get_if<lx::Slice>()) {
+            at = &*sl->prefix;
+        } else if (const auto* f = at->get_if<lx::Field>()) {
+            at = &*f->prefix;
+        } else {
+            break;
+        }
+    }
+    const auto* s = at->get_if<lx::Signal>();
+    if (!s || s->row >= ctx.process.row_drivers.size()) return {};
+    return ctx.process.row_drivers[s->row];
+}
+
 Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
                     kernel::DelayMechanism mechanism, Frame& frame) {
     if (const auto* agg = target.get_if<lx::Aggregate>()) {
@@ -948,11 +969,12 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
     }
     auto t = eval_assignment_target(ctx, target, frame);
     if (!t) return fail(std::move(t.error()));
+    const DriverHint hint = row_driver(ctx, target);
     if (t->places.size() == 0)
-        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame);
+        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
     if (!sel) return fail(std::move(sel.error()));
-    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame);
+    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
 }
 
 }  // namespace

@@ -116,10 +116,12 @@ std::expected<void, std::string> eval_waveform(
     std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> waveform, Frame& frame);
 // Schedules the waveform on the running process's driver of the target signal (through
 // `driving_substitutes` when the process has none of its own).
+// `hint` is the driver the caller resolved, used when it is of the signal driven.
 std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
                                               std::span<const Place> path, TypeId ty,
                                               std::span<const WaveValue> waveform,
-                                              kernel::DelayMechanism mechanism, Frame& frame);
+                                              kernel::DelayMechanism mechanism, Frame& frame,
+                                              DriverHint hint = {});
 // `drive_signal` of one element after `delay` fs (negative: the error of a negative delay).
 std::expected<void, std::string> drive_signal_after(ExecCtx& ctx, const SignalRef& r,
                                                     std::span<const Place> path, TypeId ty,
