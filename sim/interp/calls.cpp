@@ -116,9 +116,8 @@ EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::Subprogra
     return eval_argument(ctx, callee, i, actual, frame);
 }
 
-// The call position taken from the `Interp` into a new frame's call path node.
-void take_call_site(Interp& interp, Frame& callee) {
-    std::optional<uint32_t> site = std::exchange(interp.call_site, std::nullopt);
+// The call's position in the caller's code, into a new frame's call path node.
+void take_call_site(Frame& callee, std::optional<uint32_t> site) {
     if (callee.call_path && callee.call_path.unique()) callee.call_path->offset = site;
 }
 
@@ -161,10 +160,7 @@ EvalResult finish_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
         if (!v) return v;
         scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(*v));
     }
-    if (callee.call_path) {
-        ctx.interp.call_site = e.span.start;
-        take_call_site(ctx.interp, callee);
-    }
+    take_call_site(callee, e.span.start);
     for (size_t i = 0; i < n; ++i) {
         std::optional<Value>& slot = callee.scope->slots[i];
         if (slot && argument_fits_check(*slot, plan.checks[i])) continue;
@@ -228,8 +224,6 @@ EvalResult short_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, cons
     Frame& body = *plan.short_frame;
     for (size_t i = 0; i < n; ++i)
         scope_set_slot(*body.scope, static_cast<uint32_t>(i), Value::of_int(in[i]));
-    // The position a frame's call path would have taken.
-    if (ctx.interp.vhdl2019) ctx.interp.call_site.reset();
     const std::optional<int64_t> r = run_int_prog(*plan.short_body, body);
     if (!r) [[unlikely]]
         return ordinary(n, std::nullopt);
@@ -262,7 +256,6 @@ std::optional<int64_t> short_int_call(ExecCtx& ctx, const lx::Call& c, Frame& fr
     }
     if (!short_call_allowed(ctx.interp)) return std::nullopt;
     // The body reads nothing but its parameters: they stay in registers.
-    if (ctx.interp.vhdl2019) ctx.interp.call_site.reset();
     const std::optional<int64_t> r = run_int_prog_on(*plan.short_body, std::span(in.data(), n));
     if (!r || (plan.ret && !fits_cached_range(ctx.interp, *plan.ret, *r))) return std::nullopt;
     return r;
@@ -303,14 +296,14 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
             args.push_back(std::move(*v));
         }
     }
-    ctx.interp.call_site = e.span.start;
-    return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty);
+    return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty,
+                         e.span.start);
 }
 
 // The VHDL body of `callee` run on `args` (emptied): its frame, the parameters bound, the
 // result fitted to the return subtype.
 EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& sub, ArgValues& args,
-                     Rc<DeclScope> scope, Frame& caller) {
+                     Rc<DeclScope> scope, Frame& caller, std::optional<uint32_t> site) {
     auto code = subprogram_code(ctx.interp, callee);
     if (!code) {
         args.clear();
@@ -318,7 +311,7 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
     }
     Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
                              sub.body.body->region, caller);
-    take_call_site(ctx.interp, g);
+    take_call_site(g, site);
     if (has_return_identifier(ctx.interp, callee)) {
         g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
         g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
@@ -350,7 +343,6 @@ EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
         if (!v) return v;
         vals[i] = std::move(*v);
     }
-    ctx.interp.call_site = e.span.start;
     std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word),
                                          std::span<const Value>(vals.data(), n),
                                          plan.ret ? *plan.ret : e.ty, frame);
@@ -360,7 +352,7 @@ EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
     for (size_t i = 0; i < n; ++i) args.push_back(std::move(vals[i]));
-    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame);
+    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start);
 }
 
 // A function whose variable formals of mode out or inout make it ask for its call path
@@ -368,7 +360,6 @@ EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
 EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
                                Rc<DeclScope> scope, Frame& frame) {
     const Db& db = *ctx.interp.db;
-    ctx.interp.call_site = e.span.start;
     const sema::SubprogramData* sub = subprogram_of(db, func);
     if (!sub) return fail("not a subprogram");
     const bool vhdl_function = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::Body;
@@ -412,7 +403,7 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
     if (!code) return fail(std::move(code.error()));
     Frame callee = new_call_frame(std::move(*code), std::move(scope), ctx.interp, func,
                                   sub->body.body->region, frame);
-    take_call_site(ctx.interp, callee);
+    take_call_site(callee, e.span.start);
     if (has_return_identifier(ctx.interp, func)) {
         callee.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
         callee.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
@@ -488,7 +479,7 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
 // Calls
 
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
-                         Frame& caller, TypeId result) {
+                         Frame& caller, TypeId result, std::optional<uint32_t> site) {
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, callee);
     if (!sub) return fail("not a subprogram");
@@ -504,7 +495,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                     return std::move(*v);
                 }
             }
-            return call_body(ctx, callee, *sub, args, std::move(scope), caller);
+            return call_body(ctx, callee, *sub, args, std::move(scope), caller, site);
         }
         case sema::SubprogramImplKind::None:
             if (scope && scope->mirror) {
@@ -547,7 +538,6 @@ EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValu
     // No compiled code exists in this build: the body is interpreted.
     Frame g = new_call_frame(plan.code, caller.decl_scope, ctx.interp, plan.func, plan.region,
                              caller);
-    take_call_site(ctx.interp, g);
     const size_t n = std::min(args.size(), plan.params.size());
     for (size_t i = 0; i < n; ++i) {
         Value v = std::move(args[i]);

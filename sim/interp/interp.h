@@ -335,7 +335,6 @@ struct Interp : RcCounted {
     std::optional<Value> formal_value;
     std::optional<RangeValue> return_range;
     std::optional<Value> return_value;
-    std::optional<uint32_t> call_site;
 
     // Reports.
     AssertState asserts;
