@@ -12,6 +12,7 @@
 #include "sim/interp/aggregate.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/implicit_signals.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/types.h"
@@ -236,6 +237,120 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
     uint64_t offset = std::min<uint64_t>(scalars * (words ? 8 : 1), image.size());
     return words ? decode_value_words(sel->part, image, offset)
                  : decode_logic_value(sel->part, image, offset);
+}
+
+namespace {
+
+// Whether evaluating `x` reads without effects, so that a fast path that gives up may leave it
+// to the ordinary one to evaluate again.
+bool effect_free(const Lx& x) {
+    switch (x.tag()) {
+        case LxTag::Const:
+        case LxTag::Prog:
+        case LxTag::Local:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The image bytes of one part of a concatenation when it is an element (`Index`) or non-null
+// slice of a one-dimensional logic array signal within its bounds: none otherwise.
+std::optional<std::span<const uint8_t>> logic_part_bytes(ExecCtx& ctx, const Lx& x, bool array,
+                                                         Frame& frame) {
+    const Lx* prefix = nullptr;
+    const lx::Index* ix = x.get_if<lx::Index>();
+    const lx::Slice* sl = x.get_if<lx::Slice>();
+    const lx::Explicit* range = nullptr;
+    if (ix && !array && ix->indexes.size() == 1 && effect_free(ix->indexes[0])) {
+        prefix = &*ix->prefix;
+    } else if (sl && array && (range = std::get_if<lx::Explicit>(&sl->range->kind)) &&
+               effect_free(range->left) && effect_free(range->right)) {
+        prefix = &*sl->prefix;
+    } else {
+        return std::nullopt;
+    }
+    const auto* sig = prefix->get_if<lx::Signal>();
+    if (!sig) return std::nullopt;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return std::nullopt;
+    const SignalRef& r = named.signal();
+    if (r.parts || !r.shape || !layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids)
+        return std::nullopt;
+    const Value& base = r.view ? r.view->shape : *r.shape;
+    if (!base.is_array() || !base.array().elems.is_bytes()) return std::nullopt;
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    if (s.repr.kind != ReprKind::Logic) return std::nullopt;
+    const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
+    const Array& a = base.array();
+    const uint64_t first = r.view ? r.view->offset : 0;
+    auto bound = [&](const Lx& e) -> std::optional<int64_t> {
+        if (const auto* c = e.get_if<lx::Const>(); c && c->value.is_int()) return c->value.int_value();
+        EvalResult v = eval_expr(ctx, e, frame);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    uint64_t lo = 0, n = 1;
+    if (ix) {
+        const std::optional<int64_t> i = bound(ix->indexes[0]);
+        if (!i) return std::nullopt;
+        const auto k = array_position(a, *i);
+        if (!k) return std::nullopt;
+        lo = first + *k;
+    } else {
+        const std::optional<int64_t> left = bound(range->left), right = bound(range->right);
+        if (!left || !right) return std::nullopt;
+        if (range->dir == Dir::To ? *left > *right : *left < *right) return std::nullopt;
+        const auto lp = array_position(a, *left);
+        const auto rp = array_position(a, *right);
+        if (!lp || !rp) return std::nullopt;
+        lo = first + std::min(*lp, *rp);
+        n = std::max(*lp, *rp) - std::min(*lp, *rp) + 1;
+    }
+    if (lo > image.size() || image.size() - lo < n) return std::nullopt;
+    return image.subspan(lo, n);
+}
+
+}  // namespace
+
+std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
+                                              std::span<const std::pair<Lx, bool>> parts,
+                                              TypeId ty, Frame& frame) {
+    constexpr size_t kMaxParts = 8;
+    if (parts.size() < 2 || parts.size() > kMaxParts) return std::nullopt;
+    const TypeRow& row = type_row(ctx, ty);
+    if (!row.is_array() || row.dims != 1) return std::nullopt;
+    std::array<std::span<const uint8_t>, kMaxParts> bytes;
+    uint64_t total = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::optional<std::span<const uint8_t>> b =
+            logic_part_bytes(ctx, parts[i].first, parts[i].second, frame);
+        if (!b) return std::nullopt;
+        bytes[i] = *b;
+        total += b->size();
+    }
+    int64_t left = 0;
+    Dir dir = Dir::To;
+    auto info = cached_scalar_range(ctx, row.index, frame);
+    if (!info) return fail(std::move(info.error()));
+    if (info->dir == ScalarRangeInfo::kDynamic || ctx.interp.has_return_identifiers) {
+        auto r = type_range(ctx, row.index, frame);
+        if (!r) return fail(std::move(r.error()));
+        if (*r) {
+            left = (*r)->left;
+            dir = (*r)->dir;
+        }
+    } else if (info->dir != ScalarRangeInfo::kNoRange) {
+        left = info->left;
+        dir = static_cast<Dir>(info->dir);
+    }
+    uint8_t* out;
+    Value v = new_byte_array(total, left, dir, out);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::memcpy(out, bytes[i].data(), bytes[i].size());
+        out += bytes[i].size();
+    }
+    return v;
 }
 
 EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {

@@ -25,6 +25,13 @@ namespace vexa::sim {
 // ---------------------------------------------------------------------------------------------
 // Reads
 
+// A concatenation whose every part is an element or slice of a one-dimensional logic array
+// signal, its indexes read without effects: the result straight from the kernel images, or the
+// error of its bounds; none when a part is anything else or lies outside its signal.
+std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
+                                              std::span<const std::pair<Lx, bool>> parts,
+                                              TypeId ty, Frame& frame);
+
 // The part of a signal (a reference of one kernel signal) that `places` select, decoded from
 // the kernel's image alone: the time is that of the part, not of the signal. None when the
 // reference or the places do not allow it (a composite of several signals, a selection that
