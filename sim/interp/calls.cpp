@@ -322,37 +322,44 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
     return fit_result(ctx, sub.return_type, run_function_frame(ctx, g), caller);
 }
 
-// A call of a function with a native implementation: the arguments in place, then the kernel;
-// when it declines, the body runs on the same values.
-EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
-                               Frame& frame) {
-    constexpr size_t kInline = 4;
-    const size_t n = c.args.size();
-    if (n > kInline) [[unlikely]]
-        return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame);
-    std::array<Value, kInline> vals;
-    for (size_t i = 0; i < n; ++i) {
-        const LArg& a = c.args[i];
-        EvalResult v = fail("");
-        if (const auto* x = std::get_if<lx::ValueArg>(&a.kind))
-            v = eval_expr(ctx, x->value, frame);
-        else if (const auto* f = std::get_if<lx::FixedArg>(&a.kind))
-            v = fixed_arg_value(ctx, *f);
-        else
-            v = eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
+// Argument `i` of a call evaluated as the general route evaluates it.
+EvalResult native_argument(ExecCtx& ctx, const CallPlan& plan, const LArg& a, size_t i,
+                           Frame& frame) {
+    if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return eval_expr(ctx, x->value, frame);
+    if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
+    return eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
+}
+
+// A call of a function with a native implementation and N arguments: the arguments in place,
+// then the kernel; when it declines, the body runs on the same values.
+template <size_t N>
+EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
+                          Frame& frame) {
+    std::array<Value, N> vals;
+    for (size_t i = 0; i < N; ++i) {
+        EvalResult v = native_argument(ctx, plan, c.args[i], i, frame);
         if (!v) return v;
         vals[i] = std::move(*v);
     }
-    std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word),
-                                         std::span<const Value>(vals.data(), n),
+    std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word), vals,
                                          plan.ret ? *plan.ret : e.ty, frame);
     if (r) return std::move(*r);
     const sema::SubprogramData* sub = subprogram_of(*ctx.interp.db, plan.func);
     if (!sub) return fail("not a subprogram");
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
-    for (size_t i = 0; i < n; ++i) args.push_back(std::move(vals[i]));
+    for (Value& v : vals) args.push_back(std::move(v));
     return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start);
+}
+
+EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
+                               Frame& frame) {
+    switch (c.args.size()) {
+        case 1: return native_call_of<1>(ctx, e, c, plan, frame);
+        case 2: return native_call_of<2>(ctx, e, c, plan, frame);
+        case 3: return native_call_of<3>(ctx, e, c, plan, frame);
+        default: return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame);
+    }
 }
 
 // A function whose variable formals of mode out or inout make it ask for its call path
@@ -473,6 +480,61 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
     if (may_ask_call_path(ctx.interp, func))
         return call_with_copy_back(ctx, e, c, func, std::move(*scope), frame);
     return listed_call(ctx, e, c, func, std::move(*scope), std::nullopt, frame);
+}
+
+namespace {
+
+// Arguments of a predefined function call, in formal order.
+EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
+                                const sema::SubprogramData& sub, Frame& frame) {
+    const Db& db = *ctx.interp.db;
+    const sema::PredefOp op = sub.body.op;
+    if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
+    std::vector<Value> args;
+    std::vector<TypeId> types;
+    args.reserve(c.args.size());
+    types.reserve(c.args.size());
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const LArg& a = c.args[i];
+        EvalResult v = std::visit(
+            [&](const auto& k) -> EvalResult {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, lx::ValueArg>) {
+                    return eval_expr(ctx, k.value, frame);
+                } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
+                    return fixed_arg_value(ctx, k);
+                } else {
+                    if (!k.actual) {
+                        if (i < sub.params.size())
+                            return eval_parameter_default(ctx, sub.params[i], frame);
+                        return fail("an omitted argument of a predefined operation");
+                    }
+                    return eval_expr(ctx, *k.actual, frame);
+                }
+            },
+            a.kind);
+        if (!v) return v;
+        args.push_back(std::move(*v));
+        TypeId t = TypeId::none();
+        if (i < sub.params.size())
+            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
+        types.push_back(t);
+    }
+    FrameHost host(ctx, frame);
+    PredefContext pc{db, host};
+    return eval_predefined(pc, op, c.func, args, types, e.ty);
+}
+
+}  // namespace
+
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
+    if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
+    const Db& db = *ctx.interp.db;
+    const sema::Decl& d = db.decls[c.func];
+    const auto* sub = d.get_if<sema::SubprogramData>();
+    if (sub && sub->is_predefined() && !c.object)
+        return eval_predefined_call(ctx, e, c, *sub, frame);
+    return eval_function_call(ctx, e, c, frame);
 }
 
 // ---------------------------------------------------------------------------------------------

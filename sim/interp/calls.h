@@ -92,6 +92,8 @@ private:
 
 // The value of a function call expression `e` (of kind Call) in `frame`.
 EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& call, Frame& frame);
+// A call expression: a short integer body, a predefined operation, else `eval_function_call`.
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame);
 // The value of a call of a short body (its plan already made) whose arguments are all integer
 // programs, when the programs, the argument checks and the result's range all settle it without
 // an error; none otherwise, having evaluated nothing but those programs (the ordinary call then

@@ -23,11 +23,8 @@
 #include "sim/lower_eval.h"
 #include "sim/scalar.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
-
-using sema::Db;
 
 namespace {
 
@@ -193,57 +190,6 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
         v = std::move(next);
     }
     return v;
-}
-
-// Arguments of a predefined function call, in formal order.
-EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
-                                const sema::SubprogramData& sub, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const sema::PredefOp op = sub.body.op;
-    if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
-    std::vector<Value> args;
-    std::vector<TypeId> types;
-    args.reserve(c.args.size());
-    types.reserve(c.args.size());
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        const LArg& a = c.args[i];
-        EvalResult v = std::visit(
-            [&](const auto& k) -> EvalResult {
-                using K = std::decay_t<decltype(k)>;
-                if constexpr (std::is_same_v<K, lx::ValueArg>) {
-                    return eval_expr(ctx, k.value, frame);
-                } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
-                    return fixed_arg_value(ctx, k);
-                } else {
-                    if (!k.actual) {
-                        if (i < sub.params.size())
-                            return eval_parameter_default(ctx, sub.params[i], frame);
-                        return fail("an omitted argument of a predefined operation");
-                    }
-                    return eval_expr(ctx, *k.actual, frame);
-                }
-            },
-            a.kind);
-        if (!v) return v;
-        args.push_back(std::move(*v));
-        TypeId t = TypeId::none();
-        if (i < sub.params.size())
-            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
-        types.push_back(t);
-    }
-    FrameHost host(ctx, frame);
-    PredefContext pc{db, host};
-    return eval_predefined(pc, op, c.func, args, types, e.ty);
-}
-
-EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
-    if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
-    const Db& db = db_of(ctx);
-    const sema::Decl& d = db.decls[c.func];
-    const auto* sub = d.get_if<sema::SubprogramData>();
-    if (sub && sub->is_predefined() && !c.object)
-        return eval_predefined_call(ctx, e, c, *sub, frame);
-    return eval_function_call(ctx, e, c, frame);
 }
 
 EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {
