@@ -690,6 +690,13 @@ bool scalar_base(const ExecCtx& ctx, TypeId ty) {
 std::expected<std::optional<kernel::ByteRange>, std::string> target_byte_range(
     const SignalRef& r, std::span<const Place> path, SignalRepr repr) {
     if (path.empty() && !r.view) return std::nullopt;
+    if (path.empty()) {
+        // The view's own window.
+        const uint64_t b = repr.kind != ReprKind::Logic ? 8 : 1;
+        const uint64_t start = r.view->offset;
+        return kernel::ByteRange{static_cast<uint32_t>(b * start),
+                                 static_cast<uint32_t>(b * (start + scalar_count(r.view->shape)))};
+    }
     if (!r.view && !r.shape) return fail("a part of a signal without a shape");
     auto range = signal_part_byte_range(r.shape, r.view.get(), path, repr.kind != ReprKind::Logic);
     if (!range) {
@@ -710,7 +717,13 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
     Value value, kernel::ByteRange range, Frame& frame) {
     const bool view_whole = path.empty() && r.view;
     if (!view_whole && (path.empty() || r.view)) return std::nullopt;
-    if (view_whole || scalar_base(ctx, ty)) {
+    // A vector of logic elements as long as the window it fills fits its subtype: only its
+    // bounds would change, and the bytes do not hold them.
+    const bool fitting_bytes = view_whole && repr.kind == ReprKind::Logic && value.is_array() &&
+                               value.array().elems.is_bytes() &&
+                               value.array().length() == range.hi - range.lo &&
+                               type_row(ctx, ty).dims == 1;
+    if (!fitting_bytes && (view_whole || scalar_base(ctx, ty))) {
         EvalResult f = fit_to_subtype(ctx, std::move(value), ty, frame);
         if (!f) return fail(std::move(f.error()));
         value = std::move(*f);
