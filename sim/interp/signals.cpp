@@ -320,13 +320,17 @@ std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
     if (parts.size() < 2 || parts.size() > kMaxParts) return std::nullopt;
     const TypeRow& row = type_row(ctx, ty);
     if (!row.is_array() || row.dims != 1) return std::nullopt;
-    std::array<std::span<const uint8_t>, kMaxParts> bytes;
+    struct Piece {
+        const uint8_t* data;
+        size_t size;
+    };
+    Piece bytes[kMaxParts];  // the first parts.size() are set
     uint64_t total = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::optional<std::span<const uint8_t>> b =
             logic_part_bytes(ctx, parts[i].first, parts[i].second, frame);
         if (!b) return std::nullopt;
-        bytes[i] = *b;
+        bytes[i] = {b->data(), b->size()};
         total += b->size();
     }
     int64_t left = 0;
@@ -347,8 +351,8 @@ std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
     uint8_t* out;
     Value v = new_byte_array(total, left, dir, out);
     for (size_t i = 0; i < parts.size(); ++i) {
-        std::memcpy(out, bytes[i].data(), bytes[i].size());
-        out += bytes[i].size();
+        std::memcpy(out, bytes[i].data, bytes[i].size);
+        out += bytes[i].size;
     }
     return v;
 }
