@@ -14,8 +14,6 @@
 #include "sim/predefined.h"
 #include "sim/value_parts.h"
 #include "sim/interp/var_ref.h"
-#include "vhdl-sema/db.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -357,20 +355,7 @@ Status assign_alias(ExecCtx& ctx, const lx::Alias& alias, TypeId ty, Value v, Fr
     Value value = std::move(*fitted);
     if (value.is_array() && current->is_array())
         value = with_array_bounds(value, current->array().left, current->array().dir);
-    TypeId object_type = aliased.ty;
-    switch (aliased.tag()) {
-        case LxTag::Local:
-        case LxTag::Global:
-        case LxTag::Signal:
-        case LxTag::Name: {
-            const sema::Decl& d = db_of(ctx).decls[name_decl(aliased)];
-            if (const auto* o = d.get_if<sema::ObjectData>()) object_type = o->type;
-            break;
-        }
-        default:
-            break;
-    }
-    return assign_variable(ctx, aliased, object_type, std::move(value), frame);
+    return assign_variable(ctx, aliased, alias.object_type, std::move(value), frame);
 }
 
 Status assign_index(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
@@ -440,11 +425,10 @@ EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value
                                Frame& frame) {
     if (!(current && current->is_array() && v.is_array() && type_row(ctx, ty).is_array()))
         return fit_to_subtype(ctx, std::move(v), ty, frame);
-    const sema::Db& db = db_of(ctx);
     const Array& target = current->array();
     if (v.array().length() != target.length()) {
         return fail(fmt::format("length mismatch: a value of length {} for {} of length {}",
-                                v.array().length(), sema::type_display_name(db, ty),
+                                v.array().length(), subtype_display_name(ctx, ty),
                                 target.length()));
     }
     if (v.array().left != target.left || v.array().dir != target.dir)

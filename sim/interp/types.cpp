@@ -549,6 +549,10 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 
 }  // namespace
 
+std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
+    return display_name(db_of(ctx), t);
+}
+
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x) {
     const TypeRow& row = type_row(ctx, t);
     return row.has(TypeRow::kFloatingDef) && row.real_low <= x && x <= row.real_high;
