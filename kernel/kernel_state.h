@@ -138,8 +138,6 @@ struct KernelState {
     // For the cycle's own use; empty and zero at construction.
     std::vector<uint32_t> cycle_scratch;
     std::vector<DriverId> driver_scratch;
-    uint32_t cycle_word = 0;
-    uint64_t cycle_count = 0;
 
     // Work space of the driver and signal operations (contents meaningless between calls).
     std::vector<Transaction> queue_scratch;

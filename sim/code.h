@@ -68,6 +68,9 @@ struct CallPlan : RcCounted {
     std::optional<TypeId> ret;
     Rc<NativeCell> native;
     bool impure = false;
+    // A callee with a native implementation: its `NativeKind` word, tried before the body (no
+    // code, parameters or checks are kept then); none for any other.
+    std::optional<uint32_t> native_word;
     // A body that is one `return` of an integer program over its parameters, all of them with
     // integer checks: the program (owned by `code`) and the frame it runs in, reused by every
     // call (the program cannot call back). None for any other body.

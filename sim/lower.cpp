@@ -89,9 +89,18 @@ Lx lower_name(const LowerCtx& ctx, const AnalyzedExpr& x) {
                     lx::Const{Value::of_int(d.as<sema::EnumerationLiteralData>().position)}};
         case DeclKind::Unit:
             return {x.ty, x.span, lx::Const{Value::of_int(d.as<sema::UnitData>().value)}};
-        case DeclKind::ObjectAlias:
-            return {x.ty, x.span,
-                    lx::Alias{decl, boxed(lower_expr(ctx, d.as<sema::ObjectAliasData>().target))}};
+        case DeclKind::ObjectAlias: {
+            Lx target = lower_expr(ctx, d.as<sema::ObjectAliasData>().target);
+            TypeId object_type = target.ty;
+            std::optional<DeclId> named;
+            if (const auto* l = target.get_if<lx::Local>()) named = l->decl;
+            if (const auto* n = target.get_if<lx::Name>()) named = n->decl;
+            if (const auto* g = target.get_if<lx::Global>()) named = g->decl;
+            if (const auto* s = target.get_if<lx::Signal>()) named = s->decl;
+            if (named)
+                if (const auto* o = db.decls[*named].get_if<sema::ObjectData>()) object_type = o->type;
+            return {x.ty, x.span, lx::Alias{decl, boxed(std::move(target)), object_type}};
+        }
         case DeclKind::Object:
         case DeclKind::LoopParameter: {
             if (ctx.locals)

@@ -150,6 +150,8 @@ inline constexpr uint32_t kNoRow = UINT32_MAX;
 struct Alias {
     DeclId decl;
     platform::Box<Lx> target;
+    // The declared subtype of the object a target name denotes; the target's type otherwise.
+    TypeId object_type{};
 };
 struct Name {
     DeclId decl;

@@ -6,6 +6,7 @@
 
 #include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "vhdl-sema/type_queries.h"
@@ -43,9 +44,8 @@ EvalResult join_parts(ExecCtx& ctx, std::span<const std::pair<Lx, bool>> parts,
 
     int64_t left = 0;
     Dir dir = Dir::To;
-    const sema::Db& db = db_of(ctx);
-    if (const auto* a = db.types[sema::base_type(db, ty)].get_if<sema::ArrayDef>()) {
-        auto r = type_range(ctx, a->indexes[0], frame);
+    if (const TypeRow& row = type_row(ctx, ty); row.is_array()) {
+        auto r = type_range(ctx, row.index, frame);
         if (!r) return std::unexpected(std::move(r.error()));
         if (*r) {
             left = (*r)->left;
@@ -70,6 +70,8 @@ EvalResult join_parts(ExecCtx& ctx, std::span<const std::pair<Lx, bool>> parts,
 EvalResult eval_concat(ExecCtx& ctx, std::span<const std::pair<Lx, bool>> parts, TypeId ty,
                        Frame& frame) {
     VEXA_CHECK(!parts.empty(), "an operand");
+    if (std::optional<EvalResult> v = concat_signal_parts(ctx, parts, ty, frame))
+        return std::move(*v);
     if (parts.size() <= kInlineParts) {
         std::array<Value, kInlineParts> vals;
         return join_parts(ctx, parts, std::span<Value>(vals).first(parts.size()), ty, frame);

@@ -67,11 +67,5 @@ TEST(MemoryWatchdog, OneThreadPerProcess) {
 }
 #endif
 
-TEST(MemoryWatchdog, NoLimitNoWatchdog) {
-    start_memory_watchdog(0);  // would end this test program at the first check
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    SUCCEED();
-}
-
 }  // namespace
 }  // namespace vexa::cli

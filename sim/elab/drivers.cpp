@@ -502,6 +502,13 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     info.sensitivity_written = setup.explicit_sensitivity;
     info.signal_layouts = std::move(setup.shared_reprs);
     info.signal_rows = std::move(setup.signal_rows);
+    info.row_drivers.resize(info.signal_rows.size());
+    for (size_t i = 0; i < info.signal_rows.size(); ++i) {
+        const Value& row = info.signal_rows[i];
+        if (!row.is_signal() || row.signal().parts) continue;
+        if (const uint32_t* d = info.process_drivers.get(row.signal().id))
+            info.row_drivers[i] = {row.signal().id, *d};
+    }
 
     kernel::DesignProcess dp;
     dp.name = std::string(name);

@@ -14,8 +14,6 @@
 #include "sim/predefined.h"
 #include "sim/value_parts.h"
 #include "sim/interp/var_ref.h"
-#include "vhdl-sema/db.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -68,10 +66,9 @@ std::unexpected<std::string> error_in(std::expected<T, std::string>& r) {
     return std::unexpected(std::move(r.error()));
 }
 
-bool is_one_dim_array(const sema::Db& db, TypeId t) {
-    const TypeId base = sema::base_type(db, t);
-    const auto* a = db.types[base].get_if<sema::ArrayDef>();
-    return a && a->indexes.size() == 1;
+bool is_one_dim_array(const ExecCtx& ctx, TypeId t) {
+    const TypeRow& row = type_row(ctx, t);
+    return row.is_array() && row.dims == 1;
 }
 
 // The variable a named target denotes, where it is stored: the frame's scope, the scopes of its
@@ -358,20 +355,7 @@ Status assign_alias(ExecCtx& ctx, const lx::Alias& alias, TypeId ty, Value v, Fr
     Value value = std::move(*fitted);
     if (value.is_array() && current->is_array())
         value = with_array_bounds(value, current->array().left, current->array().dir);
-    TypeId object_type = aliased.ty;
-    switch (aliased.tag()) {
-        case LxTag::Local:
-        case LxTag::Global:
-        case LxTag::Signal:
-        case LxTag::Name: {
-            const sema::Decl& d = db_of(ctx).decls[name_decl(aliased)];
-            if (const auto* o = d.get_if<sema::ObjectData>()) object_type = o->type;
-            break;
-        }
-        default:
-            break;
-    }
-    return assign_variable(ctx, aliased, object_type, std::move(value), frame);
+    return assign_variable(ctx, aliased, alias.object_type, std::move(value), frame);
 }
 
 Status assign_index(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& frame) {
@@ -439,14 +423,12 @@ std::optional<uint64_t> aggregate_position(const Array& a, int64_t index) {
 
 EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value v, TypeId ty,
                                Frame& frame) {
-    const sema::Db& db = db_of(ctx);
-    if (!(current && current->is_array() && v.is_array() &&
-          sema::base_kind(db, ty) == sema::TypeKind::Array))
+    if (!(current && current->is_array() && v.is_array() && type_row(ctx, ty).is_array()))
         return fit_to_subtype(ctx, std::move(v), ty, frame);
     const Array& target = current->array();
     if (v.array().length() != target.length()) {
         return fail(fmt::format("length mismatch: a value of length {} for {} of length {}",
-                                v.array().length(), sema::type_display_name(db, ty),
+                                v.array().length(), subtype_display_name(ctx, ty),
                                 target.length()));
     }
     if (v.array().left != target.left || v.array().dir != target.dir)
@@ -556,18 +538,17 @@ std::string aggregate_target_range(const sema::Db& db, const Array& a, int64_t i
 
 std::expected<std::vector<Value>, std::string> assign_aggregate_target(
     ExecCtx& ctx, std::span<const LElement> elements, TypeId ty, const Value& v, Frame& frame) {
-    const sema::Db& db = db_of(ctx);
     constexpr std::string_view kShort = "the value is shorter than the aggregate target";
     std::vector<Value> parts;
     parts.reserve(elements.size());
     uint64_t p = 0;
     bool named = false;
-    const TypeId base = sema::base_type(db, ty);
+    const TypeId base = type_row(ctx, ty).base;
     for (const LElement& el : elements) {
         if (el.choices.empty() && v.is_array()) {
             const Array& a = v.array();
             const TypeId et = el.value.ty;
-            if (sema::base_type(db, et) == base && is_one_dim_array(db, base)) {
+            if (type_row(ctx, et).base == base && is_one_dim_array(ctx, base)) {
                 OptRangeResult tr = type_range(ctx, et, frame);
                 if (!tr) return fail(std::move(tr.error()));
                 RangeValue r;

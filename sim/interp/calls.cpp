@@ -120,9 +120,8 @@ EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::Subprogra
     return eval_argument(ctx, callee, i, actual, frame);
 }
 
-// The call position taken from the `Interp` into a new frame's call path node.
-void take_call_site(Interp& interp, Frame& callee) {
-    std::optional<uint32_t> site = std::exchange(interp.call_site, std::nullopt);
+// The call's position in the caller's code, into a new frame's call path node.
+void take_call_site(Frame& callee, std::optional<uint32_t> site) {
     if (callee.call_path && callee.call_path.unique()) callee.call_path->offset = site;
 }
 
@@ -165,10 +164,7 @@ EvalResult finish_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
         if (!v) return v;
         scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(*v));
     }
-    if (callee.call_path) {
-        ctx.interp.call_site = e.span.start;
-        take_call_site(ctx.interp, callee);
-    }
+    take_call_site(callee, e.span.start);
     for (size_t i = 0; i < n; ++i) {
         std::optional<Value>& slot = callee.scope->slots[i];
         if (slot && argument_fits_check(*slot, plan.checks[i])) continue;
@@ -232,8 +228,6 @@ EvalResult short_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, cons
     Frame& body = *plan.short_frame;
     for (size_t i = 0; i < n; ++i)
         scope_set_slot(*body.scope, static_cast<uint32_t>(i), Value::of_int(in[i]));
-    // The position a frame's call path would have taken.
-    if (ctx.interp.vhdl2019) ctx.interp.call_site.reset();
     const std::optional<int64_t> r = run_int_prog(*plan.short_body, body);
     if (!r) [[unlikely]]
         return ordinary(n, std::nullopt);
@@ -266,7 +260,6 @@ std::optional<int64_t> short_int_call(ExecCtx& ctx, const lx::Call& c, Frame& fr
     }
     if (!short_call_allowed(ctx.interp)) return std::nullopt;
     // The body reads nothing but its parameters: they stay in registers.
-    if (ctx.interp.vhdl2019) ctx.interp.call_site.reset();
     const std::optional<int64_t> r = run_int_prog_on(*plan.short_body, std::span(in.data(), n));
     if (!r || (plan.ret && !fits_cached_range(ctx.interp, *plan.ret, *r))) return std::nullopt;
     return r;
@@ -307,8 +300,70 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
             args.push_back(std::move(*v));
         }
     }
-    ctx.interp.call_site = e.span.start;
-    return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty);
+    return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty,
+                         e.span.start);
+}
+
+// The VHDL body of `callee` run on `args` (emptied): its frame, the parameters bound, the
+// result fitted to the return subtype.
+EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& sub, ArgValues& args,
+                     Rc<DeclScope> scope, Frame& caller, std::optional<uint32_t> site) {
+    auto code = subprogram_code(ctx.interp, callee);
+    if (!code) {
+        args.clear();
+        return fail(std::move(code.error()));
+    }
+    Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
+                             sub.body.body->region, caller);
+    take_call_site(g, site);
+    if (has_return_identifier(ctx.interp, callee)) {
+        g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
+        g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
+    }
+    auto bound = bind_parameters(ctx, callee, args, g);
+    args.clear();
+    if (!bound) return fail(std::move(bound.error()));
+    return fit_result(ctx, sub.return_type, run_function_frame(ctx, g), caller);
+}
+
+// Argument `i` of a call evaluated as the general route evaluates it.
+EvalResult native_argument(ExecCtx& ctx, const CallPlan& plan, const LArg& a, size_t i,
+                           Frame& frame) {
+    if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return eval_expr(ctx, x->value, frame);
+    if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
+    return eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
+}
+
+// A call of a function with a native implementation and N arguments: the arguments in place,
+// then the kernel; when it declines, the body runs on the same values.
+template <size_t N>
+EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
+                          Frame& frame) {
+    std::array<Value, N> vals;
+    for (size_t i = 0; i < N; ++i) {
+        EvalResult v = native_argument(ctx, plan, c.args[i], i, frame);
+        if (!v) return v;
+        vals[i] = std::move(*v);
+    }
+    std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word), vals,
+                                         plan.ret ? *plan.ret : e.ty, frame);
+    if (r) return std::move(*r);
+    const sema::SubprogramData* sub = subprogram_of(*ctx.interp.db, plan.func);
+    if (!sub) return fail("not a subprogram");
+    LoanedArgs pooled;
+    ArgValues& args = pooled.get();
+    for (Value& v : vals) args.push_back(std::move(v));
+    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start);
+}
+
+EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
+                               Frame& frame) {
+    switch (c.args.size()) {
+        case 1: return native_call_of<1>(ctx, e, c, plan, frame);
+        case 2: return native_call_of<2>(ctx, e, c, plan, frame);
+        case 3: return native_call_of<3>(ctx, e, c, plan, frame);
+        default: return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame);
+    }
 }
 
 // A function whose variable formals of mode out or inout make it ask for its call path
@@ -316,7 +371,6 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
 EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
                                Rc<DeclScope> scope, Frame& frame) {
     const Db& db = *ctx.interp.db;
-    ctx.interp.call_site = e.span.start;
     const sema::SubprogramData* sub = subprogram_of(db, func);
     if (!sub) return fail("not a subprogram");
     const bool vhdl_function = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::Body;
@@ -368,7 +422,7 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
     if (!code) return fail(std::move(code.error()));
     Frame callee = new_call_frame(std::move(*code), std::move(scope), ctx.interp, func,
                                   sub->body.body->region, frame);
-    take_call_site(ctx.interp, callee);
+    take_call_site(callee, e.span.start);
     if (has_return_identifier(ctx.interp, func)) {
         callee.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
         callee.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
@@ -426,6 +480,7 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
         }
         if (const std::optional<Rc<CallPlan>>& plan = *cell.value) {
             const CallPlan& p = **plan;
+            if (p.native_word) return native_planned_call(ctx, e, c, p, frame);
             if (!p.impure) return pure_planned_call(ctx, e, c, p, frame);
             return listed_call(ctx, e, c, p.func, frame.decl_scope, p.ret, frame);
         }
@@ -439,11 +494,66 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
     return listed_call(ctx, e, c, func, std::move(*scope), std::nullopt, frame);
 }
 
+namespace {
+
+// Arguments of a predefined function call, in formal order.
+EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
+                                const sema::SubprogramData& sub, Frame& frame) {
+    const Db& db = *ctx.interp.db;
+    const sema::PredefOp op = sub.body.op;
+    if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
+    std::vector<Value> args;
+    std::vector<TypeId> types;
+    args.reserve(c.args.size());
+    types.reserve(c.args.size());
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const LArg& a = c.args[i];
+        EvalResult v = std::visit(
+            [&](const auto& k) -> EvalResult {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, lx::ValueArg>) {
+                    return eval_expr(ctx, k.value, frame);
+                } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
+                    return fixed_arg_value(ctx, k);
+                } else {
+                    if (!k.actual) {
+                        if (i < sub.params.size())
+                            return eval_parameter_default(ctx, sub.params[i], frame);
+                        return fail("an omitted argument of a predefined operation");
+                    }
+                    return eval_expr(ctx, *k.actual, frame);
+                }
+            },
+            a.kind);
+        if (!v) return v;
+        args.push_back(std::move(*v));
+        TypeId t = TypeId::none();
+        if (i < sub.params.size())
+            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
+        types.push_back(t);
+    }
+    FrameHost host(ctx, frame);
+    PredefContext pc{db, host};
+    return eval_predefined(pc, op, c.func, args, types, e.ty);
+}
+
+}  // namespace
+
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
+    if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
+    const Db& db = *ctx.interp.db;
+    const sema::Decl& d = db.decls[c.func];
+    const auto* sub = d.get_if<sema::SubprogramData>();
+    if (sub && sub->is_predefined() && !c.object)
+        return eval_predefined_call(ctx, e, c, *sub, frame);
+    return eval_function_call(ctx, e, c, frame);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Calls
 
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
-                         Frame& caller, TypeId result) {
+                         Frame& caller, TypeId result, std::optional<uint32_t> site) {
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, callee);
     if (!sub) return fail("not a subprogram");
@@ -464,19 +574,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                     return std::move(*v);
                 }
             }
-            auto code = subprogram_code(ctx.interp, callee);
-            if (!code) return fail(std::move(code.error()));
-            Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
-                                     sub->body.body->region, caller);
-            take_call_site(ctx.interp, g);
-            if (has_return_identifier(ctx.interp, callee)) {
-                g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
-                g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
-            }
-            auto bound = bind_parameters(ctx, callee, args, g);
-            args.clear();
-            if (!bound) return fail(std::move(bound.error()));
-            return fit_result(ctx, sub->return_type, run_function_frame(ctx, g), caller);
+            return call_body(ctx, callee, *sub, args, std::move(scope), caller, site);
         }
         case sema::SubprogramImplKind::None:
             if (scope && scope->mirror) {
@@ -519,7 +617,6 @@ EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValu
     // No compiled code exists in this build: the body is interpreted.
     Frame g = new_call_frame(plan.code, caller.decl_scope, ctx.interp, plan.func, plan.region,
                              caller);
-    take_call_site(ctx.interp, g);
     const size_t n = std::min(args.size(), plan.params.size());
     for (size_t i = 0; i < n; ++i) {
         Value v = std::move(args[i]);

@@ -92,6 +92,8 @@ private:
 
 // The value of a function call expression `e` (of kind Call) in `frame`.
 EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& call, Frame& frame);
+// A call expression: a short integer body, a predefined operation, else `eval_function_call`.
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame);
 // The value of a call of a short body (its plan already made) whose arguments are all integer
 // programs, when the programs, the argument checks and the result's range all settle it without
 // an error; none otherwise, having evaluated nothing but those programs (the ordinary call then
@@ -103,9 +105,10 @@ std::optional<int64_t> short_int_call(ExecCtx& ctx, const lx::Call& call, Frame&
 EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame& frame);
 
 // Calls `callee` with `args` (consumed) in declaration scope `scope` (the caller's, or a
-// protected object's for a method), from `caller`; `result` is the call expression's type.
+// protected object's for a method), from `caller`; `result` is the call expression's type and
+// `site` its position in the caller's code (none for a call no expression makes).
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
-                         Frame& caller, TypeId result);
+                         Frame& caller, TypeId result, std::optional<uint32_t> site = std::nullopt);
 // The same through a ready plan: the arguments fitted to the formals and stored into a new
 // frame over the plan's code.
 EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args,

@@ -24,11 +24,8 @@
 #include "sim/lower_eval.h"
 #include "sim/scalar.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
-
-using sema::Db;
 
 namespace {
 
@@ -46,17 +43,17 @@ EvalResult eval_prog(ExecCtx& ctx, const lx::ProgNode& p, Frame& frame) {
 EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
                                const std::vector<uint8_t>* bytes,
                                const std::vector<Value>* chars) {
-    const Db& db = db_of(ctx);
     int64_t left = 0;
     Dir dir = Dir::To;
     auto tr = type_range(ctx, e.ty, frame);
     if (!tr) return fail(std::move(tr.error()));
-    const auto* a = db.types[sema::base_type(db, e.ty)].get_if<sema::ArrayDef>();
+    const TypeRow& row = type_row(ctx, e.ty);
+    const bool a = row.is_array();
     if (a && *tr) {
         left = (*tr)->left;
         dir = (*tr)->dir;
     } else if (a) {
-        auto ir = type_range(ctx, a->indexes[0], frame);
+        auto ir = type_range(ctx, row.index, frame);
         if (!ir) return fail(std::move(ir.error()));
         if (*ir) {
             left = (*ir)->left;
@@ -65,7 +62,7 @@ EvalResult eval_string_literal(ExecCtx& ctx, const Lx& e, Frame& frame,
     }
     const size_t n = bytes ? bytes->size() : chars->size();
     if (n == 0 && a) {
-        auto br = type_range(ctx, sema::base_type(db, a->indexes[0]), frame);
+        auto br = type_range(ctx, type_row(ctx, row.index).base, frame);
         if (!br) return fail(std::move(br.error()));
         if (*br) {
             const RangeValue& r = **br;
@@ -174,8 +171,7 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
     const Lx& prefix = *x.prefix;
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Alias) {
         const auto& alias = *prefix.get_if<lx::Alias>();
-        const sema::Db& db = db_of(ctx);
-        if (db.types[sema::base_type(db, alias.target->ty)].get_if<sema::ArrayDef>())
+        if (type_row(ctx, alias.target->ty).is_array())
             return alias_index(ctx, alias, x.indexes[0], frame);
     }
     if (x.indexes.size() == 1 && prefix.tag() == LxTag::Local) {
@@ -197,57 +193,6 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
         v = std::move(next);
     }
     return v;
-}
-
-// Arguments of a predefined function call, in formal order.
-EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
-                                const sema::SubprogramData& sub, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const sema::PredefOp op = sub.body.op;
-    if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
-    std::vector<Value> args;
-    std::vector<TypeId> types;
-    args.reserve(c.args.size());
-    types.reserve(c.args.size());
-    for (size_t i = 0; i < c.args.size(); ++i) {
-        const LArg& a = c.args[i];
-        EvalResult v = std::visit(
-            [&](const auto& k) -> EvalResult {
-                using K = std::decay_t<decltype(k)>;
-                if constexpr (std::is_same_v<K, lx::ValueArg>) {
-                    return eval_expr(ctx, k.value, frame);
-                } else if constexpr (std::is_same_v<K, lx::FixedArg>) {
-                    return fixed_arg_value(ctx, k);
-                } else {
-                    if (!k.actual) {
-                        if (i < sub.params.size())
-                            return eval_parameter_default(ctx, sub.params[i], frame);
-                        return fail("an omitted argument of a predefined operation");
-                    }
-                    return eval_expr(ctx, *k.actual, frame);
-                }
-            },
-            a.kind);
-        if (!v) return v;
-        args.push_back(std::move(*v));
-        TypeId t = TypeId::none();
-        if (i < sub.params.size())
-            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
-        types.push_back(t);
-    }
-    FrameHost host(ctx, frame);
-    PredefContext pc{db, host};
-    return eval_predefined(pc, op, c.func, args, types, e.ty);
-}
-
-EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
-    if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
-    const Db& db = db_of(ctx);
-    const sema::Decl& d = db.decls[c.func];
-    const auto* sub = d.get_if<sema::SubprogramData>();
-    if (sub && sub->is_predefined() && !c.object)
-        return eval_predefined_call(ctx, e, c, *sub, frame);
-    return eval_function_call(ctx, e, c, frame);
 }
 
 EvalResult eval_field(ExecCtx& ctx, const lx::Field& f, Frame& frame) {

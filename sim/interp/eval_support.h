@@ -48,6 +48,12 @@ inline const sema::Db& db_of(const Interp& interp) {
 inline const sema::Db& db_of(const ExecCtx& ctx) {
     return *ctx.interp.db;
 }
+inline const TypeRow& type_row(const Interp& interp, TypeId t) {
+    return interp.run_types[t];
+}
+inline const TypeRow& type_row(const ExecCtx& ctx, TypeId t) {
+    return ctx.interp.run_types[t];
+}
 inline Interp& interp_of(ExecCtx& ctx) {
     return ctx.interp;
 }

@@ -387,6 +387,7 @@ Rc<Interp> make_interp(std::shared_ptr<const sema::Design> design) {
     VEXA_CHECK(design != nullptr, "an interpreter has a design");
     Rc<Interp> in = Rc<Interp>::make();
     in->db = &design->db;
+    in->run_types = lower_types(design->db);
     in->sources = sema::source_lines(*design);
     in->has_return_identifiers = !design->db.return_subtypes.empty();
     in->vhdl2019 = design->default_version == syntax::VhdlVersion::Vhdl2019;

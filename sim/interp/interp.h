@@ -25,6 +25,7 @@
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/heap.h"
 #include "sim/interp/signal_caches.h"
+#include "sim/lower_types.h"
 #include "sim/predefined.h"
 #include "sim/rc.h"
 #include "sim/scope.h"
@@ -211,6 +212,12 @@ Frame scratch_frame(const Interp& interp, Rc<DeclScope> decl_scope);
 // ---------------------------------------------------------------------------------------------
 // Processes as elaboration describes them
 
+// A kernel driver of a process, resolved before the run for the signal it drives.
+struct DriverHint {
+    SignalId signal = SignalId::none();
+    uint32_t driver = UINT32_MAX;
+};
+
 // The elaborated record of one process (the `process` of an `ExecCtx`).
 struct ProcessInfo {
     std::string name;
@@ -237,6 +244,8 @@ struct ProcessInfo {
     // The signals that the rows of shared code name (`lx::Signal::row`), as this process's
     // instance has them: filled at elaboration.
     std::vector<Value> signal_rows;
+    // Per signal row: this process's driver of the row's signal, when it has one of its own.
+    std::vector<DriverHint> row_drivers;
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
@@ -268,6 +277,8 @@ struct ExternalObject {
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
     const sema::Db* db = nullptr;  // design->db
+    // The run-time facts of the design's types, settled when the interpreter is made.
+    RunTypes run_types;
     // The expressions elaboration composed, in a layer over the design's store (none before
     // elaboration makes one); installed on the thread while a process of this design runs.
     std::shared_ptr<const sema::ExprStore> expr_layer;
@@ -327,7 +338,6 @@ struct Interp : RcCounted {
     std::optional<Value> formal_value;
     std::optional<RangeValue> return_range;
     std::optional<Value> return_value;
-    std::optional<uint32_t> call_site;
 
     // Reports.
     AssertState asserts;

@@ -12,6 +12,7 @@
 #include "sim/interp/aggregate.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/implicit_signals.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/types.h"
@@ -63,12 +64,11 @@ uint8_t type_flags(Interp& interp, TypeId t) {
     std::vector<uint8_t>& flags = interp.signal_caches.type_flags;
     if (t.value < flags.size() && flags[t.value] != 0) [[likely]]
         return flags[t.value];
-    const sema::Db& db = *interp.db;
-    const TypeId base = sema::base_type(db, t);
+    const TypeRow& row = type_row(interp, t);
     uint8_t f = SignalCaches::kTypeKnown;
-    if (sema::is_floating_class_type(db, base)) f |= SignalCaches::kTypeReal;
-    if (db.types[base].kind() == sema::TypeKind::Array) f |= SignalCaches::kTypeArray;
-    if (db.types[base].kind() == sema::TypeKind::Record) f |= SignalCaches::kTypeRecord;
+    if (row.has(TypeRow::kFloatingClass)) f |= SignalCaches::kTypeReal;
+    if (row.is_array()) f |= SignalCaches::kTypeArray;
+    if (row.is_record()) f |= SignalCaches::kTypeRecord;
     if (t.value >= flags.size()) flags.resize(t.value + 1, 0);
     flags[t.value] = f;
     return f;
@@ -239,6 +239,124 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
                  : decode_logic_value(sel->part, image, offset);
 }
 
+namespace {
+
+// Whether evaluating `x` reads without effects, so that a fast path that gives up may leave it
+// to the ordinary one to evaluate again.
+bool effect_free(const Lx& x) {
+    switch (x.tag()) {
+        case LxTag::Const:
+        case LxTag::Prog:
+        case LxTag::Local:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The image bytes of one part of a concatenation when it is an element (`Index`) or non-null
+// slice of a one-dimensional logic array signal within its bounds: none otherwise.
+std::optional<std::span<const uint8_t>> logic_part_bytes(ExecCtx& ctx, const Lx& x, bool array,
+                                                         Frame& frame) {
+    const Lx* prefix = nullptr;
+    const lx::Index* ix = x.get_if<lx::Index>();
+    const lx::Slice* sl = x.get_if<lx::Slice>();
+    const lx::Explicit* range = nullptr;
+    if (ix && !array && ix->indexes.size() == 1 && effect_free(ix->indexes[0])) {
+        prefix = &*ix->prefix;
+    } else if (sl && array && (range = std::get_if<lx::Explicit>(&sl->range->kind)) &&
+               effect_free(range->left) && effect_free(range->right)) {
+        prefix = &*sl->prefix;
+    } else {
+        return std::nullopt;
+    }
+    const auto* sig = prefix->get_if<lx::Signal>();
+    if (!sig) return std::nullopt;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return std::nullopt;
+    const SignalRef& r = named.signal();
+    if (r.parts || !r.shape || !layouts_of(ctx) || kernel::idx(r.id) >= ctx.kernel.signal_ids)
+        return std::nullopt;
+    const Value& base = r.view ? r.view->shape : *r.shape;
+    if (!base.is_array() || !base.array().elems.is_bytes()) return std::nullopt;
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    if (s.repr.kind != ReprKind::Logic) return std::nullopt;
+    const std::span<const uint8_t> image = kernel::signal_value(ctx.kernel, s).bytes();
+    const Array& a = base.array();
+    const uint64_t first = r.view ? r.view->offset : 0;
+    auto bound = [&](const Lx& e) -> std::optional<int64_t> {
+        if (const auto* c = e.get_if<lx::Const>(); c && c->value.is_int()) return c->value.int_value();
+        EvalResult v = eval_expr(ctx, e, frame);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    uint64_t lo = 0, n = 1;
+    if (ix) {
+        const std::optional<int64_t> i = bound(ix->indexes[0]);
+        if (!i) return std::nullopt;
+        const auto k = array_position(a, *i);
+        if (!k) return std::nullopt;
+        lo = first + *k;
+    } else {
+        const std::optional<int64_t> left = bound(range->left), right = bound(range->right);
+        if (!left || !right) return std::nullopt;
+        if (range->dir == Dir::To ? *left > *right : *left < *right) return std::nullopt;
+        const auto lp = array_position(a, *left);
+        const auto rp = array_position(a, *right);
+        if (!lp || !rp) return std::nullopt;
+        lo = first + std::min(*lp, *rp);
+        n = std::max(*lp, *rp) - std::min(*lp, *rp) + 1;
+    }
+    if (lo > image.size() || image.size() - lo < n) return std::nullopt;
+    return image.subspan(lo, n);
+}
+
+}  // namespace
+
+std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
+                                              std::span<const std::pair<Lx, bool>> parts,
+                                              TypeId ty, Frame& frame) {
+    constexpr size_t kMaxParts = 8;
+    if (parts.size() < 2 || parts.size() > kMaxParts) return std::nullopt;
+    const TypeRow& row = type_row(ctx, ty);
+    if (!row.is_array() || row.dims != 1) return std::nullopt;
+    struct Piece {
+        const uint8_t* data;
+        size_t size;
+    };
+    Piece bytes[kMaxParts];  // the first parts.size() are set
+    uint64_t total = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::optional<std::span<const uint8_t>> b =
+            logic_part_bytes(ctx, parts[i].first, parts[i].second, frame);
+        if (!b) return std::nullopt;
+        bytes[i] = {b->data(), b->size()};
+        total += b->size();
+    }
+    int64_t left = 0;
+    Dir dir = Dir::To;
+    auto info = cached_scalar_range(ctx, row.index, frame);
+    if (!info) return fail(std::move(info.error()));
+    if (info->dir == ScalarRangeInfo::kDynamic || ctx.interp.has_return_identifiers) {
+        auto r = type_range(ctx, row.index, frame);
+        if (!r) return fail(std::move(r.error()));
+        if (*r) {
+            left = (*r)->left;
+            dir = (*r)->dir;
+        }
+    } else if (info->dir != ScalarRangeInfo::kNoRange) {
+        left = info->left;
+        dir = static_cast<Dir>(info->dir);
+    }
+    uint8_t* out;
+    Value v = new_byte_array(total, left, dir, out);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::memcpy(out, bytes[i].data, bytes[i].size);
+        out += bytes[i].size;
+    }
+    return v;
+}
+
 EvalResult read_signal_alt_buffer(ExecCtx& ctx, const SignalRef& r) {
     if (r.parts) return read_parts(ctx, r, read_signal_alt_buffer);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
@@ -367,11 +485,8 @@ std::expected<std::optional<SignalBounds>, std::string> signal_array_bounds(Exec
     const uint64_t key = uint64_t{kernel::idx(r.id)} << 32 | ty.value;
     auto& cache = ctx.interp.signal_caches.bounds;
     if (const SignalBounds* b = cache.get(key)) return *b;
-    const sema::Db& db = *ctx.interp.db;
     SignalBounds b;
-    const TypeId base = sema::base_type(db, ty);
-    const auto* arr = db.types[base].get_if<sema::ArrayDef>();
-    if (arr && arr->indexes.size() == 1) {
+    if (const TypeRow& row = type_row(ctx, ty); row.is_array() && row.dims == 1) {
         OptRangeResult range = type_range(ctx, ty, frame);
         if (!range) return fail(std::move(range.error()));
         if (!*range) {
@@ -413,8 +528,7 @@ std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallb
 EvalResult signal_in_subtype(ExecCtx& ctx, Value v, TypeId ty, Frame& frame) {
     if (!v.is_signal()) return v;
     const SignalRef& r = v.signal();
-    const sema::Db& db = *ctx.interp.db;
-    if (r.parts || db.types[sema::base_type(db, ty)].kind() != sema::TypeKind::Array) return v;
+    if (r.parts || !type_row(ctx, ty).is_array()) return v;
     const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
     if (!shape || !shape->is_array()) return v;
     EvalResult fitted = fit_to_subtype(ctx, with_array_bounds(*shape, r.left, r.dir), ty, frame);
@@ -570,24 +684,9 @@ std::optional<std::pair<SignalId, uint32_t>> find_driver(ExecCtx& ctx, SignalId 
     return std::nullopt;
 }
 
-bool scalar_base(const sema::Db& db, TypeId ty) {
-    if (is_scalar_type(db, ty)) return true;
-    const TypeId base = sema::base_type(db, ty);
-    switch (db.types[base].kind()) {
-        case sema::TypeKind::Generic:
-            switch (sema::generic_type_class(db, base)) {
-                case sema::GenericTypeClass::Scalar:
-                case sema::GenericTypeClass::Discrete:
-                case sema::GenericTypeClass::Integer:
-                case sema::GenericTypeClass::Physical:
-                case sema::GenericTypeClass::Floating:
-                    return true;
-                default:
-                    return false;
-            }
-        default:
-            return false;
-    }
+// Whether values of the subtype are scalars (a formal generic type of a scalar class too).
+bool scalar_base(const ExecCtx& ctx, TypeId ty) {
+    return type_row(ctx, ty).has(TypeRow::kScalarLike);
 }
 
 // The bytes [lo, hi) of the signal that a leaf reference and the places left cover; none for
@@ -595,6 +694,13 @@ bool scalar_base(const sema::Db& db, TypeId ty) {
 std::expected<std::optional<kernel::ByteRange>, std::string> target_byte_range(
     const SignalRef& r, std::span<const Place> path, SignalRepr repr) {
     if (path.empty() && !r.view) return std::nullopt;
+    if (path.empty()) {
+        // The view's own window.
+        const uint64_t b = repr.kind != ReprKind::Logic ? 8 : 1;
+        const uint64_t start = r.view->offset;
+        return kernel::ByteRange{static_cast<uint32_t>(b * start),
+                                 static_cast<uint32_t>(b * (start + scalar_count(r.view->shape)))};
+    }
     if (!r.view && !r.shape) return fail("a part of a signal without a shape");
     auto range = signal_part_byte_range(r.shape, r.view.get(), path, repr.kind != ReprKind::Logic);
     if (!range) {
@@ -615,7 +721,13 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
     Value value, kernel::ByteRange range, Frame& frame) {
     const bool view_whole = path.empty() && r.view;
     if (!view_whole && (path.empty() || r.view)) return std::nullopt;
-    if (view_whole || scalar_base(*ctx.interp.db, ty)) {
+    // A vector of logic elements as long as the window it fills fits its subtype: only its
+    // bounds would change, and the bytes do not hold them.
+    const bool fitting_bytes = view_whole && repr.kind == ReprKind::Logic && value.is_array() &&
+                               value.array().elems.is_bytes() &&
+                               value.array().length() == range.hi - range.lo &&
+                               type_row(ctx, ty).dims == 1;
+    if (!fitting_bytes && (view_whole || scalar_base(ctx, ty))) {
         EvalResult f = fit_to_subtype(ctx, std::move(value), ty, frame);
         if (!f) return fail(std::move(f.error()));
         value = std::move(*f);
@@ -634,8 +746,9 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
 // A leaf drive: one driver, full images of the signal.
 Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path, TypeId ty,
                   std::span<const WaveValue> waveform, kernel::DelayMechanism mechanism,
-                  Frame& frame) {
-    auto found = find_driver(ctx, r.id);
+                  Frame& frame, DriverHint hint) {
+    auto found = hint.signal == r.id ? std::optional(std::pair{r.id, hint.driver})
+                                     : find_driver(ctx, r.id);
     if (!found)
         return fail(fmt::format("this process has no driver for signal {} (assignments through "
                                 "procedures are not supported yet)",
@@ -643,7 +756,6 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
     const auto [signal, driver_index] = *found;
     const kernel::DriverId driver{driver_index};
     const SignalRepr repr = kernel_signal(ctx, signal).repr;
-    const sema::Db& db = *ctx.interp.db;
     const bool whole = path.empty() && !r.view;
 
     auto image_of = [&](const WaveValue& w, bool& null) -> std::expected<ValueBuf, std::string> {
@@ -677,7 +789,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
             return std::move(*bytes);
         }
         Value v = w.value;
-        if (scalar_base(db, ty)) {
+        if (scalar_base(ctx, ty)) {
             EvalResult f = fit_to_subtype(ctx, std::move(v), ty, frame);
             if (!f) return fail(std::move(f.error()));
             v = std::move(*f);
@@ -774,20 +886,20 @@ std::expected<std::vector<WaveValue>, std::string> share_of(std::span<const Wave
 // The subtype a value for the part `key` of a composite of type `whole` is fitted to. A part
 // that is a window into a larger signal keeps that signal's type in its reference: the element
 // or field subtype stands for it, and for a slice the base type (the window has the length).
-TypeId part_drive_type(const sema::Db& db, TypeId whole, const Place& key, const SignalRef& part) {
+TypeId part_drive_type(const RunTypes& types, TypeId whole, const Place& key,
+                       const SignalRef& part) {
     if (!part.view) return part.ty;
-    const TypeId base = sema::base_type(db, whole);
+    const TypeRow& row = types[whole];
     switch (key.kind) {
         case Place::Kind::Index:
-            if (const auto* a = db.types[base].get_if<sema::ArrayDef>()) return a->element;
+            if (row.is_array()) return row.element;
             break;
         case Place::Kind::Field:
-            if (const auto* rec = db.types[base].get_if<sema::RecordDef>();
-                rec && key.field < rec->elements.size())
-                return rec->elements[key.field].type;
+            if (row.is_record() && key.field < row.field_count)
+                return types.field_type(row, key.field);
             break;
         case Place::Kind::Slice:
-            if (db.types[base].kind() == sema::TypeKind::Array) return base;
+            if (row.is_array()) return row.base;
             break;
     }
     return part.ty;
@@ -798,8 +910,9 @@ TypeId part_drive_type(const sema::Db& db, TypeId whole, const Place& key, const
 std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
                                               std::span<const Place> path, TypeId ty,
                                               std::span<const WaveValue> waveform,
-                                              kernel::DelayMechanism mechanism, Frame& frame) {
-    if (!r.parts) return drive_leaf(ctx, r, path, ty, waveform, mechanism, frame);
+                                              kernel::DelayMechanism mechanism, Frame& frame,
+                                              DriverHint hint) {
+    if (!r.parts) return drive_leaf(ctx, r, path, ty, waveform, mechanism, frame, hint);
     if (!path.empty()) {
         SignalSelectResult sel = select_signal_part(share_ref(r), path);
         if (!sel) return fail(std::move(sel.error()));
@@ -807,9 +920,8 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
         if (sel->rest.size() == 0 || !reached.parts)
             return drive_signal(ctx, reached, sel->rest, sel->rest.size() == 0 ? reached.ty : ty,
                                 waveform, mechanism, frame);
-        const sema::Db& db = *ctx.interp.db;
         const Place& first = sel->rest[0];
-        if (sema::base_kind(db, ty) != sema::TypeKind::Array || first.kind != Place::Kind::Slice)
+        if (!type_row(ctx, ty).is_array() || first.kind != Place::Kind::Slice)
             return fail("this part of a signal made of several is not supported yet");
         const int64_t span_len = first.dir == Dir::To ? first.right - first.left
                                                       : first.left - first.right;
@@ -840,7 +952,7 @@ std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
     for (const SignalPart& part : r.parts->parts) {
         auto share = share_of(values, part.key);
         if (!share) return fail(std::move(share.error()));
-        const TypeId part_ty = part_drive_type(*ctx.interp.db, r.ty, part.key, *part.ref);
+        const TypeId part_ty = part_drive_type(ctx.interp.run_types, r.ty, part.key, *part.ref);
         auto d = drive_signal(ctx, *part.ref, {}, part_ty, *share, mechanism, frame);
         if (!d) return d;
     }
@@ -947,6 +1059,25 @@ std::expected<void, std::string> eval_waveform_values(
     return {};
 }
 
+// The driver elaboration resolved for the signal row a target names, if it names one.
+DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
+    const Lx* at = &target;
+    for (;;) {
+        if (const auto* ix = at->get_if<lx::Index>()) {
+            at = &*ix->prefix;
+        } else if (const auto* sl = at->get_if<lx::Slice>()) {
+            at = &*sl->prefix;
+        } else if (const auto* f = at->get_if<lx::Field>()) {
+            at = &*f->prefix;
+        } else {
+            break;
+        }
+    }
+    const auto* s = at->get_if<lx::Signal>();
+    if (!s || s->row >= ctx.process.row_drivers.size()) return {};
+    return ctx.process.row_drivers[s->row];
+}
+
 Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
                     kernel::DelayMechanism mechanism, Frame& frame) {
     if (const auto* agg = target.get_if<lx::Aggregate>()) {
@@ -970,11 +1101,12 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
     }
     auto t = eval_assignment_target(ctx, target, frame);
     if (!t) return fail(std::move(t.error()));
+    const DriverHint hint = row_driver(ctx, target);
     if (t->places.size() == 0)
-        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame);
+        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
     if (!sel) return fail(std::move(sel.error()));
-    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame);
+    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
 }
 
 }  // namespace
@@ -1063,7 +1195,7 @@ std::expected<std::optional<Place>, std::string> choice_place(ExecCtx& ctx, cons
 }
 
 EvalResult signal_aggregate(ExecCtx& ctx, const Lx& e, const lx::Aggregate& agg, Frame& frame) {
-    const sema::Db& db = *ctx.interp.db;
+    const TypeRow& row = type_row(ctx, e.ty);
     if (agg.elements.size() == 1 && agg.elements[0].choices.size() == 1 &&
         std::holds_alternative<LRange>(agg.elements[0].choices[0].kind))
         return eval_signal_expr(ctx, agg.elements[0].value, frame);
@@ -1084,17 +1216,15 @@ EvalResult signal_aggregate(ExecCtx& ctx, const Lx& e, const lx::Aggregate& agg,
     }
     int64_t left = 0;
     Dir dir = Dir::To;
-    OptRangeResult range = sema::base_kind(db, e.ty) == sema::TypeKind::Array
-                               ? type_range(ctx, e.ty, frame)
+    OptRangeResult range = row.is_array() ? type_range(ctx, e.ty, frame)
                                : OptRangeResult(std::nullopt);
     if (!range) return fail(std::move(range.error()));
     if (*range) {
         left = (*range)->left;
         dir = (*range)->dir;
     } else {
-        const TypeId base = sema::base_type(db, e.ty);
-        if (const auto* arr = db.types[base].get_if<sema::ArrayDef>()) {
-            OptRangeResult index = type_range(ctx, arr->indexes[0], frame);
+        if (row.is_array()) {
+            OptRangeResult index = type_range(ctx, row.index, frame);
             if (!index) return fail(std::move(index.error()));
             if (*index) dir = (*index)->dir;
         }

@@ -25,6 +25,13 @@ namespace vexa::sim {
 // ---------------------------------------------------------------------------------------------
 // Reads
 
+// A concatenation whose every part is an element or slice of a one-dimensional logic array
+// signal, its indexes read without effects: the result straight from the kernel images, or the
+// error of its bounds; none when a part is anything else or lies outside its signal.
+std::optional<EvalResult> concat_signal_parts(ExecCtx& ctx,
+                                              std::span<const std::pair<Lx, bool>> parts,
+                                              TypeId ty, Frame& frame);
+
 // The part of a signal (a reference of one kernel signal) that `places` select, decoded from
 // the kernel's image alone: the time is that of the part, not of the signal. None when the
 // reference or the places do not allow it (a composite of several signals, a selection that
@@ -116,10 +123,12 @@ std::expected<void, std::string> eval_waveform(
     std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> waveform, Frame& frame);
 // Schedules the waveform on the running process's driver of the target signal (through
 // `driving_substitutes` when the process has none of its own).
+// `hint` is the driver the caller resolved, used when it is of the signal driven.
 std::expected<void, std::string> drive_signal(ExecCtx& ctx, const SignalRef& r,
                                               std::span<const Place> path, TypeId ty,
                                               std::span<const WaveValue> waveform,
-                                              kernel::DelayMechanism mechanism, Frame& frame);
+                                              kernel::DelayMechanism mechanism, Frame& frame,
+                                              DriverHint hint = {});
 // `drive_signal` of one element after `delay` fs (negative: the error of a negative delay).
 std::expected<void, std::string> drive_signal_after(ExecCtx& ctx, const SignalRef& r,
                                                     std::span<const Place> path, TypeId ty,

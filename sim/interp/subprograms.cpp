@@ -174,10 +174,21 @@ std::optional<Rc<CallPlan>> compile_call_target(ExecCtx& ctx, DeclId callee,
     const Db& db = *interp.db;
     const sema::SubprogramData* s = subprogram_of(db, callee);
     if (!s || !has_vhdl_body(*s) || !s->is_function()) return std::nullopt;
-    if ((native_kind(interp, callee) & 0xFF) != kNativeNone) return std::nullopt;
+    const uint32_t native = native_kind(interp, callee);
     if (may_ask_call_path(interp, callee) || has_return_identifier(interp, callee))
         return std::nullopt;
     if (args.size() != s->params.size()) return std::nullopt;
+    if ((native & 0xFF) != kNativeNone) {
+        // The kernel takes the arguments as the general route evaluates them.
+        if (interp.has_return_identifiers) return std::nullopt;
+        Rc<CallPlan> plan = Rc<CallPlan>::make();
+        plan->func = callee;
+        plan->region = s->body.body->region;
+        plan->ret = s->return_type;
+        plan->impure = s->purity == sema::Purity::Impure;
+        plan->native_word = native;
+        return plan;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const auto* o = db.decls[s->params[i]].get_if<sema::ObjectData>();
         if (!o || o->cls != ObjectClass::Constant || o->mode != sema::Mode::In) return std::nullopt;

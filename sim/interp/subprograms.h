@@ -43,9 +43,10 @@ uint32_t native_kind(Interp& interp, DeclId d);
 // otherwise.
 std::optional<Rc<CallPlan>> compile_callee(ExecCtx& ctx, DeclId callee,
                                            std::span<const LArg> args, Frame& caller);
-// The plan of a function call: a function with a VHDL body and no native implementation, whose
-// formals are all `in` constants given as many arguments, none of them fixed, that asks for no
-// call path and has no return identifier. None otherwise.
+// The plan of a function call: a function with a VHDL body whose formals are all `in` constants
+// given as many arguments, none of them fixed, that asks for no call path and has no return
+// identifier; or a function with a native implementation given all its arguments, in a design
+// without return identifiers. None otherwise.
 std::optional<Rc<CallPlan>> compile_call_target(ExecCtx& ctx, DeclId callee,
                                                 std::span<const LArg> args, Frame& caller);
 // Whether a call of `callee` can observe its call path (VHDL-2019: a subprogram the system runs

@@ -48,21 +48,6 @@ const sema::Constraint* nearest_element_constraint(const Db& db, TypeId t) {
     }
 }
 
-bool is_checkable(const Db& db, TypeId t) {
-    switch (sema::base_kind(db, t)) {
-        case TypeKind::Enumeration:
-        case TypeKind::Integer:
-        case TypeKind::UniversalInteger:
-        case TypeKind::Physical:
-            return true;
-        case TypeKind::Generic: {
-            GenericTypeClass c = sema::generic_type_class(db, t);
-            return c == GenericTypeClass::Discrete || c == GenericTypeClass::Integer;
-        }
-        default:
-            return false;
-    }
-}
 
 bool is_null_range(const RangeValue& r) {
     return r.dir == Dir::To ? r.left > r.right : r.left < r.right;
@@ -164,14 +149,14 @@ std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, Ty
         info.dir = ScalarRangeInfo::kDynamic;
     }
     info.fast_dir = info.dir;
-    info.checkable = is_checkable(db, t);
-    const sema::ArrayDef* a = array_def(db, t);
-    info.is_array = a != nullptr;
+    const TypeRow& row = type_row(ctx, t);
+    info.checkable = row.has(TypeRow::kCheckable);
+    info.is_array = row.is_array();
     if (info.dir == ScalarRangeInfo::kDynamic) {
         info.fast_kind = 0;
-    } else if (a) {
-        TypeKind ek = sema::base_kind(db, a->element);
-        if (a->indexes.size() == 1 && ek != TypeKind::Array && ek != TypeKind::Record) {
+    } else if (row.is_array()) {
+        const TypeRow& er = type_row(ctx, row.element);
+        if (row.dims == 1 && !er.is_array() && !er.is_record()) {
             if (info.dir == ScalarRangeInfo::kNoRange) {
                 info.fast_kind = 1;
             } else {
@@ -521,7 +506,6 @@ std::string out_of_range_int(const Db& db, TypeId t, int64_t v, int64_t low, int
 
 EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& info,
                      Frame& frame) {
-    const Db& db = db_of(ctx);
     if (info.fast_kind == 1) return v;
     if (info.fast_kind == 2 && static_cast<int64_t>(as_array(v).length()) == info.fast_b)
         return with_array_bounds(v, info.fast_a, static_cast<Dir>(info.fast_dir));
@@ -539,16 +523,14 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
             if (n != as_array(v).length())
                 return fail(fmt::format("length mismatch: a value of length {} for subtype {} of "
                                         "length {}",
-                                        as_array(v).length(), display_name(db, t), n));
-            const sema::ArrayDef* a = array_def(db, t);
-            if (a && a->indexes.size() >= 2) {
+                                        as_array(v).length(), display_name(db_of(ctx), t), n));
+            if (const TypeRow& row = type_row(ctx, t); row.is_array() && row.dims >= 2) {
                 if (auto c = check_array_lengths(ctx, v, t, frame); !c)
                     return fail(std::move(c.error()));
             }
         }
     }
-    const sema::ArrayDef* a = array_def(db, t);
-    if (a && a->indexes.size() == 1) {
+    if (const TypeRow& row = type_row(ctx, t); row.is_array() && row.dims == 1) {
         const Array& arr = as_array(v);
         if (!arr.elems.is_bytes() && arr.length() > 0 && arr.elems.vals[0].is_array()) {
             auto er = element_index_ranges(ctx, t, frame);
@@ -567,9 +549,13 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 
 }  // namespace
 
+std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
+    return display_name(db_of(ctx), t);
+}
+
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x) {
-    const auto* f = ctx.interp.db->types[t].get_if<sema::FloatingDef>();
-    return f && f->low <= x && x <= f->high;
+    const TypeRow& row = type_row(ctx, t);
+    return row.has(TypeRow::kFloatingDef) && row.real_low <= x && x <= row.real_high;
 }
 
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
@@ -584,9 +570,7 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
         }
     }
     // A real inside the bounds of a floating-point base type: two comparisons.
-    if (v.is_real())
-        if (const auto* f = db_of(ctx).types[t].get_if<sema::FloatingDef>())
-            if (f->low <= v.real_value() && v.real_value() <= f->high) return v;
+    if (v.is_real() && fits_floating_type(ctx, t, v.real_value())) return v;
     auto info = cached_scalar_range(ctx, t, frame);
     if (!info) return fail(std::move(info.error()));
     switch (v.tag()) {
@@ -718,21 +702,7 @@ EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constra
 CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
                                 std::string_view what, Frame& frame) {
     if (is_null_range(r)) return {};
-    const Db& db = db_of(ctx);
-    switch (sema::base_kind(db, t)) {
-        case TypeKind::Enumeration:
-        case TypeKind::Integer:
-        case TypeKind::UniversalInteger:
-        case TypeKind::Physical:
-            break;
-        case TypeKind::Generic: {
-            GenericTypeClass c = sema::generic_type_class(db, t);
-            if (c != GenericTypeClass::Discrete && c != GenericTypeClass::Integer) return {};
-            break;
-        }
-        default:
-            return {};
-    }
+    if (!type_row(ctx, t).has(TypeRow::kCheckable)) return {};
     auto tr = type_range(ctx, t, frame);
     if (!tr) return fail(std::move(tr.error()));
     if (!*tr) return {};
@@ -740,7 +710,7 @@ CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
     for (int64_t b : {r.left, r.right})
         if (b < low || b > high)
             return fail(fmt::format("value {} of the {} is outside {}'s range {} to {} (LRM 5.2.1)",
-                                    b, what, display_name(db, t), low, high));
+                                    b, what, display_name(db_of(ctx), t), low, high));
     return {};
 }
 

@@ -72,6 +72,8 @@ bool is_scalar_type(const sema::Db& db, TypeId t);
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 // Whether `t` is a floating-point type whose bounds hold `x`: then fitting gives `x` back.
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
+// The name messages give the subtype: its own, or its nearest named parent's, in upper case.
+std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
 EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
                             Frame& frame);

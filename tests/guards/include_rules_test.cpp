@@ -91,6 +91,9 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/interp/native_kernels.cpp", "TypeId b = sema::base_type(db, t);", false},
         {"sim/interp/value_text.cpp", "const Db& db = db_of(ctx);", false},
         {"sim/interp/value_text.cpp", "kind = x.decls[0];", false},
+        {"sim/interp/eval.cpp", "if (type_row(ctx, t).is_array()) return v;", true},
+        {"sim/interp/eval.cpp", "const sema::Decl& d = db_of(ctx).decls[c.func];", false},
+        {"sim/interp/assign.cpp", "#include \"vhdl-sema/type_queries.h\"", false},
         // Elaboration and the interpreter's other files still read it.
         {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
         {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},
