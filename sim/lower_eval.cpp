@@ -23,6 +23,16 @@ EvalResult apply_binary(ExecCtx& ctx, const Lx& node, Value a, Value b, Frame& f
     return eval_predefined(pc, bin->op, bin->func, args, types, node.ty);
 }
 
+EvalResult physical_binary_overflow(ExecCtx& ctx, const Lx& node, Value a, Value b, Frame& frame) {
+    const auto* bin = node.get_if<lx::Binary>();
+    VEXA_CHECK(bin != nullptr, "internal error: entered unreachable code: a binary operation");
+    FrameHost host(ctx, frame);
+    PredefContext pc{db_of(ctx), host};
+    const Value args[] = {std::move(a), std::move(b)};
+    const TypeId types[] = {bin->a->ty, bin->b->ty};
+    return physical_overflow(pc, bin->op, args, types, node.ty);
+}
+
 namespace {
 
 // Up to this many parts are held on the stack.

@@ -528,10 +528,10 @@ AssignResult assign_variable(ExecCtx& ctx, const Lx& target, TypeId ty, Value v,
 namespace {
 
 // A choice of an aggregate target outside the value's index range.
-std::string aggregate_target_range(const sema::Db& db, const Array& a, int64_t index, TypeId ty) {
+std::string aggregate_target_range(const ExecCtx& ctx, const Array& a, int64_t index, TypeId ty) {
     return fmt::format("index {} of an aggregate target is out of the range {} {} {} of {}", index,
                        a.left, a.dir == Dir::To ? "to" : "downto", a.right(),
-                       sema::type_display_name(db, ty));
+                       subtype_display_name(ctx, ty));
 }
 
 }  // namespace
@@ -589,13 +589,13 @@ std::expected<std::vector<Value>, std::string> assign_aggregate_target(
                     EvalResult i = eval_expr(ctx, *e, frame);
                     if (!i) return fail(std::move(i.error()));
                     std::optional<uint64_t> pos = aggregate_position(a, as_int(*i));
-                    if (!pos) return fail(aggregate_target_range(db, a, as_int(*i), ty));
+                    if (!pos) return fail(aggregate_target_range(ctx, a, as_int(*i), ty));
                     parts.push_back(array_get(a, *pos));
                 } else if (const LRange* lr = std::get_if<LRange>(&c.kind)) {
                     RangeResult r = eval_range(ctx, *lr, frame);
                     if (!r) return fail(std::move(r.error()));
                     std::optional<uint64_t> pos = aggregate_position(a, r->left);
-                    if (!pos) return fail(aggregate_target_range(db, a, r->left, ty));
+                    if (!pos) return fail(aggregate_target_range(ctx, a, r->left, ty));
                     const uint64_t len = range_length(*r);
                     if (*pos + len > a.length()) return fail(std::string(kShort));
                     parts.push_back(len == 0 ? array_from_values({}, r->left, r->dir)

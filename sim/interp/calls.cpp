@@ -409,7 +409,6 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         args.push_back(std::move(*v));
     }
     if (standard) {
-        ctx.interp.call_site.reset();
         EvalResult v = call_standard_subprogram(ctx, func, args, frame);
         if (!v) return v;
         for (const auto& [i, actual] : back) {

@@ -116,9 +116,8 @@ EvalResult alias_index(ExecCtx& ctx, const lx::Alias& alias, const Lx& index, Fr
     }
     EvalResult target = eval_expr(ctx, *alias.target, frame);
     if (!target) return target;
-    const sema::Db& db = db_of(ctx);
-    return alias_element(r, as_int(*i), as_array(*target), db.text(db.decls[alias.decl].name),
-                         sema::type_display_name(db, alias.target->ty));
+    return alias_element(r, as_int(*i), as_array(*target), declared_name(ctx, alias.decl),
+                         subtype_display_name(ctx, alias.target->ty));
 }
 
 // An index or slice name over a signal, through further index and slice names: the part
@@ -397,13 +396,9 @@ EvalResult eval_binary(ExecCtx& ctx, const Lx& e, Frame& frame) {
             return std::move(*r);
     }
     if (auto r = eval_predefined_relation(b.op, x, y, b.real)) {
-        if (!*r && sema::base_kind(db_of(ctx), e.ty) == sema::TypeKind::Physical &&
+        if (!*r && type_row(ctx, e.ty).kind == RunKind::Physical &&
             r->error().starts_with("integer overflow")) [[unlikely]] {
-            FrameHost host(ctx, frame);
-            PredefContext pc{db_of(ctx), host};
-            const Value args[] = {std::move(x), std::move(y)};
-            const TypeId types[] = {b.a->ty, b.b->ty};
-            return physical_overflow(pc, b.op, args, types, e.ty);
+            return physical_binary_overflow(ctx, e, std::move(x), std::move(y), frame);
         }
         return std::move(*r);
     }

@@ -538,7 +538,7 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
             if (er->size() == 1) {
                 const RangeValue& e = (*er)[0];
                 EvalResult rows = conform_rows(std::move(v), range_length(e), e.left, e.dir);
-                if (!rows) return fail(fmt::format("{} of subtype {}", rows.error(), display_name(db, t)));
+                if (!rows) return fail(fmt::format("{} of subtype {}", rows.error(), display_name(db_of(ctx), t)));
                 v = std::move(*rows);
             }
         }
@@ -551,6 +551,11 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
     return display_name(db_of(ctx), t);
+}
+
+std::string declared_name(const ExecCtx& ctx, DeclId d) {
+    const Db& db = db_of(ctx);
+    return std::string(db.text(db.decls[d].name));
 }
 
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x) {

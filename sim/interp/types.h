@@ -74,6 +74,8 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
 // The name messages give the subtype: its own, or its nearest named parent's, in upper case.
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
+// The name of declaration `d` as written, for messages.
+std::string declared_name(const ExecCtx& ctx, DeclId d);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
 EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
                             Frame& frame);
