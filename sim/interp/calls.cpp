@@ -41,6 +41,10 @@ namespace {
 thread_local uint32_t t_call_depth = 0;
 // What a call itself counts as in the step budget, in operations, besides its body's work.
 constexpr uint64_t kCallWork = 8;
+// A function body's own operations count at this fraction of the caller's: verification
+// libraries spend long activations inside calls (randomization and coverage at time 0), and the
+// budget must stop runaway loops, not them.
+constexpr uint64_t kBodyWorkShare = 4;
 }  // namespace
 
 uint32_t call_depth() {
@@ -671,7 +675,7 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     struct CountWork {
         Interp& interp;
         const uint64_t& steps;
-        ~CountWork() { interp.step_work += kCallWork + steps; }
+        ~CountWork() { interp.step_work += kCallWork + steps / kBodyWorkShare; }
     } count_work{interp, steps};
     StepOutcome out;
     for (;;) {
