@@ -295,9 +295,8 @@ void schedule(KernelState& state, DriverId driver, std::span<WaveformElement> el
     if (tail == 0 || queue[tail - 1].time < t1)
         while (queue.size() > tail) queue.pop_back();
     bool must_delete = false;
-    for (size_t k = 0; k < queue.size(); ++k) {
-        const Transaction& t = queue[k];
-        if (t.time >= t1 && overlaps(part_of(t, size), w)) {
+    for (size_t k = queue.size(); k > 0 && queue[k - 1].time >= t1; --k) {
+        if (overlaps(part_of(queue[k - 1], size), w)) {
             must_delete = true;
             break;
         }
