@@ -15,8 +15,9 @@ file(COPY ${CASE_DIR}/ DESTINATION ${WORK_DIR})
 # alone: the case runs a copy of vexa in a folder of its own, without the modules beside it.
 if(EXISTS ${CASE_DIR}/alone)
   file(MAKE_DIRECTORY ${WORK_DIR}/solo/x)
-  file(COPY ${VEXA} DESTINATION ${WORK_DIR}/solo/x)
   get_filename_component(vexa_name ${VEXA} NAME)
+  # A hard link costs no space (the program is large under the sanitizers); a copy elsewhere.
+  file(CREATE_LINK ${VEXA} ${WORK_DIR}/solo/x/${vexa_name} COPY_ON_ERROR)
   set(VEXA ${WORK_DIR}/solo/x/${vexa_name})
 endif()
 
