@@ -1,10 +1,12 @@
 #include "sim/lower.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/scalar.h"
 #include "sim/scope.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -156,6 +158,26 @@ Lx lower_literal(const Db& db, ExprId e, const AnalyzedExpr& x) {
     return {x.ty, x.span, lx::Const{Value::access(std::nullopt)}};
 }
 
+// A sign operator or abs applied to a constant: the value the predefined operation computes, or
+// none when it would fail (the run then reports it) or the operand is not a constant number.
+std::optional<Value> fold_sign(PredefOp op, const std::vector<LArg>& args) {
+    if (op != PredefOp::Neg && op != PredefOp::Pos && op != PredefOp::Abs) return std::nullopt;
+    if (args.size() != 1) return std::nullopt;
+    const auto* arg = std::get_if<lx::ValueArg>(&args[0].kind);
+    const auto* c = arg ? arg->value.get_if<lx::Const>() : nullptr;
+    if (!c) return std::nullopt;
+    const Value& v = c->value;
+    if (v.is_real()) {
+        const double r = v.real_value();
+        return Value::of_real(op == PredefOp::Neg ? -r : op == PredefOp::Abs ? std::fabs(r) : r);
+    }
+    if (!v.is_int()) return std::nullopt;
+    if (op == PredefOp::Pos) return v;
+    const IntResult r = op == PredefOp::Neg ? int_neg(v.int_value()) : int_abs(v.int_value());
+    if (!r) return std::nullopt;
+    return Value::of_int(*r);
+}
+
 Lx lower_call_expr(const LowerCtx& ctx, ExprId e, const AnalyzedExpr& x) {
     const Db& db = ctx.db;
     DeclId callee = x.callee();
@@ -203,6 +225,8 @@ Lx lower_call_expr(const LowerCtx& ctx, ExprId e, const AnalyzedExpr& x) {
                            is_real_type(db, x.ty), {ta, tb}}};
     }
     lx::Call call{callee, lower_call(ctx, callee, args, false), {}, Rc<PlanCell>::make()};
+    if (!object && sub && sub->is_predefined() && !is_universal(db, x.ty))
+        if (std::optional<Value> v = fold_sign(sub->body.op, call.args)) return {x.ty, x.span, lx::Const{*v}};
     if (object) call.object = boxed(lower_expr(ctx, *object));
     return {x.ty, x.span, std::move(call)};
 }

@@ -258,6 +258,52 @@ TEST_F(ProcessJitRun, FrameFormReasons) {
     }
 }
 
+// Signs and abs on literals are constants: processes that use them compile in the frame form
+// (one report among 8 counted operations), with the interpreter's values and range failures.
+TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"a negative literal", "    n := -3;\n"},
+        {"a negative initial value", "    n := n + 1;\n"},
+        {"a negative operand", "    n := n + (-4);\n    n := n * (-2);\n"},
+        {"abs and plus", "    n := abs (-6) + n;\n    n := +2 - n;\n"},
+        {"a negative physical literal", "    t := t + (-2 ns);\n    n := n - 1;\n"},
+        {"a negative bound in a condition", "    if n > -5 then n := -1; end if;\n"},
+        {"a negative value out of range", "    s := -11;\n"},
+        {"the lowest integer", "    n := -2147483647 - 1;\n    n := n + 1;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = fmt::format(R"(  p: process
+    variable n : integer := -3;
+    variable t : time := -5 ns;
+    variable s : integer range -10 to 10 := 0;
+  begin
+{}    n := n + 1;
+    n := n - 2;
+    n := n * 3;
+    report integer'image(n) & " " & time'image(t) & " " & integer'image(s);
+    wait;
+  end process;
+)", c.statements);
+        use(off());
+        build_top(body, {"p"});
+        const Lines interpreted = run();
+        use(frame_form());
+        jit::reset_compile_stats();
+        build_top(body, {"p"});
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+    }
+}
+
 TEST_F(ProcessJitRun, FrameFormNamesEachInterpretedOperation) {
     use(frame_form(true));
     build_top(counted_body(12, 1), {"p"});
