@@ -553,6 +553,26 @@ std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
     return display_name(db_of(ctx), t);
 }
 
+std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t) {
+    message += " of ";
+    message += subtype_display_name(ctx, t);
+    return message;
+}
+
+EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_t index) {
+    EvalResult r = index_array(v, index);
+    if (!r) return fail(with_subtype(ctx, std::move(r.error()), t));
+    return r;
+}
+
+EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_t l, Dir d,
+                            int64_t r) {
+    EvalResult s = slice_array(a, l, d, r);
+    if (!s && d == a.dir)  // a bound outside the prefix, not a direction mismatch
+        return fail(with_subtype(ctx, std::move(s.error()), t));
+    return s;
+}
+
 std::string declared_name(const ExecCtx& ctx, DeclId d) {
     const Db& db = db_of(ctx);
     return std::string(db.text(db.decls[d].name));

@@ -74,6 +74,13 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
 // The name messages give the subtype: its own, or its nearest named parent's, in upper case.
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
+// `message`, an error on a bound of a value of subtype `t`, followed by " of " and its name.
+std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t);
+// The element at `index` of the array `v` of subtype `t`; a bound error names the subtype.
+EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_t index);
+// The slice `l` `d` `r` of the array `a` of subtype `t`; a bound error names the subtype.
+EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_t l, Dir d,
+                            int64_t r);
 // The name of declaration `d` as written, for messages.
 std::string declared_name(const ExecCtx& ctx, DeclId d);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
