@@ -154,8 +154,15 @@ Status store_at(Value& whole, std::span<const Place> places, Value v, uint32_t d
             if (v.is_array() && store_byte_slice(whole, p.left, p.dir, p.right, v.array()))
                 return done();
             // A share is kept, so that a failed store leaves the variable as it was.
+            const uint64_t count = v.is_array() ? v.array().length() : 0;
             EvalResult r = store_array_slice(whole, p.left, p.dir, p.right, std::move(v));
-            if (!r) return error_in(r);
+            if (!r) {
+                const Array& a = whole.array();
+                if (range_length({p.left, p.dir, p.right}) == count &&
+                    (!array_position(a, p.left) || !array_position(a, p.right)))
+                    bound_at = depth;
+                return error_in(r);
+            }
             whole = std::move(*r);
             return done();
         }

@@ -12,6 +12,7 @@ begin
   p: process
     variable m : mem;
     variable r : rec;
+    variable v : bit_vector(0 to 3);
     variable n : integer := 5;
   begin
     case fault is
@@ -19,7 +20,8 @@ begin
       when 1 => m(1)(n) := '1';
       when 2 => r.f(n) := '1';
       when 3 => s(n + 5 downto 2) <= (others => '0');
-      when others => sm(1)(n) <= '1';
+      when 4 => sm(1)(n) <= '1';
+      when others => v(1 to n) := "00000";
     end case;
     wait;
   end process;
