@@ -429,11 +429,11 @@ TEST(Errors, ARunTimeErrorInANestedCallIsData) {
     EXPECT_EQ(e.place->line, 6u);
     EXPECT_EQ(e.place->column, 12u);  // the indexed name
     EXPECT_EQ(e.path, "/nest/p");
-    EXPECT_EQ(e.message, "index 4 is out of the range 0 to 3");
+    EXPECT_EQ(e.message, "index 4 is out of the range 0 to 3 of ARR");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "0 (delta 0): failure: " + sim::render_sim_error(e));
     EXPECT_EQ(sim::render_sim_error(e),
-              "[nest.vhd:6:12] index 4 is out of the range 0 to 3 (in process /nest/p)");
+              "[nest.vhd:6:12] index 4 is out of the range 0 to 3 of ARR (in process /nest/p)");
 }
 
 // An instance bound to an entity without an architecture: the error names the instance and the

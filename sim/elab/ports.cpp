@@ -230,8 +230,9 @@ std::optional<RangeValue> check_port_length(const PortContext& pc, sema::DeclId 
     const uint64_t actual_length = range_length(*theirs);
     if (port_length != actual_length) {
         port_error(pc, port,
-                   fmt::format("the length of the actual ({}) is not the port's ({}) (LRM 14.3.5)",
-                               actual_length, port_length));
+                   fmt::format("the length of the actual ({}) is not the port's ({}) of {} (LRM "
+                               "14.3.5)",
+                               actual_length, port_length, sema::type_display_name(pc.db, ty)));
         return std::nullopt;
     }
     if (type_fully_constrained(pc.db, ty)) {
@@ -268,9 +269,10 @@ bool check_actual_length(const PortContext& pc, sema::DeclId port, sema::TypeId 
             const uint64_t actual_length = value->array().length();
             if (port_length != actual_length) {
                 port_error(pc, port,
-                           fmt::format("the length of the actual ({}) is not the port's ({}) (LRM "
-                                       "14.3.5)",
-                                       actual_length, port_length));
+                           fmt::format("the length of the actual ({}) is not the port's ({}) of "
+                                       "{} (LRM 14.3.5)",
+                                       actual_length, port_length,
+                                       sema::type_display_name(pc.db, ty)));
                 return false;
             }
         }

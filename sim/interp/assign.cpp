@@ -93,9 +93,13 @@ Value* find_variable(ExecCtx& ctx, Frame& frame, DeclId decl) {
     return caches_of(ctx).global_values.find(decl);
 }
 
+constexpr uint32_t kNoPlace = UINT32_MAX;
+
 // Stores `v` at `places` inside `whole`, level by level in place (copy on write). An error
-// leaves `whole` with the value it had.
-Status store_at(Value& whole, std::span<const Place> places, Value v) {
+// leaves `whole` with the value it had; when it is on a bound, `bound_at` gets the number of the
+// place (counted from `depth`).
+Status store_at(Value& whole, std::span<const Place> places, Value v, uint32_t depth,
+                uint32_t& bound_at) {
     if (places.empty()) {
         whole = std::move(v);
         return done();
@@ -107,6 +111,7 @@ Status store_at(Value& whole, std::span<const Place> places, Value v) {
             const Array& a = whole.array();
             std::optional<uint64_t> pos = array_position(a, p.left);
             if (!pos) {
+                bound_at = depth;
                 return fail(fmt::format("index {} is out of the range {} {} {}", p.left, a.left,
                                         dir_text(a.dir), a.right()));
             }
@@ -118,7 +123,8 @@ Status store_at(Value& whole, std::span<const Place> places, Value v) {
             }
             if (a.elems.is_bytes()) return fail("indexing a value that is not an array");
             Array& m = array_make_mut(whole);
-            return store_at(m.elems.vals[*pos], places.subspan(1), std::move(v));
+            return store_at(m.elems.vals[*pos], places.subspan(1), std::move(v), depth + 1,
+                            bound_at);
         }
         case Place::Kind::Field: {
             if (!whole.is_record()) return fail("not a record");
@@ -129,28 +135,70 @@ Status store_at(Value& whole, std::span<const Place> places, Value v) {
                 record_make_mut(whole)[p.field] = std::move(*fitted);
                 return done();
             }
-            return store_at(record_make_mut(whole)[p.field], places.subspan(1), std::move(v));
+            return store_at(record_make_mut(whole)[p.field], places.subspan(1), std::move(v),
+                            depth + 1, bound_at);
         }
         case Place::Kind::Slice: {
             if (!whole.is_array()) return fail("slicing a value that is not an array");
             if (places.size() > 1) {
                 // A part of a slice: the slice is taken, updated and stored back whole.
                 EvalResult part = slice_array(whole.array(), p.left, p.dir, p.right);
-                if (!part) return error_in(part);
-                Status r = store_at(*part, places.subspan(1), std::move(v));
+                if (!part) {
+                    if (p.dir == whole.array().dir) bound_at = depth;
+                    return error_in(part);
+                }
+                Status r = store_at(*part, places.subspan(1), std::move(v), depth + 1, bound_at);
                 if (!r) return r;
                 v = std::move(*part);
             }
             if (v.is_array() && store_byte_slice(whole, p.left, p.dir, p.right, v.array()))
                 return done();
             // A share is kept, so that a failed store leaves the variable as it was.
+            const uint64_t count = v.is_array() ? v.array().length() : 0;
             EvalResult r = store_array_slice(whole, p.left, p.dir, p.right, std::move(v));
-            if (!r) return error_in(r);
+            if (!r) {
+                const Array& a = whole.array();
+                if (range_length({p.left, p.dir, p.right}) == count &&
+                    (!array_position(a, p.left) || !array_position(a, p.right)))
+                    bound_at = depth;
+                return error_in(r);
+            }
             whole = std::move(*r);
             return done();
         }
     }
     return done();
+}
+
+// The subtype the `n`-th place of a part target (outermost first) selects from: the type of
+// its name's prefix.
+TypeId place_prefix_type(const Lx& target, uint32_t n) {
+    platform::SmallVec<const Lx*, 8> chain;  // innermost name last
+    for (const Lx* t = &target;;) {
+        if (const auto* ix = t->get_if<lx::Index>()) {
+            chain.push_back(t);
+            t = &*ix->prefix;
+        } else if (const auto* sl = t->get_if<lx::Slice>()) {
+            chain.push_back(t);
+            t = &*sl->prefix;
+        } else if (const auto* f = t->get_if<lx::Field>()) {
+            chain.push_back(t);
+            t = &*f->prefix;
+        } else {
+            break;
+        }
+    }
+    for (uint32_t k = chain.size(); k > 0; --k) {
+        const Lx& step = *chain[k - 1];
+        if (const auto* ix = step.get_if<lx::Index>()) {
+            if (n < ix->indexes.size()) return ix->prefix->ty;
+            n -= static_cast<uint32_t>(ix->indexes.size());
+        } else if (n-- == 0) {
+            if (const auto* sl = step.get_if<lx::Slice>()) return sl->prefix->ty;
+            return step.get_if<lx::Field>()->prefix->ty;
+        }
+    }
+    internal_error(__FILE__, __LINE__, "a place beyond its target");
 }
 
 // The base variable of a part target and the places from it to the part, outermost first;
@@ -278,6 +326,7 @@ std::expected<bool, std::string> store_part_in_place(ExecCtx& ctx, const Lx& tar
         if (!fitted) return std::unexpected(std::move(fitted.error()));
         v = std::move(*fitted);
     }
+    const uint32_t own_places = path.places.size();
     // The variable is looked up again: the evaluations above may have run code.
     Value* whole = stored_variable(ctx, *base, frame);
     // References are followed through their frozen names (whose indexes are constants).
@@ -296,8 +345,15 @@ std::expected<bool, std::string> store_part_in_place(ExecCtx& ctx, const Lx& tar
         whole = stored_variable(ctx, *ref_base, *ref_frame);
     }
     if (!whole || !updatable_in_place(*whole)) return false;
-    Status s = store_at(*whole, path.places, std::move(v));
-    if (!s) return std::unexpected(std::move(s.error()));
+    uint32_t bound_at = kNoPlace;
+    Status s = store_at(*whole, path.places, std::move(v), 0, bound_at);
+    if (!s) {
+        // The target's own places come last, after those of the references followed.
+        const uint32_t outer = path.places.size() - own_places;
+        if (bound_at == kNoPlace || bound_at < outer) return std::unexpected(std::move(s.error()));
+        return std::unexpected(
+            with_subtype(ctx, std::move(s.error()), place_prefix_type(target, bound_at - outer)));
+    }
     return true;
 }
 

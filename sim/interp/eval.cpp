@@ -91,10 +91,11 @@ EvalResult eval_str(ExecCtx& ctx, const Lx& e, const lx::Str& s, Frame& frame) {
     return v;
 }
 
-// The element of an array at one VHDL index; the prefix is an array by construction.
-EvalResult index_once(const Value& prefix, const Value& index) {
+// The element of an array of subtype `t` at one VHDL index; the prefix is an array by
+// construction.
+EvalResult index_once(const ExecCtx& ctx, TypeId t, const Value& prefix, const Value& index) {
     (void)as_array(prefix);
-    return index_array(prefix, as_int(index));
+    return index_of_subtype(ctx, t, prefix, as_int(index));
 }
 
 // One index through an alias of an array object: the alias's own index range decides.
@@ -158,10 +159,28 @@ std::optional<EvalResult> eval_signal_part(ExecCtx& ctx, const Lx& e, Frame& fra
     }
     if (std::optional<Value> part = read_signal_part(ctx, r, places)) return std::move(*part);
     EvalResult v = read_signal_value(ctx, r);
-    for (const Place& p : places) {
+    // The subtype place `n` selects from: the type of its name's prefix.
+    auto prefix_type = [&](uint32_t n) {
+        for (size_t k = depth; k > 0; --k) {
+            const Lx& step = *chain[k - 1];
+            if (const auto* ix = step.get_if<lx::Index>()) {
+                if (n < ix->indexes.size()) return ix->prefix->ty;
+                n -= static_cast<uint32_t>(ix->indexes.size());
+            } else if (n-- == 0) {
+                return step.get_if<lx::Slice>()->prefix->ty;
+            }
+        }
+        internal_error(__FILE__, __LINE__, "a place beyond its name");
+    };
+    for (uint32_t k = 0; k < places.size(); ++k) {
         if (!v) return v;
-        v = p.kind == Place::Kind::Index ? index_once(*v, Value::of_int(p.left))
-                                         : slice_array(as_array(*v), p.left, p.dir, p.right);
+        const Place& p = places[k];
+        EvalResult part = p.kind == Place::Kind::Index
+                              ? index_array(*v, p.left)
+                              : slice_array(as_array(*v), p.left, p.dir, p.right);
+        if (!part && (p.kind == Place::Kind::Index || p.dir == as_array(*v).dir))
+            return fail(with_subtype(ctx, std::move(part.error()), prefix_type(k)));
+        v = std::move(part);
     }
     return v;
 }
@@ -177,17 +196,17 @@ EvalResult eval_index(ExecCtx& ctx, const lx::Index& x, Frame& frame) {
         EvalResult i = eval_expr(ctx, x.indexes[0], frame);
         if (!i) return i;
         const std::optional<Value>& slot = scope_slot(*frame.scope, prefix.get_if<lx::Local>()->slot);
-        if (slot && slot->is_array()) return index_array(*slot, as_int(*i));
+        if (slot && slot->is_array()) return index_of_subtype(ctx, prefix.ty, *slot, as_int(*i));
         EvalResult p = eval_expr(ctx, prefix, frame);
         if (!p) return p;
-        return index_once(*p, *i);
+        return index_once(ctx, prefix.ty, *p, *i);
     }
     EvalResult v = eval_expr(ctx, prefix, frame);
     if (!v) return v;
     for (const Lx& ix : x.indexes) {
         EvalResult i = eval_expr(ctx, ix, frame);
         if (!i) return i;
-        EvalResult next = index_once(*v, *i);
+        EvalResult next = index_once(ctx, prefix.ty, *v, *i);
         if (!next) return next;
         v = std::move(next);
     }
@@ -477,7 +496,7 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!p) return p;
             RangeResult r = eval_range(ctx, *s.range, frame);
             if (!r) return fail(std::move(r.error()));
-            return slice_array(as_array(*p), r->left, r->dir, r->right);
+            return slice_of_subtype(ctx, s.prefix->ty, as_array(*p), r->left, r->dir, r->right);
         }
         case LxTag::Field:
             return eval_field(ctx, *e.get_if<lx::Field>(), frame);

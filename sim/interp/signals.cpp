@@ -1105,8 +1105,12 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
     if (t->places.size() == 0)
         return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
-    return drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
+    if (!sel) return fail(with_place_subtype(ctx, std::move(sel.error()), target, t->places, frame));
+    auto driven = drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
+    // The places left to the driving are checked there; their bound errors name the subtype.
+    if (!driven && !sel->rest.empty())
+        return fail(with_place_subtype(ctx, std::move(driven.error()), target, t->places, frame));
+    return driven;
 }
 
 }  // namespace

@@ -143,7 +143,13 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
                     if (!v) return error_of(v);
                 }
                 auto r = scope_store_array_element(*frame.scope, l->slot, index, std::move(*v));
-                if (!r) return error_of(r);
+                if (!r) {
+                    const std::optional<Value>& now = scope_slot(*frame.scope, l->slot);
+                    if (now && now->is_array() && !array_position(now->array(), index))
+                        return std::unexpected(
+                            with_subtype(ctx, std::move(r.error()), ix->prefix->ty));
+                    return error_of(r);
+                }
                 return {};
             }
             break;

@@ -553,6 +553,79 @@ std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
     return display_name(db_of(ctx), t);
 }
 
+std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t) {
+    message += " of ";
+    message += subtype_display_name(ctx, t);
+    return message;
+}
+
+std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& target,
+                               std::span<const Place> places, Frame& frame) {
+    platform::SmallVec<const Lx*, 8> chain;  // innermost name last
+    uint32_t count = 0;
+    for (const Lx* t = &target;;) {
+        if (const auto* ix = t->get_if<lx::Index>()) {
+            count += static_cast<uint32_t>(ix->indexes.size());
+            chain.push_back(t);
+            t = &*ix->prefix;
+        } else if (const auto* sl = t->get_if<lx::Slice>()) {
+            ++count;
+            chain.push_back(t);
+            t = &*sl->prefix;
+        } else if (const auto* f = t->get_if<lx::Field>()) {
+            ++count;
+            chain.push_back(t);
+            t = &*f->prefix;
+        } else {
+            break;
+        }
+    }
+    if (count > places.size()) return message;
+    uint32_t at = static_cast<uint32_t>(places.size()) - count;
+    for (uint32_t k = chain.size(); k > 0; --k) {
+        const Lx& step = *chain[k - 1];
+        const Place& p = places[at];
+        TypeId ty;
+        bool outside = false;
+        auto check = [&](TypeId prefix, int64_t x) {
+            ty = prefix;
+            OptRangeResult r = type_range(ctx, prefix, frame);
+            if (!r || !*r) return;
+            const RangeValue& rv = **r;
+            if (range_length(rv) == 0) return;
+            outside = outside || (rv.dir == Dir::To ? x < rv.left || x > rv.right
+                                                    : x > rv.left || x < rv.right);
+        };
+        if (const auto* ix = step.get_if<lx::Index>()) {
+            if (p.kind == Place::Kind::Index) check(ix->prefix->ty, p.left);
+            at += static_cast<uint32_t>(ix->indexes.size());
+        } else {
+            if (const auto* sl = step.get_if<lx::Slice>();
+                sl && p.kind == Place::Kind::Slice && range_length({p.left, p.dir, p.right}) != 0) {
+                check(sl->prefix->ty, p.left);
+                check(sl->prefix->ty, p.right);
+            }
+            ++at;
+        }
+        if (outside) return with_subtype(ctx, std::move(message), ty);
+    }
+    return message;
+}
+
+EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_t index) {
+    EvalResult r = index_array(v, index);
+    if (!r) return fail(with_subtype(ctx, std::move(r.error()), t));
+    return r;
+}
+
+EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_t l, Dir d,
+                            int64_t r) {
+    EvalResult s = slice_array(a, l, d, r);
+    if (!s && d == a.dir)  // a bound outside the prefix, not a direction mismatch
+        return fail(with_subtype(ctx, std::move(s.error()), t));
+    return s;
+}
+
 std::string declared_name(const ExecCtx& ctx, DeclId d) {
     const Db& db = db_of(ctx);
     return std::string(db.text(db.decls[d].name));

@@ -74,6 +74,18 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
 // The name messages give the subtype: its own, or its nearest named parent's, in upper case.
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
+// `message`, an error on a bound of a value of subtype `t`, followed by " of " and its name.
+std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t);
+// `message`, an error on selecting `places` through the name `target` (its own places last),
+// with the subtype of the first place whose index or slice bound lies outside its prefix's
+// subtype; `message` alone when none is found so.
+std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& target,
+                               std::span<const Place> places, Frame& frame);
+// The element at `index` of the array `v` of subtype `t`; a bound error names the subtype.
+EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_t index);
+// The slice `l` `d` `r` of the array `a` of subtype `t`; a bound error names the subtype.
+EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_t l, Dir d,
+                            int64_t r);
 // The name of declaration `d` as written, for messages.
 std::string declared_name(const ExecCtx& ctx, DeclId d);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);

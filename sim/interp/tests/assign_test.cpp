@@ -80,10 +80,10 @@ TEST_F(AssignRun, Table) {
          {"error: length mismatch: a value of length 3 for an element of length 4"}},
         {"an element index past an ascending range",
          "variable v : bit_vector(0 to 7); variable k : integer := 10;", "v(k) := '1';",
-         {"error: index 10 is out of the range 0 to 7"}},
+         {"error: index 10 is out of the range 0 to 7 of BIT_VECTOR"}},
         {"an element index past a descending range",
          "variable v : bit_vector(7 downto 0); variable k : integer := 10;", "v(k) := '1';",
-         {"error: index 10 is out of the range 7 downto 0"}},
+         {"error: index 10 is out of the range 7 downto 0 of BIT_VECTOR"}},
         {"positional aggregate target whose parts do not cover the value",
          "variable a : bit_vector(0 to 1); variable b : bit_vector(0 to 2);\n"
          "variable c : bit_vector(0 to 5) := \"110100\";",
@@ -215,7 +215,7 @@ TEST_F(AssignRun, StoresThroughReferences) {
          "variable s : string(1 to 4) := \"abcd\";\n"
          "procedure poke(t : inout string; i : integer) is begin t(i) := '?'; end procedure;",
          "poke(s, 2); report s; poke(s, 5);",
-         {"a?cd", "error: index 5 is out of the range 1 to 4"}},
+         {"a?cd", "error: index 5 is out of the range 1 to 4 of STRING"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

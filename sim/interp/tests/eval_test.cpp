@@ -116,7 +116,7 @@ TEST_F(EvalTest, RangesSlicesAndIndexes) {
         "alias hi : bit_vector(0 to 3) is d(7 downto 4); alias lo is d(3 downto 0);",
         {
             {"c := s(i);", "'l'"},
-            {"c := s(i + 3);", "error: index 6 is out of the range 1 to 5"},
+            {"c := s(i + 3);", "error: index 6 is out of the range 1 to 5 of STRING"},
             {"t := s(2 to 4);", "\"ell\""},
             {"v := d(7 downto 4);", "\"1010\""},
             {"b := d(0);", "'1'"},
@@ -127,7 +127,7 @@ TEST_F(EvalTest, RangesSlicesAndIndexes) {
             {"i := hi'left * 10 + hi'right + lo'high * 100;", "303"},
             {"i := d'left + d'right * 10 + d'length * 100;", "807"},
             {"i := s'high - s'low;", "4"},
-            {"t := s(j + 1 to j + 3);", "error: slice bound 6 is out of the range 1 to 5"},
+            {"t := s(j + 1 to j + 3);", "error: slice bound 6 is out of the range 1 to 5 of STRING"},
             {"t := s(1 to j + 1);",
              "error: length mismatch: a value of length 4 for subtype STRING of length 3"},
         });

@@ -68,7 +68,7 @@ TEST_F(IntProgTest, ProgramsAgreeWithTheFullEvaluation) {
          "declines / the value of -9223372036854775808 fs / -1 is out of the range of type TIME "
          "(-9223372036854775808 fs to 9223372036854775807 fs)"},
         {"r := v(i) + v(0);", "prog 59 / Int(59)"},
-        {"r := v(i + 10);", "declines / index 17 is out of the range 0 to 9"},
+        {"r := v(i + 10);", "declines / index 17 is out of the range 0 to 9 of ARR"},
         {"r := v'high * 10 + v'low;", "prog 90 / Int(90)"},
         {"b := d'length = 6;", "prog 1 / Int(1)"},
         {"r := d'left - d'right;", "prog 5 / Int(5)"},

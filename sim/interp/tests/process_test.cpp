@@ -105,7 +105,7 @@ TEST_F(ProcessRun, ArrayElementsAndSlices) {
     Lines got = run();
     ASSERT_EQ(got.size(), 2u) << got[0];
     EXPECT_EQ(got[0], "0 (delta 0) t.vhd:22:12: note: 0 jelly");
-    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:23:5] index 4 is out of the range 0 to 3 (in process p)");
+    EXPECT_EQ(got[1], "0 (delta 0): failure: [t.vhd:23:5] index 4 is out of the range 0 to 3 of IV (in process p)");
 }
 
 // The statement shortcuts (real arithmetic over held reals, element stores with a program
