@@ -9,6 +9,7 @@
 
 #include "sim/image.h"
 #include "sim/interp/access_values.h"
+#include "sim/interp/decl_text.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
@@ -627,8 +628,7 @@ EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_
 }
 
 std::string declared_name(const ExecCtx& ctx, DeclId d) {
-    const Db& db = db_of(ctx);
-    return std::string(db.text(db.decls[d].name));
+    return decl_name_text(db_of(ctx), d);
 }
 
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x) {

@@ -86,7 +86,7 @@ EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_
 // The slice `l` `d` `r` of the array `a` of subtype `t`; a bound error names the subtype.
 EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_t l, Dir d,
                             int64_t r);
-// The name of declaration `d` as written, for messages.
+// The name of declaration `d` for messages (a subprogram's with its signature).
 std::string declared_name(const ExecCtx& ctx, DeclId d);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
 EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,

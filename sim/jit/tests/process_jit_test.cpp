@@ -24,6 +24,17 @@ protected:
         jit::set_jit_settings(s);
         reset_thread_jit();
     }
+    // The output of process `p` of `body` with the JIT off; then the design is built again under
+    // `s`, with the compile counts reset, for the compiled run.
+    std::vector<std::string> interpreted_then(const std::string& body, const jit::JitSettings& s) {
+        use(jit::JitSettings{.enabled = false});
+        build_top(body, {"p"});
+        std::vector<std::string> out = run();
+        use(s);
+        jit::reset_compile_stats();
+        build_top(body, {"p"});
+        return out;
+    }
 };
 
 jit::JitSettings off() {
@@ -121,12 +132,7 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        use(off());
-        build_top(c.body, {"p"});
-        const Lines interpreted = run();
-        use(eager());
-        jit::reset_compile_stats();
-        build_top(c.body, {"p"});
+        const Lines interpreted = interpreted_then(c.body, eager());
         EXPECT_EQ(run(), interpreted);
         EXPECT_EQ(jit::compile_stats().functions, c.compiles);
     }
@@ -240,12 +246,7 @@ TEST_F(ProcessJitRun, FrameFormReasons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        use(off());
-        build_top(c.body, {"p"});
-        const Lines interpreted = run();
-        use(frame_form());
-        jit::reset_compile_stats();
-        build_top(c.body, {"p"});
+        const Lines interpreted = interpreted_then(c.body, frame_form());
         ::testing::internal::CaptureStderr();
         const Lines compiled = run();
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -289,12 +290,7 @@ TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
     wait;
   end process;
 )", c.statements);
-        use(off());
-        build_top(body, {"p"});
-        const Lines interpreted = run();
-        use(frame_form());
-        jit::reset_compile_stats();
-        build_top(body, {"p"});
+        const Lines interpreted = interpreted_then(body, frame_form());
         ::testing::internal::CaptureStderr();
         const Lines compiled = run();
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -371,12 +367,7 @@ TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
     wait;
   end process;
 )";
-    use(off());
-    build_top(body, {"p"});
-    const Lines interpreted = run();
-    use(frame_form());
-    jit::reset_compile_stats();
-    build_top(body, {"p"});
+    const Lines interpreted = interpreted_then(body, frame_form());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(), interpreted);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -398,14 +389,9 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     bump(s);
   end process;
 )";
-    use(off());
-    build_top(body, {"p"});
-    const Lines interpreted = run();
     jit::JitSettings s = eager();
     s.dbody = 0;
-    use(s);
-    jit::reset_compile_stats();
-    build_top(body, {"p"});
+    const Lines interpreted = interpreted_then(body, s);
     EXPECT_EQ(run(), interpreted);
     EXPECT_EQ(jit::compile_stats().functions, 1u);
     EXPECT_EQ(states_[0]->jit, nullptr);
