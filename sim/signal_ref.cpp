@@ -147,6 +147,19 @@ SignalSelectResult select_signal_part(const Rc<SignalRef>& r, std::span<const Pl
         const PlaceList translated = prepend(m->second, rest);
         return select_signal_part(m->first->ref, translated);
     }
+    if (first.kind == Place::Kind::Index && r->shape && r->shape->is_array()) {
+        const Array& a = r->shape->array();
+        const auto k = offset_in(a.left, a.dir, first.left);
+        if (!k || *k >= a.length()) return out_of_range("index", first.left, a);
+    }
+    if (first.kind == Place::Kind::Slice && r->shape && r->shape->is_array() &&
+        slice_count(first.left, first.dir, first.right) > 0) {
+        const Array& a = r->shape->array();
+        for (int64_t bound : {first.left, first.right}) {
+            const auto k = offset_in(a.left, a.dir, bound);
+            if (!k || *k >= a.length()) return out_of_range("slice bound", bound, a);
+        }
+    }
     if (first.kind != Place::Kind::Slice) return whole_selection(r, places);
 
     // A slice across parts: a new composite of its elements, one part per index.

@@ -1314,7 +1314,8 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             auto t = eval_assignment_target(ctx, e, frame);
             if (!t) return eval_expr(ctx, e, frame);
             SignalSelectResult sel = select_signal_part(t->ref, t->places);
-            if (!sel) return fail(std::move(sel.error()));
+            if (!sel)
+                return fail(with_place_subtype(ctx, std::move(sel.error()), e, t->places, frame));
             if (sel->ref->parts) {
                 if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
                 return fail("this part of a signal made of several is not supported yet");

@@ -198,12 +198,15 @@ TEST(SignalRef, ElementCompositesAreIndexedDirectly) {
     ASSERT_EQ(sel->ref->parts->parts.size(), 2u);
     EXPECT_EQ(sel->ref->parts->parts[0].ref.get(), c->parts->parts[1].ref.get());
 
-    // Unknown element places stay for the caller.
+    // An index or a slice bound outside the composite's range is a bound error.
     const std::vector<Place> far{Place::index(7)};
     auto none = select_signal_part(c, far);
-    ASSERT_TRUE(none.has_value());
-    EXPECT_EQ(none->ref.get(), c.get());
-    EXPECT_EQ(none->rest.size(), 1u);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error(), "index 7 is out of the range 2 downto 0");
+    const std::vector<Place> wide{Place::slice(3, Dir::Downto, 1)};
+    auto over = select_signal_part(c, wide);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error(), "slice bound 3 is out of the range 2 downto 0");
 }
 
 TEST(SignalRef, ImplicitSignalsOverReferences) {
