@@ -113,6 +113,10 @@ bool print_recording_failures(api::Simulation& sim, const Console& console) {
 }  // namespace
 
 int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console) {
+    // Last out: the back end (and its compile thread) goes after the simulation.
+    struct ReleaseJit {
+        ~ReleaseJit() { api::release_thread_jit(); }
+    } release_jit;
     PhaseTimes times;
     times.analysis_ms = analysis.ms;
     const std::string top = analysis.top;

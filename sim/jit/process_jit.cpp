@@ -26,6 +26,10 @@ struct ProcessJit {
     std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
     std::vector<uint64_t> words;
+    // A compile on the background thread, with the unit that waits for its code.
+    std::optional<jit::PendingCode> pending;
+    std::shared_ptr<const ProcessUnit> pending_unit;
+    uint64_t pending_hash = 0;
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
@@ -94,42 +98,11 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
     return translate_process(ctx, code, frame, name, TranslateForm::Frame);
 }
 
-// Compiles the process's code as its frame holds it now; false when it stays interpreted.
-bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
-    j.never = true;
-    // The back end is made only for a unit to compile.
-    Frame& frame = p.frames.front();
-    const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
-    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
-    if (!unit) return false;
-    jit::JitModule* module = thread_jit();
-    if (!module || module->generator_failed()) return false;
+// Takes a compiled unit into the process; it runs from this check on.
+void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::shared_ptr<const jit::CompiledCode> code) {
     const jit::JitSettings& s = jit::jit_settings();
-    if (jit::jit_ir_named(s, p.info.name)) {
-        std::fflush(stdout);
-        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
-        std::fflush(stderr);
-    }
-    const uint64_t h = unit_hash(*unit);
-    auto [lo, hi] = t_units.units.equal_range(h);
-    for (auto it = lo; it != hi; ++it) {
-        if (!same_unit(*it->second.first, *unit)) continue;
-        j.unit = it->second.first;
-        j.code = it->second.second;
-        break;
-    }
-    if (!j.code) {
-        j.code = module->compile_cached(unit->func);
-        if (!j.code) return false;
-        j.unit = std::make_shared<const ProcessUnit>(std::move(*unit));
-        t_units.units.emplace(h, std::make_pair(j.unit, j.code));
-    }
-    if (s.trace) {
-        std::fflush(stdout);
-        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
-                   j.unit->func.blocks.size(), j.unit->interpreted);
-        std::fflush(stderr);
-    }
+    j.unit = std::move(unit);
+    j.code = std::move(code);
     j.words.assign(j.unit->words.size(), 0);
     j.never = false;
     j.runs = 0;
@@ -138,6 +111,91 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop
     j.stats = s.stats;
     j.arena = thread_byte_arena();
     j.arena_base = j.arena ? j.arena->cur : nullptr;
+}
+
+// A unit of this thread equal to `unit`, with its code; null when there is none.
+const std::pair<std::shared_ptr<const ProcessUnit>, std::shared_ptr<const jit::CompiledCode>>* shared_unit(
+    uint64_t h, const ProcessUnit& unit) {
+    auto [lo, hi] = t_units.units.equal_range(h);
+    for (auto it = lo; it != hi; ++it)
+        if (same_unit(*it->second.first, unit)) return &it->second;
+    return nullptr;
+}
+
+enum class CompileOutcome : uint8_t { Refused, Compiled, Pending };
+
+// Compiles the process's code as its frame holds it now: at once, or on the background thread
+// (the process runs interpreted until the code arrives).
+CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
+    j.never = true;
+    // The back end is made only for a unit to compile.
+    Frame& frame = p.frames.front();
+    const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
+    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
+    if (!unit) return CompileOutcome::Refused;
+    jit::JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return CompileOutcome::Refused;
+    const jit::JitSettings& s = jit::jit_settings();
+    if (jit::jit_ir_named(s, p.info.name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    auto trace = [&](const ProcessUnit& u) {
+        if (!s.trace) return;
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
+                   u.func.blocks.size(), u.interpreted);
+        std::fflush(stderr);
+    };
+    const uint64_t h = unit_hash(*unit);
+    if (const auto* found = shared_unit(h, *unit)) {
+        trace(*found->first);
+        adopt_unit(j, found->first, found->second);
+        return CompileOutcome::Compiled;
+    }
+    if (s.background) {
+        // The function goes to the background thread; the unit waits here for its code.
+        ProcessUnit kept = std::move(*unit);
+        jit::JitFunc func = kept.func;
+        if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
+            trace(kept);
+            j.pending = std::move(pending);
+            j.pending_unit = std::make_shared<const ProcessUnit>(std::move(kept));
+            j.pending_hash = h;
+            j.never = false;
+            return CompileOutcome::Pending;
+        }
+        unit = std::move(kept);
+    }
+    std::shared_ptr<const jit::CompiledCode> code = module->compile_cached(unit->func);
+    if (!code) return CompileOutcome::Refused;
+    auto shared = std::make_shared<const ProcessUnit>(std::move(*unit));
+    t_units.units.emplace(h, std::make_pair(shared, code));
+    trace(*shared);
+    adopt_unit(j, std::move(shared), std::move(code));
+    return CompileOutcome::Compiled;
+}
+
+// Polls the background compile; true when the process runs compiled code from here.
+bool take_background_result(ProcessJit& j, ProcessState& p) {
+    std::optional<std::shared_ptr<const jit::CompiledCode>> got = j.pending->poll();
+    if (!got) return false;
+    const std::string reason = j.pending->generator_error();
+    j.pending.reset();
+    std::shared_ptr<const ProcessUnit> unit = std::move(j.pending_unit);
+    if (!*got) {
+        if (!reason.empty())
+            if (jit::JitModule* module = thread_jit()) module->note_background_failure(reason);
+        p.jit.reset();
+        return false;
+    }
+    if (const auto* found = shared_unit(j.pending_hash, *unit)) {
+        adopt_unit(j, found->first, found->second);
+    } else {
+        t_units.units.emplace(j.pending_hash, std::make_pair(unit, *got));
+        adopt_unit(j, std::move(unit), std::move(*got));
+    }
     return true;
 }
 
@@ -169,14 +227,21 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     ProcessJit& j = *p.jit;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
-        if (j.checks < jit::jit_settings().hot) {
-            ++j.checks;
-            return TierUp::Interpret;
-        }
-        if (j.never || !compile_process(j, p, ctx, hot_loop)) {
-            // Never compiled: the process's later moves cost no check.
-            p.jit.reset();
-            return TierUp::Interpret;
+        if (j.pending) {
+            // Not counted; the code is taken at the first check after it arrived.
+            if (!take_background_result(j, p)) return TierUp::Interpret;
+        } else {
+            if (j.checks < jit::jit_settings().hot) {
+                ++j.checks;
+                return TierUp::Interpret;
+            }
+            const CompileOutcome out = j.never ? CompileOutcome::Refused : compile_process(j, p, ctx, hot_loop);
+            if (out == CompileOutcome::Pending) return TierUp::Interpret;
+            if (out == CompileOutcome::Refused) {
+                // Never compiled: the process's later moves cost no check.
+                p.jit.reset();
+                return TierUp::Interpret;
+            }
         }
     }
     Frame& frame = p.frames.front();
