@@ -15,6 +15,7 @@
 #include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/units.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -178,9 +179,10 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
 }
 
 // Polls the background compile; true when the process runs compiled code from here.
-bool take_background_result(ProcessJit& j, ProcessState& p) {
+bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
     std::optional<std::shared_ptr<const jit::CompiledCode>> got = j.pending->poll();
     if (!got) return false;
+    if (ctx.interp.jit_units && !ctx.interp.jit_units->pending.empty()) collect_background_compiles(*ctx.interp.jit_units);
     const std::string reason = j.pending->generator_error();
     j.pending.reset();
     std::shared_ptr<const ProcessUnit> unit = std::move(j.pending_unit);
@@ -229,7 +231,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
         if (j.pending) {
             // Not counted; the code is taken at the first check after it arrived.
-            if (!take_background_result(j, p)) return TierUp::Interpret;
+            if (!take_background_result(j, p, ctx)) return TierUp::Interpret;
         } else {
             if (j.checks < jit::jit_settings().hot) {
                 ++j.checks;
