@@ -183,7 +183,11 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
-    if (platform::env_switch("VEXA_PHASES")) fmt::print(console.err, "{}", jit::format_compile_stats(jit::compile_stats()));
+    if (platform::env_switch("VEXA_PHASES")) {
+        const std::string here = jit::format_compile_stats(jit::compile_stats());
+        fmt::print(console.err, "{}{}", here,
+                   jit::format_background_compile_stats(jit::background_compile_stats(), !here.empty()));
+    }
     const bool recording_failed = print_recording_failures(sim, console);
 
     const api::RunSummary summary = api::run_summary(sim, *end.outcome, options.stop_time);

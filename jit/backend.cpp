@@ -20,6 +20,9 @@ namespace vexa::jit {
 namespace {
 
 thread_local CompileStats t_stats;
+// Of the background threads that ended, and the module whose thread runs now.
+thread_local CompileStats t_background_ended;
+thread_local const JitModule* t_background_module = nullptr;
 
 // The generator module, loaded once per process; its api, or null with the reason.
 struct Loaded {
@@ -107,7 +110,36 @@ uint64_t start_minimum(const JitFunc& f) {
 
 const CompileStats& compile_stats() { return t_stats; }
 
-void reset_compile_stats() { t_stats = CompileStats{}; }
+void reset_compile_stats() {
+    t_stats = CompileStats{};
+    t_background_ended = CompileStats{};
+}
+
+void note_background_stats_ended(const CompileStats& s) {
+    t_background_ended.functions += s.functions;
+    t_background_ended.blocks += s.blocks;
+    t_background_ended.time += s.time;
+}
+
+CompileStats background_compile_stats() {
+    CompileStats s = t_background_ended;
+    if (t_background_module) {
+        const CompileStats live = t_background_module->background_stats();
+        s.functions += live.functions;
+        s.blocks += live.blocks;
+        s.time += live.time;
+    }
+    return s;
+}
+
+std::string format_background_compile_stats(const CompileStats& s, bool after_thread_line) {
+    if (s.functions == 0) return {};
+    const double ms = static_cast<double>(s.time.count()) / 1e6;
+    return fmt::format("{}[compiled {} functions ({} blocks) in the background in {:.0f} ms]\n",
+                       after_thread_line ? "" : "\n", s.functions, s.blocks, ms);
+}
+
+CompileStats JitModule::background_stats() const { return worker_ ? worker_->stats() : CompileStats{}; }
 
 std::string format_compile_stats(const CompileStats& s) {
     if (s.functions == 0) return {};
@@ -168,7 +200,10 @@ std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(RuntimeSym
 
 // The background thread first (it waits at most for the compile under way); the generator goes
 // with the last callable of its code.
-JitModule::~JitModule() { worker_.reset(); }
+JitModule::~JitModule() {
+    worker_.reset();
+    if (t_background_module == this) t_background_module = nullptr;
+}
 
 size_t JitModule::cache_size() const { return cache_.size(); }
 
@@ -220,8 +255,12 @@ std::optional<PendingCode> JitModule::compile_later(JitFunc f) {
         if (std::optional<uint64_t> address = compile_counted(f)) state->ready->code = make_code(f, *address);
         return PendingCode(std::move(state));
     }
-    if (!worker_ || !worker_->running()) worker_ = CompileWorker::start(symbols_, settings_);
+    if (!worker_ || !worker_->running()) {
+        worker_.reset();
+        worker_ = CompileWorker::start(symbols_, settings_);
+    }
     if (!worker_) return std::nullopt;
+    t_background_module = this;
     std::unique_ptr<PendingState> state = worker_->submit(std::move(f));
     if (!state) {
         // The thread ended: a later request starts another.

@@ -96,6 +96,14 @@ void reset_compile_stats();
 // The "[compiled …]" line of `VEXA_PHASES`, or "" when nothing was compiled.
 std::string format_compile_stats(const CompileStats& s);
 
+// What the background threads of this thread's modules compiled (those that ended, and the
+// one running now), and its `VEXA_PHASES` line, or "" when they compiled nothing.
+CompileStats background_compile_stats();
+// (blank line before it unless it follows the line of this thread's compiles).
+std::string format_background_compile_stats(const CompileStats& s, bool after_thread_line);
+// A background thread that ended adds its counts to the requesting thread's.
+void note_background_stats_ended(const CompileStats& s);
+
 // The fields of a function that decide its machine code (everything but `name`).
 struct CacheKey {
     JitFunc func;  // with an empty name
@@ -122,6 +130,7 @@ public:
     // (tests look).
     bool background_running() const;
     size_t background_stack_space() const;
+    CompileStats background_stats() const;
     // A generator failure the background thread met: one warning here, no more compiles.
     void note_background_failure(const std::string& reason);
 

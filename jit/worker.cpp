@@ -30,8 +30,20 @@ void CompileWorker::loop(platform::Receiver<Job> jobs, std::shared_ptr<Shared> s
             }
             if (!out.code && module->generator_failed()) out.generator_error = module->failure_;
         }
+        const CompileStats& counted = compile_stats();
+        shared->functions.store(counted.functions, std::memory_order_relaxed);
+        shared->blocks.store(counted.blocks, std::memory_order_relaxed);
+        shared->nanoseconds.store(counted.time.count(), std::memory_order_relaxed);
         (void)job->reply.send(std::move(out));
     }
+}
+
+CompileStats CompileWorker::stats() const {
+    CompileStats s;
+    s.functions = shared_->functions.load(std::memory_order_relaxed);
+    s.blocks = shared_->blocks.load(std::memory_order_relaxed);
+    s.time = std::chrono::nanoseconds(shared_->nanoseconds.load(std::memory_order_relaxed));
+    return s;
 }
 
 std::unique_ptr<CompileWorker> CompileWorker::start(const RuntimeSymbols& symbols, const JitSettings& settings) {
@@ -48,10 +60,12 @@ std::unique_ptr<CompileWorker> CompileWorker::start(const RuntimeSymbols& symbol
 }
 
 CompileWorker::~CompileWorker() {
-    if (!thread_.joinable()) return;
-    shared_->stopping.store(true, std::memory_order_release);
-    jobs_.close();
-    (void)thread_.join();
+    if (thread_.joinable()) {
+        shared_->stopping.store(true, std::memory_order_release);
+        jobs_.close();
+        (void)thread_.join();
+    }
+    note_background_stats_ended(stats());
 }
 
 std::unique_ptr<PendingState> CompileWorker::submit(JitFunc f) {

@@ -49,7 +49,12 @@ public:
     struct Shared {
         std::atomic<bool> stopping{false};
         std::atomic<size_t> stack_space{0};
+        // The thread's compile counts so far.
+        std::atomic<uint64_t> functions{0};
+        std::atomic<uint64_t> blocks{0};
+        std::atomic<int64_t> nanoseconds{0};
     };
+    CompileStats stats() const;
 
 private:
     CompileWorker() = default;

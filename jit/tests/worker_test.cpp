@@ -79,8 +79,12 @@ TEST(BackgroundCompile, OneThreadPerModuleJoinedWithTheModule) {
     // A ready handle answers again; nothing was compiled on this thread.
     EXPECT_EQ(*a->poll(), ca);
     EXPECT_EQ(compile_stats().functions, 0u);
+    EXPECT_EQ(background_compile_stats().functions, 2u);
     m.reset();
     EXPECT_EQ(compile_threads(), before);
+    // The counts of a thread that ended stay with the requesting thread.
+    EXPECT_EQ(background_compile_stats().functions, 2u);
+    EXPECT_EQ(background_compile_stats().blocks, 2u);
     // The code outlives the module and its thread.
     EXPECT_EQ(run(*ca, 40), 41);
     EXPECT_EQ(run(*cb, 40), 42);
@@ -158,6 +162,19 @@ TEST(BackgroundCompile, ReleaseWaitsOnlyForTheCompileUnderWay) {
     std::shared_ptr<const CompiledCode> code = await(*kept);
     ASSERT_TRUE(code);
     EXPECT_EQ(run(*code, 0), 10);
+}
+
+}  // namespace
+}  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+TEST(BackgroundCompile, PhasesLine) {
+    const CompileStats s{1, 21, std::chrono::milliseconds(30)};
+    EXPECT_EQ(format_background_compile_stats(s, false), "\n[compiled 1 functions (21 blocks) in the background in 30 ms]\n");
+    EXPECT_EQ(format_background_compile_stats(s, true), "[compiled 1 functions (21 blocks) in the background in 30 ms]\n");
+    EXPECT_EQ(format_background_compile_stats(CompileStats{}, false), "");
 }
 
 }  // namespace
