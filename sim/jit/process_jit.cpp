@@ -20,6 +20,15 @@
 
 namespace vexa::sim {
 
+// A compile on the background thread, which every process with an equal translation waits for.
+struct InFlight {
+    jit::PendingCode handle;
+    std::shared_ptr<const ProcessUnit> unit;
+    uint64_t hash = 0;
+    bool done = false;
+    std::shared_ptr<const jit::CompiledCode> code;  // once done; null when none came
+};
+
 struct ProcessJit {
     uint32_t checks = 0;
     bool never = false;  // nothing to compile, or the compile failed
@@ -27,10 +36,8 @@ struct ProcessJit {
     std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
     std::vector<uint64_t> words;
-    // A compile on the background thread, with the unit that waits for its code.
-    std::optional<jit::PendingCode> pending;
-    std::shared_ptr<const ProcessUnit> pending_unit;
-    uint64_t pending_hash = 0;
+    // The background compile the process waits for.
+    std::shared_ptr<InFlight> pending;
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
@@ -63,6 +70,7 @@ struct UnitCache {
     std::unordered_multimap<uint64_t, std::pair<std::shared_ptr<const ProcessUnit>,
                                                 std::shared_ptr<const jit::CompiledCode>>>
         units;
+    std::unordered_multimap<uint64_t, std::shared_ptr<InFlight>> in_flight;
 };
 thread_local UnitCache t_units;
 
@@ -156,18 +164,28 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         return CompileOutcome::Compiled;
     }
     if (s.background) {
-        // The function goes to the background thread; the unit waits here for its code.
-        ProcessUnit kept = std::move(*unit);
-        jit::JitFunc func = kept.func;
-        if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
-            trace(kept);
-            j.pending = std::move(pending);
-            j.pending_unit = std::make_shared<const ProcessUnit>(std::move(kept));
-            j.pending_hash = h;
+        // An equal translation on its way already: wait for that one.
+        auto [lo, hi] = t_units.in_flight.equal_range(h);
+        for (auto it = lo; it != hi; ++it) {
+            if (!same_unit(*it->second->unit, *unit)) continue;
+            trace(*unit);
+            j.pending = it->second;
             j.never = false;
             return CompileOutcome::Pending;
         }
-        unit = std::move(kept);
+        // The function goes to the background thread; the unit waits here for its code.
+        jit::JitFunc func = unit->func;
+        if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
+            trace(*unit);
+            auto f = std::make_shared<InFlight>();
+            f->handle = std::move(*pending);
+            f->unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+            f->hash = h;
+            t_units.in_flight.emplace(h, f);
+            j.pending = std::move(f);
+            j.never = false;
+            return CompileOutcome::Pending;
+        }
     }
     std::shared_ptr<const jit::CompiledCode> code = module->compile_cached(unit->func);
     if (!code) return CompileOutcome::Refused;
@@ -180,24 +198,31 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
 
 // Polls the background compile; true when the process runs compiled code from here.
 bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
-    std::optional<std::shared_ptr<const jit::CompiledCode>> got = j.pending->poll();
-    if (!got) return false;
-    if (ctx.interp.jit_units && !ctx.interp.jit_units->pending.empty()) collect_background_compiles(*ctx.interp.jit_units);
-    const std::string reason = j.pending->generator_error();
-    j.pending.reset();
-    std::shared_ptr<const ProcessUnit> unit = std::move(j.pending_unit);
-    if (!*got) {
-        if (!reason.empty())
+    InFlight& f = *j.pending;
+    if (!f.done) {
+        std::optional<std::shared_ptr<const jit::CompiledCode>> got = f.handle.poll();
+        if (!got) return false;
+        f.done = true;
+        f.code = std::move(*got);
+        auto [lo, hi] = t_units.in_flight.equal_range(f.hash);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second.get() == &f) {
+                t_units.in_flight.erase(it);
+                break;
+            }
+        if (f.code) {
+            if (!shared_unit(f.hash, *f.unit)) t_units.units.emplace(f.hash, std::make_pair(f.unit, f.code));
+        } else if (const std::string& reason = f.handle.generator_error(); !reason.empty()) {
             if (jit::JitModule* module = thread_jit()) module->note_background_failure(reason);
+        }
+    }
+    if (ctx.interp.jit_units && !ctx.interp.jit_units->pending.empty()) collect_background_compiles(*ctx.interp.jit_units);
+    std::shared_ptr<InFlight> done = std::move(j.pending);
+    if (!done->code) {
         p.jit.reset();
         return false;
     }
-    if (const auto* found = shared_unit(j.pending_hash, *unit)) {
-        adopt_unit(j, found->first, found->second);
-    } else {
-        t_units.units.emplace(j.pending_hash, std::make_pair(unit, *got));
-        adopt_unit(j, std::move(unit), std::move(*got));
-    }
+    adopt_unit(j, done->unit, done->code);
     return true;
 }
 
@@ -222,7 +247,10 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 
 }  // namespace
 
-void forget_process_units() { t_units.units.clear(); }
+void forget_process_units() {
+    t_units.units.clear();
+    t_units.in_flight.clear();
+}
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
