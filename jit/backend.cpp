@@ -294,6 +294,11 @@ std::optional<std::shared_ptr<const CompiledCode>> PendingCode::poll() {
         if (!got && got.error() == platform::RecvError::Empty) return std::nullopt;
         state_->ready.emplace(got ? std::move(*got) : CompileOutcome{});
         state_->answer = platform::Receiver<CompileOutcome>();
+        if (!state_->ready->refusal.empty()) {
+            std::fflush(stdout);
+            std::fputs(state_->ready->refusal.c_str(), stderr);
+            std::fflush(stderr);
+        }
     }
     return state_->ready->code;
 }
@@ -328,8 +333,15 @@ std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
     if (end > start) t_stats.time += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
     if (!ok) {
         if (why_ && !error.empty()) {
-            fmt::print(stderr, "[jit] {}: the code generator refused it: {}\n", f.name, error);
-            std::fflush(stderr);
+            std::string line = fmt::format("[jit] {}: the code generator refused it: {}\n", f.name, error);
+            // The background thread's lines are written by the thread that takes the answer.
+            if (quiet_) {
+                refusal_ = std::move(line);
+            } else {
+                std::fflush(stdout);
+                std::fputs(line.c_str(), stderr);
+                std::fflush(stderr);
+            }
         }
         return std::nullopt;
     }

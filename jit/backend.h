@@ -160,6 +160,7 @@ private:
     bool failed_ = false;
     bool quiet_ = false;  // the background thread's module: failures go back to the requester
     std::string failure_;
+    std::string refusal_;  // the background thread's last `VEXA_JIT_WHY` line
     std::unique_ptr<CompileWorker> worker_;
     bool busy_ = false;
     uint64_t function_counter_ = 0;

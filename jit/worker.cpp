@@ -29,6 +29,8 @@ void CompileWorker::loop(platform::Receiver<Job> jobs, std::shared_ptr<Shared> s
                 out.code = module->compile_cached(f);
             }
             if (!out.code && module->generator_failed()) out.generator_error = module->failure_;
+            out.refusal = std::move(module->refusal_);
+            module->refusal_.clear();
         }
         const CompileStats& counted = compile_stats();
         shared->functions.store(counted.functions, std::memory_order_relaxed);

@@ -21,6 +21,7 @@ inline constexpr const char* kCompileThreadName = "vexa-jit";
 struct CompileOutcome {
     std::shared_ptr<const CompiledCode> code;  // null: no code
     std::string generator_error;               // set when the generator could not be made
+    std::string refusal;                       // the `VEXA_JIT_WHY` line of a refused compile
 };
 
 struct PendingState {

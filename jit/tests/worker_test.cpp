@@ -170,6 +170,28 @@ TEST(BackgroundCompile, ReleaseWaitsOnlyForTheCompileUnderWay) {
 namespace vexa::jit {
 namespace {
 
+TEST(BackgroundCompile, AReasonLineIsWrittenByTheThreadThatTakesTheAnswer) {
+    reset_compile_stats();
+    JitSettings s;
+    s.why = true;
+    std::unique_ptr<JitModule> m = new_module(s);
+    JitFunc f = add_const(1, "k");
+    f.blocks[0].insts.insert(f.blocks[0].insts.begin(), inst::Keep{0, 0, 0});
+    testing::internal::CaptureStderr();
+    std::optional<PendingCode> p = m->compile_later(f);
+    ASSERT_TRUE(p);
+    // Compiled (and refused) on the background thread, not yet taken here.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (background_compile_stats().functions == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(await(*p), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[jit] k: the code generator refused it: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
 TEST(BackgroundCompile, PhasesLine) {
     const CompileStats s{1, 21, std::chrono::milliseconds(30)};
     EXPECT_EQ(format_background_compile_stats(s, false), "\n[compiled 1 functions (21 blocks) in the background in 30 ms]\n");
