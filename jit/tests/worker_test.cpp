@@ -99,6 +99,24 @@ TEST(BackgroundCompile, TheThreadsCacheAndReplayEntries) {
     std::shared_ptr<const CompiledCode> ca = await(*a), cb = await(*b);
     ASSERT_TRUE(ca && cb);
     EXPECT_EQ(ca, cb);
+    // The key holds what is written back and the result's shape: each of these compiles anew.
+    JitFunc base = add_const(5, "base");
+    base.var_count = 8;
+    std::optional<PendingCode> pb = m->compile_later(base);
+    ASSERT_TRUE(pb);
+    std::shared_ptr<const CompiledCode> cbase = await(*pb);
+    ASSERT_TRUE(cbase);
+    JitFunc w = base, rw = base, rr = base;
+    w.written_back = {2};
+    rw.result_words = 4;
+    rr.result_real = true;
+    for (JitFunc* g : {&w, &rw, &rr}) {
+        std::optional<PendingCode> p = m->compile_later(*g);
+        ASSERT_TRUE(p);
+        std::shared_ptr<const CompiledCode> cg = await(*p);
+        ASSERT_TRUE(cg);
+        EXPECT_NE(cg, cbase);
+    }
     // A replay entry without a frame is compiled every time.
     JitFunc r = add_const(5, "r");
     r.replay_entry = true;
