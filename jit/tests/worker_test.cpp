@@ -161,6 +161,8 @@ TEST(BackgroundCompile, ReleaseWaitsOnlyForTheCompileUnderWay) {
         ASSERT_TRUE(p);
         handles.push_back(std::move(*p));
     }
+    // Behind 199 compiles the last one is not answered yet.
+    EXPECT_FALSE(handles.back().poll().has_value());
     m.reset();
     // Every handle is answered now: with code, or without for what was dropped unanswered;
     // what arrived runs.
