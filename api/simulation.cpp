@@ -481,6 +481,8 @@ RunSummary run_summary(const Simulation& sim, kernel::RunOutcome outcome, uint64
     return out;
 }
 
+void release_thread_jit() { sim::reset_thread_jit(); }
+
 std::vector<std::string> close_run(Simulation& sim, bool run_failed, std::optional<uint64_t> end_time) {
     kernel::Kernel& k = sim.kernel();
     std::vector<std::string> file_errors;

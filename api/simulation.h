@@ -189,6 +189,11 @@ std::span<const sim::SimError> run_errors(const Simulation& sim);
 // the slice, so that every report reaches the sink before the run can stop.
 void drain_reports(Simulation& sim, const ReportSink& reports);
 
+// Releases the calling thread's native-code back end at the end of a run (the driver's, the
+// GUI's): its background compile thread is joined, waiting at most for the compile under way.
+// Code that compiled processes still hold stays valid; the next run makes a new back end.
+void release_thread_jit();
+
 // The end of the run: the PSL obligations that may not stay open reported (once, stamped with
 // `end_time` and delta 0 for a run cut at its stop time, else the kernel's time and delta), the design's files flushed and closed (text
 // without a final line feed included); after a run without a kernel error also the kernel's

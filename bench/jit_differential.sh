@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Differential check of the JIT on random integer programs: each program runs interpreted
-# (VEXA_JIT=off) and compiled from a varying tier-up threshold, and the two outputs and exit
-# codes must be equal. Prints the seeds whose runs differ and keeps their designs.
+# (VEXA_JIT=off) and compiled from a varying tier-up threshold, at once on even seeds and on the
+# background thread on odd ones, and the two outputs and exit codes must be equal. Prints the seeds whose runs differ and keeps their designs.
 #
 #   bench/jit_differential.sh [FIRST_SEED] [COUNT] [VEXA]
 set -euo pipefail
@@ -91,7 +91,7 @@ for ((s = first; s < first + count; s++)); do
   python3 gen.py "$s" > f.vhd
   code=0; VEXA_JIT=off timeout 60 "$vexa" --no-summary f.vhd > off.txt 2>&1 || code=$?
   echo "exit $code" >> off.txt
-  code=0; VEXA_JIT_HOT=$((s % 7)) timeout 60 "$vexa" --no-summary f.vhd > on.txt 2>&1 || code=$?
+  code=0; VEXA_JIT_HOT=$((s % 7)) VEXA_JIT_BACKGROUND=$((s % 2)) timeout 60 "$vexa" --no-summary f.vhd > on.txt 2>&1 || code=$?
   echo "exit $code" >> on.txt
   if ! cmp -s off.txt on.txt; then
     differ=$((differ + 1))

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The JIT's figures, one sitting, runs alternating between the two engines:
-# - jloop (a hot integer loop): the run phase with the JIT and with `--jit off` (median of RUNS),
-#   the ratio, and the compile time of the "[compiled ...]" line;
+# - jloop (a hot integer loop): the run phase with the JIT compiling in the background (the
+#   default), compiling at once (VEXA_JIT_BACKGROUND=0) and with `--jit off` (median of RUNS), the
+#   ratios, and the compile times of the "[compiled ...]" lines;
 # - hello.vhd (which ends with an error report): whole runs with the JIT and with VEXA_JIT=off, median and interquartile range of
 #   HELLO_RUNS each (a run that compiles nothing must not pay for the JIT);
-# - INSTANCES instances of one entity with a hot loop: how many functions are compiled.
+# - INSTANCES instances of one entity with a hot loop: how many functions are compiled, in the
+#   background and at once.
 #
 #   bench/jit_loop.sh [VEXA]
 #
@@ -59,11 +61,15 @@ stats() {
 }
 
 phase() { sed -n "s/^\[$1 done in \([0-9.]*\) ms\]$/\1/p"; }
-compiled() { sed -n 's/^\[compiled \([0-9]*\) functions (\([0-9]*\) blocks) on this thread in \([0-9]*\) ms\]$/\1 \2 \3/p'; }
+compiled() { sed -n 's/^\[compiled \([0-9]*\) functions (\([0-9]*\) blocks) \(on this thread\|in the background\) in \([0-9]*\) ms\]$/\1 \2 \4/p'; }
 
-: > jit_run; : > off_run; : > compile_ms
+: > bg_run; : > jit_run; : > off_run; : > bg_compile_ms; : > compile_ms
 for ((i = 0; i < runs; i++)); do
   VEXA_PHASES=1 "$vexa" --no-summary jloop.vhd 2> err > out
+  grep -q 's=285915' out
+  phase run < err >> bg_run
+  compiled < err | awk '{ print $3 }' >> bg_compile_ms
+  VEXA_PHASES=1 VEXA_JIT_BACKGROUND=0 "$vexa" --no-summary jloop.vhd 2> err > out
   grep -q 's=285915' out
   phase run < err >> jit_run
   compiled < err | awk '{ print $3 }' >> compile_ms
@@ -71,12 +77,14 @@ for ((i = 0; i < runs; i++)); do
   grep -q 's=285915' out
   phase run < err >> off_run
 done
+read -r bg_med bg_iqr < <(stats < bg_run)
 read -r jit_med jit_iqr < <(stats < jit_run)
 read -r off_med off_iqr < <(stats < off_run)
+read -r bg_comp_med bg_comp_iqr < <(stats < bg_compile_ms)
 read -r comp_med comp_iqr < <(stats < compile_ms)
-echo "jloop run phase, median of $runs: JIT $jit_med ms (IQR $jit_iqr), --jit off $off_med ms (IQR $off_iqr)"
-awk -v a="$off_med" -v b="$jit_med" 'BEGIN { printf "jloop speed-up: %.2fx\n", a / b }'
-echo "jloop compile: $comp_med ms (IQR $comp_iqr), included in the JIT's run phase"
+echo "jloop run phase, median of $runs: JIT in the background $bg_med ms (IQR $bg_iqr), at once $jit_med ms (IQR $jit_iqr), --jit off $off_med ms (IQR $off_iqr)"
+awk -v a="$off_med" -v b="$bg_med" -v c="$jit_med" 'BEGIN { printf "jloop speed-up: %.2fx in the background, %.2fx at once\n", a / b, a / c }'
+echo "jloop compile: in the background $bg_comp_med ms (IQR $bg_comp_iqr), beside the run; at once $comp_med ms (IQR $comp_iqr), included in the run phase"
 
 : > hello_jit; : > hello_off
 for ((i = 0; i < hello_runs; i++)); do
@@ -91,6 +99,9 @@ echo "hello.vhd whole run, median of $hello_runs: JIT $h_jit ms (IQR $h_jit_iqr)
 
 VEXA_PHASES=1 "$vexa" --no-summary many.vhd 2> err > /dev/null
 line=$(compiled < err)
-echo "$instances instances of one entity: ${line:-0 0 0} (functions, blocks, ms) compiled; run $(phase run < err) ms"
+echo "$instances instances of one entity: ${line:-0 0 0} (functions, blocks, ms) compiled in the background; run $(phase run < err) ms"
+VEXA_PHASES=1 VEXA_JIT_BACKGROUND=0 "$vexa" --no-summary many.vhd 2> err > /dev/null
+line=$(compiled < err)
+echo "$instances instances of one entity: ${line:-0 0 0} (functions, blocks, ms) compiled at once; run $(phase run < err) ms"
 VEXA_PHASES=1 "$vexa" --no-summary --jit off many.vhd 2> err > /dev/null
 echo "$instances instances with --jit off: run $(phase run < err) ms"

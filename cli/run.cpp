@@ -113,6 +113,10 @@ bool print_recording_failures(api::Simulation& sim, const Console& console) {
 }  // namespace
 
 int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const Console& console) {
+    // Last out: the back end (and its compile thread) goes after the simulation.
+    struct ReleaseJit {
+        ~ReleaseJit() { api::release_thread_jit(); }
+    } release_jit;
     PhaseTimes times;
     times.analysis_ms = analysis.ms;
     const std::string top = analysis.top;
@@ -179,7 +183,11 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);
-    if (platform::env_switch("VEXA_PHASES")) fmt::print(console.err, "{}", jit::format_compile_stats(jit::compile_stats()));
+    if (platform::env_switch("VEXA_PHASES")) {
+        const std::string here = jit::format_compile_stats(jit::compile_stats());
+        fmt::print(console.err, "{}{}", here,
+                   jit::format_background_compile_stats(jit::background_compile_stats(), !here.empty()));
+    }
     const bool recording_failed = print_recording_failures(sim, console);
 
     const api::RunSummary summary = api::run_summary(sim, *end.outcome, options.stop_time);

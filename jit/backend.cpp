@@ -11,6 +11,7 @@
 
 #include "jit/llvm_api.h"
 #include "jit/rt_context.h"
+#include "jit/worker.h"
 #include "platform/check.h"
 #include "platform/process.h"
 
@@ -19,6 +20,9 @@ namespace vexa::jit {
 namespace {
 
 thread_local CompileStats t_stats;
+// Of the background threads that ended, and the module whose thread runs now.
+thread_local CompileStats t_background_ended;
+thread_local const JitModule* t_background_module = nullptr;
 
 // The generator module, loaded once per process; its api, or null with the reason.
 struct Loaded {
@@ -106,7 +110,36 @@ uint64_t start_minimum(const JitFunc& f) {
 
 const CompileStats& compile_stats() { return t_stats; }
 
-void reset_compile_stats() { t_stats = CompileStats{}; }
+void reset_compile_stats() {
+    t_stats = CompileStats{};
+    t_background_ended = CompileStats{};
+}
+
+void note_background_stats_ended(const CompileStats& s) {
+    t_background_ended.functions += s.functions;
+    t_background_ended.blocks += s.blocks;
+    t_background_ended.time += s.time;
+}
+
+CompileStats background_compile_stats() {
+    CompileStats s = t_background_ended;
+    if (t_background_module) {
+        const CompileStats live = t_background_module->background_stats();
+        s.functions += live.functions;
+        s.blocks += live.blocks;
+        s.time += live.time;
+    }
+    return s;
+}
+
+std::string format_background_compile_stats(const CompileStats& s, bool after_thread_line) {
+    if (s.functions == 0) return {};
+    const double ms = static_cast<double>(s.time.count()) / 1e6;
+    return fmt::format("{}[compiled {} functions ({} blocks) in the background in {:.0f} ms]\n",
+                       after_thread_line ? "" : "\n", s.functions, s.blocks, ms);
+}
+
+CompileStats JitModule::background_stats() const { return worker_ ? worker_->stats() : CompileStats{}; }
 
 std::string format_compile_stats(const CompileStats& s) {
     if (s.functions == 0) return {};
@@ -161,12 +194,16 @@ std::expected<std::unique_ptr<JitModule>, std::string> new_jit_module(RuntimeSym
     m->opt_ = settings.opt;
     m->perf_map_ = settings.perf_map;
     m->why_ = settings.why;
+    m->settings_ = settings;
     return m;
 }
 
-// The generator and its code stay: callables handed out may outlive the module, and machine code
-// is never given back.
-JitModule::~JitModule() = default;
+// The background thread first (it waits at most for the compile under way); the generator goes
+// with the last callable of its code.
+JitModule::~JitModule() {
+    worker_.reset();
+    if (t_background_module == this) t_background_module = nullptr;
+}
 
 size_t JitModule::cache_size() const { return cache_.size(); }
 
@@ -177,16 +214,106 @@ bool JitModule::ensure_generator() {
     std::string error = l.error;
     if (l.api) {
         api_ = l.api;
-        generator_ = api_->create(opt_, symbols_, error);
+        if (void* g = api_->create(opt_, symbols_, error)) {
+            const LlvmApi* api = api_;
+            generator_ = std::shared_ptr<void>(g, [api](void* p) { api->destroy(p); });
+        }
     }
     if (!generator_) {
         failed_ = true;
-        fmt::print(stderr, "warning: the native-code generator is not available ({}): the run stays interpreted\n",
-                   error);
-        std::fflush(stderr);
+        failure_ = error;
+        if (!quiet_) warn_generator(error);
         return false;
     }
     return true;
+}
+
+void JitModule::warn_generator(const std::string& reason) {
+    std::fflush(stdout);
+    fmt::print(stderr, "warning: the native-code generator is not available ({}): the run stays interpreted\n",
+               reason);
+    std::fflush(stderr);
+}
+
+void JitModule::note_background_failure(const std::string& reason) {
+    if (failed_) return;
+    failed_ = true;
+    failure_ = reason;
+    warn_generator(reason);
+}
+
+std::shared_ptr<const CompiledCode> JitModule::make_code(const JitFunc& f, uint64_t address) const {
+    return std::make_shared<CompiledCode>(
+        CompiledCode{address, start_minimum(f), static_cast<uint64_t>(f.saved_vars.size()), generator_});
+}
+
+std::optional<PendingCode> JitModule::compile_later(JitFunc f) {
+    if (failed_) return std::nullopt;
+    if (settings_.later_at_once) {
+        auto state = std::make_unique<PendingState>();
+        state->ready.emplace();
+        if (std::optional<uint64_t> address = compile_counted(f)) state->ready->code = make_code(f, *address);
+        return PendingCode(std::move(state));
+    }
+    if (!worker_ || !worker_->running()) {
+        worker_.reset();
+        worker_ = CompileWorker::start(symbols_, settings_);
+    }
+    if (!worker_) return std::nullopt;
+    t_background_module = this;
+    std::unique_ptr<PendingState> state = worker_->submit(std::move(f));
+    if (!state) {
+        // The thread ended: a later request starts another.
+        worker_.reset();
+        return std::nullopt;
+    }
+    return PendingCode(std::move(state));
+}
+
+std::optional<PendingFunction> JitModule::compile_later_copy(const JitFunc& f) {
+    JitFunc copy = f;
+    std::optional<PendingCode> code = compile_later(std::move(copy));
+    if (!code) return std::nullopt;
+    return PendingFunction(std::move(*code), f.result_words, f.result_real);
+}
+
+bool JitModule::background_running() const { return worker_ && worker_->running(); }
+
+size_t JitModule::background_stack_space() const { return worker_ ? worker_->stack_space() : 0; }
+
+PendingCode::PendingCode() = default;
+PendingCode::PendingCode(std::unique_ptr<PendingState> state) : state_(std::move(state)) {}
+PendingCode::PendingCode(PendingCode&&) noexcept = default;
+PendingCode& PendingCode::operator=(PendingCode&&) noexcept = default;
+PendingCode::~PendingCode() = default;
+
+std::optional<std::shared_ptr<const CompiledCode>> PendingCode::poll() {
+    if (!state_) return std::shared_ptr<const CompiledCode>();
+    if (!state_->ready) {
+        auto got = state_->answer.try_recv();
+        if (!got && got.error() == platform::RecvError::Empty) return std::nullopt;
+        state_->ready.emplace(got ? std::move(*got) : CompileOutcome{});
+        state_->answer = platform::Receiver<CompileOutcome>();
+        if (!state_->ready->refusal.empty()) {
+            std::fflush(stdout);
+            std::fputs(state_->ready->refusal.c_str(), stderr);
+            std::fflush(stderr);
+        }
+    }
+    return state_->ready->code;
+}
+
+const std::string& PendingCode::generator_error() const {
+    static const std::string none;
+    return state_ && state_->ready ? state_->ready->generator_error : none;
+}
+
+std::optional<std::shared_ptr<const CompiledFunction>> PendingFunction::poll() {
+    std::optional<std::shared_ptr<const CompiledCode>> code = code_.poll();
+    if (!code) return std::nullopt;
+    if (!*code) return std::shared_ptr<const CompiledFunction>();
+    return std::make_shared<CompiledFunction>(
+        CompiledFunction{(*code)->address, result_words_, result_real_, (*code)->owner});
 }
 
 std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
@@ -198,7 +325,7 @@ std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
     LlvmCompiled out;
     std::string error;
     const bool ok = !f.blocks.empty() && f.entry < f.blocks.size() &&
-                    api_->compile(generator_, f, symbol, out, error);
+                    api_->compile(generator_.get(), f, symbol, out, error);
     const auto end = std::chrono::steady_clock::now();
     busy_ = false;
     t_stats.functions += 1;
@@ -206,8 +333,15 @@ std::optional<uint64_t> JitModule::compile_counted(const JitFunc& f) {
     if (end > start) t_stats.time += std::chrono::duration_cast<std::chrono::nanoseconds>(end - start);
     if (!ok) {
         if (why_ && !error.empty()) {
-            fmt::print(stderr, "[jit] {}: the code generator refused it: {}\n", f.name, error);
-            std::fflush(stderr);
+            std::string line = fmt::format("[jit] {}: the code generator refused it: {}\n", f.name, error);
+            // The background thread's lines are written by the thread that takes the answer.
+            if (quiet_) {
+                refusal_ = std::move(line);
+            } else {
+                std::fflush(stdout);
+                std::fputs(line.c_str(), stderr);
+                std::fflush(stderr);
+            }
         }
         return std::nullopt;
     }
@@ -223,8 +357,7 @@ std::shared_ptr<const CompiledCode> JitModule::compile_cached(const JitFunc& f) 
         if (it->second.first == key) return it->second.second;
     std::optional<uint64_t> address = compile_counted(f);
     if (!address) return nullptr;
-    auto code = std::make_shared<CompiledCode>(
-        CompiledCode{*address, start_minimum(f), static_cast<uint64_t>(f.saved_vars.size())});
+    std::shared_ptr<const CompiledCode> code = make_code(f, *address);
     cache_.emplace(h, std::make_pair(std::move(key), code));
     return code;
 }
@@ -233,13 +366,13 @@ std::shared_ptr<const CompiledFunction> JitModule::compile_now_timed(const JitFu
     std::optional<uint64_t> a = compile_counted(f);
     if (!a) return nullptr;
     address = *a;
-    return std::make_shared<CompiledFunction>(CompiledFunction{*a, f.result_words, f.result_real});
+    return std::make_shared<CompiledFunction>(CompiledFunction{*a, f.result_words, f.result_real, generator_});
 }
 
 std::shared_ptr<const CompiledFrame> JitModule::compile_now(const JitFunc& f) {
     std::optional<uint64_t> a = compile_counted(f);
     if (!a) return nullptr;
-    return std::make_shared<CompiledFrame>(CompiledFrame{*a, static_cast<uint64_t>(f.saved_vars.size())});
+    return std::make_shared<CompiledFrame>(CompiledFrame{*a, static_cast<uint64_t>(f.saved_vars.size()), generator_});
 }
 
 EntryResult call_compiled_entry(const CompiledCode& code, RtContext* ctx, uint64_t* frame,

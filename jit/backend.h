@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,11 +22,17 @@ namespace vexa::jit {
 struct RtContext;
 struct LlvmApi;
 
+// Each callable holds a counted reference to the generator whose memory holds its code (the
+// background thread's included): the code stays valid while any callable of it lives, whatever
+// became of the module that made it.
+using CodeOwner = std::shared_ptr<const void>;
+
 // Entry callable: the code, and the fewest frame words a fresh start and a resume need.
 struct CompiledCode {
     uint64_t address = 0;
     uint64_t start_min = 0;
     uint64_t resume_min = 0;
+    CodeOwner owner;
 };
 
 // Function callable: the code and the shape of its result.
@@ -33,12 +40,48 @@ struct CompiledFunction {
     uint64_t address = 0;
     uint32_t result_words = 0;
     bool result_real = false;
+    CodeOwner owner;
 };
 
 // Frame callable: the code and the number of saved words it takes.
 struct CompiledFrame {
     uint64_t address = 0;
     uint64_t saved_words = 0;
+    CodeOwner owner;
+};
+
+struct PendingState;
+class CompileWorker;
+
+// A compile handed to the background thread. `poll` never waits: none while the compile runs,
+// then the code, or null when none came out (the compile failed, or the thread ended first).
+class PendingCode {
+public:
+    PendingCode();
+    explicit PendingCode(std::unique_ptr<PendingState> state);
+    PendingCode(PendingCode&&) noexcept;
+    PendingCode& operator=(PendingCode&&) noexcept;
+    ~PendingCode();
+    std::optional<std::shared_ptr<const CompiledCode>> poll();
+    // After a poll without code: why the background thread had no generator, else "".
+    const std::string& generator_error() const;
+
+private:
+    std::unique_ptr<PendingState> state_;
+};
+
+// The same for a function callable (`compile_later_copy`).
+class PendingFunction {
+public:
+    PendingFunction(PendingCode code, uint32_t result_words, bool result_real)
+        : code_(std::move(code)), result_words_(result_words), result_real_(result_real) {}
+    std::optional<std::shared_ptr<const CompiledFunction>> poll();
+    const std::string& generator_error() const { return code_.generator_error(); }
+
+private:
+    PendingCode code_;
+    uint32_t result_words_ = 0;
+    bool result_real_ = false;
 };
 
 // Per thread: compiles run on this thread, their blocks and their wall-clock time.
@@ -52,6 +95,14 @@ void reset_compile_stats();
 
 // The "[compiled …]" line of `VEXA_PHASES`, or "" when nothing was compiled.
 std::string format_compile_stats(const CompileStats& s);
+
+// What the background threads of this thread's modules compiled (those that ended, and the
+// one running now), and its `VEXA_PHASES` line, or "" when they compiled nothing.
+CompileStats background_compile_stats();
+// (blank line before it unless it follows the line of this thread's compiles).
+std::string format_background_compile_stats(const CompileStats& s, bool after_thread_line);
+// A background thread that ended adds its counts to the requesting thread's.
+void note_background_stats_ended(const CompileStats& s);
 
 // The fields of a function that decide its machine code (everything but `name`).
 struct CacheKey {
@@ -70,6 +121,18 @@ public:
     std::shared_ptr<const CompiledCode> compile_cached(const JitFunc& f);
     std::shared_ptr<const CompiledFunction> compile_now_timed(const JitFunc& f, uint64_t& address);
     std::shared_ptr<const CompiledFrame> compile_now(const JitFunc& f);
+    // On the background thread, started at the first submission; none when it cannot take the
+    // request (it could not be started, or it ended): the caller compiles at once then. With
+    // `VEXA_JIT_LATER_AT_ONCE` the compile runs here and the handle is ready at once.
+    std::optional<PendingCode> compile_later(JitFunc f);
+    std::optional<PendingFunction> compile_later_copy(const JitFunc& f);
+    // Whether the background thread runs, and the stack bytes its body found free at its start
+    // (tests look).
+    bool background_running() const;
+    size_t background_stack_space() const;
+    CompileStats background_stats() const;
+    // A generator failure the background thread met: one warning here, no more compiles.
+    void note_background_failure(const std::string& reason);
 
     // Whether the generator came up, or failed (the one warning was given then).
     bool generator_loaded() const { return generator_ != nullptr; }
@@ -83,14 +146,22 @@ private:
     // Compiles with timing and counting; the code address and size, or none.
     std::optional<uint64_t> compile_counted(const JitFunc& f);
     bool ensure_generator();
+    std::shared_ptr<const CompiledCode> make_code(const JitFunc& f, uint64_t address) const;
+    void warn_generator(const std::string& reason);
+    friend class CompileWorker;
 
     RuntimeSymbols symbols_;
+    JitSettings settings_;
     std::string opt_;
     bool perf_map_ = false;
     bool why_ = false;
     const LlvmApi* api_ = nullptr;
-    void* generator_ = nullptr;
+    std::shared_ptr<void> generator_;
     bool failed_ = false;
+    bool quiet_ = false;  // the background thread's module: failures go back to the requester
+    std::string failure_;
+    std::string refusal_;  // the background thread's last `VEXA_JIT_WHY` line
+    std::unique_ptr<CompileWorker> worker_;
     bool busy_ = false;
     uint64_t function_counter_ = 0;
     std::unordered_multimap<uint64_t, std::pair<CacheKey, std::shared_ptr<const CompiledCode>>> cache_;

@@ -3,7 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -88,6 +91,20 @@ std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_
     Thread t;
     t.state_ = std::move(state);
     return t;
+}
+
+std::vector<std::string> process_thread_names() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::vector<std::filesystem::path> tasks;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) tasks.push_back(entry.path());
+    std::sort(tasks.begin(), tasks.end());
+    for (const auto& task : tasks) {
+        std::ifstream in(task / "comm");
+        std::string name;
+        if (in && std::getline(in, name)) names.push_back(name);
+    }
+    return names;
 }
 
 std::string current_thread_name() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -46,6 +47,9 @@ std::expected<Thread, Error> spawn_thread(const std::string& name, size_t stack_
 
 // The name of the calling thread as the system keeps it.
 std::string current_thread_name();
+
+// The names of this process's threads now (from /proc/self/task).
+std::vector<std::string> process_thread_names();
 
 // The bytes left on the calling thread's stack below the caller's frame; SIZE_MAX when the
 // system does not tell the stack's bounds.

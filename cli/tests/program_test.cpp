@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/thread.h"
+
 namespace vexa::cli {
 namespace {
 
@@ -84,6 +88,49 @@ TEST(Entry, OutputThatCannotBeWrittenGivesTwo) {
         EXPECT_EQ(err, "error: cannot write to standard output: No space left on device\n");
     }
     std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace vexa::cli
+
+namespace vexa::cli {
+namespace {
+
+size_t compile_threads() {
+    const std::vector<std::string> names = platform::process_thread_names();
+    return static_cast<size_t>(std::count(names.begin(), names.end(), "vexa-jit"));
+}
+
+TEST(Entry, NoCompileThreadIsLeftAfterTheRun) {
+    const std::string path = testing::TempDir() + "bg_loop.vhd";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("entity bg is end;\narchitecture a of bg is begin\n"
+                   "  p: process variable s : integer := 0; begin\n"
+                   "    for n in 1 to 20 loop\n"
+                   "      for k in 1 to 100 loop s := s + k; end loop;\n"
+                   "      wait for 1 ns;\n"
+                   "    end loop;\n"
+                   "    report integer'image(s); wait;\n"
+                   "  end process;\nend;\n",
+                   f);
+        std::fclose(f);
+    }
+    ::setenv("VEXA_JIT_HOT", "0", 1);
+    ::setenv("VEXA_JIT_TRACE", "1", 1);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = call({"vexa", "--no-summary", path});
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ::unsetenv("VEXA_JIT_HOT");
+    ::unsetenv("VEXA_JIT_TRACE");
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("note: 101000"), std::string::npos) << out;
+    // Submitted to the background thread, which is gone once the driver returned.
+    EXPECT_NE(err.find("[jit] process"), std::string::npos) << err;
+    EXPECT_EQ(compile_threads(), 0u);
 }
 
 }  // namespace

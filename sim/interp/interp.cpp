@@ -12,6 +12,7 @@
 #include "sim/interp/psl_state.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/std_dispatch.h"
+#include "sim/jit/units.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/design.h"
 

@@ -274,6 +274,8 @@ struct ExternalObject {
 };
 
 // The one interpreter state of a simulation, shared by its processes.
+struct JitUnits;
+
 struct Interp : RcCounted {
     std::shared_ptr<const sema::Design> design;
     const sema::Db* db = nullptr;  // design->db
@@ -347,6 +349,8 @@ struct Interp : RcCounted {
     std::vector<SimError> run_errors;
     uint64_t stop_severity = 3;
 
+    // Compiled subprogram units and their background compiles (sim/jit/units.h), made on first use.
+    std::unique_ptr<JitUnits> jit_units;
     // The open-file table (files.h), made on first use.
     std::unique_ptr<FileTable> files;
     // The states of PSL directives (interp/psl_state.h), made at the first directive.

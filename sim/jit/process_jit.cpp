@@ -15,9 +15,19 @@
 #include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/units.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
+
+// A compile on the background thread, which every process with an equal translation waits for.
+struct InFlight {
+    jit::PendingCode handle;
+    std::shared_ptr<const ProcessUnit> unit;
+    uint64_t hash = 0;
+    bool done = false;
+    std::shared_ptr<const jit::CompiledCode> code;  // once done; null when none came
+};
 
 struct ProcessJit {
     uint32_t checks = 0;
@@ -26,6 +36,8 @@ struct ProcessJit {
     std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
     std::vector<uint64_t> words;
+    // The background compile the process waits for.
+    std::shared_ptr<InFlight> pending;
     // Entries into the code and those that ended handing back before a wait or the body's end.
     uint32_t runs = 0;
     uint32_t bailouts = 0;
@@ -58,6 +70,7 @@ struct UnitCache {
     std::unordered_multimap<uint64_t, std::pair<std::shared_ptr<const ProcessUnit>,
                                                 std::shared_ptr<const jit::CompiledCode>>>
         units;
+    std::unordered_multimap<uint64_t, std::shared_ptr<InFlight>> in_flight;
 };
 thread_local UnitCache t_units;
 
@@ -94,42 +107,11 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
     return translate_process(ctx, code, frame, name, TranslateForm::Frame);
 }
 
-// Compiles the process's code as its frame holds it now; false when it stays interpreted.
-bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
-    j.never = true;
-    // The back end is made only for a unit to compile.
-    Frame& frame = p.frames.front();
-    const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
-    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
-    if (!unit) return false;
-    jit::JitModule* module = thread_jit();
-    if (!module || module->generator_failed()) return false;
+// Takes a compiled unit into the process; it runs from this check on.
+void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::shared_ptr<const jit::CompiledCode> code) {
     const jit::JitSettings& s = jit::jit_settings();
-    if (jit::jit_ir_named(s, p.info.name)) {
-        std::fflush(stdout);
-        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
-        std::fflush(stderr);
-    }
-    const uint64_t h = unit_hash(*unit);
-    auto [lo, hi] = t_units.units.equal_range(h);
-    for (auto it = lo; it != hi; ++it) {
-        if (!same_unit(*it->second.first, *unit)) continue;
-        j.unit = it->second.first;
-        j.code = it->second.second;
-        break;
-    }
-    if (!j.code) {
-        j.code = module->compile_cached(unit->func);
-        if (!j.code) return false;
-        j.unit = std::make_shared<const ProcessUnit>(std::move(*unit));
-        t_units.units.emplace(h, std::make_pair(j.unit, j.code));
-    }
-    if (s.trace) {
-        std::fflush(stdout);
-        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
-                   j.unit->func.blocks.size(), j.unit->interpreted);
-        std::fflush(stderr);
-    }
+    j.unit = std::move(unit);
+    j.code = std::move(code);
     j.words.assign(j.unit->words.size(), 0);
     j.never = false;
     j.runs = 0;
@@ -138,6 +120,109 @@ bool compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop
     j.stats = s.stats;
     j.arena = thread_byte_arena();
     j.arena_base = j.arena ? j.arena->cur : nullptr;
+}
+
+// A unit of this thread equal to `unit`, with its code; null when there is none.
+const std::pair<std::shared_ptr<const ProcessUnit>, std::shared_ptr<const jit::CompiledCode>>* shared_unit(
+    uint64_t h, const ProcessUnit& unit) {
+    auto [lo, hi] = t_units.units.equal_range(h);
+    for (auto it = lo; it != hi; ++it)
+        if (same_unit(*it->second.first, unit)) return &it->second;
+    return nullptr;
+}
+
+enum class CompileOutcome : uint8_t { Refused, Compiled, Pending };
+
+// Compiles the process's code as its frame holds it now: at once, or on the background thread
+// (the process runs interpreted until the code arrives).
+CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, bool hot_loop) {
+    j.never = true;
+    // The back end is made only for a unit to compile.
+    Frame& frame = p.frames.front();
+    const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
+    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
+    if (!unit) return CompileOutcome::Refused;
+    jit::JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return CompileOutcome::Refused;
+    const jit::JitSettings& s = jit::jit_settings();
+    if (jit::jit_ir_named(s, p.info.name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    auto trace = [&](const ProcessUnit& u) {
+        if (!s.trace) return;
+        std::fflush(stdout);
+        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
+                   u.func.blocks.size(), u.interpreted);
+        std::fflush(stderr);
+    };
+    const uint64_t h = unit_hash(*unit);
+    if (const auto* found = shared_unit(h, *unit)) {
+        trace(*found->first);
+        adopt_unit(j, found->first, found->second);
+        return CompileOutcome::Compiled;
+    }
+    if (s.background) {
+        // An equal translation on its way already: wait for that one.
+        auto [lo, hi] = t_units.in_flight.equal_range(h);
+        for (auto it = lo; it != hi; ++it) {
+            if (!same_unit(*it->second->unit, *unit)) continue;
+            trace(*unit);
+            j.pending = it->second;
+            j.never = false;
+            return CompileOutcome::Pending;
+        }
+        // The function goes to the background thread; the unit waits here for its code.
+        jit::JitFunc func = unit->func;
+        if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
+            trace(*unit);
+            auto f = std::make_shared<InFlight>();
+            f->handle = std::move(*pending);
+            f->unit = std::make_shared<const ProcessUnit>(std::move(*unit));
+            f->hash = h;
+            t_units.in_flight.emplace(h, f);
+            j.pending = std::move(f);
+            j.never = false;
+            return CompileOutcome::Pending;
+        }
+    }
+    std::shared_ptr<const jit::CompiledCode> code = module->compile_cached(unit->func);
+    if (!code) return CompileOutcome::Refused;
+    auto shared = std::make_shared<const ProcessUnit>(std::move(*unit));
+    t_units.units.emplace(h, std::make_pair(shared, code));
+    trace(*shared);
+    adopt_unit(j, std::move(shared), std::move(code));
+    return CompileOutcome::Compiled;
+}
+
+// Polls the background compile; true when the process runs compiled code from here.
+bool take_background_result(ProcessJit& j, ProcessState& p, ExecCtx& ctx) {
+    InFlight& f = *j.pending;
+    if (!f.done) {
+        std::optional<std::shared_ptr<const jit::CompiledCode>> got = f.handle.poll();
+        if (!got) return false;
+        f.done = true;
+        f.code = std::move(*got);
+        auto [lo, hi] = t_units.in_flight.equal_range(f.hash);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second.get() == &f) {
+                t_units.in_flight.erase(it);
+                break;
+            }
+        if (f.code) {
+            if (!shared_unit(f.hash, *f.unit)) t_units.units.emplace(f.hash, std::make_pair(f.unit, f.code));
+        } else if (const std::string& reason = f.handle.generator_error(); !reason.empty()) {
+            if (jit::JitModule* module = thread_jit()) module->note_background_failure(reason);
+        }
+    }
+    if (ctx.interp.jit_units && !ctx.interp.jit_units->pending.empty()) collect_background_compiles(*ctx.interp.jit_units);
+    std::shared_ptr<InFlight> done = std::move(j.pending);
+    if (!done->code) {
+        p.jit.reset();
+        return false;
+    }
+    adopt_unit(j, done->unit, done->code);
     return true;
 }
 
@@ -162,21 +247,31 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
 
 }  // namespace
 
-void forget_process_units() { t_units.units.clear(); }
+void forget_process_units() {
+    t_units.units.clear();
+    t_units.in_flight.clear();
+}
 
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
-        if (j.checks < jit::jit_settings().hot) {
-            ++j.checks;
-            return TierUp::Interpret;
-        }
-        if (j.never || !compile_process(j, p, ctx, hot_loop)) {
-            // Never compiled: the process's later moves cost no check.
-            p.jit.reset();
-            return TierUp::Interpret;
+        if (j.pending) {
+            // Not counted; the code is taken at the first check after it arrived.
+            if (!take_background_result(j, p, ctx)) return TierUp::Interpret;
+        } else {
+            if (j.checks < jit::jit_settings().hot) {
+                ++j.checks;
+                return TierUp::Interpret;
+            }
+            const CompileOutcome out = j.never ? CompileOutcome::Refused : compile_process(j, p, ctx, hot_loop);
+            if (out == CompileOutcome::Pending) return TierUp::Interpret;
+            if (out == CompileOutcome::Refused) {
+                // Never compiled: the process's later moves cost no check.
+                p.jit.reset();
+                return TierUp::Interpret;
+            }
         }
     }
     Frame& frame = p.frames.front();

@@ -43,9 +43,11 @@ jit::JitSettings off() {
     return s;
 }
 
+// Compiling at the first check, at once on this thread.
 jit::JitSettings eager() {
     jit::JitSettings s;
     s.hot = 0;
+    s.background = false;
     return s;
 }
 

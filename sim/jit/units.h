@@ -1,0 +1,113 @@
+#pragma once
+// Compiled subprogram units: the slot table through which compiled callers find a unit's direct
+// entry, the background compiles still running (collected strictly in submission order), and
+// the records of finished units. Simulation thread only.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "jit/backend.h"
+
+namespace vexa::sim {
+
+// What the translator tells about a unit.
+struct UnitInfo {
+    std::string name;
+    uint32_t interpreted_ops = 0;  // operations handed to the interpreter
+    uint8_t direct_kind = 0;       // copied beside a direct form's code
+};
+
+// How a compiled unit is run.
+struct CompiledUnit {
+    struct Direct {
+        std::shared_ptr<const jit::CompiledCode> code;
+        uint8_t kind = 0;
+        bool prefer_full = false;
+    };
+    std::vector<uint8_t> bytes;
+    std::optional<Direct> direct_code;
+    std::shared_ptr<const jit::CompiledCode> code;  // the full form
+    std::shared_ptr<const UnitInfo> info;
+};
+
+// A copy sharing the code and info; never compiles.
+CompiledUnit make_compiled_handle(const CompiledUnit& u);
+
+// A finished form: its code (null when the compile failed) and, for a direct form, the word
+// its slot takes.
+struct FormResult {
+    std::shared_ptr<const jit::CompiledCode> code;
+    uint64_t entry = 0;
+};
+// Never waits: none while the compile runs.
+using FormPoll = std::function<std::optional<FormResult>()>;
+
+// A form's polling over a background compile handle; the entry word is the code's address.
+FormPoll poll_pending_code(jit::PendingCode pending);
+
+struct PendingForm {
+    enum class State : uint8_t { Waiting = 0, Finished = 1, Absent = 2 };
+    State state = State::Absent;
+    FormResult result;
+    std::string trace_name;
+    uint64_t blocks = 0;
+    bool prefer_full = false;  // of the direct form only
+    CompiledUnit templ;
+    FormPoll pending;
+};
+
+struct PendingCompile {
+    PendingForm direct;
+    PendingForm full;
+    uint32_t unit = 0;
+};
+
+inline constexpr uint64_t kUnitSlots = 65536;
+
+// Per interpreter: the slots, stable for the whole run, handed out in order of first request.
+struct UnitSlotTable {
+    std::unique_ptr<uint64_t[]> table;
+    std::unordered_map<uint32_t, uint64_t> numbers;
+    uint64_t next = 0;
+};
+
+struct JitUnits {
+    UnitSlotTable slots;
+    std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
+    std::deque<PendingCompile> pending;
+    std::unordered_set<uint32_t> in_flight;
+    // No record: compiling the unit failed and is not tried again.
+    std::unordered_map<uint32_t, std::optional<CompiledUnit>> code_records;
+    // The compiled-code cell of each unit that calls use; the first record stays.
+    std::unordered_map<uint32_t, std::optional<CompiledUnit>> cells;
+    bool busy = false;  // never used re-entrantly
+};
+
+// The unit's slot (numbering it at its first request); `has_slot` false past the table's end.
+struct UnitSlot {
+    bool has_slot = false;
+    uint64_t* slot = nullptr;
+};
+UnitSlot unit_jit_state(JitUnits& units, uint32_t unit);
+void update_unit_jit_state(JitUnits& units, uint32_t unit, uint64_t word);
+
+// A finished direct form: its slot gets `entry`, the unit's info is kept; the template with the
+// direct code, and its `prefer_full`.
+std::pair<CompiledUnit, bool> install_compiled_unit(JitUnits& units, uint32_t unit, const std::string& trace_name,
+                                                    uint64_t blocks, bool prefer_full, CompiledUnit templ,
+                                                    std::shared_ptr<const jit::CompiledCode> code, uint64_t entry);
+// The final outcome of a unit's compile (none: it failed).
+void install_background_result(JitUnits& units, uint32_t unit, std::optional<CompiledUnit> record);
+// Installs the finished entries at the front of `pending`; a finished entry behind an
+// unfinished one waits. Never waits itself.
+void collect_background_compiles(JitUnits& units);
+
+}  // namespace vexa::sim
