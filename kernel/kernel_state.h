@@ -52,13 +52,12 @@ struct KernelState {
     std::vector<uint64_t> change_counts;              // index = SignalId: value changes
     std::vector<std::vector<DriverId>> driver_lists;  // the drivers of signals with several
     std::vector<uint8_t> values;            // the value arena of signals and drivers
-    std::string signal_names;               // the names of all signals, one after the other
-    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
+    PathTree names;                         // the names of signals and processes
+    std::vector<PathId> signal_paths;       // index = SignalId: its name
     std::vector<Driver> drivers;            // index = driver index
     std::vector<DriverExtra> driver_extras;  // Driver::extra indexes it
     std::vector<ProcessRecord> processes;   // index = ProcessId
-    std::string process_names;               // the names of all processes, one after the other
-    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
+    std::vector<PathId> process_paths;      // index = ProcessId: its name
     std::vector<ProcessWait> waits;         // one per process
     // The static watchers of every signal, by signal (KernelSignal::watch_start), filled at build.
     std::vector<WatchEntry> watch_entries;
@@ -296,9 +295,9 @@ inline const std::vector<ByteRange>* active_parts(const KernelState& st, const D
 // Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).
 uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
 
-std::string_view signal_name(const KernelState& st, SignalId id);
+std::string signal_name(const KernelState& st, SignalId id);
 // The name of a process; empty for an id that names none (kNoProcess).
-std::string_view process_name(const KernelState& st, ProcessId id);
+std::string process_name(const KernelState& st, ProcessId id);
 
 inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
     return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];

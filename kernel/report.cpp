@@ -158,9 +158,10 @@ void finish_kernel_stats(Kernel& kernel) {
                 double ms = static_cast<double>(r.nanoseconds) / 1e6;
                 double each = static_cast<double>(r.nanoseconds) /
                               static_cast<double>(r.activations == 0 ? 1 : r.activations);
-                std::string_view name = r.index < st.process_name_ends.size()
-                                            ? process_name(st, ProcessId{static_cast<uint32_t>(r.index)})
-                                            : std::string_view("?");
+                const std::string name =
+                    r.index < st.process_paths.size()
+                        ? process_name(st, ProcessId{static_cast<uint32_t>(r.index)})
+                        : std::string("?");
                 text +=
                     fmt::format("\t[kernel] {:>9.1f} ms {:>9} activations {:>8.0f} ns each  {}\n",
                                 ms, r.activations, each, name);

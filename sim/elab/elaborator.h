@@ -89,7 +89,6 @@ struct Elaborator {
     // The errors known as data beyond their text, by their index in `errors`.
     std::vector<std::pair<uint32_t, SimError>> error_data;
     std::vector<SignalRow> signal_rows;
-    std::vector<std::pair<std::string, kernel::SignalId>> port_aliases;
     std::vector<std::string> warnings;
     syntax::RuleOverrides rule_overrides;
     std::vector<ElabScope> scopes;
@@ -119,7 +118,7 @@ struct Elaborator {
 
     // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
     // by `declare_port_default_drivers` at the end of the process pass). The extra names of ports
-    // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
+    // collapsed onto whole signals go to the design's `port_aliases`, the
     // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
 

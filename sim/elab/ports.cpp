@@ -403,9 +403,8 @@ bool collapse_onto_signal(const PortContext& pc, sema::DeclId port, sema::TypeId
     }
     if (!out) out = Rc<SignalRef>::make(ref);
     if (whole) {
-        std::string name = fmt::format("{}/{}", pc.path, decl_name(pc.db, port));
-        pc.el.design.port_aliases.push_back(kernel::PortAlias{name, ref.id});
-        pc.el.port_aliases.emplace_back(std::move(name), ref.id);
+        kernel::add_port_alias(pc.el.design,
+                               fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), ref.id);
     }
     collapse_port(pc, port, std::move(out));
     return true;
@@ -639,10 +638,7 @@ bool element_signal_names(const sema::Db& db, const SignalRef& ref, const std::s
 void alias_port_elements(Elaborator& el, const SignalRef& ref, const std::string& name) {
     std::vector<std::pair<std::string, kernel::SignalId>> elements;
     if (!ref.parts || !element_signal_names(el.db(), ref, name, elements)) return;
-    for (auto& [path, id] : elements) {
-        el.design.port_aliases.push_back(kernel::PortAlias{path, id});
-        el.port_aliases.emplace_back(std::move(path), id);
-    }
+    for (const auto& [path, id] : elements) kernel::add_port_alias(el.design, path, id);
 }
 
 }  // namespace
