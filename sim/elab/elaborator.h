@@ -71,10 +71,9 @@ struct PendingProcess {
     std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
-// A port of mode other than in of an elaborated instance: the instance's path and scope, the
-// port, and the hierarchy row that was current when it was registered.
+// A port of mode other than in of an elaborated instance: the instance's scope (its path is the
+// instance's), the port, and the hierarchy row that was current when it was registered.
 struct PortPath {
-    std::string path;
     Rc<DeclScope> scope;
     sema::DeclId port{};
     uint32_t scope_row = 0;

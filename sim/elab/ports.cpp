@@ -374,7 +374,7 @@ void check_port_range(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
 // The port's value becomes `ref`; output ports and partial views are recorded.
 void collapse_port(const PortContext& pc, sema::DeclId port, Rc<SignalRef> ref) {
     pc.instance->values[port] = Value::of_signal(std::move(ref));
-    register_port_path(pc.el, port, pc.instance, pc.path);
+    register_port_path(pc.el, port, pc.instance);
     bind_port_value(pc.el, port, pc.instance, pc.path);
 }
 
@@ -600,11 +600,10 @@ void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
     }
 }
 
-void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
-                        std::string_view path) {
+void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope) {
     const auto* o = el.db().decls[port].get_if<sema::ObjectData>();
     if (!o || o->interface != sema::InterfaceKind::Port || o->mode == sema::Mode::In) return;
-    el.port_paths.push_back(PortPath{std::string(path), scope, port, el.current_scope});
+    el.port_paths.push_back(PortPath{scope, port, el.current_scope});
 }
 
 namespace {
