@@ -65,7 +65,15 @@ struct KernelError {
         uint64_t size = 0;
     };
 
-    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize> detail;
+    struct DriverQueue {
+        std::string signal;
+        std::string process;
+        uint64_t time = 0;
+        uint32_t limit = 0;
+    };
+
+    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize, DriverQueue>
+        detail;
 
     std::string message() const;
 };

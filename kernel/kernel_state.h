@@ -55,6 +55,9 @@ struct KernelState {
     PathTree names;                         // the names of signals and processes
     std::vector<PathId> signal_paths;       // index = SignalId: its name
     std::vector<Driver> drivers;            // index = driver index
+    // Pending transactions a driver may hold; the run stops with an error at the end of the
+    // cycle in which one holds more.
+    RingLimit ring_limit;
     std::vector<DriverExtra> driver_extras;  // Driver::extra indexes it
     std::vector<ProcessRecord> processes;   // index = ProcessId
     std::vector<PathId> process_paths;      // index = ProcessId: its name
@@ -267,7 +270,7 @@ inline DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
 }
 // The ring of the driver's projected waveform; makes the driver's extra when it has none.
 inline DriverRing driver_ring(KernelState& st, Driver& d) {
-    return DriverRing(d.queue, make_driver_extra(st, d).ring);
+    return DriverRing(d.queue, make_driver_extra(st, d).ring, &st.ring_limit);
 }
 // Transaction i of the driver's ring (i < d.queue.size()).
 inline const Transaction& ring_transaction(const KernelState& st, const Driver& d, size_t i) {

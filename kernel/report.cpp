@@ -52,6 +52,13 @@ struct MessageText {
             wave::format_time(e.time), e.limit, fmt::join(e.signals, ", "),
             fmt::join(e.processes, ", "));
     }
+    std::string operator()(const KernelError::DriverQueue& e) const {
+        return fmt::format(
+            "the driver of signal {} in {} holds more than {} pending transactions at {}: does "
+            "it schedule transactions without end ahead of the time?",
+            e.signal, e.process.empty() ? std::string("the kernel") : "process " + e.process,
+            e.limit, wave::format_time(e.time));
+    }
     std::string operator()(const KernelError::PostponedDelta& e) const {
         return fmt::format(
             "postponed process {} caused a delta cycle: a postponed process must not assign with "
