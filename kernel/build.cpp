@@ -406,6 +406,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         arena_bytes += 2 * size_t{w.hi - w.lo};
         if (window_partial(w, size) || parts_own(dd.parts, w)) ++extras;
     }
+    if (arena_bytes > UINT32_MAX)
+        return std::unexpected(KernelError{KernelError::ValueArena{arena_bytes}});
     st.values.reserve(arena_bytes);
     st.drivers.reserve(design.drivers.size());
     st.driver_extras.reserve(extras);

@@ -444,6 +444,10 @@ KernelDesign new_kernel_design();
 
 // Appends a signal; the initial value must have the representation's byte size.
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init);
+// Whether the initial values of the design's signals still fit with `bytes` more.
+inline bool design_values_fit(const KernelDesign& design, size_t bytes) {
+    return bytes <= UINT32_MAX - design.init_values.size();
+}
 // add_signal with the hidden flag; `init` has the representation's byte size.
 SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
                               std::span<const uint8_t> init, bool hidden);

@@ -72,7 +72,13 @@ struct KernelError {
         uint32_t limit = 0;
     };
 
-    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize, DriverQueue>
+    // The values of the signals and of their drivers do not fit the value arena (4 GiB).
+    struct ValueArena {
+        uint64_t bytes = 0;
+    };
+
+    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize, DriverQueue,
+                 ValueArena>
         detail;
 
     std::string message() const;

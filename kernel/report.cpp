@@ -59,6 +59,12 @@ struct MessageText {
             e.signal, e.process.empty() ? std::string("the kernel") : "process " + e.process,
             e.limit, wave::format_time(e.time));
     }
+    std::string operator()(const KernelError::ValueArena& e) const {
+        return fmt::format(
+            "the values of the design's signals and of their drivers take {} MiB, more than the "
+            "4096 MiB a run can hold",
+            (e.bytes + (1u << 20) - 1) >> 20);
+    }
     std::string operator()(const KernelError::PostponedDelta& e) const {
         return fmt::format(
             "postponed process {} caused a delta cycle: a postponed process must not assign with "
