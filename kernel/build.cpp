@@ -41,16 +41,14 @@ uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copi
     return static_cast<uint32_t>(at);
 }
 
-std::string_view signal_name(const KernelState& st, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), st.signal_name_ends.size(), "signal");
-    const uint32_t begin = idx(id) == 0 ? 0 : st.signal_name_ends[idx(id) - 1];
-    return std::string_view(st.signal_names).substr(begin, st.signal_name_ends[idx(id)] - begin);
+std::string signal_name(const KernelState& st, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), st.signal_paths.size(), "signal");
+    return st.names.text(st.signal_paths[idx(id)]);
 }
 
-std::string_view process_name(const KernelState& st, ProcessId id) {
-    if (idx(id) >= st.process_name_ends.size()) return {};
-    const uint32_t begin = idx(id) == 0 ? 0 : st.process_name_ends[idx(id) - 1];
-    return std::string_view(st.process_names).substr(begin, st.process_name_ends[idx(id)] - begin);
+std::string process_name(const KernelState& st, ProcessId id) {
+    if (idx(id) >= st.process_paths.size()) return {};
+    return st.names.text(st.process_paths[idx(id)]);
 }
 
 void add_signal_driver(KernelState& st, SignalId signal, DriverId driver) {
@@ -110,11 +108,9 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
 
 SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
                            std::span<const uint8_t> init, bool hidden) {
-    VEXA_CHECK(st.signal_names.size() + name.size() <= UINT32_MAX, "signal names too long");
     const SignalId id{static_cast<uint32_t>(st.signals.size())};
     add_signal_record(st, repr, init, hidden);
-    st.signal_names.append(name);
-    st.signal_name_ends.push_back(static_cast<uint32_t>(st.signal_names.size()));
+    st.signal_paths.push_back(st.names.intern(name));
     return id;
 }
 
@@ -410,6 +406,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         arena_bytes += 2 * size_t{w.hi - w.lo};
         if (window_partial(w, size) || parts_own(dd.parts, w)) ++extras;
     }
+    if (arena_bytes > UINT32_MAX)
+        return std::unexpected(KernelError{KernelError::ValueArena{arena_bytes}});
     st.values.reserve(arena_bytes);
     st.drivers.reserve(design.drivers.size());
     st.driver_extras.reserve(extras);
@@ -445,8 +443,8 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         }
         if (!ds.hidden) ++kernel.recorded_signal_count;
     }
-    st.signal_names = std::move(design.signal_names);
-    st.signal_name_ends = std::move(design.signal_name_ends);
+    st.signal_paths = std::move(design.signal_paths);
+    st.names = std::move(design.names);
     std::vector<DesignSignal>().swap(design.signals);
     std::vector<uint8_t>().swap(design.init_values);
 
@@ -482,7 +480,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
             uint32_t owner = st.drivers[idx(drivers[k])].owner;
             VEXA_CHECK(owner < design.processes.size(),
                        "a driver names a process that does not exist");
-            error.processes.emplace_back(design_process_name(design, ProcessId{owner}));
+            error.processes.emplace_back(st.names.text(design.process_paths[owner]));
         }
         return std::unexpected(KernelError{std::move(error)});
     }
@@ -503,8 +501,7 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
         kernel.unit_keys.push_back(dp.unit_key);
     }
     std::vector<DesignProcessRecord>().swap(design.processes);
-    st.process_names = std::move(design.process_names);
-    st.process_name_ends = std::move(design.process_name_ends);
+    st.process_paths = std::move(design.process_paths);
     kernel.bodies = std::move(design.process_bodies);
 
     // Waits.

@@ -1042,12 +1042,33 @@ KernelError delta_limit_error(const Kernel& k) {
 
 }  // namespace
 
+namespace {
+
+// The error of the driver whose ring grew past kMaxDriverTransactions.
+[[gnu::cold, gnu::noinline]] KernelError driver_queue_error(const KernelState& st) {
+    KernelError::DriverQueue e;
+    e.time = st.now;
+    e.limit = st.ring_limit.transactions;
+    for (const Driver& d : st.drivers) {
+        if (d.extra == kNoDriverExtra || &st.driver_extras[d.extra].ring != st.ring_limit.over)
+            continue;
+        e.signal = signal_name(st, d.signal);
+        e.process = process_name(st, ProcessId{d.owner});
+        break;
+    }
+    return KernelError{std::move(e)};
+}
+
+}  // namespace
+
 std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, uint64_t budget) {
     KernelState& st = kernel.state;
     if (!kernel.started) {
         auto r = initialise(kernel);
         flush_changes(st);
         if (!r) return std::unexpected(std::move(r.error()));
+        if (st.ring_limit.over != nullptr) [[unlikely]]
+            return std::unexpected(driver_queue_error(st));
     }
     // The order changes only between calls and in the observer, never in a cycle.
     if (order_is_stale(kernel)) [[unlikely]]
@@ -1084,6 +1105,8 @@ std::expected<RunOutcome, KernelError> run_until(Kernel& kernel, uint64_t stop, 
         auto r = run_cycle(kernel, advanced);
         if (!st.change_log.empty()) flush_changes(st);  // what a failed cycle changed
         if (!r) return std::unexpected(std::move(r.error()));
+        if (st.ring_limit.over != nullptr) [[unlikely]]
+            return std::unexpected(driver_queue_error(st));
         budget -= 1;
         if (kernel.observer) {
             kernel.observer(kernel.bodies);

@@ -13,8 +13,10 @@ namespace vexa::kernel {
 void DriverRing::grow() const {
     // Most drivers never hold more than one transaction; the slots they had stay theirs.
     const uint32_t old_capacity = ring_.capacity;
-    VEXA_CHECK(old_capacity < (uint32_t{1} << 26),
-               "a projected waveform is too long (more than 2^26 transactions on one driver)");
+    if (old_capacity >= limit_->transactions && limit_->over == nullptr) limit_->over = &ring_;
+    // The run stops at the end of the cycle past the limit; one activation that schedules 2^31
+    // transactions meets the memory limit or the step budget first.
+    VEXA_CHECK(old_capacity < (uint32_t{1} << 31), "a projected waveform fits the ring");
     const uint32_t capacity = old_capacity == 0 ? 1 : 2 * old_capacity;
     auto slots = std::make_unique<Transaction[]>(capacity);
     for (uint32_t i = 0; i < queue_.count_; ++i) slots[i] = std::move((*this)[i]);

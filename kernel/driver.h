@@ -76,9 +76,20 @@ struct TransactionRing {
 // The ring of a driver's projected waveform: its length in the driver record, its slots in the
 // driver's extra. A view lasts while the driver's extra does not move (no other driver's extra
 // is made).
+// Transactions pending on one driver beyond which the run stops with an error: a process that
+// schedules without end far ahead of the time. The ring still takes the transaction.
+inline constexpr uint32_t kMaxDriverTransactions = uint32_t{1} << 26;
+
+// The limit of a run's driver rings (a power of two) and the first ring that grew past it.
+struct RingLimit {
+    uint32_t transactions = kMaxDriverTransactions;
+    const TransactionRing* over = nullptr;
+};
+
 class DriverRing {
 public:
-    DriverRing(TransactionQueue& queue, TransactionRing& ring) : queue_(queue), ring_(ring) {}
+    DriverRing(TransactionQueue& queue, TransactionRing& ring, RingLimit* limit)
+        : queue_(queue), ring_(ring), limit_(limit) {}
 
     size_t size() const { return queue_.count_; }
     bool empty() const { return queue_.count_ == 0; }
@@ -119,6 +130,7 @@ private:
 
     TransactionQueue& queue_;
     TransactionRing& ring_;
+    RingLimit* limit_;
 };
 
 struct DriverPartLists {

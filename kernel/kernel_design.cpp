@@ -223,8 +223,7 @@ SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr
 SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
                               std::span<const uint8_t> init, bool hidden) {
     VEXA_CHECK(design.signals.size() < UINT32_MAX, "too many signals");
-    VEXA_CHECK(design.init_values.size() + init.size() <= UINT32_MAX &&
-                   design.signal_names.size() + name.size() <= UINT32_MAX,
+    VEXA_CHECK(design.init_values.size() + init.size() <= UINT32_MAX,
                "the design's signals are too large");
     auto id = SignalId{static_cast<uint32_t>(design.signals.size())};
     DesignSignal s;
@@ -232,17 +231,18 @@ SignalId append_design_signal(KernelDesign& design, std::string_view name, Signa
     s.init_at = static_cast<uint32_t>(design.init_values.size());
     s.hidden = hidden;
     design.init_values.insert(design.init_values.end(), init.begin(), init.end());
-    design.signal_names.append(name);
-    design.signal_name_ends.push_back(static_cast<uint32_t>(design.signal_names.size()));
+    design.signal_paths.push_back(design.names.intern(name));
     design.signals.push_back(s);
     return id;
 }
 
-std::string_view design_signal_name(const KernelDesign& design, SignalId id) {
-    VEXA_CHECK_INDEX(idx(id), design.signal_name_ends.size(), "signal");
-    const uint32_t begin = idx(id) == 0 ? 0 : design.signal_name_ends[idx(id) - 1];
-    return std::string_view(design.signal_names)
-        .substr(begin, design.signal_name_ends[idx(id)] - begin);
+std::string design_signal_name(const KernelDesign& design, SignalId id) {
+    VEXA_CHECK_INDEX(idx(id), design.signal_paths.size(), "signal");
+    return design.names.text(design.signal_paths[idx(id)]);
+}
+
+void add_port_alias(KernelDesign& design, std::string_view path, SignalId signal) {
+    design.port_aliases.push_back(PortAlias{design.names.intern(path), signal});
 }
 
 std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id) {
@@ -398,23 +398,18 @@ ProcessId append_process(KernelDesign& design, DesignProcess process) {
     VEXA_CHECK(design.processes.size() < UINT32_MAX, "too many processes");
     VEXA_CHECK(process.body != nullptr, "a process has a body");
     VEXA_CHECK(process.unit_key != UINT32_MAX, "a unit key is below UINT32_MAX");
-    VEXA_CHECK(design.process_names.size() + process.name.size() <= UINT32_MAX,
-               "process names too long");
     auto id = ProcessId{static_cast<uint32_t>(design.processes.size())};
     design.processes.push_back(DesignProcessRecord{process.unit_key.value_or(UINT32_MAX),
                                                    process.order_key, process.postponed,
                                                    process.immediate});
     design.process_bodies.push_back(std::move(process.body));
-    design.process_names.append(process.name);
-    design.process_name_ends.push_back(static_cast<uint32_t>(design.process_names.size()));
+    design.process_paths.push_back(design.names.intern(process.name));
     return id;
 }
 
-std::string_view design_process_name(const KernelDesign& design, ProcessId id) {
-    VEXA_CHECK_INDEX(idx(id), design.process_name_ends.size(), "process");
-    const uint32_t begin = idx(id) == 0 ? 0 : design.process_name_ends[idx(id) - 1];
-    return std::string_view(design.process_names)
-        .substr(begin, design.process_name_ends[idx(id)] - begin);
+std::string design_process_name(const KernelDesign& design, ProcessId id) {
+    VEXA_CHECK_INDEX(idx(id), design.process_paths.size(), "process");
+    return design.names.text(design.process_paths[idx(id)]);
 }
 
 }  // namespace vexa::kernel

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/path_tree.h"
 #include "kernel/recording_layout.h"
 #include "platform/check.h"
 #include "platform/hash_map.h"
@@ -354,7 +355,7 @@ public:
 // ---------------------------------------------------------------------------------------------
 // KernelDesign
 
-// A signal as the design keeps it: its name is in signal_names, its initial value in
+// A signal as the design keeps it: its name is in signal_paths, its initial value in
 // init_values (design_signal_name, design_signal_init).
 struct DesignSignal {
     SignalRepr repr;
@@ -373,7 +374,7 @@ struct DesignProcess {
     bool immediate = false;
 };
 
-// A process as the design keeps it: its name is in process_names, its body in process_bodies.
+// A process as the design keeps it: its name is in process_paths, its body in process_bodies.
 struct DesignProcessRecord {
     uint32_t unit_key = UINT32_MAX;  // UINT32_MAX: none
     uint16_t order_key = 0;
@@ -417,12 +418,11 @@ struct DriverInitValue {
 struct KernelDesign {
     std::vector<DesignSignal> signals;                    // index = SignalId
     std::vector<uint8_t> init_values;        // the initial values of all signals
-    std::string signal_names;                // the names of all signals, one after the other
-    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
+    PathTree names;                          // the names of signals and processes
+    std::vector<PathId> signal_paths;        // index = SignalId: its name
     std::vector<DesignProcessRecord> processes;           // index = ProcessId
     std::vector<std::unique_ptr<KernelProcess>> process_bodies;  // index = ProcessId
-    std::string process_names;               // the names of all processes, one after the other
-    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
+    std::vector<PathId> process_paths;       // index = ProcessId: its name
     std::vector<DesignDriver> drivers;                    // index = driver index
     platform::HashMap<uint64_t, DriverInitValue> driver_inits;  // driver index -> its value
     std::vector<std::vector<SignalPart>> sens_sets;
@@ -444,11 +444,17 @@ KernelDesign new_kernel_design();
 
 // Appends a signal; the initial value must have the representation's byte size.
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init);
+// Whether the initial values of the design's signals still fit with `bytes` more.
+inline bool design_values_fit(const KernelDesign& design, size_t bytes) {
+    return bytes <= UINT32_MAX - design.init_values.size();
+}
 // add_signal with the hidden flag; `init` has the representation's byte size.
 SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
                               std::span<const uint8_t> init, bool hidden);
 
-std::string_view design_signal_name(const KernelDesign& design, SignalId id);
+std::string design_signal_name(const KernelDesign& design, SignalId id);
+// A port that shares the signal of its actual, recorded under its own path too.
+void add_port_alias(KernelDesign& design, std::string_view path, SignalId signal);
 std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id);
 
 // Appends [lo, hi) to a sorted list of ranges and merges overlapping or touching ranges.
@@ -487,7 +493,7 @@ ProcessDrivers next_process_drivers(KernelDesign& design);
 // Appends the process; its id is the current number of processes.
 ProcessId append_process(KernelDesign& design, DesignProcess process);
 // The name of a process of the design.
-std::string_view design_process_name(const KernelDesign& design, ProcessId id);
+std::string design_process_name(const KernelDesign& design, ProcessId id);
 
 // The implicit signal of a kind and parameter over a prefix, created once (design time).
 SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_t param,

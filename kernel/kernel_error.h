@@ -65,7 +65,21 @@ struct KernelError {
         uint64_t size = 0;
     };
 
-    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize> detail;
+    struct DriverQueue {
+        std::string signal;
+        std::string process;
+        uint64_t time = 0;
+        uint32_t limit = 0;
+    };
+
+    // The values of the signals and of their drivers do not fit the value arena (4 GiB).
+    struct ValueArena {
+        uint64_t bytes = 0;
+    };
+
+    std::variant<MultipleDrivers, DeltaLimit, PostponedDelta, Resolution, ValueSize, DriverQueue,
+                 ValueArena>
+        detail;
 
     std::string message() const;
 };

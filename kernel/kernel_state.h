@@ -52,13 +52,15 @@ struct KernelState {
     std::vector<uint64_t> change_counts;              // index = SignalId: value changes
     std::vector<std::vector<DriverId>> driver_lists;  // the drivers of signals with several
     std::vector<uint8_t> values;            // the value arena of signals and drivers
-    std::string signal_names;               // the names of all signals, one after the other
-    std::vector<uint32_t> signal_name_ends;  // index = SignalId: where its name ends
+    PathTree names;                         // the names of signals and processes
+    std::vector<PathId> signal_paths;       // index = SignalId: its name
     std::vector<Driver> drivers;            // index = driver index
+    // Pending transactions a driver may hold; the run stops with an error at the end of the
+    // cycle in which one holds more.
+    RingLimit ring_limit;
     std::vector<DriverExtra> driver_extras;  // Driver::extra indexes it
     std::vector<ProcessRecord> processes;   // index = ProcessId
-    std::string process_names;               // the names of all processes, one after the other
-    std::vector<uint32_t> process_name_ends;  // index = ProcessId: where its name ends
+    std::vector<PathId> process_paths;      // index = ProcessId: its name
     std::vector<ProcessWait> waits;         // one per process
     // The static watchers of every signal, by signal (KernelSignal::watch_start), filled at build.
     std::vector<WatchEntry> watch_entries;
@@ -268,7 +270,7 @@ inline DriverExtra& make_driver_extra(KernelState& st, Driver& d) {
 }
 // The ring of the driver's projected waveform; makes the driver's extra when it has none.
 inline DriverRing driver_ring(KernelState& st, Driver& d) {
-    return DriverRing(d.queue, make_driver_extra(st, d).ring);
+    return DriverRing(d.queue, make_driver_extra(st, d).ring, &st.ring_limit);
 }
 // Transaction i of the driver's ring (i < d.queue.size()).
 inline const Transaction& ring_transaction(const KernelState& st, const Driver& d, size_t i) {
@@ -296,9 +298,9 @@ inline const std::vector<ByteRange>* active_parts(const KernelState& st, const D
 // Reserves `size` bytes of the value arena, filled with `init` (repeated `copies` times).
 uint32_t arena_add(KernelState& st, std::span<const uint8_t> init, uint32_t copies);
 
-std::string_view signal_name(const KernelState& st, SignalId id);
+std::string signal_name(const KernelState& st, SignalId id);
 // The name of a process; empty for an id that names none (kNoProcess).
-std::string_view process_name(const KernelState& st, ProcessId id);
+std::string process_name(const KernelState& st, ProcessId id);
 
 inline const SignalExtra* signal_extra(const KernelState& st, const KernelSignal& s) {
     return s.extra == kNoExtra ? nullptr : &st.signal_extras[s.extra];

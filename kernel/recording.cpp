@@ -87,15 +87,46 @@ public:
     };
 
     // Splits a hierarchical name into its scope (created on first use) and its leaf name.
+    // Leading slashes and empty pieces name no scope.
     Split split(std::string_view name) {
         size_t start = name.find_first_not_of('/');
         if (start == std::string_view::npos) return {0, std::string_view()};
         name.remove_prefix(start);
         size_t last = name.rfind('/');
         if (last == std::string_view::npos) return {0, name};
-        std::string_view path = name.substr(0, last);
-        uint32_t scope = 0;
-        prefix_.clear();
+        return {scope_below(0, name.substr(0, last)), name.substr(last + 1)};
+    }
+
+    // The same for a name of the tree: each node's scope is made once, so that a deep
+    // hierarchy's names are split in time linear in its size.
+    Split split(const PathTree& tree, PathId id) {
+        if (id == PathTree::kRoot) return {0, std::string_view()};
+        const std::string_view segment = tree.segment(id);
+        const size_t last = segment.rfind('/');
+        const uint32_t parent = node_scope(tree, tree.parent(id));
+        if (last == std::string_view::npos) return {parent, segment};
+        return {scope_below(parent, segment.substr(0, last)), segment.substr(last + 1)};
+    }
+
+    // The scope of the tree's node, made with the scopes above it.
+    uint32_t node_scope(const PathTree& tree, PathId id) {
+        if (node_scopes_.size() < tree.size()) node_scopes_.resize(tree.size(), UINT32_MAX);
+        pending_.clear();
+        PathId at = id;
+        while (at != PathTree::kRoot && node_scopes_[at.value] == UINT32_MAX) {
+            pending_.push_back(at);
+            at = tree.parent(at);
+        }
+        uint32_t scope = at == PathTree::kRoot ? 0 : node_scopes_[at.value];
+        for (size_t k = pending_.size(); k-- > 0;) {
+            scope = scope_below(scope, tree.segment(pending_[k]));
+            node_scopes_[pending_[k].value] = scope;
+        }
+        return scope;
+    }
+
+    // The scope of the slash-separated pieces `path` below `scope`, each made on first use.
+    uint32_t scope_below(uint32_t scope, std::string_view path) {
         size_t pos = 0;
         while (pos <= path.size()) {
             size_t end = path.find('/', pos);
@@ -103,13 +134,11 @@ public:
             std::string_view part = path.substr(pos, end - pos);
             pos = end + 1;
             if (part.empty()) continue;
-            prefix_.push_back('/');
-            prefix_.append(part);
-            auto [it, added] = scopes_.try_emplace(prefix_, 0);
+            auto [it, added] = scopes_.try_emplace({scope, std::string(part)}, 0);
             if (added) it->second = wave::add_scope(model_, scope, part, "process");
             scope = it->second;
         }
-        return {scope, name.substr(last + 1)};
+        return scope;
     }
 
     // Walks a layout under `parent`, naming its top node `name`, and appends one leaf record per
@@ -157,8 +186,10 @@ private:
     }
 
     wave::WaveModel& model_;
-    platform::HashMap<std::string, uint32_t> scopes_;  // scope path -> row
-    std::string prefix_;
+    // (parent row, piece) -> row: the same scope for the same path, however it is reached.
+    platform::HashMap<std::pair<uint32_t, std::string>, uint32_t> scopes_;
+    std::vector<uint32_t> node_scopes_;  // tree node -> row (UINT32_MAX: not yet made)
+    std::vector<PathId> pending_;
     bool stopped_ = false;
 };
 
@@ -250,7 +281,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
         const KernelSignal& signal = state.signals[i];
         if (signal_hidden(state, signal) || left_out[i]) continue;
         SignalEntry& entry = tables.signals[i];
-        auto [scope, leaf] = builder.split(signal_name(state, SignalId{static_cast<uint32_t>(i)}));
+        auto [scope, leaf] = builder.split(state.names, state.signal_paths[i]);
 
         auto shape = state.record_shapes.find(SignalId{static_cast<uint32_t>(i)});
         if (shape != state.record_shapes.end() &&
@@ -287,7 +318,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
         if (s >= signal_count) continue;
         const SignalEntry& entry = tables.signals[s];
         if (entry.kind == wave::SignalRecordKind::NotRecorded) continue;
-        auto [scope, leaf] = builder.split(alias.path);
+        auto [scope, leaf] = builder.split(state.names, alias.path);
         if (entry.kind == wave::SignalRecordKind::Whole) {
             wave::add_var(model, scope, direct_name(leaf, state.signals[s].repr), "port",
                           entry.trace);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/path_tree.h"
 #include "platform/adt.h"
 
 namespace vexa::kernel {
@@ -52,9 +53,10 @@ struct LayoutChild {
     RecordingLayout node;
 };
 
-// A port that shares the signal of its actual, under the port's hierarchical path.
+// A port that shares the signal of its actual, under the port's hierarchical path (a name of
+// the design's `names`).
 struct PortAlias {
-    std::string path;
+    PathId path;
     SignalId signal{};
 };
 

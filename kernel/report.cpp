@@ -52,6 +52,19 @@ struct MessageText {
             wave::format_time(e.time), e.limit, fmt::join(e.signals, ", "),
             fmt::join(e.processes, ", "));
     }
+    std::string operator()(const KernelError::DriverQueue& e) const {
+        return fmt::format(
+            "the driver of signal {} in {} holds more than {} pending transactions at {}: does "
+            "it schedule transactions without end ahead of the time?",
+            e.signal, e.process.empty() ? std::string("the kernel") : "process " + e.process,
+            e.limit, wave::format_time(e.time));
+    }
+    std::string operator()(const KernelError::ValueArena& e) const {
+        return fmt::format(
+            "the values of the design's signals and of their drivers take {} MiB, more than the "
+            "4096 MiB a run can hold",
+            (e.bytes + (1u << 20) - 1) >> 20);
+    }
     std::string operator()(const KernelError::PostponedDelta& e) const {
         return fmt::format(
             "postponed process {} caused a delta cycle: a postponed process must not assign with "
@@ -158,9 +171,10 @@ void finish_kernel_stats(Kernel& kernel) {
                 double ms = static_cast<double>(r.nanoseconds) / 1e6;
                 double each = static_cast<double>(r.nanoseconds) /
                               static_cast<double>(r.activations == 0 ? 1 : r.activations);
-                std::string_view name = r.index < st.process_name_ends.size()
-                                            ? process_name(st, ProcessId{static_cast<uint32_t>(r.index)})
-                                            : std::string_view("?");
+                const std::string name =
+                    r.index < st.process_paths.size()
+                        ? process_name(st, ProcessId{static_cast<uint32_t>(r.index)})
+                        : std::string("?");
                 text +=
                     fmt::format("\t[kernel] {:>9.1f} ms {:>9} activations {:>8.0f} ns each  {}\n",
                                 ms, r.activations, each, name);

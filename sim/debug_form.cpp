@@ -334,6 +334,15 @@ void format_debug(DebugWriter& w, const kernel::KernelError& e) {
                 w.open_record("Resolution");
                 w.field("signal", d.signal);
                 w.field("message", d.message);
+            } else if constexpr (std::is_same_v<T, E::ValueArena>) {
+                w.open_record("ValueArena");
+                w.field("bytes", d.bytes);
+            } else if constexpr (std::is_same_v<T, E::DriverQueue>) {
+                w.open_record("DriverQueue");
+                w.field("signal", d.signal);
+                w.field("process", d.process);
+                w.field("time", d.time);
+                w.field("limit", d.limit);
             } else {
                 static_assert(std::is_same_v<T, E::ValueSize>);
                 w.open_record("ValueSize");

@@ -774,5 +774,34 @@ TEST(Cycle, ResolverReportsAreFlushedInTheCycle) {
     EXPECT_EQ(k.state.reports[1].process, "");  // no process runs at the flush
 }
 
+TEST(Cycle, ADriverWithTooManyPendingTransactionsEndsTheRun) {
+    // A stimulus that schedules `steps` transport transactions at once, under a limit of 16.
+    struct Case {
+        uint32_t steps;
+        bool fails;
+    };
+    for (const Case c : {Case{16, false}, Case{17, true}, Case{40, true}}) {
+        KernelDesign d = new_kernel_design();
+        SignalId s = add_int(d, "/top/s");
+        std::vector<Step> steps;
+        for (uint32_t i = 1; i <= c.steps; ++i)
+            steps.push_back(Step{i * kNs, ValueBuf::from_int(i)});
+        add_stimulus(d, "/top/stim", s, std::move(steps));
+        Kernel k = build(std::move(d));
+        k.state.ring_limit.transactions = 16;
+        auto r = run_until(k, UINT64_MAX, UINT64_MAX);
+        ASSERT_EQ(r.has_value(), !c.fails) << c.steps;
+        if (!c.fails) {
+            EXPECT_EQ(k.state.now, c.steps * kNs);
+            continue;
+        }
+        EXPECT_EQ(r.error().message(),
+                  "the driver of signal /top/s in process /top/stim holds more than 16 pending "
+                  "transactions at 0: does it schedule transactions without end ahead of the "
+                  "time?")
+            << c.steps;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::kernel

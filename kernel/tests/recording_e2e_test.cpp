@@ -151,7 +151,7 @@ KernelDesign counter_design(uint64_t periods) {
     SignalId rec = add_signal(d, "/top/rec", SignalRepr::bytes(kRecordSize), record_of(0));
     SignalId secret = add_logic(d, "/top/secret", "0");
     d.signals[idx(secret)].hidden = true;
-    d.port_aliases.push_back({"/top/u1/din", bus});
+    add_port_alias(d, "/top/u1/din", bus);
     PortBinding bind;
     bind.layout = leaf(LayoutKind::LogicVector, "std_logic_vector", 0, 5);
     bind.layout.left = 4;

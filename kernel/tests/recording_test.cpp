@@ -356,9 +356,9 @@ TEST(RecordModel, PortAliasesShareTheSignalsTraces) {
         test::add_logic(d, "/top/data", "UUUU");
         add_signal(d, "/top/r", SignalRepr::bytes(16), ValueBuf::zeros(16));
         test::add_logic(d, "/top/gone", "U");
-        d.port_aliases.push_back({"/top/u1/din", SignalId{0}});
-        d.port_aliases.push_back({"/top/u1/rin", SignalId{1}});
-        d.port_aliases.push_back({"/top/u1/g", SignalId{2}});  // excluded signal: no alias
+        add_port_alias(d, "/top/u1/din", SignalId{0});
+        add_port_alias(d, "/top/u1/rin", SignalId{1});
+        add_port_alias(d, "/top/u1/g", SignalId{2});  // excluded signal: no alias
     });
     kernel.state.record_shapes[SignalId{1}] = record_layout();
     const SignalId excluded[] = {SignalId{2}};

@@ -45,6 +45,15 @@ TEST(Reports, ErrorTexts) {
          "delay (LRM 14.7.5.3)"},
         {{KernelError::Resolution{"r", "no body"}}, "the resolution function of r failed: no body"},
         {{KernelError::ValueSize{"v", 3, 8}}, "a value of 3 bytes does not fit signal v (8 bytes)"},
+        {{KernelError::DriverQueue{"/t/s", "/t/p", 2 * kNs, 64}},
+         "the driver of signal /t/s in process /t/p holds more than 64 pending transactions at "
+         "2 ns: does it schedule transactions without end ahead of the time?"},
+        {{KernelError::ValueArena{(uint64_t{5} << 30) + 1}},
+         "the values of the design's signals and of their drivers take 5121 MiB, more than the "
+         "4096 MiB a run can hold"},
+        {{KernelError::DriverQueue{"/t/d", "", 2 * kNs, 64}},
+         "the driver of signal /t/d in the kernel holds more than 64 pending transactions at 2 ns: "
+         "does it schedule transactions without end ahead of the time?"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }

@@ -336,12 +336,12 @@ std::string elided_path(std::string_view path) {
 }  // namespace
 
 void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const Rc<DeclScope>& scope,
-                         std::string_view path, const BoundInstance& bound) {
+                         std::string path_text, const BoundInstance& bound) {
     const sema::Db& db = el.db();
     const auto* ent = db.decls[bound.entity].get_if<sema::EntityData>();
     if (!ent) return;
     if (el.instance_depth >= kMaxInstanceDepth) {
-        add_error(el, elided_path(path),
+        add_error(el, elided_path(path_text),
                   fmt::format("design entities are nested more than {} levels deep: does an "
                               "instantiation of {} recurse without end?",
                               kMaxInstanceDepth, decl_name(db, bound.entity)));
@@ -355,7 +355,8 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(el.instance_depth);
-    Rc<DeclScope> instance = new_instance_scope(scope, std::string(path));
+    Rc<DeclScope> instance = new_instance_scope(scope, std::move(path_text));
+    const std::string_view path = instance->path;
     instance->name = fmt::format("{}:{}@{}({})", scope->name, inst.label,
                                  decl_name(db, bound.entity), decl_name(db, bound.architecture));
     const uint32_t saved_row = enter_scope(
@@ -421,7 +422,7 @@ void elab_verification_units(Elaborator& el, std::span<const sema::ConcurrentPar
 void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
                             const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
-    const std::string path = fmt::format("{}/{}", scope->path, inst.label);
+    std::string path = fmt::format("{}/{}", scope->path, inst.label);
     BindingDecision decision = decide_binding(db, el.block_config.get(), inst, path);
     if (decision.warning) el.warnings.push_back(std::move(*decision.warning));
     if (decision.error) {
@@ -436,7 +437,7 @@ void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
         return;
     }
     if (decision.bound) {
-        elab_bound_instance(el, inst, scope, path, *decision.bound);
+        elab_bound_instance(el, inst, scope, std::move(path), *decision.bound);
         return;
     }
     // An unbound component instance: its generics and ports in a scope of its own, nothing

@@ -57,9 +57,10 @@ BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguratio
 void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
                             const Rc<DeclScope>& scope);
 
-// Elaborates an instance that binding bound, at `path` below `scope`.
+// Elaborates an instance that binding bound, at `path` below `scope` (the instance's scope takes
+// the text, so that the frames of a deep recursion hold no copies).
 void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const Rc<DeclScope>& scope,
-                         std::string_view path, const BoundInstance& bound);
+                         std::string path, const BoundInstance& bound);
 
 // The verification units of a design entity's scope: `parts` (those its binding or
 // configuration names), then those bound to the scope's path; each elaborated in `scope` as a

@@ -59,17 +59,17 @@ struct SortedCovers {
 };
 
 // The driven ranges of every declared process, by signal, each with its process's scope path.
-platform::HashMap<SignalId, SortedCovers> driver_map(const Elaborator& el,
-                                                     std::vector<std::string>& paths) {
-    paths.assign(el.design.processes.size(), std::string());
+platform::HashMap<SignalId, SortedCovers> driver_map(const Elaborator& el) {
+    static const std::string kNone;
+    std::vector<const std::string*> paths(el.design.processes.size(), &kNone);
     for (const ProcessModel& m : el.process_models)
         if (kernel::idx(m.process) < paths.size())
-            paths[kernel::idx(m.process)] = el.scopes[m.scope_row].path;
+            paths[kernel::idx(m.process)] = &el.scopes[m.scope_row].path;
     platform::HashMap<SignalId, SortedCovers> map;
     for (const kernel::DesignDriver& d : el.design.drivers)
         for (const kernel::ByteRange& r : d.parts) {
             SortedCovers& covers = map[d.signal];
-            covers.list.push_back(Cover{&paths[kernel::idx(d.process)], r.lo, r.hi});
+            covers.list.push_back(Cover{paths[kernel::idx(d.process)], r.lo, r.hi});
             covers.longest = std::max(covers.longest, r.hi - r.lo);
         }
     for (auto& [signal, covers] : map)
@@ -113,14 +113,21 @@ void declare_port_default_drivers(Elaborator& el) {
     std::vector<PortPath> ports = std::exchange(el.port_paths, {});
     if (ports.empty()) return;
     const sema::Db& db = el.db();
-    std::vector<std::string> process_paths;
-    const platform::HashMap<SignalId, SortedCovers> drivers = driver_map(el, process_paths);
+    const platform::HashMap<SignalId, SortedCovers> drivers = driver_map(el);
     // Inner instances first: a port whose actual is the port of an enclosing instance is that
     // port's source, so the innermost default is the one the signal takes. Equal depths keep
     // their order.
-    std::stable_sort(ports.begin(), ports.end(), [](const PortPath& a, const PortPath& b) {
-        return depth(a.path) > depth(b.path);
-    });
+    {
+        std::vector<std::pair<size_t, uint32_t>> order;  // (depth, index)
+        order.reserve(ports.size());
+        for (uint32_t i = 0; i < ports.size(); ++i) order.emplace_back(depth(ports[i].scope->path), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<PortPath> sorted;
+        sorted.reserve(ports.size());
+        for (const auto& [d, i] : order) sorted.push_back(std::move(ports[i]));
+        ports = std::move(sorted);
+    }
     // Ranges given to default drivers so far; the paths live in `ports`.
     CoverMap defaults;
     std::vector<Cover> covers;
@@ -145,7 +152,7 @@ void declare_port_default_drivers(Elaborator& el) {
             covers.clear();
             auto take = [&](std::span<const Cover> list) {
                 for (const Cover& c : list)
-                    if (c.hi > lo && c.lo < hi && (!resolved || within(*c.path, entry.path)))
+                    if (c.hi > lo && c.lo < hi && (!resolved || within(*c.path, entry.scope->path)))
                         covers.push_back(c);
             };
             if (const SortedCovers* driven = drivers.get(signal)) take(driven->near(lo, hi));
@@ -158,7 +165,7 @@ void declare_port_default_drivers(Elaborator& el) {
             if (open.empty() || !repr) continue;
 
             const std::string name =
-                fmt::format("{}/{}'default", entry.path, db.text(db.decls[entry.port].name));
+                fmt::format("{}/{}'default", entry.scope->path, db.text(db.decls[entry.port].name));
             const Value* init = el.signal_inits.get(signal);
             VEXA_CHECK(init != nullptr, "no entry found for key");
             std::vector<uint8_t> bytes;
@@ -168,7 +175,7 @@ void declare_port_default_drivers(Elaborator& el) {
 
             kernel::ProcessDrivers handle = kernel::next_process_drivers(el.design);
             for (const kernel::ByteRange& g : open) {
-                defaults[signal].push_back(Cover{&entry.path, g.lo, g.hi});
+                defaults[signal].push_back(Cover{&entry.scope->path, g.lo, g.hi});
                 handle.add_driver_part(signal, g.lo, g.hi);
             }
             handle.set_driver_init(signal, kernel::ValueBuf(bytes));

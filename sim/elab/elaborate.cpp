@@ -80,13 +80,12 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
 
     std::vector<SignalRow> rows = std::move(el.signal_rows);
     std::vector<PortAlias> aliases;
-    for (const auto& [path, signal] : el.port_aliases) {
-        for (uint32_t r = 0; r < rows.size(); ++r) {
-            if (rows[r].signal == signal) {
-                aliases.push_back(PortAlias{path, r});
-                break;
-            }
-        }
+    {
+        platform::HashMap<kernel::SignalId, uint32_t> row_of;  // the first row of each signal
+        for (uint32_t r = 0; r < rows.size(); ++r) row_of.try_emplace(rows[r].signal, r);
+        for (const kernel::PortAlias& a : el.design.port_aliases)
+            if (const auto it = row_of.find(a.signal); it != row_of.end())
+                aliases.push_back(PortAlias{a.path, it->second});
     }
     std::vector<std::string> warnings = std::move(el.warnings);
 

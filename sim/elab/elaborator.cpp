@@ -210,8 +210,8 @@ void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
 
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
-    const std::string path = fmt::format("{}/{}", parent->path, b.label);
-    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, b.label));
+    const std::string_view path = scope->path;
     const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
     if (b.header) elab_block_header(el, *b.header, parent, scope, path);
@@ -260,8 +260,8 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
     for (__int128 i = 0; i < count && !el.stopped; ++i) {
         const int64_t value = static_cast<int64_t>(down ? range->left - i : range->left + i);
         const std::string name = fmt::format("{}({})", g.label, value);
-        const std::string path = fmt::format("{}/{}", parent->path, name);
-        Rc<DeclScope> scope = new_instance_scope(parent, path);
+        Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, name));
+        const std::string_view path = scope->path;
         scope->values[g.parameter] = Value::of_int(value);
         const uint32_t saved_row = enter_scope(el, name, path, ScopeKind::generate(), span);
         auto saved_config = select_block_config(el, g.label, true, value, parent);
@@ -383,8 +383,8 @@ void elab_generate_alternative(Elaborator& el, std::string_view label,
                 parent->path, label, *c->alternative));
     }
     if (!chosen) return;
-    const std::string path = fmt::format("{}/{}", parent->path, label);
-    Rc<DeclScope> scope = new_instance_scope(parent, path);
+    Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, label));
+    const std::string_view path = scope->path;
     const uint32_t saved_row = enter_scope(el, label, path, ScopeKind::generate(), span);
     const sema::BlockConfiguration* pick = nullptr;
     if (chosen_label)

@@ -71,10 +71,9 @@ struct PendingProcess {
     std::shared_ptr<const ImplicitAssignment> assignment;
 };
 
-// A port of mode other than in of an elaborated instance: the instance's path and scope, the
-// port, and the hierarchy row that was current when it was registered.
+// A port of mode other than in of an elaborated instance: the instance's scope (its path is the
+// instance's), the port, and the hierarchy row that was current when it was registered.
 struct PortPath {
-    std::string path;
     Rc<DeclScope> scope;
     sema::DeclId port{};
     uint32_t scope_row = 0;
@@ -89,7 +88,6 @@ struct Elaborator {
     // The errors known as data beyond their text, by their index in `errors`.
     std::vector<std::pair<uint32_t, SimError>> error_data;
     std::vector<SignalRow> signal_rows;
-    std::vector<std::pair<std::string, kernel::SignalId>> port_aliases;
     std::vector<std::string> warnings;
     syntax::RuleOverrides rule_overrides;
     std::vector<ElabScope> scopes;
@@ -119,7 +117,7 @@ struct Elaborator {
 
     // Output ports of instances, for the default drivers (filled by `register_port_path`, taken
     // by `declare_port_default_drivers` at the end of the process pass). The extra names of ports
-    // collapsed onto whole signals go to `port_aliases` and the design's `port_aliases`, the
+    // collapsed onto whole signals go to the design's `port_aliases`, the
     // views of ports made of parts of signals to the design's `port_bindings`.
     std::vector<PortPath> port_paths;
 

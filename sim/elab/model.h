@@ -91,9 +91,10 @@ struct ProcessModel {
     ProcessKind kind = ProcessKind::Process;
 };
 
-// A port that shares the signal of its actual: its path and the actual's signal row.
+// A port that shares the signal of its actual: its path (a name of the kernel's `names`) and the
+// actual's signal row.
 struct PortAlias {
-    std::string path;
+    kernel::PathId path;
     uint32_t row = 0;
 };
 

@@ -374,7 +374,7 @@ void check_port_range(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
 // The port's value becomes `ref`; output ports and partial views are recorded.
 void collapse_port(const PortContext& pc, sema::DeclId port, Rc<SignalRef> ref) {
     pc.instance->values[port] = Value::of_signal(std::move(ref));
-    register_port_path(pc.el, port, pc.instance, pc.path);
+    register_port_path(pc.el, port, pc.instance);
     bind_port_value(pc.el, port, pc.instance, pc.path);
 }
 
@@ -403,9 +403,8 @@ bool collapse_onto_signal(const PortContext& pc, sema::DeclId port, sema::TypeId
     }
     if (!out) out = Rc<SignalRef>::make(ref);
     if (whole) {
-        std::string name = fmt::format("{}/{}", pc.path, decl_name(pc.db, port));
-        pc.el.design.port_aliases.push_back(kernel::PortAlias{name, ref.id});
-        pc.el.port_aliases.emplace_back(std::move(name), ref.id);
+        kernel::add_port_alias(pc.el.design,
+                               fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), ref.id);
     }
     collapse_port(pc, port, std::move(out));
     return true;
@@ -601,11 +600,10 @@ void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
     }
 }
 
-void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
-                        std::string_view path) {
+void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope) {
     const auto* o = el.db().decls[port].get_if<sema::ObjectData>();
     if (!o || o->interface != sema::InterfaceKind::Port || o->mode == sema::Mode::In) return;
-    el.port_paths.push_back(PortPath{std::string(path), scope, port, el.current_scope});
+    el.port_paths.push_back(PortPath{scope, port, el.current_scope});
 }
 
 namespace {
@@ -639,10 +637,7 @@ bool element_signal_names(const sema::Db& db, const SignalRef& ref, const std::s
 void alias_port_elements(Elaborator& el, const SignalRef& ref, const std::string& name) {
     std::vector<std::pair<std::string, kernel::SignalId>> elements;
     if (!ref.parts || !element_signal_names(el.db(), ref, name, elements)) return;
-    for (auto& [path, id] : elements) {
-        el.design.port_aliases.push_back(kernel::PortAlias{path, id});
-        el.port_aliases.emplace_back(std::move(path), id);
-    }
+    for (const auto& [path, id] : elements) kernel::add_port_alias(el.design, path, id);
 }
 
 }  // namespace

@@ -45,9 +45,8 @@ void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                          const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope,
                          std::string_view instance_path);
 
-// Records `port` of the instance at `path` as an output port when its mode is not in.
-void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
-                        std::string_view path);
+// Records `port` of the instance whose scope is `scope` as an output port when its mode is not in.
+void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope);
 
 // A port whose value in `scope` covers parts of signals gets a partial-port view (the design's
 // port bindings), laid out over the bytes it covers, so that recordings show it by its name.

@@ -103,6 +103,11 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
         add_error(el, std::string(path), bytes.error());
         return std::nullopt;
     }
+    if (!kernel::design_values_fit(el.design, bytes->size())) {
+        add_error(el, std::string(path),
+                  "the values of the design's signals take more than the 4096 MiB a run can hold");
+        return std::nullopt;
+    }
     const kernel::SignalId id = kernel::add_signal(el.design, path, repr, std::move(*bytes));
     kernel::DesignSignal& ds = el.design.signals[kernel::idx(id)];
     if (const sema::SignalKind* k = db.guarded_signals.get(decl))

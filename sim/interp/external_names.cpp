@@ -75,10 +75,12 @@ Rc<DeclScope> package_scope(const Interp& interp, std::string_view library,
             return s;
     Rc<DeclScope> only;
     size_t count = 0;
-    for (const auto& [key, scope] : interp.scopes_by_path) {
-        if (!key.starts_with('/')) continue;
-        const size_t dot = key.find('.');
-        if (dot == std::string::npos || std::string_view(key).substr(dot + 1) != package) continue;
+    for (const Rc<DeclScope>& scope : interp.unit_scopes) {
+        const std::string_view path = scope->path;
+        if (!path.starts_with('/')) continue;
+        const size_t dot = path.find('.');
+        if (dot == std::string::npos || !sema::ascii_iequal(path.substr(dot + 1), package))
+            continue;
         only = scope;
         ++count;
     }

@@ -235,7 +235,7 @@ void mark_roots(Marker& m, const Interp& interp,
                 std::span<const std::unique_ptr<kernel::KernelProcess>> bodies) {
     interp.eval_caches.global_values.for_each([&](sema::DeclId, const Value& v) { m.value(v); });
     for (const auto& [decl, v] : interp.constant_values) m.value(v);
-    for (const auto& [path, s] : interp.scopes_by_path) m.decl_scope_chain(s.get());
+    for (const Rc<DeclScope>& s : interp.unit_scopes) m.decl_scope_chain(s.get());
     for (const auto& [key, o] : interp.external_name_cache) m.value(o.value);
     for (const Frame& f : interp.frame_stack) m.frame(f);
     if (interp.formal_value) m.value(*interp.formal_value);

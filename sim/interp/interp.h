@@ -330,8 +330,12 @@ struct Interp : RcCounted {
     platform::HashMap<SignalId, SignalId> driving_substitutes;
     // Decoded values and bounds of signals.
     SignalCaches signal_caches;
-    // Scopes of instances, blocks, generate iterations and packages by lower-cased path.
-    platform::HashMap<std::string, Rc<DeclScope>> scopes_by_path;
+    // Scopes of instances, blocks, generate iterations and packages, found by their path in any
+    // case (`registered_unit`): in the order registered, with chains from the hash of the
+    // lower-cased path (no key texts: a deep hierarchy's paths would be kept twice).
+    std::vector<Rc<DeclScope>> unit_scopes;
+    std::vector<uint32_t> next_unit_scope;  // index = unit scope; UINT32_MAX ends a chain
+    platform::HashMap<uint64_t, uint32_t> unit_scope_index;
     // Objects of external names by scope path and path text, both lower-cased, joined by a
     // line feed; never emptied.
     platform::HashMap<std::string, ExternalObject> external_name_cache;

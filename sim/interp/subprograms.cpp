@@ -237,16 +237,45 @@ bool may_ask_call_path(const Interp& interp, DeclId callee) {
 // ---------------------------------------------------------------------------------------------
 // Registries
 
+namespace {
+
+uint64_t lower_path_hash(std::string_view path) {
+    uint64_t h = 0;
+    char chunk[64];
+    while (!path.empty()) {
+        const size_t n = std::min(path.size(), sizeof chunk);
+        for (size_t i = 0; i < n; ++i) {
+            const char c = path[i];
+            chunk[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        h = platform::hash_combine(h, platform::hash_bytes(chunk, n));
+        path.remove_prefix(n);
+    }
+    return h;
+}
+
+const Rc<DeclScope>* find_unit(const Interp& interp, std::string_view path, uint64_t hash) {
+    const auto first = interp.unit_scope_index.find(hash);
+    for (uint32_t i = first != interp.unit_scope_index.end() ? first->second : UINT32_MAX; i != UINT32_MAX; i = interp.next_unit_scope[i])
+        if (sema::ascii_iequal(interp.unit_scopes[i]->path, path)) return &interp.unit_scopes[i];
+    return nullptr;
+}
+
+}  // namespace
+
 void register_unit_name(Interp& interp, Rc<DeclScope> scope) {
-    std::string key = sema::ascii_lower(scope->path);
-    if (interp.scopes_by_path.contains(key)) return;
-    interp.scopes_by_path.try_emplace(std::move(key), std::move(scope));
+    const uint64_t hash = lower_path_hash(scope->path);
+    if (find_unit(interp, scope->path, hash)) return;
+    const auto index = static_cast<uint32_t>(interp.unit_scopes.size());
+    uint32_t& first = interp.unit_scope_index.try_emplace(hash, UINT32_MAX).first->second;
+    interp.next_unit_scope.push_back(first);
+    first = index;
+    interp.unit_scopes.push_back(std::move(scope));
 }
 
 Rc<DeclScope> registered_unit(const Interp& interp, std::string_view path) {
-    const auto it = interp.scopes_by_path.find(sema::ascii_lower(path));
-    if (it == interp.scopes_by_path.end()) return {};
-    return it->second;
+    const Rc<DeclScope>* found = find_unit(interp, path, lower_path_hash(path));
+    return found ? *found : Rc<DeclScope>();
 }
 
 const platform::HashMap<RegionId, DeclId>& decl_library_map(Interp& interp) {

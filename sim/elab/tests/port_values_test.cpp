@@ -491,7 +491,7 @@ std::vector<DefaultDriver> default_drivers(const ElaboratedProcesses& r) {
 
 void register_port(Elab& e, std::string_view path, std::string_view port) {
     const Rc<DeclScope> scope = e.scope(path);
-    e.el->port_paths.push_back(PortPath{std::string(path), scope, e.port("t", port), e.row(path)});
+    e.el->port_paths.push_back(PortPath{scope, e.port("t", port), e.row(path)});
 }
 
 TEST(ElabDefaultDrivers, UndrivenBytesOfOutputPortsGetTheirDefaults) {
@@ -637,7 +637,7 @@ entity v is port (m : view master); end entity;
     const sema::DeclId m = e.port("v", "m");
     const Rc<DeclScope> scope = e.scope("/t");
     scope->values[m] = *decl_scope_lookup(*scope, s.decl);
-    e.el->port_paths.push_back(PortPath{"/t", scope, m, e.row("/t")});
+    e.el->port_paths.push_back(PortPath{scope, m, e.row("/t")});
     const uint32_t step = e.el->signal_reprs.get(s.signal)->kind == kernel::ReprKind::Logic ? 1 : 8;
     auto r = elaborate_processes(*e.el);
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());

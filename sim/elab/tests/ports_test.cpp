@@ -217,10 +217,10 @@ TEST(InstancePorts, PortsCollapseOntoTheirActuals) {
 
     const kernel::KernelState& st = core.kernel->state;
     std::vector<std::string> aliases;
-    for (const kernel::PortAlias& a : st.port_aliases) aliases.push_back(a.path);
+    for (const kernel::PortAlias& a : st.port_aliases) aliases.push_back(st.names.text(a.path));
     EXPECT_EQ(aliases, (std::vector<std::string>{"/t/b/i", "/t/b/ia", "/t/b/iv", "/t/b/o"}));
     std::vector<std::string> aliased;
-    for (const PortAlias& a : core.port_aliases) aliased.push_back(a.path);
+    for (const PortAlias& a : core.port_aliases) aliased.push_back(st.names.text(a.path));
     EXPECT_EQ(aliased, aliases);
     ASSERT_EQ(st.port_bindings.size(), 1u);
     EXPECT_EQ(st.port_bindings[0].name, "/t/b/sl");

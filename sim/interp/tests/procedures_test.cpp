@@ -14,6 +14,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/procedures.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/protected.h"
 #include "sim/interp/tests/alloc_counter.h"
 #include "vhdl-sema/design.h"
@@ -294,12 +295,12 @@ architecture a of t is
 begin end architecture;)");
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     const sema::Db& db = *r->db;
-    auto arch = r->interp->scopes_by_path.find("/t");
-    ASSERT_NE(arch, r->interp->scopes_by_path.end());
+    Rc<DeclScope> arch = registered_unit(*r->interp, "/t");
+    ASSERT_TRUE(arch);
     std::optional<Value> v;
     for (uint32_t i = 0; i < db.decls.size() && !v; ++i)
         if (db.text(db.decls[sema::DeclId(i)].name) == "v")
-            if (const Value* found = arch->second->values.find(sema::DeclId(i))) v = *found;
+            if (const Value* found = arch->values.find(sema::DeclId(i))) v = *found;
     ASSERT_TRUE(v && v->is_protected());
     const DeclScope& scope = *protected_scope(*v);
     EXPECT_EQ(scope.path, "/t/v");
@@ -324,9 +325,9 @@ begin
 end architecture;)");
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     ASSERT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
-    auto arch = r->interp->scopes_by_path.find("/t");
-    ASSERT_NE(arch, r->interp->scopes_by_path.end());
-    Rc<DeclScope> kept = arch->second;
+    Rc<DeclScope> arch = registered_unit(*r->interp, "/t");
+    ASSERT_TRUE(arch);
+    Rc<DeclScope> kept = arch;
     r = ElabResult(std::unexpected(std::vector<std::string>{}));
     EXPECT_TRUE(kept.unique());
 }

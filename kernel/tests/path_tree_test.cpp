@@ -1,0 +1,60 @@
+#include "kernel/path_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vexa::kernel {
+namespace {
+
+TEST(PathTree, NamesComeBackAsTheyWereGiven) {
+    const std::vector<std::string> names = {
+        "",     "/",      "//",       "a",     "a/b",    "/top",   "/top/u/s", "/top/u",
+        "/top/u/s'quiet", "/top//x", "/top/u/", "top/u", "/top/g(3)/q", "/TOP/u/s", "/a.b/c",
+    };
+    PathTree tree;
+    std::vector<PathId> ids;
+    for (const std::string& n : names) ids.push_back(tree.intern(n));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(tree.text(ids[i]), names[i]) << i;
+        EXPECT_EQ(tree.text_size(ids[i]), names[i].size()) << names[i];
+        EXPECT_EQ(tree.intern(names[i]), ids[i]) << names[i];  // the same node again
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << names[i] << " " << names[j];
+    }
+    EXPECT_EQ(tree.intern(""), PathTree::kRoot);
+}
+
+TEST(PathTree, PrefixesAreSharedNodes) {
+    PathTree tree;
+    const PathId s = tree.intern("/top/u/v/s");
+    const PathId v = tree.parent(s);
+    EXPECT_EQ(tree.text(v), "/top/u/v");
+    EXPECT_EQ(tree.intern("/top/u/v"), v);
+    EXPECT_EQ(tree.segment(s), "s");
+    const uint32_t before = tree.size();
+    const PathId t = tree.intern("/top/u/v/t");
+    EXPECT_EQ(tree.size(), before + 1);
+    EXPECT_EQ(tree.parent(t), v);
+    EXPECT_EQ(tree.child(v, "t"), t);
+    const PathId w = tree.child(v, "w");
+    EXPECT_EQ(tree.text(w), "/top/u/v/w");
+    EXPECT_EQ(tree.intern("/top/u/v/w"), w);
+    EXPECT_EQ(tree.text(tree.child(PathTree::kRoot, "x")), "x");
+}
+
+TEST(PathTree, DeepChainsAreLinear) {
+    PathTree tree;
+    std::string name;
+    PathId last = PathTree::kRoot;
+    for (int d = 0; d < 3000; ++d) {
+        name += "/u";
+        last = tree.intern(name + "/s");
+        EXPECT_EQ(tree.parent(last), tree.intern(name));
+    }
+    EXPECT_EQ(tree.text(last), name + "/s");
+    EXPECT_LE(tree.size(), 2u + 2 * 3000);
+}
+
+}  // namespace
+}  // namespace vexa::kernel
