@@ -449,8 +449,11 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!v) return v;
             return fit_to_subtype(ctx, std::move(*v), a.target->ty, frame);
         }
-        case LxTag::Name:
-            return eval_name(ctx, e.get_if<lx::Name>()->decl, frame);
+        case LxTag::Name: {
+            const auto& n = *e.get_if<lx::Name>();
+            if (const Value* v = name_row_value(ctx, n)) return *v;
+            return eval_name(ctx, n.decl, frame);
+        }
         case LxTag::Binary:
             return eval_binary(ctx, e, frame);
         case LxTag::Concat:

@@ -241,8 +241,8 @@ struct ProcessInfo {
     // Signal -> the index of this process's kernel driver of it (`DriverId`), with
     // `driving_substitutes` applied (the driving signal of a split port is the key).
     platform::HashMap<SignalId, uint32_t> process_drivers;
-    // The signals that the rows of shared code name (`lx::Signal::row`), as this process's
-    // instance has them: filled at elaboration.
+    // The signals and generate parameters that the rows of shared code name (`lx::Signal::row`,
+    // `lx::Name::row`), as this process's instance has them: filled at elaboration.
     std::vector<Value> signal_rows;
     // Per signal row: this process's driver of the row's signal, when it has one of its own.
     std::vector<DriverHint> row_drivers;
@@ -375,6 +375,12 @@ inline const Value& signal_node_value(const ExecCtx& ctx, const lx::Signal& s) {
     if (s.row == lx::kNoRow) return s.r;
     VEXA_DCHECK_INDEX(s.row, ctx.process.signal_rows.size(), "signal row");
     return ctx.process.signal_rows[s.row];
+}
+// The value of a generate parameter from this process's rows; null when the name has no row
+// or is evaluated outside its process (the declaration is looked up then).
+inline const Value* name_row_value(const ExecCtx& ctx, const lx::Name& n) {
+    if (n.row >= ctx.process.signal_rows.size()) return nullptr;
+    return &ctx.process.signal_rows[n.row];
 }
 inline const Value& fixed_arg_value(const ExecCtx& ctx, const lx::FixedArg& f) {
     if (f.row == lx::kNoRow) return f.value;
