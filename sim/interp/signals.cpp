@@ -1078,6 +1078,59 @@ DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
     return ctx.process.row_drivers[s->row];
 }
 
+// One element of a signal of scalar elements (no view, not made of several) driven with one
+// value by the process's own driver of the row: the element's bytes go straight to the kernel.
+// None when the statement is not of that form; then `pre` holds the target when its index was
+// evaluated already (so that the general path does not evaluate it again).
+std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
+                                    std::span<const WaveValue> waveform,
+                                    kernel::DelayMechanism mechanism, Frame& frame,
+                                    std::optional<SignalTarget>& pre) {
+    const auto* ix = target.get_if<lx::Index>();
+    if (!ix || ix->indexes.size() != 1 || waveform.size() != 1) return std::nullopt;
+    const WaveValue& w = waveform[0];
+    if (w.value.is_uninit() || (w.delay == 0 && mechanism.kind == kernel::DelayKind::Transport))
+        return std::nullopt;
+    const auto* sig = ix->prefix->get_if<lx::Signal>();
+    if (!sig) return std::nullopt;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return std::nullopt;
+    const SignalRef& r = named.signal();
+    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
+        !r.shape->array().elems.is_bytes())
+        return std::nullopt;
+    const DriverHint hint = row_driver(ctx, target);
+    if (hint.signal != r.id || !scalar_base(ctx, target.ty)) return std::nullopt;
+    EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
+    if (!i) return fail(std::move(i.error()));
+    const int64_t index = discrete_of(*i);
+    pre.emplace(SignalTarget{share_ref(r), {}});
+    pre->places.push_back(Place::index(index));
+    const std::optional<uint64_t> k = array_position(r.shape->array(), index);
+    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    const uint32_t width = element_width(s.repr);
+    if (!k || *k >= s.size() / width) return std::nullopt;
+    // A value outside the element subtype takes the general path, with its message.
+    EvalResult fitted = fit_to_subtype(ctx, w.value, target.ty, frame);
+    if (!fitted) return std::nullopt;
+    std::vector<uint8_t> enc = std::move(ctx.interp.drive_bytes);
+    enc.clear();
+    encode_value(s.repr, *fitted, enc);
+    if (enc.size() != width) {
+        ctx.interp.drive_bytes = std::move(enc);
+        return std::nullopt;
+    }
+    const kernel::DriverId driver{hint.driver};
+    const auto lo = static_cast<uint32_t>(*k * width);
+    if (w.delay == 0)
+        kernel::drive_slice(ctx.kernel, driver, lo, enc);
+    else
+        kernel::schedule_part(ctx.kernel, driver, lo, enc, static_cast<uint64_t>(w.delay),
+                              mechanism);
+    ctx.interp.drive_bytes = std::move(enc);
+    return Status{};
+}
+
 Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
                     kernel::DelayMechanism mechanism, Frame& frame) {
     if (const auto* agg = target.get_if<lx::Aggregate>()) {
@@ -1099,7 +1152,11 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
         }
         return {};
     }
-    auto t = eval_assignment_target(ctx, target, frame);
+    std::optional<SignalTarget> pre;
+    if (std::optional<Status> done = drive_element(ctx, target, waveform, mechanism, frame, pre))
+        return std::move(*done);
+    auto t = pre ? std::expected<SignalTarget, std::string>(std::move(*pre))
+                 : eval_assignment_target(ctx, target, frame);
     if (!t) return fail(std::move(t.error()));
     const DriverHint hint = row_driver(ctx, target);
     if (t->places.size() == 0)
