@@ -128,7 +128,7 @@ Value decode_signal_value(const Interp& interp, const SignalRef& r, SignalRepr r
         return words ? decode_value_words(*r.shape, image, offset)
                      : decode_logic_value(*r.shape, image, offset);
     }
-    return decode_signal_by_type(*interp.db, r.ty, repr, image, r.left, r.dir);
+    return decode_signal_by_type(interp.run_types[r.ty], repr, image, r.left, r.dir);
 }
 
 namespace {
@@ -509,7 +509,7 @@ Value decode_driving_value(const ResolutionCallback& cb, std::span<const uint8_t
     uint64_t offset = 0;
     if (cb.repr.kind != ReprKind::Logic) return decode_value_words(cb.shape, image, offset);
     if (composite_shape(cb.shape)) return decode_logic_value(cb.shape, image, offset);
-    return decode_signal_by_type(*cb.interp->db, cb.ty, cb.repr, image, cb.left, cb.dir);
+    return decode_signal_by_type(cb.interp->run_types[cb.ty], cb.repr, image, cb.left, cb.dir);
 }
 
 std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallback& cb,
