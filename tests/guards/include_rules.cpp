@@ -128,6 +128,7 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
         "sim/interp/eval.cpp",
         "sim/interp/native_kernels.cpp",
         "sim/interp/process.cpp",
+        "sim/interp/signals.cpp",
         "sim/interp/step_inline.h",
         "sim/interp/value_text.cpp",
         "sim/scalar.cpp",
