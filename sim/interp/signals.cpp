@@ -513,11 +513,15 @@ Value decode_driving_value(const ResolutionCallback& cb, std::span<const uint8_t
 
 std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallback& cb,
                                                             std::span<const ValueBuf> drivers) {
-    std::vector<Value> values;
-    values.reserve(drivers.size());
+    // Taken out while the function runs, so that a resolution reached from it decodes into
+    // storage of its own.
+    std::vector<Value> values = std::move(cb.decoded);
+    values.clear();
     for (const ValueBuf& d : drivers) values.push_back(decode_driving_value(cb, d.bytes()));
     VEXA_CHECK(static_cast<bool>(cb.resolve), "a resolved signal has a resolution function");
-    EvalResult resolved = cb.resolve(std::move(values));
+    EvalResult resolved = cb.resolve(values);
+    values.clear();
+    cb.decoded = std::move(values);
     if (!resolved) return fail(std::move(resolved.error()));
     Value v = std::move(*resolved);
     if (cb.elementwise && v.is_array()) v = with_array_bounds(v, cb.left, cb.dir);
