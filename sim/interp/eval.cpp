@@ -548,8 +548,8 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::ParamConversion:
             return eval_expr(ctx, *e.get_if<lx::ParamConversion>()->value, frame);
         case LxTag::FormalValue:
-            if (!interp_of(ctx).formal_value) return fail("a formal conversion outside a call");
-            return *interp_of(ctx).formal_value;
+            if (!frame.formal_value) return fail("a formal conversion outside a call");
+            return *frame.formal_value;
     }
     VEXA_CHECK(false, "an expression of an unknown kind");
     return fail("");

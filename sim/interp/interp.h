@@ -184,6 +184,9 @@ struct Frame {
     std::optional<Value> return_value;
     std::optional<RangeValue> return_range;
     Rc<CallPathNode> call_path;
+    // While the conversion of an out or inout parameter back to its actual runs in this frame:
+    // the formal's value, which the conversion's `FormalValue` reads.
+    const Value* formal_value = nullptr;
     // Procedure calls nested up to this frame (0 for a process's or a function's own body).
     uint32_t procedure_depth = 0;
     bool interpret_only = false;
@@ -335,7 +338,6 @@ struct Interp : RcCounted {
     platform::HashMap<std::string, ExternalObject> external_name_cache;
 
     // Hand-over slots of calls.
-    std::optional<Value> formal_value;
     std::optional<RangeValue> return_range;
     std::optional<Value> return_value;
 
