@@ -406,6 +406,63 @@ void BM_PipelineShape(benchmark::State& state) {
 }
 BENCHMARK(BM_PipelineShape)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// User resolution: N processes drive one signal of an integer subtype resolved by a function
+// (the largest driving value); every 1 ns one of them drives a new value, so each time step
+// resolves all N drivers once.
+const char* kResolutionDesign = R"(
+entity resolution_shape is generic (N : positive := 4); end entity;
+architecture a of resolution_shape is
+  type ints is array (natural range <>) of integer;
+  function largest(v : ints) return integer is
+    variable m : integer := integer'low;
+  begin
+    for i in v'range loop
+      if v(i) > m then m := v(i); end if;
+    end loop;
+    return m;
+  end function;
+  subtype rint is largest integer;
+  signal r : rint := 0;
+begin
+  g: for i in 0 to N - 1 generate
+    p: process
+      variable k : integer := 0;
+    begin
+      wait for (i + 1) * 1 ns;
+      loop
+        k := (k + 7) mod 200;
+        r <= k;
+        wait for N * 1 ns;
+      end loop;
+    end process;
+  end generate;
+end architecture;
+)";
+
+void BM_UserResolution(benchmark::State& state) {
+    std::optional<api::Simulation> sim =
+        simulate(state, kResolutionDesign, "resolution_shape", "N", state.range(0));
+    if (!sim) return;
+    kernel::Kernel& k = sim->kernel();
+    if (!run_to(state, k, 10 * kNs)) return;
+    constexpr uint64_t kSteps = 1000;  // time steps, one resolution each, per iteration
+    uint64_t resolutions = 0;
+    const uint64_t allocations = g_allocations.load();
+    CALLGRIND_TOGGLE_COLLECT;
+    for (auto _ : state) {
+        if (!run_to(state, k, k.state.now + kSteps * kNs)) break;
+        resolutions += kSteps;
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    state.SetItemsProcessed(static_cast<int64_t>(resolutions));
+    state.counters["resolutions"] =
+        benchmark::Counter(static_cast<double>(resolutions), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_resolution"] =
+        static_cast<double>(g_allocations.load() - allocations) /
+        static_cast<double>(resolutions == 0 ? 1 : resolutions);
+}
+BENCHMARK(BM_UserResolution)->Arg(2)->Arg(16)->Unit(benchmark::kMicrosecond);
+
 void BM_PipelineElaborate(benchmark::State& state) {
     double heap = 0;
     for (auto _ : state) {

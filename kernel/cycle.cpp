@@ -155,18 +155,20 @@ inline void note_update_span(KernelState& st, const Driver& d, bool was_disconne
         }
     }
     SignalSpan& span = st.update_spans[signal];
+    const auto driver = static_cast<uint32_t>(&d - st.drivers.data());
     if (span.cycle != c) {
-        span = SignalSpan{c, r.lo, r.hi};
+        span = SignalSpan{c, r.lo, r.hi, driver};
         return;
     }
     span.lo = std::min(span.lo, r.lo);
     span.hi = std::max(span.hi, r.hi);
+    if (span.driver != driver) span.driver = kNoDriver;
 }
 
 // Marks the whole value of the signal touched in cycle c.
 inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     if (idx(id) >= st.update_spans.size()) st.update_spans.resize(st.signals.size());
-    st.update_spans[idx(id)] = SignalSpan{c, 0, st.signals[idx(id)].size()};
+    st.update_spans[idx(id)] = SignalSpan{c, 0, st.signals[idx(id)].size(), kNoDriver};
 }
 
 // The signal of a sole driver takes its driving value (`size` bytes, the whole value); an event

@@ -31,6 +31,9 @@ struct SignalSpan {
     uint64_t cycle = kNever;
     uint32_t lo = 0;
     uint32_t hi = 0;
+    // Of an update span: the driver that alone updated the bytes in the cycle; kNoDriver when
+    // several did or it is not known.
+    uint32_t driver = UINT32_MAX;
 };
 
 // The drivers and static watchers of a signal by byte range (update.cpp).

@@ -215,23 +215,43 @@ ValueBuf resolve_logic(KernelState& state, const KernelSignal& s) {
 
 // Part composition of the bytes [lo, hi) into r over their current values; later drivers (of
 // `items`, or all) overwrite earlier ones.
+// The parts of driver d over the bytes [lo, hi) of r (a signal value of `size` bytes).
+void overlay_driver(const KernelState& state, const Driver& d, uint32_t size, uint32_t lo,
+                    uint32_t hi, uint8_t* r) {
+    const uint32_t base = driver_window_lo(state, d);
+    const ConstValueView dv = driver_value(state, d);
+    for (const ByteRange& p : driver_parts(state, d)) {
+        VEXA_CHECK(p.lo <= p.hi && p.hi <= size && p.lo >= base && dv.size() >= p.hi - base,
+                   "a driver part lies outside the value");
+        const uint32_t a = std::max(p.lo, lo);
+        const uint32_t b = std::min(p.hi, hi);
+        if (a < b) std::memcpy(r + (a - lo), dv.data() + (a - base), b - a);
+    }
+}
+
 void compose_range(KernelState& state, const KernelSignal& s, uint32_t lo, uint32_t hi,
                    const std::vector<uint32_t>* items, uint8_t* r) {
     const ConstValueView current = signal_value(state, s);
     VEXA_CHECK(lo <= hi && hi <= current.size(), "a composed range lies inside the value");
     std::memcpy(r, current.data() + lo, hi - lo);
-    for_drivers(state, s, items, [&](const Driver& d) {
-        const uint32_t base = driver_window_lo(state, d);
-        const ConstValueView dv = driver_value(state, d);
-        for (const ByteRange& p : driver_parts(state, d)) {
-            VEXA_CHECK(p.lo <= p.hi && p.hi <= current.size() && p.lo >= base &&
-                           dv.size() >= p.hi - base,
-                       "a driver part lies outside the value");
-            const uint32_t a = std::max(p.lo, lo);
-            const uint32_t b = std::min(p.hi, hi);
-            if (a < b) std::memcpy(r + (a - lo), dv.data() + (a - base), b - a);
-        }
-    });
+    const auto size = static_cast<uint32_t>(current.size());
+    for_drivers(state, s, items,
+                [&](const Driver& d) { overlay_driver(state, d, size, lo, hi, r); });
+}
+
+// Whether driver `sole` alone drives the bytes [lo, hi) of the signal: its window holds them,
+// the signal's driver windows share no byte (by an index up to date), and a resolved logic
+// signal's driver is connected.
+bool sole_driver_of_range(KernelState& state, SignalId signal, const KernelSignal& s,
+                          uint32_t sole, uint32_t lo, uint32_t hi) {
+    if (sole >= state.drivers.size() || idx(signal) >= state.part_indexes.size()) return false;
+    const SignalPartIndex* index = state.part_indexes[idx(signal)].get();
+    if (!index || !index->drivers_disjoint || index->driver_count != driver_count(state, s))
+        return false;
+    const Driver& d = state.drivers[sole];
+    if (d.signal != signal || (d.disconnected && s.repr.is_resolved_logic())) return false;
+    const ByteRange w = driver_window_range(state, d);
+    return w.lo <= lo && hi <= w.hi;
 }
 
 // Part composition over a copy of the current value; later drivers overwrite earlier ones.
@@ -354,15 +374,11 @@ void apply_event_range(KernelState& state, SignalId signal, KernelSignal& s, uin
     notify_event_range(state, signal, s, at, hi, cycle, woken);
 }
 
-// update_signal for a signal whose drivers changed [lo, hi) alone in this cycle, neither forced
-// nor resolved by a function: the drivers over that range are composed or resolved, and an
-// event concerns the bytes that changed.
-void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
-                         uint32_t hi, uint64_t cycle, std::vector<ProcessId>& woken) {
+// The drivers over [lo, hi) of s composed or resolved into out.
+void compose_or_resolve_range(KernelState& state, SignalId signal, const KernelSignal& s,
+                              uint32_t lo, uint32_t hi, std::vector<uint8_t>& out) {
     std::vector<uint32_t> items = std::move(state.span_items);
     bool disjoint = drivers_overlapping(state, signal, s, lo, hi, items);
-    std::vector<uint8_t>& out = state.span_bytes;
-    out.resize(hi - lo);
     // Elements of one connected driver each resolve to that driver's: composition gives them.
     if (disjoint && s.repr.is_resolved_logic()) {
         const std::span<const DriverId> list = signal_drivers(state, s);
@@ -373,6 +389,24 @@ void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, u
     else
         compose_range(state, s, lo, hi, &items, out.data());
     state.span_items = std::move(items);
+}
+
+// update_signal for a signal whose drivers changed [lo, hi) alone in this cycle, neither forced
+// nor resolved by a function: the drivers over that range are composed or resolved, and an
+// event concerns the bytes that changed.
+void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
+                         uint32_t hi, uint32_t sole, uint64_t cycle,
+                         std::vector<ProcessId>& woken) {
+    std::vector<uint8_t>& out = state.span_bytes;
+    out.resize(hi - lo);
+    if (sole_driver_of_range(state, signal, s, sole, lo, hi)) {
+        const ConstValueView current = signal_value(state, s);
+        std::memcpy(out.data(), current.data() + lo, hi - lo);
+        overlay_driver(state, state.drivers[sole], static_cast<uint32_t>(current.size()), lo, hi,
+                       out.data());
+    } else {
+        compose_or_resolve_range(state, signal, s, lo, hi, out);
+    }
     const uint8_t* cur = signal_value(state, s).data() + lo;
     uint32_t j = 0;
     const uint32_t n = hi - lo;
@@ -488,7 +522,8 @@ std::expected<void, KernelError> update_signal(KernelState& state, SignalId sign
             if (span.cycle == cycle && (span.lo > 0 || span.hi < size || driver_count(state, *s) > 1) &&
                 span.lo < span.hi && span.hi <= size && !signal_resolver(state, *s) &&
                 signal_guard_kind(state, *s) == 0) {
-                update_signal_range(state, signal, *s, span.lo, span.hi, cycle, woken);
+                update_signal_range(state, signal, *s, span.lo, span.hi, span.driver, cycle,
+                                    woken);
                 return {};
             }
         }

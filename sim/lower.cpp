@@ -107,6 +107,10 @@ Lx lower_name(const LowerCtx& ctx, const AnalyzedExpr& x) {
         case DeclKind::LoopParameter: {
             if (ctx.locals)
                 if (auto slot = ctx.locals->find(decl)) return {x.ty, x.span, lx::Local{*slot, decl}};
+            // A generate parameter: a row, so that the iterations share the code.
+            if (ctx.rows && d.get_if<sema::LoopParameterData>())
+                if (std::optional<Value> v = scope_row_value(db, ctx.scope, decl); v && !v->is_signal())
+                    return {x.ty, x.span, lx::Name{decl, ctx.rows->row(decl)}};
             if (const auto* o = d.get_if<sema::ObjectData>()) {
                 sema::RegionKind rk = db.regions[d.region].kind;
                 if (o->interface == sema::InterfaceKind::None &&
@@ -466,6 +470,14 @@ std::optional<Value> scope_static_value(const Db& db, const DeclScope* scope, De
     const auto* o = db.decls[decl].get_if<sema::ObjectData>();
     if (!o || o->cls != ObjectClass::Constant) return std::nullopt;
     if (v->is_int() || v->is_real() || v->is_array() || v->is_record()) return v;
+    return std::nullopt;
+}
+
+std::optional<Value> scope_row_value(const Db& db, const DeclScope* scope, DeclId decl) {
+    if (!scope) return std::nullopt;
+    std::optional<Value> v = decl_scope_lookup(*scope, decl);
+    if (!v) return std::nullopt;
+    if (v->is_signal() || (v->is_int() && db.decls[decl].get_if<sema::LoopParameterData>())) return v;
     return std::nullopt;
 }
 

@@ -155,6 +155,7 @@ struct Alias {
 };
 struct Name {
     DeclId decl;
+    uint32_t row = UINT32_MAX;  // a generate parameter's row in shared process code
 };
 struct Binary {
     PredefOp op = PredefOp::Eq;
@@ -330,11 +331,11 @@ struct SlotMap : RcCounted {
 };
 
 // What the code of a process statement takes from its instance, so that other instances can
-// share it: the signals it names, by row (each process fills its rows from its own scope), and
-// the constants whose values lowering folded in (an instance whose constants hold other values
-// gets its own code).
+// share it: the signals and generate parameters it names, by row (each process fills its rows
+// from its own scope), and the constants whose values lowering folded in (an instance whose
+// constants hold other values gets its own code).
 struct InstanceRows {
-    std::vector<DeclId> signals;  // by row
+    std::vector<DeclId> signals;  // by row: signals, and generate parameters
     platform::IdMap<DeclId, uint32_t> row_of;
     std::vector<std::pair<DeclId, Value>> folded;
     platform::IdMap<DeclId, bool> folded_seen;
@@ -368,6 +369,9 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
 // The value lowering may fold in for a declaration: a signal's, or an elaborated constant's
 // Int, Real, Array or Record value.
 std::optional<Value> scope_static_value(const sema::Db& db, const DeclScope* scope, DeclId decl);
+// What a row of shared process code holds in `scope` for `decl`: a signal, or a generate
+// parameter's value.
+std::optional<Value> scope_row_value(const sema::Db& db, const DeclScope* scope, DeclId decl);
 
 // The expression lowered against a target of type `to`: an operand of a universal type
 // converted to `to` when `to` is not universal (a literal retyped, anything else wrapped in

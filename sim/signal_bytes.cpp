@@ -8,23 +8,31 @@
 #include <fmt/format.h>
 
 #include "sim/debug_form.h"
-#include "vhdl-sema/db.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
 namespace {
 
+// Words are stored little-endian.
 void append_word(std::vector<uint8_t>& out, uint64_t w) {
     uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
-    out.insert(out.end(), b, b + 8);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(b, &w, 8);
+    else
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
+    const size_t at = out.size();
+    out.resize(at + 8);
+    std::memcpy(out.data() + at, b, 8);
 }
 
 uint64_t read_word(std::span<const uint8_t> bytes, uint64_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 8) return 0;
     uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w |= uint64_t{bytes[offset + i]} << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, bytes.data() + offset, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) w |= uint64_t{bytes[offset + i]} << (8 * i);
+    }
     return w;
 }
 
@@ -254,17 +262,17 @@ Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uin
     }
 }
 
-Value decode_signal_by_type(const sema::Db& db, TypeId ty, kernel::SignalRepr repr,
+Value decode_signal_by_type(const TypeRow& type, kernel::SignalRepr repr,
                             std::span<const uint8_t> bytes, int64_t left, Dir dir) {
     switch (repr.kind) {
         case kernel::ReprKind::Int: {
             const uint64_t w = bytes.size() == 8 ? read_word(bytes, 0) : 0;
-            if (sema::is_floating_class_type(db, sema::base_type(db, ty)))
+            if (type.has(TypeRow::kFloatingClass))
                 return Value::of_real(std::bit_cast<double>(w));
             return Value::of_int(static_cast<int64_t>(w));
         }
         case kernel::ReprKind::Logic: {
-            const bool array = sema::base_kind(db, ty) == sema::TypeKind::Array;
+            const bool array = type.is_array();
             if (repr.count == 1 && !array) return Value::of_int(bytes.empty() ? 0 : bytes[0]);
             return array_from_bytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), left, dir);
         }

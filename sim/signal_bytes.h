@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "sim/lower_types.h"
 #include "sim/value.h"
 
 namespace vexa::sema {
@@ -35,9 +36,9 @@ void encode_value_words(const Value& v, std::vector<uint8_t>& out);
 Value decode_logic_value(const Value& shape, std::span<const uint8_t> bytes, uint64_t& offset);
 // The same for the word form.
 Value decode_value_words(const Value& shape, std::span<const uint8_t> bytes, uint64_t& offset);
-// The value of a signal (or signal part) without a composite shape, rebuilt from its type `ty`
-// and the index bounds `left` `dir`.
-Value decode_signal_by_type(const sema::Db& db, TypeId ty, kernel::SignalRepr repr,
+// The value of a signal (or signal part) without a composite shape, rebuilt from the run-time
+// row of its type and the index bounds `left` `dir`.
+Value decode_signal_by_type(const TypeRow& type, kernel::SignalRepr repr,
                             std::span<const uint8_t> bytes, int64_t left, Dir dir);
 
 }  // namespace vexa::sim

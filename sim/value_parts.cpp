@@ -201,10 +201,9 @@ EvalResult insert_value_part(Value whole, std::span<const Place> places, Value p
     return whole;
 }
 
-EvalResult resolve_elementwise(std::vector<Value> drivers, uint32_t depth, ResolveFn resolve,
+EvalResult resolve_elementwise(std::span<const Value> drivers, uint32_t depth, ResolveFn resolve,
                                void* context) {
-    if (depth == 0 || drivers.empty() || !drivers[0].is_array())
-        return resolve(context, std::move(drivers));
+    if (depth == 0 || drivers.empty() || !drivers[0].is_array()) return resolve(context, drivers);
     const Array& first = drivers[0].array();
     const uint64_t n = first.length();
     for (const Value& d : drivers)
@@ -212,11 +211,13 @@ EvalResult resolve_elementwise(std::vector<Value> drivers, uint32_t depth, Resol
                    "driving values of an element-wise resolution are arrays as long as the first");
     std::vector<Value> resolved;
     resolved.reserve(n);
+    // One column of values at a time, in storage kept across the positions.
+    std::vector<Value> column;
+    column.reserve(drivers.size());
     for (uint64_t i = 0; i < n; ++i) {
-        std::vector<Value> column;
-        column.reserve(drivers.size());
+        column.clear();
         for (const Value& d : drivers) column.push_back(array_get(d.array(), i));
-        EvalResult r = resolve_elementwise(std::move(column), depth - 1, resolve, context);
+        EvalResult r = resolve_elementwise(column, depth - 1, resolve, context);
         if (!r) return r;
         resolved.push_back(std::move(*r));
     }

@@ -50,19 +50,17 @@ StoreResult store_value_part(Value& target, std::span<const PartStep> steps,
 // `whole` with the part at `places` replaced by `part`.
 EvalResult insert_value_part(Value whole, std::span<const Place> places, Value part);
 
-// The resolution function applied to one list of driving values.
-using ResolveFn = EvalResult (*)(void* context, std::vector<Value> values);
+// The resolution function applied to one list of driving values (valid during the call).
+using ResolveFn = EvalResult (*)(void* context, std::span<const Value> values);
 // Resolves `drivers` element by element through `depth` array levels (the resolution function
 // sees the values of one element position at a time); with depth 0 it resolves them whole.
-EvalResult resolve_elementwise(std::vector<Value> drivers, uint32_t depth, ResolveFn resolve,
+EvalResult resolve_elementwise(std::span<const Value> drivers, uint32_t depth, ResolveFn resolve,
                                void* context);
 template <class F>
-EvalResult resolve_elementwise(std::vector<Value> drivers, uint32_t depth, F& resolve) {
+EvalResult resolve_elementwise(std::span<const Value> drivers, uint32_t depth, F& resolve) {
     return resolve_elementwise(
-        std::move(drivers), depth,
-        [](void* c, std::vector<Value> v) -> EvalResult {
-            return (*static_cast<F*>(c))(std::move(v));
-        },
+        drivers, depth,
+        [](void* c, std::span<const Value> v) -> EvalResult { return (*static_cast<F*>(c))(v); },
         &resolve);
 }
 

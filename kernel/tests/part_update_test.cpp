@@ -145,7 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 6, {L1, L1, L0, L0}, 0}, {1, 8, {L1, L0, L1}, 0}}},
         PartCase{"resolved_one_of_two", true, {r(0, 10), r(6, 16)}, {{1, 6, {L0, L1}, 3}}},
         PartCase{"resolved_disjoint", true, {r(0, 8), r(8, 16)},
-                 {{0, 7, {L1}, 0}, {1, 8, {L0, L1}, 0}}}),
+                 {{0, 7, {L1}, 0}, {1, 8, {L0, L1}, 0}}},
+        // A first update that changes nothing, then one by a single driver in a later cycle,
+        // when the signal's driver index is known.
+        PartCase{"sole_driver_later", false, {r(0, 8), r(8, 16)},
+                 {{0, 3, {3, 4}, 0}, {1, 9, {90, 91}, 5}}},
+        PartCase{"sole_driver_later_beyond_its_window", false, {r(0, 8), r(8, 16)},
+                 {{0, 3, {3}, 0}, {1, 6, {5, 5, 5, 5}, 5}}},
+        PartCase{"resolved_sole_driver_later", true, {r(0, 8), r(8, 16)},
+                 {{0, 2, {Z}, 0}, {1, 12, {L1, L0}, 5}}},
+        PartCase{"resolved_overlap_later", true, {r(0, 10), r(6, 16)},
+                 {{0, 2, {Z}, 0}, {1, 6, {L0, L1}, 5}}}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

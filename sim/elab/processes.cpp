@@ -236,8 +236,8 @@ std::vector<uint16_t> psl_levels(std::span<const PslObjects> records) {
 
 namespace {
 
-// The signal rows of `shared` as `scope` has them; none when a row's declaration holds no
-// signal there or a folded constant holds another value.
+// The rows of `shared` as `scope` has them; none when a row's declaration holds no signal or
+// generate parameter there or a folded constant holds another value.
 std::optional<std::vector<Value>> instance_rows(const sema::Db& db, const SharedProcessCode& shared,
                                                 const DeclScope& scope) {
     for (const auto& [decl, value] : shared.folded) {
@@ -247,8 +247,8 @@ std::optional<std::vector<Value>> instance_rows(const sema::Db& db, const Shared
     std::vector<Value> rows;
     rows.reserve(shared.signals.size());
     for (sema::DeclId decl : shared.signals) {
-        std::optional<Value> v = scope_static_value(db, &scope, decl);
-        if (!v || !v->is_signal()) return std::nullopt;
+        std::optional<Value> v = scope_row_value(db, &scope, decl);
+        if (!v) return std::nullopt;
         rows.push_back(std::move(*v));
     }
     return rows;

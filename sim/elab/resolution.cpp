@@ -59,8 +59,8 @@ std::shared_ptr<SignalResolver> make_signal_resolver(Rc<Interp> interp, Rc<DeclS
     cb.dir = dir;
     cb.elementwise = depth > 0;
     // The resolver owns its callback, so the callback may refer back to it.
-    cb.resolve = [res = r.get()](std::vector<Value> values) {
-        return resolve_elements(*res, std::move(values), res->depth);
+    cb.resolve = [res = r.get()](std::span<const Value> values) {
+        return resolve_elements(*res, values, res->depth);
     };
     return r;
 }
@@ -70,15 +70,30 @@ std::expected<kernel::ValueBuf, std::string> call_resolver(
     return kernel_value_to_value(r.callback, drivers);
 }
 
-EvalResult resolve_elements(SignalResolver& r, std::vector<Value> values, uint32_t depth) {
-    auto run = [&r](std::vector<Value> group) -> EvalResult {
-        return run_resolution_function(std::move(group), r.param_left, r.param_dir, *r.interp,
-                                       r.function, r.scope);
+EvalResult resolve_elements(SignalResolver& r, std::span<const Value> values, uint32_t depth) {
+    auto run = [&r](std::span<const Value> group) -> EvalResult {
+        return run_resolution_function(group, r.param_left, r.param_dir, *r.interp, r.function,
+                                       r.scope);
     };
-    return resolve_elementwise(std::move(values), depth, run);
+    return resolve_elementwise(values, depth, run);
 }
 
-EvalResult run_resolution_function(std::vector<Value> values, int64_t param_left, Dir param_dir,
+namespace {
+
+// The array of the driving values: their bytes when every value is one (no vector of values).
+Value driving_values_array(std::span<const Value> values, int64_t left, Dir dir) {
+    for (const Value& v : values)
+        if (!v.is_int() || v.int_value() < 0 || v.int_value() > 255)
+            return array_from_values(std::vector<Value>(values.begin(), values.end()), left, dir);
+    uint8_t* data;
+    Value out = new_byte_array(values.size(), left, dir, data);
+    for (size_t i = 0; i < values.size(); ++i) data[i] = static_cast<uint8_t>(values[i].int_value());
+    return out;
+}
+
+}  // namespace
+
+EvalResult run_resolution_function(std::span<const Value> values, int64_t param_left, Dir param_dir,
                                    Interp& interp, sema::DeclId function,
                                    const Rc<DeclScope>& scope) {
     const sema::Db& db = *interp.db;
@@ -87,7 +102,7 @@ EvalResult run_resolution_function(std::vector<Value> values, int64_t param_left
     if (sub->body.kind == sema::SubprogramImplKind::None)
         return fail("the resolution function has no body");
     if (!sub->return_type) return fail("not a function");
-    Value argument = array_from_values(std::move(values), param_left, param_dir);
+    Value argument = driving_values_array(values, param_left, param_dir);
     // The call is made from the signal's own scope, not from a detached one: the function reads
     // the generics and objects of the instance that declared the signal.
     return run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {

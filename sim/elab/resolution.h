@@ -57,11 +57,11 @@ std::expected<kernel::ValueBuf, std::string> call_resolver(SignalResolver& r,
 
 // The drivers' values resolved whole (depth 0, or values that are not arrays) or position by
 // position through `depth` array levels.
-EvalResult resolve_elements(SignalResolver& r, std::vector<Value> values, uint32_t depth);
+EvalResult resolve_elements(SignalResolver& r, std::span<const Value> values, uint32_t depth);
 
 // The resolution function `function` called on the array of `values` (bounds `param_left`,
 // `param_dir`) in a scratch context over `scope`.
-EvalResult run_resolution_function(std::vector<Value> values, int64_t param_left, Dir param_dir,
+EvalResult run_resolution_function(std::span<const Value> values, int64_t param_left, Dir param_dir,
                                    Interp& interp, sema::DeclId function,
                                    const Rc<DeclScope>& scope);
 

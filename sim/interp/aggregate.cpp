@@ -22,19 +22,16 @@ using sema::Db;
 
 namespace {
 
-// The pending constraint of a nested aggregate, set for one evaluation and emptied after it.
-class PendingConstraint {
-public:
-    PendingConstraint(ExecCtx& ctx, const sema::Constraint* c) : caches_(caches_of(ctx)) {
-        caches_.pending_aggregate = c;
-    }
-    ~PendingConstraint() { caches_.pending_aggregate = nullptr; }
+// An element's value; an aggregate takes the constraint `nested` of the enclosing subtype.
+EvalResult eval_element_value(ExecCtx& ctx, const Lx& x, Frame& frame,
+                              const sema::Constraint* nested) {
+    if (const auto* agg = x.get_if<lx::Aggregate>())
+        return eval_aggregate(ctx, agg->elements, x.ty, {}, false, frame, nested);
+    return eval_expr(ctx, x, frame);
+}
 
-private:
-    EvalCaches& caches_;
-};
-
-EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const RangeValue> rest) {
+EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const RangeValue> rest,
+                    const sema::Constraint* nested) {
     if (!rest.empty() && (x.tag() == LxTag::Str || x.tag() == LxTag::StrWide)) {
         EvalResult v = eval_expr(ctx, x, frame);
         if (!v || !v->is_array()) return v;
@@ -45,8 +42,9 @@ EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const Ran
         return with_array_bounds(*v, rest[0].left, rest[0].dir);
     }
     if (!rest.empty() && x.tag() == LxTag::Aggregate)
-        return eval_aggregate(ctx, x.get_if<lx::Aggregate>()->elements, x.ty, rest, false, frame);
-    return eval_expr(ctx, x, frame);
+        return eval_aggregate(ctx, x.get_if<lx::Aggregate>()->elements, x.ty, rest, false, frame,
+                              nested);
+    return eval_element_value(ctx, x, frame, nested);
 }
 
 EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
@@ -67,8 +65,7 @@ EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> element
                                std::holds_alternative<lx::OthersChoice>(el.choices[0].kind);
         EvalResult v = [&]() -> EvalResult {
             if (per_field) return Value();
-            PendingConstraint pending(ctx, nested);
-            return eval_expr(ctx, el.value, frame);
+            return eval_element_value(ctx, el.value, frame, nested);
         }();
         if (!v) return v;
         for (const LChoice& ch : el.choices) {
@@ -145,9 +142,10 @@ std::expected<std::vector<Value>, std::string> conform_aggregate_elements(std::v
 }
 
 EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
-                          std::span<const RangeValue> passed, bool from_target, Frame& frame) {
+                          std::span<const RangeValue> passed, bool from_target, Frame& frame,
+                          const sema::Constraint* nested) {
     const Db& db = db_of(ctx);
-    const sema::Constraint* c_in = std::exchange(caches_of(ctx).pending_aggregate, nullptr);
+    const sema::Constraint* c_in = nested;
     const TypeId base = sema::base_type(db, ty);
     const sema::TypeDef& bd = db.types[base];
     if (const auto* rec = bd.get_if<sema::RecordDef>())
@@ -207,8 +205,8 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         return std::pair<int64_t, Dir>{(*r)->left, (*r)->dir};
     };
     auto eval_element = [&](const LElement& el) -> EvalResult {
-        PendingConstraint pending(ctx, el.value.tag() == LxTag::Aggregate ? ec : nullptr);
-        return eval_row(ctx, el.value, frame, rest);
+        return eval_row(ctx, el.value, frame, rest,
+                        el.value.tag() == LxTag::Aggregate ? ec : nullptr);
     };
     // An element whose value is an array of the aggregate's own type (not of its element type).
     auto spliced = [&](const LElement& el) {

@@ -8,14 +8,20 @@
 
 #include "sim/interp/eval.h"
 
+namespace vexa::sema {
+struct Constraint;
+}
+
 namespace vexa::sim {
 
 struct LElement;
 
 // The aggregate of `elements` of type `ty`; `passed` are index ranges handed in (by a target
-// when `from_target`, else by an enclosing aggregate), outermost first.
+// when `from_target`, else by an enclosing aggregate), outermost first; `nested` the constraint
+// an enclosing aggregate's subtype places on this one.
 EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
-                          std::span<const RangeValue> passed, bool from_target, Frame& frame);
+                          std::span<const RangeValue> passed, bool from_target, Frame& frame,
+                          const sema::Constraint* nested = nullptr);
 
 // The value of `value` for a target `target`: an array aggregate takes the target's current
 // index range; any other expression is evaluated as it is.

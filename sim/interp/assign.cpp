@@ -539,9 +539,9 @@ std::optional<AssignResult> assign_shift_in_place(ExecCtx& ctx, const Lx& target
 
 AssignResult assign_target(ExecCtx& ctx, const Lx& target, Value v, Frame& frame) {
     if (const auto* pc = target.get_if<lx::ParamConversion>()) {
-        std::optional<Value> kept = std::exchange(ctx.interp.formal_value, std::move(v));
+        const Value* kept = std::exchange(frame.formal_value, &v);
         EvalResult converted = eval_with_subtype(ctx, *pc->back, pc->target->ty, frame);
-        ctx.interp.formal_value = std::move(kept);
+        frame.formal_value = kept;
         if (!converted) return error_in(converted);
         return assign_variable(ctx, *pc->target, pc->target->ty, std::move(*converted), frame);
     }

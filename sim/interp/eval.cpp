@@ -449,8 +449,11 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!v) return v;
             return fit_to_subtype(ctx, std::move(*v), a.target->ty, frame);
         }
-        case LxTag::Name:
-            return eval_name(ctx, e.get_if<lx::Name>()->decl, frame);
+        case LxTag::Name: {
+            const auto& n = *e.get_if<lx::Name>();
+            if (const Value* v = name_row_value(ctx, n)) return *v;
+            return eval_name(ctx, n.decl, frame);
+        }
         case LxTag::Binary:
             return eval_binary(ctx, e, frame);
         case LxTag::Concat:
@@ -545,8 +548,8 @@ EvalResult eval_full(ExecCtx& ctx, const Lx& e, Frame& frame) {
         case LxTag::ParamConversion:
             return eval_expr(ctx, *e.get_if<lx::ParamConversion>()->value, frame);
         case LxTag::FormalValue:
-            if (!interp_of(ctx).formal_value) return fail("a formal conversion outside a call");
-            return *interp_of(ctx).formal_value;
+            if (!frame.formal_value) return fail("a formal conversion outside a call");
+            return *frame.formal_value;
     }
     VEXA_CHECK(false, "an expression of an unknown kind");
     return fail("");

@@ -33,8 +33,6 @@ struct EvalCaches {
     std::vector<std::optional<ScalarRangeInfo>> scalar_ranges;
     // Default values of static types.
     platform::IdMap<sema::TypeId, Value> default_values;
-    // The constraint an enclosing aggregate leaves for the nested aggregate it evaluates next.
-    const sema::Constraint* pending_aggregate = nullptr;
 };
 
 }  // namespace vexa::sim

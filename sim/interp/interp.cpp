@@ -275,6 +275,7 @@ Frame& Frame::operator=(Frame&& o) noexcept {
     return_value = std::move(o.return_value);
     return_range = o.return_range;
     call_path = std::move(o.call_path);
+    formal_value = o.formal_value;
     procedure_depth = o.procedure_depth;
     interpret_only = o.interpret_only;
     return *this;

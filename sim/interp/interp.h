@@ -184,6 +184,9 @@ struct Frame {
     std::optional<Value> return_value;
     std::optional<RangeValue> return_range;
     Rc<CallPathNode> call_path;
+    // While the conversion of an out or inout parameter back to its actual runs in this frame:
+    // the formal's value, which the conversion's `FormalValue` reads.
+    const Value* formal_value = nullptr;
     // Procedure calls nested up to this frame (0 for a process's or a function's own body).
     uint32_t procedure_depth = 0;
     bool interpret_only = false;
@@ -241,8 +244,8 @@ struct ProcessInfo {
     // Signal -> the index of this process's kernel driver of it (`DriverId`), with
     // `driving_substitutes` applied (the driving signal of a split port is the key).
     platform::HashMap<SignalId, uint32_t> process_drivers;
-    // The signals that the rows of shared code name (`lx::Signal::row`), as this process's
-    // instance has them: filled at elaboration.
+    // The signals and generate parameters that the rows of shared code name (`lx::Signal::row`,
+    // `lx::Name::row`), as this process's instance has them: filled at elaboration.
     std::vector<Value> signal_rows;
     // Per signal row: this process's driver of the row's signal, when it has one of its own.
     std::vector<DriverHint> row_drivers;
@@ -341,7 +344,6 @@ struct Interp : RcCounted {
     platform::HashMap<std::string, ExternalObject> external_name_cache;
 
     // Hand-over slots of calls.
-    std::optional<Value> formal_value;
     std::optional<RangeValue> return_range;
     std::optional<Value> return_value;
 
@@ -383,6 +385,12 @@ inline const Value& signal_node_value(const ExecCtx& ctx, const lx::Signal& s) {
     if (s.row == lx::kNoRow) return s.r;
     VEXA_DCHECK_INDEX(s.row, ctx.process.signal_rows.size(), "signal row");
     return ctx.process.signal_rows[s.row];
+}
+// The value of a generate parameter from this process's rows; null when the name has no row
+// or is evaluated outside its process (the declaration is looked up then).
+inline const Value* name_row_value(const ExecCtx& ctx, const lx::Name& n) {
+    if (n.row >= ctx.process.signal_rows.size()) return nullptr;
+    return &ctx.process.signal_rows[n.row];
 }
 inline const Value& fixed_arg_value(const ExecCtx& ctx, const lx::FixedArg& f) {
     if (f.row == lx::kNoRow) return f.value;

@@ -182,8 +182,11 @@ EvalResult resolve_name_expr(ExecCtx& ctx, const Lx& name, Frame& frame) {
         }
         case LxTag::Global:
             return resolve_decl(ctx, name.get_if<lx::Global>()->decl, frame);
-        case LxTag::Name:
-            return resolve_decl(ctx, name.get_if<lx::Name>()->decl, frame);
+        case LxTag::Name: {
+            const auto& n = *name.get_if<lx::Name>();
+            if (const Value* v = name_row_value(ctx, n)) return *v;
+            return resolve_decl(ctx, n.decl, frame);
+        }
         case LxTag::Signal:
             return signal_node_value(ctx, *name.get_if<lx::Signal>());
         case LxTag::External:

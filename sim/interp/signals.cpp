@@ -19,7 +19,6 @@
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -128,7 +127,7 @@ Value decode_signal_value(const Interp& interp, const SignalRef& r, SignalRepr r
         return words ? decode_value_words(*r.shape, image, offset)
                      : decode_logic_value(*r.shape, image, offset);
     }
-    return decode_signal_by_type(*interp.db, r.ty, repr, image, r.left, r.dir);
+    return decode_signal_by_type(interp.run_types[r.ty], repr, image, r.left, r.dir);
 }
 
 namespace {
@@ -509,16 +508,20 @@ Value decode_driving_value(const ResolutionCallback& cb, std::span<const uint8_t
     uint64_t offset = 0;
     if (cb.repr.kind != ReprKind::Logic) return decode_value_words(cb.shape, image, offset);
     if (composite_shape(cb.shape)) return decode_logic_value(cb.shape, image, offset);
-    return decode_signal_by_type(*cb.interp->db, cb.ty, cb.repr, image, cb.left, cb.dir);
+    return decode_signal_by_type(cb.interp->run_types[cb.ty], cb.repr, image, cb.left, cb.dir);
 }
 
 std::expected<ValueBuf, std::string> kernel_value_to_value(const ResolutionCallback& cb,
                                                             std::span<const ValueBuf> drivers) {
-    std::vector<Value> values;
-    values.reserve(drivers.size());
+    // Taken out while the function runs, so that a resolution reached from it decodes into
+    // storage of its own.
+    std::vector<Value> values = std::move(cb.decoded);
+    values.clear();
     for (const ValueBuf& d : drivers) values.push_back(decode_driving_value(cb, d.bytes()));
     VEXA_CHECK(static_cast<bool>(cb.resolve), "a resolved signal has a resolution function");
-    EvalResult resolved = cb.resolve(std::move(values));
+    EvalResult resolved = cb.resolve(values);
+    values.clear();
+    cb.decoded = std::move(values);
     if (!resolved) return fail(std::move(resolved.error()));
     Value v = std::move(*resolved);
     if (cb.elementwise && v.is_array()) v = with_array_bounds(v, cb.left, cb.dir);
@@ -1078,6 +1081,59 @@ DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
     return ctx.process.row_drivers[s->row];
 }
 
+// One element of a signal of scalar elements (no view, not made of several) driven with one
+// value by the process's own driver of the row: the element's bytes go straight to the kernel.
+// None when the statement is not of that form; then `pre` holds the target when its index was
+// evaluated already (so that the general path does not evaluate it again).
+std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
+                                    std::span<const WaveValue> waveform,
+                                    kernel::DelayMechanism mechanism, Frame& frame,
+                                    std::optional<SignalTarget>& pre) {
+    const auto* ix = target.get_if<lx::Index>();
+    if (!ix || ix->indexes.size() != 1 || waveform.size() != 1) return std::nullopt;
+    const WaveValue& w = waveform[0];
+    if (w.value.is_uninit() || (w.delay == 0 && mechanism.kind == kernel::DelayKind::Transport))
+        return std::nullopt;
+    const auto* sig = ix->prefix->get_if<lx::Signal>();
+    if (!sig) return std::nullopt;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return std::nullopt;
+    const SignalRef& r = named.signal();
+    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
+        !r.shape->array().elems.is_bytes())
+        return std::nullopt;
+    const DriverHint hint = row_driver(ctx, target);
+    if (hint.signal != r.id || !scalar_base(ctx, target.ty)) return std::nullopt;
+    EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
+    if (!i) return fail(std::move(i.error()));
+    const int64_t index = discrete_of(*i);
+    pre.emplace(SignalTarget{share_ref(r), {}});
+    pre->places.push_back(Place::index(index));
+    const std::optional<uint64_t> k = array_position(r.shape->array(), index);
+    const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
+    const uint32_t width = element_width(s.repr);
+    if (!k || *k >= s.size() / width) return std::nullopt;
+    // A value outside the element subtype takes the general path, with its message.
+    EvalResult fitted = fit_to_subtype(ctx, w.value, target.ty, frame);
+    if (!fitted) return std::nullopt;
+    std::vector<uint8_t> enc = std::move(ctx.interp.drive_bytes);
+    enc.clear();
+    encode_value(s.repr, *fitted, enc);
+    if (enc.size() != width) {
+        ctx.interp.drive_bytes = std::move(enc);
+        return std::nullopt;
+    }
+    const kernel::DriverId driver{hint.driver};
+    const auto lo = static_cast<uint32_t>(*k * width);
+    if (w.delay == 0)
+        kernel::drive_slice(ctx.kernel, driver, lo, enc);
+    else
+        kernel::schedule_part(ctx.kernel, driver, lo, enc, static_cast<uint64_t>(w.delay),
+                              mechanism);
+    ctx.interp.drive_bytes = std::move(enc);
+    return Status{};
+}
+
 Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
                     kernel::DelayMechanism mechanism, Frame& frame) {
     if (const auto* agg = target.get_if<lx::Aggregate>()) {
@@ -1099,7 +1155,11 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
         }
         return {};
     }
-    auto t = eval_assignment_target(ctx, target, frame);
+    std::optional<SignalTarget> pre;
+    if (std::optional<Status> done = drive_element(ctx, target, waveform, mechanism, frame, pre))
+        return std::move(*done);
+    auto t = pre ? std::expected<SignalTarget, std::string>(std::move(*pre))
+                 : eval_assignment_target(ctx, target, frame);
     if (!t) return fail(std::move(t.error()));
     const DriverHint hint = row_driver(ctx, target);
     if (t->places.size() == 0)
@@ -1361,188 +1421,6 @@ std::optional<SignalId> expr_names_signal(ExecCtx& ctx, const Lx& e, Frame& fram
         default:
             return std::nullopt;
     }
-}
-
-namespace {
-
-bool range_evaluable(const sema::Db& db, sema::RangeId r) {
-    const sema::AnalyzedRange& range = db.exprs[r];
-    switch (range.kind) {
-        case sema::RangeKind::Explicit:
-            return is_elab_evaluable(db, range.left()) && is_elab_evaluable(db, range.right());
-        case sema::RangeKind::ArrayAttribute:
-            return is_elab_evaluable(db, range.array_prefix());
-        case sema::RangeKind::TypeRange:
-            return true;
-        case sema::RangeKind::RangeRecord:
-            return is_elab_evaluable(db, range.record_value());
-    }
-    return false;
-}
-
-// The attributes whose value depends only on the prefix's subtype.
-bool is_bounds_attr(sema::AttrKind a) {
-    using A = sema::AttrKind;
-    return a == A::Left || a == A::Right || a == A::High || a == A::Low || a == A::Length ||
-           a == A::Ascending;
-}
-
-// Whether an expression names a signal of the design hierarchy (not a signal parameter), or a
-// part of one with selections known before the run: its subtype is fixed at elaboration.
-bool names_elaborated_signal(const sema::Db& db, sema::ExprId e) {
-    const sema::AnalyzedExpr& x = db.exprs[e];
-    using K = sema::AnalyzedExprKind;
-    switch (x.kind) {
-        case K::Name: {
-            const sema::Decl& d = db.decls[x.decl()];
-            if (const auto* alias = d.get_if<sema::ObjectAliasData>())
-                return names_elaborated_signal(db, alias->target);
-            const auto* obj = d.get_if<sema::ObjectData>();
-            return obj && obj->cls == sema::ObjectClass::Signal &&
-                   obj->interface != sema::InterfaceKind::Parameter;
-        }
-        case K::Index: {
-            for (sema::ExprId i : db.exprs.indexes(e))
-                if (!is_elab_evaluable(db, i)) return false;
-            return names_elaborated_signal(db, x.prefix());
-        }
-        case K::Slice:
-            return range_evaluable(db, x.range()) && names_elaborated_signal(db, x.prefix());
-        case K::Field:
-            return names_elaborated_signal(db, x.prefix());
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
-bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
-    const sema::AnalyzedExpr& x = db.exprs[e];
-    using K = sema::AnalyzedExprKind;
-    auto all = [&](std::span<const sema::ExprId> ids) {
-        return std::all_of(ids.begin(), ids.end(), [&](sema::ExprId id) {
-            return id == sema::ExprId::none() || is_elab_evaluable(db, id);
-        });
-    };
-    switch (x.kind) {
-        case K::Literal:
-        case K::Allocator:
-            return true;
-        case K::Name: {
-            const sema::Decl& d = db.decls[x.decl()];
-            if (const auto* alias = d.get_if<sema::ObjectAliasData>())
-                return is_elab_evaluable(db, alias->target);
-            const auto* obj = d.get_if<sema::ObjectData>();
-            if (!obj) return true;
-            return obj->cls == sema::ObjectClass::Constant &&
-                   obj->interface != sema::InterfaceKind::Parameter;
-        }
-        case K::Index:
-            return is_elab_evaluable(db, x.prefix()) && all(db.exprs.indexes(e));
-        case K::Slice:
-            return is_elab_evaluable(db, x.prefix()) && range_evaluable(db, x.range());
-        case K::Field:
-            return is_elab_evaluable(db, x.prefix());
-        case K::Qualified:
-        case K::Convert:
-            return is_elab_evaluable(db, x.operand());
-        case K::Conditional: {
-            for (const sema::ConditionalArm& arm : db.exprs.arms(e))
-                if (!is_elab_evaluable(db, arm.condition) || !is_elab_evaluable(db, arm.value))
-                    return false;
-            return is_elab_evaluable(db, x.otherwise());
-        }
-        case K::Aggregate: {
-            for (const sema::AggregateElement& el : db.exprs.elements(e))
-                if (!is_elab_evaluable(db, el.value)) return false;
-            return true;
-        }
-        case K::Call:
-            return !x.object() && all(db.exprs.args(e));
-        case K::Attr: {
-            const sema::AttrPrefix p = x.attr_prefix();
-            if (p.kind == sema::AttrPrefixKind::Value && !is_elab_evaluable(db, p.value()) &&
-                !(is_bounds_attr(x.attr()) && names_elaborated_signal(db, p.value())))
-                return false;
-            const std::optional<sema::ExprId> arg = x.attr_arg();
-            return !arg || is_elab_evaluable(db, *arg);
-        }
-        case K::Deref:
-        case K::External:
-        case K::ParamConversion:
-        case K::FormalValue:
-            return false;
-    }
-    return false;
-}
-
-std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::ExprId target,
-                                                            Frame& frame) {
-    const sema::Db& db = *ctx.interp.db;
-    using K = sema::AnalyzedExprKind;
-    // The wrappers from the outermost in, then the root name.
-    std::vector<sema::ExprId> wrappers;
-    sema::ExprId root = target;
-    for (;;) {
-        const sema::AnalyzedExpr& x = db.exprs[root];
-        if (x.kind != K::Index && x.kind != K::Slice && x.kind != K::Field) break;
-        wrappers.push_back(root);
-        root = x.prefix();
-    }
-    std::shared_ptr<const Lx> lowered = lowered_expr(ctx.interp, root);
-    auto t = eval_assignment_target(ctx, *lowered, frame);
-    if (!t) return t;
-    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
-        const sema::AnalyzedExpr& x = db.exprs[*it];
-        switch (x.kind) {
-            case K::Index: {
-                const auto indexes = db.exprs.indexes(*it);
-                for (sema::ExprId i : indexes) {
-                    if (!is_elab_evaluable(db, i)) return t;
-                    EvalResult v = eval_expr(ctx, *lowered_expr(ctx.interp, i), frame);
-                    if (!v) return fail(std::move(v.error()));
-                    t->places.push_back(Place::index(discrete_of(*v)));
-                }
-                break;
-            }
-            case K::Slice: {
-                const sema::AnalyzedRange& r = db.exprs[x.range()];
-                bool accepted = false;
-                switch (r.kind) {
-                    case sema::RangeKind::Explicit:
-                        accepted = is_elab_evaluable(db, r.left()) &&
-                                   is_elab_evaluable(db, r.right());
-                        break;
-                    case sema::RangeKind::ArrayAttribute: {
-                        auto shape = signal_prefix_shape(
-                            ctx, *lowered_expr(ctx.interp, r.array_prefix()), frame);
-                        accepted = (shape && *shape) || is_elab_evaluable(db, r.array_prefix());
-                        break;
-                    }
-                    case sema::RangeKind::TypeRange:
-                        accepted = true;
-                        break;
-                    case sema::RangeKind::RangeRecord:
-                        accepted = is_elab_evaluable(db, r.record_value());
-                        break;
-                }
-                if (!accepted) return t;
-                RangeResult range = eval_constraint_range(ctx, x.range(), frame);
-                if (!range) return fail(std::move(range.error()));
-                t->places.push_back(Place::slice(range->left, range->dir, range->right));
-                break;
-            }
-            case K::Field:
-                t->places.push_back(Place::field_of(x.field()));
-                break;
-            default:
-                VEXA_CHECK(false, "internal error: entered unreachable code");
-        }
-    }
-    SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
-    return SignalTarget{std::move(sel->ref), std::move(sel->rest)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,7 +87,9 @@ struct ResolutionCallback {
     bool elementwise = false;
     // Resolves the decoded driving values, in driver order (element by element when
     // `elementwise`): the resolution function's run.
-    std::function<EvalResult(std::vector<Value>)> resolve;
+    std::function<EvalResult(std::span<const Value>)> resolve;
+    // The decoded driving values of the last call, kept for their storage.
+    mutable std::vector<Value> decoded;
 };
 
 // The body of a resolution callback: the drivers' images decoded, resolved and encoded into the

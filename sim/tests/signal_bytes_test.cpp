@@ -179,26 +179,27 @@ TEST(SignalBytes, MissingBytesDecodeAsZero) {
 
 TEST(SignalBytes, DecodeByType) {
     const auto& t = testing::std_types();
+    const RunTypes types = lower_types(t.db());
     const std::vector<uint8_t> w = word(std::bit_cast<uint64_t>(1.25));
-    const Value real = decode_signal_by_type(t.db(), t.real, SignalRepr::integer(), w, 0, Dir::To);
+    const Value real = decode_signal_by_type(types[t.real], SignalRepr::integer(), w, 0, Dir::To);
     ASSERT_TRUE(real.is_real());
     EXPECT_EQ(real.real_value(), 1.25);
-    const Value integer = decode_signal_by_type(t.db(), t.integer, SignalRepr::integer(), word(42), 0, Dir::To);
+    const Value integer = decode_signal_by_type(types[t.integer], SignalRepr::integer(), word(42), 0, Dir::To);
     EXPECT_EQ(integer.int_value(), 42);
     const std::vector<uint8_t> short_word{1, 2};
-    EXPECT_EQ(decode_signal_by_type(t.db(), t.integer, SignalRepr::integer(), short_word, 0, Dir::To).int_value(), 0);
+    EXPECT_EQ(decode_signal_by_type(types[t.integer], SignalRepr::integer(), short_word, 0, Dir::To).int_value(), 0);
 
     const std::vector<uint8_t> one{3};
-    EXPECT_EQ(decode_signal_by_type(t.db(), t.std_ulogic, SignalRepr::logic(1), one, 0, Dir::To).int_value(), 3);
+    EXPECT_EQ(decode_signal_by_type(types[t.std_ulogic], SignalRepr::logic(1), one, 0, Dir::To).int_value(), 3);
     // A one-element vector stays an array.
-    const Value vec1 = decode_signal_by_type(t.db(), t.std_ulogic_vector, SignalRepr::logic(1), one, 5, Dir::Downto);
+    const Value vec1 = decode_signal_by_type(types[t.std_ulogic_vector], SignalRepr::logic(1), one, 5, Dir::Downto);
     ASSERT_TRUE(vec1.is_array());
     EXPECT_EQ(vec1.array().left, 5);
     const std::vector<uint8_t> four{2, 3, 4, 5};
-    const Value vec = decode_signal_by_type(t.db(), t.std_ulogic_vector, SignalRepr::logic(4), four, 3, Dir::Downto);
+    const Value vec = decode_signal_by_type(types[t.std_ulogic_vector], SignalRepr::logic(4), four, 3, Dir::Downto);
     EXPECT_EQ(elements(vec), (std::vector<int64_t>{2, 3, 4, 5}));
     EXPECT_EQ(vec.array().dir, Dir::Downto);
-    EXPECT_TRUE(decode_signal_by_type(t.db(), t.rec, SignalRepr::bytes(16), word(1), 0, Dir::To).is_uninit());
+    EXPECT_TRUE(decode_signal_by_type(types[t.rec], SignalRepr::bytes(16), word(1), 0, Dir::To).is_uninit());
 }
 
 }  // namespace

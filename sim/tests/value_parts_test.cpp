@@ -277,7 +277,7 @@ TEST(ValueParts, InsertValuePart) {
 
 TEST(ValueParts, ResolveElementwise) {
     std::vector<std::string> calls;
-    auto resolve = [&](std::vector<Value> values) -> EvalResult {
+    auto resolve = [&](std::span<const Value> values) -> EvalResult {
         std::string call;
         for (const Value& v : values) call += debug_text(v) + ";";
         calls.push_back(call);
@@ -287,21 +287,22 @@ TEST(ValueParts, ResolveElementwise) {
     };
     // 'U' '1' and 'Z' '0' as std_ulogic positions.
     EvalResult r =
-        resolve_elementwise({ints({0, 3}, 7, Dir::Downto), ints({4, 2}, 1, Dir::To)}, 1, resolve);
+        resolve_elementwise(std::vector{ints({0, 3}, 7, Dir::Downto), ints({4, 2}, 1, Dir::To)}, 1,
+                            resolve);
     ASSERT_TRUE(r);
     EXPECT_EQ(calls, (std::vector<std::string>{"Int(0);Int(4);", "Int(3);Int(2);"}));
     EXPECT_EQ(debug_text(*r),
               "Array(Array { left: 7, dir: Downto, elems: Bytes([4, 3]), row: None })");
 
     calls.clear();
-    EvalResult whole = resolve_elementwise({ints({0, 3}), ints({4, 2})}, 0, resolve);
+    EvalResult whole = resolve_elementwise(std::vector{ints({0, 3}), ints({4, 2})}, 0, resolve);
     ASSERT_TRUE(whole);
     EXPECT_EQ(calls.size(), 1u);
 
-    auto failing = [](std::vector<Value>) -> EvalResult {
+    auto failing = [](std::span<const Value>) -> EvalResult {
         return std::unexpected(std::string("bad"));
     };
-    EXPECT_EQ(error_of(resolve_elementwise({ints({0, 3})}, 1, failing)), "bad");
+    EXPECT_EQ(error_of(resolve_elementwise(std::vector{ints({0, 3})}, 1, failing)), "bad");
 }
 
 TEST(ValueParts, ConformRowsAndElements) {

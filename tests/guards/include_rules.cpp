@@ -127,8 +127,14 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
         "sim/interp/assign.cpp",
         "sim/interp/eval.cpp",
         "sim/interp/native_kernels.cpp",
+        "sim/interp/process.cpp",
+        "sim/interp/signals.cpp",
         "sim/interp/step_inline.h",
         "sim/interp/value_text.cpp",
+        "sim/scalar.cpp",
+        "sim/signal_bytes.cpp",
+        "sim/signal_ref.cpp",
+        "sim/value.cpp",
     };
     if (std::find(std::begin(kRunTimeFiles), std::end(kRunTimeFiles), file) ==
         std::end(kRunTimeFiles))

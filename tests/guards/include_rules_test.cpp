@@ -94,6 +94,12 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/interp/eval.cpp", "if (type_row(ctx, t).is_array()) return v;", true},
         {"sim/interp/eval.cpp", "const sema::Decl& d = db_of(ctx).decls[c.func];", false},
         {"sim/interp/assign.cpp", "#include \"vhdl-sema/type_queries.h\"", false},
+        {"sim/signal_bytes.cpp", "if (sema::base_kind(db, ty) == k) return v;", false},
+        {"sim/interp/process.cpp", "const auto& d = db.decls[decl];", false},
+        {"sim/interp/signals.cpp", "#include \"vhdl-sema/type_queries.h\"", false},
+        {"sim/interp/elab_targets.cpp", "const sema::Decl& d = db.decls[x.decl()];", true},
+        {"sim/value.cpp", "#include \"vhdl-sema/db.h\"", false},
+        {"sim/signal_bytes.cpp", "if (type.has(TypeRow::kFloatingClass)) return r;", true},
         // Elaboration and the interpreter's other files still read it.
         {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
         {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},
