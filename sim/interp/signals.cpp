@@ -105,6 +105,20 @@ std::expected<Rc<SignalRef>, std::string> implicit_attribute(ExecCtx& ctx, const
     return "a signal has no value during elaboration";
 }
 
+// `message`, an error on selecting `places` from the signal `r` through the name `target`, with
+// the subtype of the place outside its prefix when one lies outside (found from the signal's
+// shape; a signal made of several goes by the prefixes' subtypes).
+[[gnu::cold]] std::string with_signal_place_subtype(ExecCtx& ctx, std::string message,
+                                                    const Lx& target, const SignalRef& r,
+                                                    std::span<const Place> places, Frame& frame) {
+    const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
+    if (r.parts || !shape) return with_place_subtype(ctx, std::move(message), target, places, frame);
+    if (!shape->is_array())
+        return with_place_subtype(ctx, std::move(message), target, places, frame, shape);
+    const Value whole = with_array_bounds(*shape, r.left, r.dir);
+    return with_place_subtype(ctx, std::move(message), target, places, frame, &whole);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1105,11 +1119,14 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
     if (t->places.size() == 0)
         return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(with_place_subtype(ctx, std::move(sel.error()), target, t->places, frame));
+    if (!sel)
+        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), target, *t->ref,
+                                              t->places, frame));
     auto driven = drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
     // The places left to the driving are checked there; their bound errors name the subtype.
     if (!driven && !sel->rest.empty())
-        return fail(with_place_subtype(ctx, std::move(driven.error()), target, t->places, frame));
+        return fail(with_signal_place_subtype(ctx, std::move(driven.error()), target, *t->ref,
+                                              t->places, frame));
     return driven;
 }
 
@@ -1172,8 +1189,14 @@ std::expected<void, std::string> exec_force_op(ExecCtx& ctx, const op::Force& f,
         value = std::move(*v);
     }
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
-    return exec_force(ctx, *sel->ref, sel->rest, f.target.ty, std::move(value), frame);
+    if (!sel)
+        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), f.target, *t->ref,
+                                              t->places, frame));
+    auto forced = exec_force(ctx, *sel->ref, sel->rest, f.target.ty, std::move(value), frame);
+    if (!forced && !sel->rest.empty())
+        return fail(with_signal_place_subtype(ctx, std::move(forced.error()), f.target, *t->ref,
+                                              t->places, frame));
+    return forced;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1314,7 +1337,9 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             auto t = eval_assignment_target(ctx, e, frame);
             if (!t) return eval_expr(ctx, e, frame);
             SignalSelectResult sel = select_signal_part(t->ref, t->places);
-            if (!sel) return fail(std::move(sel.error()));
+            if (!sel)
+                return fail(with_signal_place_subtype(ctx, std::move(sel.error()), e, *t->ref,
+                                                      t->places, frame));
             if (sel->ref->parts) {
                 if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
                 return fail("this part of a signal made of several is not supported yet");
@@ -1322,7 +1347,9 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!sel->ref->shape) return eval_expr(ctx, e, frame);
             if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
             auto view = select_signal_view_part(*sel->ref, sel->rest);
-            if (!view) return fail(std::move(view.error()));
+            if (!view)
+                return fail(with_signal_place_subtype(ctx, std::move(view.error()), e, *t->ref,
+                                                      t->places, frame));
             return Value::of_signal(std::move(*view));
         }
         case LxTag::Aggregate:
@@ -1476,6 +1503,34 @@ bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
     return false;
 }
 
+namespace {
+
+// `message`, an error on selecting the places of `t` (the root name's `outer` first, then one
+// or more for each of `wrappers`, outermost name first in `wrappers`), with the subtype of the
+// prefix whose place lies outside the signal's shape.
+[[gnu::cold]] std::string elab_place_subtype(ExecCtx& ctx, std::string message,
+                                             std::span<const sema::ExprId> wrappers,
+                                             const SignalTarget& t, uint32_t outer) {
+    const SignalRef& r = *t.ref;
+    const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
+    if (r.parts || !shape) return message;
+    const Value whole = shape->is_array() ? with_array_bounds(*shape, r.left, r.dir) : *shape;
+    std::optional<uint32_t> k = first_place_outside(whole, t.places);
+    if (!k || *k < outer) return message;
+    const sema::Db& db = *ctx.interp.db;
+    uint32_t n = *k - outer;
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
+        const sema::AnalyzedExpr& x = db.exprs[*it];
+        const uint32_t places =
+            x.kind == sema::AnalyzedExprKind::Index ? db.exprs.indexes(*it).size() : 1;
+        if (n < places) return with_subtype(ctx, std::move(message), db.exprs[x.prefix()].ty);
+        n -= places;
+    }
+    return message;
+}
+
+}  // namespace
+
 std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::ExprId target,
                                                             Frame& frame) {
     const sema::Db& db = *ctx.interp.db;
@@ -1492,6 +1547,7 @@ std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::
     std::shared_ptr<const Lx> lowered = lowered_expr(ctx.interp, root);
     auto t = eval_assignment_target(ctx, *lowered, frame);
     if (!t) return t;
+    const uint32_t outer = t->places.size();  // the root name's own places
     for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
         const sema::AnalyzedExpr& x = db.exprs[*it];
         switch (x.kind) {
@@ -1540,7 +1596,7 @@ std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::
         }
     }
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
+    if (!sel) return fail(elab_place_subtype(ctx, std::move(sel.error()), wrappers, *t, outer));
     return SignalTarget{std::move(sel->ref), std::move(sel->rest)};
 }
 
