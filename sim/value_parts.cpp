@@ -197,6 +197,14 @@ std::optional<uint32_t> first_place_outside(const Value& whole, std::span<const 
     return std::nullopt;
 }
 
+EvalResult element_shape(const Value& v) {
+    const Array& a = as_array(v);
+    if (a.length() == 0)
+        return std::unexpected(std::string(
+            "the element subtype of a null array object is not supported yet"));
+    return array_get(a, 0);
+}
+
 bool index_outside(const Value& whole, std::span<const int64_t> indexes) {
     const Value* cur = &whole;
     Value element;

@@ -47,6 +47,9 @@ bool store_byte_slice(Value& target, int64_t l, Dir d, int64_t r, const Array& v
 // conformed to the old value first when `conform` is set.
 StoreResult store_value_part(Value& target, std::span<const PartStep> steps,
                              std::span<const int64_t> indexes, Value value, bool conform);
+// An element of the array `v`, whose shape stands for its element subtype; an error for a null
+// array, whose value keeps no element.
+EvalResult element_shape(const Value& v);
 // `whole` with the part at `places` replaced by `part`.
 EvalResult insert_value_part(Value whole, std::span<const Place> places, Value part);
 // The number of the first of `places`, walked down `whole`, whose index or a bound of whose

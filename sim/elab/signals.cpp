@@ -18,6 +18,7 @@
 #include "sim/interp/types.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
+#include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/type_queries.h"
@@ -217,7 +218,7 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
         v = elab_eval_initial(interp, *init, ty, scope);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), ty, scope);
     } else if (const sema::ExprId* source = db.object_subtype_sources.get(decl)) {
-        // Declared with the 'SUBTYPE of an object: it takes that object's constraints.
+        // Declared with the 'SUBTYPE or 'ELEMENT of an object: it takes that object's constraints.
         const sema::ExprId prefix = *source;
         v = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
             // A whole signal gives its shape without being read.
@@ -231,6 +232,8 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
                 Lx lowered = lower_expr(lower, prefix);
                 object = eval_expr(ctx, lowered, frame);
             }
+            if (object && db.object_element_subtypes.contains(decl))
+                object = element_shape(*object);
             if (!object) return object;
             return conform_to_type(ctx, ty, *object, frame);
         });
