@@ -140,6 +140,7 @@ struct Elab {
     std::optional<Lx> shape;
     std::optional<std::pair<uint32_t, TypeId>> plain;
     uint32_t pos = 0;
+    bool shape_element = false;  // the object takes the shape of an element of `shape`
 };
 struct VarAssign {
     Lx target;

@@ -127,7 +127,10 @@ struct CodeBuilder {
         const auto* o = dc.get_if<sema::ObjectData>();
         if (o && o->default_value && o->cls != ObjectClass::File)
             e.init = rewrite_to(*o->default_value, o->type);
-        if (const ExprId* shape = d.object_subtype_sources.get(decl)) e.shape = lower(*shape);
+        if (const ExprId* shape = d.object_subtype_sources.get(decl)) {
+            e.shape = lower(*shape);
+            e.shape_element = d.object_element_subtypes.contains(decl);
+        }
         if (o && (o->cls == ObjectClass::Constant || o->cls == ObjectClass::Variable) &&
             !e.shape && sema::base_kind(d, o->type) != sema::TypeKind::Protected)
             if (auto slot = ctx.locals->find(decl)) e.plain = std::pair(*slot, o->type);

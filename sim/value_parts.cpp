@@ -171,6 +171,53 @@ StoreResult store_value_part(Value& target, std::span<const PartStep> steps,
     }
 }
 
+std::optional<uint32_t> first_place_outside(const Value& whole, std::span<const Place> places) {
+    Value cur = whole;
+    for (uint32_t k = 0; k < places.size(); ++k) {
+        const Place& p = places[k];
+        if (p.kind == Place::Kind::Field) {
+            if (!cur.is_record() || p.field >= cur.fields().size()) return std::nullopt;
+            cur = Value(cur.fields()[p.field]);
+            continue;
+        }
+        if (!cur.is_array()) return std::nullopt;
+        const Array& a = cur.array();
+        if (p.kind == Place::Kind::Index) {
+            std::optional<uint64_t> pos = array_position(a, p.left);
+            if (!pos) return k;
+            cur = array_get(a, *pos);
+            continue;
+        }
+        if (slice_length(p.left, p.dir, p.right) == 0 || p.dir != a.dir) return std::nullopt;
+        std::optional<uint64_t> first = array_position(a, p.left);
+        std::optional<uint64_t> last = array_position(a, p.right);
+        if (!first || !last) return k;
+        cur = array_slice_copy(a, *first, *last, p.left, p.dir);
+    }
+    return std::nullopt;
+}
+
+EvalResult element_shape(const Value& v) {
+    const Array& a = as_array(v);
+    if (a.length() == 0)
+        return std::unexpected(std::string(
+            "the element subtype of a null array object is not supported yet"));
+    return array_get(a, 0);
+}
+
+bool index_outside(const Value& whole, std::span<const int64_t> indexes) {
+    const Value* cur = &whole;
+    Value element;
+    for (int64_t i : indexes) {
+        if (!cur->is_array()) return false;
+        std::optional<uint64_t> pos = array_position(cur->array(), i);
+        if (!pos) return true;
+        element = array_get(cur->array(), *pos);
+        cur = &element;
+    }
+    return false;
+}
+
 EvalResult insert_value_part(Value whole, std::span<const Place> places, Value part) {
     if (places.empty()) return part;
     const Place& p = places[0];

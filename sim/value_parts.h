@@ -47,8 +47,18 @@ bool store_byte_slice(Value& target, int64_t l, Dir d, int64_t r, const Array& v
 // conformed to the old value first when `conform` is set.
 StoreResult store_value_part(Value& target, std::span<const PartStep> steps,
                              std::span<const int64_t> indexes, Value value, bool conform);
+// An element of the array `v`, whose shape stands for its element subtype; an error for a null
+// array, whose value keeps no element.
+EvalResult element_shape(const Value& v);
 // `whole` with the part at `places` replaced by `part`.
 EvalResult insert_value_part(Value whole, std::span<const Place> places, Value part);
+// The number of the first of `places`, walked down `whole`, whose index or a bound of whose
+// non-null slice lies outside the array it selects from; none when each lies inside (or the
+// walk meets a value the place does not fit).
+std::optional<uint32_t> first_place_outside(const Value& whole, std::span<const Place> places);
+// Whether one of `indexes` (one per nesting level, as `store_array_element` takes them) lies
+// outside the array it selects from.
+bool index_outside(const Value& whole, std::span<const int64_t> indexes);
 
 // The resolution function applied to one list of driving values (valid during the call).
 using ResolveFn = EvalResult (*)(void* context, std::span<const Value> values);

@@ -790,6 +790,7 @@ struct Db {
     HashMap<DeclId, std::vector<std::string>> spec_tokens;  // conformance lexemes
     HashMap<DeclId, FileOpenInfo> file_open_info;
     HashMap<DeclId, ExprId> object_subtype_sources;
+    HashSet<DeclId> object_element_subtypes;  // of `x'element`: the source's element subtype
     HashMap<DeclId, std::shared_ptr<GenericProtectedType>> generic_protected_types;
     HashMap<DeclId, std::vector<RegionId>> pending_protected_instances;
     HashMap<TypeId, DeclId> return_subtypes;  // named return subtype to its function

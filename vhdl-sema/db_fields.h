@@ -61,6 +61,7 @@ inline constexpr auto kDbFields = std::tuple{
     DbField{"spec_tokens", &Db::spec_tokens, true},
     DbField{"file_open_info", &Db::file_open_info, true},
     DbField{"object_subtype_sources", &Db::object_subtype_sources, true},
+    DbField{"object_element_subtypes", &Db::object_element_subtypes, true},
     DbField{"generic_protected_types", &Db::generic_protected_types, true},
     DbField{"pending_protected_instances", &Db::pending_protected_instances, true},
     DbField{"return_subtypes", &Db::return_subtypes, true},

@@ -539,6 +539,12 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
     const bool own = needs_own_signal(db, port, ty, mode);
     const bool forced = m && m->inertial;
     const bool signal_name = actual && !forced && is_signal_name(db, *actual, *pc.actual_scope);
+    if (signal_name && db.exprs[*actual].kind != sema::AnalyzedExprKind::Name &&
+        !selection_fits(pc.el, *actual, pc.actual_scope)) {
+        // A part outside its signal: the port is connected to nothing, the error ends elaboration.
+        elab_object_decl(pc.el, port, pc.instance, std::nullopt);
+        return;
+    }
     if (signal_name && obj) check_port_range(pc, port, ty, mode, *actual);
     if (actual && obj && !check_port_range_evaluates(pc, port, ty)) return;
     if (signal_name && obj && (own || !names_whole_signal(pc, *actual)) &&

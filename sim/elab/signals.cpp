@@ -18,6 +18,7 @@
 #include "sim/interp/types.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
+#include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/type_queries.h"
@@ -222,7 +223,7 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
         v = elab_eval_initial(interp, *init, ty, scope);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), ty, scope);
     } else if (const sema::ExprId* source = db.object_subtype_sources.get(decl)) {
-        // Declared with the 'SUBTYPE of an object: it takes that object's constraints.
+        // Declared with the 'SUBTYPE or 'ELEMENT of an object: it takes that object's constraints.
         const sema::ExprId prefix = *source;
         v = run_in_scratch(interp, scope, [&](ExecCtx& ctx, const LowerCtx& lower, Frame& frame) {
             // A whole signal gives its shape without being read.
@@ -236,6 +237,8 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
                 Lx lowered = lower_expr(lower, prefix);
                 object = eval_expr(ctx, lowered, frame);
             }
+            if (object && db.object_element_subtypes.contains(decl))
+                object = element_shape(*object);
             if (!object) return object;
             return conform_to_type(ctx, ty, *object, frame);
         });
@@ -362,19 +365,20 @@ bool implicit_signal_parts(Elaborator& el, const sema::AnalyzedExpr& x,
     return true;
 }
 
-// The static selections of a name checked against its signal's bounds: false, with a message,
-// when one lies outside.
-bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scope) {
+// The error of selecting the static parts of a name from its signal's bounds; none when each
+// lies inside (or the name is not one this check covers).
+std::optional<std::string> selection_error(Elaborator& el, sema::ExprId name,
+                                           const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     const sema::AnalyzedExpr& root = db.exprs[name_root(db, name)];
-    if (root.kind != sema::AnalyzedExprKind::Name) return true;
+    if (root.kind != sema::AnalyzedExprKind::Name) return std::nullopt;
     const auto* o = db.decls[root.decl()].get_if<sema::ObjectData>();
-    if (!o) return true;
+    if (!o) return std::nullopt;
     auto target = run_in_scratch(*el.interp, scope,
                                  [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
                                      return elab_signal_target(ctx, name, frame);
                                  });
-    if (!target || target->ref->parts || target->places.empty()) return true;
+    if (!target || target->ref->parts || target->places.empty()) return std::nullopt;
     const SignalRef& ref = *target->ref;
     std::optional<Value> shape;
     if (ref.view) {
@@ -384,17 +388,39 @@ bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scop
     } else if (const Value* init = el.signal_inits.get(ref.id)) {
         shape = with_array_bounds(*init, ref.left, ref.dir);
     }
-    if (!shape) return true;
+    if (!shape) return std::nullopt;
     ValuePartResult part = select_value_part(*shape, target->places);
-    if (part) return true;
-    const syntax::SourcePos pos{el.current_file.value, db.exprs[name].span.start};
-    el.errors.push_back(fmt::format("{}: {}: {}", scope->path,
-                                    syntax::format_location(el.interp->sources, pos),
-                                    part.error()));
-    return false;
+    if (part) return std::nullopt;
+    return std::move(part.error());
 }
 
 }  // namespace
+
+bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scope) {
+    std::optional<std::string> error = selection_error(el, name, scope);
+    if (!error) return true;
+    // The message names the subtype of the innermost prefix whose own selection leaves it.
+    const sema::Db& db = el.db();
+    std::vector<sema::ExprId> chain;  // the name and its selected prefixes, outermost first
+    for (sema::ExprId e = name;; e = db.exprs[e].prefix()) {
+        const sema::AnalyzedExprKind k = db.exprs[e].kind;
+        if (k != sema::AnalyzedExprKind::Index && k != sema::AnalyzedExprKind::Slice &&
+            k != sema::AnalyzedExprKind::Field)
+            break;
+        chain.push_back(e);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (db.exprs[*it].kind == sema::AnalyzedExprKind::Field) continue;
+        if (it + 1 != chain.rend() && !selection_error(el, *it, scope)) continue;
+        *error += " of ";
+        *error += sema::type_display_name(db, db.exprs[db.exprs[*it].prefix()].ty);
+        break;
+    }
+    const syntax::SourcePos pos{el.current_file.value, db.exprs[name].span.start};
+    el.errors.push_back(fmt::format("{}: {}: {}", scope->path,
+                                    syntax::format_location(el.interp->sources, pos), *error));
+    return false;
+}
 
 std::optional<std::vector<kernel::SignalPart>> resolve_static_signal_name(
     Elaborator& el, std::span<const sema::ExprId> names, const Rc<DeclScope>& scope) {

@@ -50,6 +50,10 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
 // `root`, and bound in `root` too so that every unit sees them.
 void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root);
 
+// The static selections of a signal name checked against its signal's bounds: false, with a
+// message naming the place's subtype in the elaborator's errors, when one lies outside.
+bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scope);
+
 // The kernel signals and parts that a list of static signal names (a sensitivity list, a wait's
 // on-clause, the names a process reads) denotes in `scope`; none when a name cannot be resolved
 // (a message, when there is one, is already in the elaborator's errors).

@@ -64,7 +64,10 @@ EvalResult eval_deref(ExecCtx& ctx, const Lx& e, Frame& frame) {
 Status assign_designated(ExecCtx& ctx, const Lx& deref, TypeId ty, Value v, Frame& frame) {
     auto id = designated_id(ctx, *deref.get_if<lx::Deref>()->operand, frame);
     if (!id) return std::unexpected(std::move(id.error()));
-    EvalResult fitted = fit_to_subtype(ctx, std::move(v), ty, frame);
+    // The object keeps the index range it was allocated with.
+    std::optional<Value> current;
+    if (const Value* slot = access_object_slot(interp_of(ctx), *id)) current = *slot;
+    EvalResult fitted = fit_value_to_target(ctx, std::move(current), std::move(v), ty, frame);
     if (!fitted) return std::unexpected(std::move(fitted.error()));
     return update_access_object(interp_of(ctx), *id, std::move(*fitted));
 }
@@ -130,7 +133,17 @@ Status assign_designated_part(ExecCtx& ctx, const Lx& target, TypeId ty, Value v
                                               target.get_if<lx::Field>()->field, std::move(v));
         }
     }();
-    if (!updated) return std::unexpected(std::move(updated.error()));
+    if (!updated) {
+        // A bound outside the object names the designated subtype.
+        platform::SmallVec<Place, 4> places;
+        if (target.tag() == LxTag::Index)
+            for (int64_t i : indexes) places.push_back(Place::index(i));
+        else if (is_slice)
+            places.push_back(Place::slice(range.left, range.dir, range.right));
+        if (!places.empty() && first_place_outside(*slot, places))
+            return fail(with_subtype(ctx, std::move(updated.error()), prefix->ty));
+        return std::unexpected(std::move(updated.error()));
+    }
     Value old = std::exchange(*slot, std::move(*updated));
     return {};
 }

@@ -170,37 +170,6 @@ Status store_at(Value& whole, std::span<const Place> places, Value v, uint32_t d
     return done();
 }
 
-// The subtype the `n`-th place of a part target (outermost first) selects from: the type of
-// its name's prefix.
-TypeId place_prefix_type(const Lx& target, uint32_t n) {
-    platform::SmallVec<const Lx*, 8> chain;  // innermost name last
-    for (const Lx* t = &target;;) {
-        if (const auto* ix = t->get_if<lx::Index>()) {
-            chain.push_back(t);
-            t = &*ix->prefix;
-        } else if (const auto* sl = t->get_if<lx::Slice>()) {
-            chain.push_back(t);
-            t = &*sl->prefix;
-        } else if (const auto* f = t->get_if<lx::Field>()) {
-            chain.push_back(t);
-            t = &*f->prefix;
-        } else {
-            break;
-        }
-    }
-    for (uint32_t k = chain.size(); k > 0; --k) {
-        const Lx& step = *chain[k - 1];
-        if (const auto* ix = step.get_if<lx::Index>()) {
-            if (n < ix->indexes.size()) return ix->prefix->ty;
-            n -= static_cast<uint32_t>(ix->indexes.size());
-        } else if (n-- == 0) {
-            if (const auto* sl = step.get_if<lx::Slice>()) return sl->prefix->ty;
-            return step.get_if<lx::Field>()->prefix->ty;
-        }
-    }
-    internal_error(__FILE__, __LINE__, "a place beyond its target");
-}
-
 // The base variable of a part target and the places from it to the part, outermost first;
 // none when the target does not lead through indexes, slices and fields to a variable's name.
 struct PartPath {
@@ -352,7 +321,7 @@ std::expected<bool, std::string> store_part_in_place(ExecCtx& ctx, const Lx& tar
         const uint32_t outer = path.places.size() - own_places;
         if (bound_at == kNoPlace || bound_at < outer) return std::unexpected(std::move(s.error()));
         return std::unexpected(
-            with_subtype(ctx, std::move(s.error()), place_prefix_type(target, bound_at - outer)));
+            with_subtype(ctx, std::move(s.error()), place_prefix_subtype(target, bound_at - outer)));
     }
     return true;
 }
@@ -427,8 +396,11 @@ Status assign_index(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
     if (!prefix) return error_in(prefix);
     auto indexes = eval_indexes(ctx, ix.indexes, frame);
     if (!indexes) return error_in(indexes);
+    const bool outside = index_outside(*prefix, *indexes);
     EvalResult updated = store_array_element(std::move(*prefix), *indexes, std::move(*fitted));
-    if (!updated) return error_in(updated);
+    if (!updated)
+        return fail(outside ? with_subtype(ctx, std::move(updated.error()), ix.prefix->ty)
+                            : std::move(updated.error()));
     return assign_target(ctx, *ix.prefix, std::move(*updated), frame);
 }
 
@@ -443,9 +415,13 @@ Status assign_slice(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
     if (!prefix) return error_in(prefix);
     RangeResult range = eval_range(ctx, *sl.range, frame);
     if (!range) return error_in(range);
+    const Place place = Place::slice(range->left, range->dir, range->right);
+    const bool outside = first_place_outside(*prefix, std::span(&place, 1)).has_value();
     EvalResult updated =
         store_array_slice(std::move(*prefix), range->left, range->dir, range->right, std::move(v));
-    if (!updated) return error_in(updated);
+    if (!updated)
+        return fail(outside ? with_subtype(ctx, std::move(updated.error()), sl.prefix->ty)
+                            : std::move(updated.error()));
     return assign_target(ctx, *sl.prefix, std::move(*updated), frame);
 }
 

@@ -11,7 +11,9 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/types.h"
 #include "sim/signal_ref.h"
+#include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
 
 namespace vexa::sim {
@@ -138,6 +140,34 @@ bool is_elab_evaluable(const sema::Db& db, sema::ExprId e) {
     return false;
 }
 
+namespace {
+
+// `message`, an error on selecting the places of `t` (the root name's `outer` first, then one
+// or more for each of `wrappers`, outermost name first in `wrappers`), with the subtype of the
+// prefix whose place lies outside the signal's shape.
+[[gnu::cold]] std::string elab_place_subtype(ExecCtx& ctx, std::string message,
+                                             std::span<const sema::ExprId> wrappers,
+                                             const SignalTarget& t, uint32_t outer) {
+    const SignalRef& r = *t.ref;
+    const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
+    if (r.parts || !shape) return message;
+    const Value whole = shape->is_array() ? with_array_bounds(*shape, r.left, r.dir) : *shape;
+    std::optional<uint32_t> k = first_place_outside(whole, t.places);
+    if (!k || *k < outer) return message;
+    const sema::Db& db = *ctx.interp.db;
+    uint32_t n = *k - outer;
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
+        const sema::AnalyzedExpr& x = db.exprs[*it];
+        const uint32_t places =
+            x.kind == sema::AnalyzedExprKind::Index ? db.exprs.indexes(*it).size() : 1;
+        if (n < places) return with_subtype(ctx, std::move(message), db.exprs[x.prefix()].ty);
+        n -= places;
+    }
+    return message;
+}
+
+}  // namespace
+
 std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::ExprId target,
                                                             Frame& frame) {
     const sema::Db& db = *ctx.interp.db;
@@ -154,6 +184,7 @@ std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::
     std::shared_ptr<const Lx> lowered = lowered_expr(ctx.interp, root);
     auto t = eval_assignment_target(ctx, *lowered, frame);
     if (!t) return t;
+    const uint32_t outer = t->places.size();  // the root name's own places
     for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it) {
         const sema::AnalyzedExpr& x = db.exprs[*it];
         switch (x.kind) {
@@ -202,7 +233,7 @@ std::expected<SignalTarget, std::string> elab_signal_target(ExecCtx& ctx, sema::
         }
     }
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
+    if (!sel) return fail(elab_place_subtype(ctx, std::move(sel.error()), wrappers, *t, outer));
     return SignalTarget{std::move(sel->ref), std::move(sel->rest)};
 }
 

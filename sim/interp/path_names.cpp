@@ -199,9 +199,19 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
     }
     const sema::Decl& d = db.decls[decl];
     const std::string_view name = db.text(d.name);
-    const std::string scope_text =
+    std::string scope_text =
         !scope ? std::string() : instance_form ? scope->name : colon_path(scope->path);
-    const bool own_scope = scope && !scope->protected_type;
+    bool own_scope = scope && !scope->protected_type;
+    bool from_holder = false;
+    if (d.kind() == DeclKind::Type && scope && scope->protected_type) {
+        // A type is named where it is declared, also from inside a protected object: from the
+        // scope that holds the object.
+        const size_t cut = scope_text.rfind(':');
+        if (cut != std::string::npos && cut > 0) {
+            scope_text.resize(cut);
+            from_holder = true;
+        }
+    }
 
     switch (d.kind()) {
         case DeclKind::Package:
@@ -215,13 +225,6 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
                                                              : d.as<sema::ArchitectureData>().region;
             return region_prefix(interp, process, scope_text, own_scope, r).value_or(scope_text) +
                    ":";
-        }
-        case DeclKind::Type: {
-            const sema::TypeId base = sema::base_type(db, d.as<sema::TypeDeclData>().type);
-            if (db.types[base].get_if<sema::ProtectedDef>() && scope && scope->protected_type &&
-                *scope->protected_type == base)
-                return scope_text + ":";
-            break;
         }
         default:
             break;
@@ -261,6 +264,11 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
         out = scope_text;
     } else if (package) {
         out = fmt::format(":{}:{}", library_of(db, *package, true), db.text(db.decls[*package].name));
+    } else if (from_holder) {
+        // The holder of an object of a process's own type is that process.
+        out = db.regions[r].kind == RegionKind::Process
+                  ? scope_text
+                  : scope_prefix(interp, scope_text, r).value_or(scope_text);
     } else if (process.region && *process.region == r) {
         out = instance_form ? process.instance_name : process.path;
     } else {

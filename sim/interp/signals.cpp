@@ -104,6 +104,20 @@ std::expected<Rc<SignalRef>, std::string> implicit_attribute(ExecCtx& ctx, const
     return "a signal has no value during elaboration";
 }
 
+// `message`, an error on selecting `places` from the signal `r` through the name `target`, with
+// the subtype of the place outside its prefix when one lies outside (found from the signal's
+// shape; a signal made of several goes by the prefixes' subtypes).
+[[gnu::cold]] std::string with_signal_place_subtype(ExecCtx& ctx, std::string message,
+                                                    const Lx& target, const SignalRef& r,
+                                                    std::span<const Place> places, Frame& frame) {
+    const Value* shape = r.view ? &r.view->shape : r.shape ? &*r.shape : nullptr;
+    if (r.parts || !shape) return with_place_subtype(ctx, std::move(message), target, places, frame);
+    if (!shape->is_array())
+        return with_place_subtype(ctx, std::move(message), target, places, frame, shape);
+    const Value whole = with_array_bounds(*shape, r.left, r.dir);
+    return with_place_subtype(ctx, std::move(message), target, places, frame, &whole);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1165,11 +1179,14 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
     if (t->places.size() == 0)
         return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(with_place_subtype(ctx, std::move(sel.error()), target, t->places, frame));
+    if (!sel)
+        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), target, *t->ref,
+                                              t->places, frame));
     auto driven = drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
     // The places left to the driving are checked there; their bound errors name the subtype.
     if (!driven && !sel->rest.empty())
-        return fail(with_place_subtype(ctx, std::move(driven.error()), target, t->places, frame));
+        return fail(with_signal_place_subtype(ctx, std::move(driven.error()), target, *t->ref,
+                                              t->places, frame));
     return driven;
 }
 
@@ -1232,8 +1249,14 @@ std::expected<void, std::string> exec_force_op(ExecCtx& ctx, const op::Force& f,
         value = std::move(*v);
     }
     SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel) return fail(std::move(sel.error()));
-    return exec_force(ctx, *sel->ref, sel->rest, f.target.ty, std::move(value), frame);
+    if (!sel)
+        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), f.target, *t->ref,
+                                              t->places, frame));
+    auto forced = exec_force(ctx, *sel->ref, sel->rest, f.target.ty, std::move(value), frame);
+    if (!forced && !sel->rest.empty())
+        return fail(with_signal_place_subtype(ctx, std::move(forced.error()), f.target, *t->ref,
+                                              t->places, frame));
+    return forced;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1375,7 +1398,8 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!t) return eval_expr(ctx, e, frame);
             SignalSelectResult sel = select_signal_part(t->ref, t->places);
             if (!sel)
-                return fail(with_place_subtype(ctx, std::move(sel.error()), e, t->places, frame));
+                return fail(with_signal_place_subtype(ctx, std::move(sel.error()), e, *t->ref,
+                                                      t->places, frame));
             if (sel->ref->parts) {
                 if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
                 return fail("this part of a signal made of several is not supported yet");
@@ -1383,7 +1407,9 @@ EvalResult eval_signal_expr(ExecCtx& ctx, const Lx& e, Frame& frame) {
             if (!sel->ref->shape) return eval_expr(ctx, e, frame);
             if (sel->rest.size() == 0) return Value::of_signal(std::move(sel->ref));
             auto view = select_signal_view_part(*sel->ref, sel->rest);
-            if (!view) return fail(std::move(view.error()));
+            if (!view)
+                return fail(with_signal_place_subtype(ctx, std::move(view.error()), e, *t->ref,
+                                                      t->places, frame));
             return Value::of_signal(std::move(*view));
         }
         case LxTag::Aggregate:

@@ -300,8 +300,16 @@ Status exec_elab(ExecCtx& ctx, Frame& frame, const op::Elab& e) {
             v = ctx.interp.has_return_identifiers ? eval_with_subtype(ctx, *e.init, o->type, frame)
                                                   : eval_expr(ctx, *e.init, frame);
             if (v) v = fit_to_subtype(ctx, std::move(*v), o->type, frame);
+            if (v && e.shape) {
+                // Declared of another object's subtype: the value takes that object's bounds.
+                EvalResult shape = eval_expr(ctx, *e.shape, frame);
+                if (shape && e.shape_element) shape = element_shape(*shape);
+                v = shape ? fit_value_to_target(ctx, std::move(*shape), std::move(*v), o->type, frame)
+                          : std::move(shape);
+            }
         } else if (e.shape) {
             v = eval_expr(ctx, *e.shape, frame);
+            if (v && e.shape_element) v = element_shape(*v);
             if (v) v = conform_to_type(ctx, o->type, *v, frame);
         } else if (sema::base_kind(db, o->type) == sema::TypeKind::Protected) {
             // The object is named by the variable's own path.

@@ -560,9 +560,11 @@ std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t) {
     return message;
 }
 
-std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& target,
-                               std::span<const Place> places, Frame& frame) {
-    platform::SmallVec<const Lx*, 8> chain;  // innermost name last
+namespace {
+
+// The chain of Index, Slice and Field names from `target` down to the name they select from,
+// innermost last, and the number of places they select.
+uint32_t place_chain(const Lx& target, platform::SmallVec<const Lx*, 8>& chain) {
     uint32_t count = 0;
     for (const Lx* t = &target;;) {
         if (const auto* ix = t->get_if<lx::Index>()) {
@@ -578,11 +580,42 @@ std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& targ
             chain.push_back(t);
             t = &*f->prefix;
         } else {
-            break;
+            return count;
         }
     }
+}
+
+}  // namespace
+
+TypeId place_prefix_subtype(const Lx& target, uint32_t n) {
+    platform::SmallVec<const Lx*, 8> chain;
+    place_chain(target, chain);
+    for (uint32_t k = chain.size(); k > 0; --k) {
+        const Lx& step = *chain[k - 1];
+        if (const auto* ix = step.get_if<lx::Index>()) {
+            if (n < ix->indexes.size()) return ix->prefix->ty;
+            n -= static_cast<uint32_t>(ix->indexes.size());
+        } else if (n-- == 0) {
+            if (const auto* sl = step.get_if<lx::Slice>()) return sl->prefix->ty;
+            return step.get_if<lx::Field>()->prefix->ty;
+        }
+    }
+    internal_error(__FILE__, __LINE__, "a place beyond its target");
+}
+
+std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& target,
+                               std::span<const Place> places, Frame& frame, const Value* whole) {
+    platform::SmallVec<const Lx*, 8> chain;  // innermost name last
+    const uint32_t count = place_chain(target, chain);
     if (count > places.size()) return message;
-    uint32_t at = static_cast<uint32_t>(places.size()) - count;
+    const uint32_t outer = static_cast<uint32_t>(places.size()) - count;
+    if (whole) {
+        // The value shows which place left it; places before the target's own name none.
+        std::optional<uint32_t> k = first_place_outside(*whole, places);
+        if (!k || *k < outer) return message;
+        return with_subtype(ctx, std::move(message), place_prefix_subtype(target, *k - outer));
+    }
+    uint32_t at = outer;
     for (uint32_t k = chain.size(); k > 0; --k) {
         const Lx& step = *chain[k - 1];
         const Place& p = places[at];

@@ -77,10 +77,15 @@ std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
 // `message`, an error on a bound of a value of subtype `t`, followed by " of " and its name.
 std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t);
 // `message`, an error on selecting `places` through the name `target` (its own places last),
-// with the subtype of the first place whose index or slice bound lies outside its prefix's
-// subtype; `message` alone when none is found so.
+// with the subtype of the first place whose index or slice bound lies outside its prefix:
+// outside `whole` (the value or shape the places select from) when given, else outside the
+// prefix's subtype; `message` alone when none is found so.
 std::string with_place_subtype(ExecCtx& ctx, std::string message, const Lx& target,
-                               std::span<const Place> places, Frame& frame);
+                               std::span<const Place> places, Frame& frame,
+                               const Value* whole = nullptr);
+// The subtype the `n`-th place selected by the name `target` (outermost first) selects from:
+// the type of that name's prefix.
+TypeId place_prefix_subtype(const Lx& target, uint32_t n);
 // The element at `index` of the array `v` of subtype `t`; a bound error names the subtype.
 EvalResult index_of_subtype(const ExecCtx& ctx, TypeId t, const Value& v, int64_t index);
 // The slice `l` `d` `r` of the array `a` of subtype `t`; a bound error names the subtype.

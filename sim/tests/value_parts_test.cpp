@@ -247,6 +247,37 @@ TEST(ValueParts, StoreValuePart) {
     EXPECT_TRUE(whole.is_real());
 }
 
+TEST(ValueParts, FirstPlaceOutside) {
+    // record (array 7 downto 0, array 0 to 1 of array 0 to 3)
+    Value row = ints({0, 0, 0, 0});
+    Value whole = Value::record(
+        {ints({0, 0, 0, 0, 0, 0, 0, 0}, 7, Dir::Downto), array_from_values({row, row}, 0, Dir::To)});
+    using P = Place;
+    struct Case {
+        std::vector<Place> places;
+        std::optional<uint32_t> outside;
+    };
+    const Case cases[] = {
+        {{P::field_of(0), P::index(7)}, std::nullopt},
+        {{P::field_of(0), P::index(8)}, 1},
+        {{P::field_of(1), P::index(1), P::index(4)}, 2},
+        {{P::field_of(1), P::index(2), P::index(9)}, 1},
+        {{P::field_of(0), P::slice(5, Dir::Downto, 2), P::index(6)}, 2},  // outside the slice
+        {{P::field_of(0), P::slice(9, Dir::Downto, 2)}, 1},
+        {{P::field_of(0), P::slice(2, Dir::Downto, 9)}, std::nullopt},  // null: no bound
+        {{P::field_of(0), P::slice(2, Dir::To, 9)}, std::nullopt},      // a direction error
+        {{P::index(0)}, std::nullopt},                                  // not an array
+        {{P::field_of(5)}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_place_outside(whole, c.places), c.outside);
+
+    const Value nested = array_from_values({row, row}, 0, Dir::To);
+    const int64_t inside[] = {1, 3}, inner[] = {1, 4}, outer[] = {2, 0};
+    EXPECT_FALSE(index_outside(nested, inside));
+    EXPECT_TRUE(index_outside(nested, inner));
+    EXPECT_TRUE(index_outside(nested, outer));
+}
+
 TEST(ValueParts, InsertValuePart) {
     EXPECT_EQ(error_of(insert_value_part(Value::of_int(1), {}, Value::of_int(2))), "ok: Int(2)");
     const Place field[] = {Place::field_of(0)};

@@ -77,6 +77,22 @@ void leave_instance(Analyzer& a, InstanceContext& s) {
     a.version = s.version;
 }
 
+std::optional<InstanceFault> take_instance_fault(Analyzer& a, size_t mark) {
+    std::optional<InstanceFault> out;
+    for (size_t i = mark; i < a.diagnostics.size(); ++i) {
+        const syntax::Diagnostic& d = a.diagnostics[i].second;
+        if (d.level != syntax::DiagLevel::Error) continue;
+        const bool lowerable = syntax::rule_info(d.rule).lowerable;
+        if (!lowerable) {
+            out = InstanceFault{d, false};
+            break;
+        }
+        if (!out) out = InstanceFault{d, true};
+    }
+    diag_cut_back(a, mark);
+    return out;
+}
+
 std::optional<std::string> take_instance_error(Analyzer& a, size_t mark) {
     std::optional<std::string> first;
     for (size_t i = mark; i < a.diagnostics.size(); ++i)
@@ -89,6 +105,15 @@ std::optional<std::string> take_instance_error(Analyzer& a, size_t mark) {
 }
 
 namespace {
+
+// An error of a rule `--compat` lowers, met in an instance's copy of its generic unit: reported
+// at the instance with its own rule (so that `--compat` lowers it there as where it is written),
+// and the instance stands.
+void report_lowerable_in_instance(Analyzer& a, const NodeRef& at, std::string_view unit,
+                                  const syntax::Diagnostic& copied) {
+    diag_at_node(a, at, copied.rule, fmt::format("in this instance of `{}`: {}", unit, copied.message),
+                 copied.help, copied.lrm);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -783,7 +808,12 @@ std::optional<DeclId> analyze_package_instantiation(Analyzer& a, const NodeRef& 
         else
             t->waiting.push_back(region);
         leave_instance(a, s);
-        error = take_instance_error(a, s.diag_mark);
+        if (std::optional<InstanceFault> fault = take_instance_fault(a, s.diag_mark)) {
+            if (fault->lowerable)
+                report_lowerable_in_instance(a, node, source_text(*generic_name), fault->copied);
+            else
+                error = std::move(fault->copied.message);
+        }
     }
     if (error)
         diag_at_node(a, node, Rule::Instance,
@@ -819,13 +849,19 @@ std::optional<std::pair<DeclId, RegionId>> instantiate_generic_subprogram(
     InstanceContext s = enter_instance(a, tree, library, region);
     std::optional<DeclId> d = analyze_subprogram_instance(a, generic, region, instance_name);
     leave_instance(a, s);
-    if (auto error = take_instance_error(a, s.diag_mark)) {
+    if (std::optional<InstanceFault> fault = take_instance_fault(a, s.diag_mark)) {
         // The body's own errors were reported where it is written.
-        if (t->body_in_error) return std::nullopt;
-        diag_at_node(a, at, Rule::Instance,
-                     fmt::format("instantiating `{}` failed: {}", db.text(db.decls[generic].name), *error),
-                     std::nullopt, "4.4");
-        return std::nullopt;
+        if (t->body_in_error && !fault->lowerable) return std::nullopt;
+        if (fault->lowerable) {
+            if (!t->body_in_error)
+                report_lowerable_in_instance(a, at, db.text(db.decls[generic].name), fault->copied);
+        } else {
+            diag_at_node(a, at, Rule::Instance,
+                         fmt::format("instantiating `{}` failed: {}", db.text(db.decls[generic].name),
+                                     fault->copied.message),
+                         std::nullopt, "4.4");
+            return std::nullopt;
+        }
     }
     if (!d) return std::nullopt;
     return std::pair{*d, region};

@@ -39,6 +39,15 @@ InstanceContext enter_instance(Analyzer& a, std::shared_ptr<const SourceRecord> 
 void leave_instance(Analyzer& a, InstanceContext& saved);
 // The first error added since `mark`; every diagnostic since `mark` is dropped.
 std::optional<std::string> take_instance_error(Analyzer& a, size_t mark);
+// What an instance reports of the errors added since `mark` (every diagnostic since `mark` is
+// dropped): the first error of a rule `--compat` cannot lower, as rule `instance`; else the
+// first lowerable one with its own rule, help and section, so that `--compat` lowers it there
+// too. None when no error was added.
+struct InstanceFault {
+    syntax::Diagnostic copied;
+    bool lowerable = false;
+};
+std::optional<InstanceFault> take_instance_fault(Analyzer& a, size_t mark);
 
 // Binds `formals` to the actuals of `records` by declaring each formal's name in `instance`
 // (constants only when `constants`). False only when a formal package's actual was

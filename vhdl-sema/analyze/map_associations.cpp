@@ -177,6 +177,22 @@ struct MapAnalysis {
             if (std::find(failed_parts.begin(), failed_parts.end(), formal) != failed_parts.end())
                 return false;
             if (!individual_parts_together(r.formal)) return false;
+            if (a.version < VhdlVersion::Vhdl2019) {
+                // Before VHDL-2019 no part of a formal associated in parts may be left open.
+                for (const AssociationRecord& g : records) {
+                    if (!g.named || g.formal != r.formal || !g.partial ||
+                        (g.actual && !is_open_text(*g.actual)))
+                        continue;
+                    diag_at_node(a, g.element ? *g.element : *g.partial, Rule::Association,
+                                 fmt::format("`{}` is associated in parts, and a part of it is "
+                                             "`open`: only VHDL-2019 allows that",
+                                             db.text(r.formal)),
+                                 "associate the part with an actual, or analyse with --std 19",
+                                 "6.5.7.1");
+                    failed_parts.push_back(formal);
+                    return false;
+                }
+            }
             MapAssociation m;
             m.formal = formal;
             m.span = node_span(element.tree(), element.index());

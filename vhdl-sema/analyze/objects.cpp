@@ -161,13 +161,16 @@ void check_type_class(Analyzer& a, const NodeRef& decl, ObjectClass cls, TypeId 
     }
 }
 
-// The prefix of `x'subtype` when it is an object, analysed quietly.
-std::optional<ExprId> subtype_source(Analyzer& a, const NodeRef& ind) {
+// The prefix of `x'subtype` or `x'element` (`element` set) when it is an object, analysed
+// quietly.
+std::optional<ExprId> subtype_source(Analyzer& a, const NodeRef& ind, bool& element) {
     auto attr = first_child_of_kind(ind, NodeKind::AttributeName);
     if (!attr) return std::nullopt;
     auto tokens = attr->own_significant_tokens();
-    if (tokens.empty() || ascii_lower(attr->token_text(tokens.back())) != "subtype")
-        return std::nullopt;
+    if (tokens.empty()) return std::nullopt;
+    const std::string name = ascii_lower(attr->token_text(tokens.back()));
+    element = name == "element";
+    if (name != "subtype" && !element) return std::nullopt;
     auto prefix = nth_child(*attr, 0);
     if (!prefix) return std::nullopt;
     size_t mark = diag_mark(a);
@@ -279,7 +282,8 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
     if (is_variable(cls)) check_variable(a, decl, cls, type);
     if (cls == ObjectClass::Signal) check_signal_place(a, decl);
     check_type_class(a, decl, cls, type);
-    std::optional<ExprId> source = subtype_source(a, *ind);
+    bool element_source = false;
+    std::optional<ExprId> source = subtype_source(a, *ind, element_source);
 
     // The initial value: the last child that is neither the subtype nor a generic map.
     std::optional<NodeRef> value_node;
@@ -370,6 +374,7 @@ std::vector<DeclId> analyze_object_declaration(Analyzer& a, const NodeRef& decl,
         if (open_info) db.file_open_info.insert_or_assign(d, *open_info);
         if (signal_kind) db.guarded_signals.insert_or_assign(d, *signal_kind);
         if (source) db.object_subtype_sources.insert_or_assign(d, *source);
+        if (source && element_source) db.object_element_subtypes.insert(d);
         out.push_back(d);
     }
     return out;

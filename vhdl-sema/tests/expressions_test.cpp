@@ -64,7 +64,10 @@ TEST(ExpressionDiagnostics, Table) {
         {"\"ab\"", "integer", {"type-mismatch: a string literal cannot have type INTEGER"}},
         {"'q'", "bit", {"type-mismatch: 'q' is not a literal of type BIT"}},
         {"99999999999 hr", "time",
-         {"range: `99999999999 hr` is out of range for a 64-bit count of TIME base units"}},
+         {"range: `99999999999 hr` is 3.6e+29 fs, more than TIME holds: its largest value is "
+          "9223372036854775807 fs (about 2.56 hr) (write a value of at most 2.56 hr)"}},
+        {"99999999999999999999 hr", "time",
+         {"range: `99999999999999999999 hr` is out of range for a 64-bit count of TIME base units"}},
         {"5 foo", "time",
          {"undeclared: `foo` is not a unit of a physical type (declare it as a unit of a physical "
           "type, or separate the number from the name)"}},

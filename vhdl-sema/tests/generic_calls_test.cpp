@@ -319,8 +319,9 @@ package u is
   constant a : bit := pick generic map (n => 9) ("0101");
 end package;
 )",
-         {"t.vhd:14:23: error[instance] instantiating `pick` failed: the index is not within the "
-          "prefix's index range"}},
+         // A rule --compat lowers keeps its rule in the instance.
+         {"t.vhd:14:23: error[index-out-of-range] in this instance of `pick`: the index is not "
+          "within the prefix's index range"}},
         // The body's own fault is reported where it is written, once: not again by each instance.
         {"body_fault_where_written", R"(
 package p is

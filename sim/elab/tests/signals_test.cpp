@@ -553,7 +553,7 @@ end architecture;
     EXPECT_TRUE(kernel::same_parts(*p1, expected)) << ::testing::PrintToString(p1->size());
     EXPECT_FALSE(parts_of(1));
     ASSERT_EQ(el.errors.size(), 1u);
-    EXPECT_EQ(el.errors[0], "/t: t.vhd:10:16: index 9 is out of the range 7 downto 0");
+    EXPECT_EQ(el.errors[0], "/t: t.vhd:10:16: index 9 is out of the range 7 downto 0 of STD_LOGIC_VECTOR");
 }
 
 }  // namespace

@@ -345,6 +345,40 @@ std::optional<int64_t> physical_value(const AbstractValue& v, int64_t unit) {
     return static_cast<int64_t>(chosen);
 }
 
+namespace {
+
+// A physical literal whose count of primary units passes 64 bits: the count, the type's largest
+// value and that value in its largest unit.
+void physical_literal_overflow(Analyzer& a, const NodeRef& node, AbstractValue v,
+                               const UnitData& u) {
+    const Db& db = a.db;
+    const std::string type = type_display_name(db, u.type);
+    const auto* phys = db.types[base_type(db, u.type)].get_if<PhysicalDef>();
+    if (v.is_invalid() || !phys || phys->units.empty()) {
+        diag_at_node(a, node, Rule::Range,
+                     fmt::format("`{}` is out of range for a 64-bit count of {} base units",
+                                 source_text(node), type),
+                     std::nullopt, "15.5");
+        return;
+    }
+    const PhysicalUnit* largest = &phys->units.front();
+    for (const PhysicalUnit& p : phys->units)
+        if (p.value > largest->value) largest = &p;
+    const std::string_view primary = db.text(phys->units.front().name);
+    const double count = (v.is_integer() ? static_cast<double>(v.integer) : v.real) *
+                         static_cast<double>(u.value);
+    const double most = static_cast<double>(phys->high) / static_cast<double>(largest->value);
+    diag_at_node(a, node, Rule::Range,
+                 fmt::format("`{}` is {:.6g} {}, more than {} holds: its largest value is {} {} "
+                             "(about {:.3g} {})",
+                             source_text(node), count, primary, type, phys->high, primary, most,
+                             db.text(largest->name)),
+                 fmt::format("write a value of at most {:.3g} {}", most, db.text(largest->name)),
+                 "15.5");
+}
+
+}  // namespace
+
 std::optional<ExprId> analyze_physical_literal(Analyzer& a, const NodeRef& node,
                                                Expectation expected) {
     Db& db = a.db;
@@ -381,10 +415,7 @@ std::optional<ExprId> analyze_physical_literal(Analyzer& a, const NodeRef& node,
     std::optional<int64_t> value;
     if (!v.is_invalid()) value = physical_value(v, u.value);
     if (!value) {
-        diag_at_node(a, node, Rule::Range,
-                     fmt::format("`{}` is out of range for a 64-bit count of {}", source_text(node),
-                                 type_display_name(db, u.type) + " base units"),
-                     std::nullopt, "15.5");
+        physical_literal_overflow(a, node, v, u);
         return std::nullopt;
     }
     record_reference(a, node, *unit);
