@@ -200,10 +200,11 @@ sim::GenericOverrides generic_overrides(
 }
 
 std::expected<Simulation, ApiError> elaborated(sim::ElabResult core,
-                                               std::vector<sim::SimError> elab_errors) {
+                                               std::vector<sim::SimError> elab_errors,
+                                               std::vector<kernel::ReportEntry> reports) {
     if (!core) {
-        return std::unexpected(
-            ApiError{ApiError::Elaboration{std::move(core.error()), std::move(elab_errors)}});
+        return std::unexpected(ApiError{ApiError::Elaboration{
+            std::move(core.error()), std::move(elab_errors), std::move(reports)}});
     }
     Simulation sim;
     sim.core = std::move(*core);
@@ -218,9 +219,11 @@ std::expected<Simulation, ApiError> build_simulation(
     if (analysis_refuses(*design, top, keep_going))
         return std::unexpected(ApiError{ApiError::Analysis{}});
     std::vector<sim::SimError> elab_errors;
-    sim::ElabResult core = sim::elaborate(*design, top, generic_overrides(generics), &elab_errors);
+    std::vector<kernel::ReportEntry> reports;
+    sim::ElabResult core =
+        sim::elaborate(*design, top, generic_overrides(generics), &elab_errors, &reports);
     design.reset();
-    return elaborated(std::move(core), std::move(elab_errors));
+    return elaborated(std::move(core), std::move(elab_errors), std::move(reports));
 }
 
 std::expected<Simulation, ApiError> build_simulation(
@@ -229,9 +232,10 @@ std::expected<Simulation, ApiError> build_simulation(
     if (analysis_refuses(*design, top, keep_going))
         return std::unexpected(ApiError{ApiError::Analysis{}});
     std::vector<sim::SimError> elab_errors;
-    sim::ElabResult core =
-        sim::elaborate_shared(std::move(design), top, generic_overrides(generics), &elab_errors);
-    return elaborated(std::move(core), std::move(elab_errors));
+    std::vector<kernel::ReportEntry> reports;
+    sim::ElabResult core = sim::elaborate_shared(std::move(design), top, generic_overrides(generics),
+                                                 &elab_errors, &reports);
+    return elaborated(std::move(core), std::move(elab_errors), std::move(reports));
 }
 
 std::expected<kernel::RunOutcome, ApiError> finish_run(

@@ -44,6 +44,7 @@ struct ApiError {
     struct Elaboration {  // "elaboration failed: " and the messages joined with "; "
         std::vector<std::string> messages;
         std::vector<sim::SimError> errors;  // the same messages as data, in order
+        std::vector<kernel::ReportEntry> reports;  // made by evaluations before it stopped
     };
     struct Run {  // the kernel error's text
         std::string message;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include <fmt/format.h>
 
@@ -70,14 +71,19 @@ void print_phase(const Console& console, std::string_view phase, double ms) {
     if (platform::env_switch("VEXA_PHASES")) fmt::print(console.err, "[{} done in {} ms]\n", phase, ms_text(ms));
 }
 
-// The messages of an elaboration that did not give a simulation.
-void print_elaboration_error(const api::ApiError& error, std::string_view top, const Console& console) {
+// The messages of an elaboration that did not give a simulation, after the reports that its
+// evaluations made (an assertion that explains the error comes first).
+void print_elaboration_error(const api::ApiError& error, std::string_view top, bool quiet,
+                             const Console& console) {
     if (std::holds_alternative<api::ApiError::Analysis>(error.detail)) {
         fmt::print(console.err,
                    "error: {} cannot be elaborated: it, or a design unit it uses, failed to analyze (the "
                    "errors are above)\n",
                    top);
     } else if (const auto* elab = std::get_if<api::ApiError::Elaboration>(&error.detail)) {
+        uint64_t shown = 0;
+        print_reports(elab->reports, shown, quiet, console);
+        std::fflush(console.out);
         for (const std::string& message : elab->messages) fmt::print(console.err, "error: {}\n", message);
         fmt::print(console.err, "elaboration of {} failed\n", top);
     } else {
@@ -125,7 +131,7 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     std::expected<api::Simulation, api::ApiError> built = api::build_simulation(
         std::move(analysis.design), top, merged_generics(options), options.keep_going, run_settings(options));
     if (!built) {
-        print_elaboration_error(built.error(), top, console);
+        print_elaboration_error(built.error(), top, options.quiet, console);
         return 1;
     }
     api::Simulation& sim = *built;

@@ -412,6 +412,9 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
             report_signal_change(st, SignalId{static_cast<uint32_t>(i)});
         flush_changes(st);
     }
+    // A failure reported while elaborating stops the run here: the signals hold their initial
+    // values and no process runs.
+    if (st.stop_requested) return {};
 
     // Immediate processes first, each followed by the values it drove.
     std::vector<ProcessId> list;

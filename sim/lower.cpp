@@ -29,6 +29,47 @@ Box<Lx> boxed(Lx e) {
     return Box<Lx>(std::move(e));
 }
 
+// Whether two evaluations of `e` may give different values: it calls an impure function or
+// allocates.
+bool varies_per_evaluation(const Db& db, ExprId e) {
+    const AnalyzedExpr& x = db.exprs[e];
+    using K = AnalyzedExprKind;
+    switch (x.kind) {
+        case K::Call: {
+            const auto* sub = db.decls[x.callee()].get_if<sema::SubprogramData>();
+            if (sub && sub->purity == sema::Purity::Impure) return true;
+            for (ExprId a : db.exprs.args(e))
+                if (a.valid() && varies_per_evaluation(db, a)) return true;
+            return false;
+        }
+        case K::Allocator:
+            return true;
+        case K::Index:
+            if (varies_per_evaluation(db, x.prefix())) return true;
+            for (ExprId i : db.exprs.indexes(e))
+                if (varies_per_evaluation(db, i)) return true;
+            return false;
+        case K::Aggregate:
+            for (const sema::AggregateElement& el : db.exprs.elements(e))
+                if (varies_per_evaluation(db, el.value)) return true;
+            return false;
+        case K::Conditional:
+            for (const sema::ConditionalArm& arm : db.exprs.arms(e))
+                if (varies_per_evaluation(db, arm.condition) || varies_per_evaluation(db, arm.value))
+                    return true;
+            return varies_per_evaluation(db, x.otherwise());
+        case K::Slice:
+        case K::Field:
+        case K::Deref:
+            return varies_per_evaluation(db, x.prefix());
+        case K::Qualified:
+        case K::Convert:
+            return varies_per_evaluation(db, x.operand());
+        default:
+            return false;
+    }
+}
+
 bool is_universal(const Db& db, TypeId t) {
     TypeKind k = sema::base_kind(db, t);
     return k == TypeKind::UniversalInteger || k == TypeKind::UniversalReal;
@@ -282,7 +323,8 @@ Lx lower_expr(const LowerCtx& ctx, ExprId e) {
             agg.elements.reserve(els.size());
             for (const sema::AggregateElement& el : els)
                 agg.elements.push_back(LElement{lower_choices(ctx, db.exprs.choices(el.choices)),
-                                                lower_expr(ctx, el.value)});
+                                                lower_expr(ctx, el.value),
+                                                varies_per_evaluation(db, el.value)});
             return {x.ty, x.span, std::move(agg)};
         }
         case K::Qualified:

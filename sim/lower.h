@@ -303,6 +303,9 @@ struct LChoice {
 struct LElement {
     std::vector<LChoice> choices;
     Lx value;
+    // The value may differ at each evaluation (it calls an impure function or allocates): a
+    // choice that covers several elements evaluates it once for each of them.
+    bool each = false;
 };
 
 struct LArg {

@@ -30,7 +30,7 @@ TEST(ApiError, DisplaysEachVariant) {
     EXPECT_EQ((ApiError{ApiError::Input{"bad list"}}).display(), "bad list");
     EXPECT_EQ((ApiError{ApiError::RuleLevel{"no rule x"}}).display(), "no rule x");
     EXPECT_EQ((ApiError{ApiError::Analysis{}}).display(), "analysis failed");
-    EXPECT_EQ((ApiError{ApiError::Elaboration{{"a", "b"}, {}}}).display(), "elaboration failed: a; b");
+    EXPECT_EQ((ApiError{ApiError::Elaboration{{"a", "b"}, {}, {}}}).display(), "elaboration failed: a; b");
     EXPECT_EQ((ApiError{ApiError::Run{"boom"}}).display(), "boom");
 }
 

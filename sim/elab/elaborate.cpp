@@ -32,7 +32,8 @@ uint32_t hand_over_elaboration_reports(kernel::KernelState& state,
 }
 
 ElabResult elaborate(sema::Design& design, std::string_view top,
-                     const GenericOverrides& overrides, std::vector<SimError>* errors) {
+                     const GenericOverrides& overrides, std::vector<SimError>* errors,
+                     std::vector<kernel::ReportEntry>* reports) {
     // The analysed database leaves the design, which starts again from an empty one.
     auto shared = std::make_shared<sema::Design>();
     shared->db = std::exchange(design.db, sema::new_db());
@@ -45,25 +46,28 @@ ElabResult elaborate(sema::Design& design, std::string_view top,
         files.push_back(FileLines{design.files.path(id), *design.files.line_starts(id)});
     }
     return elaborate_design(std::move(shared), std::move(files), top, overrides, design.overrides,
-                            errors);
+                            errors, reports);
 }
 
 ElabResult elaborate_shared(std::shared_ptr<const sema::Design> design, std::string_view top,
-                            const GenericOverrides& overrides, std::vector<SimError>* errors) {
+                            const GenericOverrides& overrides, std::vector<SimError>* errors,
+                            std::vector<kernel::ReportEntry>* reports) {
     std::vector<FileLines> files;
     for (uint32_t i = 0; i < design->files.size(); ++i) {
         const sema::FileId id(i);
         files.push_back(FileLines{design->files.path(id), *design->files.line_starts(id)});
     }
     const syntax::RuleOverrides rules = design->overrides;
-    return elaborate_design(std::move(design), std::move(files), top, overrides, rules, errors);
+    return elaborate_design(std::move(design), std::move(files), top, overrides, rules, errors,
+                            reports);
 }
 
 ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides,
-                            std::vector<SimError>* errors) {
+                            std::vector<SimError>* errors,
+                            std::vector<kernel::ReportEntry>* reports) {
     auto unit = find_top_unit(design->db, top);
     if (!unit) {
         if (errors) errors->push_back(elaboration_error_text(unit.error()));
@@ -100,11 +104,13 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
                                                                : elaboration_error_text(texts[i]));
             }
         }
+        if (reports) *reports = take_pending_reports(*interp);
         return std::unexpected(std::move(processes.error()));
     }
     auto built = kernel::build_kernel(std::move(processes->design));
     if (!built) {
         if (errors) errors->push_back(elaboration_error_text(built.error().message()));
+        if (reports) *reports = take_pending_reports(*interp);
         return std::unexpected(std::vector<std::string>{built.error().message()});
     }
 

@@ -19,6 +19,7 @@
 
 namespace vexa::kernel {
 struct Kernel;
+struct ReportEntry;
 }
 namespace vexa::sema {
 struct Db;
@@ -61,15 +62,18 @@ using ElabResult = std::expected<SimulationCore, std::vector<std::string>>;
 
 // Takes the database out of `design` (leaving it an empty one; files, diagnostics and rule
 // overrides stay) and elaborates `top` with the overrides. On an error, `errors` (when given)
-// receives each message as data, in the order of the texts.
+// receives each message as data, in the order of the texts, and `reports` (when given) the
+// reports that evaluations made before the elaboration stopped.
 ElabResult elaborate(sema::Design& design, std::string_view top, const GenericOverrides& overrides,
-                     std::vector<SimError>* errors = nullptr);
+                     std::vector<SimError>* errors = nullptr,
+                     std::vector<kernel::ReportEntry>* reports = nullptr);
 
 // Elaborates `top` of an analysed design that stays as it is: any number of elaborations, one
 // after another or on several threads at once, can share it.
 ElabResult elaborate_shared(std::shared_ptr<const sema::Design> design, std::string_view top,
                             const GenericOverrides& overrides,
-                            std::vector<SimError>* errors = nullptr);
+                            std::vector<SimError>* errors = nullptr,
+                            std::vector<kernel::ReportEntry>* reports = nullptr);
 
 // The elaboration proper. `design` holds the analysed database and the file table the
 // interpreter locates positions with; the files' line tables go into the result. The
@@ -79,6 +83,7 @@ ElabResult elaborate_design(std::shared_ptr<const sema::Design> design,
                             std::vector<FileLines> files, std::string_view top,
                             const GenericOverrides& overrides,
                             const syntax::RuleOverrides& rule_overrides,
-                            std::vector<SimError>* errors = nullptr);
+                            std::vector<SimError>* errors = nullptr,
+                            std::vector<kernel::ReportEntry>* reports = nullptr);
 
 }  // namespace vexa::sim

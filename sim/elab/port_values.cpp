@@ -7,6 +7,7 @@
 #include "sim/elab/scratch.h"
 #include "sim/elab/subtypes.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
 #include "sim/signal_bytes.h"
 #include "sim/signal_ref.h"
 #include "vhdl-sema/db.h"
@@ -51,9 +52,19 @@ std::optional<Value> elab_port_actual(Elaborator& el, sema::ExprId actual,
         std::optional<Value> v = decl_scope_lookup(*scope, e.decl());
         if (!v || !v->is_signal()) return std::nullopt;
         const SignalRef& ref = v->signal();
-        if (ref.parts || ref.view) return std::nullopt;
+        if (ref.parts) return std::nullopt;
         const Value* init = el.signal_inits.get(ref.id);
         if (!init) return std::nullopt;
+        if (ref.view) {
+            // A part of a signal (a port bound to a record element or a slice): its initial
+            // value out of the whole signal's.
+            const kernel::SignalRepr* repr = el.signal_reprs.get(ref.id);
+            if (!repr) return std::nullopt;
+            std::vector<uint8_t> bytes;
+            encode_value(*repr, *init, bytes);
+            child->values[e.decl()] = decode_signal_value(*el.interp, ref, *repr, bytes);
+            continue;
+        }
         child->values[e.decl()] = *init;
     }
     EvalResult v = elab_eval_expr(*el.interp, actual, child);

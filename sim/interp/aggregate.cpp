@@ -63,14 +63,16 @@ EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> element
         const bool per_field = el.value.tag() == LxTag::Aggregate &&
                                el.choices.size() == 1 &&
                                std::holds_alternative<lx::OthersChoice>(el.choices[0].kind);
-        EvalResult v = [&]() -> EvalResult {
-            if (per_field) return Value();
+        auto evaluate = [&]() -> EvalResult {
             return eval_element_value(ctx, el.value, frame, nested);
-        }();
+        };
+        EvalResult v = per_field || el.each ? EvalResult(Value()) : evaluate();
         if (!v) return v;
         for (const LChoice& ch : el.choices) {
             if (const auto* f = std::get_if<lx::FieldChoice>(&ch.kind)) {
                 if (f->field >= fields.size()) continue;
+                if (el.each) v = evaluate();
+                if (!v) return v;
                 EvalResult fit = fit_to_subtype(ctx, *v, field_type(f->field), frame);
                 if (!fit) return fit;
                 fields[f->field] = std::move(*fit);
@@ -82,7 +84,8 @@ EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> element
                     if (!fields[n].is_uninit()) continue;
                     EvalResult own = inner ? eval_aggregate(ctx, inner->elements, field_type(n), {},
                                                             false, frame)
-                                           : *v;
+                                     : el.each ? evaluate()
+                                               : *v;
                     if (!own) return own;
                     EvalResult fit = fit_to_subtype(ctx, std::move(*own), field_type(n), frame);
                     if (!fit) return fit;
@@ -244,10 +247,13 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
     std::vector<Value> positional;
     std::vector<std::pair<int64_t, Value>> pairs;
     std::optional<Value> others;
+    // An `others` whose value is evaluated once for each element it covers.
+    const LElement* others_each = nullptr;
     std::optional<std::pair<int64_t, Dir>> last_null;
     std::optional<Dir> slice_dir;
     for (const LElement& el : elements) {
-        EvalResult v = eval_element(el);
+        const bool each = el.each && !el.choices.empty();
+        EvalResult v = each ? EvalResult(Value()) : eval_element(el);
         if (!v) return v;
         if (el.choices.empty()) {
             append_positional(positional, std::move(*v), spliced(el));
@@ -255,12 +261,17 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         }
         for (const LChoice& ch : el.choices) {
             if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
-                others = *v;
+                if (each)
+                    others_each = &el;
+                else
+                    others = *v;
             } else if (const auto* x = std::get_if<Lx>(&ch.kind)) {
                 EvalResult i = eval_expr(ctx, *x, frame);
                 if (!i) return i;
                 auto in = check_choice_index(db, arr->indexes[0], *index_subtype, as_int(*i));
                 if (!in) return fail(std::move(in.error()));
+                if (each) v = eval_element(el);
+                if (!v) return v;
                 pairs.emplace_back(as_int(*i), *v);
             } else if (const auto* r = std::get_if<LRange>(&ch.kind)) {
                 RangeResult rv = eval_range(ctx, *r, frame);
@@ -273,7 +284,17 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
                     if (!in) return fail(std::move(in.error()));
                 }
                 const int64_t step = rv->dir == Dir::To ? 1 : -1;
-                if (v->is_array() && spliced(el)) {
+                if (each && spliced(el)) {
+                    v = eval_element(el);
+                    if (!v) return v;
+                }
+                if (each && !spliced(el)) {
+                    for (uint64_t k = 0; k < n; ++k) {
+                        EvalResult one = eval_element(el);
+                        if (!one) return one;
+                        pairs.emplace_back(rv->left + step * int64_t(k), std::move(*one));
+                    }
+                } else if (v->is_array() && spliced(el)) {
                     if (!slice_dir) slice_dir = rv->dir;
                     const Array& a = v->array();
                     if (a.length() != n)
@@ -300,7 +321,8 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         a_bound = d == Dir::To ? lo->first : hi->first;
         b_bound = d == Dir::To ? hi->first : lo->first;
     };
-    if (known && (others || !positional.empty() || pairs.empty())) {
+    const bool has_others = others || others_each;
+    if (known && (has_others || !positional.empty() || pairs.empty())) {
         a_bound = known->left;
         dir = known->dir;
         b_bound = known->right;
@@ -350,6 +372,10 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
             vals.push_back(std::move(*s));
         } else if (others) {
             vals.push_back(*others);
+        } else if (others_each) {
+            EvalResult one = eval_element(*others_each);
+            if (!one) return one;
+            vals.push_back(std::move(*one));
         } else {
             return fail("an aggregate leaves elements without a value");
         }

@@ -289,18 +289,22 @@ TEST(ElabPortValues, ActualsAtTimeZeroReadTheInitialValuesOfWholeSignals) {
     EXPECT_TRUE(s->is_signal());
 }
 
-TEST(ElabPortValues, ActualReadingAPartOfASignalOrASplitSignalGivesNothing) {
+TEST(ElabPortValues, ActualReadingAPartOfASignalReadsThatPartsInitialValue) {
     Elab e(kActuals);
     const Rc<DeclScope> top = e.scope("/t");
     const std::vector<sema::MapAssociation>& map = e.port_map("a", "u1");
-    // Seen through a view of w, s no longer stands for a whole signal.
+    // Seen through a view of w ("0110"), s stands for one element of it: `not s` reads it.
     const SignalRow& w = e.signal("/t/w");
-    auto view = select_signal_view_part(
-        *whole_signal_ref(w.signal, w.ty, w.initial), std::vector<Place>{Place::index(2)});
-    ASSERT_TRUE(view);
-    const Rc<DeclScope> child = new_instance_scope(top, "/t");
-    child->values[e.signal("/t/s").decl] = Value::of_signal(*view);
-    EXPECT_FALSE(elab_port_actual(*e.el, *map[0].actual, child));
+    for (const auto& [index, want] : {std::pair{2, 0}, std::pair{0, 1}}) {
+        auto view = select_signal_view_part(*whole_signal_ref(w.signal, w.ty, w.initial),
+                                            std::vector<Place>{Place::index(index)});
+        ASSERT_TRUE(view);
+        const Rc<DeclScope> child = new_instance_scope(top, "/t");
+        child->values[e.signal("/t/s").decl] = Value::of_signal(*view);
+        std::optional<Value> x = elab_port_actual(*e.el, *map[0].actual, child);
+        ASSERT_TRUE(x) << "w(" << index << ")";
+        EXPECT_EQ(as_int(*x), want) << "w(" << index << ")";
+    }
 }
 
 const char* kPorts = R"(
