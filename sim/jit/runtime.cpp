@@ -15,6 +15,9 @@
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/signals.h"
+#include "sim/interp/statements.h"
+#include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
@@ -76,6 +79,54 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
     }
     st.synced_exit = false;
     return 0;
+}
+
+// The value of the running process's signal in row `row`, a scalar that reads as a word; anything
+// else leaves to the interpreter, which reads it again.
+uint64_t signal_word(jit::RtContext* ctx, uint64_t row) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row < rows.size() && rows[row].is_signal()) {
+        EvalResult v = read_signal(*st.exec, rows[row].signal());
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+    }
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The report of the assertion or report statement at `at`: the default message (kind 0) or the
+// statement's literal one (1), with the severity compiled code computed. 0 goes on after it; 1
+// leaves, with the interpreter's state current when a stop is asked for.
+uint64_t report(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t kind, uint64_t severity,
+                uint64_t* words) {
+    Frame& frame = *st.frame;
+    const CodeOp& op = frame.code->ops[at];
+    const auto* a = op.get_if<op::Assert>();
+    const auto* r = op.get_if<op::Report>();
+    VEXA_CHECK(a || r, "internal error: a compiled report belongs to an assertion or report");
+    std::string message = "Assertion violation.";
+    if (kind == 1) {
+        const Lx* text = a ? (a->report ? &*a->report : nullptr) : &r->report;
+        VEXA_CHECK(text != nullptr, "internal error: a compiled report's message is missing");
+        EvalResult v = eval_expr(*st.exec, *text, frame);
+        if (!v) {
+            // The interpreter runs the statement again and reports the failure.
+            ctx->bail_out = 1;
+            return 1;
+        }
+        message = value_bytes(*v);
+    }
+    const std::optional<uint32_t> pos = statement_position(op);
+    VEXA_CHECK(pos.has_value(), "internal error: a report statement has a position");
+    std::string where = location_text(st.exec->interp, *frame.code, *pos);
+    st.effect = true;
+    emit_report(*st.exec, static_cast<kernel::Severity>(severity > 3 ? 3 : severity), std::move(message),
+                std::move(where));
+    if (!st.exec->kernel.stop_requested) return 0;
+    write_unit_words(*st.unit, frame, words);
+    frame.pc = at + 1;
+    st.synced_exit = true;
+    return 1;
 }
 
 // Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
@@ -201,11 +252,12 @@ using namespace vexa::sim;
 
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
-extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t, uint64_t, uint64_t,
                                uint64_t, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
+        if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0);
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
@@ -216,13 +268,14 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, 
 // One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
 // at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
 // on; a failure is kept in the state).
-extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         RtState& st = state_of(ctx);
         Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
+        if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
         if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));

@@ -73,6 +73,13 @@ private:
     // compiled code computes.
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
+    std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
+    std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
+    // 1 when `v` is not zero, else 0.
+    uint32_t truth(uint32_t b, uint32_t v);
+    bool word_type(TypeId t) const;
+    bool two_valued(TypeId t) const;
     std::optional<std::pair<int64_t, int64_t>> static_range(TypeId t);
     void set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value);
     // Goes to block `to`; a backward move counts as a loop and looks at the budget and the
@@ -81,6 +88,7 @@ private:
     uint32_t leave_at(uint64_t op, bool loop);
 
     bool op_block(uint64_t k);
+    bool report_block(uint32_t b, uint64_t k);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
     // What an operation that is not translated becomes; false when the form refuses the unit.
     bool fall_back(uint32_t b, uint64_t k);
@@ -230,7 +238,130 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return t;
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
+    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) {
+        // Both operands are computed: one that fails leaves the whole operation to the
+        // interpreter, which skips the second operand as the operator says.
+        if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
+            return std::nullopt;
+        std::optional<uint32_t> l = expr(b, *x->a);
+        std::optional<uint32_t> r = l ? expr(b, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        const bool is_and = x->op == PredefOp::And || x->op == PredefOp::Nand;
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{is_and ? JitBinOp::And : JitBinOp::Or, t, truth(b, *l), truth(b, *r)});
+        if (x->op == PredefOp::And || x->op == PredefOp::Or) return t;
+        const uint32_t n = new_var();
+        emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+        return n;
+    }
+    if (const auto* c = e.get_if<lx::Call>()) return predefined_call(b, *c, e.ty);
     return std::nullopt;
+}
+
+uint32_t Translator::truth(uint32_t b, uint32_t v) {
+    const uint32_t out = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, out, v, constant(b, 0)});
+    return out;
+}
+
+// Whether values of `t` are integer words in compiled code: integers, enumerations, physical.
+bool Translator::word_type(TypeId t) const {
+    return t.valid() && ctx_.interp.db && frame_value_class(*ctx_.interp.db, t) == 0;
+}
+
+// A boolean or a bit: the predefined logical operators apply to the scalar.
+bool Translator::two_valued(TypeId t) const {
+    if (!word_type(t)) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* en = db.types[sema::base_type(db, t)].get_if<sema::EnumerationDef>();
+    return en && en->literals.size() == 2;
+}
+
+std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s, TypeId ty) {
+    // Code that instances share names the signal by its row; the runtime reads the row's
+    // signal of the running process.
+    if (s.row == lx::kNoRow || !word_type(ty)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigRead), t, {JitOperand::imm(s.row)}});
+    return t;
+}
+
+std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
+    if (x.real || !word_type(x.types.first) || !word_type(x.types.second)) return std::nullopt;
+    JitBinOp op{};
+    bool logical = false, negate = false;
+    switch (x.op) {
+        case PredefOp::Add: op = JitBinOp::Add; break;
+        case PredefOp::Sub: op = JitBinOp::Sub; break;
+        case PredefOp::Mul: op = JitBinOp::Mul; break;
+        case PredefOp::Div: op = JitBinOp::Div; break;
+        case PredefOp::Mod: op = JitBinOp::Mod; break;
+        case PredefOp::Rem: op = JitBinOp::Rem; break;
+        case PredefOp::Eq: op = JitBinOp::Eq; break;
+        case PredefOp::Ne: op = JitBinOp::Ne; break;
+        case PredefOp::Lt: op = JitBinOp::Lt; break;
+        case PredefOp::Le: op = JitBinOp::Le; break;
+        case PredefOp::Gt: op = JitBinOp::Gt; break;
+        case PredefOp::Ge: op = JitBinOp::Ge; break;
+        case PredefOp::And: op = JitBinOp::And; logical = true; break;
+        case PredefOp::Or: op = JitBinOp::Or; logical = true; break;
+        case PredefOp::Nand: op = JitBinOp::And; logical = negate = true; break;
+        case PredefOp::Nor: op = JitBinOp::Or; logical = negate = true; break;
+        case PredefOp::Xor: op = JitBinOp::Xor; logical = true; break;
+        case PredefOp::Xnor: op = JitBinOp::Xor; logical = negate = true; break;
+        case PredefOp::Minimum:
+        case PredefOp::Maximum: op = JitBinOp::Lt; break;
+        default: return std::nullopt;
+    }
+    if (logical && (!two_valued(x.types.first) || !two_valued(x.types.second))) return std::nullopt;
+    std::optional<uint32_t> l = expr(b, *x.a);
+    std::optional<uint32_t> r = l ? expr(b, *x.b) : std::nullopt;
+    if (!r) return std::nullopt;
+    const uint32_t t = new_var();
+    if (x.op == PredefOp::Minimum || x.op == PredefOp::Maximum) {
+        const uint32_t less = new_var();
+        emit(b, inst::Bin{JitBinOp::Lt, less, *l, *r});
+        if (x.op == PredefOp::Minimum) emit(b, inst::Select{t, less, *l, *r});
+        else emit(b, inst::Select{t, less, *r, *l});
+        return t;
+    }
+    emit(b, inst::Bin{op, t, *l, *r});
+    if (!negate) return t;
+    const uint32_t n = new_var();
+    emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+    return n;
+}
+
+// The sign operators, abs and not of a scalar, and the time now.
+std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& c, TypeId ty) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db || c.object || !word_type(ty)) return std::nullopt;
+    const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub || !sub->is_predefined()) return std::nullopt;
+    if (c.args.empty() && sub->body.op == PredefOp::Now) {
+        const uint32_t t = new_var();
+        emit(b, inst::Now{t});
+        return t;
+    }
+    if (c.args.size() != 1) return std::nullopt;
+    const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
+    if (!v || !word_type(v->value.ty)) return std::nullopt;
+    std::optional<uint32_t> a = expr(b, v->value);
+    if (!a) return std::nullopt;
+    const uint32_t arg = *a;
+    const uint32_t t = new_var();
+    switch (sub->body.op) {
+        case PredefOp::Pos: return arg;
+        case PredefOp::Neg: emit(b, inst::Bin{JitBinOp::Neg, t, arg, arg}); return t;
+        case PredefOp::Abs: emit(b, inst::Bin{JitBinOp::Abs, t, arg, arg}); return t;
+        case PredefOp::Not:
+            if (!two_valued(ty)) return std::nullopt;
+            emit(b, inst::Bin{JitBinOp::Xor, t, truth(b, arg), constant(b, 1)});
+            return t;
+        default: return std::nullopt;
+    }
 }
 
 void Translator::set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value) {
@@ -608,10 +739,13 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Wait:
             hand_over(b, k, true);
             return true;
-        case CodeOpTag::Force:
-        case CodeOpTag::SigAssign:
         case CodeOpTag::Assert:
         case CodeOpTag::Report:
+            if (report_block(b, k)) return true;
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Force:
+        case CodeOpTag::SigAssign:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
@@ -664,6 +798,49 @@ bool Translator::op_block(uint64_t k) {
             return true;
     }
     return false;
+}
+
+// An assertion or report whose message is a literal (or the default) and whose condition and
+// severity compiled code computes: the runtime reports it (`Sync Report`: the operation, 0 for
+// "Assertion violation." or 1 for the operation's own message, the severity).
+bool Translator::report_block(uint32_t b, uint64_t k) {
+    if (code_.ieee) return false;
+    const CodeOp& op = code_.ops[k];
+    const auto* a = op.get_if<op::Assert>();
+    const auto* r = op.get_if<op::Report>();
+    const Lx* message = a ? (a->report ? &*a->report : nullptr) : &r->report;
+    const std::optional<Lx>& severity = a ? a->severity : r->severity;
+    if (message && message->tag() != LxTag::Str) return false;
+    const size_t mark = insts(b).size();
+    JitOperand level = JitOperand::imm(a ? 2 : 0);
+    if (severity) {
+        if (const auto* c = severity->get_if<lx::Const>(); c && c->value.is_int()) {
+            level = JitOperand::imm(c->value.int_value());
+        } else if (std::optional<uint32_t> v = expr(b, *severity)) {
+            level = JitOperand::var(*v);
+        } else {
+            insts(b).resize(mark);
+            return false;
+        }
+    }
+    const inst::Sync report{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)),
+                            JitOperand::imm(message ? 1 : 0), level, static_cast<uint32_t>(k + 1)};
+    if (!a) {
+        emit(b, report);
+        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(k + 1)};
+        return true;
+    }
+    std::optional<uint32_t> holds = expr(b, a->cond);
+    if (!holds) {
+        insts(b).resize(mark);
+        return false;
+    }
+    const uint32_t pass = new_block(), fail = new_block();
+    f_.blocks[b].term = term::Branch{*holds, pass, fail};
+    go(pass, k + 1, k);
+    emit(fail, report);
+    f_.blocks[fail].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    return true;
 }
 
 std::optional<ProcessUnit> Translator::run(const std::string& name) {
@@ -748,10 +925,15 @@ bool frame_form_hopeless(const Code& code) {
             case CodeOpTag::Call:
             case CodeOpTag::SigAssign:
             case CodeOpTag::Force:
-            case CodeOpTag::Assert:
-            case CodeOpTag::Report:
             case CodeOpTag::Psl:
                 ++handed;
+                break;
+            case CodeOpTag::Assert:
+                // One with a literal message (or none) may compile.
+                if (const auto& r = op.get_if<op::Assert>()->report; r && r->tag() != LxTag::Str) ++handed;
+                break;
+            case CodeOpTag::Report:
+                if (op.get_if<op::Report>()->report.tag() != LxTag::Str) ++handed;
                 break;
             default:
                 break;

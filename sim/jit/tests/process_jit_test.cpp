@@ -27,7 +27,9 @@ protected:
     // The output of process `p` of `body` with the JIT off; then the design is built again under
     // `s`, with the compile counts reset, for the compiled run.
     std::vector<std::string> interpreted_then(const std::string& body, const jit::JitSettings& s) {
-        use(jit::JitSettings{.enabled = false});
+        jit::JitSettings none;
+        none.enabled = false;
+        use(none);
         build_top(body, {"p"});
         std::vector<std::string> out = run();
         use(s);
@@ -287,6 +289,54 @@ TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
     n := n - 2;
     n := n * 3;
     report integer'image(n) & " " & time'image(t) & " " & integer'image(s);
+    wait;
+  end process;
+)", c.statements);
+        const Lines interpreted = interpreted_then(body, frame_form());
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+    }
+}
+
+// Operators outside the integer programs, assertions and reports with literal messages compile
+// natively: the output is the interpreter's, failures included, and nothing is handed over.
+TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"sign and abs of a variable", "    n := -n;\n    n := abs n + (-n);\n"},
+        {"the negation of the lowest integer fails", "    m := -m;\n"},
+        {"abs of the lowest integer fails", "    m := abs m;\n"},
+        {"boolean operators", "    b := (n > 2 and not b) or (n < -7 xor b);\n    b := b nand (n /= 0);\n"
+                              "    b := b nor b;\n    b := b xnor (n = 1);\n"},
+        {"minimum and maximum", "    n := minimum(n, 2) + maximum(n, -9);\n"},
+        {"physical arithmetic", "    t := -t * 3;\n    t := abs t / 2;\n    n := t / 1 ns;\n"},
+        {"a physical overflow", "    t := t * 9223372036854775807;\n"},
+        {"the time now", "    if now >= 0 ns then n := n + 1; end if;\n"},
+        {"an assertion that holds", "    assert n < 100;\n"},
+        {"an assertion without report", "    assert n > 100;\n"},
+        {"an assertion with a message", "    assert b report \"b is false\" severity warning;\n"},
+        {"a severity from a variable", "    sv := error;\n    assert false report \"computed\" severity sv;\n"},
+        {"a failure stops the run", "    report \"stop\" severity failure;\n    n := n + 5;\n"},
+        {"a report", "    report \"plain\";\n    report \"noted\" severity note;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = fmt::format(R"(  p: process
+    variable n : integer := -3;
+    variable m : integer := -2147483647 - 1;
+    variable sv : severity_level := note;
+    variable t : time := -5 ns;
+    variable b : boolean := false;
+  begin
+{}    n := n + 1;
+    report integer'image(n) & " " & time'image(t) & " " & boolean'image(b) & " " & integer'image(m);
     wait;
   end process;
 )", c.statements);
