@@ -129,6 +129,7 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
         "sim/interp/native_kernels.cpp",
         "sim/interp/step_inline.h",
         "sim/interp/value_text.cpp",
+        "sim/jit/runtime.cpp",
     };
     if (std::find(std::begin(kRunTimeFiles), std::end(kRunTimeFiles), file) ==
         std::end(kRunTimeFiles))

@@ -94,6 +94,9 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/interp/eval.cpp", "if (type_row(ctx, t).is_array()) return v;", true},
         {"sim/interp/eval.cpp", "const sema::Decl& d = db_of(ctx).decls[c.func];", false},
         {"sim/interp/assign.cpp", "#include \"vhdl-sema/type_queries.h\"", false},
+        // The functions compiled code calls; the translator reads the design when it translates.
+        {"sim/jit/runtime.cpp", "const sema::Decl& d = db.decls[x];", false},
+        {"sim/jit/translate.cpp", "const sema::Decl& d = db.decls[x];", true},
         // Elaboration and the interpreter's other files still read it.
         {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
         {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},
