@@ -81,14 +81,26 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
     return 0;
 }
 
-// The value of the running process's signal in row `row`, a scalar that reads as a word; anything
+// The value of the running process's signal in row `row`: a scalar that reads as a word, or with
+// `len` > 0 an array of `len` elements below 256 as a key word (element k in byte k); anything
 // else leaves to the interpreter, which reads it again.
-uint64_t signal_word(jit::RtContext* ctx, uint64_t row) {
+uint64_t signal_word(jit::RtContext* ctx, uint64_t row, uint64_t len) {
     RtState& st = state_of(ctx);
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row < rows.size() && rows[row].is_signal()) {
         EvalResult v = read_signal(*st.exec, rows[row].signal());
-        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && len == 0 && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && len > 0 && len <= 8 && v->is_array() && v->array().length() == len) {
+            const Array& a = v->array();
+            uint64_t key = 0;
+            bool small = true;
+            for (uint64_t i = 0; i < len && small; ++i) {
+                const Value e = array_get(a, i);
+                small = e.is_int() && e.int_value() >= 0 && e.int_value() <= 255;
+                if (small) key |= static_cast<uint64_t>(e.int_value()) << (8 * i);
+            }
+            if (small) return key;
+        }
     }
     ctx->bail_out = 1;
     return 0;
@@ -252,12 +264,12 @@ using namespace vexa::sim;
 
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
-extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t, uint64_t,
                                uint64_t, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
-        if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0);
+        if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0, a1);
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "jit/switches.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
@@ -89,6 +90,8 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    // The key word of an array choice of `len` elements (0: any length, set then).
+    std::optional<int64_t> array_key(const Lx& choice, uint64_t& len);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
     // What an operation that is not translated becomes; false when the form refuses the unit.
     bool fall_back(uint32_t b, uint64_t k);
@@ -661,7 +664,13 @@ bool Translator::op_block(uint64_t k) {
             if (c.matching) break;
             const size_t mark = insts(b).size();
             std::optional<uint32_t> x = expr(b, c.expr);
-            if (!x) break;
+            // An array of up to eight small elements (a std_logic_vector) is compared as one
+            // key word: element k in byte k, the choices' keys computed here.
+            const auto* sig = c.expr.get_if<lx::Signal>();
+            const bool keyed = !x && sig && sig->row != lx::kNoRow && ctx_.interp.db &&
+                               frame_value_class(*ctx_.interp.db, c.expr.ty) == 1;
+            if (!x && !keyed) break;
+            uint64_t key_len = 0;
             // Each alternative: a test block per choice, in order; no match leaves it to the
             // interpreter, which reports it.
             struct Test {
@@ -675,10 +684,16 @@ bool Translator::op_block(uint64_t k) {
                 for (const LChoice& ch : choices) {
                     if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
                         tests.push_back({0, 0, true, to});
+                    } else if (const Lx* e = std::get_if<Lx>(&ch.kind); e && keyed) {
+                        std::optional<int64_t> key = array_key(*e, key_len);
+                        if (!key) simple = false;
+                        else tests.push_back({*key, *key, false, to});
                     } else if (const Lx* e = std::get_if<Lx>(&ch.kind)) {
                         const auto* k2 = e->get_if<lx::Const>();
                         if (!k2 || !k2->value.is_int()) simple = false;
                         else tests.push_back({k2->value.int_value(), k2->value.int_value(), false, to});
+                    } else if (keyed) {
+                        simple = false;
                     } else if (const LRange* r = std::get_if<LRange>(&ch.kind)) {
                         const auto* ex = std::get_if<lx::Explicit>(&r->kind);
                         const auto* lo = ex ? ex->left.get_if<lx::Const>() : nullptr;
@@ -695,9 +710,16 @@ bool Translator::op_block(uint64_t k) {
                     }
                 }
             }
-            if (!simple) {
+            if (!simple || (keyed && key_len == 0)) {
                 insts(b).resize(mark);
                 break;
+            }
+            if (keyed) {
+                // The runtime reads the signal's elements as the key, or leaves when its length
+                // is not the choices' (the interpreter reports that).
+                x = new_var();
+                emit(b, inst::Rt{rt(OpKind::SigRead), *x,
+                                 {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(key_len))}});
             }
             uint32_t at = b;
             for (const Test& t : tests) {
@@ -705,10 +727,15 @@ bool Translator::op_block(uint64_t k) {
                     go(at, t.to, k);
                     return true;
                 }
-                const uint32_t ge = new_var(), le = new_var(), in = new_var();
-                emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
-                emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
-                emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+                const uint32_t in = new_var();
+                if (t.lo == t.hi) {
+                    emit(at, inst::Bin{JitBinOp::Eq, in, *x, constant(at, t.lo)});
+                } else {
+                    const uint32_t ge = new_var(), le = new_var();
+                    emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
+                    emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
+                    emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+                }
                 const uint32_t hit = new_block(), miss = new_block();
                 f_.blocks[at].term = term::Branch{in, hit, miss};
                 go(hit, t.to, k);
@@ -803,6 +830,22 @@ bool Translator::op_block(uint64_t k) {
 // An assertion or report whose message is a literal (or the default) and whose condition and
 // severity compiled code computes: the runtime reports it (`Sync Report`: the operation, 0 for
 // "Assertion violation." or 1 for the operation's own message, the severity).
+std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
+    if (choice.tag() != LxTag::Str && choice.tag() != LxTag::Const) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, choice, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const Array& a = v->array();
+    if (a.length() == 0 || a.length() > 8 || (len != 0 && a.length() != len)) return std::nullopt;
+    uint64_t key = 0;
+    for (uint64_t i = 0; i < a.length(); ++i) {
+        const Value e = array_get(a, i);
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return std::nullopt;
+        key |= static_cast<uint64_t>(e.int_value()) << (8 * i);
+    }
+    len = a.length();
+    return static_cast<int64_t>(key);
+}
+
 bool Translator::report_block(uint32_t b, uint64_t k) {
     if (code_.ieee) return false;
     const CodeOp& op = code_.ops[k];
