@@ -106,6 +106,42 @@ uint64_t signal_word(jit::RtContext* ctx, uint64_t row, uint64_t len) {
     return 0;
 }
 
+std::optional<std::string> literal_text(RtState& st, const Lx& text) {
+    EvalResult v = eval_expr(*st.exec, text, *st.frame);
+    if (!v) return std::nullopt;
+    return value_bytes(*v);
+}
+
+// A message of literals and integer images, the images' values from `ArgInt` in order.
+std::optional<std::string> message_text(RtState& st, const Lx& m) {
+    std::string out;
+    size_t image = 0;
+    auto part = [&](const Lx& p, bool whole) {
+        if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) {
+            if (!whole) {
+                const auto* c = p.get_if<lx::Const>();
+                if (!c || !c->value.is_int()) return false;
+                out += static_cast<char>(static_cast<uint8_t>(c->value.int_value()));
+                return true;
+            }
+            std::optional<std::string> t = literal_text(st, p);
+            if (t) out += *t;
+            return t.has_value();
+        }
+        // Only integer images come here: the value's decimal text.
+        if (image >= st.args.size()) return false;
+        fmt::format_to(std::back_inserter(out), "{}", st.args[image++]);
+        return true;
+    };
+    if (const auto* cat = m.get_if<lx::Concat>()) {
+        for (const auto& [p, whole] : cat->parts)
+            if (!part(p, whole)) return std::nullopt;
+        return out;
+    }
+    if (!part(m, true)) return std::nullopt;
+    return out;
+}
+
 // The report of the assertion or report statement at `at`: the default message (kind 0) or the
 // statement's literal one (1), with the severity compiled code computed. 0 goes on after it; 1
 // leaves, with the interpreter's state current when a stop is asked for.
@@ -117,16 +153,16 @@ uint64_t report(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t kind, ui
     const auto* r = op.get_if<op::Report>();
     VEXA_CHECK(a || r, "internal error: a compiled report belongs to an assertion or report");
     std::string message = "Assertion violation.";
-    if (kind == 1) {
+    if (kind != 0) {
         const Lx* text = a ? (a->report ? &*a->report : nullptr) : &r->report;
         VEXA_CHECK(text != nullptr, "internal error: a compiled report's message is missing");
-        EvalResult v = eval_expr(*st.exec, *text, frame);
-        if (!v) {
-            // The interpreter runs the statement again and reports the failure.
+        // A part that fails leaves the statement to the interpreter, which reports the failure.
+        std::optional<std::string> built = kind == 1 ? literal_text(st, *text) : message_text(st, *text);
+        if (!built) {
             ctx->bail_out = 1;
             return 1;
         }
-        message = value_bytes(*v);
+        message = std::move(*built);
     }
     const std::optional<uint32_t> pos = statement_position(op);
     VEXA_CHECK(pos.has_value(), "internal error: a report statement has a position");
@@ -270,6 +306,16 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0, a1);
+        if (op == static_cast<uint64_t>(OpKind::ArgInt)) {
+            std::vector<int64_t>& args = state_of(ctx).args;
+            if (a0 >= 64) {
+                ctx->bail_out = 1;
+                return 0;
+            }
+            if (a0 >= args.size()) args.resize(a0 + 1);
+            args[a0] = static_cast<int64_t>(a1);
+            return 0;
+        }
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

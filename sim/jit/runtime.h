@@ -52,6 +52,7 @@ struct RtState {
     WaitRequest wait{};
     std::string error;
     int64_t taken = 0;      // the value of the last condition the interpreter evaluated
+    std::vector<int64_t> args;  // the integers `ArgInt` handed over, by number
     uint32_t calls = 0;     // runtime calls of this entry so far
     uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
     bool effect = false;    // the entry changed the process's state beyond its words

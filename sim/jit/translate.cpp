@@ -90,6 +90,9 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    // Hands the integer images of message `m` to the runtime; false when a part is not a
+    // literal or such an image.
+    bool message_parts(uint32_t b, const Lx& m, uint32_t& images);
     // The key word of an array choice of `len` elements (0: any length, set then).
     std::optional<int64_t> array_key(const Lx& choice, uint64_t& len);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
@@ -830,6 +833,50 @@ bool Translator::op_block(uint64_t k) {
 // An assertion or report whose message is a literal (or the default) and whose condition and
 // severity compiled code computes: the runtime reports it (`Sync Report`: the operation, 0 for
 // "Assertion violation." or 1 for the operation's own message, the severity).
+// The integer image a message part computes (`T'image(x)` or `to_string(x)` of an integer type),
+// or null.
+const Lx* message_image(const sema::Db& db, const Lx& part) {
+    auto integer = [&](TypeId t) {
+        if (!t.valid()) return false;
+        const sema::TypeKind k = sema::base_kind(db, t);
+        return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
+    };
+    if (const auto* at = part.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+        if (at->attr == AttrKind::Image && prefix && at->arg && integer(prefix->ty)) return at->arg.get();
+        return nullptr;
+    }
+    if (const auto* c = part.get_if<lx::Call>()) {
+        const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+        if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 1)
+            return nullptr;
+        const auto* v = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        if (v && integer(v->value.ty)) return &v->value;
+    }
+    return nullptr;
+}
+
+bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db) return false;
+    auto part = [&](const Lx& p) {
+        if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) return true;
+        const Lx* arg = message_image(*db, p);
+        if (!arg || images >= 16) return false;
+        std::optional<uint32_t> v = expr(b, *arg);
+        if (!v) return false;
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt, {JitOperand::imm(images), JitOperand::var(*v)}});
+        ++images;
+        return true;
+    };
+    if (const auto* cat = m.get_if<lx::Concat>()) {
+        for (const auto& [p, whole] : cat->parts)
+            if (!part(p)) return false;
+        return true;
+    }
+    return m.tag() != LxTag::Str && m.tag() != LxTag::Const && part(m);
+}
+
 std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
     if (choice.tag() != LxTag::Str && choice.tag() != LxTag::Const) return std::nullopt;
     EvalResult v = eval_expr(ctx_, choice, frame_);
@@ -853,8 +900,20 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     const auto* r = op.get_if<op::Report>();
     const Lx* message = a ? (a->report ? &*a->report : nullptr) : &r->report;
     const std::optional<Lx>& severity = a ? a->severity : r->severity;
-    if (message && message->tag() != LxTag::Str) return false;
     const size_t mark = insts(b).size();
+    // The message: none (0), a literal (1), or literals and integer images (2), whose values
+    // compiled code hands over first (`ArgInt`).
+    int64_t kind = 0;
+    if (message && message->tag() == LxTag::Str) {
+        kind = 1;
+    } else if (message) {
+        uint32_t images = 0;
+        if (!message_parts(b, *message, images)) {
+            insts(b).resize(mark);
+            return false;
+        }
+        kind = 2;
+    }
     JitOperand level = JitOperand::imm(a ? 2 : 0);
     if (severity) {
         if (const auto* c = severity->get_if<lx::Const>(); c && c->value.is_int()) {
@@ -867,7 +926,7 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
         }
     }
     const inst::Sync report{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)),
-                            JitOperand::imm(message ? 1 : 0), level, static_cast<uint32_t>(k + 1)};
+                            JitOperand::imm(kind), level, static_cast<uint32_t>(k + 1)};
     if (!a) {
         emit(b, report);
         f_.blocks[b].term = term::Jump{static_cast<uint32_t>(k + 1)};

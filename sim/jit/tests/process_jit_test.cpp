@@ -65,7 +65,7 @@ jit::JitSettings frame_form(bool ops = false) {
 std::string counted_body(int assigns, int reports) {
     std::string body = "  p: process\n    variable a : integer := 0;\n  begin\n";
     for (int k = 0; k < assigns; ++k) body += "    a := a + 1;\n";
-    for (int k = 0; k < reports; ++k) body += "    report integer'image(a);\n";
+    for (int k = 0; k < reports; ++k) body += "    report boolean'image(a > 0);\n";
     return body + "    wait;\n  end process;\n";
 }
 
