@@ -10,6 +10,7 @@
 #include "jit/backend.h"
 #include "jit/rt_context.h"
 #include "jit/stats.h"
+#include "kernel/sensitivity.h"
 #include "platform/check.h"
 #include "platform/pages.h"
 #include "sim/code.h"
@@ -177,6 +178,25 @@ uint64_t report(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t kind, ui
     return 1;
 }
 
+// rising_edge (or falling_edge) of the process's signal in row `row`: the kernel's answer, or
+// leaving to the interpreter, which calls the function, where the shortcut does not apply.
+uint64_t signal_edge_word(jit::RtContext* ctx, uint64_t row, bool rising) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row < rows.size() && rows[row].is_signal()) {
+        const SignalRef& s = rows[row].signal();
+        if (!s.view && !s.parts && kernel::idx(s.id) < st.exec->kernel.signal_ids) {
+            switch (kernel::signal_edge(st.exec->kernel, s.id, rising)) {
+                case kernel::EdgeAnswer::False: return 0;
+                case kernel::EdgeAnswer::True: return 1;
+                case kernel::EdgeAnswer::DoesNotApply: break;
+            }
+        }
+    }
+    ctx->bail_out = 1;
+    return 0;
+}
+
 // Nothing unwinds through compiled frames: what a runtime function throws is kept, compiled code
 // gives up, and the caller throws it again.
 uint64_t keep_fault(jit::RtContext* ctx) {
@@ -306,6 +326,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0, a1);
+        if (op == static_cast<uint64_t>(OpKind::SigEdge)) return signal_edge_word(ctx, a0, a1 != 0);
         if (op == static_cast<uint64_t>(OpKind::ArgInt)) {
             std::vector<int64_t>& args = state_of(ctx).args;
             if (a0 >= 64) {

@@ -13,6 +13,7 @@
 #include "sim/debug_form.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
@@ -76,6 +77,7 @@ private:
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
     // 1 when `v` is not zero, else 0.
     uint32_t truth(uint32_t b, uint32_t v);
@@ -294,6 +296,22 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
     return t;
 }
 
+// rising_edge or falling_edge of std_logic_1164 on a signal of the process: the runtime asks
+// the kernel's edge answer.
+std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
+    if (c.args.size() != 1) return std::nullopt;
+    const auto* f = std::get_if<lx::FixedArg>(&c.args[0].kind);
+    if (!f || f->row == lx::kNoRow) return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c.func);
+    if (!package) return std::nullopt;
+    const std::optional<NativeKind> k = select_native(*ctx_.interp.db, *package, c.func);
+    if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigEdge), t,
+                     {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    return t;
+}
+
 std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
     if (x.real || !word_type(x.types.first) || !word_type(x.types.second)) return std::nullopt;
     JitBinOp op{};
@@ -345,7 +363,8 @@ std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& 
     const sema::Db* db = ctx_.interp.db;
     if (!db || c.object || !word_type(ty)) return std::nullopt;
     const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
-    if (!sub || !sub->is_predefined()) return std::nullopt;
+    if (sub && !sub->is_predefined()) return edge_call(b, c);
+    if (!sub) return std::nullopt;
     if (c.args.empty() && sub->body.op == PredefOp::Now) {
         const uint32_t t = new_var();
         emit(b, inst::Now{t});
