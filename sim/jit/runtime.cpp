@@ -16,6 +16,7 @@
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/text.h"
@@ -178,6 +179,83 @@ uint64_t report(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t kind, ui
     return 1;
 }
 
+// The position of index `i` in `a`, or none outside its range.
+std::optional<uint64_t> element_position(const Array& a, int64_t i) {
+    int64_t off = 0;
+    if (a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &off) : __builtin_sub_overflow(a.left, i, &off))
+        return std::nullopt;
+    if (off < 0 || static_cast<uint64_t>(off) >= a.length()) return std::nullopt;
+    return static_cast<uint64_t>(off);
+}
+
+// Element `i` (the array's own index) of an array value as a word; none to leave.
+std::optional<uint64_t> element_word(const Value& v, int64_t i) {
+    if (!v.is_array()) return std::nullopt;
+    const Array& a = v.array();
+    const std::optional<uint64_t> k = element_position(a, i);
+    if (!k) return std::nullopt;
+    const Value e = array_get(a, *k);
+    if (!e.is_int()) return std::nullopt;
+    return static_cast<uint64_t>(e.int_value());
+}
+
+uint64_t leave(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// Element `i` of the process's array signal in row `row`.
+uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
+    EvalResult v = read_signal(*st.exec, rows[row].signal());
+    if (!v) return leave(ctx);
+    const std::optional<uint64_t> w = element_word(*v, i);
+    return w ? *w : leave(ctx);
+}
+
+// The array value of a slot of the running frame, or null.
+const Value* slot_array(RtState& st, uint64_t slot) {
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return nullptr;
+    return &*slots[slot];
+}
+
+// `vexa_rt_get`: element `i` of the array in `slot`.
+uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
+    const Value* v = slot_array(state_of(ctx), slot);
+    const std::optional<uint64_t> w = v ? element_word(*v, i) : std::nullopt;
+    return w ? *w : leave(ctx);
+}
+
+// `vexa_rt_len` and the bounds of the array in `slot`.
+uint64_t slot_bound(jit::RtContext* ctx, OpKind op, uint64_t slot) {
+    const Value* v = slot_array(state_of(ctx), slot);
+    // A null array's bounds come from its subtype: the interpreter's.
+    if (!v || v->array().length() == 0) return leave(ctx);
+    const Array& a = v->array();
+    if (op == OpKind::Len) return a.length();
+    const int64_t left = a.left, right = a.right();
+    const bool up = a.dir == Dir::To;
+    switch (op) {
+        case OpKind::Left: return static_cast<uint64_t>(left);
+        case OpKind::Right: return static_cast<uint64_t>(right);
+        case OpKind::High: return static_cast<uint64_t>(up ? right : left);
+        case OpKind::Low: return static_cast<uint64_t>(up ? left : right);
+        default: return leave(ctx);
+    }
+}
+
+// A scalar object of an enclosing scope or a package, as the interpreter reads it.
+uint64_t object_word(jit::RtContext* ctx, OpKind op, uint64_t decl) {
+    RtState& st = state_of(ctx);
+    const DeclId d{static_cast<uint32_t>(decl)};
+    EvalResult v = op == OpKind::EnvGetInt ? eval_name(*st.exec, d, *st.frame) : global_value(*st.exec, d, *st.frame);
+    if (!v || !v->is_int()) return leave(ctx);
+    return static_cast<uint64_t>(v->int_value());
+}
+
 // rising_edge (or falling_edge) of the process's signal in row `row`: the kernel's answer, or
 // leaving to the interpreter, which calls the function, where the shortcut does not apply.
 uint64_t signal_edge_word(jit::RtContext* ctx, uint64_t row, bool rising) {
@@ -320,12 +398,30 @@ using namespace vexa::sim;
 
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
-extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
                                uint64_t, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
-        if (op == static_cast<uint64_t>(OpKind::SigRead)) return signal_word(ctx, a0, a1);
+        if (op == static_cast<uint64_t>(OpKind::SigRead)) {
+            if (a3 == 1) return signal_element(ctx, a0, static_cast<int64_t>(a2));
+            return signal_word(ctx, a0, a1);
+        }
+        switch (static_cast<OpKind>(op)) {
+            case OpKind::EnvGetInt:
+            case OpKind::GlobalGetInt:
+                return object_word(ctx, static_cast<OpKind>(op), a0);
+            case OpKind::Get:
+                return slot_element(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Len:
+            case OpKind::Left:
+            case OpKind::Right:
+            case OpKind::High:
+            case OpKind::Low:
+                return slot_bound(ctx, static_cast<OpKind>(op), a0);
+            default:
+                break;
+        }
         if (op == static_cast<uint64_t>(OpKind::SigEdge)) return signal_edge_word(ctx, a0, a1 != 0);
         if (op == static_cast<uint64_t>(OpKind::ArgInt)) {
             std::vector<int64_t>& args = state_of(ctx).args;

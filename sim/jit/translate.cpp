@@ -78,6 +78,9 @@ private:
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
+    std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
+    std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
+    bool array_slot(uint32_t slot) const;
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
     // 1 when `v` is not zero, else 0.
     uint32_t truth(uint32_t b, uint32_t v);
@@ -225,8 +228,19 @@ std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
                 default: return std::nullopt;
             }
             regs[x->dst] = t;
+        } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
+            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx] || !array_slot(el->slot)) return std::nullopt;
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(el->slot), JitOperand::var(*regs[el->idx])}});
+            regs[el->dst] = t;
+        } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
+            if (bd->dst >= 16 || bd->which > 4 || !array_slot(bd->slot)) return std::nullopt;
+            static constexpr OpKind kBound[] = {OpKind::Left, OpKind::Right, OpKind::High, OpKind::Low, OpKind::Len};
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{rt(kBound[bd->which]), t, {JitOperand::imm(bd->slot)}});
+            regs[bd->dst] = t;
         } else {
-            return std::nullopt;  // array elements and bounds stay with the interpreter
+            return std::nullopt;  // elements of aliases stay with the interpreter
         }
     }
     if (p.result >= 16) return std::nullopt;
@@ -247,6 +261,43 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
     if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
+    if (const auto* n = e.get_if<lx::Name>()) return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
+    if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* cv = e.get_if<lx::Convert>()) {
+        // An integer conversion: the value, checked against the target subtype; a value out
+        // of range leaves to the interpreter, which reports it.
+        const sema::Db* db = ctx_.interp.db;
+        auto integer = [&](TypeId t) {
+            if (!db || !t.valid()) return false;
+            const sema::TypeKind k = sema::base_kind(*db, t);
+            return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
+        };
+        if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
+        std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
+        if (!v) return std::nullopt;
+        emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+        return v;
+    }
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        // The bounds and length of an array variable.
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const auto* local = prefix && *prefix ? (*prefix)->get_if<lx::Local>() : nullptr;
+        if (!local || at->arg || !array_slot(local->slot) || !word_type(e.ty)) return std::nullopt;
+        OpKind op{};
+        switch (at->attr) {
+            case AttrKind::Left: op = OpKind::Left; break;
+            case AttrKind::Right: op = OpKind::Right; break;
+            case AttrKind::High: op = OpKind::High; break;
+            case AttrKind::Low: op = OpKind::Low; break;
+            case AttrKind::Length: op = OpKind::Len; break;
+            default: return std::nullopt;
+        }
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{rt(op), t, {JitOperand::imm(local->slot)}});
+        return t;
+    }
     if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
         // Both operands are computed: one that fails leaves the whole operation to the
@@ -309,6 +360,41 @@ std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
     const uint32_t t = new_var();
     emit(b, inst::Rt{rt(OpKind::SigEdge), t,
                      {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    return t;
+}
+
+// A scalar object of an enclosing scope (a generic, a generate parameter: `EnvGetInt`) or of a
+// package (`GlobalGetInt`), read by the runtime at each evaluation.
+std::optional<uint32_t> Translator::object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty) {
+    if (!word_type(ty)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(op), t, {JitOperand::imm(decl.value)}});
+    return t;
+}
+
+// Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
+bool Translator::array_slot(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    return o && frame_value_class(db, o->type) == 1;
+}
+
+// An element of an array signal of the process or of an array variable, at an index compiled
+// code computes; the runtime leaves an index out of range to the interpreter, which reports it.
+std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    if (!word_type(ty) || x.indexes.size() != 1) return std::nullopt;
+    const auto* sig = x.prefix->get_if<lx::Signal>();
+    const auto* local = x.prefix->get_if<lx::Local>();
+    if (sig ? sig->row == lx::kNoRow : !local || !array_slot(local->slot)) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    if (!i) return std::nullopt;
+    const uint32_t t = new_var();
+    if (sig)
+        emit(b, inst::Rt{rt(OpKind::SigRead), t,
+                         {JitOperand::imm(sig->row), JitOperand::imm(0), JitOperand::var(*i), JitOperand::imm(1)}});
+    else
+        emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(local->slot), JitOperand::var(*i)}});
     return t;
 }
 

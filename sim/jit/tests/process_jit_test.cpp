@@ -318,6 +318,8 @@ TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
         {"minimum and maximum", "    n := minimum(n, 2) + maximum(n, -9);\n"},
         {"physical arithmetic", "    t := -t * 3;\n    t := abs t / 2;\n    n := t / 1 ns;\n"},
         {"a physical overflow", "    t := t * 9223372036854775807;\n"},
+        {"a conversion", "    n := natural(abs n) + integer(k);\n"},
+        {"a conversion out of range", "    n := natural(n) + 1;\n"},
         {"the time now", "    if now >= 0 ns then n := n + 1; end if;\n"},
         {"an assertion that holds", "    assert n < 100;\n"},
         {"an assertion without report", "    assert n > 100;\n"},
@@ -332,6 +334,7 @@ TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
     variable n : integer := -3;
     variable m : integer := -2147483647 - 1;
     variable sv : severity_level := note;
+    variable k : natural := 7;
     variable t : time := -5 ns;
     variable b : boolean := false;
   begin
