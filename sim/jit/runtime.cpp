@@ -1,6 +1,7 @@
 #include "sim/jit/runtime.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -83,6 +84,11 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
     return 0;
 }
 
+uint64_t leave(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
 // The value of the running process's signal in row `row`: a scalar that reads as a word, or with
 // `len` > 0 an array of `len` elements below 256 as a key word (element k in byte k); anything
 // else leaves to the interpreter, which reads it again.
@@ -90,7 +96,23 @@ uint64_t signal_word(jit::RtContext* ctx, uint64_t row, uint64_t len) {
     RtState& st = state_of(ctx);
     const std::vector<Value>& rows = st.exec->process.signal_rows;
     if (row < rows.size() && rows[row].is_signal()) {
-        EvalResult v = read_signal(*st.exec, rows[row].signal());
+        const SignalRef& r = rows[row].signal();
+        kernel::KernelState& k = st.exec->kernel;
+        // A whole scalar straight from the kernel's record: one std_logic byte, or the 8 bytes of
+        // an integer word; an integer record of another length leaves to the interpreter.
+        if (len == 0 && !r.view && !r.parts && kernel::idx(r.id) < k.signal_ids &&
+            st.exec->process.signal_layouts && !st.exec->process.signal_layouts->empty()) {
+            const kernel::KernelSignal& s = k.signals[kernel::idx(r.id)];
+            const std::span<const uint8_t> image = kernel::signal_value(k, s).bytes();
+            if (s.repr.kind == kernel::ReprKind::Logic && s.repr.count == 1 && image.size() == 1) return image[0];
+            if (s.repr.kind == kernel::ReprKind::Int) {
+                if (image.size() != 8) return leave(ctx);
+                uint64_t word = 0;
+                std::memcpy(&word, image.data(), 8);
+                return word;
+            }
+        }
+        EvalResult v = read_signal(*st.exec, r);
         if (v && len == 0 && v->is_int()) return static_cast<uint64_t>(v->int_value());
         if (v && len > 0 && len <= 8 && v->is_array() && v->array().length() == len) {
             const Array& a = v->array();
@@ -197,11 +219,6 @@ std::optional<uint64_t> element_word(const Value& v, int64_t i) {
     const Value e = array_get(a, *k);
     if (!e.is_int()) return std::nullopt;
     return static_cast<uint64_t>(e.int_value());
-}
-
-uint64_t leave(jit::RtContext* ctx) {
-    ctx->bail_out = 1;
-    return 0;
 }
 
 // Element `i` of the process's array signal in row `row`.
@@ -403,7 +420,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
-        if (op == static_cast<uint64_t>(OpKind::SigRead)) {
+        if (op == static_cast<uint64_t>(OpKind::SigConst)) {
             if (a3 == 1) return signal_element(ctx, a0, static_cast<int64_t>(a2));
             return signal_word(ctx, a0, a1);
         }

@@ -343,7 +343,7 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
     // signal of the running process.
     if (s.row == lx::kNoRow || !word_type(ty)) return std::nullopt;
     const uint32_t t = new_var();
-    emit(b, inst::Rt{rt(OpKind::SigRead), t, {JitOperand::imm(s.row)}});
+    emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
     return t;
 }
 
@@ -391,7 +391,7 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
     if (!i) return std::nullopt;
     const uint32_t t = new_var();
     if (sig)
-        emit(b, inst::Rt{rt(OpKind::SigRead), t,
+        emit(b, inst::Rt{rt(OpKind::SigConst), t,
                          {JitOperand::imm(sig->row), JitOperand::imm(0), JitOperand::var(*i), JitOperand::imm(1)}});
     else
         emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(local->slot), JitOperand::var(*i)}});
@@ -826,7 +826,7 @@ bool Translator::op_block(uint64_t k) {
                 // The runtime reads the signal's elements as the key, or leaves when its length
                 // is not the choices' (the interpreter reports that).
                 x = new_var();
-                emit(b, inst::Rt{rt(OpKind::SigRead), *x,
+                emit(b, inst::Rt{rt(OpKind::SigConst), *x,
                                  {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(key_len))}});
             }
             uint32_t at = b;
