@@ -246,6 +246,19 @@ uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
     return w ? *w : leave(ctx);
 }
 
+// Every element of the array in `slot` becomes `x`, the bounds kept: a byte array when `x` is
+// from 0 to 255, else one of integer elements. A null array leaves to the interpreter.
+uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
+    RtState& st = state_of(ctx);
+    const Value* v = slot_array(st, slot);
+    if (!v || v->array().length() == 0) return leave(ctx);
+    const Array& a = v->array();
+    Value filled = array_filled(a.left, a.dir, Value::of_int(x), a.length());
+    st.effect = true;
+    st.frame->scope->slots[slot] = std::move(filled);
+    return 0;
+}
+
 // `vexa_rt_len` and the bounds of the array in `slot`.
 uint64_t slot_bound(jit::RtContext* ctx, OpKind op, uint64_t slot) {
     const Value* v = slot_array(state_of(ctx), slot);
@@ -430,6 +443,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return object_word(ctx, static_cast<OpKind>(op), a0);
             case OpKind::Get:
                 return slot_element(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Fill:
+                return fill_slot(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:

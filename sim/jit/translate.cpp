@@ -95,6 +95,7 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
     // literal or such an image.
     bool message_parts(uint32_t b, const Lx& m, uint32_t& images);
@@ -281,6 +282,15 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return v;
     }
     if (const auto* at = e.get_if<lx::Attr>()) {
+        // T'pos(x) is x's position; T'val(x) the value of that position, in T's range.
+        if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(at->arg->ty) &&
+            word_type(e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
+            std::optional<std::pair<int64_t, int64_t>> range;
+            if (at->attr == AttrKind::Val && !(range = static_range(e.ty))) return std::nullopt;
+            std::optional<uint32_t> v = expr(b, *at->arg);
+            if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+            return v;
+        }
         // The bounds and length of an array variable.
         const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
         const auto* local = prefix && *prefix ? (*prefix)->get_if<lx::Local>() : nullptr;
@@ -684,6 +694,11 @@ bool Translator::op_block(uint64_t k) {
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (!l || ctx_.interp.has_return_identifiers) break;
+            if (array_slot(l->slot)) {
+                if (!fill_block(b, l->slot, a.value)) break;
+                next();
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
             if (!range) break;
             const size_t mark = insts(b).size();
@@ -996,6 +1011,31 @@ std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
     }
     len = a.length();
     return static_cast<int64_t>(key);
+}
+
+// `v := (others => x)` for an array variable whose elements take every value of an enumeration
+// (std_logic, bit, character): the runtime fills the variable's array, keeping its bounds
+// (`Fill`). Elements of a narrower subtype stay with the interpreter.
+bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
+    const auto* agg = value.get_if<lx::Aggregate>();
+    const sema::Db* db = ctx_.interp.db;
+    if (!agg || !db || agg->elements.size() != 1 || agg->elements[0].choices.size() != 1 ||
+        !std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind))
+        return false;
+    const auto* arr = db->types[sema::base_type(*db, value.ty)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
+    const auto* en = db->types[sema::base_type(*db, arr->element)].get_if<sema::EnumerationDef>();
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(arr->element);
+    if (!en || !range || range->first != 0 || range->second + 1 != static_cast<int64_t>(en->literals.size()))
+        return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> x = expr(b, agg->elements[0].value);
+    if (!x) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Rt{rt(OpKind::Fill), std::nullopt, {JitOperand::imm(slot), JitOperand::var(*x)}});
+    return true;
 }
 
 bool Translator::report_block(uint32_t b, uint64_t k) {
