@@ -255,7 +255,17 @@ uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
     const Array& a = v->array();
     Value filled = array_filled(a.left, a.dir, Value::of_int(x), a.length());
     st.effect = true;
-    st.frame->scope->slots[slot] = std::move(filled);
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(filled));
+    return 0;
+}
+
+// Constant `k` of the running unit into `slot` (the first value of a declared array).
+uint64_t store_constant(jit::RtContext* ctx, uint64_t slot, uint64_t k) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || k >= st.unit->constants.size()) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), st.unit->constants[k]);
     return 0;
 }
 
@@ -445,6 +455,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return slot_element(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Fill:
                 return fill_slot(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Const:
+                return store_constant(ctx, a0, a1);
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:

@@ -95,6 +95,7 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    bool elab_constant(uint32_t b, const op::Elab& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
     // literal or such an image.
@@ -121,6 +122,7 @@ private:
     std::string name_;
     JitFunc f_;
     std::vector<UnitWord> words_;
+    std::vector<Value> constants_;
     std::map<uint32_t, uint32_t> slots_;    // slot -> its variable
     std::map<uint32_t, uint32_t> present_;  // written slot -> its presence variable
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;
@@ -870,6 +872,10 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Elab: {
             // A scalar object with an initial value that compiled code computes.
             const auto& e = *op.get_if<op::Elab>();
+            if (frame_form() && elab_constant(b, e)) {
+                next();
+                return true;
+            }
             if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
                 break;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
@@ -1038,6 +1044,34 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
     return true;
 }
 
+// An array variable or constant of scalars declared without an initial value or with a literal
+// one: its first value is computed here (the interpreter's default or fitted literal) and the
+// runtime stores it (`Const`). Anything that fails here stays with the interpreter.
+bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db || e.shape || ctx_.interp.has_return_identifiers || !code_.slots) return false;
+    const auto* o = db->decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return false;
+    const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
+    const std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || !array_slot(*slot)) return false;
+    EvalResult v = std::unexpected(std::string());
+    if (!e.init) {
+        v = default_value(ctx_, o->type, frame_);
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const) {
+        v = eval_expr(ctx_, *e.init, frame_);
+        if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
+    }
+    // A null array keeps its elements' shape: the interpreter's.
+    if (!v || !v->is_array() || v->array().length() == 0) return false;
+    uint32_t k = 0;
+    while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
+    if (k == constants_.size()) constants_.push_back(std::move(*v));
+    emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(*slot), JitOperand::imm(k)}});
+    return true;
+}
+
 bool Translator::report_block(uint32_t b, uint64_t k) {
     if (code_.ieee) return false;
     const CodeOp& op = code_.ops[k];
@@ -1148,6 +1182,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.interpreted = interpreted_;
     u.counted = counted;
     u.form = form_;
+    u.constants = std::move(constants_);
     return u;
 }
 
@@ -1197,6 +1232,16 @@ std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Fra
     // Under VEXA_JIT_WHY the translation runs to tell the exact count.
     if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
     return Translator(ctx, code, frame, form).run(name);
+}
+
+bool same_constant(const Value& a, const Value& b) {
+    if (a.tag() != b.tag()) return false;
+    if (a.is_array()) {
+        const Array& x = a.array();
+        const Array& y = b.array();
+        if (x.left != y.left || x.dir != y.dir || x.length() != y.length()) return false;
+    }
+    return value_eq(a, b);
 }
 
 const char* runtime_op_name(uint8_t op) {
