@@ -1210,13 +1210,6 @@ bool frame_form_hopeless(const Code& code) {
             case CodeOpTag::Psl:
                 ++handed;
                 break;
-            case CodeOpTag::Assert:
-                // One with a literal message (or none) may compile.
-                if (const auto& r = op.get_if<op::Assert>()->report; r && r->tag() != LxTag::Str) ++handed;
-                break;
-            case CodeOpTag::Report:
-                if (op.get_if<op::Report>()->report.tag() != LxTag::Str) ++handed;
-                break;
             default:
                 break;
         }

@@ -326,6 +326,8 @@ TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
         {"an assertion with a message", "    assert b report \"b is false\" severity warning;\n"},
         {"a severity from a variable", "    sv := error;\n    assert false report \"computed\" severity sv;\n"},
         {"a failure stops the run", "    report \"stop\" severity failure;\n    n := n + 5;\n"},
+        {"messages with images", "    assert n < 100 report \"n = \" & integer'image(n);\n"
+                                 "    report \"n + 1 is \" & integer'image(n + 1) & '.';\n"},
         {"a report", "    report \"plain\";\n    report \"noted\" severity note;\n"},
     };
     for (const Case& c : cases) {
@@ -349,6 +351,12 @@ TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(compiled, interpreted);
         EXPECT_EQ(err, "");
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        // Without the reasons the cheap refusal before translating runs too: it must not refuse.
+        jit::JitSettings quiet = frame_form();
+        quiet.why = false;
+        EXPECT_EQ(interpreted_then(body, quiet), interpreted);
+        EXPECT_EQ(run(), interpreted);
         EXPECT_EQ(jit::compile_stats().functions, 1u);
     }
 }
