@@ -77,6 +77,7 @@ private:
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> key_compare(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
     std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
@@ -410,8 +411,28 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
     return t;
 }
 
+// `s = "0101"` or `s /= "0101"` of an array signal of up to eight small elements: its key word
+// against the literal's (a signal of another length leaves to the interpreter).
+std::optional<uint32_t> Translator::key_compare(uint32_t b, const lx::Binary& x) {
+    if (x.op != PredefOp::Eq && x.op != PredefOp::Ne) return std::nullopt;
+    const bool left = x.a->tag() == LxTag::Signal;
+    const Lx& sig_lx = left ? *x.a : *x.b;
+    const Lx& lit = left ? *x.b : *x.a;
+    const auto* sig = sig_lx.get_if<lx::Signal>();
+    if (!sig || sig->row == lx::kNoRow || !ctx_.interp.db || frame_value_class(*ctx_.interp.db, sig_lx.ty) != 1)
+        return std::nullopt;
+    uint64_t len = 0;
+    std::optional<int64_t> key = array_key(lit, len);
+    if (!key) return std::nullopt;
+    const uint32_t v = new_var(), t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigConst), v, {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(len))}});
+    emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, v, constant(b, *key)});
+    return t;
+}
+
 std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
-    if (x.real || !word_type(x.types.first) || !word_type(x.types.second)) return std::nullopt;
+    if (x.real) return std::nullopt;
+    if (!word_type(x.types.first) || !word_type(x.types.second)) return key_compare(b, x);
     JitBinOp op{};
     bool logical = false, negate = false;
     switch (x.op) {
