@@ -123,14 +123,23 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     wait;
   end process;
 )", 1},
-        {"no loop", R"(  p: process
+        {"no loop, a report the interpreter makes", R"(  p: process
+    variable s : integer := 1;
+  begin
+    s := s * 7;
+    report boolean'image(s > 0);
+    wait;
+  end process;
+)", 0},
+        // The frame form takes a straight process whose every operation compiles.
+        {"no loop, every operation compiled", R"(  p: process
     variable s : integer := 1;
   begin
     s := s * 7;
     report integer'image(s);
     wait;
   end process;
-)", 0},
+)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
