@@ -18,6 +18,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
+#include "sim/statics.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -1065,8 +1066,8 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
     return true;
 }
 
-// An array variable or constant of scalars declared without an initial value or with a literal
-// one: its first value is computed here (the interpreter's default or fitted literal) and the
+// An array variable or constant of scalars of a static subtype, declared without an initial
+// value or with a literal one: its first value is computed here (the interpreter's default or fitted literal) and the
 // runtime stores it (`Const`). Anything that fails here stays with the interpreter.
 bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     const sema::Db* db = ctx_.interp.db;
@@ -1077,6 +1078,9 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
     const std::optional<uint32_t> slot = code_.slots->find(e.decl);
     if (!slot || !array_slot(*slot)) return false;
+    // Only a subtype whose bounds need nothing of the run (no generic, no call): computing them
+    // here runs nothing the interpreter would not.
+    if (!type_is_static(ctx_.interp.statics, *db, o->type)) return false;
     EvalResult v = std::unexpected(std::string());
     if (!e.init) {
         v = default_value(ctx_, o->type, frame_);

@@ -1,5 +1,5 @@
--- Array variables and constants declared with a literal or without an initial value, in
--- instances whose generics size them differently; the processes compile in the frame form.
+-- Array variables and constants of static subtypes, declared with a literal or without an initial
+-- value, compile in the frame form; the one a generic sizes stays the interpreter's.
 library ieee;
 use ieee.std_logic_1164.all;
 entity leaf is generic (w : positive := 3; tag : string := "a"); end;
