@@ -152,9 +152,16 @@ std::optional<std::string> message_text(RtState& st, const Lx& m) {
             if (t) out += *t;
             return t.has_value();
         }
-        // Only integer images come here: the value's decimal text.
+        // Only images come here: the value's decimal text, or its literal's from the unit.
         if (image >= st.args.size()) return false;
-        fmt::format_to(std::back_inserter(out), "{}", st.args[image++]);
+        const auto [value, table] = st.args[image++];
+        if (table == 0) {
+            fmt::format_to(std::back_inserter(out), "{}", value);
+            return true;
+        }
+        const std::vector<Value>& texts = st.unit->constants;
+        if (value < 0 || table - 1 + static_cast<uint64_t>(value) >= texts.size()) return false;
+        out += value_bytes(texts[table - 1 + static_cast<uint64_t>(value)]);
         return true;
     };
     if (const auto* cat = m.get_if<lx::Concat>()) {
@@ -468,13 +475,13 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
         }
         if (op == static_cast<uint64_t>(OpKind::SigEdge)) return signal_edge_word(ctx, a0, a1 != 0);
         if (op == static_cast<uint64_t>(OpKind::ArgInt)) {
-            std::vector<int64_t>& args = state_of(ctx).args;
+            auto& args = state_of(ctx).args;
             if (a0 >= 64) {
                 ctx->bail_out = 1;
                 return 0;
             }
             if (a0 >= args.size()) args.resize(a0 + 1);
-            args[a0] = static_cast<int64_t>(a1);
+            args[a0] = {static_cast<int64_t>(a1), a2};
             return 0;
         }
         ctx->bail_out = 1;

@@ -11,6 +11,7 @@
 #include "jit/switches.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/image.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/native.h"
@@ -19,6 +20,7 @@
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/statics.h"
+#include "sim/text.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -981,27 +983,42 @@ bool Translator::op_block(uint64_t k) {
 // An assertion or report whose message is a literal (or the default) and whose condition and
 // severity compiled code computes: the runtime reports it (`Sync Report`: the operation, 0 for
 // "Assertion violation." or 1 for the operation's own message, the severity).
-// The integer image a message part computes (`T'image(x)` or `to_string(x)` of an integer type),
-// or null.
-const Lx* message_image(const sema::Db& db, const Lx& part) {
-    auto integer = [&](TypeId t) {
-        if (!t.valid()) return false;
+// The image a message part computes: `T'image(x)` or `to_string(x)` of an integer type (its
+// decimal text) or of an enumeration of at most 256 literals (a text per literal, made here).
+struct MessageImage {
+    const Lx* arg = nullptr;  // null: not such a part
+    TypeId ty{};
+    bool literals = false;    // an enumeration
+    bool to_string = false;   // to_string's text (a character literal without its quotes)
+};
+
+MessageImage message_image(const sema::Db& db, const Lx& part) {
+    auto kind = [&](TypeId t, bool to_string, const Lx* arg) {
+        MessageImage m;
+        if (!t.valid()) return m;
         const sema::TypeKind k = sema::base_kind(db, t);
-        return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
+        const auto* en = db.types[sema::base_type(db, t)].get_if<sema::EnumerationDef>();
+        if (k != sema::TypeKind::Integer && k != sema::TypeKind::UniversalInteger && !(en && en->literals.size() <= 256))
+            return m;
+        m.arg = arg;
+        m.ty = t;
+        m.literals = en != nullptr;
+        m.to_string = to_string;
+        return m;
     };
     if (const auto* at = part.get_if<lx::Attr>()) {
         const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
-        if (at->attr == AttrKind::Image && prefix && at->arg && integer(prefix->ty)) return at->arg.get();
-        return nullptr;
+        if (at->attr == AttrKind::Image && prefix && at->arg) return kind(prefix->ty, false, at->arg.get());
+        return {};
     }
     if (const auto* c = part.get_if<lx::Call>()) {
         const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
         if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 1)
-            return nullptr;
+            return {};
         const auto* v = std::get_if<lx::ValueArg>(&c->args[0].kind);
-        if (v && integer(v->value.ty)) return &v->value;
+        if (v) return kind(v->value.ty, true, &v->value);
     }
-    return nullptr;
+    return {};
 }
 
 bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
@@ -1009,11 +1026,33 @@ bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
     if (!db) return false;
     auto part = [&](const Lx& p) {
         if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) return true;
-        const Lx* arg = message_image(*db, p);
-        if (!arg || images >= 16) return false;
-        std::optional<uint32_t> v = expr(b, *arg);
+        const MessageImage im = message_image(*db, p);
+        if (!im.arg || images >= 16 || !word_type(im.arg->ty)) return false;
+        std::optional<uint32_t> v = expr(b, *im.arg);
         if (!v) return false;
-        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt, {JitOperand::imm(images), JitOperand::var(*v)}});
+        // An enumeration's texts are unit constants from `table` - 1 on, one per literal.
+        int64_t table = 0;
+        if (im.literals) {
+            const auto& en = db->types[sema::base_type(*db, im.ty)].as<sema::EnumerationDef>();
+            std::vector<Value> texts;
+            for (size_t k = 0; k < en.literals.size(); ++k) {
+                const Value pos = Value::of_int(static_cast<int64_t>(k));
+                texts.push_back(string_value(im.to_string ? element_image(*db, im.ty, pos)
+                                                          : composite_image(*db, im.ty, pos)));
+            }
+            size_t base = 0;
+            while (base + texts.size() <= constants_.size() &&
+                   !std::equal(texts.begin(), texts.end(), constants_.begin() + static_cast<std::ptrdiff_t>(base),
+                               same_constant))
+                ++base;
+            if (base + texts.size() > constants_.size()) {
+                base = constants_.size();
+                for (Value& t : texts) constants_.push_back(std::move(t));
+            }
+            table = static_cast<int64_t>(base) + 1;
+        }
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
+                         {JitOperand::imm(images), JitOperand::var(*v), JitOperand::imm(table)}});
         ++images;
         return true;
     };

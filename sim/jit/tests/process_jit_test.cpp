@@ -65,7 +65,7 @@ jit::JitSettings frame_form(bool ops = false) {
 std::string counted_body(int assigns, int reports) {
     std::string body = "  p: process\n    variable a : integer := 0;\n  begin\n";
     for (int k = 0; k < assigns; ++k) body += "    a := a + 1;\n";
-    for (int k = 0; k < reports; ++k) body += "    report boolean'image(a > 0);\n";
+    for (int k = 0; k < reports; ++k) body += "    report time'image(a * 1 ns);\n";
     return body + "    wait;\n  end process;\n";
 }
 
@@ -127,7 +127,7 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     variable s : integer := 1;
   begin
     s := s * 7;
-    report boolean'image(s > 0);
+    report time'image(s * 1 ns);
     wait;
   end process;
 )", 0},
