@@ -74,6 +74,16 @@ constexpr const char* kCounter = R"(p: process
 constexpr const char* kWaitOnly = R"(p: process begin
     wait for 1 ns;
   end process;)";
+// A checker's activation: a sign change, an assertion, a comparison with abs and a report that
+// never fires, the kinds of statement a monitor runs on each wake-up.
+constexpr const char* kChecker = R"(p: process
+    variable n : integer := 1;
+  begin
+    wait for 1 ns;
+    n := -n;
+    assert n /= 12345 report "n is 12345: " & integer'image(n);
+    if abs n > 1000 or not (n /= 0) then n := 1; end if;
+  end process;)";
 constexpr const char* kIntegerLoop = R"(p: process
     variable n : integer := 0;
   begin
@@ -105,6 +115,11 @@ void BM_ActivationWaitOnly(benchmark::State& st) { activations(st, kWaitOnly, fa
 BENCHMARK(BM_ActivationWaitOnly);
 void BM_ActivationWaitOnlyCompiled(benchmark::State& st) { activations(st, kWaitOnly, true, 1); }
 BENCHMARK(BM_ActivationWaitOnlyCompiled);
+
+void BM_ActivationChecker(benchmark::State& st) { activations(st, kChecker, false, 1); }
+BENCHMARK(BM_ActivationChecker);
+void BM_ActivationCheckerCompiled(benchmark::State& st) { activations(st, kChecker, true, 1); }
+BENCHMARK(BM_ActivationCheckerCompiled);
 
 // An integer loop of 1000 iterations per activation: items are loop iterations.
 void BM_IntegerLoop(benchmark::State& st) { activations(st, kIntegerLoop, false, 1000); }

@@ -79,14 +79,15 @@ uint64_t unit_hash(const ProcessUnit& u) {
     key.func.name.clear();
     uint64_t h = jit::hash_compile_request(key);
     for (const UnitWord& w : u.words) h = (h ^ (static_cast<uint64_t>(w.kind) << 32 | w.index)) * 0x100000001b3ull;
-    return h;
+    return (h ^ u.constants.size()) * 0x100000001b3ull;
 }
 
 bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     jit::CacheKey ka{a.func}, kb{b.func};
     ka.func.name.clear();
     kb.func.name.clear();
-    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb;
+    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb &&
+           std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
 
 // Whether some call of the code may wait.

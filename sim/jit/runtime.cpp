@@ -1,6 +1,7 @@
 #include "sim/jit/runtime.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -10,11 +11,16 @@
 #include "jit/backend.h"
 #include "jit/rt_context.h"
 #include "jit/stats.h"
+#include "kernel/sensitivity.h"
 #include "platform/check.h"
 #include "platform/pages.h"
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
+#include "sim/interp/signals.h"
+#include "sim/interp/statements.h"
+#include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
@@ -75,6 +81,244 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
         return 1;
     }
     st.synced_exit = false;
+    return 0;
+}
+
+uint64_t leave(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// The value of the running process's signal in row `row`: a scalar that reads as a word, or with
+// `len` > 0 an array of `len` elements below 256 as a key word (element k in byte k); anything
+// else leaves to the interpreter, which reads it again.
+uint64_t signal_word(jit::RtContext* ctx, uint64_t row, uint64_t len) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row < rows.size() && rows[row].is_signal()) {
+        const SignalRef& r = rows[row].signal();
+        kernel::KernelState& k = st.exec->kernel;
+        // A whole scalar straight from the kernel's record: one std_logic byte, or the 8 bytes of
+        // an integer word; an integer record of another length leaves to the interpreter.
+        if (len == 0 && !r.view && !r.parts && kernel::idx(r.id) < k.signal_ids &&
+            st.exec->process.signal_layouts && !st.exec->process.signal_layouts->empty()) {
+            const kernel::KernelSignal& s = k.signals[kernel::idx(r.id)];
+            const std::span<const uint8_t> image = kernel::signal_value(k, s).bytes();
+            if (s.repr.kind == kernel::ReprKind::Logic && s.repr.count == 1 && image.size() == 1) return image[0];
+            if (s.repr.kind == kernel::ReprKind::Int) {
+                if (image.size() != 8) return leave(ctx);
+                uint64_t word = 0;
+                std::memcpy(&word, image.data(), 8);
+                return word;
+            }
+        }
+        EvalResult v = read_signal(*st.exec, r);
+        if (v && len == 0 && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && len > 0 && len <= 8 && v->is_array() && v->array().length() == len) {
+            const Array& a = v->array();
+            uint64_t key = 0;
+            bool small = true;
+            for (uint64_t i = 0; i < len && small; ++i) {
+                const Value e = array_get(a, i);
+                small = e.is_int() && e.int_value() >= 0 && e.int_value() <= 255;
+                if (small) key |= static_cast<uint64_t>(e.int_value()) << (8 * i);
+            }
+            if (small) return key;
+        }
+    }
+    ctx->bail_out = 1;
+    return 0;
+}
+
+std::optional<std::string> literal_text(RtState& st, const Lx& text) {
+    EvalResult v = eval_expr(*st.exec, text, *st.frame);
+    if (!v) return std::nullopt;
+    return value_bytes(*v);
+}
+
+// A message of literals and integer images, the images' values from `ArgInt` in order.
+std::optional<std::string> message_text(RtState& st, const Lx& m) {
+    std::string out;
+    size_t image = 0;
+    auto part = [&](const Lx& p, bool whole) {
+        if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) {
+            if (!whole) {
+                const auto* c = p.get_if<lx::Const>();
+                if (!c || !c->value.is_int()) return false;
+                out += static_cast<char>(static_cast<uint8_t>(c->value.int_value()));
+                return true;
+            }
+            std::optional<std::string> t = literal_text(st, p);
+            if (t) out += *t;
+            return t.has_value();
+        }
+        // Only images come here: the value's decimal text, or its literal's from the unit.
+        if (image >= st.args.size()) return false;
+        const auto [value, table] = st.args[image++];
+        if (table == 0) {
+            fmt::format_to(std::back_inserter(out), "{}", value);
+            return true;
+        }
+        const std::vector<Value>& texts = st.unit->constants;
+        if (value < 0 || table - 1 + static_cast<uint64_t>(value) >= texts.size()) return false;
+        out += value_bytes(texts[table - 1 + static_cast<uint64_t>(value)]);
+        return true;
+    };
+    if (const auto* cat = m.get_if<lx::Concat>()) {
+        for (const auto& [p, whole] : cat->parts)
+            if (!part(p, whole)) return std::nullopt;
+        return out;
+    }
+    if (!part(m, true)) return std::nullopt;
+    return out;
+}
+
+// The report of the assertion or report statement at `at`: the default message (kind 0) or the
+// statement's literal one (1), with the severity compiled code computed. 0 goes on after it; 1
+// leaves, with the interpreter's state current when a stop is asked for.
+uint64_t report(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t kind, uint64_t severity,
+                uint64_t* words) {
+    Frame& frame = *st.frame;
+    const CodeOp& op = frame.code->ops[at];
+    const auto* a = op.get_if<op::Assert>();
+    const auto* r = op.get_if<op::Report>();
+    VEXA_CHECK(a || r, "internal error: a compiled report belongs to an assertion or report");
+    std::string message = "Assertion violation.";
+    if (kind != 0) {
+        const Lx* text = a ? (a->report ? &*a->report : nullptr) : &r->report;
+        VEXA_CHECK(text != nullptr, "internal error: a compiled report's message is missing");
+        // A part that fails leaves the statement to the interpreter, which reports the failure.
+        std::optional<std::string> built = kind == 1 ? literal_text(st, *text) : message_text(st, *text);
+        if (!built) {
+            ctx->bail_out = 1;
+            return 1;
+        }
+        message = std::move(*built);
+    }
+    const std::optional<uint32_t> pos = statement_position(op);
+    VEXA_CHECK(pos.has_value(), "internal error: a report statement has a position");
+    std::string where = location_text(st.exec->interp, *frame.code, *pos);
+    st.effect = true;
+    emit_report(*st.exec, static_cast<kernel::Severity>(severity > 3 ? 3 : severity), std::move(message),
+                std::move(where));
+    if (!st.exec->kernel.stop_requested) return 0;
+    write_unit_words(*st.unit, frame, words);
+    frame.pc = at + 1;
+    st.synced_exit = true;
+    return 1;
+}
+
+// The position of index `i` in `a`, or none outside its range.
+std::optional<uint64_t> element_position(const Array& a, int64_t i) {
+    int64_t off = 0;
+    if (a.dir == Dir::To ? __builtin_sub_overflow(i, a.left, &off) : __builtin_sub_overflow(a.left, i, &off))
+        return std::nullopt;
+    if (off < 0 || static_cast<uint64_t>(off) >= a.length()) return std::nullopt;
+    return static_cast<uint64_t>(off);
+}
+
+// Element `i` (the array's own index) of an array value as a word; none to leave.
+std::optional<uint64_t> element_word(const Value& v, int64_t i) {
+    if (!v.is_array()) return std::nullopt;
+    const Array& a = v.array();
+    const std::optional<uint64_t> k = element_position(a, i);
+    if (!k) return std::nullopt;
+    const Value e = array_get(a, *k);
+    if (!e.is_int()) return std::nullopt;
+    return static_cast<uint64_t>(e.int_value());
+}
+
+// Element `i` of the process's array signal in row `row`.
+uint64_t signal_element(jit::RtContext* ctx, uint64_t row, int64_t i) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row >= rows.size() || !rows[row].is_signal()) return leave(ctx);
+    EvalResult v = read_signal(*st.exec, rows[row].signal());
+    if (!v) return leave(ctx);
+    const std::optional<uint64_t> w = element_word(*v, i);
+    return w ? *w : leave(ctx);
+}
+
+// The array value of a slot of the running frame, or null.
+const Value* slot_array(RtState& st, uint64_t slot) {
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return nullptr;
+    return &*slots[slot];
+}
+
+// `vexa_rt_get`: element `i` of the array in `slot`.
+uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
+    const Value* v = slot_array(state_of(ctx), slot);
+    const std::optional<uint64_t> w = v ? element_word(*v, i) : std::nullopt;
+    return w ? *w : leave(ctx);
+}
+
+// Every element of the array in `slot` becomes `x`, the bounds kept: a byte array when `x` is
+// from 0 to 255, else one of integer elements. A null array leaves to the interpreter.
+uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
+    RtState& st = state_of(ctx);
+    const Value* v = slot_array(st, slot);
+    if (!v || v->array().length() == 0) return leave(ctx);
+    const Array& a = v->array();
+    Value filled = array_filled(a.left, a.dir, Value::of_int(x), a.length());
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(filled));
+    return 0;
+}
+
+// Constant `k` of the running unit into `slot` (the first value of a declared array).
+uint64_t store_constant(jit::RtContext* ctx, uint64_t slot, uint64_t k) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || k >= st.unit->constants.size()) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), st.unit->constants[k]);
+    return 0;
+}
+
+// `vexa_rt_len` and the bounds of the array in `slot`.
+uint64_t slot_bound(jit::RtContext* ctx, OpKind op, uint64_t slot) {
+    const Value* v = slot_array(state_of(ctx), slot);
+    // A null array's bounds come from its subtype: the interpreter's.
+    if (!v || v->array().length() == 0) return leave(ctx);
+    const Array& a = v->array();
+    if (op == OpKind::Len) return a.length();
+    const int64_t left = a.left, right = a.right();
+    const bool up = a.dir == Dir::To;
+    switch (op) {
+        case OpKind::Left: return static_cast<uint64_t>(left);
+        case OpKind::Right: return static_cast<uint64_t>(right);
+        case OpKind::High: return static_cast<uint64_t>(up ? right : left);
+        case OpKind::Low: return static_cast<uint64_t>(up ? left : right);
+        default: return leave(ctx);
+    }
+}
+
+// A scalar object of an enclosing scope or a package, as the interpreter reads it.
+uint64_t object_word(jit::RtContext* ctx, OpKind op, uint64_t decl) {
+    RtState& st = state_of(ctx);
+    const DeclId d{static_cast<uint32_t>(decl)};
+    EvalResult v = op == OpKind::EnvGetInt ? eval_name(*st.exec, d, *st.frame) : global_value(*st.exec, d, *st.frame);
+    if (!v || !v->is_int()) return leave(ctx);
+    return static_cast<uint64_t>(v->int_value());
+}
+
+// rising_edge (or falling_edge) of the process's signal in row `row`: the kernel's answer, or
+// leaving to the interpreter, which calls the function, where the shortcut does not apply.
+uint64_t signal_edge_word(jit::RtContext* ctx, uint64_t row, bool rising) {
+    RtState& st = state_of(ctx);
+    const std::vector<Value>& rows = st.exec->process.signal_rows;
+    if (row < rows.size() && rows[row].is_signal()) {
+        const SignalRef& s = rows[row].signal();
+        if (!s.view && !s.parts && kernel::idx(s.id) < st.exec->kernel.signal_ids) {
+            switch (kernel::signal_edge(st.exec->kernel, s.id, rising)) {
+                case kernel::EdgeAnswer::False: return 0;
+                case kernel::EdgeAnswer::True: return 1;
+                case kernel::EdgeAnswer::DoesNotApply: break;
+            }
+        }
+    }
+    ctx->bail_out = 1;
     return 0;
 }
 
@@ -201,11 +445,45 @@ using namespace vexa::sim;
 
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
-extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
                                uint64_t, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
+        if (op == static_cast<uint64_t>(OpKind::SigConst)) {
+            if (a3 == 1) return signal_element(ctx, a0, static_cast<int64_t>(a2));
+            return signal_word(ctx, a0, a1);
+        }
+        switch (static_cast<OpKind>(op)) {
+            case OpKind::EnvGetInt:
+            case OpKind::GlobalGetInt:
+                return object_word(ctx, static_cast<OpKind>(op), a0);
+            case OpKind::Get:
+                return slot_element(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Fill:
+                return fill_slot(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Const:
+                return store_constant(ctx, a0, a1);
+            case OpKind::Len:
+            case OpKind::Left:
+            case OpKind::Right:
+            case OpKind::High:
+            case OpKind::Low:
+                return slot_bound(ctx, static_cast<OpKind>(op), a0);
+            default:
+                break;
+        }
+        if (op == static_cast<uint64_t>(OpKind::SigEdge)) return signal_edge_word(ctx, a0, a1 != 0);
+        if (op == static_cast<uint64_t>(OpKind::ArgInt)) {
+            auto& args = state_of(ctx).args;
+            if (a0 >= 64) {
+                ctx->bail_out = 1;
+                return 0;
+            }
+            if (a0 >= args.size()) args.resize(a0 + 1);
+            args[a0] = {static_cast<int64_t>(a1), a2};
+            return 0;
+        }
         ctx->bail_out = 1;
         return 0;
     } catch (...) {
@@ -216,13 +494,14 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, 
 // One statement operation run by the interpreter over the words compiled code keeps: 0 to go on
 // at `next`, 2 suspended at a wait, 1 to leave (the frame's pc tells where the interpreter goes
 // on; a failure is kept in the state).
-extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint64_t b, uint64_t c,
                                  uint64_t next, uint64_t spill, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         RtState& st = state_of(ctx);
         Frame& frame = *st.frame;
         uint64_t* words = reinterpret_cast<uint64_t*>(spill);
+        if (op == static_cast<uint64_t>(OpKind::Report)) return report(ctx, st, at, b, c, words);
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
         if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));

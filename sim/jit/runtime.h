@@ -52,6 +52,9 @@ struct RtState {
     WaitRequest wait{};
     std::string error;
     int64_t taken = 0;      // the value of the last condition the interpreter evaluated
+    // What `ArgInt` handed over, by number: an integer, and for an enumeration's image the
+    // unit constant of its first literal's text, plus one (0: the decimal text).
+    std::vector<std::pair<int64_t, uint64_t>> args;
     uint32_t calls = 0;     // runtime calls of this entry so far
     uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
     bool effect = false;    // the entry changed the process's state beyond its words

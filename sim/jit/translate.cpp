@@ -11,11 +11,16 @@
 #include "jit/switches.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
+#include "sim/image.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
+#include "sim/statics.h"
+#include "sim/text.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -73,6 +78,18 @@ private:
     // compiled code computes.
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
+    std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
+    std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> key_compare(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
+    std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
+    std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
+    bool array_slot(uint32_t slot) const;
+    std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
+    // 1 when `v` is not zero, else 0.
+    uint32_t truth(uint32_t b, uint32_t v);
+    bool word_type(TypeId t) const;
+    bool two_valued(TypeId t) const;
     std::optional<std::pair<int64_t, int64_t>> static_range(TypeId t);
     void set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value);
     // Goes to block `to`; a backward move counts as a loop and looks at the budget and the
@@ -81,6 +98,14 @@ private:
     uint32_t leave_at(uint64_t op, bool loop);
 
     bool op_block(uint64_t k);
+    bool report_block(uint32_t b, uint64_t k);
+    bool elab_constant(uint32_t b, const op::Elab& e);
+    bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
+    // Hands the integer images of message `m` to the runtime; false when a part is not a
+    // literal or such an image.
+    bool message_parts(uint32_t b, const Lx& m, uint32_t& images);
+    // The key word of an array choice of `len` elements (0: any length, set then).
+    std::optional<int64_t> array_key(const Lx& choice, uint64_t& len);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
     // What an operation that is not translated becomes; false when the form refuses the unit.
     bool fall_back(uint32_t b, uint64_t k);
@@ -101,6 +126,7 @@ private:
     std::string name_;
     JitFunc f_;
     std::vector<UnitWord> words_;
+    std::vector<Value> constants_;
     std::map<uint32_t, uint32_t> slots_;    // slot -> its variable
     std::map<uint32_t, uint32_t> present_;  // written slot -> its presence variable
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;
@@ -209,8 +235,19 @@ std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
                 default: return std::nullopt;
             }
             regs[x->dst] = t;
+        } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
+            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx] || !array_slot(el->slot)) return std::nullopt;
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(el->slot), JitOperand::var(*regs[el->idx])}});
+            regs[el->dst] = t;
+        } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
+            if (bd->dst >= 16 || bd->which > 4 || !array_slot(bd->slot)) return std::nullopt;
+            static constexpr OpKind kBound[] = {OpKind::Left, OpKind::Right, OpKind::High, OpKind::Low, OpKind::Len};
+            const uint32_t t = new_var();
+            emit(b, inst::Rt{rt(kBound[bd->which]), t, {JitOperand::imm(bd->slot)}});
+            regs[bd->dst] = t;
         } else {
-            return std::nullopt;  // array elements and bounds stay with the interpreter
+            return std::nullopt;  // elements of aliases stay with the interpreter
         }
     }
     if (p.result >= 16) return std::nullopt;
@@ -230,7 +267,248 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return t;
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
+    if (const auto* n = e.get_if<lx::Name>()) return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
+    if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* cv = e.get_if<lx::Convert>()) {
+        // An integer conversion: the value, checked against the target subtype; a value out
+        // of range leaves to the interpreter, which reports it.
+        const sema::Db* db = ctx_.interp.db;
+        auto integer = [&](TypeId t) {
+            if (!db || !t.valid()) return false;
+            const sema::TypeKind k = sema::base_kind(*db, t);
+            return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
+        };
+        if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
+        std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
+        if (!v) return std::nullopt;
+        emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+        return v;
+    }
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        // T'pos(x) is x's position; T'val(x) the value of that position, in T's range.
+        if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(at->arg->ty) &&
+            word_type(e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
+            std::optional<std::pair<int64_t, int64_t>> range;
+            if (at->attr == AttrKind::Val && !(range = static_range(e.ty))) return std::nullopt;
+            std::optional<uint32_t> v = expr(b, *at->arg);
+            if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+            return v;
+        }
+        // The bounds and length of an array variable.
+        const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
+        const auto* local = prefix && *prefix ? (*prefix)->get_if<lx::Local>() : nullptr;
+        if (!local || at->arg || !array_slot(local->slot) || !word_type(e.ty)) return std::nullopt;
+        OpKind op{};
+        switch (at->attr) {
+            case AttrKind::Left: op = OpKind::Left; break;
+            case AttrKind::Right: op = OpKind::Right; break;
+            case AttrKind::High: op = OpKind::High; break;
+            case AttrKind::Low: op = OpKind::Low; break;
+            case AttrKind::Length: op = OpKind::Len; break;
+            default: return std::nullopt;
+        }
+        const uint32_t t = new_var();
+        emit(b, inst::Rt{rt(op), t, {JitOperand::imm(local->slot)}});
+        return t;
+    }
+    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) {
+        // Both operands are computed: one that fails leaves the whole operation to the
+        // interpreter, which skips the second operand as the operator says.
+        if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
+            return std::nullopt;
+        std::optional<uint32_t> l = expr(b, *x->a);
+        std::optional<uint32_t> r = l ? expr(b, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        const bool is_and = x->op == PredefOp::And || x->op == PredefOp::Nand;
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{is_and ? JitBinOp::And : JitBinOp::Or, t, truth(b, *l), truth(b, *r)});
+        if (x->op == PredefOp::And || x->op == PredefOp::Or) return t;
+        const uint32_t n = new_var();
+        emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+        return n;
+    }
+    if (const auto* c = e.get_if<lx::Call>()) return predefined_call(b, *c, e.ty);
     return std::nullopt;
+}
+
+uint32_t Translator::truth(uint32_t b, uint32_t v) {
+    const uint32_t out = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, out, v, constant(b, 0)});
+    return out;
+}
+
+// Whether values of `t` are integer words in compiled code: integers, enumerations, physical.
+bool Translator::word_type(TypeId t) const {
+    return t.valid() && ctx_.interp.db && frame_value_class(*ctx_.interp.db, t) == 0;
+}
+
+// A boolean or a bit: the predefined logical operators apply to the scalar.
+bool Translator::two_valued(TypeId t) const {
+    if (!word_type(t)) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* en = db.types[sema::base_type(db, t)].get_if<sema::EnumerationDef>();
+    return en && en->literals.size() == 2;
+}
+
+std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s, TypeId ty) {
+    // Code that instances share names the signal by its row; the runtime reads the row's
+    // signal of the running process.
+    if (s.row == lx::kNoRow || !word_type(ty)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
+    return t;
+}
+
+// rising_edge or falling_edge of std_logic_1164 on a signal of the process: the runtime asks
+// the kernel's edge answer.
+std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
+    if (c.args.size() != 1) return std::nullopt;
+    const auto* f = std::get_if<lx::FixedArg>(&c.args[0].kind);
+    if (!f || f->row == lx::kNoRow) return std::nullopt;
+    const std::optional<std::string> package = ieee_package_name(ctx_.interp, c.func);
+    if (!package) return std::nullopt;
+    const std::optional<NativeKind> k = select_native(*ctx_.interp.db, *package, c.func);
+    if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigEdge), t,
+                     {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    return t;
+}
+
+// A scalar object of an enclosing scope (a generic, a generate parameter: `EnvGetInt`) or of a
+// package (`GlobalGetInt`), read by the runtime at each evaluation.
+std::optional<uint32_t> Translator::object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty) {
+    if (!word_type(ty)) return std::nullopt;
+    const uint32_t t = new_var();
+    emit(b, inst::Rt{rt(op), t, {JitOperand::imm(decl.value)}});
+    return t;
+}
+
+// Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
+bool Translator::array_slot(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    return o && frame_value_class(db, o->type) == 1;
+}
+
+// An element of an array signal of the process or of an array variable, at an index compiled
+// code computes; the runtime leaves an index out of range to the interpreter, which reports it.
+std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    if (!word_type(ty) || x.indexes.size() != 1) return std::nullopt;
+    const auto* sig = x.prefix->get_if<lx::Signal>();
+    const auto* local = x.prefix->get_if<lx::Local>();
+    if (sig ? sig->row == lx::kNoRow : !local || !array_slot(local->slot)) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    if (!i) return std::nullopt;
+    const uint32_t t = new_var();
+    if (sig)
+        emit(b, inst::Rt{rt(OpKind::SigConst), t,
+                         {JitOperand::imm(sig->row), JitOperand::imm(0), JitOperand::var(*i), JitOperand::imm(1)}});
+    else
+        emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(local->slot), JitOperand::var(*i)}});
+    return t;
+}
+
+// `s = "0101"` or `s /= "0101"` of an array signal of up to eight small elements: its key word
+// against the literal's (a signal of another length leaves to the interpreter).
+std::optional<uint32_t> Translator::key_compare(uint32_t b, const lx::Binary& x) {
+    if (x.op != PredefOp::Eq && x.op != PredefOp::Ne) return std::nullopt;
+    const bool left = x.a->tag() == LxTag::Signal;
+    const Lx& sig_lx = left ? *x.a : *x.b;
+    const Lx& lit = left ? *x.b : *x.a;
+    const auto* sig = sig_lx.get_if<lx::Signal>();
+    if (!sig || sig->row == lx::kNoRow || !ctx_.interp.db || frame_value_class(*ctx_.interp.db, sig_lx.ty) != 1)
+        return std::nullopt;
+    uint64_t len = 0;
+    std::optional<int64_t> key = array_key(lit, len);
+    if (!key) return std::nullopt;
+    const uint32_t v = new_var(), t = new_var();
+    emit(b, inst::Rt{rt(OpKind::SigConst), v, {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(len))}});
+    emit(b, inst::Bin{x.op == PredefOp::Eq ? JitBinOp::Eq : JitBinOp::Ne, t, v, constant(b, *key)});
+    return t;
+}
+
+std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
+    if (x.real) return std::nullopt;
+    if (!word_type(x.types.first) || !word_type(x.types.second)) return key_compare(b, x);
+    JitBinOp op{};
+    bool logical = false, negate = false;
+    switch (x.op) {
+        case PredefOp::Add: op = JitBinOp::Add; break;
+        case PredefOp::Sub: op = JitBinOp::Sub; break;
+        case PredefOp::Mul: op = JitBinOp::Mul; break;
+        case PredefOp::Div: op = JitBinOp::Div; break;
+        case PredefOp::Mod: op = JitBinOp::Mod; break;
+        case PredefOp::Rem: op = JitBinOp::Rem; break;
+        case PredefOp::Eq: op = JitBinOp::Eq; break;
+        case PredefOp::Ne: op = JitBinOp::Ne; break;
+        case PredefOp::Lt: op = JitBinOp::Lt; break;
+        case PredefOp::Le: op = JitBinOp::Le; break;
+        case PredefOp::Gt: op = JitBinOp::Gt; break;
+        case PredefOp::Ge: op = JitBinOp::Ge; break;
+        case PredefOp::And: op = JitBinOp::And; logical = true; break;
+        case PredefOp::Or: op = JitBinOp::Or; logical = true; break;
+        case PredefOp::Nand: op = JitBinOp::And; logical = negate = true; break;
+        case PredefOp::Nor: op = JitBinOp::Or; logical = negate = true; break;
+        case PredefOp::Xor: op = JitBinOp::Xor; logical = true; break;
+        case PredefOp::Xnor: op = JitBinOp::Xor; logical = negate = true; break;
+        case PredefOp::Minimum:
+        case PredefOp::Maximum: op = JitBinOp::Lt; break;
+        default: return std::nullopt;
+    }
+    if (logical && (!two_valued(x.types.first) || !two_valued(x.types.second))) return std::nullopt;
+    std::optional<uint32_t> l = expr(b, *x.a);
+    std::optional<uint32_t> r = l ? expr(b, *x.b) : std::nullopt;
+    if (!r) return std::nullopt;
+    const uint32_t t = new_var();
+    if (x.op == PredefOp::Minimum || x.op == PredefOp::Maximum) {
+        const uint32_t less = new_var();
+        emit(b, inst::Bin{JitBinOp::Lt, less, *l, *r});
+        if (x.op == PredefOp::Minimum) emit(b, inst::Select{t, less, *l, *r});
+        else emit(b, inst::Select{t, less, *r, *l});
+        return t;
+    }
+    emit(b, inst::Bin{op, t, *l, *r});
+    if (!negate) return t;
+    const uint32_t n = new_var();
+    emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+    return n;
+}
+
+// The sign operators, abs and not of a scalar, and the time now.
+std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& c, TypeId ty) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db || c.object || !word_type(ty)) return std::nullopt;
+    const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
+    if (sub && !sub->is_predefined()) return edge_call(b, c);
+    if (!sub) return std::nullopt;
+    if (c.args.empty() && sub->body.op == PredefOp::Now) {
+        const uint32_t t = new_var();
+        emit(b, inst::Now{t});
+        return t;
+    }
+    if (c.args.size() != 1) return std::nullopt;
+    const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
+    if (!v || !word_type(v->value.ty)) return std::nullopt;
+    std::optional<uint32_t> a = expr(b, v->value);
+    if (!a) return std::nullopt;
+    const uint32_t arg = *a;
+    const uint32_t t = new_var();
+    switch (sub->body.op) {
+        case PredefOp::Pos: return arg;
+        case PredefOp::Neg: emit(b, inst::Bin{JitBinOp::Neg, t, arg, arg}); return t;
+        case PredefOp::Abs: emit(b, inst::Bin{JitBinOp::Abs, t, arg, arg}); return t;
+        case PredefOp::Not:
+            if (!two_valued(ty)) return std::nullopt;
+            emit(b, inst::Bin{JitBinOp::Xor, t, truth(b, arg), constant(b, 1)});
+            return t;
+        default: return std::nullopt;
+    }
 }
 
 void Translator::set_slot(uint32_t b, uint32_t slot_v, uint32_t slot, uint32_t value) {
@@ -442,6 +720,11 @@ bool Translator::op_block(uint64_t k) {
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (!l || ctx_.interp.has_return_identifiers) break;
+            if (array_slot(l->slot)) {
+                if (!fill_block(b, l->slot, a.value)) break;
+                next();
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
             if (!range) break;
             const size_t mark = insts(b).size();
@@ -530,7 +813,13 @@ bool Translator::op_block(uint64_t k) {
             if (c.matching) break;
             const size_t mark = insts(b).size();
             std::optional<uint32_t> x = expr(b, c.expr);
-            if (!x) break;
+            // An array of up to eight small elements (a std_logic_vector) is compared as one
+            // key word: element k in byte k, the choices' keys computed here.
+            const auto* sig = c.expr.get_if<lx::Signal>();
+            const bool keyed = !x && sig && sig->row != lx::kNoRow && ctx_.interp.db &&
+                               frame_value_class(*ctx_.interp.db, c.expr.ty) == 1;
+            if (!x && !keyed) break;
+            uint64_t key_len = 0;
             // Each alternative: a test block per choice, in order; no match leaves it to the
             // interpreter, which reports it.
             struct Test {
@@ -544,10 +833,16 @@ bool Translator::op_block(uint64_t k) {
                 for (const LChoice& ch : choices) {
                     if (std::holds_alternative<lx::OthersChoice>(ch.kind)) {
                         tests.push_back({0, 0, true, to});
+                    } else if (const Lx* e = std::get_if<Lx>(&ch.kind); e && keyed) {
+                        std::optional<int64_t> key = array_key(*e, key_len);
+                        if (!key) simple = false;
+                        else tests.push_back({*key, *key, false, to});
                     } else if (const Lx* e = std::get_if<Lx>(&ch.kind)) {
                         const auto* k2 = e->get_if<lx::Const>();
                         if (!k2 || !k2->value.is_int()) simple = false;
                         else tests.push_back({k2->value.int_value(), k2->value.int_value(), false, to});
+                    } else if (keyed) {
+                        simple = false;
                     } else if (const LRange* r = std::get_if<LRange>(&ch.kind)) {
                         const auto* ex = std::get_if<lx::Explicit>(&r->kind);
                         const auto* lo = ex ? ex->left.get_if<lx::Const>() : nullptr;
@@ -564,9 +859,16 @@ bool Translator::op_block(uint64_t k) {
                     }
                 }
             }
-            if (!simple) {
+            if (!simple || (keyed && key_len == 0)) {
                 insts(b).resize(mark);
                 break;
+            }
+            if (keyed) {
+                // The runtime reads the signal's elements as the key, or leaves when its length
+                // is not the choices' (the interpreter reports that).
+                x = new_var();
+                emit(b, inst::Rt{rt(OpKind::SigConst), *x,
+                                 {JitOperand::imm(sig->row), JitOperand::imm(static_cast<int64_t>(key_len))}});
             }
             uint32_t at = b;
             for (const Test& t : tests) {
@@ -574,10 +876,15 @@ bool Translator::op_block(uint64_t k) {
                     go(at, t.to, k);
                     return true;
                 }
-                const uint32_t ge = new_var(), le = new_var(), in = new_var();
-                emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
-                emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
-                emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+                const uint32_t in = new_var();
+                if (t.lo == t.hi) {
+                    emit(at, inst::Bin{JitBinOp::Eq, in, *x, constant(at, t.lo)});
+                } else {
+                    const uint32_t ge = new_var(), le = new_var();
+                    emit(at, inst::Bin{JitBinOp::Ge, ge, *x, constant(at, t.lo)});
+                    emit(at, inst::Bin{JitBinOp::Le, le, *x, constant(at, t.hi)});
+                    emit(at, inst::Bin{JitBinOp::And, in, ge, le});
+                }
                 const uint32_t hit = new_block(), miss = new_block();
                 f_.blocks[at].term = term::Branch{in, hit, miss};
                 go(hit, t.to, k);
@@ -589,6 +896,10 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Elab: {
             // A scalar object with an initial value that compiled code computes.
             const auto& e = *op.get_if<op::Elab>();
+            if (frame_form() && elab_constant(b, e)) {
+                next();
+                return true;
+            }
             if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
                 break;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
@@ -608,10 +919,13 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Wait:
             hand_over(b, k, true);
             return true;
-        case CodeOpTag::Force:
-        case CodeOpTag::SigAssign:
         case CodeOpTag::Assert:
         case CodeOpTag::Report:
+            if (report_block(b, k)) return true;
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Force:
+        case CodeOpTag::SigAssign:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
@@ -664,6 +978,214 @@ bool Translator::op_block(uint64_t k) {
             return true;
     }
     return false;
+}
+
+// An assertion or report whose message is a literal (or the default) and whose condition and
+// severity compiled code computes: the runtime reports it (`Sync Report`: the operation, 0 for
+// "Assertion violation." or 1 for the operation's own message, the severity).
+// The image a message part computes: `T'image(x)` or `to_string(x)` of an integer type (its
+// decimal text) or of an enumeration of at most 256 literals (a text per literal, made here).
+struct MessageImage {
+    const Lx* arg = nullptr;  // null: not such a part
+    TypeId ty{};
+    bool literals = false;    // an enumeration
+    bool to_string = false;   // to_string's text (a character literal without its quotes)
+};
+
+MessageImage message_image(const sema::Db& db, const Lx& part) {
+    auto kind = [&](TypeId t, bool to_string, const Lx* arg) {
+        MessageImage m;
+        if (!t.valid()) return m;
+        const sema::TypeKind k = sema::base_kind(db, t);
+        const auto* en = db.types[sema::base_type(db, t)].get_if<sema::EnumerationDef>();
+        if (k != sema::TypeKind::Integer && k != sema::TypeKind::UniversalInteger && !(en && en->literals.size() <= 256))
+            return m;
+        m.arg = arg;
+        m.ty = t;
+        m.literals = en != nullptr;
+        m.to_string = to_string;
+        return m;
+    };
+    if (const auto* at = part.get_if<lx::Attr>()) {
+        const auto* prefix = std::get_if<lx::TypePrefix>(&at->prefix);
+        if (at->attr == AttrKind::Image && prefix && at->arg) return kind(prefix->ty, false, at->arg.get());
+        return {};
+    }
+    if (const auto* c = part.get_if<lx::Call>()) {
+        const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+        if (!sub || !sub->is_predefined() || sub->body.op != PredefOp::ToString || c->object || c->args.size() != 1)
+            return {};
+        const auto* v = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        if (v) return kind(v->value.ty, true, &v->value);
+    }
+    return {};
+}
+
+bool Translator::message_parts(uint32_t b, const Lx& m, uint32_t& images) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db) return false;
+    auto part = [&](const Lx& p) {
+        if (p.tag() == LxTag::Str || p.tag() == LxTag::Const) return true;
+        const MessageImage im = message_image(*db, p);
+        if (!im.arg || images >= 16 || !word_type(im.arg->ty)) return false;
+        std::optional<uint32_t> v = expr(b, *im.arg);
+        if (!v) return false;
+        // An enumeration's texts are unit constants from `table` - 1 on, one per literal.
+        int64_t table = 0;
+        if (im.literals) {
+            const auto& en = db->types[sema::base_type(*db, im.ty)].as<sema::EnumerationDef>();
+            std::vector<Value> texts;
+            for (size_t k = 0; k < en.literals.size(); ++k) {
+                const Value pos = Value::of_int(static_cast<int64_t>(k));
+                texts.push_back(string_value(im.to_string ? element_image(*db, im.ty, pos)
+                                                          : composite_image(*db, im.ty, pos)));
+            }
+            size_t base = 0;
+            while (base + texts.size() <= constants_.size() &&
+                   !std::equal(texts.begin(), texts.end(), constants_.begin() + static_cast<std::ptrdiff_t>(base),
+                               same_constant))
+                ++base;
+            if (base + texts.size() > constants_.size()) {
+                base = constants_.size();
+                for (Value& t : texts) constants_.push_back(std::move(t));
+            }
+            table = static_cast<int64_t>(base) + 1;
+        }
+        emit(b, inst::Rt{rt(OpKind::ArgInt), std::nullopt,
+                         {JitOperand::imm(images), JitOperand::var(*v), JitOperand::imm(table)}});
+        ++images;
+        return true;
+    };
+    if (const auto* cat = m.get_if<lx::Concat>()) {
+        for (const auto& [p, whole] : cat->parts)
+            if (!part(p)) return false;
+        return true;
+    }
+    return m.tag() != LxTag::Str && m.tag() != LxTag::Const && part(m);
+}
+
+std::optional<int64_t> Translator::array_key(const Lx& choice, uint64_t& len) {
+    if (choice.tag() != LxTag::Str && choice.tag() != LxTag::Const) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, choice, frame_);
+    if (!v || !v->is_array()) return std::nullopt;
+    const Array& a = v->array();
+    if (a.length() == 0 || a.length() > 8 || (len != 0 && a.length() != len)) return std::nullopt;
+    uint64_t key = 0;
+    for (uint64_t i = 0; i < a.length(); ++i) {
+        const Value e = array_get(a, i);
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return std::nullopt;
+        key |= static_cast<uint64_t>(e.int_value()) << (8 * i);
+    }
+    len = a.length();
+    return static_cast<int64_t>(key);
+}
+
+// `v := (others => x)` for an array variable whose elements take every value of an enumeration
+// (std_logic, bit, character): the runtime fills the variable's array, keeping its bounds
+// (`Fill`). Elements of a narrower subtype stay with the interpreter.
+bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
+    const auto* agg = value.get_if<lx::Aggregate>();
+    const sema::Db* db = ctx_.interp.db;
+    if (!agg || !db || agg->elements.size() != 1 || agg->elements[0].choices.size() != 1 ||
+        !std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind))
+        return false;
+    const auto* arr = db->types[sema::base_type(*db, value.ty)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
+    const auto* en = db->types[sema::base_type(*db, arr->element)].get_if<sema::EnumerationDef>();
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(arr->element);
+    if (!en || !range || range->first != 0 || range->second + 1 != static_cast<int64_t>(en->literals.size()))
+        return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> x = expr(b, agg->elements[0].value);
+    if (!x) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Rt{rt(OpKind::Fill), std::nullopt, {JitOperand::imm(slot), JitOperand::var(*x)}});
+    return true;
+}
+
+// An array variable or constant of scalars of a static subtype, declared without an initial
+// value or with a literal one: its first value is computed here (the interpreter's default or fitted literal) and the
+// runtime stores it (`Const`). Anything that fails here stays with the interpreter.
+bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
+    const sema::Db* db = ctx_.interp.db;
+    if (!db || e.shape || ctx_.interp.has_return_identifiers || !code_.slots) return false;
+    const auto* o = db->decls[e.decl].get_if<sema::ObjectData>();
+    if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return false;
+    const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
+    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
+    const std::optional<uint32_t> slot = code_.slots->find(e.decl);
+    if (!slot || !array_slot(*slot)) return false;
+    // Only a subtype whose bounds need nothing of the run (no generic, no call): computing them
+    // here runs nothing the interpreter would not.
+    if (!type_is_static(ctx_.interp.statics, *db, o->type)) return false;
+    EvalResult v = std::unexpected(std::string());
+    if (!e.init) {
+        v = default_value(ctx_, o->type, frame_);
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const) {
+        v = eval_expr(ctx_, *e.init, frame_);
+        if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
+    }
+    // A null array keeps its elements' shape: the interpreter's.
+    if (!v || !v->is_array() || v->array().length() == 0) return false;
+    uint32_t k = 0;
+    while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
+    if (k == constants_.size()) constants_.push_back(std::move(*v));
+    emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(*slot), JitOperand::imm(k)}});
+    return true;
+}
+
+bool Translator::report_block(uint32_t b, uint64_t k) {
+    if (code_.ieee) return false;
+    const CodeOp& op = code_.ops[k];
+    const auto* a = op.get_if<op::Assert>();
+    const auto* r = op.get_if<op::Report>();
+    const Lx* message = a ? (a->report ? &*a->report : nullptr) : &r->report;
+    const std::optional<Lx>& severity = a ? a->severity : r->severity;
+    const size_t mark = insts(b).size();
+    // The message: none (0), a literal (1), or literals and integer images (2), whose values
+    // compiled code hands over first (`ArgInt`).
+    int64_t kind = 0;
+    if (message && message->tag() == LxTag::Str) {
+        kind = 1;
+    } else if (message) {
+        uint32_t images = 0;
+        if (!message_parts(b, *message, images)) {
+            insts(b).resize(mark);
+            return false;
+        }
+        kind = 2;
+    }
+    JitOperand level = JitOperand::imm(a ? 2 : 0);
+    if (severity) {
+        if (const auto* c = severity->get_if<lx::Const>(); c && c->value.is_int()) {
+            level = JitOperand::imm(c->value.int_value());
+        } else if (std::optional<uint32_t> v = expr(b, *severity)) {
+            level = JitOperand::var(*v);
+        } else {
+            insts(b).resize(mark);
+            return false;
+        }
+    }
+    const inst::Sync report{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)),
+                            JitOperand::imm(kind), level, static_cast<uint32_t>(k + 1)};
+    if (!a) {
+        emit(b, report);
+        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(k + 1)};
+        return true;
+    }
+    std::optional<uint32_t> holds = expr(b, a->cond);
+    if (!holds) {
+        insts(b).resize(mark);
+        return false;
+    }
+    const uint32_t pass = new_block(), fail = new_block();
+    f_.blocks[b].term = term::Branch{*holds, pass, fail};
+    go(pass, k + 1, k);
+    emit(fail, report);
+    f_.blocks[fail].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    return true;
 }
 
 std::optional<ProcessUnit> Translator::run(const std::string& name) {
@@ -724,6 +1246,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.interpreted = interpreted_;
     u.counted = counted;
     u.form = form_;
+    u.constants = std::move(constants_);
     return u;
 }
 
@@ -748,8 +1271,6 @@ bool frame_form_hopeless(const Code& code) {
             case CodeOpTag::Call:
             case CodeOpTag::SigAssign:
             case CodeOpTag::Force:
-            case CodeOpTag::Assert:
-            case CodeOpTag::Report:
             case CodeOpTag::Psl:
                 ++handed;
                 break;
@@ -768,6 +1289,16 @@ std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Fra
     // Under VEXA_JIT_WHY the translation runs to tell the exact count.
     if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
     return Translator(ctx, code, frame, form).run(name);
+}
+
+bool same_constant(const Value& a, const Value& b) {
+    if (a.tag() != b.tag()) return false;
+    if (a.is_array()) {
+        const Array& x = a.array();
+        const Array& y = b.array();
+        if (x.left != y.left || x.dir != y.dir || x.length() != y.length()) return false;
+    }
+    return value_eq(a, b);
 }
 
 const char* runtime_op_name(uint8_t op) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jit/ir.h"
+#include "sim/value.h"
 
 namespace vexa::sim {
 
@@ -52,7 +53,13 @@ struct ProcessUnit {
     uint32_t interpreted = 0;     // operations handed to the interpreter
     uint32_t counted = 0;         // operations that count against `interpreted`
     TranslateForm form = TranslateForm::Direct;
+    // The values `Const` stores: the arrays object declarations start with, computed when the
+    // unit is made. Units share code only when these are the same too.
+    std::vector<Value> constants;
 };
+
+// Whether two unit constants are the same value: kind, bounds and elements.
+bool same_constant(const Value& a, const Value& b);
 
 // The position compiled code leaves with at a loop's back edge, when its budget is spent or a
 // stop is asked for: the operation it goes on at, plus one, with this bit.

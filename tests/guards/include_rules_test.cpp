@@ -100,6 +100,9 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/interp/elab_targets.cpp", "const sema::Decl& d = db.decls[x.decl()];", true},
         {"sim/value.cpp", "#include \"vhdl-sema/db.h\"", false},
         {"sim/signal_bytes.cpp", "if (type.has(TypeRow::kFloatingClass)) return r;", true},
+        // The functions compiled code calls; the translator reads the design when it translates.
+        {"sim/jit/runtime.cpp", "const sema::Decl& d = db.decls[x];", false},
+        {"sim/jit/translate.cpp", "const sema::Decl& d = db.decls[x];", true},
         // Elaboration and the interpreter's other files still read it.
         {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
         {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},

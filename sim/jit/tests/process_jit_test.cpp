@@ -67,7 +67,7 @@ jit::JitSettings frame_form(bool ops = false) {
 std::string counted_body(int assigns, int reports) {
     std::string body = "  p: process\n    variable a : integer := 0;\n  begin\n";
     for (int k = 0; k < assigns; ++k) body += "    a := a + 1;\n";
-    for (int k = 0; k < reports; ++k) body += "    report integer'image(a);\n";
+    for (int k = 0; k < reports; ++k) body += "    report time'image(a * 1 ns);\n";
     return body + "    wait;\n  end process;\n";
 }
 
@@ -125,14 +125,23 @@ TEST_F(ProcessJitRun, CompiledLoopsReportWhatTheInterpreterReports) {
     wait;
   end process;
 )", 1},
-        {"no loop", R"(  p: process
+        {"no loop, a report the interpreter makes", R"(  p: process
+    variable s : integer := 1;
+  begin
+    s := s * 7;
+    report time'image(s * 1 ns);
+    wait;
+  end process;
+)", 0},
+        // The frame form takes a straight process whose every operation compiles.
+        {"no loop, every operation compiled", R"(  p: process
     variable s : integer := 1;
   begin
     s := s * 7;
     report integer'image(s);
     wait;
   end process;
-)", 0},
+)", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +309,65 @@ TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(compiled, interpreted);
         EXPECT_EQ(err, "");
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+    }
+}
+
+// Operators outside the integer programs, assertions and reports with literal messages compile
+// natively: the output is the interpreter's, failures included, and nothing is handed over.
+TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"sign and abs of a variable", "    n := -n;\n    n := abs n + (-n);\n"},
+        {"the negation of the lowest integer fails", "    m := -m;\n"},
+        {"abs of the lowest integer fails", "    m := abs m;\n"},
+        {"boolean operators", "    b := (n > 2 and not b) or (n < -7 xor b);\n    b := b nand (n /= 0);\n"
+                              "    b := b nor b;\n    b := b xnor (n = 1);\n"},
+        {"minimum and maximum", "    n := minimum(n, 2) + maximum(n, -9);\n"},
+        {"physical arithmetic", "    t := -t * 3;\n    t := abs t / 2;\n    n := t / 1 ns;\n"},
+        {"a physical overflow", "    t := t * 9223372036854775807;\n"},
+        {"a conversion", "    n := natural(abs n) + integer(k);\n"},
+        {"a conversion out of range", "    n := natural(n) + 1;\n"},
+        {"the time now", "    if now >= 0 ns then n := n + 1; end if;\n"},
+        {"an assertion that holds", "    assert n < 100;\n"},
+        {"an assertion without report", "    assert n > 100;\n"},
+        {"an assertion with a message", "    assert b report \"b is false\" severity warning;\n"},
+        {"a severity from a variable", "    sv := error;\n    assert false report \"computed\" severity sv;\n"},
+        {"a failure stops the run", "    report \"stop\" severity failure;\n    n := n + 5;\n"},
+        {"messages with images", "    assert n < 100 report \"n = \" & integer'image(n);\n"
+                                 "    report \"n + 1 is \" & integer'image(n + 1) & '.';\n"},
+        {"a report", "    report \"plain\";\n    report \"noted\" severity note;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = fmt::format(R"(  p: process
+    variable n : integer := -3;
+    variable m : integer := -2147483647 - 1;
+    variable sv : severity_level := note;
+    variable k : natural := 7;
+    variable t : time := -5 ns;
+    variable b : boolean := false;
+  begin
+{}    n := n + 1;
+    report integer'image(n) & " " & time'image(t) & " " & boolean'image(b) & " " & integer'image(m);
+    wait;
+  end process;
+)", c.statements);
+        const Lines interpreted = interpreted_then(body, frame_form());
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        // Without the reasons the cheap refusal before translating runs too: it must not refuse.
+        jit::JitSettings quiet = frame_form();
+        quiet.why = false;
+        EXPECT_EQ(interpreted_then(body, quiet), interpreted);
+        EXPECT_EQ(run(), interpreted);
         EXPECT_EQ(jit::compile_stats().functions, 1u);
     }
 }

@@ -18,7 +18,7 @@ begin
     n := n mod 1000;
     n := n + 5;
     n := n - 6;
-    if now > 5 ns then n := n + 7; end if;
+    if c'last_value = false then n := n + 7; end if;
     n := n + 8;
     n := n - 9;
     n := n + 10;
