@@ -1,6 +1,7 @@
 #include "sim/jit/runtime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 
 namespace vexa::sim {
 
@@ -137,12 +139,16 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
         uint64_t x = 0;
         switch (w.kind) {
             case UnitWord::Kind::Slot:
+            case UnitWord::Kind::RealSlot:
             case UnitWord::Kind::Present: {
                 if (w.index >= slots.size()) return false;
                 const std::optional<Value>& v = slots[w.index];
-                if (v && !v->is_int()) return false;
+                const bool real = (w.kind == UnitWord::Kind::Present ? u.words[w.value_word].kind : w.kind) ==
+                                  UnitWord::Kind::RealSlot;
+                if (v && (real ? !v->is_real() : !v->is_int())) return false;
                 if (w.kind == UnitWord::Kind::Present) x = v ? 1 : 0;
-                else x = v ? static_cast<uint64_t>(v->int_value()) : 0;
+                else if (!v) x = 0;
+                else x = real ? std::bit_cast<uint64_t>(v->real_value()) : static_cast<uint64_t>(v->int_value());
                 break;
             }
             case UnitWord::Kind::LoopFirst:
@@ -172,7 +178,11 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
         const UnitWord& w = u.words[k];
         switch (w.kind) {
             case UnitWord::Kind::Present:
-                if (words[k] != 0) slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
+                if (words[k] == 0) break;
+                if (u.words[w.value_word].kind == UnitWord::Kind::RealSlot)
+                    slots[w.index] = Value::of_real(std::bit_cast<double>(words[w.value_word]));
+                else
+                    slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             case UnitWord::Kind::LoopFirst:
                 f.loop_states[w.index].first = static_cast<int64_t>(words[k]);
@@ -184,6 +194,7 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                 f.loop_states[w.index].step = static_cast<int64_t>(words[k]);
                 break;
             case UnitWord::Kind::Slot:
+            case UnitWord::Kind::RealSlot:
             case UnitWord::Kind::Budget:
             case UnitWord::Kind::Waited:
                 break;
@@ -201,11 +212,12 @@ using namespace vexa::sim;
 
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
-extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t,
+extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t,
                                uint64_t, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
+        if (std::optional<uint64_t> r = real_operation(static_cast<OpKind>(op), a0, a1, a2)) return *r;
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

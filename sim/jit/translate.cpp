@@ -15,6 +15,8 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/static_eval.h"
+#include "sim/jit/translate_real.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -44,12 +46,26 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator {
+class Translator : public RealHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
 
     std::optional<ProcessUnit> run(const std::string& name);
+
+    // REAL translation (translate_real): it emits into block `real_block_`.
+    const sema::Db& real_db() const override { return *ctx_.interp.db; }
+    uint32_t real_new_var() override { return new_var(); }
+    void real_emit(JitInst i) override { emit(real_block_, i); }
+    std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
+    std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
+    std::optional<RealBounds> real_bounds(TypeId t) override {
+        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
+        if (!r) return std::nullopt;
+        const bool up = r->dir == Dir::To;
+        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
+    }
+    std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -65,9 +81,14 @@ private:
         return t;
     }
 
-    // The variable of an integer slot; none when the slot holds something else now.
-    std::optional<uint32_t> slot_var(uint32_t slot, bool write);
-    bool scalar_slot(uint32_t slot) const;
+    // The variable of an integer (or REAL) slot; none when the slot holds something else now.
+    std::optional<uint32_t> slot_var(uint32_t slot, bool write, bool real = false);
+    // The REAL value of `e`, or none (class 11 goes to translate_real).
+    std::optional<uint32_t> real_expr(uint32_t b, const Lx& e) {
+        real_block_ = b;
+        return translate_real_expr(*this, e);
+    }
+    bool scalar_slot(uint32_t slot, bool real = false) const;
     std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
@@ -112,24 +133,28 @@ private:
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
+    uint32_t real_block_ = 0;
 };
 
-std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
+std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
     const std::optional<Value>& v = frame_.scope->slots[slot];
-    if (v && !v->is_int()) return std::nullopt;
-    // A slot that is still empty must be declared of a scalar type.
-    if (!v && !scalar_slot(slot)) return std::nullopt;
+    // REAL slots: the direct form only.
+    if (real && (frame_form() || (v && !v->is_real()))) return std::nullopt;
+    if (!real && v && !v->is_int()) return std::nullopt;
+    // A slot that is still empty must be declared of a scalar (or REAL) type.
+    if (!v && !scalar_slot(slot, real)) return std::nullopt;
+    const UnitWord::Kind kind = real ? UnitWord::Kind::RealSlot : UnitWord::Kind::Slot;
     auto it = slots_.find(slot);
     if (it == slots_.end()) {
         const uint32_t var = new_var();
         f_.saved_vars.push_back(var);
-        words_.push_back({UnitWord::Kind::Slot, slot, 0});
+        words_.push_back({kind, slot, 0});
         it = slots_.emplace(slot, var).first;
     }
     if (write && !present_.contains(slot)) {
         uint32_t value_word = 0;
-        while (!(words_[value_word].kind == UnitWord::Kind::Slot && words_[value_word].index == slot)) ++value_word;
+        while (!(words_[value_word].kind == kind && words_[value_word].index == slot)) ++value_word;
         const uint32_t p = new_var();
         f_.saved_vars.push_back(p);
         words_.push_back({UnitWord::Kind::Present, slot, value_word});
@@ -222,6 +247,13 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         if (!c->value.is_int()) return std::nullopt;
         return constant(b, c->value.int_value());
     }
+    // Static subexpressions become constants (static_eval).
+    if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
+        return constant(b, v->int_value());
+    // REAL operands: relations and conversions to integers (translate_real).
+    real_block_ = b;
+    if (const RealOperand r = translate_real_operand_expr(*this, e); r.cls != 255)
+        return r.cls == 0 ? std::optional<uint32_t>(r.var) : std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot, false);
         if (!v) return std::nullopt;
@@ -391,10 +423,14 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     }
 }
 
-bool Translator::scalar_slot(uint32_t slot) const {
+bool Translator::scalar_slot(uint32_t slot, bool real) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
     const sema::Db& db = *ctx_.interp.db;
     const sema::Decl& decl = db.decls[code_.slots->order[slot]];
+    if (real) {
+        const auto* o = decl.get_if<sema::ObjectData>();
+        return o && is_real_class(db, o->type);
+    }
     if (const auto* o = decl.get_if<sema::ObjectData>()) return frame_value_class(db, o->type) == 0;
     if (const auto* l = decl.get_if<sema::LoopParameterData>()) return frame_value_class(db, l->type) == 0;
     return false;
@@ -442,6 +478,20 @@ bool Translator::op_block(uint64_t k) {
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (!l || ctx_.interp.has_return_identifiers) break;
+            if (is_real_class(real_db(), a.target.ty)) {
+                // A REAL target (value class 11).
+                const size_t mark = insts(b).size();
+                std::optional<uint32_t> v = real_expr(b, a.value);
+                const bool checked = v && emit_real_range_check(*this, *v, a.target.ty);
+                std::optional<uint32_t> target = checked ? slot_var(l->slot, true, true) : std::nullopt;
+                if (!target) {
+                    insts(b).resize(mark);
+                    break;
+                }
+                set_slot(b, *target, l->slot, *v);
+                next();
+                return true;
+            }
             std::optional<std::pair<int64_t, int64_t>> range = static_range(a.target.ty);
             if (!range) break;
             const size_t mark = insts(b).size();
@@ -493,11 +543,29 @@ bool Translator::op_block(uint64_t k) {
                 insts(b).resize(mark);
                 break;
             }
+            // A range that is not empty must lie in the loop parameter's type: the interpreter
+            // reports one that does not.
+            std::optional<std::pair<int64_t, int64_t>> in_type;
+            if (code_.slots && fi.slot < code_.slots->order.size())
+                if (const auto* lp = real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>())
+                    in_type = static_range(sema::base_type(real_db(), lp->type));
+            if (!in_type) {
+                insts(b).resize(mark);
+                break;
+            }
             const uint32_t empty = new_var();
             emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
             const uint32_t exit = new_block(), start = new_block();
             f_.blocks[b].term = term::Branch{empty, exit, start};
             go(exit, fi.exit, k);
+            const TypeId param_ty = sema::base_type(real_db(), real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>()->type);
+            for (const auto& [bound, var] : {std::pair{&ex->left, *left}, std::pair{&ex->right, *right}}) {
+                std::optional<Value> known = static_scalar_value(ctx_, *bound, frame_);
+                if (known && known->is_int() && known->int_value() >= in_type->first &&
+                    known->int_value() <= in_type->second)
+                    continue;
+                emit(start, inst::Check{var, in_type->first, in_type->second, param_ty.value, true});
+            }
             emit(start, inst::Copy{*first, *left});
             emit(start, inst::Copy{*last, *right});
             emit(start, inst::Const{*step, ex->dir == Dir::To ? 1 : -1});
@@ -589,8 +657,23 @@ bool Translator::op_block(uint64_t k) {
         case CodeOpTag::Elab: {
             // A scalar object with an initial value that compiled code computes.
             const auto& e = *op.get_if<op::Elab>();
-            if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
-                break;
+            if (!e.plain || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers) break;
+            if (is_real_class(real_db(), e.plain->second)) {
+                // A REAL object: its initial value, or its subtype's left bound.
+                const size_t mark = insts(b).size();
+                real_block_ = b;
+                std::optional<uint32_t> v = e.init ? real_expr(b, *e.init) : emit_real_default(*this, e.plain->second);
+                const bool checked = v && emit_real_range_check(*this, *v, e.plain->second);
+                std::optional<uint32_t> target = checked ? slot_var(e.plain->first, true, true) : std::nullopt;
+                if (!target) {
+                    insts(b).resize(mark);
+                    break;
+                }
+                set_slot(b, *target, e.plain->first, *v);
+                next();
+                return true;
+            }
+            if (!e.init) break;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
             if (!range) break;
             const size_t mark = insts(b).size();

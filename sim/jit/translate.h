@@ -27,6 +27,7 @@ struct UnitWord {
         LoopStep = 4,  // of loop state `index`
         Budget = 5,    // operations left before compiled code hands back
         Waited = 6,    // 1 when the process waited in this pass of its body (the caller's)
+        RealSlot = 7,  // the bits of the REAL value of slot `index`
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
