@@ -73,7 +73,8 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     jit::CacheKey ka{a.func}, kb{b.func};
     ka.func.name.clear();
     kb.func.name.clear();
-    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb;
+    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
+           a.written == b.written && a.writes_all == b.writes_all && ka == kb;
 }
 
 // Whether some call of the code may wait.

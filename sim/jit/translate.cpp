@@ -17,6 +17,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate_real.h"
+#include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -108,6 +109,8 @@ private:
     // The interpreter evaluates the condition of operation k and compiled code branches on it.
     void eval_condition(uint32_t b, uint64_t k, uint64_t to);
     bool frame_form() const { return form_ == TranslateForm::Frame; }
+    // The unit's written slots (`ProcessUnit::written`).
+    void collect_written(ProcessUnit& u) const;
     // Whether the slots and declarations of the unit let the frame form translate it.
     bool frame_form_accepts(const std::string& name);
     std::string describe(uint64_t k) const;
@@ -749,6 +752,21 @@ bool Translator::op_block(uint64_t k) {
     return false;
 }
 
+void Translator::collect_written(ProcessUnit& u) const {
+    // What the handed-over statements may write (writes), beside what compiled code writes.
+    for (const auto& [slot, p] : present_) u.written.push_back(slot);
+    for (const JitBlock& block : u.func.blocks)
+        for (const JitInst& i : block.insts) {
+            const auto* s = std::get_if<inst::Sync>(&i);
+            if (!s || s->op == rt(OpKind::Suspend) || s->a.kind != JitOperand::Kind::Imm) continue;
+            const SlotWrites w = operation_writes(real_db(), code_, static_cast<uint64_t>(s->a.v), ctx_.process.region);
+            u.writes_all |= w.all;
+            u.written.insert(u.written.end(), w.slots.begin(), w.slots.end());
+        }
+    std::sort(u.written.begin(), u.written.end());
+    u.written.erase(std::unique(u.written.begin(), u.written.end()), u.written.end());
+}
+
 std::optional<ProcessUnit> Translator::run(const std::string& name) {
     const uint64_t n = code_.ops.size();
     if (n == 0 || n >= UINT32_MAX / 4) return std::nullopt;
@@ -807,6 +825,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.interpreted = interpreted_;
     u.counted = counted;
     u.form = form_;
+    collect_written(u);
     return u;
 }
 

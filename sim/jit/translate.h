@@ -53,6 +53,11 @@ struct ProcessUnit {
     uint32_t interpreted = 0;     // operations handed to the interpreter
     uint32_t counted = 0;         // operations that count against `interpreted`
     TranslateForm form = TranslateForm::Direct;
+    // The slots that compiled code or a handed-over operation may write (sorted); `writes_all`
+    // when a handed-over operation may write any. A value passed by address must be copied when
+    // its slot is written.
+    std::vector<uint32_t> written;
+    bool writes_all = false;
 };
 
 // The position compiled code leaves with at a loop's back edge, when its budget is spent or a
