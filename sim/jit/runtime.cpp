@@ -161,6 +161,21 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
                                                                                : s.step);
                 break;
             }
+            case UnitWord::Kind::ViewPtr:
+            case UnitWord::Kind::ViewLeft:
+            case UnitWord::Kind::ViewLen:
+            case UnitWord::Kind::ViewAsc: {
+                // Read only by compiled code; taken again after every handed-over operation.
+                if (w.index >= slots.size()) return false;
+                const std::optional<Value>& v = slots[w.index];
+                if (!v || !v->is_array() || !v->array().elems.is_bytes()) return false;
+                const Array& a = v->array();
+                x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
+                    : w.kind == UnitWord::Kind::ViewLeft ? static_cast<uint64_t>(a.left)
+                    : w.kind == UnitWord::Kind::ViewLen  ? a.length()
+                                                         : (a.dir == Dir::To ? 1 : 0);
+                break;
+            }
             case UnitWord::Kind::Budget:
                 x = budget;
                 break;
@@ -195,6 +210,10 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                 break;
             case UnitWord::Kind::Slot:
             case UnitWord::Kind::RealSlot:
+            case UnitWord::Kind::ViewPtr:
+            case UnitWord::Kind::ViewLeft:
+            case UnitWord::Kind::ViewLen:
+            case UnitWord::Kind::ViewAsc:
             case UnitWord::Kind::Budget:
             case UnitWord::Kind::Waited:
                 break;

@@ -17,6 +17,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate_real.h"
+#include "sim/jit/hoist.h"
 #include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -91,6 +92,11 @@ private:
     }
     bool scalar_slot(uint32_t slot, bool real = false) const;
     std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
+    // The view words (address, left, length, ascending) of the byte array in `slot`, when the
+    // operation being translated may read it through them (hoist).
+    std::optional<std::array<uint32_t, 4>> view_vars(uint32_t slot);
+    std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
+    std::optional<uint32_t> bound(uint32_t b, uint32_t slot, uint8_t which);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
@@ -137,6 +143,14 @@ private:
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
+    uint64_t cur_op_ = 0;
+    // The bodies of the for loops (first and end operation) with the arrays they keep views of.
+    struct LoopBody {
+        uint64_t first = 0, end = 0;
+        std::vector<uint32_t> hoisted;
+    };
+    std::vector<LoopBody> loop_bodies_;
+    std::map<uint32_t, std::array<uint32_t, 4>> views_;
 };
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
@@ -177,6 +191,84 @@ std::optional<uint32_t> Translator::loop_var(uint32_t state, UnitWord::Kind k) {
         it = loops_.emplace(key, var).first;
     }
     return it->second;
+}
+
+std::optional<std::array<uint32_t, 4>> Translator::view_vars(uint32_t slot) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (s.noviews || !code_.slots || slot >= code_.slots->order.size() || slot >= frame_.scope->slots.size())
+        return std::nullopt;
+    // A slot still empty is taken as declared; an entry finds an array there or does not run.
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v && !v->is_array()) return std::nullopt;
+    const sema::Decl& decl = real_db().decls[code_.slots->order[slot]];
+    const auto* o = decl.get_if<sema::ObjectData>();
+    if (!o || !is_byte_array_type(real_db(), o->type)) return std::nullopt;
+    // Inside a loop only arrays its hoisting step keeps (none under VEXA_JIT_NOHOIST).
+    for (const LoopBody& l : loop_bodies_) {
+        if (cur_op_ < l.first || cur_op_ >= l.end) continue;
+        if (s.nohoist || !std::binary_search(l.hoisted.begin(), l.hoisted.end(), slot)) return std::nullopt;
+    }
+    auto it = views_.find(slot);
+    if (it == views_.end()) {
+        std::array<uint32_t, 4> vars{};
+        const UnitWord::Kind kinds[4] = {UnitWord::Kind::ViewPtr, UnitWord::Kind::ViewLeft, UnitWord::Kind::ViewLen,
+                                         UnitWord::Kind::ViewAsc};
+        for (int k = 0; k < 4; ++k) {
+            vars[k] = new_var();
+            f_.saved_vars.push_back(vars[k]);
+            words_.push_back({kinds[k], slot, 0});
+        }
+        it = views_.emplace(slot, vars).first;
+    }
+    return it->second;
+}
+
+std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
+    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
+    if (!w) return std::nullopt;
+    const auto [ptr, left, len, asc] = *w;
+    // The position from the left: index - left ascending, left - index descending; one outside
+    // the view leaves the operation to the interpreter, which reports it.
+    const uint32_t up = new_var(), down = new_var(), pos = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, up, index, left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, down, left, index});
+    emit(b, inst::Select{pos, asc, up, down});
+    // Unsigned: a negative position is past any length. The subtraction wraps only for indices
+    // more than 2^63 apart, which the interpreter's check refuses as well.
+    const uint32_t below = new_var(), past = new_var(), bad = new_var(), zero = constant(b, 0);
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, zero});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, len});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    const uint32_t out = new_var();
+    emit(b, inst::Load8{out, ptr, pos});
+    return out;
+}
+
+std::optional<uint32_t> Translator::bound(uint32_t b, uint32_t slot, uint8_t which) {
+    if (which > 4) return std::nullopt;
+    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
+    if (!w) return std::nullopt;
+    const auto [ptr, left, len, asc] = *w;
+    if (which == 4) {
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, len});
+        return t;
+    }
+    // right = left + (length - 1) ascending, left - (length - 1) descending.
+    const uint32_t one = constant(b, 1), span = new_var(), up = new_var(), down = new_var(), right = new_var();
+    emit(b, inst::Bin{JitBinOp::Sub, span, len, one});
+    emit(b, inst::Bin{JitBinOp::Add, up, left, span});
+    emit(b, inst::Bin{JitBinOp::Sub, down, left, span});
+    emit(b, inst::Select{right, asc, up, down});
+    const uint32_t t = new_var();
+    switch (which) {
+        case 0: emit(b, inst::Copy{t, left}); break;
+        case 1: emit(b, inst::Copy{t, right}); break;
+        case 2: emit(b, inst::Select{t, asc, right, left}); break;
+        default: emit(b, inst::Select{t, asc, left, right}); break;
+    }
+    return t;
 }
 
 std::optional<std::pair<int64_t, int64_t>> Translator::static_range(TypeId t) {
@@ -237,8 +329,17 @@ std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
                 default: return std::nullopt;
             }
             regs[x->dst] = t;
+        } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
+            // Elements and bounds of byte arrays through their views.
+            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
+            regs[el->dst] = element(b, el->slot, *regs[el->idx]);
+            if (!regs[el->dst]) return std::nullopt;
+        } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
+            if (bd->dst >= 16) return std::nullopt;
+            regs[bd->dst] = bound(b, bd->slot, bd->which);
+            if (!regs[bd->dst]) return std::nullopt;
         } else {
-            return std::nullopt;  // array elements and bounds stay with the interpreter
+            return std::nullopt;  // elements of aliases stay with the interpreter
         }
     }
     if (p.result >= 16) return std::nullopt;
@@ -780,8 +881,12 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     budget_ = new_var();
     f_.saved_vars.push_back(budget_);
     words_.push_back({UnitWord::Kind::Budget, 0, 0});
+    for (uint64_t k = 0; k < n; ++k)
+        if (const auto* fi = code_.ops[k].get_if<op::ForInit>())
+            loop_bodies_.push_back({k + 1, fi->exit, hoisted_arrays(real_db(), code_, k, ctx_.process.region)});
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = static_cast<uint32_t>(k);
+        cur_op_ = k;
         emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
         // One operation spent.
         const uint32_t one = constant(b, 1);

@@ -28,6 +28,10 @@ struct UnitWord {
         Budget = 5,    // operations left before compiled code hands back
         Waited = 6,    // 1 when the process waited in this pass of its body (the caller's)
         RealSlot = 7,  // the bits of the REAL value of slot `index`
+        ViewPtr = 8,   // the view of the byte array in slot `index`: its bytes' address,
+        ViewLeft = 9,  // its left index,
+        ViewLen = 10,  // its length
+        ViewAsc = 11,  // and 1 when it ascends
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
