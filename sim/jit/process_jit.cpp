@@ -15,6 +15,7 @@
 #include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -92,7 +93,11 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
     const bool direct = hint != 2 && mode != 0 && (mode == 2 || (hint & 1) != 0 || calls_may_wait(ctx, code));
     if (direct)
         if (std::optional<ProcessUnit> u = translate_process(ctx, code, frame, name, TranslateForm::Direct)) return u;
-    return translate_process(ctx, code, frame, name, TranslateForm::Frame);
+    if (std::optional<ProcessUnit> u = translate_process(ctx, code, frame, name, TranslateForm::Frame)) return u;
+    // The frame form refuses REAL locals: such a process takes the direct form.
+    if (!direct && hint != 2 && mode != 0 && has_real_locals(*ctx.interp.db, code))
+        return translate_process(ctx, code, frame, name, TranslateForm::Direct);
+    return std::nullopt;
 }
 
 // Compiles the process's code as its frame holds it now; false when it stays interpreted.

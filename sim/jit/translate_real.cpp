@@ -67,6 +67,17 @@ bool is_real_class(const sema::Db& db, TypeId t) {
     return t.valid() && sema::is_floating_class_type(db, sema::base_type(db, t));
 }
 
+bool has_real_locals(const sema::Db& db, const Code& code) {
+    if (!code.slots) return false;
+    for (const DeclId d : code.slots->order) {
+        const auto* o = db.decls[d].get_if<sema::ObjectData>();
+        if (o && (o->cls == sema::ObjectClass::Variable || o->cls == sema::ObjectClass::Constant) &&
+            is_real_class(db, o->type))
+            return true;
+    }
+    return false;
+}
+
 std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
     const sema::Db& db = h.real_db();
     if (!is_real_class(db, e.ty)) return std::nullopt;

@@ -17,6 +17,7 @@ struct Db;
 
 namespace vexa::sim {
 
+struct Code;
 struct Lx;
 enum class OpKind : uint8_t;
 using sema::TypeId;
@@ -49,6 +50,9 @@ protected:
 
 // Whether values of `t` are REAL words: a floating type or universal_real.
 bool is_real_class(const sema::Db& db, TypeId t);
+
+// Whether a variable or constant of `code` is of a floating type.
+bool has_real_locals(const sema::Db& db, const Code& code);
 
 // The REAL value of `e` in a new variable; none when the form is not translated (a refusal).
 std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e);
