@@ -74,8 +74,8 @@ TEST_F(RealJit, DirectFormLoopsMatchTheInterpreter) {
                                 "      y := y + real(n);\n",
                                 image + "    report integer'image(n);\n")},
         {"rounding half away from zero", real_process(reals + "    variable n, m : integer := 0;\n",
-                                                 "      n := integer(2.5);\n      m := integer(-2.5);\n"
-                                                 "      x := -0.0;\n",
+                                                 "      x := real(i mod 2) * 5.0 - 2.5;\n      n := integer(x);\n"
+                                                 "      m := m + n;\n      y := -y;\n",
                                                  image + "    report integer'image(n) & integer'image(m);\n")},
         {"a subtype range fails inside the loop",
          real_process("    subtype unit_t is real range 0.0 to 1.0;\n    variable u : unit_t := 0.0;\n"
