@@ -61,6 +61,11 @@ public:
     void real_emit(JitInst i) override { emit(real_block_, i); }
     std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
     std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
+    std::optional<double> real_static(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_real()) return std::nullopt;
+        return v->real_value();
+    }
     std::optional<RealBounds> real_bounds(TypeId t) override {
         std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
         if (!r) return std::nullopt;

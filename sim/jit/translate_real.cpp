@@ -81,6 +81,12 @@ bool has_real_locals(const sema::Db& db, const Code& code) {
 std::optional<uint32_t> translate_real_expr(RealHost& h, const Lx& e) {
     const sema::Db& db = h.real_db();
     if (!is_real_class(db, e.ty)) return std::nullopt;
+    if (e.tag() != LxTag::Const && e.tag() != LxTag::Local)
+        if (std::optional<double> v = h.real_static(e)) {
+            const uint32_t t = h.real_new_var();
+            h.real_emit(inst::Const{t, bits(*v)});
+            return t;
+        }
     switch (e.tag()) {
         case LxTag::Const: {
             const Value& v = e.get_if<lx::Const>()->value;

@@ -37,6 +37,8 @@ public:
     virtual std::optional<uint32_t> real_local(uint32_t slot) = 0;
     // An integer (class 0) expression in a new variable; none when it is not translated.
     virtual std::optional<uint32_t> real_int_operand(const Lx& e) = 0;
+    // The REAL value of a static `e` (static_eval); none when it is not static.
+    virtual std::optional<double> real_static(const Lx& e) = 0;
     // The static bounds of a floating subtype, and (low, high) of a discrete one.
     struct RealBounds {
         double low = 0, high = 0, left = 0;
