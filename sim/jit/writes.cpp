@@ -303,6 +303,7 @@ struct Facts {
 
 // One request's walk: Tarjan's algorithm over the call graph.
 struct Walk {
+    Walk(Interp& i, WriteSets& c) : interp(i), cache(c) {}
     Interp& interp;
     WriteSets& cache;
     uint32_t counter = 0;
@@ -389,7 +390,7 @@ struct Walk {
 
 std::shared_ptr<const WriteSet> subprogram_write_set(Interp& interp, WriteSets& cache, DeclId s) {
     if (auto it = cache.sets.find(s.value); it != cache.sets.end()) return it->second;
-    Walk w{interp, cache};
+    Walk w(interp, cache);
     w.visit(s);
     auto it = cache.sets.find(s.value);
     return it == cache.sets.end() ? nullptr : it->second;

@@ -192,7 +192,9 @@ TEST(ByteArena, AllocationsRoundToEightBytes) {
         uint8_t* p = arena_alloc(a, c.n);
         EXPECT_EQ(p != nullptr, c.fits);
         EXPECT_EQ(static_cast<uint64_t>(a.cur - before), c.taken);
-        if (p) EXPECT_EQ(p, before);
+        if (p) {
+            EXPECT_EQ(p, before);
+        }
     }
 }
 
