@@ -2,6 +2,8 @@
 // (integer overflow, subtype ranges, index ranges, REAL overflow), iterations per second:
 // - BM_ComputeLoop*: integer and real arithmetic, a small function call, bit_vector rotation and
 //   indexing (its body starts with a call, so only integer programs apply, no fast loop);
+// - BM_RealLoop*: the compute loop's REAL statements and element read alone (what the direct
+//   process form compiles today);
 // - BM_ArrayLoop*: an array fill and sum over local variables, the body a fast loop runs whole.
 // One activation of the VHDL process runs 1000 iterations and waits 1 ns; the C++ function runs
 // the same 1000 iterations per call. The designs and the C++ versions are in
@@ -86,6 +88,30 @@ void BM_ComputeLoopCpp(benchmark::State& state) {
     set_iterations(state, static_cast<double>(state.iterations() * kIterations));
 }
 BENCHMARK(BM_ComputeLoopCpp)->Unit(benchmark::kMillisecond);
+
+void BM_RealLoopInterpreted(benchmark::State& state) {
+    std::optional<api::Simulation> sim = simulate(state, kRealDesign, "real_loop");
+    if (!sim) return;
+    run_activations(state, sim->kernel());
+}
+BENCHMARK(BM_RealLoopInterpreted)->Unit(benchmark::kMillisecond);
+
+void BM_RealLoopCompiled(benchmark::State& state) {
+    std::optional<api::Simulation> sim = simulate(state, kRealDesign, "real_loop", true);
+    if (!sim) return;
+    run_activations(state, sim->kernel());
+}
+BENCHMARK(BM_RealLoopCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_RealLoopCpp(benchmark::State& state) {
+    RealState c;
+    for (auto _ : state) {
+        real_round(c);
+        benchmark::DoNotOptimize(c);
+    }
+    set_iterations(state, static_cast<double>(state.iterations() * kIterations));
+}
+BENCHMARK(BM_RealLoopCpp)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayLoopInterpreted(benchmark::State& state) {
     std::optional<api::Simulation> sim = simulate(state, kArrayDesign, "array_loop");

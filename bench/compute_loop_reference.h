@@ -111,6 +111,53 @@ struct ComputeState {
     }
 }
 
+// The compute loop's REAL statements and its element read, without the call, the element store
+// and the rotation: what compiled code runs natively in the direct process form.
+inline const char* const kRealDesign = R"(
+entity real_loop is end entity;
+architecture a of real_loop is
+begin
+  p: process
+    variable x : real := 0.5;
+    variable bv : bit_vector(31 downto 0) := x"1234ABCD";
+    variable ones : natural := 0;
+    variable r : natural := 0;
+  begin
+    r := r + 1;
+    for i in 0 to 999 loop
+      x := x * 1.0001 + 0.25;
+      if x > 1000.0 then x := x - 1000.0; end if;
+      if bv((i + r) mod 32) = '1' then ones := ones + 1; end if;
+    end loop;
+    wait for 1 ns;
+  end process;
+end architecture;
+)";
+
+struct RealState {
+    double x = 0.5;
+    std::array<uint8_t, 32> bv{};  // position order: element 31 first
+    int64_t ones = 0;
+    int64_t r = 0;
+
+    RealState() {
+        const uint32_t init = 0x1234ABCD;
+        for (size_t k = 0; k < 32; ++k) bv[k] = (init >> (31 - k)) & 1;
+    }
+};
+
+// One activation of the REAL process.
+[[gnu::noinline]] inline void real_round(RealState& c) {
+    c.r = in_range(add(c.r, 1), 0, kIntHigh);
+    for (int64_t i = 0; i <= 999; ++i) {
+        c.x = c.x * 1.0001 + 0.25;
+        if (std::isinf(c.x)) check_failed();
+        if (c.x > 1000.0) c.x -= 1000.0;
+        const int64_t bit = in_range(mod(add(i, c.r), 32), 0, 31);
+        if (c.bv[31 - bit] == 1) c.ones = in_range(add(c.ones, 1), 0, kIntHigh);
+    }
+}
+
 // An array fill and sum over local variables.
 inline const char* const kArrayDesign = R"(
 entity array_loop is end entity;

@@ -36,6 +36,13 @@ inline constexpr uint8_t kSuspend = 65;
 inline constexpr uint8_t kRangeErrorTy = 79;
 inline constexpr uint8_t kAllocSlow = 83;
 inline constexpr uint8_t kLocateError = 86;
+// REAL operations the lowering computes inline, calling the runtime only when a result is not
+// finite or a check fails.
+inline constexpr uint8_t kRealArith = 129;
+inline constexpr uint8_t kRealCmp = 130;
+inline constexpr uint8_t kRealOfInt = 131;
+inline constexpr uint8_t kIntOfReal = 132;
+inline constexpr uint8_t kRealCheck = 133;
 }  // namespace rt_op
 
 }  // namespace vexa::jit

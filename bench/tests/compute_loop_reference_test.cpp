@@ -60,6 +60,20 @@ TEST(ComputeLoopReference, ComputeSums) {
     }
 }
 
+TEST(ComputeLoopReference, RealSums) {
+    const std::vector<std::string> got =
+        run_rounds(compute::kRealDesign, "real_loop", "integer'image(ones) & \" \" & real'image(x)");
+    ASSERT_EQ(got.size(), static_cast<size_t>(kRounds));
+    compute::RealState c;
+    for (int round = 0; round < kRounds; ++round) {
+        compute::real_round(c);
+        const std::string head = fmt::format("{} ", c.ones);
+        EXPECT_EQ(got[round].substr(0, head.size()), head) << "round " << round;
+        const double x = std::stod(got[round].substr(head.size()));
+        EXPECT_NEAR(x, c.x, 1e-9 * c.x) << "round " << round;
+    }
+}
+
 TEST(ComputeLoopReference, ArraySums) {
     const std::vector<std::string> got = run_rounds(
         compute::kArrayDesign, "array_loop", "integer'image(s) & \" \" & integer'image(v(999))");

@@ -245,6 +245,8 @@ private:
 
     void lower(const JitInst& i);
     void lower_bin(const inst::Bin& x);
+    // The REAL operations computed inline; false for one the runtime computes.
+    bool lower_real(const inst::Rt& x);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
 
@@ -389,6 +391,101 @@ void Lowering::lower_bin(const inst::Bin& x) {
     }
     if (!out) throw_unsupported("an unknown operator");
     set(x.dst, out);
+}
+
+bool Lowering::lower_real(const inst::Rt& x) {
+    const auto op = static_cast<uint8_t>(x.op);
+    if (op != rt_op::kRealArith && op != rt_op::kRealCmp && op != rt_op::kRealOfInt && op != rt_op::kIntOfReal &&
+        op != rt_op::kRealCheck)
+        return false;
+    const bool coded = op == rt_op::kRealArith || op == rt_op::kRealCmp;
+    if (coded && x.args[0].kind != JitOperand::Kind::Imm) return false;
+    const int64_t code = coded ? x.args[0].v : -1;
+    if (op == rt_op::kRealArith && (code == 4 || code < 0 || code > 6)) return false;
+    if (op == rt_op::kRealCmp && (code < 10 || code > 15)) return false;
+    if (op != rt_op::kRealCheck && !x.dst) return false;
+    Type* f64 = Type::getDoubleTy(c_);
+    auto real = [&](Value* w) { return b_.CreateBitCast(w, f64); };
+    auto word = [&](Value* d) { return b_.CreateBitCast(d, i64_); };
+    std::array<Value*, 6> w{};
+    for (int k = 0; k < 6; ++k) w[k] = operand(x.args[k]);
+    // The cold path: the runtime decides (and raises the interpreter's message by giving up).
+    auto unless = [&](Value* ok, Value* result) {
+        BasicBlock* cold = new_block("real_cold");
+        BasicBlock* hot = new_block("real_hot");
+        BasicBlock* done = new_block("real_done");
+        b_.CreateCondBr(ok, hot, cold, likely());
+        b_.SetInsertPoint(hot);
+        if (x.dst) set(*x.dst, result);
+        b_.CreateBr(done);
+        b_.SetInsertPoint(cold);
+        Value* r = call_op(op, w);
+        bail_check();
+        if (x.dst) set(*x.dst, r);
+        b_.CreateBr(done);
+        b_.SetInsertPoint(done);
+    };
+    auto finite = [&](Value* d) {
+        Value* mag = b_.CreateUnaryIntrinsic(Intrinsic::fabs, d);
+        return b_.CreateFCmpOLT(mag, ConstantFP::getInfinity(f64));
+    };
+    if (op == rt_op::kRealArith) {
+        Value* a = real(w[1]);
+        Value* b = real(w[2]);
+        Value* r = nullptr;
+        switch (code) {
+            case 0: r = b_.CreateFAdd(a, b); break;
+            case 1: r = b_.CreateFSub(a, b); break;
+            case 2: r = b_.CreateFMul(a, b); break;
+            case 3: r = b_.CreateFDiv(a, b); break;
+            case 5: r = b_.CreateFNeg(a); break;
+            default: r = b_.CreateUnaryIntrinsic(Intrinsic::fabs, a); break;
+        }
+        // A zero divisor is the runtime's even when the quotient is finite (0.0 / 0.0 is not).
+        Value* ok = finite(r);
+        if (code == 3) ok = b_.CreateAnd(ok, b_.CreateFCmpUNE(b, ConstantFP::get(f64, 0.0)));
+        unless(ok, word(r));
+        return true;
+    }
+    if (op == rt_op::kRealCmp) {
+        Value* a = real(w[1]);
+        Value* b = real(w[2]);
+        Value* r = nullptr;
+        // As the interpreter orders a NaN: /=, <= and >= are the negations of =, > and <.
+        switch (code) {
+            case 10: r = b_.CreateFCmpOEQ(a, b); break;
+            case 11: r = b_.CreateNot(b_.CreateFCmpOEQ(a, b)); break;
+            case 12: r = b_.CreateFCmpOLT(a, b); break;
+            case 13: r = b_.CreateNot(b_.CreateFCmpOGT(a, b)); break;
+            case 14: r = b_.CreateFCmpOGT(a, b); break;
+            default: r = b_.CreateNot(b_.CreateFCmpOLT(a, b)); break;
+        }
+        set(*x.dst, b_.CreateZExt(r, i64_));
+        return true;
+    }
+    if (op == rt_op::kRealOfInt) {
+        set(*x.dst, word(b_.CreateSIToFP(w[0], f64)));
+        return true;
+    }
+    if (op == rt_op::kIntOfReal) {
+        // Rounded half away from zero; NaN gives 0, the ends saturate.
+        Value* d = real(w[0]);
+        Value* r = b_.CreateUnaryIntrinsic(Intrinsic::round, d);
+        Value* hi = b_.CreateFCmpOGE(r, ConstantFP::get(f64, 9223372036854775808.0));
+        Value* lo = b_.CreateFCmpOLE(r, ConstantFP::get(f64, -9223372036854775808.0));
+        Value* nan = b_.CreateFCmpUNO(d, d);
+        Value* safe = b_.CreateSelect(b_.CreateOr(b_.CreateOr(hi, lo), nan), ConstantFP::get(f64, 0.0), r);
+        Value* v = b_.CreateFPToSI(safe, i64_);
+        v = b_.CreateSelect(hi, b_.getInt64(INT64_MAX), v);
+        v = b_.CreateSelect(lo, b_.getInt64(INT64_MIN), v);
+        set(*x.dst, v);
+        return true;
+    }
+    // RealCheck: the value, the low and high bounds' bits.
+    Value* v = real(w[0]);
+    Value* ok = b_.CreateAnd(b_.CreateFCmpOGE(v, real(w[1])), b_.CreateFCmpOLE(v, real(w[2])));
+    unless(ok, nullptr);
+    return true;
 }
 
 void Lowering::lower(const JitInst& i) {
@@ -546,6 +643,7 @@ void Lowering::lower(const JitInst& i) {
             } else if constexpr (std::is_same_v<T, inst::Stopped>) {
                 set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kStopped)), i64_));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
+                if (lower_real(x)) return;
                 std::array<Value*, 6> w{};
                 for (int k = 0; k < 6; ++k) w[k] = operand(x.args[k]);
                 Value* r = call_op(static_cast<uint8_t>(x.op), w);

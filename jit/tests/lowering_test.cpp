@@ -6,7 +6,10 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <bit>
 #include <climits>
+#include <limits>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,7 @@
 
 #include "jit/backend.h"
 #include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
 
 namespace vexa::jit {
 namespace {
@@ -129,6 +133,74 @@ TEST(Lowering, BinaryOperatorsAndTheirFailures) {
             ASSERT_EQ(g_calls.size(), 1u);
             EXPECT_EQ(g_calls[0], want);
         }
+    }
+}
+
+TEST(Lowering, RealOperationsInlineWithTheRuntimeOnlyOnTheColdPath) {
+    const auto w = [](double d) { return std::bit_cast<uint64_t>(d); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = std::numeric_limits<double>::max();
+    struct Case {
+        const char* name;
+        uint8_t op;
+        int64_t code;  // the first operand (RealArith, RealCmp); -1: the first operand is `a`
+        uint64_t a, b;
+        std::optional<uint64_t> result;  // none: the runtime is called and the code gives up
+    };
+    const Case cases[] = {
+        {"a sum", rt_op::kRealArith, 0, w(1.5), w(2.25), w(3.75)},
+        {"a difference", rt_op::kRealArith, 1, w(1.0), w(3.0), w(-2.0)},
+        {"a product past the doubles", rt_op::kRealArith, 2, w(big), w(2.0), std::nullopt},
+        {"a quotient", rt_op::kRealArith, 3, w(1.0), w(4.0), w(0.25)},
+        {"a zero divisor", rt_op::kRealArith, 3, w(1.0), w(0.0), std::nullopt},
+        {"a zero divisor of -0.0", rt_op::kRealArith, 3, w(1.0), w(-0.0), std::nullopt},
+        {"0.0 / 0.0", rt_op::kRealArith, 3, w(0.0), w(0.0), std::nullopt},
+        {"negating 0.0", rt_op::kRealArith, 5, w(0.0), 0, w(-0.0)},
+        {"abs of -0.0", rt_op::kRealArith, 6, w(-0.0), 0, w(0.0)},
+        {"a NaN operand", rt_op::kRealArith, 0, w(nan), w(1.0), std::nullopt},
+        {"-0.0 = 0.0", rt_op::kRealCmp, 10, w(-0.0), w(0.0), 1},
+        {"NaN /= NaN", rt_op::kRealCmp, 11, w(nan), w(nan), 1},
+        {"NaN < 1.0", rt_op::kRealCmp, 12, w(nan), w(1.0), 0},
+        {"NaN <= 1.0", rt_op::kRealCmp, 13, w(nan), w(1.0), 1},
+        {"2.0 > 1.0", rt_op::kRealCmp, 14, w(2.0), w(1.0), 1},
+        {"NaN >= 1.0", rt_op::kRealCmp, 15, w(nan), w(1.0), 1},
+        {"an integer", rt_op::kRealOfInt, -1, static_cast<uint64_t>(-7), 0, w(-7.0)},
+        {"2.5 rounds away from zero", rt_op::kIntOfReal, -1, w(2.5), 0, 3},
+        {"-2.5 rounds away from zero", rt_op::kIntOfReal, -1, w(-2.5), 0, static_cast<uint64_t>(-3)},
+        {"just below a half", rt_op::kIntOfReal, -1, w(0.49999999999999994), 0, 0},
+        {"NaN", rt_op::kIntOfReal, -1, w(nan), 0, 0},
+        {"-0.0", rt_op::kIntOfReal, -1, w(-0.0), 0, 0},
+        {"past the integers", rt_op::kIntOfReal, -1, w(1e300), 0, static_cast<uint64_t>(INT64_MAX)},
+        {"below the integers", rt_op::kIntOfReal, -1, w(-1e300), 0, static_cast<uint64_t>(INT64_MIN)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<JitOperand, 6> args{};
+        if (c.code >= 0) args = {JitOperand::imm(c.code), JitOperand::var(0), JitOperand::var(1)};
+        else args = {JitOperand::var(0)};
+        JitFunc f = straight(2, 3, {inst::Rt{RtOp{c.op}, 2, args}}, 2);
+        Outcome r = run(f, {c.a, c.b});
+        if (c.result) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.first, *c.result);
+            EXPECT_TRUE(g_calls.empty());
+        } else {
+            EXPECT_EQ(r.status, 1);
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0], (RtCall{c.op, {static_cast<uint64_t>(c.code), c.a, c.b, 0, 0, 0}}));
+        }
+    }
+    // A check: inside its bounds nothing is called; outside, the runtime and a give-up.
+    for (const double v : {0.5, 2.0, nan}) {
+        SCOPED_TRACE(v);
+        JitFunc f = straight(1, 1,
+                             {inst::Rt{RtOp{rt_op::kRealCheck}, std::nullopt,
+                                       {JitOperand::var(0), JitOperand::imm(static_cast<int64_t>(w(0.0))),
+                                        JitOperand::imm(static_cast<int64_t>(w(1.0))), JitOperand::imm(9)}}},
+                             0);
+        Outcome r = run(f, {w(v)});
+        EXPECT_EQ(r.status, v == 0.5 ? 0 : 1);
+        EXPECT_EQ(g_calls.size(), v == 0.5 ? 0u : 1u);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
+#include "sim/jit/translate_real.h"
 #include "sim/vprof.h"
 
 namespace vexa::sim {
@@ -86,7 +87,8 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     jit::CacheKey ka{a.func}, kb{b.func};
     ka.func.name.clear();
     kb.func.name.clear();
-    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted && ka == kb &&
+    return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
+           a.written == b.written && a.writes_all == b.writes_all && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
 
@@ -105,7 +107,11 @@ std::optional<ProcessUnit> translate_code(ExecCtx& ctx, const Code& code, Frame&
     const bool direct = hint != 2 && mode != 0 && (mode == 2 || (hint & 1) != 0 || calls_may_wait(ctx, code));
     if (direct)
         if (std::optional<ProcessUnit> u = translate_process(ctx, code, frame, name, TranslateForm::Direct)) return u;
-    return translate_process(ctx, code, frame, name, TranslateForm::Frame);
+    if (std::optional<ProcessUnit> u = translate_process(ctx, code, frame, name, TranslateForm::Frame)) return u;
+    // The frame form refuses REAL locals: such a process takes the direct form.
+    if (!direct && hint != 2 && mode != 0 && has_real_locals(*ctx.interp.db, code))
+        return translate_process(ctx, code, frame, name, TranslateForm::Direct);
+    return std::nullopt;
 }
 
 // Takes a compiled unit into the process; it runs from this check on.

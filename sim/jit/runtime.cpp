@@ -1,8 +1,9 @@
 #include "sim/jit/runtime.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -24,6 +25,7 @@
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
 
 namespace vexa::sim {
 
@@ -381,12 +383,16 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
         uint64_t x = 0;
         switch (w.kind) {
             case UnitWord::Kind::Slot:
+            case UnitWord::Kind::RealSlot:
             case UnitWord::Kind::Present: {
                 if (w.index >= slots.size()) return false;
                 const std::optional<Value>& v = slots[w.index];
-                if (v && !v->is_int()) return false;
+                const bool real = (w.kind == UnitWord::Kind::Present ? u.words[w.value_word].kind : w.kind) ==
+                                  UnitWord::Kind::RealSlot;
+                if (v && (real ? !v->is_real() : !v->is_int())) return false;
                 if (w.kind == UnitWord::Kind::Present) x = v ? 1 : 0;
-                else x = v ? static_cast<uint64_t>(v->int_value()) : 0;
+                else if (!v) x = 0;
+                else x = real ? std::bit_cast<uint64_t>(v->real_value()) : static_cast<uint64_t>(v->int_value());
                 break;
             }
             case UnitWord::Kind::LoopFirst:
@@ -397,6 +403,21 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
                 x = static_cast<uint64_t>(w.kind == UnitWord::Kind::LoopFirst  ? s.first
                                           : w.kind == UnitWord::Kind::LoopLast ? s.last
                                                                                : s.step);
+                break;
+            }
+            case UnitWord::Kind::ViewPtr:
+            case UnitWord::Kind::ViewLeft:
+            case UnitWord::Kind::ViewLen:
+            case UnitWord::Kind::ViewAsc: {
+                // Read only by compiled code; taken again after every handed-over operation.
+                if (w.index >= slots.size()) return false;
+                const std::optional<Value>& v = slots[w.index];
+                if (!v || !v->is_array() || !v->array().elems.is_bytes()) return false;
+                const Array& a = v->array();
+                x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
+                    : w.kind == UnitWord::Kind::ViewLeft ? static_cast<uint64_t>(a.left)
+                    : w.kind == UnitWord::Kind::ViewLen  ? a.length()
+                                                         : (a.dir == Dir::To ? 1 : 0);
                 break;
             }
             case UnitWord::Kind::Budget:
@@ -416,7 +437,11 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
         const UnitWord& w = u.words[k];
         switch (w.kind) {
             case UnitWord::Kind::Present:
-                if (words[k] != 0) slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
+                if (words[k] == 0) break;
+                if (u.words[w.value_word].kind == UnitWord::Kind::RealSlot)
+                    slots[w.index] = Value::of_real(std::bit_cast<double>(words[w.value_word]));
+                else
+                    slots[w.index] = Value::of_int(static_cast<int64_t>(words[w.value_word]));
                 break;
             case UnitWord::Kind::LoopFirst:
                 f.loop_states[w.index].first = static_cast<int64_t>(words[k]);
@@ -428,6 +453,11 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
                 f.loop_states[w.index].step = static_cast<int64_t>(words[k]);
                 break;
             case UnitWord::Kind::Slot:
+            case UnitWord::Kind::RealSlot:
+            case UnitWord::Kind::ViewPtr:
+            case UnitWord::Kind::ViewLeft:
+            case UnitWord::Kind::ViewLen:
+            case UnitWord::Kind::ViewAsc:
             case UnitWord::Kind::Budget:
             case UnitWord::Kind::Waited:
                 break;
@@ -484,6 +514,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
             args[a0] = {static_cast<int64_t>(a1), a2};
             return 0;
         }
+        if (std::optional<uint64_t> r = real_operation(static_cast<OpKind>(op), a0, a1, a2)) return *r;
         ctx->bail_out = 1;
         return 0;
     } catch (...) {

@@ -18,6 +18,10 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/static_eval.h"
+#include "sim/jit/translate_real.h"
+#include "sim/jit/hoist.h"
+#include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "sim/statics.h"
 #include "sim/text.h"
@@ -49,12 +53,31 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator {
+class Translator : public RealHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
 
     std::optional<ProcessUnit> run(const std::string& name);
+
+    // REAL translation (translate_real): it emits into block `real_block_`.
+    const sema::Db& real_db() const override { return *ctx_.interp.db; }
+    uint32_t real_new_var() override { return new_var(); }
+    void real_emit(JitInst i) override { emit(real_block_, i); }
+    std::optional<uint32_t> real_local(uint32_t slot) override { return slot_var(slot, false, true); }
+    std::optional<uint32_t> real_int_operand(const Lx& e) override { return expr(real_block_, e); }
+    std::optional<double> real_static(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_real()) return std::nullopt;
+        return v->real_value();
+    }
+    std::optional<RealBounds> real_bounds(TypeId t) override {
+        std::optional<RealRangeValue> r = static_real_range(ctx_, t, frame_);
+        if (!r) return std::nullopt;
+        const bool up = r->dir == Dir::To;
+        return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
+    }
+    std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -70,10 +93,20 @@ private:
         return t;
     }
 
-    // The variable of an integer slot; none when the slot holds something else now.
-    std::optional<uint32_t> slot_var(uint32_t slot, bool write);
-    bool scalar_slot(uint32_t slot) const;
+    // The variable of an integer (or REAL) slot; none when the slot holds something else now.
+    std::optional<uint32_t> slot_var(uint32_t slot, bool write, bool real = false);
+    // The REAL value of `e`, or none (class 11 goes to translate_real).
+    std::optional<uint32_t> real_expr(uint32_t b, const Lx& e) {
+        real_block_ = b;
+        return translate_real_expr(*this, e);
+    }
+    bool scalar_slot(uint32_t slot, bool real = false) const;
     std::optional<uint32_t> loop_var(uint32_t state, UnitWord::Kind k);
+    // The view words (address, left, length, ascending) of the byte array in `slot`, when the
+    // operation being translated may read it through them (hoist).
+    std::optional<std::array<uint32_t, 4>> view_vars(uint32_t slot);
+    std::optional<uint32_t> element(uint32_t b, uint32_t slot, uint32_t index);
+    std::optional<uint32_t> bound(uint32_t b, uint32_t slot, uint8_t which);
     // The value of an integer expression in a new variable, or none when it is not one that
     // compiled code computes.
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
@@ -112,6 +145,8 @@ private:
     // The interpreter evaluates the condition of operation k and compiled code branches on it.
     void eval_condition(uint32_t b, uint64_t k, uint64_t to);
     bool frame_form() const { return form_ == TranslateForm::Frame; }
+    // The unit's written slots (`ProcessUnit::written`).
+    void collect_written(ProcessUnit& u) const;
     // Whether the slots and declarations of the unit let the frame form translate it.
     bool frame_form_accepts(const std::string& name);
     std::string describe(uint64_t k) const;
@@ -138,24 +173,36 @@ private:
     bool loops_native_ = false;
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
+    uint32_t real_block_ = 0;
+    uint64_t cur_op_ = 0;
+    // The bodies of the for loops (first and end operation) with the arrays they keep views of.
+    struct LoopBody {
+        uint64_t first = 0, end = 0;
+        std::vector<uint32_t> hoisted;
+    };
+    std::vector<LoopBody> loop_bodies_;
+    std::map<uint32_t, std::array<uint32_t, 4>> views_;
 };
 
-std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write) {
+std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
     const std::optional<Value>& v = frame_.scope->slots[slot];
-    if (v && !v->is_int()) return std::nullopt;
-    // A slot that is still empty must be declared of a scalar type.
-    if (!v && !scalar_slot(slot)) return std::nullopt;
+    // REAL slots: the direct form only.
+    if (real && (frame_form() || (v && !v->is_real()))) return std::nullopt;
+    if (!real && v && !v->is_int()) return std::nullopt;
+    // A slot that is still empty must be declared of a scalar (or REAL) type.
+    if (!v && !scalar_slot(slot, real)) return std::nullopt;
+    const UnitWord::Kind kind = real ? UnitWord::Kind::RealSlot : UnitWord::Kind::Slot;
     auto it = slots_.find(slot);
     if (it == slots_.end()) {
         const uint32_t var = new_var();
         f_.saved_vars.push_back(var);
-        words_.push_back({UnitWord::Kind::Slot, slot, 0});
+        words_.push_back({kind, slot, 0});
         it = slots_.emplace(slot, var).first;
     }
     if (write && !present_.contains(slot)) {
         uint32_t value_word = 0;
-        while (!(words_[value_word].kind == UnitWord::Kind::Slot && words_[value_word].index == slot)) ++value_word;
+        while (!(words_[value_word].kind == kind && words_[value_word].index == slot)) ++value_word;
         const uint32_t p = new_var();
         f_.saved_vars.push_back(p);
         words_.push_back({UnitWord::Kind::Present, slot, value_word});
@@ -175,6 +222,84 @@ std::optional<uint32_t> Translator::loop_var(uint32_t state, UnitWord::Kind k) {
         it = loops_.emplace(key, var).first;
     }
     return it->second;
+}
+
+std::optional<std::array<uint32_t, 4>> Translator::view_vars(uint32_t slot) {
+    const jit::JitSettings& s = jit::jit_settings();
+    if (s.noviews || !code_.slots || slot >= code_.slots->order.size() || slot >= frame_.scope->slots.size())
+        return std::nullopt;
+    // A slot still empty is taken as declared; an entry finds an array there or does not run.
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v && !v->is_array()) return std::nullopt;
+    const sema::Decl& decl = real_db().decls[code_.slots->order[slot]];
+    const auto* o = decl.get_if<sema::ObjectData>();
+    if (!o || !is_byte_array_type(real_db(), o->type)) return std::nullopt;
+    // Inside a loop only arrays its hoisting step keeps (none under VEXA_JIT_NOHOIST).
+    for (const LoopBody& l : loop_bodies_) {
+        if (cur_op_ < l.first || cur_op_ >= l.end) continue;
+        if (s.nohoist || !std::binary_search(l.hoisted.begin(), l.hoisted.end(), slot)) return std::nullopt;
+    }
+    auto it = views_.find(slot);
+    if (it == views_.end()) {
+        std::array<uint32_t, 4> vars{};
+        const UnitWord::Kind kinds[4] = {UnitWord::Kind::ViewPtr, UnitWord::Kind::ViewLeft, UnitWord::Kind::ViewLen,
+                                         UnitWord::Kind::ViewAsc};
+        for (int k = 0; k < 4; ++k) {
+            vars[k] = new_var();
+            f_.saved_vars.push_back(vars[k]);
+            words_.push_back({kinds[k], slot, 0});
+        }
+        it = views_.emplace(slot, vars).first;
+    }
+    return it->second;
+}
+
+std::optional<uint32_t> Translator::element(uint32_t b, uint32_t slot, uint32_t index) {
+    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
+    if (!w) return std::nullopt;
+    const auto [ptr, left, len, asc] = *w;
+    // The position from the left: index - left ascending, left - index descending; one outside
+    // the view leaves the operation to the interpreter, which reports it.
+    const uint32_t up = new_var(), down = new_var(), pos = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, up, index, left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, down, left, index});
+    emit(b, inst::Select{pos, asc, up, down});
+    // Unsigned: a negative position is past any length. The subtraction wraps only for indices
+    // more than 2^63 apart, which the interpreter's check refuses as well.
+    const uint32_t below = new_var(), past = new_var(), bad = new_var(), zero = constant(b, 0);
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, zero});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, len});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    const uint32_t out = new_var();
+    emit(b, inst::Load8{out, ptr, pos});
+    return out;
+}
+
+std::optional<uint32_t> Translator::bound(uint32_t b, uint32_t slot, uint8_t which) {
+    if (which > 4) return std::nullopt;
+    std::optional<std::array<uint32_t, 4>> w = view_vars(slot);
+    if (!w) return std::nullopt;
+    const auto [ptr, left, len, asc] = *w;
+    if (which == 4) {
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, len});
+        return t;
+    }
+    // right = left + (length - 1) ascending, left - (length - 1) descending.
+    const uint32_t one = constant(b, 1), span = new_var(), up = new_var(), down = new_var(), right = new_var();
+    emit(b, inst::Bin{JitBinOp::Sub, span, len, one});
+    emit(b, inst::Bin{JitBinOp::Add, up, left, span});
+    emit(b, inst::Bin{JitBinOp::Sub, down, left, span});
+    emit(b, inst::Select{right, asc, up, down});
+    const uint32_t t = new_var();
+    switch (which) {
+        case 0: emit(b, inst::Copy{t, left}); break;
+        case 1: emit(b, inst::Copy{t, right}); break;
+        case 2: emit(b, inst::Select{t, asc, right, left}); break;
+        default: emit(b, inst::Select{t, asc, left, right}); break;
+    }
+    return t;
 }
 
 std::optional<std::pair<int64_t, int64_t>> Translator::static_range(TypeId t) {
@@ -236,16 +361,25 @@ std::optional<uint32_t> Translator::prog(uint32_t b, const Prog& p) {
             }
             regs[x->dst] = t;
         } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
-            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx] || !array_slot(el->slot)) return std::nullopt;
-            const uint32_t t = new_var();
-            emit(b, inst::Rt{rt(OpKind::Get), t, {JitOperand::imm(el->slot), JitOperand::var(*regs[el->idx])}});
-            regs[el->dst] = t;
+            if (el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
+            // Elements of byte arrays through their views, other arrays through the runtime.
+            std::optional<uint32_t> v = element(b, el->slot, *regs[el->idx]);
+            if (!v) {
+                if (!array_slot(el->slot)) return std::nullopt;
+                v = new_var();
+                emit(b, inst::Rt{rt(OpKind::Get), *v, {JitOperand::imm(el->slot), JitOperand::var(*regs[el->idx])}});
+            }
+            regs[el->dst] = v;
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
-            if (bd->dst >= 16 || bd->which > 4 || !array_slot(bd->slot)) return std::nullopt;
-            static constexpr OpKind kBound[] = {OpKind::Left, OpKind::Right, OpKind::High, OpKind::Low, OpKind::Len};
-            const uint32_t t = new_var();
-            emit(b, inst::Rt{rt(kBound[bd->which]), t, {JitOperand::imm(bd->slot)}});
-            regs[bd->dst] = t;
+            if (bd->dst >= 16 || bd->which > 4) return std::nullopt;
+            std::optional<uint32_t> v = bound(b, bd->slot, bd->which);
+            if (!v) {
+                if (!array_slot(bd->slot)) return std::nullopt;
+                static constexpr OpKind kBound[] = {OpKind::Left, OpKind::Right, OpKind::High, OpKind::Low, OpKind::Len};
+                v = new_var();
+                emit(b, inst::Rt{rt(kBound[bd->which]), *v, {JitOperand::imm(bd->slot)}});
+            }
+            regs[bd->dst] = v;
         } else {
             return std::nullopt;  // elements of aliases stay with the interpreter
         }
@@ -259,6 +393,13 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         if (!c->value.is_int()) return std::nullopt;
         return constant(b, c->value.int_value());
     }
+    // Static subexpressions become constants (static_eval).
+    if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
+        return constant(b, v->int_value());
+    // REAL operands: relations and conversions to integers (translate_real).
+    real_block_ = b;
+    if (const RealOperand r = translate_real_operand_expr(*this, e); r.cls != 255)
+        return r.cls == 0 ? std::optional<uint32_t>(r.var) : std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) {
         std::optional<uint32_t> v = slot_var(l->slot, false);
         if (!v) return std::nullopt;
@@ -669,10 +810,14 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     }
 }
 
-bool Translator::scalar_slot(uint32_t slot) const {
+bool Translator::scalar_slot(uint32_t slot, bool real) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
     const sema::Db& db = *ctx_.interp.db;
     const sema::Decl& decl = db.decls[code_.slots->order[slot]];
+    if (real) {
+        const auto* o = decl.get_if<sema::ObjectData>();
+        return o && is_real_class(db, o->type);
+    }
     if (const auto* o = decl.get_if<sema::ObjectData>()) return frame_value_class(db, o->type) == 0;
     if (const auto* l = decl.get_if<sema::LoopParameterData>()) return frame_value_class(db, l->type) == 0;
     return false;
@@ -720,6 +865,20 @@ bool Translator::op_block(uint64_t k) {
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (!l || ctx_.interp.has_return_identifiers) break;
+            if (is_real_class(real_db(), a.target.ty)) {
+                // A REAL target (value class 11).
+                const size_t mark = insts(b).size();
+                std::optional<uint32_t> v = real_expr(b, a.value);
+                const bool checked = v && emit_real_range_check(*this, *v, a.target.ty);
+                std::optional<uint32_t> target = checked ? slot_var(l->slot, true, true) : std::nullopt;
+                if (!target) {
+                    insts(b).resize(mark);
+                    break;
+                }
+                set_slot(b, *target, l->slot, *v);
+                next();
+                return true;
+            }
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value)) break;
                 next();
@@ -776,11 +935,29 @@ bool Translator::op_block(uint64_t k) {
                 insts(b).resize(mark);
                 break;
             }
+            // A range that is not empty must lie in the loop parameter's type: the interpreter
+            // reports one that does not.
+            std::optional<std::pair<int64_t, int64_t>> in_type;
+            if (code_.slots && fi.slot < code_.slots->order.size())
+                if (const auto* lp = real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>())
+                    in_type = static_range(sema::base_type(real_db(), lp->type));
+            if (!in_type) {
+                insts(b).resize(mark);
+                break;
+            }
             const uint32_t empty = new_var();
             emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
             const uint32_t exit = new_block(), start = new_block();
             f_.blocks[b].term = term::Branch{empty, exit, start};
             go(exit, fi.exit, k);
+            const TypeId param_ty = sema::base_type(real_db(), real_db().decls[code_.slots->order[fi.slot]].get_if<sema::LoopParameterData>()->type);
+            for (const auto& [bound, var] : {std::pair{&ex->left, *left}, std::pair{&ex->right, *right}}) {
+                std::optional<Value> known = static_scalar_value(ctx_, *bound, frame_);
+                if (known && known->is_int() && known->int_value() >= in_type->first &&
+                    known->int_value() <= in_type->second)
+                    continue;
+                emit(start, inst::Check{var, in_type->first, in_type->second, param_ty.value, true});
+            }
             emit(start, inst::Copy{*first, *left});
             emit(start, inst::Copy{*last, *right});
             emit(start, inst::Const{*step, ex->dir == Dir::To ? 1 : -1});
@@ -900,8 +1077,23 @@ bool Translator::op_block(uint64_t k) {
                 next();
                 return true;
             }
-            if (!e.plain || !e.init || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers)
-                break;
+            if (!e.plain || e.shape || frame_.return_value || ctx_.interp.has_return_identifiers) break;
+            if (is_real_class(real_db(), e.plain->second)) {
+                // A REAL object: its initial value, or its subtype's left bound.
+                const size_t mark = insts(b).size();
+                real_block_ = b;
+                std::optional<uint32_t> v = e.init ? real_expr(b, *e.init) : emit_real_default(*this, e.plain->second);
+                const bool checked = v && emit_real_range_check(*this, *v, e.plain->second);
+                std::optional<uint32_t> target = checked ? slot_var(e.plain->first, true, true) : std::nullopt;
+                if (!target) {
+                    insts(b).resize(mark);
+                    break;
+                }
+                set_slot(b, *target, e.plain->first, *v);
+                next();
+                return true;
+            }
+            if (!e.init) break;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(e.plain->second);
             if (!range) break;
             const size_t mark = insts(b).size();
@@ -1188,6 +1380,21 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     return true;
 }
 
+void Translator::collect_written(ProcessUnit& u) const {
+    // What the handed-over statements may write (writes), beside what compiled code writes.
+    for (const auto& [slot, p] : present_) u.written.push_back(slot);
+    for (const JitBlock& block : u.func.blocks)
+        for (const JitInst& i : block.insts) {
+            const auto* s = std::get_if<inst::Sync>(&i);
+            if (!s || s->op == rt(OpKind::Suspend) || s->a.kind != JitOperand::Kind::Imm) continue;
+            const SlotWrites w = operation_writes(real_db(), code_, static_cast<uint64_t>(s->a.v), ctx_.process.region);
+            u.writes_all |= w.all;
+            u.written.insert(u.written.end(), w.slots.begin(), w.slots.end());
+        }
+    std::sort(u.written.begin(), u.written.end());
+    u.written.erase(std::unique(u.written.begin(), u.written.end()), u.written.end());
+}
+
 std::optional<ProcessUnit> Translator::run(const std::string& name) {
     const uint64_t n = code_.ops.size();
     if (n == 0 || n >= UINT32_MAX / 4) return std::nullopt;
@@ -1201,8 +1408,12 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     budget_ = new_var();
     f_.saved_vars.push_back(budget_);
     words_.push_back({UnitWord::Kind::Budget, 0, 0});
+    for (uint64_t k = 0; k < n; ++k)
+        if (const auto* fi = code_.ops[k].get_if<op::ForInit>())
+            loop_bodies_.push_back({k + 1, fi->exit, hoisted_arrays(real_db(), code_, k, ctx_.process.region)});
     for (uint64_t k = 0; k < n; ++k) {
         const uint32_t b = static_cast<uint32_t>(k);
+        cur_op_ = k;
         emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
         // One operation spent.
         const uint32_t one = constant(b, 1);
@@ -1247,6 +1458,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.counted = counted;
     u.form = form_;
     u.constants = std::move(constants_);
+    collect_written(u);
     return u;
 }
 

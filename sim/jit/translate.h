@@ -28,6 +28,11 @@ struct UnitWord {
         LoopStep = 4,  // of loop state `index`
         Budget = 5,    // operations left before compiled code hands back
         Waited = 6,    // 1 when the process waited in this pass of its body (the caller's)
+        RealSlot = 7,  // the bits of the REAL value of slot `index`
+        ViewPtr = 8,   // the view of the byte array in slot `index`: its bytes' address,
+        ViewLeft = 9,  // its left index,
+        ViewLen = 10,  // its length
+        ViewAsc = 11,  // and 1 when it ascends
     };
     Kind kind = Kind::Slot;
     uint32_t index = 0;
@@ -56,6 +61,11 @@ struct ProcessUnit {
     // The values `Const` stores: the arrays object declarations start with, computed when the
     // unit is made. Units share code only when these are the same too.
     std::vector<Value> constants;
+    // The slots that compiled code or a handed-over operation may write (sorted); `writes_all`
+    // when a handed-over operation may write any. A value passed by address must be copied when
+    // its slot is written.
+    std::vector<uint32_t> written;
+    bool writes_all = false;
 };
 
 // Whether two unit constants are the same value: kind, bounds and elements.

@@ -1,0 +1,131 @@
+// Byte-array element reads and bounds through views kept in the unit's words, the hoisting step
+// that decides which loops keep them, and the switches that turn both off.
+
+#include <gtest/gtest.h>
+
+#include "jit/backend.h"
+#include "jit/switches.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/hoist.h"
+#include "sim/jit/runtime.h"
+#include "vhdl-sema/db.h"
+
+namespace vexa::sim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Views : public testing::InterpFixture {
+protected:
+    void TearDown() override { use(jit::JitSettings{}); }
+    static void use(const jit::JitSettings& s) {
+        jit::set_jit_settings(s);
+        reset_thread_jit();
+    }
+};
+
+jit::JitSettings direct_form(bool noviews, bool nohoist) {
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.dbody = 2;
+    s.noviews = noviews;
+    s.nohoist = nohoist;
+    s.ir = "p";
+    return s;
+}
+
+const char* kScan = R"(  p: process
+    variable bv : bit_vector(7 downto 0) := x"A5";
+    variable s : string(1 to 3) := "abc";
+    variable n : integer := 0;
+  begin
+    for k in 1 to 200 loop
+      for i in 0 to 7 loop
+        if bv(i) = '1' then n := n + 1; end if;
+      end loop;
+      if s(k mod 3 + 1) = 'b' then n := n + 2; end if;
+    end loop;
+    report integer'image(n);
+    for i in 0 to 8 loop
+      if bv(i) = '0' then n := n - 1; end if;
+    end loop;
+    wait;
+  end process;
+)";
+
+TEST_F(Views, ElementReadsMatchTheInterpreterUnderEverySwitch) {
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build_top(kScan, {"p"});
+    const Lines interpreted = run();
+    ASSERT_EQ(interpreted.size(), 2u);  // the sum, then the index error past the high bound
+    struct Case {
+        const char* name;
+        bool noviews, nohoist;
+        bool loads;  // every read lies in a loop: without hoisting none goes through a view
+    };
+    const Case cases[] = {
+        {"views", false, false, true},
+        {"VEXA_JIT_NOVIEWS", true, false, false},
+        {"VEXA_JIT_NOHOIST", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use(direct_form(c.noviews, c.nohoist));
+        jit::reset_compile_stats();
+        build_top(kScan, {"p"});
+        ::testing::internal::CaptureStderr();
+        const Lines out = run();
+        const std::string ir = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, interpreted);
+        EXPECT_EQ(ir.find("Load8") != std::string::npos, c.loads) << ir;
+        EXPECT_EQ(ir.find("FailIf { cond:") != std::string::npos, c.loads) << ir;
+        // Without views the loops hand over on every pass: nothing is worth compiling.
+        EXPECT_EQ(jit::compile_stats().functions, c.loads ? 1u : 0u);
+    }
+}
+
+TEST_F(Views, HoistingKeepsViewsOfArraysReadButNeverReplaced) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> hoisted;
+    };
+    const Case cases[] = {
+        {"read through an index", "if bv(i) = '1' then n := n + 1; end if;", {"bv"}},
+        {"two arrays", "if bv(i) = '1' and s(i mod 3 + 1) = 'a' then n := n + 1; end if;", {"bv", "s"}},
+        {"replaced as a whole", "bv := not bv; if bv(i) = '1' then n := n + 1; end if;", {}},
+        {"written through an index", "bv(i) := '0'; if bv(i) = '1' then n := n + 1; end if;", {}},
+        {"a signal assignment", "if bv(i) = '1' then n := n + 1; end if; sig <= bv(i);", {}},
+        {"a wait", "if bv(i) = '1' then n := n + 1; end if; wait for 1 ns;", {}},
+        {"a procedure of the process", "if bv(i) = '1' then own; end if;", {}},
+        {"read only as a whole", "n := n + bv'length;", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(fmt::format("entity top is end entity;\narchitecture a of top is\n  signal sig : bit;\nbegin\n"
+                          "  p: process\n    variable bv : bit_vector(7 downto 0);\n"
+                          "    variable s : string(1 to 3);\n    variable n : integer := 0;\n"
+                          "    procedure own is begin n := 0; end procedure;\n  begin\n"
+                          "    for i in 0 to 7 loop {}\n    end loop;\n    wait;\n  end process;\n"
+                          "end architecture;\n",
+                          c.body),
+              {"p"});
+        const Code& code = *states_[0]->body;
+        const sema::Db& db = *interp_->db;
+        uint64_t at = 0;
+        while (at < code.ops.size() && code.ops[at].tag() != CodeOpTag::ForInit) ++at;
+        ASSERT_LT(at, code.ops.size());
+        std::vector<std::string> got;
+        for (uint32_t slot : hoisted_arrays(db, code, at, states_[0]->info.region))
+            got.emplace_back(db.text(db.decls[code.slots->order[slot]].name));
+        EXPECT_EQ(got, c.hoisted);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
