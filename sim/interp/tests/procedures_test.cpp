@@ -325,9 +325,8 @@ begin
 end architecture;)");
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     ASSERT_TRUE(kernel::run_until(*r->kernel, UINT64_MAX, UINT64_MAX).has_value());
-    Rc<DeclScope> arch = registered_unit(*r->interp, "/t");
-    ASSERT_TRUE(arch);
-    Rc<DeclScope> kept = arch;
+    Rc<DeclScope> kept = registered_unit(*r->interp, "/t");
+    ASSERT_TRUE(kept);
     r = ElabResult(std::unexpected(std::vector<std::string>{}));
     EXPECT_TRUE(kept.unique());
 }
