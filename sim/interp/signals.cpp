@@ -760,6 +760,18 @@ std::expected<std::optional<std::vector<uint8_t>>, std::string> part_bytes(
     return enc;
 }
 
+// The message of a whole value the signal `r` cannot hold: an array of another length than the
+// signal's (through a formal of an unconstrained subtype `ty`) names both lengths and `ty`.
+[[gnu::cold]] std::string whole_store_error(ExecCtx& ctx, const SignalRef& r, TypeId ty,
+                                            const Value& v, std::string message) {
+    if (r.shape && r.shape->is_array() && v.is_array() &&
+        r.shape->array().length() != v.array().length())
+        message = fmt::format("length mismatch: a value of length {} for subtype {} of length {}",
+                              v.array().length(), subtype_display_name(ctx, ty),
+                              r.shape->array().length());
+    return fmt::format("{} (signal {})", message, kernel::signal_name(ctx.kernel, r.id));
+}
+
 // A leaf drive: one driver, full images of the signal.
 Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path, TypeId ty,
                   std::span<const WaveValue> waveform, kernel::DelayMechanism mechanism,
@@ -800,9 +812,7 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
                 v = std::move(*f);
             }
             auto bytes = store_signal_bytes(repr, v);
-            if (!bytes)
-                return fail(fmt::format("{} (signal {})", bytes.error(),
-                                        kernel::signal_name(ctx.kernel, signal)));
+            if (!bytes) return fail(whole_store_error(ctx, r, ty, v, std::move(bytes.error())));
             return std::move(*bytes);
         }
         Value v = w.value;
