@@ -84,8 +84,9 @@ TEST_F(Views, ElementReadsMatchTheInterpreterUnderEverySwitch) {
         EXPECT_EQ(out, interpreted);
         EXPECT_EQ(ir.find("Load8") != std::string::npos, c.loads) << ir;
         EXPECT_EQ(ir.find("FailIf { cond:") != std::string::npos, c.loads) << ir;
-        // Without views the loops hand over on every pass: nothing is worth compiling.
-        EXPECT_EQ(jit::compile_stats().functions, c.loads ? 1u : 0u);
+        // Without views the reads go through the runtime's element reads: still compiled.
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        EXPECT_EQ(ir.find("Get") != std::string::npos, !c.loads) << ir;
     }
 }
 
