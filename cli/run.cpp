@@ -136,9 +136,17 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     }
     api::Simulation& sim = *built;
     times.elaboration_ms = elapsed_ms(elaboration_start);
+    // Output to a file or a pipe reaches it at least every 100 ms while reports are made, so
+    // that a reader such as `tee` follows the run (the memory watchdog flushes it in pauses).
+    auto last_flush = std::chrono::steady_clock::now();
     const api::ReportSink print = [&](const kernel::ReportEntry& entry) {
         if (options.quiet && (entry.plain || entry.severity < Severity::Error)) return;
         fmt::print(console.out, "{}\n", kernel::format_report_entry(entry));
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_flush >= std::chrono::milliseconds(100)) {
+            std::fflush(console.out);
+            last_flush = now;
+        }
     };
 
     // The reports made while elaborating count with --elaborate-only too: a failing assertion

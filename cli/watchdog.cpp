@@ -41,6 +41,8 @@ bool request_run_stop() {
 [[noreturn]] void watch_memory() {
     for (;;) {
         std::this_thread::sleep_for(kPeriod);
+        // While a run goes on, what it printed reaches a file or a pipe within a period.
+        if (stop_word.load() != nullptr) std::fflush(stdout);
         const uint64_t limit = watched_limit.load();
         if (limit == 0) continue;
         std::optional<platform::MemoryCounters> memory = platform::process_memory();
