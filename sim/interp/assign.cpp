@@ -154,13 +154,10 @@ Status store_at(Value& whole, std::span<const Place> places, Value v, uint32_t d
             if (v.is_array() && store_byte_slice(whole, p.left, p.dir, p.right, v.array()))
                 return done();
             // A share is kept, so that a failed store leaves the variable as it was.
-            const uint64_t count = v.is_array() ? v.array().length() : 0;
             EvalResult r = store_array_slice(whole, p.left, p.dir, p.right, std::move(v));
             if (!r) {
-                const Array& a = whole.array();
-                if (range_length({p.left, p.dir, p.right}) == count &&
-                    (!array_position(a, p.left) || !array_position(a, p.right)))
-                    bound_at = depth;
+                // A bound outside the array, or a value of another length than the slice.
+                bound_at = depth;
                 return error_in(r);
             }
             whole = std::move(*r);
@@ -415,13 +412,10 @@ Status assign_slice(ExecCtx& ctx, const Lx& target, TypeId ty, Value v, Frame& f
     if (!prefix) return error_in(prefix);
     RangeResult range = eval_range(ctx, *sl.range, frame);
     if (!range) return error_in(range);
-    const Place place = Place::slice(range->left, range->dir, range->right);
-    const bool outside = first_place_outside(*prefix, std::span(&place, 1)).has_value();
     EvalResult updated =
         store_array_slice(std::move(*prefix), range->left, range->dir, range->right, std::move(v));
-    if (!updated)
-        return fail(outside ? with_subtype(ctx, std::move(updated.error()), sl.prefix->ty)
-                            : std::move(updated.error()));
+    // A bound outside the prefix, or a value of another length than the slice.
+    if (!updated) return fail(with_subtype(ctx, std::move(updated.error()), sl.prefix->ty));
     return assign_target(ctx, *sl.prefix, std::move(*updated), frame);
 }
 
@@ -473,7 +467,7 @@ EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value
         if (!t.is_array() || !e.is_array()) continue;
         if (!bounds_differ(t.array(), e.array())) continue;
         auto elems = conform_elements(target, value);
-        if (!elems) return fail(std::move(elems.error()));
+        if (!elems) return fail(with_subtype(ctx, std::move(elems.error()), ty));
         return array_from_values(std::move(*elems), value.left, value.dir);
     }
     return v;

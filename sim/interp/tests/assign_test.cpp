@@ -77,7 +77,7 @@ TEST_F(AssignRun, Table) {
          "variable m : mat(0 to 1)(0 to 3) := (others => \"1111\");\n"
          "variable w : bit_vector(2 downto 0) := \"101\";",
          "m := (w, w);",
-         {"error: length mismatch: a value of length 3 for an element of length 4"}},
+         {"error: length mismatch: a value of length 3 for an element of length 4 of MAT"}},
         {"an element index past an ascending range",
          "variable v : bit_vector(0 to 7); variable k : integer := 10;", "v(k) := '1';",
          {"error: index 10 is out of the range 0 to 7 of BIT_VECTOR"}},
@@ -115,7 +115,7 @@ TEST_F(AssignRun, Table) {
         {"a slice store of another length",
          "variable v : string(1 to 4) := \"abcd\"; variable k : integer := 3;",
          "v(1 to 2) := v(1 to k);",
-         {"error: a value of length 3 is assigned to a slice of length 2"}},
+         {"error: a value of length 3 is assigned to a slice of length 2 of STRING"}},
         {"an alias with its own index range writes its object",
          "variable w : bit_vector(7 downto 0) := x\"00\";\n"
          "alias hi : bit_vector(0 to 3) is w(7 downto 4);",
