@@ -27,9 +27,9 @@ protected:
     // The output of process `p` of `body` with the JIT off; then the design is built again under
     // `s`, with the compile counts reset, for the compiled run.
     std::vector<std::string> interpreted_then(const std::string& body, const jit::JitSettings& s) {
-        jit::JitSettings none;
-        none.enabled = false;
-        use(none);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
         build_top(body, {"p"});
         std::vector<std::string> out = run();
         use(s);
