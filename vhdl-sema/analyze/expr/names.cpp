@@ -648,8 +648,9 @@ std::optional<std::vector<DeclId>> resolve_expanded_name(Analyzer& a, const Node
     case DeclKind::Library: {
         auto lib = library_of_decl(db, p);
         if (!lib) return std::nullopt;
+        // A library's name is a prefix only of an expanded name: a unit not there names nothing.
         auto u = find_library_unit(a, *lib, suffix);
-        if (!u) return std::nullopt;
+        if (!u) return std::vector<DeclId>{};
         return std::vector<DeclId>{*u};
     }
     case DeclKind::Package: {
