@@ -457,6 +457,7 @@ EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value
                                 v.array().length(), subtype_display_name(ctx, ty),
                                 target.length()));
     }
+    if (auto c = check_element_subtype(ctx, v, ty, frame); !c) return fail(std::move(c.error()));
     if (v.array().left != target.left || v.array().dir != target.dir)
         v = with_array_bounds(v, target.left, target.dir);
     const Array& value = v.array();

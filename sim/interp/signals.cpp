@@ -810,6 +810,8 @@ Status drive_leaf(ExecCtx& ctx, const SignalRef& r, std::span<const Place> path,
                 EvalResult f = fit_to_subtype(ctx, std::move(v), ty, frame);
                 if (!f) return fail(std::move(f.error()));
                 v = std::move(*f);
+            } else if (auto c = check_element_subtype(ctx, v, ty, frame); !c) {
+                return fail(std::move(c.error()));
             }
             auto bytes = store_signal_bytes(repr, v);
             if (!bytes) return fail(whole_store_error(ctx, r, ty, v, std::move(bytes.error())));

@@ -157,6 +157,21 @@ std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, Ty
         info.fast_kind = 0;
     } else if (row.is_array()) {
         const TypeRow& er = type_row(ctx, row.element);
+        if (row.dims == 1 && er.has(TypeRow::kCheckable) && er.has(TypeRow::kSubtype)) {
+            auto ei = cached_scalar_range(ctx, row.element, frame);
+            if (!ei) return fail(std::move(ei.error()));
+            if (ei->dir == ScalarRangeInfo::kDynamic) {
+                info.elem_check = 2;
+            } else if (ei->fast_kind == 3) {
+                auto bi = cached_scalar_range(ctx, er.base, frame);
+                if (!bi) return fail(std::move(bi.error()));
+                if (bi->fast_kind != 3 || ei->fast_a > bi->fast_a || ei->fast_b < bi->fast_b) {
+                    info.elem_check = 1;
+                    info.elem_low = ei->fast_a;
+                    info.elem_high = ei->fast_b;
+                }
+            }
+        }
         if (row.dims == 1 && !er.is_array() && !er.is_record()) {
             if (info.dir == ScalarRangeInfo::kNoRange) {
                 info.fast_kind = 1;
@@ -505,8 +520,42 @@ std::string out_of_range_int(const Db& db, TypeId t, int64_t v, int64_t low, int
                        display_name(db, t), low, high);
 }
 
+// Whether every element of `a` (of array subtype `t`) belongs to the element subtype.
+[[gnu::noinline]] CheckResult check_element_ranges(ExecCtx& ctx, const Array& a, TypeId t,
+                                                   const ScalarRangeInfo& info, Frame& frame) {
+    const TypeId elem = type_row(ctx, t).element;
+    for (uint64_t k = 0; k < a.length(); ++k) {
+        const Value e = array_get(a, k);
+        if (!e.is_int()) return {};
+        if (info.elem_check == 2) {
+            EvalResult fit = fit_to_subtype(ctx, e, elem, frame);
+            if (!fit) return fail(std::move(fit.error()));
+        } else if (e.int_value() < info.elem_low || e.int_value() > info.elem_high) {
+            return fail(out_of_range_int(db_of(ctx), elem, e.int_value(), info.elem_low,
+                                         info.elem_high));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+CheckResult check_element_subtype(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame) {
+    if (!v.is_array()) return {};
+    auto info = cached_scalar_range(ctx, t, frame);
+    if (!info) return fail(std::move(info.error()));
+    if (info->elem_check == 0) return {};
+    return check_element_ranges(ctx, v.array(), t, *info, frame);
+}
+
+namespace {
+
 EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& info,
                      Frame& frame) {
+    if (info.elem_check != 0) {
+        if (auto c = check_element_ranges(ctx, as_array(v), t, info, frame); !c)
+            return fail(std::move(c.error()));
+    }
     if (info.fast_kind == 1) return v;
     if (info.fast_kind == 2 && static_cast<int64_t>(as_array(v).length()) == info.fast_b)
         return with_array_bounds(v, info.fast_a, static_cast<Dir>(info.fast_dir));

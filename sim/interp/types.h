@@ -34,6 +34,12 @@ struct ScalarRangeInfo {
     int64_t right = 0;
     bool checkable = false;  // enumeration, integer or physical: values are range checked
     bool is_array = false;
+    // One-dimensional arrays of a checkable scalar subtype narrower than its base type: 1 every
+    // element lies in [elem_low, elem_high]; 2 every element is fitted to the element subtype
+    // (its range is not static).
+    uint8_t elem_check = 0;
+    int64_t elem_low = 0;
+    int64_t elem_high = 0;
 
     static constexpr uint8_t kNoRange = 2;
     static constexpr uint8_t kDynamic = 255;
@@ -68,6 +74,9 @@ bool holds_protected_type(ExecCtx& ctx, TypeId t);
 // Whether the base type of `t` is scalar: enumeration, integer, floating, physical or universal.
 bool is_scalar_type(const sema::Db& db, TypeId t);
 
+// Whether the elements of the array `v` of subtype `t` belong to its element subtype (only a
+// scalar element subtype narrower than its base type can fail).
+CheckResult check_element_subtype(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
 // `v` tested against subtype `t` and given the index bounds of a constrained array subtype.
 EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 // Whether `t` is a floating-point type whose bounds hold `x`: then fitting gives `x` back.
