@@ -213,6 +213,7 @@ EvalResult eval_with_subtype(ExecCtx& ctx, const Lx& e, TypeId t, Frame& frame) 
 
 EvalResult eval_argument(ExecCtx& ctx, DeclId callee, uint64_t index,
                          const std::shared_ptr<const Lx>& actual, Frame& caller) {
+    ReturnHintAside aside(ctx.interp);
     const Db& db = *ctx.interp.db;
     const auto* sub = db.decls[callee].get_if<sema::SubprogramData>();
     if (!sub) return fail("not a subprogram");

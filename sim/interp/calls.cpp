@@ -110,6 +110,7 @@ TypeId formal_type(const Db& db, DeclId formal) {
 // hand-over (or plainly), `FixedArg` as it is, `ActualArg` by the formal's rules.
 EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::SubprogramData* sub,
                               size_t i, const LArg& a, bool hand_over, Frame& frame) {
+    ReturnHintAside aside(ctx.interp);
     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
         if (hand_over && sub && i < sub->params.size())
             return eval_with_return_subtype(ctx, v->value, sub->params[i], frame);
@@ -153,6 +154,7 @@ const Lx* argument_expr(const LArg& a) {
 // Argument `i` of a call with a plan.
 EvalResult planned_argument(ExecCtx& ctx, const lx::Call& c, const CallPlan& plan, size_t i,
                             Frame& frame) {
+    ReturnHintAside aside(ctx.interp);
     if (const Lx* x = argument_expr(c.args[i]))
         return eval_actual(ctx, *x, plan.params[i].first, frame);
     return eval_argument(ctx, plan.func, i, {}, frame);
@@ -333,6 +335,7 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
 // Argument `i` of a call evaluated as the general route evaluates it.
 EvalResult native_argument(ExecCtx& ctx, const CallPlan& plan, const LArg& a, size_t i,
                            Frame& frame) {
+    ReturnHintAside aside(ctx.interp);
     if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return eval_expr(ctx, x->value, frame);
     if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
     return eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
@@ -392,6 +395,7 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         if (actual && actual->actual && fo && fo->cls == ObjectClass::Variable &&
             (fo->mode == sema::Mode::Out || fo->mode == sema::Mode::Inout)) {
             // Written back to what the actual designates now, whatever its indexes do meanwhile.
+            ReturnHintAside aside(ctx.interp);
             FrozenName frozen = freeze_name(ctx, *actual->actual, frame);
             if (!frozen) return fail(std::move(frozen.error()));
             back.emplace_back(i, *frozen ? std::make_shared<const Lx>(std::move(**frozen))

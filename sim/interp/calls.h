@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/code.h"
@@ -75,6 +76,31 @@ inline constexpr size_t kMaxShortParams = 8;
 
 // The argument values of one call, in formal order.
 using ArgValues = std::vector<Value>;
+
+// While an argument of a call is evaluated: the return-subtype hint left for that call (a
+// callee with a return identifier takes it when its frame is made, after the arguments), kept
+// aside so that calls inside the argument neither take nor replace it.
+class ReturnHintAside {
+public:
+    explicit ReturnHintAside(Interp& interp) : interp_(interp), active_(interp.has_return_identifiers) {
+        if (!active_) return;
+        range_ = std::exchange(interp.return_range, std::nullopt);
+        value_ = std::exchange(interp.return_value, std::nullopt);
+    }
+    ~ReturnHintAside() {
+        if (!active_) return;
+        interp_.return_range = std::move(range_);
+        interp_.return_value = std::move(value_);
+    }
+    ReturnHintAside(const ReturnHintAside&) = delete;
+    ReturnHintAside& operator=(const ReturnHintAside&) = delete;
+
+private:
+    Interp& interp_;
+    bool active_;
+    std::optional<RangeValue> range_;
+    std::optional<Value> value_;
+};
 
 // An argument list on loan from the thread's pool for the life of one call (calls nest, so each
 // takes its own), so that a call in a loop allocates nothing.

@@ -1160,6 +1160,25 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
     return Status{};
 }
 
+// The drive of a target whose signal and places are evaluated.
+Status drive_evaluated_target(ExecCtx& ctx, const Lx& target, const SignalTarget& t,
+                              std::span<const WaveValue> waveform,
+                              kernel::DelayMechanism mechanism, Frame& frame) {
+    const DriverHint hint = row_driver(ctx, target);
+    if (t.places.size() == 0)
+        return drive_signal(ctx, *t.ref, {}, target.ty, waveform, mechanism, frame, hint);
+    SignalSelectResult sel = select_signal_part(t.ref, t.places);
+    if (!sel)
+        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), target, *t.ref,
+                                              t.places, frame));
+    auto driven = drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
+    // The places left to the driving are checked there; their bound errors name the subtype.
+    if (!driven && !sel->rest.empty())
+        return fail(with_signal_place_subtype(ctx, std::move(driven.error()), target, *t.ref,
+                                              t.places, frame));
+    return driven;
+}
+
 Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> waveform,
                     kernel::DelayMechanism mechanism, Frame& frame) {
     if (const auto* agg = target.get_if<lx::Aggregate>()) {
@@ -1181,25 +1200,15 @@ Status drive_target(ExecCtx& ctx, const Lx& target, std::span<const WaveValue> w
         }
         return {};
     }
-    std::optional<SignalTarget> pre;
-    if (std::optional<Status> done = drive_element(ctx, target, waveform, mechanism, frame, pre))
-        return std::move(*done);
-    auto t = pre ? std::expected<SignalTarget, std::string>(std::move(*pre))
-                 : eval_assignment_target(ctx, target, frame);
+    if (target.tag() == LxTag::Index) {
+        std::optional<SignalTarget> pre;
+        if (std::optional<Status> done = drive_element(ctx, target, waveform, mechanism, frame, pre))
+            return std::move(*done);
+        if (pre) return drive_evaluated_target(ctx, target, *pre, waveform, mechanism, frame);
+    }
+    auto t = eval_assignment_target(ctx, target, frame);
     if (!t) return fail(std::move(t.error()));
-    const DriverHint hint = row_driver(ctx, target);
-    if (t->places.size() == 0)
-        return drive_signal(ctx, *t->ref, {}, target.ty, waveform, mechanism, frame, hint);
-    SignalSelectResult sel = select_signal_part(t->ref, t->places);
-    if (!sel)
-        return fail(with_signal_place_subtype(ctx, std::move(sel.error()), target, *t->ref,
-                                              t->places, frame));
-    auto driven = drive_signal(ctx, *sel->ref, sel->rest, target.ty, waveform, mechanism, frame, hint);
-    // The places left to the driving are checked there; their bound errors name the subtype.
-    if (!driven && !sel->rest.empty())
-        return fail(with_signal_place_subtype(ctx, std::move(driven.error()), target, *t->ref,
-                                              t->places, frame));
-    return driven;
+    return drive_evaluated_target(ctx, target, *t, waveform, mechanism, frame);
 }
 
 }  // namespace
