@@ -37,6 +37,18 @@ protected:
         build_top(body, {"p"});
         return out;
     }
+    // The output of `body` interpreted, after checking that its compiled run under `s` prints the
+    // same, with nothing on standard error and one function compiled.
+    std::vector<std::string> compiled_equals_interpreted(const std::string& body,
+                                                         const jit::JitSettings& s) {
+        std::vector<std::string> interpreted = interpreted_then(body, s);
+        ::testing::internal::CaptureStderr();
+        const std::vector<std::string> compiled = run();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        return interpreted;
+    }
 };
 
 jit::JitSettings off() {
@@ -303,13 +315,7 @@ TEST_F(ProcessJitRun, SignedLiteralsCompileInTheFrameForm) {
     wait;
   end process;
 )", c.statements);
-        const Lines interpreted = interpreted_then(body, frame_form());
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        EXPECT_EQ(err, "");
-        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        compiled_equals_interpreted(body, frame_form());
     }
 }
 
@@ -356,13 +362,7 @@ TEST_F(ProcessJitRun, ScalarOperatorsAndReportsCompileInTheFrameForm) {
     wait;
   end process;
 )", c.statements);
-        const Lines interpreted = interpreted_then(body, frame_form());
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        EXPECT_EQ(err, "");
-        EXPECT_EQ(jit::compile_stats().functions, 1u);
+        const Lines interpreted = compiled_equals_interpreted(body, frame_form());
         // Without the reasons the cheap refusal before translating runs too: it must not refuse.
         jit::JitSettings quiet = frame_form();
         quiet.why = false;
