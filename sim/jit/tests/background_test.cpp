@@ -12,7 +12,7 @@
 #include "jit/switches.h"
 #include "platform/thread.h"
 #include "sim/interp/process.h"
-#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/runtime.h"
 
@@ -49,13 +49,8 @@ constexpr const char* kLoops = R"(  p: process
   end process;
 )";
 
-class BackgroundRun : public testing::InterpFixture {
+class BackgroundRun : public testing::JitFixture {
 protected:
-    void TearDown() override { use(jit::JitSettings{}); }
-    static void use(const jit::JitSettings& s) {
-        jit::set_jit_settings(s);
-        reset_thread_jit();
-    }
     Lines interpreted() {
         jit::JitSettings off;
         off.enabled = false;

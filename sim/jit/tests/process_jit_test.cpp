@@ -7,7 +7,7 @@
 
 #include "jit/backend.h"
 #include "jit/switches.h"
-#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
 
 #include <algorithm>
@@ -17,26 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ProcessJitRun : public testing::InterpFixture {
+class ProcessJitRun : public testing::JitFixture {
 protected:
-    void TearDown() override { use(jit::JitSettings{}); }
-    static void use(const jit::JitSettings& s) {
-        jit::set_jit_settings(s);
-        reset_thread_jit();
-    }
-    // The output of process `p` of `body` with the JIT off; then the design is built again under
-    // `s`, with the compile counts reset, for the compiled run.
-    std::vector<std::string> interpreted_then(const std::string& body, const jit::JitSettings& s) {
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_top(body, {"p"});
-        std::vector<std::string> out = run();
-        use(s);
-        jit::reset_compile_stats();
-        build_top(body, {"p"});
-        return out;
-    }
     // The output of `body` interpreted, after checking that its compiled run under `s` prints the
     // same, with nothing on standard error and one function compiled.
     std::vector<std::string> compiled_equals_interpreted(const std::string& body,

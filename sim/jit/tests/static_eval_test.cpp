@@ -6,19 +6,14 @@
 #include <bit>
 
 #include "jit/switches.h"
-#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
 
 namespace vexa::sim {
 namespace {
 
-class StaticEval : public testing::InterpFixture {
+class StaticEval : public testing::JitFixture {
 protected:
-    void TearDown() override { use(jit::JitSettings{}); }
-    static void use(const jit::JitSettings& s) {
-        jit::set_jit_settings(s);
-        reset_thread_jit();
-    }
     // The IR of process `p` of `body`, translated in the direct form at its first check, and
     // whether its run reported what the interpreter reports.
     std::string ir_of(const std::string& body) {

@@ -11,7 +11,7 @@
 #include "jit/backend.h"
 #include "jit/switches.h"
 #include "sim/code.h"
-#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/translate_real.h"
 
@@ -28,25 +28,7 @@ jit::JitSettings direct_form() {
     return s;
 }
 
-class RealJit : public testing::InterpFixture {
-protected:
-    void TearDown() override { use(jit::JitSettings{}); }
-    static void use(const jit::JitSettings& s) {
-        jit::set_jit_settings(s);
-        reset_thread_jit();
-    }
-    // The reports of process `p` with the JIT off, then the design built again under `s`.
-    Lines interpreted_then(const std::string& body, const jit::JitSettings& s) {
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_top(body, {"p"});
-        Lines out = run();
-        use(s);
-        jit::reset_compile_stats();
-        build_top(body, {"p"});
-        return out;
-    }
+class RealJit : public testing::JitFixture {
 };
 
 std::string real_process(const std::string& decls, const std::string& loop, const std::string& after) {

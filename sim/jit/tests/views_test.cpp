@@ -7,7 +7,7 @@
 #include "jit/switches.h"
 #include "sim/code.h"
 #include "sim/interp/interp.h"
-#include "sim/interp/tests/interp_fixture.h"
+#include "sim/jit/tests/jit_fixture.h"
 #include "sim/jit/hoist.h"
 #include "sim/jit/runtime.h"
 #include "vhdl-sema/db.h"
@@ -17,13 +17,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Views : public testing::InterpFixture {
-protected:
-    void TearDown() override { use(jit::JitSettings{}); }
-    static void use(const jit::JitSettings& s) {
-        jit::set_jit_settings(s);
-        reset_thread_jit();
-    }
+class Views : public testing::JitFixture {
 };
 
 jit::JitSettings direct_form(bool noviews, bool nohoist) {
