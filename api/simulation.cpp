@@ -337,6 +337,9 @@ void apply_settings(Simulation& sim, const RunSettings& settings) {
         sim.core.interp->ieee_warnings = settings.ieee_warnings;
     }
     kernel::Kernel& k = sim.kernel();
+    // A report at or above the stop level made while elaborating stops the run before any
+    // process runs, as one made by a process would.
+    if (k.state.report_counts.reach(settings.stop_level)) k.state.stop_requested = true;
     if (settings.order_seed) k.order_policy = {kernel::OrderPolicyKind::Shuffle, *settings.order_seed};
     k.options.stats = settings.stats;
     if (k.options.stats == kernel::KernelStats::ProcessTimes && !k.state.process_times)

@@ -40,3 +40,15 @@ architecture a of lost is
 begin
   assert false report "lost ran: " & integer'image(handle) severity note;
 end architecture;
+
+use work.checks.all;
+entity errs is end entity;
+architecture a of errs is
+  constant c : integer := sized(4);
+begin
+  p : process
+  begin
+    report "errs ran: " & integer'image(c);
+    wait;
+  end process;
+end architecture;
