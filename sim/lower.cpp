@@ -403,16 +403,16 @@ std::vector<LChoice> lower_choices(const LowerCtx& ctx, std::span<const sema::Ch
     for (const sema::Choice& c : choices) {
         switch (c.kind) {
             case sema::ChoiceKind::Expr:
-                out.push_back(LChoice{lower_expr(ctx, c.expr())});
+                out.emplace_back().kind.emplace<Lx>(lower_expr(ctx, c.expr()));
                 break;
             case sema::ChoiceKind::Range:
-                out.push_back(LChoice{lower_range(ctx, c.range())});
+                out.emplace_back().kind.emplace<LRange>(lower_range(ctx, c.range()));
                 break;
             case sema::ChoiceKind::Element:
-                out.push_back(LChoice{lx::FieldChoice{c.element()}});
+                out.emplace_back().kind.emplace<lx::FieldChoice>(lx::FieldChoice{c.element()});
                 break;
             case sema::ChoiceKind::Others:
-                out.push_back(LChoice{lx::OthersChoice{}});
+                out.emplace_back().kind.emplace<lx::OthersChoice>();
                 break;
         }
     }
