@@ -4,12 +4,7 @@
 # stop. Once for a design that waits (the request is seen between slices) and once for a process
 # that never waits (it yields inside its activation).
 #   interrupt_test.sh VEXA WORK_DIR
-set -u
-vexa=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+. "$(dirname "$0")/work_dir.sh"
 
 cat > clock.vhd <<'VHDL'
 use std.textio.all;

@@ -2,12 +2,7 @@
 # Reports written to a file reach it while the run goes on, not only at its end: a report at
 # 0 ns, then a long run without output; the file must show the report before the run ends.
 #   output_flush_test.sh VEXA WORK_DIR
-set -u
-vexa=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+. "$(dirname "$0")/work_dir.sh"
 cat > quiet_after.vhd <<'VHDL'
 entity quiet_after is end entity;
 architecture a of quiet_after is

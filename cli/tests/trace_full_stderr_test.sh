@@ -2,12 +2,7 @@
 # A statement trace (VEXA_TRACE_OPS) onto a standard error that takes no writes: the run goes on
 # to its end (its report and summary on standard output), and the lost output gives exit code 2.
 #   trace_full_stderr_test.sh VEXA WORK_DIR
-set -u
-vexa=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
+. "$(dirname "$0")/work_dir.sh"
 cat > traced.vhd <<'VHDL'
 entity traced is end entity;
 architecture a of traced is
