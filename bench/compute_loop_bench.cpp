@@ -65,17 +65,19 @@ void run_activations(benchmark::State& state, kernel::Kernel& k) {
     set_iterations(state, static_cast<double>(k.state.activations - start) * kIterations);
 }
 
+// Runs the design's process one activation per iteration, interpreted or compiled.
+void run_design(benchmark::State& state, const char* design, const char* top, bool compiled) {
+    std::optional<api::Simulation> sim = simulate(state, design, top, compiled);
+    if (sim) run_activations(state, sim->kernel());
+}
+
 void BM_ComputeLoopInterpreted(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kComputeDesign, "compute");
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kComputeDesign, "compute", false);
 }
 BENCHMARK(BM_ComputeLoopInterpreted)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeLoopCompiled(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kComputeDesign, "compute", true);
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kComputeDesign, "compute", true);
 }
 BENCHMARK(BM_ComputeLoopCompiled)->Unit(benchmark::kMillisecond);
 
@@ -90,16 +92,12 @@ void BM_ComputeLoopCpp(benchmark::State& state) {
 BENCHMARK(BM_ComputeLoopCpp)->Unit(benchmark::kMillisecond);
 
 void BM_RealLoopInterpreted(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kRealDesign, "real_loop");
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kRealDesign, "real_loop", false);
 }
 BENCHMARK(BM_RealLoopInterpreted)->Unit(benchmark::kMillisecond);
 
 void BM_RealLoopCompiled(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kRealDesign, "real_loop", true);
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kRealDesign, "real_loop", true);
 }
 BENCHMARK(BM_RealLoopCompiled)->Unit(benchmark::kMillisecond);
 
@@ -114,16 +112,12 @@ void BM_RealLoopCpp(benchmark::State& state) {
 BENCHMARK(BM_RealLoopCpp)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayLoopInterpreted(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kArrayDesign, "array_loop");
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kArrayDesign, "array_loop", false);
 }
 BENCHMARK(BM_ArrayLoopInterpreted)->Unit(benchmark::kMillisecond);
 
 void BM_ArrayLoopCompiled(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kArrayDesign, "array_loop", true);
-    if (!sim) return;
-    run_activations(state, sim->kernel());
+    run_design(state, kArrayDesign, "array_loop", true);
 }
 BENCHMARK(BM_ArrayLoopCompiled)->Unit(benchmark::kMillisecond);
 
