@@ -88,6 +88,10 @@ TEST(Killed, TheWaveformDatabaseOpensWithEverySyncPoint) {
         const pid_t pid = spawn_vexa(folder, {"--wave", "k.zvw", "--vcd", "k.vcd", "--no-summary", "clock.vhd"},
                                      "/dev/null");
         ASSERT_GT(pid, 0);
+        // The random moment counts from the database's creation: a loaded machine (a sanitizer
+        // build) may take longer than the delay to start the run.
+        for (int i = 0; i < 3000 && !std::filesystem::exists(folder / "k.zvw"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
