@@ -2,6 +2,7 @@
 // forces on top of them, events, element history, recorders and wake-ups.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <span>
@@ -457,9 +458,37 @@ void compose_or_resolve_range(KernelState& state, SignalId signal, const KernelS
 void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
                          uint32_t hi, uint32_t sole, uint64_t cycle,
                          std::vector<ProcessId>& woken) {
+    const bool alone = sole_driver_of_range(state, signal, s, sole, lo, hi);
+    if (alone && !state.drivers[sole].own_parts) {
+        // The driver's window holds the range: its bytes are the new ones, compared in place
+        // (the watchers touch neither values nor drivers).
+        const Driver& d = state.drivers[sole];
+        const uint8_t* next = state.values.data() + d.value_at + (lo - driver_window_lo(state, d));
+        const uint8_t* cur = state.values.data() + s.value_at + lo;
+        const uint32_t n = hi - lo;
+        uint32_t j = 0;
+        uint32_t k = n;
+        if (n == 8) {
+            uint64_t a, b;
+            std::memcpy(&a, cur, 8);
+            std::memcpy(&b, next, 8);
+            const uint64_t x = a ^ b;
+            if (x == 0) return;
+            if constexpr (std::endian::native == std::endian::little) {
+                j = static_cast<uint32_t>(std::countr_zero(x)) / 8;
+                k = 8 - static_cast<uint32_t>(std::countl_zero(x)) / 8;
+            }
+        }
+        while (j < n && cur[j] == next[j]) ++j;
+        if (j == n) return;
+        while (cur[k - 1] == next[k - 1]) --k;
+        apply_event_range(state, signal, s, lo + j, std::span<const uint8_t>(next + j, k - j),
+                          cycle, woken);
+        return;
+    }
     std::vector<uint8_t>& out = state.span_bytes;
     out.resize(hi - lo);
-    if (sole_driver_of_range(state, signal, s, sole, lo, hi)) {
+    if (alone) {
         const ConstValueView current = signal_value(state, s);
         std::memcpy(out.data(), current.data() + lo, hi - lo);
         overlay_driver(state, state.drivers[sole], static_cast<uint32_t>(current.size()), lo, hi,
