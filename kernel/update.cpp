@@ -90,6 +90,7 @@ struct SignalPartIndex {
     // `granule` and each covers few granules: bucket g lists, in watcher order, those covering
     // the bytes [g * granule, (g + 1) * granule). Zero: no buckets.
     uint32_t granule = 0;
+    uint8_t granule_shift = 0;  // log2 of a granule that is a power of two, else 0xff
     std::vector<uint32_t> bucket_start;  // one per granule, and the end
     std::vector<uint32_t> bucket_items;
 };
@@ -304,6 +305,8 @@ void build_watch_buckets(SignalPartIndex& index,
     for (const auto& [r, item] : ranged)
         for (uint32_t k = r.lo / g; k < r.hi / g; ++k) index.bucket_items[fill[k]++] = item;
     index.granule = g;
+    index.granule_shift =
+        std::has_single_bit(g) ? static_cast<uint8_t>(std::countr_zero(g)) : uint8_t{0xff};
 }
 
 // Wakes the static watchers of s that watch the whole value or a part overlapping [lo, hi), in
@@ -327,10 +330,13 @@ bool notify_static_by_range(KernelState& state, SignalId signal, const KernelSig
         index.watch_count = s.watch_count;
     }
     if (index.watchers.ranges.size() < kIndexedItems) return false;
-    if (const uint32_t g = index.granule; g != 0 && lo < hi && lo / g == (hi - 1) / g) {
+    const uint32_t g = index.granule;
+    const uint8_t shift = index.granule_shift;
+    auto granule_of = [g, shift](uint32_t at) { return shift != 0xff ? at >> shift : at / g; };
+    if (g != 0 && lo < hi && granule_of(lo) == granule_of(hi - 1)) {
         // The changed bytes lie in one granule: its bucket and the whole-value watchers, merged
         // in watcher order.
-        const uint32_t b = lo / g;
+        const uint32_t b = granule_of(lo);
         const uint32_t* it = index.bucket_items.data();
         const uint32_t* end = it;
         if (b + 1 < index.bucket_start.size()) {

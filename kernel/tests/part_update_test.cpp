@@ -163,13 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
 // Watchers of words of an array of words driven word by word, with others over several words,
 // within a word or across a word's edge, and of the whole value: an event wakes exactly the
 // watchers of the bytes that changed, however the watchers are indexed.
+constexpr uint32_t kWords = 24;
+
 struct WordWatchCase {
     const char* name;
     std::vector<ByteRange> extra_watchers;  // beside one watcher of each word
     std::vector<Drive> drives;              // `driver` is the word; one cycle changes them all
+    bool word_watchers = true;
 };
 
-constexpr uint32_t kWords = 24;
+// Watchers of the 16 records of 12 bytes that the 24 words make.
+std::vector<ByteRange> twelve_byte_records() {
+    std::vector<ByteRange> out;
+    for (uint32_t lo = 0; lo < kWords * 8; lo += 12) out.push_back(ByteRange{lo, lo + 12});
+    return out;
+}
 
 class WordWatchers : public ::testing::TestWithParam<WordWatchCase> {};
 
@@ -192,7 +200,8 @@ TEST_P(WordWatchers, WakeTheWatchersOfTheChangedBytes) {
             },
             [&](ProcessDrivers& h) { drivers[k] = h.add_driver_part(s, k * 8, k * 8 + 8); });
     std::vector<std::optional<ByteRange>> watched;
-    for (uint32_t k = 0; k < kWords; ++k) watched.push_back(ByteRange{k * 8, k * 8 + 8});
+    if (c.word_watchers)
+        for (uint32_t k = 0; k < kWords; ++k) watched.push_back(ByteRange{k * 8, k * 8 + 8});
     for (ByteRange r : c.extra_watchers) watched.push_back(r);
     watched.push_back(std::nullopt);  // the whole value
     std::vector<ProcessId> watchers;
@@ -242,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordWatchCase{"many_wide_watchers",
                       {ByteRange{0, 192}, ByteRange{0, 192}, ByteRange{0, 192}, ByteRange{0, 192},
                        ByteRange{0, 192}, ByteRange{8, 192}, ByteRange{16, 192}},
-                      {{2, 16, {6}, 1}}}),
+                      {{2, 16, {6}, 1}}},
+        WordWatchCase{"records_of_twelve_bytes", twelve_byte_records(),
+                      {{4, 39, {7}, 1}}, false}),
     [](const ::testing::TestParamInfo<WordWatchCase>& info) {
         return std::string(info.param.name);
     });

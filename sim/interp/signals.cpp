@@ -192,14 +192,23 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
             return Value::of_int(image.empty() ? 0 : image[0]);
     }
     const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);
-    auto& values = ctx.interp.signal_caches.values;
-    if (const SignalValueEntry* e = values.get(r.id)) {
-        if (e->change_count == count && e->left == r.left && e->ty == r.ty && e->dir == r.dir &&
-            e->view.get() == r.view.get())
-            return e->value;
+    SignalCaches& caches = ctx.interp.signal_caches;
+    const uint32_t id = kernel::idx(r.id);
+    uint32_t slot = id < caches.value_slots.size() ? caches.value_slots[id] : 0;
+    if (slot != 0) {
+        const SignalValueEntry& e = caches.values[slot - 1];
+        if (e.change_count == count && e.left == r.left && e.ty == r.ty && e.dir == r.dir &&
+            e.view.get() == r.view.get())
+            return e.value;
     }
     Value v = decode_signal_value(ctx.interp, r, *repr, image);
-    values[r.id] = SignalValueEntry{count, r.left, r.ty, r.dir, r.view, v};
+    if (slot == 0) {
+        if (id >= caches.value_slots.size()) caches.value_slots.resize(id + 1, 0);
+        caches.values.emplace_back();
+        slot = static_cast<uint32_t>(caches.values.size());
+        caches.value_slots[id] = slot;
+    }
+    caches.values[slot - 1] = SignalValueEntry{count, r.left, r.ty, r.dir, r.view, v};
     return v;
 }
 
