@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "kernel/kernel.h"
 #include "sim/interp/aggregate.h"
@@ -231,9 +232,19 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
             const auto k = array_position(a, p.left);
             if (!k) return std::nullopt;
             uint64_t offset = std::min<uint64_t>((first + *k) * (words ? 8 : 1), image.size());
-            const Value element = Value::of_int(a.elems.bytes[*k]);
-            return words ? decode_value_words(element, image, offset)
-                         : decode_logic_value(element, image, offset);
+            if (words) {
+                // The element's word, little-endian; none beyond the image reads as 0.
+                uint64_t word = 0;
+                if (image.size() - offset >= 8) {
+                    if constexpr (std::endian::native == std::endian::little) {
+                        std::memcpy(&word, image.data() + offset, 8);
+                    } else {
+                        for (int b = 7; b >= 0; --b) word = word << 8 | image[offset + b];
+                    }
+                }
+                return Value::of_int(static_cast<int64_t>(word));
+            }
+            return decode_logic_value(Value::of_int(a.elems.bytes[*k]), image, offset);
         }
         const bool null_slice = p.dir == Dir::To ? p.left > p.right : p.left < p.right;
         if (!words && !null_slice) {
