@@ -104,11 +104,19 @@ namespace {
 // Signals with fewer drivers or ranged watchers than this are scanned.
 constexpr size_t kIndexedItems = 16;
 
-SignalPartIndex& part_index(KernelState& state, SignalId signal) {
+// The signal's index, made when it has none, out of line.
+[[gnu::noinline]] SignalPartIndex& make_part_index(KernelState& state, SignalId signal) {
     if (idx(signal) >= state.part_indexes.size()) state.part_indexes.resize(state.signals.size());
     auto& slot = state.part_indexes[idx(signal)];
     if (!slot) slot.reset(new SignalPartIndex);
     return *slot;
+}
+
+inline SignalPartIndex& part_index(KernelState& state, SignalId signal) {
+    if (idx(signal) < state.part_indexes.size()) [[likely]]
+        if (SignalPartIndex* index = state.part_indexes[idx(signal)].get()) [[likely]]
+            return *index;
+    return make_part_index(state, signal);
 }
 
 // Positions in the driver list of s of the drivers whose windows overlap [lo, hi), in list order;
@@ -271,8 +279,13 @@ ValueBuf compose_parts(KernelState& state, const KernelSignal& s) {
     return out;
 }
 
-SignalSpan& event_span(KernelState& state, SignalId signal) {
-    if (idx(signal) >= state.event_spans.size()) state.event_spans.resize(state.signals.size());
+[[gnu::noinline]] void grow_event_spans(KernelState& state) {
+    state.event_spans.resize(state.signals.size());
+}
+
+inline SignalSpan& event_span(KernelState& state, SignalId signal) {
+    if (idx(signal) >= state.event_spans.size()) [[unlikely]]
+        grow_event_spans(state);
     return state.event_spans[idx(signal)];
 }
 
