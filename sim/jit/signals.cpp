@@ -1,5 +1,7 @@
 #include "sim/jit/signals.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "kernel/drive.h"
@@ -24,6 +26,17 @@ using jit::RtOp;
 namespace inst = jit::inst;
 
 RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
+
+// The kind of a lowered expression, as the reasons of `VEXA_JIT_WHY=2` name it.
+const char* lx_kind_name(const Lx& e) {
+    static constexpr const char* kNames[] = {
+        "constant", "string", "string", "local", "global", "signal", "alias", "name", "operator",
+        "concatenation", "short-circuit operator", "call", "element", "slice", "field",
+        "dereference", "aggregate", "qualified expression", "conversion", "attribute", "allocator",
+        "conditional expression", "here", "external name", "program", "conversion", "formal"};
+    const auto t = static_cast<size_t>(e.tag());
+    return t < std::size(kNames) ? kNames[t] : "expression";
+}
 
 // The process's signal in `row` when compiled code may reach its kernel record directly: a
 // whole signal of one kernel record, no port view, no parts.
@@ -241,24 +254,63 @@ bool AssignTranslation::run() {
     if (index) base = &*index->prefix;
     if (slice) base = &*slice->prefix;
     const auto* sig = base->get_if<lx::Signal>();
-    if (!sig || sig->row == lx::kNoRow) return false;
-    const SignalRef* r = plain_row_signal(ctx_, sig->row);
-    if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id)
+    if (!sig || sig->row == lx::kNoRow) {
+        why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
+    }
+    const SignalRef* r = plain_row_signal(ctx_, sig->row);
+    if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
+        why("a signal that is a port's part, made of several or without the process's own driver");
+        return false;
+    }
     const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
     d.row = sig->row;
     d.size = ks.size();
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     std::optional<uint32_t> p, v;
-    if (index || slice) {
-        if (!logic) return false;
+    if (index && !logic) {
+        // One scalar element of an array stored as 8-byte words (bit, integer and enumeration
+        // elements): the word, checked against the element subtype, at its element's bytes.
+        const Value* shape = r->shape ? &*r->shape : nullptr;
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        std::optional<int64_t> i = index->indexes.size() == 1 ? static_int(index->indexes[0]) : std::nullopt;
+        const uint64_t count = shape && shape->is_array() ? shape->array().length() : 0;
+        std::optional<uint32_t> at = i && count > 0 && count * 8 == ks.size() && count < UINT32_MAX / 8
+                                         ? position(*r, *i, static_cast<uint32_t>(count))
+                                         : std::nullopt;
+        if (!at || !range || is_real_class(db_, a_.target.ty)) {
+            why("a part of a signal stored as words");
+            return false;
+        }
+        const std::optional<uint32_t> word = h_.sig_expr(b_, *value);
+        const std::optional<uint32_t> off = word ? h_.sig_area(8) : std::nullopt;
+        if (!word || !off) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, *off});
+        h_.sig_emit(b_, inst::Store64{bytes, *word});
+        p = bytes;
+        d.layout = 4;
+        d.start = *at * 8;
+        d.extent = 8;
+    } else if (index || slice) {
+        if (!logic) {
+            why("a part of a signal stored as words");
+            return false;
+        }
         uint32_t first = 0, n = 0;
         if (index) {
             if (index->indexes.size() != 1) return false;
             std::optional<int64_t> i = static_int(index->indexes[0]);
             std::optional<uint32_t> at = i ? position(*r, *i, ks.repr.count) : std::nullopt;
             std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-            if (!at || !range || range->first != 0 || range->second != 8) return false;
+            if (!at || !range || range->first != 0 || range->second != 8) {
+                why("an index not known at translation or a narrower element subtype");
+                return false;
+            }
             first = *at;
             n = 1;
         } else {
@@ -267,12 +319,18 @@ bool AssignTranslation::run() {
             std::optional<int64_t> left = static_int(ex->left), right = static_int(ex->right);
             std::optional<uint32_t> p1 = left ? position(*r, *left, ks.repr.count) : std::nullopt;
             std::optional<uint32_t> p2 = right ? position(*r, *right, ks.repr.count) : std::nullopt;
-            if (!p1 || !p2 || *p2 < *p1) return false;
+            if (!p1 || !p2 || *p2 < *p1) {
+                why("slice bounds not known at translation");
+                return false;
+            }
             first = *p1;
             n = *p2 - *p1 + 1;
         }
         p = value_bytes(*value, n, index != nullptr);
-        if (!p) return false;
+        if (!p) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
         d.layout = 4;
         d.start = first;
         d.extent = n;
@@ -280,29 +338,42 @@ bool AssignTranslation::run() {
         std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
         if (!range) return false;
         v = h_.sig_expr(b_, *value);
-        if (!v) return false;
+        if (!v) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
         d.layout = 0;
         d.lo = range->first;
         d.hi = range->second;
     } else if (logic) {
         if (!full_logic_elements(a_.target.ty)) return false;
         p = value_bytes(*value, ks.repr.count, false);
-        if (!p) return false;
+        if (!p) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
         d.layout = 2;
         d.extent = ks.repr.count;
     } else if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
         std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
         if (!range) return false;
         v = h_.sig_expr(b_, *value);
-        if (!v) return false;
+        if (!v) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
         d.layout = 1;
         d.lo = range->first;
         d.hi = range->second;
     } else {
+        why("a signal stored as bytes");
         return false;
     }
     std::optional<uint32_t> delay_v = delay();
-    if (!delay_v) return false;
+    if (!delay_v) {
+        why("a delay not compiled");
+        return false;
+    }
     const uint32_t s = h_.sig_driven(d);
     if (v)
         h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
