@@ -41,7 +41,7 @@ struct RtContext {
     const void* code = nullptr;      // the running unit's record
     void* exec = nullptr;            // the running process's execution context
     void* scope = nullptr;           // the interpreter frame the code runs for
-    const uint32_t* driver_table = nullptr;  // the running process's kernel driver per driven signal
+    const uint32_t* driver_table = nullptr;  // per driven signal of the process: driver, first byte
 };
 
 namespace rt_offset {

@@ -39,14 +39,17 @@ const char* lx_kind_name(const Lx& e) {
 }
 
 // The process's signal in `row` when compiled code may reach its kernel record directly: a
-// whole signal of one kernel record, no port view, no parts.
-const SignalRef* plain_row_signal(const ExecCtx& ctx, uint32_t row) {
+// whole signal of one kernel record, no port view (unless `window`), no parts.
+const SignalRef* plain_row_signal(const ExecCtx& ctx, uint32_t row, bool window = false) {
     const std::vector<Value>& rows = ctx.process.signal_rows;
     if (row >= rows.size() || !rows[row].is_signal()) return nullptr;
     const SignalRef& r = rows[row].signal();
-    if (r.view || r.parts || kernel::idx(r.id) >= ctx.kernel.signal_ids) return nullptr;
+    if ((r.view && !window) || r.parts || kernel::idx(r.id) >= ctx.kernel.signal_ids) return nullptr;
     return &r;
 }
+
+// The elements of a port's window over its actual: the view's shape (an array or one scalar).
+uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.array().length() : 1; }
 
 }  // namespace
 
@@ -59,17 +62,27 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         t.signals[k].len = kNoDirectSignal;
         if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) t.signal_ids[k] = kernel::idx(r->id);
     }
-    t.drivers.assign(u.driven.size(), UINT32_MAX);
+    t.drivers.assign(2 * u.driven.size(), UINT32_MAX);
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
-        const SignalRef* r = plain_row_signal(ctx, d.row);
-        if (!r || d.row >= ctx.process.row_drivers.size()) continue;
+        const bool window = d.layout == 5;
+        const SignalRef* r = plain_row_signal(ctx, d.row, window);
+        if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
         const DriverHint hint = ctx.process.row_drivers[d.row];
-        // Only the process's own driver of that very signal, of the size the unit was made for.
-        if (hint.signal != r->id || hint.driver >= ks.driver_ids) continue;
-        if (ks.drivers[hint.driver].signal != r->id || ks.signals[kernel::idx(r->id)].size() != d.size) continue;
-        t.drivers[s] = hint.driver;
+        // Only the process's own driver of that very signal; the whole signal of the size the
+        // unit was made for, or a window of its element count over a std_ulogic actual.
+        if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
+        const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
+        if (window) {
+            if (sig.repr.kind != kernel::ReprKind::Logic || window_elements(*r->view) != d.extent ||
+                r->view->offset + d.extent > sig.size())
+                continue;
+            t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
+        } else if (sig.size() != d.size) {
+            continue;
+        }
+        t.drivers[2 * s] = hint.driver;
     }
     refresh_signal_table(t, ctx);
 }
@@ -91,7 +104,7 @@ void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
 
 std::optional<std::string> tables_mismatch(const ProcessTables& t, const ProcessUnit& u, const ProcessState& p) {
     if (t.unit == &u && t.process == &p && t.signals.size() == u.signal_rows.size() &&
-        t.drivers.size() == u.driven.size())
+        t.drivers.size() == 2 * u.driven.size())
         return std::nullopt;
     return fmt::format("internal error: the compiled unit of process {} runs with signal and driver tables "
                        "built for {}",
@@ -258,7 +271,7 @@ bool AssignTranslation::run() {
         why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
     }
-    const SignalRef* r = plain_row_signal(ctx_, sig->row);
+    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
     if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
         why("a signal that is a port's part, made of several or without the process's own driver");
         return false;
@@ -268,7 +281,39 @@ bool AssignTranslation::run() {
     d.size = ks.size();
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     std::optional<uint32_t> p, v;
-    if (index && !logic) {
+    if (r->view) {
+        // A whole port over part of its actual: the window's bytes, which start where the
+        // running process's port lies.
+        const uint64_t n = window_elements(*r->view);
+        const bool scalar = !r->view->shape.is_array();
+        if (!logic || n == 0 || n > 4096 || (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty))) {
+            why("a port over part of its actual that is not a std_ulogic scalar or vector");
+            return false;
+        }
+        if (scalar) {
+            std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+            std::optional<uint32_t> word = h_.sig_expr(b_, *value);
+            std::optional<uint32_t> off = word ? h_.sig_area(1) : std::nullopt;
+            if (!word || !off) {
+                why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+            if (range->first != 0 || range->second != 8)
+                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+            const uint32_t bytes = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Area{bytes, *off});
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
+            p = bytes;
+        } else {
+            p = value_bytes(*value, static_cast<uint32_t>(n), false);
+            if (!p) {
+                why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+        }
+        d.layout = 5;
+        d.extent = n;
+    } else if (index && !logic) {
         // One scalar element of an array stored as 8-byte words (bit, integer and enumeration
         // elements): the word, checked against the element subtype, at its element's bytes.
         const Value* shape = r->shape ? &*r->shape : nullptr;
@@ -397,14 +442,16 @@ bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a) 
 namespace {
 
 // The record and kernel driver of driven signal `s`; null (bailing out) when there is none.
-const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::DriverId& driver) {
+const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::DriverId& driver, uint32_t& start) {
     const RtState& st = *static_cast<RtState*>(ctx->state);
-    if (s >= st.unit->driven.size() || ctx->driver_table[s] == UINT32_MAX) {
+    if (s >= st.unit->driven.size() || ctx->driver_table[2 * s] == UINT32_MAX) {
         ctx->bail_out = 1;
         return nullptr;
     }
-    driver = kernel::DriverId{ctx->driver_table[s]};
-    return &st.unit->driven[s];
+    driver = kernel::DriverId{ctx->driver_table[2 * s]};
+    const DrivenSignal& d = st.unit->driven[s];
+    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.start;
+    return &d;
 }
 
 uint64_t leave(jit::RtContext* ctx) {
@@ -423,7 +470,8 @@ kernel::DelayMechanism mechanism_of(const DrivenSignal& d) {
 // a value outside the subtype).
 uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d) {
     kernel::DriverId driver;
-    const DrivenSignal* r = driven_record(ctx, s, driver);
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
     if (!r) return 0;
     // A transport drive of zero delay takes the interpreter's general path.
     if (d < 0 || n != r->extent || (d == 0 && r->mechanism == 2)) return leave(ctx);
@@ -439,18 +487,19 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
             kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
         return 0;
     }
-    if (r->layout != 4) return leave(ctx);
+    if (r->layout != 4 && r->layout != 5) return leave(ctx);
     st.effect = true;
     if (delay == 0)
-        kernel::drive_slice(k, driver, r->start, bytes);
+        kernel::drive_slice(k, driver, start, bytes);
     else
-        kernel::schedule_part(k, driver, r->start, bytes, delay, mechanism_of(*r));
+        kernel::schedule_part(k, driver, start, bytes, delay, mechanism_of(*r));
     return 0;
 }
 
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
     kernel::DriverId driver;
-    const DrivenSignal* r = driven_record(ctx, s, driver);
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
     if (!r) return 0;
     if (d < 0 || v < r->lo || v > r->hi || (d == 0 && r->mechanism == 2) || (r->layout != 0 && r->layout != 1))
         return leave(ctx);

@@ -24,10 +24,12 @@ class ProcessState;
 // process's kernel driver for it lives in the process's driver table at the record's position.
 struct DrivenSignal {
     uint32_t row = 0;       // the signal's row in the process
-    int8_t layout = -1;     // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 4 a byte range
+    // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 4 a byte range, 5 the window
+    // of a port over part of its actual (its first byte is the process's)
+    int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
     uint32_t start = 0;     // layout 4: the range's first byte
-    uint64_t extent = 0;    // layouts 2 and 4: the byte count
+    uint64_t extent = 0;    // layouts 2, 4 and 5: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
     bool operator==(const DrivenSignal&) const = default;
@@ -44,7 +46,9 @@ struct ProcessTables {
     const ProcessState* process = nullptr;
     std::vector<jit::SigEntry> signals;
     std::vector<uint32_t> signal_ids;  // the kernel signal of each entry (UINT32_MAX: none)
-    std::vector<uint32_t> drivers;     // per driven record: the kernel driver (UINT32_MAX: none)
+    // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
+    // its first byte in the actual.
+    std::vector<uint32_t> drivers;
 };
 
 // Builds the tables of `p` for unit `u`.

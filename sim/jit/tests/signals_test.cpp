@@ -105,6 +105,7 @@ end architecture;
     EXPECT_EQ(*wrong_process, "internal error: the compiled unit of process q runs with signal and driver tables built for p");
     // Tables of another size than the unit's lists are not its own either.
     one.driven.push_back({});
+    t.drivers.assign(1, 0);
     EXPECT_TRUE(tables_mismatch(t, one, *states_[0]).has_value());
 }
 
@@ -128,7 +129,7 @@ TEST(SignalDrives, LeaveBeforeAnyEffect) {
     word.hi = 99;
     word.size = 8;
     unit.driven = {range, whole, transport, word, word};
-    const uint32_t drivers[] = {0, 0, 0, 0, UINT32_MAX};
+    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0};
     const uint8_t bytes[4] = {2, 3, 2, 3};
     struct Case {
         const char* name;
