@@ -9,6 +9,7 @@
 
 #include "jit/runtime_symbols.h"
 #include "jit/switches.h"
+#include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
 #include "sim/image.h"
@@ -18,6 +19,7 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/signals.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
@@ -53,7 +55,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost {
+class Translator : public RealHost, public SignalHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -78,6 +80,39 @@ public:
         return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+
+    // Signal assignments (signals.cpp).
+    ExecCtx& sig_exec() override { return ctx_; }
+    Frame& sig_frame() override { return frame_; }
+    uint32_t sig_new_var() override { return new_var(); }
+    void sig_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    std::optional<uint32_t> sig_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<std::pair<int64_t, int64_t>> sig_static_range(TypeId t) override { return static_range(t); }
+    uint32_t sig_entry(uint32_t row) override {
+        auto [it, added] = signal_entries_.emplace(row, static_cast<uint32_t>(signal_rows_.size()));
+        if (added) signal_rows_.push_back(row);
+        return it->second;
+    }
+    uint32_t sig_driven(const DrivenSignal& d) override {
+        driven_.push_back(d);
+        return static_cast<uint32_t>(driven_.size() - 1);
+    }
+    std::optional<uint32_t> sig_area(uint32_t n) override {
+        // Scratch bytes live for one operation: each operation starts at the area's beginning.
+        if (area_op_ != cur_op_) {
+            area_op_ = cur_op_;
+            area_used_ = 0;
+        }
+        if (n > 4096 - area_used_) return std::nullopt;
+        const uint32_t off = area_used_;
+        area_used_ += n;
+        f_.area_size = std::max(f_.area_size, area_used_);
+        return off;
+    }
+    void sig_why(const std::string& reason) override {
+        if (jit::jit_settings().why_ops)
+            why_line(fmt::format("[jit] {}: operation {} signal assignment not compiled: {}\n", name_, cur_op_, reason));
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -182,6 +217,11 @@ private:
     };
     std::vector<LoopBody> loop_bodies_;
     std::map<uint32_t, std::array<uint32_t, 4>> views_;
+    std::map<uint32_t, uint32_t> signal_entries_;  // row -> its signal-table entry
+    std::vector<uint32_t> signal_rows_;
+    std::vector<DrivenSignal> driven_;
+    uint64_t area_op_ = UINT64_MAX;
+    uint32_t area_used_ = 0;
 };
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
@@ -515,8 +555,19 @@ std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
     const std::optional<NativeKind> k = select_native(*ctx_.interp.db, *package, c.func);
     if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
     const uint32_t t = new_var();
-    emit(b, inst::Rt{rt(OpKind::SigEdge), t,
-                     {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    const bool rising = k->tag == NativeKind::RisingEdge;
+    // A whole std_ulogic signal: compiled code tests its entry in the process's signal table.
+    if (f->row < ctx_.process.signal_rows.size() && ctx_.process.signal_rows[f->row].is_signal()) {
+        const SignalRef& r = ctx_.process.signal_rows[f->row].signal();
+        if (!r.view && !r.parts && kernel::idx(r.id) < ctx_.kernel.signal_ids) {
+            const kernel::SignalRepr& repr = ctx_.kernel.signals[kernel::idx(r.id)].repr;
+            if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
+                emit(b, inst::SigEdge{t, sig_entry(f->row), rising});
+                return t;
+            }
+        }
+    }
+    emit(b, inst::Rt{rt(OpKind::SigEdge), t, {JitOperand::imm(f->row), JitOperand::imm(rising ? 1 : 0)}});
     return t;
 }
 
@@ -1116,8 +1167,15 @@ bool Translator::op_block(uint64_t k) {
             if (report_block(b, k)) return true;
             hand_over(b, k, false);
             return true;
-        case CodeOpTag::Force:
         case CodeOpTag::SigAssign:
+            if (code_.process && translate_signal_assign(*this, b, *op.get_if<op::SigAssign>())) {
+                next();
+                return true;
+            }
+            insts(b).resize(3);  // its Pos and the budget step
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Force:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
@@ -1458,6 +1516,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.counted = counted;
     u.form = form_;
     u.constants = std::move(constants_);
+    u.signal_rows = std::move(signal_rows_);
+    u.driven = std::move(driven_);
     collect_written(u);
     return u;
 }
@@ -1481,7 +1541,6 @@ bool frame_form_hopeless(const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
-            case CodeOpTag::SigAssign:
             case CodeOpTag::Force:
             case CodeOpTag::Psl:
                 ++handed;

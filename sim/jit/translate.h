@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jit/ir.h"
+#include "sim/jit/signals.h"
 #include "sim/value.h"
 
 namespace vexa::sim {
@@ -66,6 +67,10 @@ struct ProcessUnit {
     // its slot is written.
     std::vector<uint32_t> written;
     bool writes_all = false;
+    // The process's signal rows behind the entries of its signal table, and the signals the unit
+    // drives; the process's own tables (signals.h) hold what differs between processes.
+    std::vector<uint32_t> signal_rows;
+    std::vector<DrivenSignal> driven;
 };
 
 // Whether two unit constants are the same value: kind, bounds and elements.
