@@ -23,6 +23,7 @@
 #include "sim/interp/statements.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
@@ -376,6 +377,8 @@ void reset_thread_jit() {
     t_jit.module.reset();
 }
 
+bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
+
 bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
     const auto& slots = f.scope->slots;
     for (size_t k = 0; k < u.words.size(); ++k) {
@@ -574,6 +577,7 @@ jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    add_byte_runtime_rows(s);
     return s;
 }
 

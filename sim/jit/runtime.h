@@ -13,6 +13,7 @@
 
 namespace vexa::jit {
 struct ByteArena;
+struct RtContext;
 class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
@@ -63,6 +64,10 @@ struct RtState {
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;
 };
+
+// `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
+// that bails out (bail_out is set then).
+bool runtime_fault_injected(jit::RtContext* ctx);
 
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.

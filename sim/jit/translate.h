@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jit/ir.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/value.h"
 
 namespace vexa::sim {
@@ -66,6 +67,8 @@ struct ProcessUnit {
     // its slot is written.
     std::vector<uint32_t> written;
     bool writes_all = false;
+    // The numeric_std calls on byte vectors, by the site number their runtime calls carry.
+    std::vector<ByteSite> byte_sites;
 };
 
 // Whether two unit constants are the same value: kind, bounds and elements.
