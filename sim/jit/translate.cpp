@@ -19,6 +19,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/static_eval.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
 #include "sim/jit/writes.h"
@@ -53,7 +54,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost {
+class Translator : public RealHost, public BytesHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -78,6 +79,25 @@ public:
         return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+
+    // Byte-array translation (bytes): it emits into block `bytes_block_`.
+    const sema::Db& bytes_db() const override { return *ctx_.interp.db; }
+    Interp& bytes_interp() override { return ctx_.interp; }
+    uint32_t bytes_new_var() override { return new_var(); }
+    void bytes_emit(JitInst i) override { emit(bytes_block_, i); }
+    std::optional<uint32_t> bytes_int_operand(const Lx& e) override { return expr(bytes_block_, e); }
+    std::optional<uint32_t> bytes_local_length(uint32_t slot) override;
+    std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) override { return static_range(t); }
+    std::optional<uint32_t> bytes_area(uint32_t n) override {
+        if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
+        const uint32_t off = f_.area_size;
+        f_.area_size += n;
+        return off;
+    }
+    uint32_t bytes_site(const ByteSite& s) override {
+        byte_sites_.push_back(s);
+        return static_cast<uint32_t>(byte_sites_.size() - 1);
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -119,6 +139,11 @@ private:
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
+    // An integer computed from byte arrays (bytes); nothing stays of a failed translation.
+    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e);
+    // `v := e` of a byte-array local: the bytes of `e` into the variable's own, of the same
+    // length.
+    bool bytes_assign(uint32_t b, uint32_t slot, const Lx& value);
     // 1 when `v` is not zero, else 0.
     uint32_t truth(uint32_t b, uint32_t v);
     bool word_type(TypeId t) const;
@@ -182,6 +207,9 @@ private:
     };
     std::vector<LoopBody> loop_bodies_;
     std::map<uint32_t, std::array<uint32_t, 4>> views_;
+    uint32_t bytes_block_ = 0;
+    std::vector<ByteSite> byte_sites_;
+    std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
 };
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
@@ -455,7 +483,12 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Rt{rt(op), t, {JitOperand::imm(local->slot)}});
         return t;
     }
-    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = binary(b, *x)) return v;
+        insts(b).resize(mark);
+        return bytes_scalar(b, e);
+    }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
         // Both operands are computed: one that fails leaves the whole operation to the
         // interpreter, which skips the second operand as the operator says.
@@ -472,8 +505,89 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
         return n;
     }
-    if (const auto* c = e.get_if<lx::Call>()) return predefined_call(b, *c, e.ty);
+    if (const auto* c = e.get_if<lx::Call>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = predefined_call(b, *c, e.ty)) return v;
+        insts(b).resize(mark);
+        return bytes_scalar(b, e);
+    }
     return std::nullopt;
+}
+
+std::optional<uint32_t> Translator::bytes_local_length(uint32_t slot) {
+    if (!array_slot(slot) || slot >= frame_.scope->slots.size()) return std::nullopt;
+    const sema::Db& db = real_db();
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o || !is_byte_value_type(db, o->type)) return std::nullopt;
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v) {
+        if (!v->is_array() || v->array().length() > UINT32_MAX) return std::nullopt;
+        return static_cast<uint32_t>(v->array().length());
+    }
+    // Not elaborated yet: the length its static subtype gives.
+    if (!type_is_static(ctx_.interp.statics, db, o->type)) return std::nullopt;
+    EvalResult d = default_value(ctx_, o->type, frame_);
+    if (!d || !d->is_array() || d->array().length() > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(d->array().length());
+}
+
+std::optional<uint32_t> Translator::bytes_scalar(uint32_t b, const Lx& e) {
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = b;
+    std::optional<uint32_t> v = translate_bytes_scalar(*this, e);
+    if (!v) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+    }
+    return v;
+}
+
+bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
+    const sema::Db& db = real_db();
+    std::optional<uint32_t> target_len = bytes_local_length(slot);
+    if (!target_len || !is_byte_value_type(db, value.ty)) return false;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = b;
+    std::optional<ByteValue> v = translate_bytes_value(*this, value);
+    if (!v || v->len != *target_len) {
+        // Another length is the interpreter's length error.
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+        return false;
+    }
+    // The variable's own bytes, unshared, are written in place; its view words (when the unit
+    // keeps them) take the address it has now.
+    std::array<uint32_t, 4> w{};
+    if (jit::jit_settings().noviews) {
+        for (uint32_t& x : w) x = new_var();
+    } else {
+        auto it = views_.find(slot);
+        if (it == views_.end()) {
+            const UnitWord::Kind kinds[4] = {UnitWord::Kind::ViewPtr, UnitWord::Kind::ViewLeft,
+                                             UnitWord::Kind::ViewLen, UnitWord::Kind::ViewAsc};
+            for (int k = 0; k < 4; ++k) {
+                w[k] = new_var();
+                f_.saved_vars.push_back(w[k]);
+                words_.push_back({kinds[k], slot, 0});
+            }
+            it = views_.emplace(slot, w).first;
+        }
+        w = it->second;
+    }
+    const auto [ptr, left, len, asc] = w;
+    emit(b, inst::View{slot, ptr, left, asc, len, true});
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, len, constant(b, v->len)});
+    emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    if (v->len > 0) emit(b, inst::MemMove{ptr, v->ptr, constant(b, v->len)});
+    bytes_written_.push_back(slot);
+    return true;
 }
 
 uint32_t Translator::truth(uint32_t b, uint32_t v) {
@@ -880,7 +994,7 @@ bool Translator::op_block(uint64_t k) {
                 return true;
             }
             if (array_slot(l->slot)) {
-                if (!fill_block(b, l->slot, a.value)) break;
+                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value)) break;
                 next();
                 return true;
             }
@@ -1383,6 +1497,7 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
 void Translator::collect_written(ProcessUnit& u) const {
     // What the handed-over statements may write (writes), beside what compiled code writes.
     for (const auto& [slot, p] : present_) u.written.push_back(slot);
+    u.written.insert(u.written.end(), bytes_written_.begin(), bytes_written_.end());
     for (const JitBlock& block : u.func.blocks)
         for (const JitInst& i : block.insts) {
             const auto* s = std::get_if<inst::Sync>(&i);
@@ -1458,6 +1573,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.counted = counted;
     u.form = form_;
     u.constants = std::move(constants_);
+    u.byte_sites = std::move(byte_sites_);
     collect_written(u);
     return u;
 }
