@@ -413,9 +413,15 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
             case UnitWord::Kind::ViewLen:
             case UnitWord::Kind::ViewAsc: {
                 // Read only by compiled code; taken again after every handed-over operation.
+                // A slot not elaborated yet gives an empty view, taken again once its
+                // declaration has run.
                 if (w.index >= slots.size()) return false;
                 const std::optional<Value>& v = slots[w.index];
-                if (!v || !v->is_array() || !v->array().elems.is_bytes()) return false;
+                if (!v) {
+                    x = 0;
+                    break;
+                }
+                if (!v->is_array() || !v->array().elems.is_bytes()) return false;
                 const Array& a = v->array();
                 x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
                     : w.kind == UnitWord::Kind::ViewLeft ? static_cast<uint64_t>(a.left)

@@ -210,7 +210,40 @@ private:
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
     std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
+    // Where an operation replaced or rewrote a byte-array local: the view words the unit keeps
+    // of it take its array there (`vars`: the view compiled code took, else a new one).
+    struct ViewRefresh {
+        uint32_t block = 0;
+        size_t at = 0;
+        uint32_t slot = 0;
+        std::optional<std::array<uint32_t, 4>> vars;
+    };
+    std::vector<ViewRefresh> refreshes_;
+    void view_refresh(uint32_t b, uint32_t slot, std::optional<std::array<uint32_t, 4>> vars) {
+        refreshes_.push_back({b, insts(b).size(), slot, vars});
+    }
+    // The refreshes of the slots whose view words the unit keeps, placed once every operation
+    // is translated.
+    void place_view_refreshes();
 };
+
+void Translator::place_view_refreshes() {
+    // From the last, so that earlier places in a block stay where they were.
+    for (auto it = refreshes_.rbegin(); it != refreshes_.rend(); ++it) {
+        auto v = views_.find(it->slot);
+        if (v == views_.end()) continue;
+        const auto [ptr, left, len, asc] = v->second;
+        std::vector<JitInst> add;
+        if (it->vars) {
+            const auto [p, l, n, a] = *it->vars;
+            add = {inst::Copy{ptr, p}, inst::Copy{left, l}, inst::Copy{len, n}, inst::Copy{asc, a}};
+        } else {
+            add = {inst::View{it->slot, ptr, left, asc, len, false}};
+        }
+        std::vector<JitInst>& list = insts(it->block);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(it->at), add.begin(), add.end());
+    }
+}
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
@@ -564,28 +597,14 @@ bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
     // The variable's own bytes, unshared, are written in place; its view words (when the unit
     // keeps them) take the address it has now.
     std::array<uint32_t, 4> w{};
-    if (jit::jit_settings().noviews) {
-        for (uint32_t& x : w) x = new_var();
-    } else {
-        auto it = views_.find(slot);
-        if (it == views_.end()) {
-            const UnitWord::Kind kinds[4] = {UnitWord::Kind::ViewPtr, UnitWord::Kind::ViewLeft,
-                                             UnitWord::Kind::ViewLen, UnitWord::Kind::ViewAsc};
-            for (int k = 0; k < 4; ++k) {
-                w[k] = new_var();
-                f_.saved_vars.push_back(w[k]);
-                words_.push_back({kinds[k], slot, 0});
-            }
-            it = views_.emplace(slot, w).first;
-        }
-        w = it->second;
-    }
+    for (uint32_t& x : w) x = new_var();
     const auto [ptr, left, len, asc] = w;
     emit(b, inst::View{slot, ptr, left, asc, len, true});
     const uint32_t other = new_var();
     emit(b, inst::Bin{JitBinOp::Ne, other, len, constant(b, v->len)});
     emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
     if (v->len > 0) emit(b, inst::MemMove{ptr, v->ptr, constant(b, v->len)});
+    view_refresh(b, slot, w);
     bytes_written_.push_back(slot);
     return true;
 }
@@ -1408,6 +1427,7 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
         return false;
     }
     emit(b, inst::Rt{rt(OpKind::Fill), std::nullopt, {JitOperand::imm(slot), JitOperand::var(*x)}});
+    view_refresh(b, slot, std::nullopt);
     return true;
 }
 
@@ -1439,6 +1459,7 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
     if (k == constants_.size()) constants_.push_back(std::move(*v));
     emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(*slot), JitOperand::imm(k)}});
+    view_refresh(b, *slot, std::nullopt);
     return true;
 }
 
@@ -1537,11 +1558,13 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const CodeOpTag tag = code_.ops[k].tag();
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
+        const size_t refreshes = refreshes_.size();
         if (op_block(k)) {
             if (!plain && interpreted_ == before) ++native_;
         } else {
             // Nothing of the failed translation stays in the operation's block.
             insts(b).resize(3);  // its Pos and the budget step
+            refreshes_.resize(refreshes);
             f_.blocks[b].term = term::GiveUp{};
             if (!fall_back(b, k)) return std::nullopt;
         }
@@ -1562,6 +1585,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     if (!frame_form() && !loops_native_) return std::nullopt;
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
+    place_view_refreshes();
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);

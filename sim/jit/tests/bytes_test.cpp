@@ -154,5 +154,47 @@ end architecture;
     }
 }
 
+// An operation that replaces a byte-array variable (a fill, a byte assignment, a declaration)
+// leaves the unit's view words on its new bytes: the element reads after it see the new values.
+TEST_F(ByteTranslation, ViewWordsFollowAReplacedArray) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"a fill", "    bv := (others => '1');\n    if bv(0) = '1' then n := n + 1; end if;\n"
+                   "    bv := (others => '0');\n    if bv(0) = '1' then n := n + 10; end if;\n"},
+        {"a byte assignment", "    bv := \"00001111\";\n    if bv(0) = '1' then n := n + 1; end if;\n"
+                              "    bv := not bv;\n    if bv(0) = '1' then n := n + 10; end if;\n"
+                              "    bv := bv and x\"0F\";\n    if bv(7) = '1' or bv'length /= 8 then n := n + 100; end if;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(library ieee;
+use ieee.std_logic_1164.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable bv : std_logic_vector(7 downto 0) := x"A5";
+    variable n : integer := 0;
+  begin
+{}    n := n + 1; n := n + 1; n := n + 1; n := n + 1; n := n + 1; n := n + 1; n := n + 1;
+    report integer'image(n);
+    if n > 40 then wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)",
+                                               c.statements);
+        for (bool noviews : {false, true}) {
+            jit::JitSettings s = eager_ir();
+            s.dbody = 0;
+            s.ir.reset();
+            s.noviews = noviews;
+            ir_of(design, s);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim
