@@ -79,7 +79,7 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
         frame.pc = st.taken ? at + 1 : j->to;
         return 1;
     }
-    if (!fill_unit_words(*st.unit, frame, words[st.unit->budget_word], words)) {
+    if (!reload_unit_words(*st.unit, frame, words[st.unit->budget_word], words, at)) {
         frame.pc = st.taken ? at + 1 : j->to;
         return 1;
     }
@@ -379,9 +379,13 @@ void reset_thread_jit() {
 
 bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
 
-bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+namespace {
+
+// Word `k` of the frame area from the frame: false when its slot holds something compiled code
+// cannot take; the Waited word is left alone.
+bool unit_word(const ProcessUnit& u, const Frame& f, uint64_t budget, size_t k, uint64_t* words) {
     const auto& slots = f.scope->slots;
-    for (size_t k = 0; k < u.words.size(); ++k) {
+    {
         const UnitWord& w = u.words[k];
         uint64_t x = 0;
         switch (w.kind) {
@@ -433,10 +437,25 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
                 x = budget;
                 break;
             case UnitWord::Kind::Waited:
-                continue;  // the caller's, kept across the interpreter's steps
+                return true;  // the caller's, kept across the interpreter's steps
         }
         words[k] = x;
     }
+    return true;
+}
+
+}  // namespace
+
+bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+    for (size_t k = 0; k < u.words.size(); ++k)
+        if (!unit_word(u, f, budget, k, words)) return false;
+    return true;
+}
+
+bool reload_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words, uint64_t op) {
+    if (op >= u.reloads.size() || u.reloads[op].first == kReloadAll) return fill_unit_words(u, f, budget, words);
+    for (uint32_t i = u.reloads[op].first; i < u.reloads[op].second; ++i)
+        if (!unit_word(u, f, budget, u.reload_words[i], words)) return false;
     return true;
 }
 
@@ -569,7 +588,7 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             return 1;
         }
         const uint64_t budget = words[st.unit->budget_word];
-        if (!fill_unit_words(*st.unit, frame, budget, words)) return 1;
+        if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
         st.synced_exit = false;
         return 0;
     } catch (...) {

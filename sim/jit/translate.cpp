@@ -172,6 +172,8 @@ private:
     bool frame_form() const { return form_ == TranslateForm::Frame; }
     // The unit's written slots (`ProcessUnit::written`).
     void collect_written(ProcessUnit& u) const;
+    // The words taken again after each handed-over statement (`ProcessUnit::reloads`).
+    void collect_reloads(ProcessUnit& u) const;
     // Whether the slots and declarations of the unit let the frame form translate it.
     bool frame_form_accepts(const std::string& name);
     std::string describe(uint64_t k) const;
@@ -1515,6 +1517,47 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     return true;
 }
 
+void Translator::collect_reloads(ProcessUnit& u) const {
+    const uint64_t n = code_.ops.size();
+    u.reloads.assign(n, {kReloadAll, 0});
+    for (uint64_t k = 0; k < n; ++k) {
+        // Statements that change no loop state: the words of the slots they may write. Loops,
+        // case statements and the rest take every word again.
+        switch (code_.ops[k].tag()) {
+            case CodeOpTag::VarAssign:
+            case CodeOpTag::SigAssign:
+            case CodeOpTag::Assert:
+            case CodeOpTag::Report:
+            case CodeOpTag::Elab:
+            case CodeOpTag::Call:
+            case CodeOpTag::JumpIfNot:
+                break;
+            default:
+                continue;
+        }
+        const SlotWrites w = operation_writes(real_db(), code_, k, ctx_.process.region);
+        if (w.all) continue;
+        const uint32_t first = static_cast<uint32_t>(u.reload_words.size());
+        for (uint32_t i = 0; i < u.words.size(); ++i) {
+            const UnitWord& word = u.words[i];
+            switch (word.kind) {
+                case UnitWord::Kind::Slot:
+                case UnitWord::Kind::RealSlot:
+                case UnitWord::Kind::Present:
+                case UnitWord::Kind::ViewPtr:
+                case UnitWord::Kind::ViewLeft:
+                case UnitWord::Kind::ViewLen:
+                case UnitWord::Kind::ViewAsc:
+                    if (std::binary_search(w.slots.begin(), w.slots.end(), word.index)) u.reload_words.push_back(i);
+                    break;
+                default:
+                    break;
+            }
+        }
+        u.reloads[k] = {first, static_cast<uint32_t>(u.reload_words.size())};
+    }
+}
+
 void Translator::collect_written(ProcessUnit& u) const {
     // What the handed-over statements may write (writes), beside what compiled code writes.
     for (const auto& [slot, p] : present_) u.written.push_back(slot);
@@ -1599,6 +1642,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.constants = std::move(constants_);
     u.byte_sites = std::move(byte_sites_);
     collect_written(u);
+    collect_reloads(u);
     return u;
 }
 
