@@ -58,6 +58,7 @@ architecture a of top is begin
     variable c : std_logic_vector(7 downto 0) := "11111111";
     variable u : unsigned(7 downto 0) := "11110000";
     variable w : unsigned(3 downto 0) := "0101";
+    variable bv : bit_vector(7 downto 0) := "10110010";
     variable n : integer := 0;
   begin
 {}{}    report integer'image(to_integer(unsigned(c))) & " " & integer'image(to_integer(u)) & " " & integer'image(n);
@@ -94,6 +95,12 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"a metavalue in to_integer", "    c := \"0000000X\";\n    n := to_integer(unsigned(c));\n", {"ToInt8"}},
         {"a metavalue in a relation", "    c := \"0000000X\";\n    if unsigned(c) < 3 then n := 5; end if;\n", {"Cmp8"}},
         {"a length error", "    c := a(6 downto 0) & '1' & '1';\n", {}},
+        {"rotations and shifts of a bit vector",
+         "    bv := bv rol 3;\n    bv := (bv ror 1) xor (bv sll 2);\n    bv := bv srl -3;\n    bv := bv rol 13;\n"
+         "    bv := bv ror -1;\n    bv := bv sll 1;\n"
+         "    for i in 7 downto 0 loop n := n * 2; if bv(i) = '1' then n := n + 1; end if; end loop;\n"
+         "    bv := bv srl 9;\n    if bv = \"00000000\" then n := -n; end if;\n",
+         {"MemMove", "MemFill"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
