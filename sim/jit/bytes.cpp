@@ -75,18 +75,63 @@ std::optional<NativeKind> native_of(BytesHost& h, const lx::Call& c) {
     return NativeKind::from_word(k);
 }
 
-// The bytes of a local byte array now: its view, checked against the length the translation
-// assumed (another length leaves to the interpreter).
-std::optional<ByteValue> local_bytes(BytesHost& h, uint32_t slot) {
+// The view of a local byte array now, checked against the length the translation assumed
+// (another length leaves to the interpreter).
+struct LocalView {
+    uint32_t ptr = 0, left = 0, asc = 0, len = 0;
+    uint32_t n = 0;
+};
+std::optional<LocalView> local_view(BytesHost& h, uint32_t slot) {
     std::optional<uint32_t> n = h.bytes_local_length(slot);
     if (!n) return std::nullopt;
-    const uint32_t ptr = h.bytes_new_var(), left = h.bytes_new_var(), asc = h.bytes_new_var(),
-                   len = h.bytes_new_var();
-    h.bytes_emit(inst::View{slot, ptr, left, asc, len, false});
+    LocalView v{h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), *n};
+    h.bytes_emit(inst::View{slot, v.ptr, v.left, v.asc, v.len, false});
     const uint32_t other = h.bytes_new_var();
-    h.bytes_emit(inst::Bin{JitBinOp::Ne, other, len, constant(h, *n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, other, v.len, constant(h, *n)});
     h.bytes_emit(inst::FailIf{other, rt(OpKind::LengthError), {}});
-    return ByteValue{ptr, *n};
+    return v;
+}
+
+std::optional<ByteValue> local_bytes(BytesHost& h, uint32_t slot) {
+    std::optional<LocalView> v = local_view(h, slot);
+    if (!v) return std::nullopt;
+    return ByteValue{v->ptr, v->n};
+}
+
+// A slice with static bounds of a local byte array: its bytes in place. A slice outside the
+// array or against its direction leaves to the interpreter, which reports it.
+std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
+    const auto* l = x.prefix->get_if<lx::Local>();
+    const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (!l || !r) return std::nullopt;
+    std::optional<int64_t> first = h.bytes_static_int(r->left);
+    std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
+    if (!last) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
+    if (count > kByteScratchLimit) return std::nullopt;
+    std::optional<LocalView> v = local_view(h, l->slot);
+    if (!v) return std::nullopt;
+    if (count <= 0) return ByteValue{constant(h, 1), 0};
+    const uint32_t n = static_cast<uint32_t>(count);
+    // The first element's position: first - left ascending, left - first descending.
+    const uint32_t f = constant(h, *first), upos = h.bytes_new_var(), dpos = h.bytes_new_var(),
+                   pos = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, f, v->left});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v->left, f});
+    h.bytes_emit(inst::Select{pos, v->asc, upos, dpos});
+    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
+                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v->len});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v->asc, constant(h, up ? 1 : 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
+    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
+    return ByteValue{p, n};
 }
 
 std::optional<ByteValue> concat_bytes(BytesHost& h, const lx::Concat& cat) {
@@ -279,6 +324,7 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
     if (const auto* x = e.get_if<lx::Binary>()) return shift_bytes(h, *x);
+    if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
     if (const auto* c = e.get_if<lx::Call>()) return call_bytes(h, *c);
     return std::nullopt;
 }

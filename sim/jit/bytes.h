@@ -48,6 +48,8 @@ public:
     // The element count of the byte array that local `slot` holds now; none when it holds
     // something else.
     virtual std::optional<uint32_t> bytes_local_length(uint32_t slot) = 0;
+    // The value of a static integer expression.
+    virtual std::optional<int64_t> bytes_static_int(const Lx& e) = 0;
     // The (low, high) bounds of a static integer subtype.
     virtual std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) = 0;
     // The offset of `n` new bytes in the scratch area; none when the running total would pass

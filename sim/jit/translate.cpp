@@ -88,6 +88,11 @@ public:
     std::optional<uint32_t> bytes_int_operand(const Lx& e) override { return expr(bytes_block_, e); }
     std::optional<uint32_t> bytes_local_length(uint32_t slot) override;
     std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) override { return static_range(t); }
+    std::optional<int64_t> bytes_static_int(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    }
     std::optional<uint32_t> bytes_area(uint32_t n) override {
         if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
         const uint32_t off = f_.area_size;

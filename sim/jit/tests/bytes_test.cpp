@@ -95,6 +95,9 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"a metavalue in to_integer", "    c := \"0000000X\";\n    n := to_integer(unsigned(c));\n", {"ToInt8"}},
         {"a metavalue in a relation", "    c := \"0000000X\";\n    if unsigned(c) < 3 then n := 5; end if;\n", {"Cmp8"}},
         {"a length error", "    c := a(6 downto 0) & '1' & '1';\n", {}},
+        {"slices", "    c := a(3 downto 0) & b(7 downto 4);\n    c := c(0 downto 0) & c(7 downto 1);\n"
+                   "    c := c(7 downto 8) & c;\n",
+         {"MemMove"}},
         {"rotations and shifts of a bit vector",
          "    bv := bv rol 3;\n    bv := (bv ror 1) xor (bv sll 2);\n    bv := bv srl -3;\n    bv := bv rol 13;\n"
          "    bv := bv ror -1;\n    bv := bv sll 1;\n"
