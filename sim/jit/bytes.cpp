@@ -276,6 +276,63 @@ std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
     return ByteValue{*dst, n};
 }
 
+// Whether `t` is an enumeration of two literals (bit, boolean): arrays of it take the predefined
+// logical operators, their bytes 0 and 1.
+bool two_literal_elements(const sema::Db& db, TypeId t) {
+    const TypeId e = element_base(db, t);
+    if (!e.valid()) return false;
+    const auto* en = db.types[e].get_if<sema::EnumerationDef>();
+    return en && en->literals.size() == 2;
+}
+
+// The predefined logical operators of bit and boolean arrays, eight elements a word: the
+// operands' bytes are 0 or 1, so the word operators give the elements' (a negation is an xor
+// with 1 in every byte).
+inline constexpr uint32_t kInlineLogicMax = 256;
+
+std::optional<ByteValue> logic_words(BytesHost& h, PredefOp op, const ByteValue& a, const ByteValue* b) {
+    JitBinOp base{};
+    bool negate = false;
+    switch (op) {
+        case PredefOp::And: base = JitBinOp::And; break;
+        case PredefOp::Or: base = JitBinOp::Or; break;
+        case PredefOp::Xor: base = JitBinOp::Xor; break;
+        case PredefOp::Nand: base = JitBinOp::And; negate = true; break;
+        case PredefOp::Nor: base = JitBinOp::Or; negate = true; break;
+        case PredefOp::Xnor: base = JitBinOp::Xor; negate = true; break;
+        case PredefOp::Not: negate = true; break;
+        default: return std::nullopt;
+    }
+    const uint32_t n = a.len;
+    if (n == 0 || n > kInlineLogicMax || (b && b->len != n) || (!b && op != PredefOp::Not)) return std::nullopt;
+    std::optional<uint32_t> dst = place(h, n);
+    if (!dst) return std::nullopt;
+    auto step = [&](uint32_t off, bool word) {
+        const uint32_t x = h.bytes_new_var();
+        uint32_t r = x;
+        if (word) h.bytes_emit(inst::Load64{x, offset(h, a.ptr, off)});
+        else h.bytes_emit(inst::Load8{x, a.ptr, constant(h, off)});
+        if (b) {
+            const uint32_t y = h.bytes_new_var();
+            if (word) h.bytes_emit(inst::Load64{y, offset(h, b->ptr, off)});
+            else h.bytes_emit(inst::Load8{y, b->ptr, constant(h, off)});
+            r = h.bytes_new_var();
+            h.bytes_emit(inst::Bin{base, r, x, y});
+        }
+        if (negate) {
+            const uint32_t t = h.bytes_new_var();
+            h.bytes_emit(inst::Bin{JitBinOp::Xor, t, r, constant(h, word ? 0x0101010101010101ll : 1)});
+            r = t;
+        }
+        if (word) h.bytes_emit(inst::Store64{offset(h, *dst, off), r});
+        else h.bytes_emit(inst::Store8{*dst, constant(h, off), r});
+    };
+    uint32_t off = 0;
+    for (; off + 8 <= n; off += 8) step(off, true);
+    for (; off < n; ++off) step(off, false);
+    return ByteValue{*dst, n};
+}
+
 }  // namespace
 
 bool is_byte_value_type(const sema::Db& db, TypeId t) { return is_byte_array_type(db, t); }
@@ -323,7 +380,26 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return translate_bytes_value(h, *inner);
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
-    if (const auto* x = e.get_if<lx::Binary>()) return shift_bytes(h, *x);
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Rol || x->op == PredefOp::Ror)
+            return shift_bytes(h, *x);
+        if (!two_literal_elements(db, e.ty) || !is_byte_value_type(db, x->a->ty) || !is_byte_value_type(db, x->b->ty))
+            return std::nullopt;
+        std::optional<ByteValue> l = translate_bytes_value(h, *x->a);
+        std::optional<ByteValue> r = l ? translate_bytes_value(h, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        return logic_words(h, x->op, *l, &*r);
+    }
+    // `not` of a bit or boolean array (predefined).
+    if (const auto* c = e.get_if<lx::Call>(); c && !c->object && c->args.size() == 1 && two_literal_elements(db, e.ty)) {
+        const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+        const auto* v = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        if (sub && sub->is_predefined() && sub->body.op == PredefOp::Not && v) {
+            std::optional<ByteValue> a = translate_bytes_value(h, v->value);
+            if (!a) return std::nullopt;
+            return logic_words(h, PredefOp::Not, *a, nullptr);
+        }
+    }
     if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
     if (const auto* c = e.get_if<lx::Call>()) return call_bytes(h, *c);
     return std::nullopt;

@@ -95,6 +95,11 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"a metavalue in to_integer", "    c := \"0000000X\";\n    n := to_integer(unsigned(c));\n", {"ToInt8"}},
         {"a metavalue in a relation", "    c := \"0000000X\";\n    if unsigned(c) < 3 then n := 5; end if;\n", {"Cmp8"}},
         {"a length error", "    c := a(6 downto 0) & '1' & '1';\n", {}},
+        {"logical operators of a bit vector",
+         "    bv := not bv;\n    bv := (bv and \"11001100\") or (bv xor not bv);\n"
+         "    bv := bv nand (bv nor \"10101010\");\n    bv := bv xnor \"00001111\";\n"
+         "    for i in 7 downto 0 loop n := n * 2; if bv(i) = '1' then n := n + 1; end if; end loop;\n",
+         {"Load64", "Store64"}},
         {"slices", "    c := a(3 downto 0) & b(7 downto 4);\n    c := c(0 downto 0) & c(7 downto 1);\n"
                    "    c := c(7 downto 8) & c;\n",
          {"MemMove"}},
