@@ -84,8 +84,18 @@ struct LocalView {
 std::optional<LocalView> local_view(BytesHost& h, uint32_t slot) {
     std::optional<uint32_t> n = h.bytes_local_length(slot);
     if (!n) return std::nullopt;
-    LocalView v{h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), *n};
-    h.bytes_emit(inst::View{slot, v.ptr, v.left, v.asc, v.len, false});
+    LocalView v;
+    v.n = *n;
+    // The unit's view words where it keeps them, else a view taken now.
+    if (std::optional<std::array<uint32_t, 4>> w = h.bytes_view(slot)) {
+        v.ptr = (*w)[0];
+        v.left = (*w)[1];
+        v.len = (*w)[2];
+        v.asc = (*w)[3];
+    } else {
+        v = {h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), *n};
+        h.bytes_emit(inst::View{slot, v.ptr, v.left, v.asc, v.len, false});
+    }
     const uint32_t other = h.bytes_new_var();
     h.bytes_emit(inst::Bin{JitBinOp::Ne, other, v.len, constant(h, *n)});
     h.bytes_emit(inst::FailIf{other, rt(OpKind::LengthError), {}});

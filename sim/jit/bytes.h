@@ -4,6 +4,7 @@
 // address of its first byte with a length known at translation; results live in the unit's
 // scratch area; the std_ulogic and numeric_std operations become the byte runtime functions.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -48,6 +49,9 @@ public:
     // The element count of the byte array that local `slot` holds now; none when it holds
     // something else.
     virtual std::optional<uint32_t> bytes_local_length(uint32_t slot) = 0;
+    // The view words (address, left bound, length, ascending flag) the unit keeps of local
+    // `slot`, when the operation being translated may read it through them.
+    virtual std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) = 0;
     // The value of a static integer expression.
     virtual std::optional<int64_t> bytes_static_int(const Lx& e) = 0;
     // The (low, high) bounds of a static integer subtype.

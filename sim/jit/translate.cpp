@@ -88,6 +88,7 @@ public:
     std::optional<uint32_t> bytes_int_operand(const Lx& e) override { return expr(bytes_block_, e); }
     std::optional<uint32_t> bytes_local_length(uint32_t slot) override;
     std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) override { return static_range(t); }
+    std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) override { return view_vars(slot); }
     std::optional<int64_t> bytes_static_int(const Lx& e) override {
         std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
         if (!v || !v->is_int()) return std::nullopt;
