@@ -24,6 +24,7 @@
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
 #include "sim/jit/process_jit.h"
+#include "sim/jit/rt_calls.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 
@@ -574,6 +575,7 @@ jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    add_call_symbols(s);
     return s;
 }
 
