@@ -578,6 +578,8 @@ std::string unit_name(const sema::Db& db, const Code& code) {
     return std::string(db.text(db.decls[*code.subprogram].name));
 }
 
+}  // namespace
+
 // Translates and compiles the unit, at once or on the background thread.
 void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u) {
     using State = FunctionUnitState::State;
@@ -635,7 +637,11 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.state = State::Compiled;
 }
 
-}  // namespace
+FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
+    auto [it, fresh] = units.functions.try_emplace({code, scope});
+    if (fresh) it->second.unit = units.next_unit++;
+    return it->second;
+}
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name) {
@@ -649,9 +655,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
-    auto [it, fresh] = units.functions.try_emplace({callee.code.get(), callee.decl_scope.get()});
-    FunctionUnitState& u = it->second;
-    if (fresh) u.unit = units.next_unit++;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
     switch (u.state) {
         case State::Never:
             return std::nullopt;
@@ -694,6 +698,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
+    st.process = nullptr;
     st.frame = &callee;
     st.calls = 0;
     st.fault_at = s.fault;

@@ -29,6 +29,13 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee);
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                                const std::string& name);
 
+struct FunctionUnitState;
+// The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
+FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope);
+// Translates and compiles the unit that `callee` runs, at once or on the background thread; its
+// state tells what came of it.
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u);
+
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).
 inline constexpr uint64_t kCompiledFrameBytes = 2048;

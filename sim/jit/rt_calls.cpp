@@ -1,24 +1,57 @@
 #include "sim/jit/rt_calls.h"
 
 #include <cstdint>
+#include <exception>
 
 #include "jit/rt_context.h"
 #include "jit/runtime_symbols.h"
+#include "sim/code.h"
+#include "sim/interp/calls.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/units.h"
 
 using vexa::jit::RtContext;
+using namespace vexa::sim;
 
-// A direct call whose callee has no code in its slot, or whose code could not finish the call.
-// The direct function form calls only pure functions of scalars, so giving up loses nothing:
-// the interpreter makes the outermost call again.
-extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t) noexcept {
+namespace {
+
+uint64_t bail(RtContext* ctx) {
     ctx->bail_out = 1;
     return 1;
 }
 
-// A callee that deoptimised or stopped: the same.
+}  // namespace
+
+// A direct call whose callee has no code in its slot yet, or whose code could not finish the
+// call: from a process, the interpreter makes it with the argument words; from a function's
+// code (whose callee is itself) compiled code gives up and the interpreter makes the outermost
+// call again. Callees are pure functions of scalars, so nothing is lost either way.
+extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
+                                      uint64_t result) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    try {
+        if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
+        const JitUnits& units = *st->exec->interp.jit_units;
+        if (site >= units.call_sites.size()) return bail(ctx);
+        const CallPlan& plan = *units.call_sites[site];
+        const auto* in = reinterpret_cast<const uint64_t*>(args);
+        LoanedArgs pooled;
+        ArgValues& list = pooled.get();
+        for (size_t i = 0; i < plan.params.size(); ++i) list.push_back(Value::of_int(static_cast<int64_t>(in[i])));
+        EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        if (!r || !r->is_int()) return bail(ctx);
+        *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
+        return 0;
+    } catch (...) {
+        if (st) st->fault = std::current_exception();
+        return bail(ctx);
+    }
+}
+
+// A callee that deoptimised or stopped: the direct function form does neither.
 extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t) noexcept {
-    ctx->bail_out = 1;
-    return 1;
+    return bail(ctx);
 }
 
 namespace vexa::sim {

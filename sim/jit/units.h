@@ -18,6 +18,8 @@
 
 namespace vexa::sim {
 
+struct CallPlan;
+
 // What the translator tells about a unit.
 struct UnitInfo {
     std::string name;
@@ -101,6 +103,9 @@ struct JitUnits {
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;
+    // The plans of the direct calls compiled code makes, by site number: what a call that its
+    // callee's code cannot make runs (the plans live as long as the interpreter).
+    std::vector<const CallPlan*> call_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;
     std::unordered_set<uint32_t> in_flight;

@@ -22,7 +22,18 @@ struct Case {
     const char* stmts;
     std::vector<std::string> compiled;  // the units whose compiled code ran, sorted
     uint64_t budget = 0;                // the step budget, 0 for the default
+    // The depth a failing call reports depends on the stack the run leaves: not compared.
+    bool any_depth = false;
 };
+
+// `line` with the depth of "would nest {} calls" left out.
+std::string without_depth(std::string line) {
+    const size_t at = line.find("would nest ");
+    if (at == std::string::npos) return line;
+    size_t end = at + 11;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    return line.erase(at + 11, end - at - 11);
+}
 
 class FunctionCompile : public testing::JitFixture {
 protected:
@@ -116,7 +127,7 @@ const Case kCases[] = {
     if n = 0 then return 0; end if;
     return 1 + deep(n - 1);
   end function;)",
-     R"(report integer'image(deep(2000)); report integer'image(deep(20000));)", {"deep"}},
+     R"(report integer'image(deep(2000)); report integer'image(deep(20000));)", {"deep"}, 0, true},
     {"an endless loop", R"(
   function spin(n : integer) return integer is
     variable i : integer := 0;
@@ -172,7 +183,7 @@ TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
         off.enabled = false;
         use(off);
         build_case(c);
-        const Lines want = run();
+        Lines want = run();
         jit::JitSettings s;
         s.hot = 0;
         s.background = false;
@@ -181,10 +192,70 @@ TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
         s.skip = {"p"};
         use(s);
         build_case(c);
-        const Lines got = run();
+        Lines got = run();
         set_step_budget(saved);
+        if (c.any_depth)
+            for (Lines* l : {&got, &want})
+                for (std::string& line : *l) line = without_depth(line);
         EXPECT_EQ(got, want);
         EXPECT_EQ(ran_compiled(), c.compiled);
+    }
+}
+
+// Processes whose loops call compiled functions: the calls are direct calls from the process's
+// compiled code (at once and in the background); a call its callee cannot finish (deeper than a
+// process's direct calls allow, an argument or result out of range, an overflow) the interpreter
+// makes or reports.
+const Case kProcessCases[] = {
+    {"a loop of calls", kFact, R"(
+    for i in 1 to 200 loop
+      if fact(i mod 10) mod 7 = 3 then report integer'image(i); end if;
+    end loop;)",
+     {"fact"}},
+    {"deeper than direct calls go", R"(
+  function deep(n : natural) return natural is
+  begin
+    if n = 0 then return 0; end if;
+    return 1 + deep(n - 1);
+  end function;)",
+     R"(
+    for i in 1 to 3 loop
+      report integer'image(deep(i * 700));
+    end loop;)",
+     {"deep"}},
+    {"argument and overflow errors", kFact, R"(
+    for i in 10 to 20 loop
+      report integer'image(fact(i));
+    end loop;)",
+     {"fact"}},
+    {"argument out of range", kFact, R"(
+    for i in 3 downto -3 loop
+      report integer'image(fact(i));
+    end loop;)",
+     {"fact"}},
+};
+
+TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
+    for (const bool background : {false, true}) {
+        for (const Case& c : kProcessCases) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, background ? " (background)" : ""));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 1;
+            s.background = background;
+            use(s);
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            if (!background) {
+                EXPECT_EQ(compiled, c.compiled);
+            }
+        }
     }
 }
 

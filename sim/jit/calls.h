@@ -1,0 +1,46 @@
+#pragma once
+// Call translation: a call of a pure function of scalars in a translated process becomes a
+// direct call through the callee unit's slot, compiling the callee when it has no unit yet. A
+// call the callee's code cannot make (no code in the slot yet, or it gave up) the runtime makes
+// through the interpreter; calls of anything else are not translated.
+
+#include <cstdint>
+#include <optional>
+
+#include "jit/ir.h"
+#include "sim/value.h"
+
+namespace vexa::sim {
+
+struct ExecCtx;
+struct Frame;
+struct Lx;
+namespace lx {
+struct Call;
+}
+
+// What call translation needs from the translator it serves.
+class CallHost {
+public:
+    virtual ExecCtx& call_ctx() = 0;
+    // The frame the calls are made from (the translated process's).
+    virtual Frame& call_frame() = 0;
+    virtual uint32_t call_new_var() = 0;
+    virtual void call_emit(jit::JitInst i) = 0;
+    // An integer word expression in a new variable; none when it is not translated.
+    virtual std::optional<uint32_t> call_arg(const Lx& e) = 0;
+    // The position the running operation leaves with (its `Pos`).
+    virtual uint32_t call_position() const = 0;
+
+protected:
+    ~CallHost() = default;
+};
+
+// The result variable of call `c` (of type `ty`), or none when it is not translated.
+std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);
+
+// The depth of nested calls a direct call from a process allows before the interpreter makes
+// the call.
+inline constexpr int64_t kProcessCallDepth = 1024;
+
+}  // namespace vexa::sim
