@@ -20,11 +20,21 @@ const Lx* argument_expr(const LArg& a) {
     return nullptr;
 }
 
-// The plan of call `c` once the interpreter has made it (making it here would run its native
-// selection, which logs, earlier than the interpreter does).
-const CallPlan* call_plan(const lx::Call& c) {
-    if (!c.plan || !c.plan->cell.filled()) return nullptr;
-    const std::optional<Rc<CallPlan>>& planned = *c.plan->cell.value;
+// The plan of call `c`, made here as the interpreter's first evaluation of the call makes it;
+// a callee of an IEEE package waits for the interpreter (its native selection, which may log,
+// keeps its place in the run).
+const CallPlan* call_plan(ExecCtx& ctx, const lx::Call& c, Frame& frame) {
+    if (!c.plan) return nullptr;
+    auto& cell = c.plan->cell;
+    if (!cell.filled()) {
+        if (ieee_package_name(ctx.interp, c.func)) return nullptr;
+        std::optional<Rc<CallPlan>> made = compile_call_target(ctx, c.func, c.args, frame);
+        if (!cell.filled()) {
+            if (made) ctx.interp.filled_plans.push_back(c.plan);
+            cell.value.emplace(std::move(made));
+        }
+    }
+    const std::optional<Rc<CallPlan>>& planned = *cell.value;
     return planned ? &**planned : nullptr;
 }
 
@@ -38,7 +48,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     if (!sub || sub->is_predefined() || !sub->return_type || sub->purity != sema::Purity::Pure || !ty.valid())
         return std::nullopt;
     Frame& frame = h.call_frame();
-    const CallPlan* plan = call_plan(c);
+    const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan || plan->native_word || plan->impure || !plan->code || plan->params.size() != c.args.size() ||
         plan->params.size() + 1 > 64)
         return std::nullopt;
@@ -69,6 +79,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     }
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
+    units.site_slots.push_back(u.slot);
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_new_var();
     h.call_emit(jit::inst::Const{depth, kProcessCallDepth});

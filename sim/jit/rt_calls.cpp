@@ -5,11 +5,13 @@
 
 #include "jit/rt_context.h"
 #include "jit/runtime_symbols.h"
+#include "jit/stats.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/units.h"
+#include "vhdl-sema/db.h"
 
 using vexa::jit::RtContext;
 using namespace vexa::sim;
@@ -27,6 +29,8 @@ uint64_t bail(RtContext* ctx) {
 // call: from a process, the interpreter makes it with the argument words; from a function's
 // code (whose callee is itself) compiled code gives up and the interpreter makes the outermost
 // call again. Callees are pure functions of scalars, so nothing is lost either way.
+// Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -15 when its slot
+// holds no code yet, -16 when its code gave the call up.
 extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
                                       uint64_t result) noexcept {
     auto* st = static_cast<RtState*>(ctx->state);
@@ -35,6 +39,11 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
         const JitUnits& units = *st->exec->interp.jit_units;
         if (site >= units.call_sites.size()) return bail(ctx);
         const CallPlan& plan = *units.call_sites[site];
+        if (st->stats) {
+            const vexa::sema::Db& db = *st->exec->interp.db;
+            const auto slot = units.site_slots.size() > site ? units.site_slots[site] : nullptr;
+            vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)), slot && *slot ? -16 : -15, 0);
+        }
         const auto* in = reinterpret_cast<const uint64_t*>(args);
         LoanedArgs pooled;
         ArgValues& list = pooled.get();

@@ -106,6 +106,7 @@ struct JitUnits {
     // The plans of the direct calls compiled code makes, by site number: what a call that its
     // callee's code cannot make runs (the plans live as long as the interpreter).
     std::vector<const CallPlan*> call_sites;
+    std::vector<const uint64_t*> site_slots;  // the callee's slot, by site number
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;
     std::unordered_set<uint32_t> in_flight;
