@@ -81,8 +81,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     units.call_sites.push_back(plan);
     units.site_slots.push_back(u.slot);
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
-    const uint32_t depth = h.call_new_var();
-    h.call_emit(jit::inst::Const{depth, kProcessCallDepth});
+    const uint32_t depth = h.call_depth();
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});
     const uint32_t out = h.call_new_var();
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot)), out,

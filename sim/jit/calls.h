@@ -19,6 +19,10 @@ namespace lx {
 struct Call;
 }
 
+// The depth of nested calls a direct call from a process allows before the interpreter makes
+// the call.
+inline constexpr int64_t kProcessCallDepth = 1024;
+
 // What call translation needs from the translator it serves.
 class CallHost {
 public:
@@ -31,6 +35,13 @@ public:
     virtual std::optional<uint32_t> call_arg(const Lx& e) = 0;
     // The position the running operation leaves with (its `Pos`).
     virtual uint32_t call_position() const = 0;
+    // A new variable with the depth of nested calls the callee may still make: from a process
+    // `kProcessCallDepth`, from a function's code its own less one.
+    virtual uint32_t call_depth() {
+        const uint32_t v = call_new_var();
+        call_emit(jit::inst::Const{v, kProcessCallDepth});
+        return v;
+    }
 
 protected:
     ~CallHost() = default;
@@ -38,9 +49,5 @@ protected:
 
 // The result variable of call `c` (of type `ty`), or none when it is not translated.
 std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);
-
-// The depth of nested calls a direct call from a process allows before the interpreter makes
-// the call.
-inline constexpr int64_t kProcessCallDepth = 1024;
 
 }  // namespace vexa::sim

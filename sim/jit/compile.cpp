@@ -15,6 +15,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
@@ -52,13 +53,26 @@ bool word_type(const sema::Db& db, TypeId t) {
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area), the depth left in variable n, every local in a
 // variable of its own. An operation the form does not take refuses the whole unit.
-class FunctionTranslator {
+class FunctionTranslator : public CallHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
           name_(name) {}
 
     std::optional<JitFunc> run();
+
+    // Calls of other compiled functions (calls): they emit into block `call_block_`.
+    ExecCtx& call_ctx() override { return ctx_; }
+    Frame& call_frame() override { return frame_; }
+    uint32_t call_new_var() override { return new_var(); }
+    void call_emit(JitInst i) override { emit(call_block_, std::move(i)); }
+    std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
+    uint32_t call_position() const override { return 0; }
+    uint32_t call_depth() override {
+        const uint32_t v = new_var();
+        emit(call_block_, inst::Bin{JitBinOp::WrapSub, v, depth_, constant(call_block_, 1)});
+        return v;
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -117,6 +131,7 @@ private:
     std::map<uint32_t, uint32_t> slots_;
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;  // loop state, 0 last 1 step
     uint32_t pos_ = 0;  // source position of the operation being translated, plus one
+    uint32_t call_block_ = 0;
 };
 
 std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
@@ -271,8 +286,11 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
         }
     }
     if (!code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
-        refuse(fmt::format("a call of {}", db_.text(db_.decls[c.func].name)));
-        return std::nullopt;
+        // Another function: a direct call when it compiles too.
+        call_block_ = b;
+        std::optional<uint32_t> v = translate_call(*this, c, ty);
+        if (!v) refuse(fmt::format("a call of {}", db_.text(db_.decls[c.func].name)));
+        return v;
     }
     if (c.args.size() != params_ || params_ + 1 > 64) return std::nullopt;
     std::vector<uint32_t> args;

@@ -144,13 +144,7 @@ const Case kCases[] = {
     return q;
   end function;)",
      R"(report integer'image(quot(7, 2)); report integer'image(quot(7, 0));)", {"quot"}},
-    {"refused: arrays, impure functions, calls of others", R"(
-  function len(s : string) return natural is
-    variable n : natural := 0;
-  begin
-    for i in s'range loop n := n + 1; end loop;
-    return n;
-  end function;
+    {"calls of other functions", R"(
   function g(n : integer) return integer is
     variable r : integer := n;
   begin
@@ -160,8 +154,17 @@ const Case kCases[] = {
   function f(n : integer) return integer is
     variable r : integer := 0;
   begin
-    r := g(n) * 2;
+    r := g(n) * 2 + g(g(n));
     return r;
+  end function;)",
+     R"(report integer'image(f(4)); report integer'image(g(1)); report integer'image(f(integer'high - 1));)",
+     {"f", "g"}},
+    {"refused: arrays, impure functions, procedure calls", R"(
+  function len(s : string) return natural is
+    variable n : natural := 0;
+  begin
+    for i in s'range loop n := n + 1; end loop;
+    return n;
   end function;
   signal sg : integer := 5;
   impure function tick return integer is
@@ -169,9 +172,18 @@ const Case kCases[] = {
   begin
     r := sg + 1;
     return r;
+  end function;
+  procedure incr(x : inout integer) is
+  begin
+    x := x + 1;
+  end procedure;
+  function twice(n : integer) return integer is
+    variable r : integer := n;
+  begin
+    incr(r);
+    return 2 * r;
   end function;)",
-     R"(report integer'image(len("abc")) & integer'image(f(4)) & integer'image(tick) & integer'image(tick);)",
-     {"g"}},
+     R"(report integer'image(len("abc")) & integer'image(tick) & integer'image(twice(2));)", {}},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
