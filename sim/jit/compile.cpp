@@ -596,6 +596,21 @@ std::string unit_name(const sema::Db& db, const Code& code) {
     return std::string(db.text(db.decls[*code.subprogram].name));
 }
 
+// Whether `VEXA_JIT_SKIP` names the function `callee` runs (under `VEXA_JIT_WHY` a line says so);
+// only functions the form could take are named.
+bool skip_listed(ExecCtx& ctx, Frame& callee) {
+    const JitSettings& s = jit::jit_settings();
+    if (s.skip.empty()) return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub || sub->purity != sema::Purity::Pure || !sub->return_type || !word_type(db, *sub->return_type))
+        return false;
+    const std::string name = unit_name(db, *callee.code);
+    if (!jit::jit_skip_listed(s, name)) return false;
+    if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
+    return true;
+}
+
 }  // namespace
 
 // Translates and compiles the unit, at once or on the background thread.
@@ -604,10 +619,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     u.state = State::Never;
     const JitSettings& s = jit::jit_settings();
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
-    if (jit::jit_skip_listed(s, name)) {
-        if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
-        return;
-    }
+    if (skip_listed(ctx, callee)) return;
     units.units_compiling.insert(u.unit);
     std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name);
     units.units_compiling.erase(u.unit);
@@ -678,6 +690,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
         case State::Never:
             return std::nullopt;
         case State::Counting:
+            // A unit the skip list names is refused at its first call.
+            if (u.calls == 0 && skip_listed(ctx, callee)) {
+                u.state = State::Never;
+                return std::nullopt;
+            }
             if (u.calls < s.hot) {
                 ++u.calls;
                 return std::nullopt;
