@@ -20,8 +20,9 @@ struct Call;
 }
 
 // The depth of nested calls a direct call from a process allows before the interpreter makes
-// the call.
-inline constexpr int64_t kProcessCallDepth = 1024;
+// the call (whose own entry into compiled code measures the stack it has left): at most
+// `kCompiledFrameBytes` each, well inside the stack any call of the interpreter needs free.
+inline constexpr int64_t kProcessCallDepth = 256;
 
 // What call translation needs from the translator it serves.
 class CallHost {
