@@ -187,30 +187,35 @@ const Case kCases[] = {
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const uint64_t saved = step_budget();
-        if (c.budget) set_step_budget(c.budget);
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_case(c);
-        Lines want = run();
-        jit::JitSettings s;
-        s.hot = 0;
-        s.background = false;
-        // The process itself stays interpreted: the depth a call reaches depends on the stack
-        // its caller leaves.
-        s.skip = {"p"};
-        use(s);
-        build_case(c);
-        Lines got = run();
-        set_step_budget(saved);
-        if (c.any_depth)
-            for (Lines* l : {&got, &want})
-                for (std::string& line : *l) line = without_depth(line);
-        EXPECT_EQ(got, want);
-        EXPECT_EQ(ran_compiled(), c.compiled);
+    // In the background the code may arrive after the last call: only the output is compared.
+    for (const bool background : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, background ? " (background)" : ""));
+            const uint64_t saved = step_budget();
+            if (c.budget) set_step_budget(c.budget);
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = background;
+            // The process itself stays interpreted: the depth a call reaches depends on the stack
+            // its caller leaves.
+            s.skip = {"p"};
+            use(s);
+            build_case(c);
+            Lines got = run();
+            set_step_budget(saved);
+            if (c.any_depth)
+                for (Lines* l : {&got, &want})
+                    for (std::string& line : *l) line = without_depth(line);
+            EXPECT_EQ(got, want);
+            if (!background) {
+                EXPECT_EQ(ran_compiled(), c.compiled);
+            }
+        }
     }
 }
 
