@@ -728,8 +728,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
     const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
     args[params] = std::min(by_stack, by_depth);
-    FunctionEntry local;
-    FunctionEntry& e = t_entry.busy ? local : t_entry;
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
     e.busy = true;
     RtState& st = e.state;
     st.exec = &ctx;
