@@ -20,6 +20,7 @@
 #include "sim/interp/std_dispatch.h"
 #include "sim/interp/std_env.h"
 #include "sim/interp/step_inline.h"
+#include "sim/sim_error.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
@@ -697,6 +698,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
             return fail(locate_error(interp, *current.code, current.pc, std::move(r.error())));
         switch (out.kind) {
             case StepOutcome::Kind::Continue:
+                // A report that stops the run ends the function where it stands.
+                if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+                    return fail(std::string(kStoppedByReport));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");
