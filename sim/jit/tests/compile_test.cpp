@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "jit/stats.h"
 #include "jit/switches.h"
 #include "sim/interp/interp.h"
 #include "sim/jit/tests/jit_fixture.h"
@@ -274,6 +275,38 @@ TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
             }
         }
     }
+}
+
+// A direct call from a process deeper than its calls may nest goes to the interpreter, counted
+// under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
+TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
+    jit::JitSettings s;
+    s.hot = 1;
+    s.background = false;
+    s.stats = true;
+    use(s);
+    (void)jit::take_jit_stats();
+    const Case c{"counted", kProcessCases[1].decls, R"(
+    for i in 1 to 40 loop
+      sum := sum + deep(300 + i mod 2);
+    end loop;
+    report integer'image(sum);)",
+                 {}};
+    build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                      "  p: process\n    variable sum : integer := 0;\n  begin\n{}\n    wait;\n  end process;\n"
+                      "end architecture;\n",
+                      c.decls, c.stmts),
+          {"p"});
+    EXPECT_EQ(run(), Lines{"0 (delta 0) t.vhd:17:12: note: 12020"});
+    uint64_t deep = 0, other = 0;
+    for (const jit::JitStatRow& r : jit::take_jit_stats()) {
+        if (r.name == "deep" && r.kind == -16 && r.operation == 0) deep += r.count;
+        else if (r.kind == -15 || r.kind == -16) other += r.count;
+    }
+    // The loop's first passes run before the process compiles.
+    EXPECT_GE(deep, 30u);
+    EXPECT_LE(deep, 40u);
+    EXPECT_EQ(other, 0u);
 }
 
 }  // namespace
