@@ -24,6 +24,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
+#include "sim/jit/compile.h"
 #include "sim/lower.h"
 #include "sim/text.h"
 #include "sim/vprof.h"
@@ -677,6 +678,11 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
         return fail(call_depth_message(*ctx.interp.db, f, uint64_t(call_depth()) + 1));
     }
     Interp& interp = ctx.interp;
+    // Compiled code runs the call when the function has it (sim/jit/compile).
+    if (std::optional<int64_t> r = run_compiled_function(ctx, callee)) {
+        interp.step_work += kCallWork;
+        return Value::of_int(*r);
+    }
     const uint64_t limit = step_budget();
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below

@@ -20,6 +20,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
@@ -56,7 +57,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost, public SignalHost, public BytesHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -103,6 +104,7 @@ public:
     void sig_why(const std::string& reason) override {
         if (jit::jit_settings().why_ops)
             why_line(fmt::format("[jit] {}: operation {} signal assignment not compiled: {}\n", name_, cur_op_, reason));
+    }
     // Byte-array translation (bytes): it emits into block `bytes_block_`.
     const sema::Db& bytes_db() const override { return *ctx_.interp.db; }
     Interp& bytes_interp() override { return ctx_.interp; }
@@ -127,6 +129,13 @@ public:
         byte_sites_.push_back(s);
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
+    // Calls of compiled functions (calls): they emit into block `call_block_`.
+    ExecCtx& call_ctx() override { return ctx_; }
+    Frame& call_frame() override { return frame_; }
+    uint32_t call_new_var() override { return new_var(); }
+    void call_emit(JitInst i) override { emit(call_block_, i); }
+    std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
+    uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -230,6 +239,7 @@ private:
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
+    uint32_t call_block_ = 0;
     uint64_t cur_op_ = 0;
     // The bodies of the for loops (first and end operation) with the arrays they keep views of.
     struct LoopBody {
@@ -804,7 +814,11 @@ std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& 
     const sema::Db* db = ctx_.interp.db;
     if (!db || c.object || !word_type(ty)) return std::nullopt;
     const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
-    if (sub && !sub->is_predefined()) return edge_call(b, c);
+    if (sub && !sub->is_predefined()) {
+        if (std::optional<uint32_t> e = edge_call(b, c)) return e;
+        call_block_ = b;
+        return translate_call(*this, c, ty);
+    }
     if (!sub) return std::nullopt;
     if (c.args.empty() && sub->body.op == PredefOp::Now) {
         const uint32_t t = new_var();
