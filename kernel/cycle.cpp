@@ -449,7 +449,6 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
         if (st.processes[p].immediate) list.push_back(ProcessId{static_cast<uint32_t>(p)});
     if (st.record_deltas) recorders_ran(st, list);
     for (ProcessId p : list) {
-        if (st.stop_requested) break;
         run_process(st, k.bodies, p);
         std::vector<DriverId>& listed = st.driver_scratch;
         listed.clear();
@@ -485,10 +484,7 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
         if (!st.processes[p].immediate && st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     if (st.record_deltas) recorders_ran(st, list);
-    for (ProcessId p : list) {
-        if (st.stop_requested) break;
-        run_process(st, k.bodies, p);
-    }
+    for (ProcessId p : list) run_process(st, k.bodies, p);
     return {};
 }
 
@@ -837,13 +833,6 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
 // The activation of a woken process in the general case: it stops waiting, a postponed one is
 // listed to run at the end of the time step, the others run from their default trigger. True
 // when the body ran.
-// A stop ends the cycle at the process that asked for it: the woken processes after it do not
-// run and stay as they waited. The count of those left out.
-[[gnu::cold, gnu::noinline]] uint64_t skip_after_stop(ProcessId* from, ProcessId* end) {
-    for (ProcessId* it = from; it != end; ++it) *it = kNoProcess;
-    return static_cast<uint64_t>(end - from);
-}
-
 [[gnu::noinline]] bool activate(KernelState& st, std::unique_ptr<KernelProcess>* bodies,
                                 ProcessId p) {
     const uint32_t pi = idx(p);
@@ -1039,10 +1028,6 @@ KernelError delta_limit_error(const Kernel& k) {
     st.unchanged_listing = k.options.skip_unchanged;
     if (st.process_times) [[unlikely]] {
         for (size_t i = 0; i < count; ++i) {
-            if (st.stop_requested) [[unlikely]] {
-                skipped += skip_after_stop(woken + i, woken + count);
-                break;
-            }
             if (!st.waits[idx(woken[i])].waiting) {
                 woken[i] = kNoProcess;
                 skipped += 1;
@@ -1054,10 +1039,6 @@ KernelError delta_limit_error(const Kernel& k) {
         ProcessWait* const waits = st.waits.data();
         // Few values live across the body's call: the position, the end and the bases.
         for (ProcessId *it = woken, *end = woken + count; it != end; ++it) {
-            if (st.stop_requested) [[unlikely]] {
-                skipped += skip_after_stop(it, end);
-                break;
-            }
             const uint32_t pi = idx(*it);
             ProcessWait& w = waits[pi];
             if (wait_flags(w) != kWaitingOnly) [[unlikely]] {
