@@ -82,6 +82,10 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"metavalues take the table", "    c := \"0X1ZUHL-\" and a;\n    c := not c;\n    n := n + 1;\n", {"Map8"}},
         {"a concatenation", "    c := std_logic_vector(w) & \"10\" & '1' & a(0);\n", {"MemMove", "Store8"}},
         {"numeric_std addition", "    u := u + w;\n    u := u - 3;\n    u := 5 + u;\n", {"Arith8"}},
+        {"resize",
+         "    u := resize(w, 8) + resize(u, 3);\n    w := resize(u, 4);\n"
+         "    n := to_integer(resize(signed(w), 8)) + to_integer(resize(signed(a), 3));\n",
+         {"MemFill", "MemMove"}},
         {"an addition that wraps", "    u := u + \"11111111\";\n", {"Arith8"}},
         {"numeric_std relations",
          "    if u > w then n := n + 1; end if;\n    if u = 240 then n := n + 2; end if;\n"
