@@ -25,6 +25,8 @@
 #include "sim/interp/step_inline.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/rt_calls.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 
@@ -522,6 +524,10 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return fill_slot(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Const:
                 return store_constant(ctx, a0, a1);
+            case OpKind::Drive8:
+                return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3));
+            case OpKind::DriveInt:
+                return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:
@@ -603,6 +609,7 @@ jit::RuntimeSymbols runtime_symbols() {
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
     add_byte_runtime_rows(s);
+    add_call_symbols(s);
     return s;
 }
 

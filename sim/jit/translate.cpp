@@ -9,6 +9,7 @@
 
 #include "jit/runtime_symbols.h"
 #include "jit/switches.h"
+#include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
 #include "sim/image.h"
@@ -18,6 +19,8 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
@@ -54,7 +57,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost, public BytesHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -80,6 +83,28 @@ public:
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
 
+    // Signal assignments (signals.cpp).
+    ExecCtx& sig_exec() override { return ctx_; }
+    Frame& sig_frame() override { return frame_; }
+    uint32_t sig_new_var() override { return new_var(); }
+    void sig_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    std::optional<uint32_t> sig_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<std::pair<int64_t, int64_t>> sig_static_range(TypeId t) override { return static_range(t); }
+    uint32_t sig_entry(uint32_t row) override {
+        auto [it, added] = signal_entries_.emplace(row, static_cast<uint32_t>(signal_rows_.size()));
+        if (added) signal_rows_.push_back(row);
+        return it->second;
+    }
+    uint32_t sig_driven(const DrivenSignal& d) override {
+        driven_.push_back(d);
+        return static_cast<uint32_t>(driven_.size() - 1);
+    }
+    // Signal drives and byte-array results share the unit's scratch area.
+    std::optional<uint32_t> sig_area(uint32_t n) override { return bytes_area(n); }
+    void sig_why(const std::string& reason) override {
+        if (jit::jit_settings().why_ops)
+            why_line(fmt::format("[jit] {}: operation {} signal assignment not compiled: {}\n", name_, cur_op_, reason));
+    }
     // Byte-array translation (bytes): it emits into block `bytes_block_`.
     const sema::Db& bytes_db() const override { return *ctx_.interp.db; }
     Interp& bytes_interp() override { return ctx_.interp; }
@@ -104,6 +129,13 @@ public:
         byte_sites_.push_back(s);
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
+    // Calls of compiled functions (calls): they emit into block `call_block_`.
+    ExecCtx& call_ctx() override { return ctx_; }
+    Frame& call_frame() override { return frame_; }
+    uint32_t call_new_var() override { return new_var(); }
+    void call_emit(JitInst i) override { emit(call_block_, i); }
+    std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
+    uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -207,6 +239,7 @@ private:
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
+    uint32_t call_block_ = 0;
     uint64_t cur_op_ = 0;
     // The bodies of the for loops (first and end operation) with the arrays they keep views of.
     struct LoopBody {
@@ -215,6 +248,9 @@ private:
     };
     std::vector<LoopBody> loop_bodies_;
     std::map<uint32_t, std::array<uint32_t, 4>> views_;
+    std::map<uint32_t, uint32_t> signal_entries_;  // row -> its signal-table entry
+    std::vector<uint32_t> signal_rows_;
+    std::vector<DrivenSignal> driven_;
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
     std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
@@ -656,8 +692,19 @@ std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
     const std::optional<NativeKind> k = select_native(*ctx_.interp.db, *package, c.func);
     if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
     const uint32_t t = new_var();
-    emit(b, inst::Rt{rt(OpKind::SigEdge), t,
-                     {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    const bool rising = k->tag == NativeKind::RisingEdge;
+    // A whole std_ulogic signal: compiled code tests its entry in the process's signal table.
+    if (f->row < ctx_.process.signal_rows.size() && ctx_.process.signal_rows[f->row].is_signal()) {
+        const SignalRef& r = ctx_.process.signal_rows[f->row].signal();
+        if (!r.view && !r.parts && kernel::idx(r.id) < ctx_.kernel.signal_ids) {
+            const kernel::SignalRepr& repr = ctx_.kernel.signals[kernel::idx(r.id)].repr;
+            if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
+                emit(b, inst::SigEdge{t, sig_entry(f->row), rising});
+                return t;
+            }
+        }
+    }
+    emit(b, inst::Rt{rt(OpKind::SigEdge), t, {JitOperand::imm(f->row), JitOperand::imm(rising ? 1 : 0)}});
     return t;
 }
 
@@ -767,7 +814,11 @@ std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& 
     const sema::Db* db = ctx_.interp.db;
     if (!db || c.object || !word_type(ty)) return std::nullopt;
     const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
-    if (sub && !sub->is_predefined()) return edge_call(b, c);
+    if (sub && !sub->is_predefined()) {
+        if (std::optional<uint32_t> e = edge_call(b, c)) return e;
+        call_block_ = b;
+        return translate_call(*this, c, ty);
+    }
     if (!sub) return std::nullopt;
     if (c.args.empty() && sub->body.op == PredefOp::Now) {
         const uint32_t t = new_var();
@@ -1257,8 +1308,15 @@ bool Translator::op_block(uint64_t k) {
             if (report_block(b, k)) return true;
             hand_over(b, k, false);
             return true;
-        case CodeOpTag::Force:
         case CodeOpTag::SigAssign:
+            if (code_.process && translate_signal_assign(*this, b, *op.get_if<op::SigAssign>())) {
+                next();
+                return true;
+            }
+            insts(b).resize(3);  // its Pos and the budget step
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Force:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
@@ -1646,6 +1704,8 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.counted = counted;
     u.form = form_;
     u.constants = std::move(constants_);
+    u.signal_rows = std::move(signal_rows_);
+    u.driven = std::move(driven_);
     u.byte_sites = std::move(byte_sites_);
     collect_written(u);
     collect_reloads(u);
@@ -1671,7 +1731,6 @@ bool frame_form_hopeless(const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
-            case CodeOpTag::SigAssign:
             case CodeOpTag::Force:
             case CodeOpTag::Psl:
                 ++handed;

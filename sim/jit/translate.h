@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jit/ir.h"
+#include "sim/jit/signals.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/value.h"
 
@@ -67,6 +68,10 @@ struct ProcessUnit {
     // its slot is written.
     std::vector<uint32_t> written;
     bool writes_all = false;
+    // The process's signal rows behind the entries of its signal table, and the signals the unit
+    // drives; the process's own tables (signals.h) hold what differs between processes.
+    std::vector<uint32_t> signal_rows;
+    std::vector<DrivenSignal> driven;
     // The numeric_std calls on byte vectors, by the site number their runtime calls carry.
     std::vector<ByteSite> byte_sites;
     // The words taken again after handed-over operation k: `reload_words` from
