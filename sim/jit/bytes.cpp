@@ -197,6 +197,42 @@ void site_operand(const ByteArgs& a, int k, uint32_t& len, uint8_t& kind) {
     }
 }
 
+const Lx* arg_value(const LArg& a) {
+    if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) return &v->value;
+    if (const auto* r = std::get_if<lx::ActualArg>(&a.kind)) return r->actual.get();
+    return nullptr;
+}
+
+// numeric_std's resize to a static length: the rightmost elements kept (for signed, the sign
+// and the rightmost length - 1), the rest '0' or the sign.
+std::optional<ByteValue> resize_bytes(BytesHost& h, const lx::Call& c, bool is_signed) {
+    if (c.args.size() != 2) return std::nullopt;
+    const Lx* vec = arg_value(c.args[0]);
+    const Lx* size = arg_value(c.args[1]);
+    if (!vec || !size || !is_byte_value_type(h.bytes_db(), vec->ty)) return std::nullopt;
+    std::optional<int64_t> n = h.bytes_static_int(*size);
+    if (!n || *n < 1 || *n > kByteScratchLimit) return std::nullopt;
+    std::optional<ByteValue> v = translate_bytes_value(h, *vec);
+    // A null vector is the package body's.
+    if (!v || v->len == 0) return std::nullopt;
+    const uint32_t len = v->len, out = static_cast<uint32_t>(*n);
+    const uint32_t kept = is_signed ? std::min(len, out) - 1 : std::min(len, out);
+    std::optional<uint32_t> dst = place(h, out);
+    if (!dst) return std::nullopt;
+    if (out > kept) {
+        uint32_t fill = 0;
+        if (is_signed) {
+            fill = h.bytes_new_var();
+            h.bytes_emit(inst::Load8{fill, v->ptr, constant(h, 0)});
+        } else {
+            fill = constant(h, kLogic0);
+        }
+        h.bytes_emit(inst::MemFill{*dst, constant(h, out - kept), fill});
+    }
+    if (kept > 0) h.bytes_emit(inst::MemMove{offset(h, *dst, out - kept), offset(h, v->ptr, len - kept), constant(h, kept)});
+    return ByteValue{*dst, out};
+}
+
 std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     std::optional<NativeKind> k = native_of(h, c);
     if (!k) return std::nullopt;
@@ -206,6 +242,9 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
         case NativeKind::AddV:
         case NativeKind::AddI:
             break;
+        case NativeKind::ResizeU:
+        case NativeKind::ResizeS:
+            return resize_bytes(h, c, k->tag == NativeKind::ResizeS);
         default:
             return std::nullopt;
     }

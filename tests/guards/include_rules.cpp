@@ -131,6 +131,7 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
         "sim/interp/signals.cpp",
         "sim/interp/step_inline.h",
         "sim/interp/value_text.cpp",
+        "sim/jit/bytes_rt.cpp",
         "sim/jit/runtime.cpp",
         "sim/scalar.cpp",
         "sim/signal_bytes.cpp",

@@ -82,6 +82,10 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"metavalues take the table", "    c := \"0X1ZUHL-\" and a;\n    c := not c;\n    n := n + 1;\n", {"Map8"}},
         {"a concatenation", "    c := std_logic_vector(w) & \"10\" & '1' & a(0);\n", {"MemMove", "Store8"}},
         {"numeric_std addition", "    u := u + w;\n    u := u - 3;\n    u := 5 + u;\n", {"Arith8"}},
+        {"resize",
+         "    u := resize(w, 8) + resize(u, 3);\n    w := resize(u, 4);\n"
+         "    n := to_integer(resize(signed(w), 8)) + to_integer(resize(signed(a), 3));\n",
+         {"MemFill", "MemMove"}},
         {"an addition that wraps", "    u := u + \"11111111\";\n", {"Arith8"}},
         {"numeric_std relations",
          "    if u > w then n := n + 1; end if;\n    if u = 240 then n := n + 2; end if;\n"
@@ -95,6 +99,11 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         {"a metavalue in to_integer", "    c := \"0000000X\";\n    n := to_integer(unsigned(c));\n", {"ToInt8"}},
         {"a metavalue in a relation", "    c := \"0000000X\";\n    if unsigned(c) < 3 then n := 5; end if;\n", {"Cmp8"}},
         {"a length error", "    c := a(6 downto 0) & '1' & '1';\n", {}},
+        {"reductions",
+         "    if (and a) = '0' then n := n + 1; end if;\n    if (xor b) = '0' then n := n + 2; end if;\n"
+         "    if (nor c) = '0' then n := n + 4; end if;\n    c := \"00X00000\";\n"
+         "    if (or c) = 'X' then n := n + 8; end if;\n    if (nand c) = '1' then n := n + 16; end if;\n",
+         {"Reduce8"}},
         {"logical operators of a bit vector",
          "    bv := not bv;\n    bv := (bv and \"11001100\") or (bv xor not bv);\n"
          "    bv := bv nand (bv nor \"10101010\");\n    bv := bv xnor \"00001111\";\n"
