@@ -140,7 +140,9 @@ BENCHMARK(BM_WaitingProcesses)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 // A ring of `count` stages: stage i copies s(i-1) into s(i) after 1 fs and waits for its input
 // to change. every_stage: alternating values, so every signal changes at every step; else one
 // value travels round.
-std::string ring_design(int count, bool every_stage) {
+// counted: each stage also counts its activations in a variable, which keeps it a VHDL process
+// (a bare copy runs as the kernel's own copy process, in neither the interpreter nor the JIT).
+std::string ring_design(int count, bool every_stage, bool counted = false) {
     std::string text = "entity ring is end entity;\narchitecture a of ring is\n";
     for (int i = 0; i < count; ++i) {
         const int init = every_stage ? i % 2 : (i == 0 ? 1 : 0);
@@ -149,17 +151,19 @@ std::string ring_design(int count, bool every_stage) {
     text += "begin\n";
     for (int i = 0; i < count; ++i) {
         const int prev = (i + count - 1) % count;
-        text += fmt::format("  p{0}: process\n  begin\n    s{0} <= s{1} after 1 fs;\n    wait on s{1};\n"
+        text += fmt::format("  p{0}: process\n{2}  begin\n    s{0} <= s{1} after 1 fs;\n{3}    wait on s{1};\n"
                             "  end process;\n",
-                            i, prev);
+                            i, prev, counted ? "    variable n : natural := 0;\n" : "",
+                            counted ? "    n := (n + 1) mod 1000;\n" : "");
     }
     text += "end architecture;\n";
     return text;
 }
 
-void ring_events(benchmark::State& state) {
+void ring_events(benchmark::State& state, bool counted = false) {
     const int count = static_cast<int>(state.range(0));
-    std::optional<api::Simulation> sim = simulate(state, ring_design(count, state.range(1) != 0), "ring");
+    std::optional<api::Simulation> sim =
+        simulate(state, ring_design(count, state.range(1) != 0, counted), "ring");
     if (!sim) return;
     const double events = activations_of_slices(state, sim->kernel(), 1000, true);
     set_rate(state, events, "events");
@@ -175,7 +179,8 @@ BENCHMARK(BM_InterpretedRingEvents)
 
 // A clock of period 10 ns and a ring register of `count` flip-flops on its rising edge (q0 takes
 // not q(n-1)).
-std::string register_design(int count) {
+// counted: as for the ring.
+std::string register_design(int count, bool counted = false) {
     std::string text =
         "library ieee;\nuse ieee.std_logic_1164.all;\nentity reg is end entity;\n"
         "architecture a of reg is\n  signal clk : std_logic := '0';\n";
@@ -183,17 +188,18 @@ std::string register_design(int count) {
     text += "begin\n  clk <= not clk after 5 ns;\n";
     for (int i = 0; i < count; ++i) {
         const int prev = (i + count - 1) % count;
-        text += fmt::format("  ff{0}: process (clk)\n  begin\n    if rising_edge(clk) then q{0} <= {2}q{1}; end if;\n"
+        text += fmt::format("  ff{0}: process (clk)\n{3}  begin\n    if rising_edge(clk) then q{0} <= {2}q{1};{4} end if;\n"
                             "  end process;\n",
-                            i, prev, i == 0 ? "not " : "");
+                            i, prev, i == 0 ? "not " : "", counted ? "    variable n : natural := 0;\n" : "",
+                            counted ? " n := (n + 1) mod 1000;" : "");
     }
     text += "end architecture;\n";
     return text;
 }
 
-void register_activations(benchmark::State& state) {
+void register_activations(benchmark::State& state, bool counted = false) {
     const int count = static_cast<int>(state.range(0));
-    std::optional<api::Simulation> sim = simulate(state, register_design(count), "reg");
+    std::optional<api::Simulation> sim = simulate(state, register_design(count, counted), "reg");
     if (!sim) return;
     const double activations = activations_of_slices(state, sim->kernel(), 1000);
     set_rate(state, activations, "activations");
@@ -213,6 +219,15 @@ BENCHMARK(BM_CompiledRingEvents)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+// The counted rings, interpreted and compiled.
+void BM_InterpretedCountedRingEvents(benchmark::State& state) { ring_events(state, true); }
+BENCHMARK(BM_InterpretedCountedRingEvents)->Args({10000, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+void BM_CompiledCountedRingEvents(benchmark::State& state) {
+    CompiledProcesses compiled;
+    ring_events(state, true);
+    state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
+}
+BENCHMARK(BM_CompiledCountedRingEvents)->Args({10000, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_CompiledRegisterActivations(benchmark::State& state) {
     CompiledProcesses compiled;
@@ -220,5 +235,14 @@ void BM_CompiledRegisterActivations(benchmark::State& state) {
     state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
 }
 BENCHMARK(BM_CompiledRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The counted registers, interpreted and compiled.
+void BM_InterpretedCountedRegisterActivations(benchmark::State& state) { register_activations(state, true); }
+BENCHMARK(BM_InterpretedCountedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+void BM_CompiledCountedRegisterActivations(benchmark::State& state) {
+    CompiledProcesses compiled;
+    register_activations(state, true);
+    state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
+}
+BENCHMARK(BM_CompiledCountedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -506,7 +506,7 @@ using namespace vexa::sim;
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
-                               uint64_t, uint64_t) noexcept {
+                               uint64_t a4, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
@@ -525,7 +525,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
             case OpKind::Const:
                 return store_constant(ctx, a0, a1);
             case OpKind::Drive8:
-                return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3));
+                return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Len:

@@ -14,6 +14,7 @@
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
+#include "sim/signal_ref.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -166,6 +167,7 @@ private:
     const op::SigAssign& a_;
     ExecCtx& ctx_;
     const sema::Db& db_;
+    std::optional<uint32_t> pos_;  // layout 3: the element's position
 };
 
 std::optional<uint32_t> AssignTranslation::delay() {
@@ -264,14 +266,16 @@ bool AssignTranslation::run() {
     const Lx* base = &a_.target;
     const lx::Index* index = a_.target.get_if<lx::Index>();
     const lx::Slice* slice = a_.target.get_if<lx::Slice>();
+    const lx::Field* field = a_.target.get_if<lx::Field>();
     if (index) base = &*index->prefix;
     if (slice) base = &*slice->prefix;
+    if (field) base = &*field->prefix;
     const auto* sig = base->get_if<lx::Signal>();
     if (!sig || sig->row == lx::kNoRow) {
         why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
     }
-    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
+    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice && !field);
     if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
         why("a signal that is a port's part, made of several or without the process's own driver");
         return false;
@@ -281,7 +285,37 @@ bool AssignTranslation::run() {
     d.size = ks.size();
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     std::optional<uint32_t> p, v;
-    if (r->view) {
+    if (field) {
+        // A scalar field of a record signal: the word (or std_ulogic byte), checked against the
+        // field's subtype, at the field's bytes.
+        const Place place = Place::field_of(field->field);
+        const std::optional<std::pair<uint32_t, uint32_t>> bytes_at =
+            signal_part_byte_range(r->shape, nullptr, std::span(&place, 1), !logic);
+        const uint32_t width = logic ? 1 : 8;
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        if (!bytes_at || bytes_at->second - bytes_at->first != width || !range || is_real_class(db_, a_.target.ty)) {
+            why("a field that is not one scalar");
+            return false;
+        }
+        const std::optional<uint32_t> word = h_.sig_expr(b_, *value);
+        const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
+        if (!off) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        if (!logic || range->first != 0 || range->second != 8)
+            h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, *off});
+        if (logic)
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
+        else
+            h_.sig_emit(b_, inst::Store64{bytes, *word});
+        p = bytes;
+        d.layout = 4;
+        d.start = bytes_at->first;
+        d.extent = width;
+    } else if (r->view) {
         // A whole port over part of its actual: the window's bytes, which start where the
         // running process's port lies.
         const uint64_t n = window_elements(*r->view);
@@ -313,6 +347,43 @@ bool AssignTranslation::run() {
         }
         d.layout = 5;
         d.extent = n;
+    } else if (index && index->indexes.size() == 1 && !static_int(index->indexes[0])) {
+        // One element at an index computed at run time: its position goes to the drive, which
+        // leaves one outside the signal to the interpreter (and its message).
+        const Value* shape = r->shape ? &*r->shape : nullptr;
+        const uint32_t width = logic ? 1 : 8;
+        const uint64_t count = logic ? ks.repr.count : shape && shape->is_array() ? shape->array().length() : 0;
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        if (count == 0 || count * width != ks.size() || !range || is_real_class(db_, a_.target.ty) ||
+            !db_.types[sema::base_type(db_, base->ty)].get_if<sema::ArrayDef>()) {
+            why("an element of a signal that is not an array of scalars");
+            return false;
+        }
+        const std::optional<uint32_t> i = h_.sig_expr(b_, index->indexes[0]);
+        const std::optional<uint32_t> word = i ? h_.sig_expr(b_, *value) : std::nullopt;
+        const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
+        if (!off) {
+            why(fmt::format("an index of kind {} or a value of kind {}", lx_kind_name(index->indexes[0]),
+                            lx_kind_name(*value)));
+            return false;
+        }
+        if (!logic || range->first != 0 || range->second != 8)
+            h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+        pos_ = h_.sig_new_var();
+        const uint32_t left = constant(r->left);
+        if (r->dir == Dir::To)
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, *pos_, *i, left});
+        else
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, *pos_, left, *i});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, *off});
+        if (logic)
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
+        else
+            h_.sig_emit(b_, inst::Store64{bytes, *word});
+        p = bytes;
+        d.layout = 3;
+        d.extent = width;
     } else if (index && !logic) {
         // One scalar element of an array stored as 8-byte words (bit, integer and enumeration
         // elements): the word, checked against the element subtype, at its element's bytes.
@@ -426,7 +497,7 @@ bool AssignTranslation::run() {
     else
         h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
                                  {JitOperand::imm(s), JitOperand::var(*p), JitOperand::imm(static_cast<int64_t>(d.extent)),
-                                  JitOperand::var(*delay_v)}});
+                                  JitOperand::var(*delay_v), pos_ ? JitOperand::var(*pos_) : JitOperand::imm(0)}});
     return true;
 }
 
@@ -468,11 +539,16 @@ kernel::DelayMechanism mechanism_of(const DrivenSignal& d) {
 // Every test that can still leave comes before `effect` is set, just before the kernel's call:
 // the interpreter then performs the assignment itself, with its own messages (a negative delay,
 // a value outside the subtype).
-uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d) {
+uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d, uint64_t pos) {
     kernel::DriverId driver;
     uint32_t start = 0;
     const DrivenSignal* r = driven_record(ctx, s, driver, start);
     if (!r) return 0;
+    if (r->layout == 3) {
+        // An element at a position computed at run time, inside the signal or left.
+        if (r->extent == 0 || pos >= r->size / r->extent) return leave(ctx);
+        start = static_cast<uint32_t>(pos * r->extent);
+    }
     // A transport drive of zero delay takes the interpreter's general path.
     if (d < 0 || n != r->extent || (d == 0 && r->mechanism == 2)) return leave(ctx);
     RtState& st = *static_cast<RtState*>(ctx->state);
@@ -487,7 +563,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
             kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
         return 0;
     }
-    if (r->layout != 4 && r->layout != 5) return leave(ctx);
+    if (r->layout != 3 && r->layout != 4 && r->layout != 5) return leave(ctx);
     st.effect = true;
     if (delay == 0)
         kernel::drive_slice(k, driver, start, bytes);

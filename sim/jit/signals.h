@@ -24,8 +24,9 @@ class ProcessState;
 // process's kernel driver for it lives in the process's driver table at the record's position.
 struct DrivenSignal {
     uint32_t row = 0;       // the signal's row in the process
-    // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 4 a byte range, 5 the window
-    // of a port over part of its actual (its first byte is the process's)
+    // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 3 one element at a position
+    // computed at run time (`extent` its width), 4 a byte range, 5 the window of a port over
+    // part of its actual (its first byte is the process's)
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
     uint32_t start = 0;     // layout 4: the range's first byte
@@ -86,8 +87,8 @@ protected:
 bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a);
 
 // The drive runtime functions: driven-signal record `s`, the value (`n` bytes at `p`, or the
-// scalar `v`) and the delay `d` in femtoseconds.
-uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d);
+// scalar `v`) and the delay `d` in femtoseconds; for layout 3 the element's position `pos`.
+uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d, uint64_t pos = 0);
 uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d);
 
 }  // namespace vexa::sim

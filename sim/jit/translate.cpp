@@ -677,6 +677,23 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
     // signal of the running process.
     if (s.row == lx::kNoRow || !word_type(ty)) return std::nullopt;
     const uint32_t t = new_var();
+    // A whole std_ulogic or integer-word signal: compiled code reads its entry in the process's
+    // signal table.
+    if (s.row < ctx_.process.signal_rows.size() && ctx_.process.signal_rows[s.row].is_signal() &&
+        ctx_.process.signal_layouts && !ctx_.process.signal_layouts->empty()) {
+        const SignalRef& r = ctx_.process.signal_rows[s.row].signal();
+        if (!r.view && !r.parts && kernel::idx(r.id) < ctx_.kernel.signal_ids) {
+            const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+            if (ks.repr.kind == kernel::ReprKind::Logic && ks.repr.count == 1) {
+                emit(b, inst::SigLoad8{t, sig_entry(s.row), 0});
+                return t;
+            }
+            if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
+                emit(b, inst::SigLoad64{t, sig_entry(s.row), 0});
+                return t;
+            }
+        }
+    }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
     return t;
 }
