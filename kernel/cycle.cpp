@@ -136,6 +136,33 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
+// apply_driver's most common case for a driver of a part of its signal: one transaction of a
+// part, due now, in its ring, nothing else pending, its list of active parts made. False when the
+// driver does not qualify.
+inline bool apply_ring_part(KernelState& st, Driver& d, uint64_t c) {
+    if (d.has_next || d.queue.held() || d.queue.size() != 1 || d.disconnected) return false;
+    DriverPartLists* lists = made_part_lists(st, d);
+    if (!lists || !lists->active_parts) return false;
+    const DriverRing ring = driver_ring(st, d);
+    const Transaction& t = ring.front();
+    if (t.time > st.now || !t.part || t.null) return false;
+    // The part in window positions, clipped to the window.
+    const uint32_t base = driver_window_lo(st, d);
+    const uint32_t lo = std::max(t.part->lo, base) - base;
+    const uint32_t end = base + d.window_size;
+    const uint32_t hi = std::max(std::min(t.part->hi, end), base) - base;
+    const ValueView dv = driver_value(st, d);
+    VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi, "a part transaction lies outside its value");
+    if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
+    st.transactions += 1;
+    std::vector<ByteRange>& parts = *lists->active_parts;
+    parts.clear();
+    parts.push_back(*t.part);
+    ring.drop_front();  // the slot keeps the value's storage
+    d.last_update = c;
+    return true;
+}
+
 // Adds what the driver's update just gave (its parts, else its window) to the update span of its
 // signal in cycle c. A driver that was or is disconnected gives its whole window.
 inline void note_update_span(KernelState& st, const Driver& d, bool was_disconnected,
@@ -271,7 +298,7 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     d.listed = false;
     if (d.last_update == c) return;
     const bool was_disconnected = d.disconnected;
-    if (!apply_driver(st, d, c)) return;
+    if (!apply_ring_part(st, d, c) && !apply_driver(st, d, c)) return;
     note_update_span(st, d, was_disconnected, c);
     list_active(k, d.signal, signal_of(st, d.signal), c);
 }
@@ -422,7 +449,6 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
         if (st.processes[p].immediate) list.push_back(ProcessId{static_cast<uint32_t>(p)});
     if (st.record_deltas) recorders_ran(st, list);
     for (ProcessId p : list) {
-        if (st.stop_requested) break;
         run_process(st, k.bodies, p);
         std::vector<DriverId>& listed = st.driver_scratch;
         listed.clear();
@@ -458,10 +484,7 @@ void recorders_ran(KernelState& st, std::span<const ProcessId> processes) {
         if (!st.processes[p].immediate && st.waits[p].postponed) list.push_back(ProcessId{p});
     }
     if (st.record_deltas) recorders_ran(st, list);
-    for (ProcessId p : list) {
-        if (st.stop_requested) break;
-        run_process(st, k.bodies, p);
-    }
+    for (ProcessId p : list) run_process(st, k.bodies, p);
     return {};
 }
 
@@ -810,13 +833,6 @@ std::expected<void, KernelError> run_postponed(Kernel& k) {
 // The activation of a woken process in the general case: it stops waiting, a postponed one is
 // listed to run at the end of the time step, the others run from their default trigger. True
 // when the body ran.
-// A stop ends the cycle at the process that asked for it: the woken processes after it do not
-// run and stay as they waited. The count of those left out.
-[[gnu::cold, gnu::noinline]] uint64_t skip_after_stop(ProcessId* from, ProcessId* end) {
-    for (ProcessId* it = from; it != end; ++it) *it = kNoProcess;
-    return static_cast<uint64_t>(end - from);
-}
-
 [[gnu::noinline]] bool activate(KernelState& st, std::unique_ptr<KernelProcess>* bodies,
                                 ProcessId p) {
     const uint32_t pi = idx(p);
@@ -1012,10 +1028,6 @@ KernelError delta_limit_error(const Kernel& k) {
     st.unchanged_listing = k.options.skip_unchanged;
     if (st.process_times) [[unlikely]] {
         for (size_t i = 0; i < count; ++i) {
-            if (st.stop_requested) [[unlikely]] {
-                skipped += skip_after_stop(woken + i, woken + count);
-                break;
-            }
             if (!st.waits[idx(woken[i])].waiting) {
                 woken[i] = kNoProcess;
                 skipped += 1;
@@ -1027,10 +1039,6 @@ KernelError delta_limit_error(const Kernel& k) {
         ProcessWait* const waits = st.waits.data();
         // Few values live across the body's call: the position, the end and the bases.
         for (ProcessId *it = woken, *end = woken + count; it != end; ++it) {
-            if (st.stop_requested) [[unlikely]] {
-                skipped += skip_after_stop(it, end);
-                break;
-            }
             const uint32_t pi = idx(*it);
             ProcessWait& w = waits[pi];
             if (wait_flags(w) != kWaitingOnly) [[unlikely]] {

@@ -346,10 +346,6 @@ struct Interp : RcCounted {
     // line feed; never emptied.
     platform::HashMap<std::string, ExternalObject> external_name_cache;
 
-    // Hand-over slots of calls.
-    std::optional<RangeValue> return_range;
-    std::optional<Value> return_value;
-
     // Reports.
     AssertState asserts;
     // Reports of scratch evaluations (elaboration) that no kernel has taken yet.

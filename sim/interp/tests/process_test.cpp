@@ -216,7 +216,6 @@ TEST_F(ProcessRun, DisabledSeverityIsNeitherReportedNorCounted) {
 }
 
 TEST_F(ProcessRun, NegativeTimeouts) {
-    // The first failure stops the run: q, woken in the same cycle after p, does not run.
     build_top(R"(  p: process begin
     wait for -1 ns;
   end process;
@@ -228,13 +227,6 @@ TEST_F(ProcessRun, NegativeTimeouts) {
     EXPECT_EQ(run(), (Lines{
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
                          "-1 ns (LRM 10.2) (in process p)",
-                     }));
-    build_top(R"(  q: process begin
-    wait for -1500 fs;
-  end process;
-)",
-          {"q"});
-    EXPECT_EQ(run(), (Lines{
                          "0 (delta 0): failure: the timeout of a wait statement is negative: "
                          "-1500 fs (LRM 10.2) (in process q)",
                      }));
