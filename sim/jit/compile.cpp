@@ -522,7 +522,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
         if (!slot_type(i) || !v || !v->is_int()) {
-            refuse(fmt::format("parameter {}", db_.text(db_.decls[sub->params[i]].name)));
+            if (jit::jit_settings().why)
+                why_text(fmt::format("[jit] {} not compiled: parameter {} is not a scalar\n", name_,
+                                     db_.text(db_.decls[sub->params[i]].name)));
             return std::nullopt;
         }
     }
