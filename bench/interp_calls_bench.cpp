@@ -2,6 +2,8 @@
 // second), with the heap allocations per activation in the steady state. The same loop without
 // the call is the baseline: its allocations are the kernel's run slices, and a call adds none.
 // The design is analysed and elaborated once; an iteration is one run slice of one activation.
+// The *Compiled twins run with the thread's back end installed, compile at once (background off)
+// and have compiled before timing: the process's loop calls the compiled functions directly.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,9 @@
 
 #include "api/simulation.h"
 #include "bench/bench_util.h"
+#include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/jit/runtime.h"
 #include "vhdl-sema/design.h"
 
 #include "bench/counting_new.h"
@@ -87,7 +91,14 @@ end architecture;
 }
 
 void run_calls(benchmark::State& state, std::string_view statement, int64_t calls_per_iteration,
+               bool compiled = false,
                syntax::VhdlVersion version = syntax::VhdlVersion::Vhdl2008) {
+    jit::JitSettings s;
+    s.enabled = compiled;
+    s.hot = 0;
+    s.background = false;
+    jit::set_jit_settings(s);
+    sim::reset_thread_jit();
     auto design = std::make_unique<sema::Design>(sema::new_design(version));
     sema::add_source_file(*design, "work", "bench.vhd", calls_design(statement), false, version);
     auto sim = api::build_simulation(std::move(design), "work.calls_bench", {});
@@ -155,8 +166,29 @@ BENCHMARK(BM_CallImpureFunction)->Unit(benchmark::kMillisecond);
 
 // The same under VHDL-2019, where every call also keeps its step of the call path.
 void BM_CallImpureFunction2019(benchmark::State& state) {
-    run_calls(state, "acc := bumped(i)", kCallsPerActivation, syntax::VhdlVersion::Vhdl2019);
+    run_calls(state, "acc := bumped(i)", kCallsPerActivation, false,
+              syntax::VhdlVersion::Vhdl2019);
 }
 BENCHMARK(BM_CallImpureFunction2019)->Unit(benchmark::kMillisecond);
+
+void BM_CallSmallFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := add(acc, i) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallSmallFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecursiveFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + fact(3)) mod 65521", kCallsPerActivation * 4, true);
+}
+BENCHMARK(BM_CallRecursiveFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "step(acc, i, seen)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallMethodCompiled(benchmark::State& state) {
+    run_calls(state, "counter.add(i)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,9 +20,11 @@
 #include "sim/interp/std_dispatch.h"
 #include "sim/interp/std_env.h"
 #include "sim/interp/step_inline.h"
+#include "sim/sim_error.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
+#include "sim/jit/compile.h"
 #include "sim/lower.h"
 #include "sim/text.h"
 #include "sim/vprof.h"
@@ -682,6 +684,11 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
         return fail(call_depth_message(*ctx.interp.db, f, uint64_t(call_depth()) + 1));
     }
     Interp& interp = ctx.interp;
+    // Compiled code runs the call when the function has it (sim/jit/compile).
+    if (std::optional<int64_t> r = run_compiled_function(ctx, callee)) {
+        interp.step_work += kCallWork;
+        return Value::of_int(*r);
+    }
     const uint64_t limit = step_budget();
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below
@@ -702,6 +709,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
             return fail(locate_error(interp, *current.code, current.pc, std::move(r.error())));
         switch (out.kind) {
             case StepOutcome::Kind::Continue:
+                // A report that stops the run ends the function where it stands.
+                if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+                    return fail(std::string(kStoppedByReport));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");

@@ -233,6 +233,9 @@ struct ProcessInfo {
     // concurrent procedure call waits on its set at the end, but its procedure may wait too.
     bool sensitivity_written = false;
     bool run_once = false;
+    // The context of evaluations made while elaborating: a report that stops the run does not
+    // end them, the run stops before its first cycle.
+    bool elaborating = false;
     // Per wait index: kind 1 means elaboration interned the wait's set as `set`.
     struct WaitSensitivity {
         uint32_t kind = 0;
