@@ -273,6 +273,15 @@ Lx lower_call_expr(const LowerCtx& ctx, ExprId e, const AnalyzedExpr& x) {
     lx::Call call{callee, lower_call(ctx, callee, args, false), {}, Rc<PlanCell>::make()};
     if (!object && sub && sub->is_predefined() && !is_universal(db, x.ty))
         if (std::optional<Value> v = fold_sign(sub->body.op, call.args)) return {x.ty, x.span, lx::Const{*v}};
+    if (!object && sub && sub->is_predefined()) {
+        call.plan->predefined = sub->body.op;
+        call.plan->formals.assign(sub->params.begin(), sub->params.end());
+        call.plan->formal_types.reserve(sub->params.size());
+        for (DeclId p : sub->params) {
+            const auto* o = db.decls[p].get_if<sema::ObjectData>();
+            call.plan->formal_types.push_back(o ? o->type : TypeId::none());
+        }
+    }
     if (object) call.object = boxed(lower_expr(ctx, *object));
     return {x.ty, x.span, std::move(call)};
 }

@@ -64,6 +64,11 @@ struct OnceCell {
 // The once-filled plan cell of a call, shared by the copies of its node.
 struct PlanCell : RcCounted {
     OnceCell<std::optional<Rc<CallPlan>>> cell;
+    // A call of a predefined operation (not a method): the operation, and its formals with their
+    // subtypes in order, settled at lowering.
+    std::optional<PredefOp> predefined;
+    std::vector<DeclId> formals;
+    std::vector<TypeId> formal_types;
     PlanCell();
     ~PlanCell();
 };

@@ -508,17 +508,22 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
 
 namespace {
 
-// Arguments of a predefined function call, in formal order.
-EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
-                                const sema::SubprogramData& sub, Frame& frame) {
-    const Db& db = *ctx.interp.db;
-    const sema::PredefOp op = sub.body.op;
+// Up to this many arguments of a predefined operation are held on the stack.
+constexpr size_t kInlinePredefArgs = 4;
+
+// A call of a predefined operation: its arguments in formal order, then the operation over the
+// formal subtypes that lowering recorded.
+EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const PlanCell& p,
+                                Frame& frame) {
+    const sema::PredefOp op = *p.predefined;
     if (op == sema::PredefOp::Now) return Value::of_int(current_time(ctx));
-    std::vector<Value> args;
-    std::vector<TypeId> types;
-    args.reserve(c.args.size());
-    types.reserve(c.args.size());
-    for (size_t i = 0; i < c.args.size(); ++i) {
+    const size_t n = c.args.size();
+    std::array<Value, kInlinePredefArgs> inline_args;
+    std::vector<Value> more;
+    if (n > kInlinePredefArgs) more.resize(n);
+    const std::span<Value> args = n > kInlinePredefArgs ? std::span<Value>(more)
+                                                         : std::span<Value>(inline_args).first(n);
+    for (size_t i = 0; i < n; ++i) {
         const LArg& a = c.args[i];
         EvalResult v = std::visit(
             [&](const auto& k) -> EvalResult {
@@ -529,8 +534,8 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
                     return fixed_arg_value(ctx, k);
                 } else {
                     if (!k.actual) {
-                        if (i < sub.params.size())
-                            return eval_parameter_default(ctx, sub.params[i], frame);
+                        if (i < p.formals.size())
+                            return eval_parameter_default(ctx, p.formals[i], frame);
                         return fail("an omitted argument of a predefined operation");
                     }
                     return eval_expr(ctx, *k.actual, frame);
@@ -538,14 +543,19 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
             },
             a.kind);
         if (!v) return v;
-        args.push_back(std::move(*v));
-        TypeId t = TypeId::none();
-        if (i < sub.params.size())
-            if (const auto* o = db.decls[sub.params[i]].get_if<sema::ObjectData>()) t = o->type;
-        types.push_back(t);
+        args[i] = std::move(*v);
+    }
+    std::span<const TypeId> types(p.formal_types);
+    std::vector<TypeId> padded;
+    if (n <= types.size()) {
+        types = types.first(n);
+    } else {
+        padded.assign(types.begin(), types.end());
+        padded.resize(n, TypeId::none());
+        types = padded;
     }
     FrameHost host(ctx, frame);
-    PredefContext pc{db, host};
+    PredefContext pc{*ctx.interp.db, host};
     return eval_predefined(pc, op, c.func, args, types, e.ty);
 }
 
@@ -554,11 +564,7 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
 EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
                      ReturnHint* hint) {
     if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
-    const Db& db = *ctx.interp.db;
-    const sema::Decl& d = db.decls[c.func];
-    const auto* sub = d.get_if<sema::SubprogramData>();
-    if (sub && sub->is_predefined() && !c.object)
-        return eval_predefined_call(ctx, e, c, *sub, frame);
+    if (!c.object && c.plan && c.plan->predefined) return eval_predefined_call(ctx, e, c, *c.plan, frame);
     return eval_function_call(ctx, e, c, frame, hint);
 }
 

@@ -1,7 +1,8 @@
 -- Processes of generate iterations share their code also when they read constants declared in
 -- the iteration (integer, real, boolean, time; from the parameter and from an outer iteration's
 -- constant): in arithmetic, indexes, loop bounds, waits, calls, images and equivalent
--- processes. An array constant stays in each iteration's own code.
+-- processes, process subtypes and constants, case selectors. An array constant stays in each
+-- iteration's own code.
 entity top is end entity;
 architecture a of top is
   type ints is array (0 to 7) of integer;
@@ -34,6 +35,21 @@ begin
       wait;
     end process;
     c(i) <= k * 2 when odd else -k;
+    sizes: process
+      subtype word is bit_vector(k - 1 downto 0);
+      variable v : word := (others => '1');
+      variable w : bit_vector(0 to k) := (others => '0');
+      constant kk : integer := k * k;
+    begin
+      wait for 20 ns;
+      report "sizes " & integer'image(i) & " v'length=" & integer'image(v'length) & " w'high="
+        & integer'image(w'high) & " kk=" & integer'image(kk) & " " & to_string(v);
+      case k is
+        when 1 => report "k is one";
+        when others => report "k is " & integer'image(k);
+      end case;
+      wait;
+    end process;
     inner: for j in 0 to 1 generate
       constant kj : integer := k * 10 + j;
     begin
