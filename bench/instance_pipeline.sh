@@ -11,6 +11,8 @@
 # PROFILE=1 runs once more under `perf record` and prints the top of `perf report`.
 # NATIVE_REF=1 measures the same runs again with VEXA_NO_NATIVE=1 (the numeric_std and
 # std_logic_1164 calls through their VHDL bodies) and prints the gain of the native ones.
+# JIT_REF=1 measures the same runs again with `--jit off` and prints the JIT's gain; each line
+# names the run's compile count ("[compiled N functions ...]" of VEXA_PHASES).
 set -euo pipefail
 
 form=${1:-instances}
@@ -90,12 +92,13 @@ measure() {
   done
   run_ms=$(median "${times[@]}")
   cpu_ms=$(median "${cpus[@]}")
+  compiled=$(grep -a '^\[compiled ' "$work/err" | tr '\n' ' ' || true)
   cat "$work/out"
   # On a loaded machine the run phase's wall time includes waiting; the process's CPU time
   # (analysis and elaboration included) is the steadier figure.
-  printf '%s: %d stages, %d cycles, median of %d: run %d ms (%s) = %d cycles/s; CPU %d ms (%s)\n' \
+  printf '%s: %d stages, %d cycles, median of %d: run %d ms (%s) = %d cycles/s; CPU %d ms (%s) %s\n' \
     "$label" "$stages" "$cycles" "$runs" "$run_ms" "${times[*]}" \
-    "$((cycles * 1000 / (run_ms > 0 ? run_ms : 1)))" "$cpu_ms" "${cpus[*]}"
+    "$((cycles * 1000 / (run_ms > 0 ? run_ms : 1)))" "$cpu_ms" "${cpus[*]}" "$compiled"
 }
 
 measure "$form"
@@ -104,6 +107,13 @@ if [[ ${NATIVE_REF:-0} == 1 ]]; then
   measure "$form, natives off" VEXA_NO_NATIVE=1
   awk -v on="$native_run" -v off="$run_ms" \
     'BEGIN { printf "natives gain %.1fx on the run phase\n", off / (on > 0 ? on : 1) }'
+fi
+
+if [[ ${JIT_REF:-0} == 1 ]]; then
+  jit_run=$run_ms
+  measure "$form, --jit off" VEXA_JIT=off
+  awk -v on="$jit_run" -v off="$run_ms" \
+    'BEGIN { printf "JIT gain %.2fx on the run phase\n", off / (on > 0 ? on : 1) }'
 fi
 
 if [[ ${PROFILE:-0} == 1 ]]; then

@@ -2,8 +2,10 @@
 // 10,000 processes that each count and wait 1 ns (activations per second), a ring of processes
 // passing values through signals (events per second) and a register of clocked processes
 // (activations per second), the last three beside the kernel's C++-body figures of
-// kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes, same arguments). Each
-// design is analysed and elaborated once; an iteration is one run slice.
+// kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes, same arguments), the
+// ring and the register also compiled (`Compiled` twins: the thread's back end installed, each
+// process compiled at its first check, before timing). Each design is analysed and elaborated
+// once; an iteration is one run slice.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,10 @@
 #include <fmt/format.h>
 
 #include "api/simulation.h"
+#include "jit/backend.h"
+#include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/jit/runtime.h"
 #include "vhdl-sema/design.h"
 
 namespace {
@@ -37,6 +42,24 @@ std::optional<api::Simulation> simulate(benchmark::State& state, const std::stri
     }
     return std::move(*sim);
 }
+
+// Compiling at each process's first check, on this thread, while it lives; the settings before
+// come back after.
+struct CompiledProcesses {
+    jit::JitSettings before = jit::jit_settings();
+    CompiledProcesses() {
+        jit::reset_compile_stats();
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        jit::set_jit_settings(s);
+        sim::reset_thread_jit();
+    }
+    ~CompiledProcesses() {
+        jit::set_jit_settings(before);
+        sim::reset_thread_jit();
+    }
+};
 
 // Runs the initialisation, then one slice of `steps` steps per iteration; the activations (or
 // the events) of the slices.
@@ -134,7 +157,7 @@ std::string ring_design(int count, bool every_stage) {
     return text;
 }
 
-void BM_InterpretedRingEvents(benchmark::State& state) {
+void ring_events(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::optional<api::Simulation> sim = simulate(state, ring_design(count, state.range(1) != 0), "ring");
     if (!sim) return;
@@ -142,6 +165,7 @@ void BM_InterpretedRingEvents(benchmark::State& state) {
     set_rate(state, events, "events");
     set_per_cycle(state, events, 1000);
 }
+void BM_InterpretedRingEvents(benchmark::State& state) { ring_events(state); }
 BENCHMARK(BM_InterpretedRingEvents)
     ->Args({10000, 0})
     ->Args({10000, 1})
@@ -167,7 +191,7 @@ std::string register_design(int count) {
     return text;
 }
 
-void BM_InterpretedRegisterActivations(benchmark::State& state) {
+void register_activations(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::optional<api::Simulation> sim = simulate(state, register_design(count), "reg");
     if (!sim) return;
@@ -175,6 +199,26 @@ void BM_InterpretedRegisterActivations(benchmark::State& state) {
     set_rate(state, activations, "activations");
     set_per_cycle(state, activations, 1000);
 }
+void BM_InterpretedRegisterActivations(benchmark::State& state) { register_activations(state); }
 BENCHMARK(BM_InterpretedRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_CompiledRingEvents(benchmark::State& state) {
+    CompiledProcesses compiled;
+    ring_events(state);
+    state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
+}
+BENCHMARK(BM_CompiledRingEvents)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CompiledRegisterActivations(benchmark::State& state) {
+    CompiledProcesses compiled;
+    register_activations(state);
+    state.counters["functions"] = static_cast<double>(jit::compile_stats().functions);
+}
+BENCHMARK(BM_CompiledRegisterActivations)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // second), with the heap allocations per activation in the steady state. The same loop without
 // the call is the baseline: its allocations are the kernel's run slices, and a call adds none.
 // The design is analysed and elaborated once; an iteration is one run slice of one activation.
+// The *Compiled twins run with the thread's back end installed, compile at once (background off)
+// and have compiled before timing: the process's loop calls the compiled functions directly.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,9 @@
 
 #include "api/simulation.h"
 #include "bench/bench_util.h"
+#include "jit/switches.h"
 #include "kernel/kernel.h"
+#include "sim/jit/runtime.h"
 #include "vhdl-sema/design.h"
 
 #include "bench/counting_new.h"
@@ -31,8 +35,9 @@ const bool kWarmHeap = bench::warm_heap();
 constexpr int64_t kCallsPerActivation = 1000;
 
 // One activation runs `statement` 1000 times (calls of `add`, a pure function of two integers,
-// of `fact(3)`, four nested calls each, of the procedure `step`, or of a method of a protected
-// object), then waits 1 ns.
+// of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
+// object, of `scaled` with its second argument left to its default, or of the process's impure
+// function `bumped`), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
 entity calls_bench is end entity;
@@ -62,9 +67,18 @@ architecture a of calls_bench is
     end procedure;
   end protected body;
   shared variable counter : counter_t;
+  function scaled(a : integer; by : integer := 3) return integer is
+  begin
+    return a * by;
+  end function;
 begin
   p: process
     variable acc, seen : integer := 0;
+    impure function bumped(n : integer) return integer is
+    begin
+      seen := seen + 1;
+      return (acc + n) mod 65521;
+    end function;
   begin
     for i in 1 to 1000 loop
       {};
@@ -76,11 +90,17 @@ end architecture;
                        statement);
 }
 
-void run_calls(benchmark::State& state, std::string_view statement,
-               int64_t calls_per_iteration) {
-    auto design = std::make_unique<sema::Design>(sema::new_design(syntax::VhdlVersion::Vhdl2008));
-    sema::add_source_file(*design, "work", "bench.vhd", calls_design(statement), false,
-                          syntax::VhdlVersion::Vhdl2008);
+void run_calls(benchmark::State& state, std::string_view statement, int64_t calls_per_iteration,
+               bool compiled = false,
+               syntax::VhdlVersion version = syntax::VhdlVersion::Vhdl2008) {
+    jit::JitSettings s;
+    s.enabled = compiled;
+    s.hot = 0;
+    s.background = false;
+    jit::set_jit_settings(s);
+    sim::reset_thread_jit();
+    auto design = std::make_unique<sema::Design>(sema::new_design(version));
+    sema::add_source_file(*design, "work", "bench.vhd", calls_design(statement), false, version);
     auto sim = api::build_simulation(std::move(design), "work.calls_bench", {});
     if (!sim) {
         state.SkipWithError(sim.error().display().c_str());
@@ -131,5 +151,44 @@ void BM_CallMethod(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation);
 }
 BENCHMARK(BM_CallMethod)->Unit(benchmark::kMillisecond);
+
+// The general call route: an argument left to its default, and an impure function that reads and
+// writes its process's variables.
+void BM_CallWithDefault(benchmark::State& state) {
+    run_calls(state, "acc := scaled(acc + i) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallWithDefault)->Unit(benchmark::kMillisecond);
+
+void BM_CallImpureFunction(benchmark::State& state) {
+    run_calls(state, "acc := bumped(i)", kCallsPerActivation);
+}
+BENCHMARK(BM_CallImpureFunction)->Unit(benchmark::kMillisecond);
+
+// The same under VHDL-2019, where every call also keeps its step of the call path.
+void BM_CallImpureFunction2019(benchmark::State& state) {
+    run_calls(state, "acc := bumped(i)", kCallsPerActivation, false,
+              syntax::VhdlVersion::Vhdl2019);
+}
+BENCHMARK(BM_CallImpureFunction2019)->Unit(benchmark::kMillisecond);
+
+void BM_CallSmallFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := add(acc, i) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallSmallFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallRecursiveFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + fact(3)) mod 65521", kCallsPerActivation * 4, true);
+}
+BENCHMARK(BM_CallRecursiveFunctionCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallProcedureCompiled(benchmark::State& state) {
+    run_calls(state, "step(acc, i, seen)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallProcedureCompiled)->Unit(benchmark::kMillisecond);
+
+void BM_CallMethodCompiled(benchmark::State& state) {
+    run_calls(state, "counter.add(i)", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,7 @@ struct RtContext {
     const void* code = nullptr;      // the running unit's record
     void* exec = nullptr;            // the running process's execution context
     void* scope = nullptr;           // the interpreter frame the code runs for
+    const uint32_t* driver_table = nullptr;  // per driven signal of the process: driver, first byte
 };
 
 namespace rt_offset {
@@ -58,7 +59,8 @@ inline constexpr size_t kState = 72;
 inline constexpr size_t kCode = 80;
 inline constexpr size_t kExec = 88;
 inline constexpr size_t kScope = 96;
-inline constexpr size_t kSize = 104;
+inline constexpr size_t kDriverTable = 104;
+inline constexpr size_t kSize = 112;
 inline constexpr size_t kArenaCur = 0;
 inline constexpr size_t kArenaEnd = 8;
 inline constexpr size_t kSigValue = 0;
@@ -82,6 +84,7 @@ static_assert(offsetof(RtContext, state) == rt_offset::kState);
 static_assert(offsetof(RtContext, code) == rt_offset::kCode);
 static_assert(offsetof(RtContext, exec) == rt_offset::kExec);
 static_assert(offsetof(RtContext, scope) == rt_offset::kScope);
+static_assert(offsetof(RtContext, driver_table) == rt_offset::kDriverTable);
 static_assert(sizeof(RtContext) == rt_offset::kSize);
 static_assert(offsetof(ByteArena, cur) == rt_offset::kArenaCur);
 static_assert(offsetof(ByteArena, end) == rt_offset::kArenaEnd);

@@ -136,6 +136,33 @@ bool apply_driver(KernelState& st, Driver& d, uint64_t c) {
     return any;
 }
 
+// apply_driver's most common case for a driver of a part of its signal: one transaction of a
+// part, due now, in its ring, nothing else pending, its list of active parts made. False when the
+// driver does not qualify.
+inline bool apply_ring_part(KernelState& st, Driver& d, uint64_t c) {
+    if (d.has_next || d.queue.held() || d.queue.size() != 1 || d.disconnected) return false;
+    DriverPartLists* lists = made_part_lists(st, d);
+    if (!lists || !lists->active_parts) return false;
+    const DriverRing ring = driver_ring(st, d);
+    const Transaction& t = ring.front();
+    if (t.time > st.now || !t.part || t.null) return false;
+    // The part in window positions, clipped to the window.
+    const uint32_t base = driver_window_lo(st, d);
+    const uint32_t lo = std::max(t.part->lo, base) - base;
+    const uint32_t end = base + d.window_size;
+    const uint32_t hi = std::max(std::min(t.part->hi, end), base) - base;
+    const ValueView dv = driver_value(st, d);
+    VEXA_CHECK(dv.size() >= hi && t.value.size() >= hi, "a part transaction lies outside its value");
+    if (lo < hi) copy_value_bytes(dv.data() + lo, t.value.data() + lo, hi - lo);
+    st.transactions += 1;
+    std::vector<ByteRange>& parts = *lists->active_parts;
+    parts.clear();
+    parts.push_back(*t.part);
+    ring.drop_front();  // the slot keeps the value's storage
+    d.last_update = c;
+    return true;
+}
+
 // Adds what the driver's update just gave (its parts, else its window) to the update span of its
 // signal in cycle c. A driver that was or is disconnected gives its whole window.
 inline void note_update_span(KernelState& st, const Driver& d, bool was_disconnected,
@@ -271,7 +298,7 @@ inline void note_whole_update(KernelState& st, SignalId id, uint64_t c) {
     d.listed = false;
     if (d.last_update == c) return;
     const bool was_disconnected = d.disconnected;
-    if (!apply_driver(st, d, c)) return;
+    if (!apply_ring_part(st, d, c) && !apply_driver(st, d, c)) return;
     note_update_span(st, d, was_disconnected, c);
     list_active(k, d.signal, signal_of(st, d.signal), c);
 }

@@ -544,8 +544,26 @@ void schedule_part(KernelState& state, DriverId driver, uint32_t offset,
     VEXA_CHECK_INDEX(idx(driver), state.drivers.size(), "driver");
     VEXA_CHECK(bytes.size() <= UINT32_MAX - offset, "a part lies within the value");
     const auto end = static_cast<uint32_t>(offset + bytes.size());
-    const Driver& d = state.drivers[idx(driver)];
+    Driver& d = state.drivers[idx(driver)];
     const ByteRange w = driver_window_range(state, d);
+    if (delay != 0 && offset >= w.lo && end <= w.hi && offset < end && !d.has_next &&
+        d.queue.empty() && !d.queue.held() && d.owner == idx(state.current_process) &&
+        !unchanged_kept(state, d) && state.now < kNever - delay) [[likely]] {
+        // Nothing pending: the driver's value with the part over it is the only transaction.
+        const uint64_t due = state.now + delay;
+        Transaction& t = driver_ring(state, d).push_slot();
+        const ConstValueView current = driver_value(state, d);
+        if (t.value.size() == current.size())
+            copy_value_bytes(t.value.data(), current.data(), current.size());
+        else
+            t.value.assign(current.bytes());
+        copy_value_bytes(t.value.data() + (offset - w.lo), bytes.data(), bytes.size());
+        t.time = due;
+        t.part = ByteRange{offset, end};
+        t.null = false;
+        mark_driver_later(state, driver, due);
+        return;
+    }
     if (delay == 0 || offset < w.lo || end > w.hi || offset >= end) {
         // Beyond the window, or with zero delay: the whole image and the general rules.
         WaveformElement element{driver_projected_value(state, driver), delay};

@@ -5,6 +5,7 @@
 // this is the header that bodies and the simulator include.
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -208,6 +209,17 @@ void signal_event_notify(KernelState& state, SignalId signal, uint64_t cycle,
 // Whether the bytes [lo, hi) of the signal kept their values in the event.
 [[gnu::noinline]] bool range_unchanged(const KernelState& state, const KernelSignal& s,
                                        uint32_t lo, uint32_t hi);
+// range_unchanged, with a part of one word (an element of an integer array) compared in place.
+inline bool part_unchanged(const KernelState& state, const KernelSignal& s, uint32_t lo,
+                           uint32_t hi) {
+    if (hi - lo == 8 && lo < hi && hi <= s.size()) {
+        uint64_t now_word, previous_word;
+        std::memcpy(&now_word, state.values.data() + s.value_at + lo, 8);
+        std::memcpy(&previous_word, state.values.data() + s.previous_at + lo, 8);
+        return now_word == previous_word;
+    }
+    return range_unchanged(state, s, lo, hi);
+}
 // A waiting watcher whose watched part changed: woken, or listed for its trigger's test.
 inline void notify_waiting(KernelState& state, ProcessId p, const ProcessWait& w,
                            std::vector<ProcessId>& woken) {
@@ -223,7 +235,7 @@ inline void notify_watcher(KernelState& state, const KernelSignal& s, const Watc
     if (!w.waiting) return;
     if (e.range != kWholeSignal) [[unlikely]] {
         const ByteRange r = state.watch_ranges[e.range];
-        if (range_unchanged(state, s, r.lo, r.hi)) return;
+        if (part_unchanged(state, s, r.lo, r.hi)) return;
     }
     notify_waiting(state, e.process, w, woken);
 }
@@ -232,7 +244,7 @@ inline void notify_watcher(KernelState& state, const KernelSignal& s, const Wait
                            std::vector<ProcessId>& woken) {
     const ProcessWait& w = state.waits[idx(e.process)];
     if (!w.waiting) return;
-    if (e.range_flag == 1 && range_unchanged(state, s, e.lo, e.hi)) return;
+    if (e.range_flag == 1 && part_unchanged(state, s, e.lo, e.hi)) return;
     notify_waiting(state, e.process, w, woken);
 }
 // The watchers of an event on a signal with an extra: trigger groups and wait watchers.

@@ -2,7 +2,10 @@
 // forces on top of them, events, element history, recorders and wake-ups.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <numeric>
+#include <span>
 
 #include "kernel/kernel.h"
 
@@ -83,6 +86,13 @@ struct SignalPartIndex {
     bool drivers_disjoint = false;  // no two driver windows share a byte
     RangeIndex watchers;  // items: positions among the signal's static watchers
     uint32_t watch_count = UINT32_MAX;
+    // The ranged watchers by granule, when every watched range starts and ends on a multiple of
+    // `granule` and each covers few granules: bucket g lists, in watcher order, those covering
+    // the bytes [g * granule, (g + 1) * granule). Zero: no buckets.
+    uint32_t granule = 0;
+    uint8_t granule_shift = 0;  // log2 of a granule that is a power of two, else 0xff
+    std::vector<uint32_t> bucket_start;  // one per granule, and the end
+    std::vector<uint32_t> bucket_items;
 };
 
 void PartIndexDeleter::operator()(SignalPartIndex* index) const {
@@ -266,6 +276,39 @@ SignalSpan& event_span(KernelState& state, SignalId signal) {
     return state.event_spans[idx(signal)];
 }
 
+// Fills the watcher buckets of the index from its ranged watchers (in watcher order), or leaves
+// it without buckets when the ranges share no granule or cover too many granules together.
+void build_watch_buckets(SignalPartIndex& index,
+                         std::span<const std::pair<ByteRange, uint32_t>> ranged) {
+    index.granule = 0;
+    index.bucket_start.clear();
+    index.bucket_items.clear();
+    uint32_t g = 0;
+    uint32_t top = 0;
+    for (const auto& [r, item] : ranged) {
+        if (r.lo >= r.hi) return;
+        g = std::gcd(g, std::gcd(r.lo, r.hi));
+        top = std::max(top, r.hi);
+    }
+    if (g == 0) return;
+    const uint32_t granules = top / g;
+    uint64_t total = 0;
+    for (const auto& [r, item] : ranged) total += (r.hi - r.lo) / g;
+    if (total > 4 * uint64_t{ranged.size()} + granules) return;
+    std::vector<uint32_t>& start = index.bucket_start;
+    start.assign(granules + 1, 0);
+    for (const auto& [r, item] : ranged)
+        for (uint32_t k = r.lo / g; k < r.hi / g; ++k) start[k + 1] += 1;
+    for (uint32_t k = 0; k < granules; ++k) start[k + 1] += start[k];
+    index.bucket_items.resize(total);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (const auto& [r, item] : ranged)
+        for (uint32_t k = r.lo / g; k < r.hi / g; ++k) index.bucket_items[fill[k]++] = item;
+    index.granule = g;
+    index.granule_shift =
+        std::has_single_bit(g) ? static_cast<uint8_t>(std::countr_zero(g)) : uint8_t{0xff};
+}
+
 // Wakes the static watchers of s that watch the whole value or a part overlapping [lo, hi), in
 // their order, through the watcher index; false when the signal has too few ranged watchers.
 bool notify_static_by_range(KernelState& state, SignalId signal, const KernelSignal& s,
@@ -282,10 +325,34 @@ bool notify_static_by_range(KernelState& state, SignalId signal, const KernelSig
             else
                 ranged.emplace_back(state.watch_ranges[entries[i].range], i);
         }
+        build_watch_buckets(index, ranged);
         index.watchers.build(std::move(ranged));
         index.watch_count = s.watch_count;
     }
     if (index.watchers.ranges.size() < kIndexedItems) return false;
+    const uint32_t g = index.granule;
+    const uint8_t shift = index.granule_shift;
+    auto granule_of = [g, shift](uint32_t at) { return shift != 0xff ? at >> shift : at / g; };
+    if (g != 0 && lo < hi && granule_of(lo) == granule_of(hi - 1)) {
+        // The changed bytes lie in one granule: its bucket and the whole-value watchers, merged
+        // in watcher order.
+        const uint32_t b = granule_of(lo);
+        const uint32_t* it = index.bucket_items.data();
+        const uint32_t* end = it;
+        if (b + 1 < index.bucket_start.size()) {
+            end = it + index.bucket_start[b + 1];
+            it += index.bucket_start[b];
+        }
+        const std::vector<uint32_t>& always = index.watchers.always;
+        size_t a = 0;
+        for (; it != end; ++it) {
+            while (a < always.size() && always[a] < *it)
+                notify_watcher(state, s, entries[always[a++]], woken);
+            notify_watcher(state, s, entries[*it], woken);
+        }
+        for (; a < always.size(); ++a) notify_watcher(state, s, entries[always[a]], woken);
+        return true;
+    }
     std::vector<uint32_t>& items = state.span_items;
     items.clear();
     index.watchers.overlapping(lo, hi, items);
@@ -397,9 +464,37 @@ void compose_or_resolve_range(KernelState& state, SignalId signal, const KernelS
 void update_signal_range(KernelState& state, SignalId signal, KernelSignal& s, uint32_t lo,
                          uint32_t hi, uint32_t sole, uint64_t cycle,
                          std::vector<ProcessId>& woken) {
+    const bool alone = sole_driver_of_range(state, signal, s, sole, lo, hi);
+    if (alone && !state.drivers[sole].own_parts) {
+        // The driver's window holds the range: its bytes are the new ones, compared in place
+        // (the watchers touch neither values nor drivers).
+        const Driver& d = state.drivers[sole];
+        const uint8_t* next = state.values.data() + d.value_at + (lo - driver_window_lo(state, d));
+        const uint8_t* cur = state.values.data() + s.value_at + lo;
+        const uint32_t n = hi - lo;
+        uint32_t j = 0;
+        uint32_t k = n;
+        if (n == 8) {
+            uint64_t a, b;
+            std::memcpy(&a, cur, 8);
+            std::memcpy(&b, next, 8);
+            const uint64_t x = a ^ b;
+            if (x == 0) return;
+            if constexpr (std::endian::native == std::endian::little) {
+                j = static_cast<uint32_t>(std::countr_zero(x)) / 8;
+                k = 8 - static_cast<uint32_t>(std::countl_zero(x)) / 8;
+            }
+        }
+        while (j < n && cur[j] == next[j]) ++j;
+        if (j == n) return;
+        while (cur[k - 1] == next[k - 1]) --k;
+        apply_event_range(state, signal, s, lo + j, std::span<const uint8_t>(next + j, k - j),
+                          cycle, woken);
+        return;
+    }
     std::vector<uint8_t>& out = state.span_bytes;
     out.resize(hi - lo);
-    if (sole_driver_of_range(state, signal, s, sole, lo, hi)) {
+    if (alone) {
         const ConstValueView current = signal_value(state, s);
         std::memcpy(out.data(), current.data() + lo, hi - lo);
         overlay_driver(state, state.drivers[sole], static_cast<uint32_t>(current.size()), lo, hi,

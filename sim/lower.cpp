@@ -148,8 +148,9 @@ Lx lower_name(const LowerCtx& ctx, const AnalyzedExpr& x) {
         case DeclKind::LoopParameter: {
             if (ctx.locals)
                 if (auto slot = ctx.locals->find(decl)) return {x.ty, x.span, lx::Local{*slot, decl}};
-            // A generate parameter: a row, so that the iterations share the code.
-            if (ctx.rows && d.get_if<sema::LoopParameterData>())
+            // A generate parameter, or a scalar constant of a block or generate iteration: a
+            // row, so that the iterations share the code.
+            if (ctx.rows && held_in_row(db, decl))
                 if (std::optional<Value> v = scope_row_value(db, ctx.scope, decl); v && !v->is_signal())
                     return {x.ty, x.span, lx::Name{decl, ctx.rows->row(decl)}};
             if (const auto* o = d.get_if<sema::ObjectData>()) {
@@ -515,11 +516,22 @@ std::optional<Value> scope_static_value(const Db& db, const DeclScope* scope, De
     return std::nullopt;
 }
 
+bool held_in_row(const Db& db, DeclId decl) {
+    const Decl& d = db.decls[decl];
+    if (d.get_if<sema::LoopParameterData>()) return true;
+    const auto* o = d.get_if<sema::ObjectData>();
+    return o && o->cls == ObjectClass::Constant && o->interface == sema::InterfaceKind::None &&
+           db.regions[d.region].kind == sema::RegionKind::Block;
+}
+
 std::optional<Value> scope_row_value(const Db& db, const DeclScope* scope, DeclId decl) {
     if (!scope) return std::nullopt;
     std::optional<Value> v = decl_scope_lookup(*scope, decl);
     if (!v) return std::nullopt;
-    if (v->is_signal() || (v->is_int() && db.decls[decl].get_if<sema::LoopParameterData>())) return v;
+    if (v->is_signal()) return v;
+    if (!held_in_row(db, decl)) return std::nullopt;
+    if (v->is_int()) return v;
+    if (v->is_real() && db.decls[decl].get_if<sema::ObjectData>()) return v;
     return std::nullopt;
 }
 

@@ -372,8 +372,12 @@ std::vector<LArg> lower_call(const LowerCtx& ctx, DeclId callee, std::span<const
 // The value lowering may fold in for a declaration: a signal's, or an elaborated constant's
 // Int, Real, Array or Record value.
 std::optional<Value> scope_static_value(const sema::Db& db, const DeclScope* scope, DeclId decl);
-// What a row of shared process code holds in `scope` for `decl`: a signal, or a generate
-// parameter's value.
+// Whether a scalar value of `decl` goes into a row of shared process code rather than being folded
+// in: a generate parameter, or a constant declared in a block or generate iteration (what differs
+// between the iterations of one generate statement).
+bool held_in_row(const sema::Db& db, sema::DeclId decl);
+// What a row of shared process code holds in `scope` for `decl`: a signal, or the value of a
+// generate parameter or of a scalar constant `held_in_row`.
 std::optional<Value> scope_row_value(const sema::Db& db, const DeclScope* scope, DeclId decl);
 
 // The expression lowered against a target of type `to`: an operand of a universal type

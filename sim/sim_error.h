@@ -53,4 +53,11 @@ SimError run_error(const syntax::SourceLines& sources, std::string_view process,
 // An elaboration error known only by its text.
 SimError elaboration_error_text(std::string text);
 
+// The error a function returns when a report stopped the run inside it: the process ends
+// without another message, the report has said why. Found in the texts that wrap it.
+inline constexpr std::string_view kStoppedByReport = "\x1f(stopped by a report)";
+inline bool stopped_by_report(std::string_view message) {
+    return message.find(kStoppedByReport) != std::string_view::npos;
+}
+
 }  // namespace vexa::sim

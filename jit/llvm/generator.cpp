@@ -674,6 +674,15 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateBr(block(x.next));
                 // Whatever follows in this block is unreachable.
                 b_.SetInsertPoint(new_block("after_sync"));
+            } else if constexpr (std::is_same_v<T, inst::View>) {
+                // The runtime writes the four view words into the call-result area.
+                call_named("vexa_rt_view", {b_.getInt64(x.var), as_word(dresult_), b_.getInt64(x.mutable_ ? 1 : 0),
+                                            zero(), zero(), zero()});
+                bail_check();
+                set(x.ptr, load64(field_ptr(dresult_, 0)));
+                set(x.left, load64(field_ptr(dresult_, 8)));
+                set(x.asc, load64(field_ptr(dresult_, 16)));
+                set(x.len, load64(field_ptr(dresult_, 24)));
             } else {
                 throw_unsupported("instruction kind " + std::to_string(i.index()) + " has no lowering yet");
             }

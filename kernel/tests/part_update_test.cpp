@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,104 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{"resolved_overlap_later", true, {r(0, 10), r(6, 16)},
                  {{0, 2, {Z}, 0}, {1, 6, {L0, L1}, 5}}}),
     [](const ::testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
+
+// Watchers of words of an array of words driven word by word, with others over several words,
+// within a word or across a word's edge, and of the whole value: an event wakes exactly the
+// watchers of the bytes that changed, however the watchers are indexed.
+constexpr uint32_t kWords = 24;
+
+struct WordWatchCase {
+    const char* name;
+    std::vector<ByteRange> extra_watchers;  // beside one watcher of each word
+    std::vector<Drive> drives;              // `driver` is the word; one cycle changes them all
+    bool word_watchers = true;
+};
+
+// Watchers of the 16 records of 12 bytes that the 24 words make.
+std::vector<ByteRange> twelve_byte_records() {
+    std::vector<ByteRange> out;
+    for (uint32_t lo = 0; lo < kWords * 8; lo += 12) out.push_back(ByteRange{lo, lo + 12});
+    return out;
+}
+
+class WordWatchers : public ::testing::TestWithParam<WordWatchCase> {};
+
+TEST_P(WordWatchers, WakeTheWatchersOfTheChangedBytes) {
+    const WordWatchCase& c = GetParam();
+    KernelDesign d = new_kernel_design();
+    const SignalId s = add_signal(d, "s", SignalRepr::bytes(kWords * 8),
+                                  ValueBuf(std::vector<uint8_t>(kWords * 8, 0)));
+    std::vector<DriverId> drivers(kWords);
+    for (uint32_t k = 0; k < kWords; ++k)
+        test::add_scripted(
+            d, "d" + std::to_string(k),
+            [&c, &drivers, k](KernelState& st, uint32_t run) {
+                if (run == 0)
+                    for (const Drive& dr : c.drives)
+                        if (dr.driver == k)
+                            schedule_part(st, drivers[k], dr.offset, dr.bytes, dr.delay,
+                                          DelayMechanism::inertial());
+                return ProcessOutcome::forever();
+            },
+            [&](ProcessDrivers& h) { drivers[k] = h.add_driver_part(s, k * 8, k * 8 + 8); });
+    std::vector<std::optional<ByteRange>> watched;
+    if (c.word_watchers)
+        for (uint32_t k = 0; k < kWords; ++k) watched.push_back(ByteRange{k * 8, k * 8 + 8});
+    for (ByteRange r : c.extra_watchers) watched.push_back(r);
+    watched.push_back(std::nullopt);  // the whole value
+    std::vector<ProcessId> watchers;
+    std::vector<uint32_t> sets(watched.size());
+    for (size_t i = 0; i < watched.size(); ++i) {
+        const SignalPart part =
+            watched[i] ? SignalPart::range(s, watched[i]->lo, watched[i]->hi) : SignalPart::whole(s);
+        watchers.push_back(test::add_scripted(
+            d, "w" + std::to_string(i),
+            [&sets, i](KernelState&, uint32_t) { return ProcessOutcome::on(sets[i]); },
+            [&](ProcessDrivers& h) {
+                sets[i] = h.add_sensitivity_set(std::vector{part});
+                h.set_static_sensitivity(sets[i]);
+            }));
+    }
+    Kernel k = test::build(std::move(d));
+    ASSERT_TRUE(run_until(k, 100, UINT64_MAX).has_value());
+    std::vector<uint8_t> expected(kWords * 8, 0);
+    for (const Drive& dr : c.drives)
+        std::copy(dr.bytes.begin(), dr.bytes.end(), expected.begin() + dr.offset);
+    const ConstValueView after = signal_value(k.state, k.state.signals[idx(s)]);
+    ASSERT_EQ(std::vector<uint8_t>(after.bytes().begin(), after.bytes().end()), expected);
+    for (size_t i = 0; i < watched.size(); ++i) {
+        const uint32_t lo = watched[i] ? watched[i]->lo : 0;
+        const uint32_t hi = watched[i] ? watched[i]->hi : kWords * 8;
+        bool changed = false;
+        for (uint32_t b = lo; b < hi; ++b) changed = changed || expected[b] != 0;
+        EXPECT_EQ(test::scripted(k, watchers[i]).runs(), changed ? 2u : 1u)
+            << "watcher of [" << lo << ", " << hi << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, WordWatchers,
+    ::testing::Values(
+        WordWatchCase{"one_word", {}, {{5, 40, {1, 2, 3, 4, 5, 6, 7, 8}, 1}}},
+        WordWatchCase{"bytes_inside_a_word", {}, {{3, 27, {9}, 1}}},
+        WordWatchCase{"unchanged_word", {}, {{3, 24, {0, 0, 0, 0, 0, 0, 0, 0}, 1}}},
+        WordWatchCase{"several_words", {}, {{0, 0, {1}, 2}, {23, 191, {2}, 2}, {7, 60, {3}, 2}}},
+        WordWatchCase{"watchers_of_word_pairs",
+                      {ByteRange{16, 32}, ByteRange{24, 40}, ByteRange{0, 192}},
+                      {{3, 28, {4}, 1}}},
+        WordWatchCase{"watcher_inside_a_word", {ByteRange{56, 64}, ByteRange{58, 60}},
+                      {{7, 61, {4}, 1}}},
+        WordWatchCase{"watcher_across_a_word_edge", {ByteRange{44, 52}},
+                      {{6, 48, {4}, 1}, {5, 40, {5}, 1}}},
+        WordWatchCase{"many_wide_watchers",
+                      {ByteRange{0, 192}, ByteRange{0, 192}, ByteRange{0, 192}, ByteRange{0, 192},
+                       ByteRange{0, 192}, ByteRange{8, 192}, ByteRange{16, 192}},
+                      {{2, 16, {6}, 1}}},
+        WordWatchCase{"records_of_twelve_bytes", twelve_byte_records(),
+                      {{4, 39, {7}, 1}}, false}),
+    [](const ::testing::TestParamInfo<WordWatchCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace vexa::kernel

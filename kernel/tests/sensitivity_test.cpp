@@ -78,6 +78,7 @@ TEST(Sensitivity, EdgeTermsAndTheEdgeShortcut) {
     const EdgeRow rows[] = {
         {"0", "1", true, false},  {"L", "H", true, false},  {"0", "H", true, false},
         {"L", "1", true, false},  {"X", "1", false, false}, {"U", "1", false, false},
+        {"U", "X", false, false}, {"X", "U", false, false},
         {"1", "0", false, true},  {"H", "L", false, true},  {"1", "L", false, true},
         {"0", "Z", false, false}, {"1", "Z", false, false}, {"Z", "0", false, false},
         {"1", "H", false, false}, {"W", "1", false, false}, {"-", "0", false, false},

@@ -42,6 +42,7 @@ const ProcessInfo& elaboration_process() {
     thread_local const ProcessInfo info = [] {
         ProcessInfo p;
         p.name = "elaboration";
+        p.elaborating = true;
         return p;
     }();
     return info;

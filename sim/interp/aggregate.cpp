@@ -400,20 +400,21 @@ bool has_return_identifier(const Db& db, DeclId f) {
 
 EvalResult eval_with_target(ExecCtx& ctx, const Lx& value, const Lx& target, Frame& frame) {
     if (ctx.interp.has_return_identifiers) [[unlikely]] {
-        if (const auto* call = value.get_if<lx::Call>()) {
+        const auto* call = value.get_if<lx::Call>();
+        if (call && has_return_identifier(db_of(ctx), call->func)) {
             // The target's current value tells a function with a return identifier the
             // subtype of its result.
+            ReturnHint hint;
             EvalResult t = eval_expr(ctx, target, frame);
-            if (t && t->is_record()) ctx.interp.return_value = *t;
-            if (has_return_identifier(db_of(ctx), call->func)) {
-                if (t && t->is_array()) {
-                    ctx.interp.return_range = array_bounds(t->array());
-                } else {
-                    OptRangeResult r = type_range(ctx, target.ty, frame);
-                    if (!r) return fail(std::move(r.error()));
-                    ctx.interp.return_range = *r;
-                }
+            if (t && t->is_record()) hint.value = *t;
+            if (t && t->is_array()) {
+                hint.range = array_bounds(t->array());
+            } else {
+                OptRangeResult r = type_range(ctx, target.ty, frame);
+                if (!r) return fail(std::move(r.error()));
+                hint.range = *r;
             }
+            return eval_call(ctx, value, *call, frame, &hint);
         }
     }
     if (const auto* agg = value.get_if<lx::Aggregate>()) {

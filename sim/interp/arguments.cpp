@@ -202,18 +202,15 @@ EvalResult eval_with_subtype(ExecCtx& ctx, const Lx& e, TypeId t, Frame& frame) 
     Interp& interp = ctx.interp;
     if (interp.has_return_identifiers && e.tag() == LxTag::Call &&
         has_return_identifier(interp, e.get_if<lx::Call>()->func)) [[unlikely]] {
-        OptRangeResult r = type_range(ctx, t, frame);
-        if (!r) return fail(std::move(r.error()));
-        interp.return_range = *r;
-        auto p = pass_return_subtype(ctx, e, t, frame);
-        if (!p) return fail(std::move(p.error()));
+        std::expected<ReturnHint, std::string> hint = return_hint_for(ctx, t, frame);
+        if (!hint) return fail(std::move(hint.error()));
+        return eval_call(ctx, e, *e.get_if<lx::Call>(), frame, &*hint);
     }
     return eval_expr(ctx, e, frame);
 }
 
 EvalResult eval_argument(ExecCtx& ctx, DeclId callee, uint64_t index,
                          const std::shared_ptr<const Lx>& actual, Frame& caller) {
-    ReturnHintAside aside(ctx.interp);
     const Db& db = *ctx.interp.db;
     const auto* sub = db.decls[callee].get_if<sema::SubprogramData>();
     if (!sub) return fail("not a subprogram");

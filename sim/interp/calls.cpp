@@ -20,9 +20,11 @@
 #include "sim/interp/std_dispatch.h"
 #include "sim/interp/std_env.h"
 #include "sim/interp/step_inline.h"
+#include "sim/sim_error.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
+#include "sim/jit/compile.h"
 #include "sim/lower.h"
 #include "sim/text.h"
 #include "sim/vprof.h"
@@ -110,7 +112,6 @@ TypeId formal_type(const Db& db, DeclId formal) {
 // hand-over (or plainly), `FixedArg` as it is, `ActualArg` by the formal's rules.
 EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::SubprogramData* sub,
                               size_t i, const LArg& a, bool hand_over, Frame& frame) {
-    ReturnHintAside aside(ctx.interp);
     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
         if (hand_over && sub && i < sub->params.size())
             return eval_with_return_subtype(ctx, v->value, sub->params[i], frame);
@@ -154,7 +155,6 @@ const Lx* argument_expr(const LArg& a) {
 // Argument `i` of a call with a plan.
 EvalResult planned_argument(ExecCtx& ctx, const lx::Call& c, const CallPlan& plan, size_t i,
                             Frame& frame) {
-    ReturnHintAside aside(ctx.interp);
     if (const Lx* x = argument_expr(c.args[i]))
         return eval_actual(ctx, *x, plan.params[i].first, frame);
     return eval_argument(ctx, plan.func, i, {}, frame);
@@ -285,7 +285,8 @@ EvalResult pure_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const
 // The general route, and a call with an impure plan: the arguments into a list, then
 // `call_function`.
 EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
-                       Rc<DeclScope> scope, std::optional<TypeId> ret, Frame& frame) {
+                       Rc<DeclScope> scope, std::optional<TypeId> ret, Frame& frame,
+                       ReturnHint* hint) {
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, func);
     const bool hand_over = sub && ctx.interp.has_return_identifiers;
@@ -307,13 +308,22 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
         }
     }
     return call_function(ctx, func, args, std::move(scope), frame, ret ? *ret : e.ty,
-                         e.span.start);
+                         e.span.start, hint);
+}
+
+// The result subtype handed to a call, taken over by the callee's frame when the callee has a
+// return identifier.
+void take_return_hint(ExecCtx& ctx, DeclId callee, ReturnHint* hint, Frame& g) {
+    if (!hint || !has_return_identifier(ctx.interp, callee)) return;
+    g.return_range = std::move(hint->range);
+    g.return_value = std::move(hint->value);
 }
 
 // The VHDL body of `callee` run on `args` (emptied): its frame, the parameters bound, the
 // result fitted to the return subtype.
 EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& sub, ArgValues& args,
-                     Rc<DeclScope> scope, Frame& caller, std::optional<uint32_t> site) {
+                     Rc<DeclScope> scope, Frame& caller, std::optional<uint32_t> site,
+                     ReturnHint* hint) {
     auto code = subprogram_code(ctx.interp, callee);
     if (!code) {
         args.clear();
@@ -322,10 +332,7 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
     Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
                              sub.body.body->region, caller);
     take_call_site(g, site);
-    if (has_return_identifier(ctx.interp, callee)) {
-        g.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
-        g.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
-    }
+    take_return_hint(ctx, callee, hint, g);
     auto bound = bind_parameters(ctx, callee, args, g);
     args.clear();
     if (!bound) return fail(std::move(bound.error()));
@@ -335,7 +342,6 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
 // Argument `i` of a call evaluated as the general route evaluates it.
 EvalResult native_argument(ExecCtx& ctx, const CallPlan& plan, const LArg& a, size_t i,
                            Frame& frame) {
-    ReturnHintAside aside(ctx.interp);
     if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return eval_expr(ctx, x->value, frame);
     if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
     return eval_argument(ctx, plan.func, i, std::get<lx::ActualArg>(a.kind).actual, frame);
@@ -360,7 +366,7 @@ EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const Ca
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
     for (Value& v : vals) args.push_back(std::move(v));
-    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start);
+    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start, nullptr);
 }
 
 EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
@@ -369,14 +375,15 @@ EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
         case 1: return native_call_of<1>(ctx, e, c, plan, frame);
         case 2: return native_call_of<2>(ctx, e, c, plan, frame);
         case 3: return native_call_of<3>(ctx, e, c, plan, frame);
-        default: return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame);
+        default:
+            return listed_call(ctx, e, c, plan.func, frame.decl_scope, plan.ret, frame, nullptr);
     }
 }
 
 // A function whose variable formals of mode out or inout make it ask for its call path
 // (VHDL-2019): the call is made here, and those actuals are written back afterwards.
 EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
-                               Rc<DeclScope> scope, Frame& frame) {
+                               Rc<DeclScope> scope, Frame& frame, ReturnHint* hint) {
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, func);
     if (!sub) return fail("not a subprogram");
@@ -395,7 +402,6 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         if (actual && actual->actual && fo && fo->cls == ObjectClass::Variable &&
             (fo->mode == sema::Mode::Out || fo->mode == sema::Mode::Inout)) {
             // Written back to what the actual designates now, whatever its indexes do meanwhile.
-            ReturnHintAside aside(ctx.interp);
             FrozenName frozen = freeze_name(ctx, *actual->actual, frame);
             if (!frozen) return fail(std::move(frozen.error()));
             back.emplace_back(i, *frozen ? std::make_shared<const Lx>(std::move(**frozen))
@@ -430,10 +436,7 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
     Frame callee = new_call_frame(std::move(*code), std::move(scope), ctx.interp, func,
                                   sub->body.body->region, frame);
     take_call_site(callee, e.span.start);
-    if (has_return_identifier(ctx.interp, func)) {
-        callee.return_range = std::exchange(ctx.interp.return_range, std::nullopt);
-        callee.return_value = std::exchange(ctx.interp.return_value, std::nullopt);
-    }
+    take_return_hint(ctx, func, hint, callee);
     if (auto r = bind_parameters(ctx, func, args, callee); !r) return fail(std::move(r.error()));
     // The callee's scope outlives its frame for the copy-back.
     Rc<Scope> slots = callee.scope;
@@ -474,7 +477,8 @@ bool has_return_identifier(const Interp& interp, DeclId f) {
 // ---------------------------------------------------------------------------------------------
 // Call expressions
 
-EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
+EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
+                              ReturnHint* hint) {
     if (!c.object) {
         auto& cell = c.plan->cell;
         if (!cell.filled()) {
@@ -486,10 +490,11 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
             }
         }
         if (const std::optional<Rc<CallPlan>>& plan = *cell.value) {
+            // No plan is made for a callee with a return identifier: plans take no hint.
             const CallPlan& p = **plan;
             if (p.native_word) return native_planned_call(ctx, e, c, p, frame);
             if (!p.impure) return pure_planned_call(ctx, e, c, p, frame);
-            return listed_call(ctx, e, c, p.func, frame.decl_scope, p.ret, frame);
+            return listed_call(ctx, e, c, p.func, frame.decl_scope, p.ret, frame, nullptr);
         }
     }
     // A method call runs in the object's scope, the subprogram of the protected body.
@@ -497,8 +502,8 @@ EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Fram
     if (!scope) return fail(std::move(scope.error()));
     const DeclId func = c.object ? method_body_decl(ctx.interp, **scope, c.func) : c.func;
     if (may_ask_call_path(ctx.interp, func))
-        return call_with_copy_back(ctx, e, c, func, std::move(*scope), frame);
-    return listed_call(ctx, e, c, func, std::move(*scope), std::nullopt, frame);
+        return call_with_copy_back(ctx, e, c, func, std::move(*scope), frame, hint);
+    return listed_call(ctx, e, c, func, std::move(*scope), std::nullopt, frame, hint);
 }
 
 namespace {
@@ -546,21 +551,23 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c,
 
 }  // namespace
 
-EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame) {
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
+                     ReturnHint* hint) {
     if (std::optional<int64_t> r = short_int_call(ctx, c, frame)) return Value::of_int(*r);
     const Db& db = *ctx.interp.db;
     const sema::Decl& d = db.decls[c.func];
     const auto* sub = d.get_if<sema::SubprogramData>();
     if (sub && sub->is_predefined() && !c.object)
         return eval_predefined_call(ctx, e, c, *sub, frame);
-    return eval_function_call(ctx, e, c, frame);
+    return eval_function_call(ctx, e, c, frame, hint);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Calls
 
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
-                         Frame& caller, TypeId result, std::optional<uint32_t> site) {
+                         Frame& caller, TypeId result, std::optional<uint32_t> site,
+                         ReturnHint* hint) {
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, callee);
     if (!sub) return fail("not a subprogram");
@@ -581,7 +588,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                     return std::move(*v);
                 }
             }
-            return call_body(ctx, callee, *sub, args, std::move(scope), caller, site);
+            return call_body(ctx, callee, *sub, args, std::move(scope), caller, site, hint);
         }
         case sema::SubprogramImplKind::None:
             if (scope && scope->mirror) {
@@ -671,6 +678,11 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
         return fail(call_depth_message(*ctx.interp.db, f, uint64_t(call_depth()) + 1));
     }
     Interp& interp = ctx.interp;
+    // Compiled code runs the call when the function has it (sim/jit/compile).
+    if (std::optional<int64_t> r = run_compiled_function(ctx, callee)) {
+        interp.step_work += kCallWork;
+        return Value::of_int(*r);
+    }
     const uint64_t limit = step_budget();
     Frame& current = callee;
     std::vector<Frame> stack;  // procedures called from the function, their callers below
@@ -691,6 +703,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
             return fail(locate_error(interp, *current.code, current.pc, std::move(r.error())));
         switch (out.kind) {
             case StepOutcome::Kind::Continue:
+                // A report that stops the run ends the function where it stands.
+                if (ctx.kernel.stop_requested && !ctx.process.elaborating) [[unlikely]]
+                    return fail(std::string(kStoppedByReport));
                 continue;
             case StepOutcome::Kind::Wait:
                 return fail("a function cannot wait (LRM 10.2)");
@@ -768,16 +783,17 @@ EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame
 // ---------------------------------------------------------------------------------------------
 // The VHDL-2019 return subtype
 
-std::expected<void, std::string> pass_return_subtype(ExecCtx& ctx, const Lx& e, TypeId target,
-                                                     Frame& frame) {
-    const auto* c = e.get_if<lx::Call>();
-    if (!c || !has_return_identifier(ctx.interp, c->func)) return {};
-    const Db& db = *ctx.interp.db;
-    if (sema::base_kind(db, target) != sema::TypeKind::Record) return {};
+std::expected<ReturnHint, std::string> return_hint_for(ExecCtx& ctx, TypeId target,
+                                                       Frame& frame) {
+    ReturnHint hint;
+    OptRangeResult r = type_range(ctx, target, frame);
+    if (!r) return std::unexpected(std::move(r.error()));
+    hint.range = *r;
+    if (sema::base_kind(*ctx.interp.db, target) != sema::TypeKind::Record) return hint;
     EvalResult d = default_value(ctx, target, frame);
     if (!d) return std::unexpected(std::move(d.error()));
-    ctx.interp.return_value = std::move(*d);
-    return {};
+    hint.value = std::move(*d);
+    return hint;
 }
 
 }  // namespace vexa::sim

@@ -77,29 +77,12 @@ inline constexpr size_t kMaxShortParams = 8;
 // The argument values of one call, in formal order.
 using ArgValues = std::vector<Value>;
 
-// While an argument of a call is evaluated: the return-subtype hint left for that call (a
-// callee with a return identifier takes it when its frame is made, after the arguments), kept
-// aside so that calls inside the argument neither take nor replace it.
-class ReturnHintAside {
-public:
-    explicit ReturnHintAside(Interp& interp) : interp_(interp), active_(interp.has_return_identifiers) {
-        if (!active_) return;
-        range_ = std::exchange(interp.return_range, std::nullopt);
-        value_ = std::exchange(interp.return_value, std::nullopt);
-    }
-    ~ReturnHintAside() {
-        if (!active_) return;
-        interp_.return_range = std::move(range_);
-        interp_.return_value = std::move(value_);
-    }
-    ReturnHintAside(const ReturnHintAside&) = delete;
-    ReturnHintAside& operator=(const ReturnHintAside&) = delete;
-
-private:
-    Interp& interp_;
-    bool active_;
-    std::optional<RangeValue> range_;
-    std::optional<Value> value_;
+// The result subtype that a function with a return identifier takes from where its value goes:
+// the bounds of that subtype, and for a record target the value its result starts from. Made for
+// one call expression and handed down its route; the callee's frame takes it over.
+struct ReturnHint {
+    std::optional<RangeValue> range;
+    std::optional<Value> value;
 };
 
 // An argument list on loan from the thread's pool for the life of one call (calls nest, so each
@@ -117,9 +100,13 @@ private:
 };
 
 // The value of a function call expression `e` (of kind Call) in `frame`.
-EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& call, Frame& frame);
+// `hint`, when given, is the result subtype for a callee with a return identifier (taken over by
+// its frame; ignored by any other callee).
+EvalResult eval_function_call(ExecCtx& ctx, const Lx& e, const lx::Call& call, Frame& frame,
+                              ReturnHint* hint = nullptr);
 // A call expression: a short integer body, a predefined operation, else `eval_function_call`.
-EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame);
+EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
+                     ReturnHint* hint = nullptr);
 // The value of a call of a short body (its plan already made) whose arguments are all integer
 // programs, when the programs, the argument checks and the result's range all settle it without
 // an error; none otherwise, having evaluated nothing but those programs (the ordinary call then
@@ -132,9 +119,11 @@ EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame
 
 // Calls `callee` with `args` (consumed) in declaration scope `scope` (the caller's, or a
 // protected object's for a method), from `caller`; `result` is the call expression's type and
-// `site` its position in the caller's code (none for a call no expression makes).
+// `site` its position in the caller's code (none for a call no expression makes); `hint` as for
+// `eval_function_call`.
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
-                         Frame& caller, TypeId result, std::optional<uint32_t> site = std::nullopt);
+                         Frame& caller, TypeId result, std::optional<uint32_t> site = std::nullopt,
+                         ReturnHint* hint = nullptr);
 // The same through a ready plan: the arguments fitted to the formals and stored into a new
 // frame over the plan's code.
 EvalResult call_function_with_values(ExecCtx& ctx, const CallPlan& plan, ArgValues& args,
@@ -150,11 +139,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee);
 
 // Whether `f` declares a VHDL-2019 return identifier (its return subtype comes from the target).
 bool has_return_identifier(const Interp& interp, DeclId f);
-// The VHDL-2019 hand-over of a record target's subtype: when `e` calls a function with a return
-// identifier and `target`'s base type is a record, its default value waits in the `Interp` for
-// the callee.
-std::expected<void, std::string> pass_return_subtype(ExecCtx& ctx, const Lx& e, TypeId target,
-                                                     Frame& frame);
+// The result subtype of a function with a return identifier whose value goes to an object of
+// subtype `target`: its range, and a record's default value.
+std::expected<ReturnHint, std::string> return_hint_for(ExecCtx& ctx, TypeId target, Frame& frame);
 
 // ---------------------------------------------------------------------------------------------
 // Call depth

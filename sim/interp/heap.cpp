@@ -238,7 +238,6 @@ void mark_roots(Marker& m, const Interp& interp,
     for (const Rc<DeclScope>& s : interp.unit_scopes) m.decl_scope_chain(s.get());
     for (const auto& [key, o] : interp.external_name_cache) m.value(o.value);
     for (const Frame& f : interp.frame_stack) m.frame(f);
-    if (interp.return_value) m.value(*interp.return_value);
     for (const auto& [key, id] : interp.heap.mirror_ids) m.id(id);
     for_each_psl_value(interp, [&](const Value& v) { m.value(v); });
     for (const auto& body : bodies) {

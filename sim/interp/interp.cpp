@@ -105,23 +105,39 @@ struct Pools {
     std::vector<Rc<Scope>> scopes;
     std::vector<std::vector<std::optional<Value>>> slot_lists;
     std::vector<std::vector<LoopState>> loop_lists;
+    // Links to callers' scopes and call path steps, emptied.
+    std::vector<Rc<FrameLink>> links;
+    std::vector<Rc<CallPathNode>> path_nodes;
 
     Pools() {
         scopes.reserve(kPoolLimit);
         slot_lists.reserve(kPoolLimit);
         loop_lists.reserve(kPoolLimit);
+        links.reserve(kPoolLimit);
+        path_nodes.reserve(kPoolLimit);
     }
     ~Pools() {
         t_pools_gone = true;
         scopes.clear();
         slot_lists.clear();
         loop_lists.clear();
+        links.clear();
+        path_nodes.clear();
     }
 };
 
 Pools& pools() {
     thread_local Pools p;
     return p;
+}
+
+// An emptied object from `pool`, or a new one.
+template <class T>
+Rc<T> take_pooled(std::vector<Rc<T>>& pool) {
+    if (pool.empty()) return Rc<T>::make();
+    Rc<T> r = std::move(pool.back());
+    pool.pop_back();
+    return r;
 }
 
 }  // namespace
@@ -373,6 +389,21 @@ void Frame::release() {
             loop_states.clear();
             p.loop_lists.push_back(std::move(loop_states));
         }
+        // A link or call path step that nothing else holds is emptied and kept for the next
+        // call (what they held is released here, as their destruction would).
+        if (link.unique() && p.links.size() < kPoolLimit) {
+            Rc<FrameLink> l = std::move(link);
+            l->scope = {};
+            l->outer = {};
+            p.links.push_back(std::move(l));
+        }
+        if (call_path.unique() && p.path_nodes.size() < kPoolLimit) {
+            Rc<CallPathNode> n = std::move(call_path);
+            n->parent = {};
+            n->offset.reset();
+            n->file.reset();
+            p.path_nodes.push_back(std::move(n));
+        }
     }
     code = {};
     scope = {};
@@ -402,7 +433,7 @@ Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& inte
     Frame f = new_frame(std::move(code), std::move(decl_scope));
     f.region = callee_region;
     if (interp.vhdl2019) {
-        Rc<CallPathNode> node = Rc<CallPathNode>::make();
+        Rc<CallPathNode> node = take_pooled(pools().path_nodes);
         node->file = caller_file;
         node->parent = caller.call_path;
         node->callee = callee;
@@ -410,7 +441,7 @@ Frame new_call_frame(Rc<Code> code, Rc<DeclScope> decl_scope, const Interp& inte
     }
     const RegionId declared_in = db.decls[callee].region;
     if (caller.region == declared_in) {
-        Rc<FrameLink> link = Rc<FrameLink>::make();
+        Rc<FrameLink> link = take_pooled(pools().links);
         link->scope = caller.scope;
         link->outer = caller.link;
         link->region = declared_in;

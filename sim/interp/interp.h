@@ -238,6 +238,9 @@ struct ProcessInfo {
     // concurrent procedure call waits on its set at the end, but its procedure may wait too.
     bool sensitivity_written = false;
     bool run_once = false;
+    // The context of evaluations made while elaborating: a report that stops the run does not
+    // end them, the run stops before its first cycle.
+    bool elaborating = false;
     // Per wait index: kind 1 means elaboration interned the wait's set as `set`.
     struct WaitSensitivity {
         uint32_t kind = 0;
@@ -352,10 +355,6 @@ struct Interp : RcCounted {
     // Objects of external names by scope path and path text, both lower-cased, joined by a
     // line feed; never emptied.
     platform::HashMap<std::string, ExternalObject> external_name_cache;
-
-    // Hand-over slots of calls.
-    std::optional<RangeValue> return_range;
-    std::optional<Value> return_value;
 
     // Reports.
     AssertState asserts;

@@ -53,6 +53,7 @@ namespace {
 // An error that ends the activation: the process reports it as a failure and never runs again.
 [[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
     p.dead = true;
+    if (stopped_by_report(message)) return ProcessOutcome::forever();
     SimError error = run_error(p.interp->sources, p.info.name, std::move(message));
     kernel::push_report(k, kernel::Severity::Failure, render_sim_error(error), std::string());
     p.interp->run_errors.push_back(std::move(error));

@@ -37,8 +37,10 @@ struct SignalValueEntry {
 };
 
 struct SignalCaches {
-    // One entry per signal: two readers with other bounds replace each other's entry.
-    platform::HashMap<SignalId, SignalValueEntry> values;
+    // One entry per signal read whole: two readers with other bounds replace each other's
+    // entry. value_slots, by SignalId: 0 for none, else the entry's position + 1.
+    std::vector<uint32_t> value_slots;
+    std::vector<SignalValueEntry> values;
     // (signal << 32 | type) -> bounds; subtypes of signals never change during a run.
     platform::HashMap<uint64_t, SignalBounds> bounds;
     // Per TypeId: 0 not known yet, else kTypeKnown with kTypeReal, kTypeArray and kTypeRecord

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "kernel/kernel.h"
@@ -191,14 +192,23 @@ EvalResult read_signal(ExecCtx& ctx, const SignalRef& r) {
             return Value::of_int(image.empty() ? 0 : image[0]);
     }
     const uint64_t count = kernel::signal_change_count(ctx.kernel, r.id);
-    auto& values = ctx.interp.signal_caches.values;
-    if (const SignalValueEntry* e = values.get(r.id)) {
-        if (e->change_count == count && e->left == r.left && e->ty == r.ty && e->dir == r.dir &&
-            e->view.get() == r.view.get())
-            return e->value;
+    SignalCaches& caches = ctx.interp.signal_caches;
+    const uint32_t id = kernel::idx(r.id);
+    uint32_t slot = id < caches.value_slots.size() ? caches.value_slots[id] : 0;
+    if (slot != 0) {
+        const SignalValueEntry& e = caches.values[slot - 1];
+        if (e.change_count == count && e.left == r.left && e.ty == r.ty && e.dir == r.dir &&
+            e.view.get() == r.view.get())
+            return e.value;
     }
     Value v = decode_signal_value(ctx.interp, r, *repr, image);
-    values[r.id] = SignalValueEntry{count, r.left, r.ty, r.dir, r.view, v};
+    if (slot == 0) {
+        if (id >= caches.value_slots.size()) caches.value_slots.resize(id + 1, 0);
+        caches.values.emplace_back();
+        slot = static_cast<uint32_t>(caches.values.size());
+        caches.value_slots[id] = slot;
+    }
+    caches.values[slot - 1] = SignalValueEntry{count, r.left, r.ty, r.dir, r.view, v};
     return v;
 }
 
@@ -1133,29 +1143,45 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
     EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
     if (!i) return fail(std::move(i.error()));
     const int64_t index = discrete_of(*i);
-    pre.emplace(SignalTarget{share_ref(r), {}});
-    pre->places.push_back(Place::index(index));
+    // The general path takes the target with its index evaluated.
+    auto general = [&]() -> std::optional<Status> {
+        pre.emplace(SignalTarget{share_ref(r), {}});
+        pre->places.push_back(Place::index(index));
+        return std::nullopt;
+    };
     const std::optional<uint64_t> k = array_position(r.shape->array(), index);
     const kernel::KernelSignal& s = kernel_signal(ctx, r.id);
     const uint32_t width = element_width(s.repr);
-    if (!k || *k >= s.size() / width) return std::nullopt;
+    if (!k || *k >= s.size() / width) return general();
     // A value outside the element subtype takes the general path, with its message.
     EvalResult fitted = fit_to_subtype(ctx, w.value, target.ty, frame);
-    if (!fitted) return std::nullopt;
+    if (!fitted) return general();
+    const kernel::DriverId driver{hint.driver};
+    const auto lo = static_cast<uint32_t>(*k * width);
+    auto drive = [&](std::span<const uint8_t> bytes) {
+        if (w.delay == 0)
+            kernel::drive_slice(ctx.kernel, driver, lo, bytes);
+        else
+            kernel::schedule_part(ctx.kernel, driver, lo, bytes, static_cast<uint64_t>(w.delay),
+                                  mechanism);
+    };
+    // An integer or a real element is its word (a logic element its byte), little-endian.
+    if (fitted->is_int() || (fitted->is_real() && width == 8)) {
+        const uint64_t x = fitted->is_int() ? static_cast<uint64_t>(fitted->int_value())
+                                            : std::bit_cast<uint64_t>(fitted->real_value());
+        uint8_t word[8];
+        for (int b = 0; b < 8; ++b) word[b] = static_cast<uint8_t>(x >> (8 * b));
+        drive(std::span<const uint8_t>(word, width));
+        return Status{};
+    }
     std::vector<uint8_t> enc = std::move(ctx.interp.drive_bytes);
     enc.clear();
     encode_value(s.repr, *fitted, enc);
     if (enc.size() != width) {
         ctx.interp.drive_bytes = std::move(enc);
-        return std::nullopt;
+        return general();
     }
-    const kernel::DriverId driver{hint.driver};
-    const auto lo = static_cast<uint32_t>(*k * width);
-    if (w.delay == 0)
-        kernel::drive_slice(ctx.kernel, driver, lo, enc);
-    else
-        kernel::schedule_part(ctx.kernel, driver, lo, enc, static_cast<uint64_t>(w.delay),
-                              mechanism);
+    drive(enc);
     ctx.interp.drive_bytes = std::move(enc);
     return Status{};
 }

@@ -14,6 +14,7 @@
 #include "sim/interp/subprograms.h"
 #include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/signals.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
 #include "sim/jit/translate_real.h"
@@ -51,6 +52,8 @@ struct ProcessJit {
     // Kept from entry to entry: each entry resets only what the last one may have changed.
     RtState state;
     jit::RtContext rc;
+    // The process's signal and driver tables for `unit`, built at its first compiled entry.
+    ProcessTables tables;
 };
 
 void delete_process_jit(ProcessJit* j) { delete j; }
@@ -80,6 +83,8 @@ uint64_t unit_hash(const ProcessUnit& u) {
     key.func.name.clear();
     uint64_t h = jit::hash_compile_request(key);
     for (const UnitWord& w : u.words) h = (h ^ (static_cast<uint64_t>(w.kind) << 32 | w.index)) * 0x100000001b3ull;
+    for (const uint32_t row : u.signal_rows) h = (h ^ row) * 0x100000001b3ull;
+    for (const DrivenSignal& d : u.driven) h = (h ^ (uint64_t{d.row} << 8 | static_cast<uint8_t>(d.layout))) * 0x100000001b3ull;
     return (h ^ u.constants.size()) * 0x100000001b3ull;
 }
 
@@ -88,7 +93,9 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     ka.func.name.clear();
     kb.func.name.clear();
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
-           a.written == b.written && a.writes_all == b.writes_all && ka == kb &&
+           a.written == b.written && a.writes_all == b.writes_all && a.signal_rows == b.signal_rows &&
+           a.driven == b.driven && a.byte_sites == b.byte_sites && a.reloads == b.reloads &&
+           a.reload_words == b.reload_words && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }
 
@@ -127,6 +134,7 @@ void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::sha
     j.stats = s.stats;
     j.arena = thread_byte_arena();
     j.arena_base = j.arena ? j.arena->cur : nullptr;
+    j.tables = ProcessTables{};  // built at the first entry
 }
 
 // A unit of this thread equal to `unit`, with its code; null when there is none.
@@ -299,6 +307,12 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     rc.code = &u;
     rc.exec = &ctx;
     rc.scope = &frame;
+    if (!j.tables.unit) build_process_tables(j.tables, u, p, ctx);
+    else refresh_signal_table(j.tables, ctx);
+    if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
+    rc.signal_table = j.tables.signals.data();
+    rc.driver_table = j.tables.drivers.data();
+    rc.cycle = ctx.kernel.cycle;
     // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
     // keeps.
     auto at_end = [&] {

@@ -23,7 +23,10 @@
 #include "sim/interp/statements.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/rt_calls.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 
@@ -78,7 +81,7 @@ uint64_t eval_condition(jit::RtContext* ctx, RtState& st, uint64_t at, uint64_t*
         frame.pc = st.taken ? at + 1 : j->to;
         return 1;
     }
-    if (!fill_unit_words(*st.unit, frame, words[st.unit->budget_word], words)) {
+    if (!reload_unit_words(*st.unit, frame, words[st.unit->budget_word], words, at)) {
         frame.pc = st.taken ? at + 1 : j->to;
         return 1;
     }
@@ -376,9 +379,15 @@ void reset_thread_jit() {
     t_jit.module.reset();
 }
 
-bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
+
+namespace {
+
+// Word `k` of the frame area from the frame: false when its slot holds something compiled code
+// cannot take; the Waited word is left alone.
+bool unit_word(const ProcessUnit& u, const Frame& f, uint64_t budget, size_t k, uint64_t* words) {
     const auto& slots = f.scope->slots;
-    for (size_t k = 0; k < u.words.size(); ++k) {
+    {
         const UnitWord& w = u.words[k];
         uint64_t x = 0;
         switch (w.kind) {
@@ -410,9 +419,15 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
             case UnitWord::Kind::ViewLen:
             case UnitWord::Kind::ViewAsc: {
                 // Read only by compiled code; taken again after every handed-over operation.
+                // A slot not elaborated yet gives an empty view, taken again once its
+                // declaration has run.
                 if (w.index >= slots.size()) return false;
                 const std::optional<Value>& v = slots[w.index];
-                if (!v || !v->is_array() || !v->array().elems.is_bytes()) return false;
+                if (!v) {
+                    x = 0;
+                    break;
+                }
+                if (!v->is_array() || !v->array().elems.is_bytes()) return false;
                 const Array& a = v->array();
                 x = w.kind == UnitWord::Kind::ViewPtr    ? reinterpret_cast<uint64_t>(a.elems.bytes.data())
                     : w.kind == UnitWord::Kind::ViewLeft ? static_cast<uint64_t>(a.left)
@@ -424,10 +439,25 @@ bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint
                 x = budget;
                 break;
             case UnitWord::Kind::Waited:
-                continue;  // the caller's, kept across the interpreter's steps
+                return true;  // the caller's, kept across the interpreter's steps
         }
         words[k] = x;
     }
+    return true;
+}
+
+}  // namespace
+
+bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words) {
+    for (size_t k = 0; k < u.words.size(); ++k)
+        if (!unit_word(u, f, budget, k, words)) return false;
+    return true;
+}
+
+bool reload_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words, uint64_t op) {
+    if (op >= u.reloads.size() || u.reloads[op].first == kReloadAll) return fill_unit_words(u, f, budget, words);
+    for (uint32_t i = u.reloads[op].first; i < u.reloads[op].second; ++i)
+        if (!unit_word(u, f, budget, u.reload_words[i], words)) return false;
     return true;
 }
 
@@ -494,6 +524,10 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return fill_slot(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Const:
                 return store_constant(ctx, a0, a1);
+            case OpKind::Drive8:
+                return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3));
+            case OpKind::DriveInt:
+                return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:
@@ -560,7 +594,7 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             return 1;
         }
         const uint64_t budget = words[st.unit->budget_word];
-        if (!fill_unit_words(*st.unit, frame, budget, words)) return 1;
+        if (!reload_unit_words(*st.unit, frame, budget, words, at)) return 1;
         st.synced_exit = false;
         return 0;
     } catch (...) {
@@ -574,6 +608,8 @@ jit::RuntimeSymbols runtime_symbols() {
     jit::RuntimeSymbols s;
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
+    add_byte_runtime_rows(s);
+    add_call_symbols(s);
     return s;
 }
 

@@ -13,6 +13,7 @@
 
 namespace vexa::jit {
 struct ByteArena;
+struct RtContext;
 class JitModule;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
@@ -64,9 +65,16 @@ struct RtState {
     std::exception_ptr fault;
 };
 
+// `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
+// that bails out (bail_out is set then).
+bool runtime_fault_injected(jit::RtContext* ctx);
+
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.
 bool fill_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words);
+// The words that handed-over operation `op` may have changed, from the frame (every word
+// when the unit does not narrow them for it).
+bool reload_unit_words(const ProcessUnit& u, const Frame& f, uint64_t budget, uint64_t* words, uint64_t op);
 // The slots and loop states that compiled code changed, from the words.
 void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words);
 

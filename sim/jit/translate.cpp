@@ -9,6 +9,7 @@
 
 #include "jit/runtime_symbols.h"
 #include "jit/switches.h"
+#include "kernel/kernel.h"
 #include "sim/code.h"
 #include "sim/debug_form.h"
 #include "sim/image.h"
@@ -18,7 +19,10 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/calls.h"
 #include "sim/jit/static_eval.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
 #include "sim/jit/writes.h"
@@ -53,7 +57,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -78,6 +82,60 @@ public:
         return RealBounds{up ? r->left : r->right, up ? r->right : r->left, r->left};
     }
     std::optional<std::pair<int64_t, int64_t>> real_int_bounds(TypeId t) override { return static_range(t); }
+
+    // Signal assignments (signals.cpp).
+    ExecCtx& sig_exec() override { return ctx_; }
+    Frame& sig_frame() override { return frame_; }
+    uint32_t sig_new_var() override { return new_var(); }
+    void sig_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    std::optional<uint32_t> sig_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<std::pair<int64_t, int64_t>> sig_static_range(TypeId t) override { return static_range(t); }
+    uint32_t sig_entry(uint32_t row) override {
+        auto [it, added] = signal_entries_.emplace(row, static_cast<uint32_t>(signal_rows_.size()));
+        if (added) signal_rows_.push_back(row);
+        return it->second;
+    }
+    uint32_t sig_driven(const DrivenSignal& d) override {
+        driven_.push_back(d);
+        return static_cast<uint32_t>(driven_.size() - 1);
+    }
+    // Signal drives and byte-array results share the unit's scratch area.
+    std::optional<uint32_t> sig_area(uint32_t n) override { return bytes_area(n); }
+    void sig_why(const std::string& reason) override {
+        if (jit::jit_settings().why_ops)
+            why_line(fmt::format("[jit] {}: operation {} signal assignment not compiled: {}\n", name_, cur_op_, reason));
+    }
+    // Byte-array translation (bytes): it emits into block `bytes_block_`.
+    const sema::Db& bytes_db() const override { return *ctx_.interp.db; }
+    Interp& bytes_interp() override { return ctx_.interp; }
+    uint32_t bytes_new_var() override { return new_var(); }
+    void bytes_emit(JitInst i) override { emit(bytes_block_, i); }
+    std::optional<uint32_t> bytes_int_operand(const Lx& e) override { return expr(bytes_block_, e); }
+    std::optional<uint32_t> bytes_local_length(uint32_t slot) override;
+    std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) override { return static_range(t); }
+    std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) override { return view_vars(slot); }
+    std::optional<int64_t> bytes_static_int(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    }
+    std::optional<uint32_t> bytes_area(uint32_t n) override {
+        if (n > kByteScratchLimit - f_.area_size) return std::nullopt;
+        const uint32_t off = f_.area_size;
+        f_.area_size += n;
+        return off;
+    }
+    uint32_t bytes_site(const ByteSite& s) override {
+        byte_sites_.push_back(s);
+        return static_cast<uint32_t>(byte_sites_.size() - 1);
+    }
+    // Calls of compiled functions (calls): they emit into block `call_block_`.
+    ExecCtx& call_ctx() override { return ctx_; }
+    Frame& call_frame() override { return frame_; }
+    uint32_t call_new_var() override { return new_var(); }
+    void call_emit(JitInst i) override { emit(call_block_, i); }
+    std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
+    uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -119,6 +177,11 @@ private:
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
+    // An integer computed from byte arrays (bytes); nothing stays of a failed translation.
+    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e);
+    // `v := e` of a byte-array local: the bytes of `e` into the variable's own, of the same
+    // length.
+    bool bytes_assign(uint32_t b, uint32_t slot, const Lx& value);
     // 1 when `v` is not zero, else 0.
     uint32_t truth(uint32_t b, uint32_t v);
     bool word_type(TypeId t) const;
@@ -147,6 +210,8 @@ private:
     bool frame_form() const { return form_ == TranslateForm::Frame; }
     // The unit's written slots (`ProcessUnit::written`).
     void collect_written(ProcessUnit& u) const;
+    // The words taken again after each handed-over statement (`ProcessUnit::reloads`).
+    void collect_reloads(ProcessUnit& u) const;
     // Whether the slots and declarations of the unit let the frame form translate it.
     bool frame_form_accepts(const std::string& name);
     std::string describe(uint64_t k) const;
@@ -174,6 +239,7 @@ private:
     // Per operation: handed to the interpreter on every pass (a wait is not: it leaves anyway).
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
+    uint32_t call_block_ = 0;
     uint64_t cur_op_ = 0;
     // The bodies of the for loops (first and end operation) with the arrays they keep views of.
     struct LoopBody {
@@ -182,7 +248,46 @@ private:
     };
     std::vector<LoopBody> loop_bodies_;
     std::map<uint32_t, std::array<uint32_t, 4>> views_;
+    std::map<uint32_t, uint32_t> signal_entries_;  // row -> its signal-table entry
+    std::vector<uint32_t> signal_rows_;
+    std::vector<DrivenSignal> driven_;
+    uint32_t bytes_block_ = 0;
+    std::vector<ByteSite> byte_sites_;
+    std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
+    // Where an operation replaced or rewrote a byte-array local: the view words the unit keeps
+    // of it take its array there (`vars`: the view compiled code took, else a new one).
+    struct ViewRefresh {
+        uint32_t block = 0;
+        size_t at = 0;
+        uint32_t slot = 0;
+        std::optional<std::array<uint32_t, 4>> vars;
+    };
+    std::vector<ViewRefresh> refreshes_;
+    void view_refresh(uint32_t b, uint32_t slot, std::optional<std::array<uint32_t, 4>> vars) {
+        refreshes_.push_back({b, insts(b).size(), slot, vars});
+    }
+    // The refreshes of the slots whose view words the unit keeps, placed once every operation
+    // is translated.
+    void place_view_refreshes();
 };
+
+void Translator::place_view_refreshes() {
+    // From the last, so that earlier places in a block stay where they were.
+    for (auto it = refreshes_.rbegin(); it != refreshes_.rend(); ++it) {
+        auto v = views_.find(it->slot);
+        if (v == views_.end()) continue;
+        const auto [ptr, left, len, asc] = v->second;
+        std::vector<JitInst> add;
+        if (it->vars) {
+            const auto [p, l, n, a] = *it->vars;
+            add = {inst::Copy{ptr, p}, inst::Copy{left, l}, inst::Copy{len, n}, inst::Copy{asc, a}};
+        } else {
+            add = {inst::View{it->slot, ptr, left, asc, len, false}};
+        }
+        std::vector<JitInst>& list = insts(it->block);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(it->at), add.begin(), add.end());
+    }
+}
 
 std::optional<uint32_t> Translator::slot_var(uint32_t slot, bool write, bool real) {
     if (slot >= frame_.scope->slots.size()) return std::nullopt;
@@ -455,7 +560,12 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Rt{rt(op), t, {JitOperand::imm(local->slot)}});
         return t;
     }
-    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = binary(b, *x)) return v;
+        insts(b).resize(mark);
+        return bytes_scalar(b, e);
+    }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
         // Both operands are computed: one that fails leaves the whole operation to the
         // interpreter, which skips the second operand as the operator says.
@@ -472,8 +582,75 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
         return n;
     }
-    if (const auto* c = e.get_if<lx::Call>()) return predefined_call(b, *c, e.ty);
+    if (const auto* c = e.get_if<lx::Call>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = predefined_call(b, *c, e.ty)) return v;
+        insts(b).resize(mark);
+        return bytes_scalar(b, e);
+    }
     return std::nullopt;
+}
+
+std::optional<uint32_t> Translator::bytes_local_length(uint32_t slot) {
+    if (!array_slot(slot) || slot >= frame_.scope->slots.size()) return std::nullopt;
+    const sema::Db& db = real_db();
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o || !is_byte_value_type(db, o->type)) return std::nullopt;
+    const std::optional<Value>& v = frame_.scope->slots[slot];
+    if (v) {
+        if (!v->is_array() || v->array().length() > UINT32_MAX) return std::nullopt;
+        return static_cast<uint32_t>(v->array().length());
+    }
+    // Not elaborated yet: the length its static subtype gives.
+    if (!type_is_static(ctx_.interp.statics, db, o->type)) return std::nullopt;
+    EvalResult d = default_value(ctx_, o->type, frame_);
+    if (!d || !d->is_array() || d->array().length() > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(d->array().length());
+}
+
+std::optional<uint32_t> Translator::bytes_scalar(uint32_t b, const Lx& e) {
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = b;
+    std::optional<uint32_t> v = translate_bytes_scalar(*this, e);
+    if (!v) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+    }
+    return v;
+}
+
+bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
+    const sema::Db& db = real_db();
+    std::optional<uint32_t> target_len = bytes_local_length(slot);
+    if (!target_len || !is_byte_value_type(db, value.ty)) return false;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = b;
+    std::optional<ByteValue> v = translate_bytes_value(*this, value);
+    if (!v || v->len != *target_len) {
+        // Another length is the interpreter's length error.
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+        return false;
+    }
+    // The variable's own bytes, unshared, are written in place; its view words (when the unit
+    // keeps them) take the address it has now.
+    std::array<uint32_t, 4> w{};
+    for (uint32_t& x : w) x = new_var();
+    const auto [ptr, left, len, asc] = w;
+    emit(b, inst::View{slot, ptr, left, asc, len, true});
+    const uint32_t other = new_var();
+    emit(b, inst::Bin{JitBinOp::Ne, other, len, constant(b, v->len)});
+    emit(b, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    if (v->len > 0) emit(b, inst::MemMove{ptr, v->ptr, constant(b, v->len)});
+    view_refresh(b, slot, w);
+    bytes_written_.push_back(slot);
+    return true;
 }
 
 uint32_t Translator::truth(uint32_t b, uint32_t v) {
@@ -515,8 +692,19 @@ std::optional<uint32_t> Translator::edge_call(uint32_t b, const lx::Call& c) {
     const std::optional<NativeKind> k = select_native(*ctx_.interp.db, *package, c.func);
     if (!k || (k->tag != NativeKind::RisingEdge && k->tag != NativeKind::FallingEdge)) return std::nullopt;
     const uint32_t t = new_var();
-    emit(b, inst::Rt{rt(OpKind::SigEdge), t,
-                     {JitOperand::imm(f->row), JitOperand::imm(k->tag == NativeKind::RisingEdge ? 1 : 0)}});
+    const bool rising = k->tag == NativeKind::RisingEdge;
+    // A whole std_ulogic signal: compiled code tests its entry in the process's signal table.
+    if (f->row < ctx_.process.signal_rows.size() && ctx_.process.signal_rows[f->row].is_signal()) {
+        const SignalRef& r = ctx_.process.signal_rows[f->row].signal();
+        if (!r.view && !r.parts && kernel::idx(r.id) < ctx_.kernel.signal_ids) {
+            const kernel::SignalRepr& repr = ctx_.kernel.signals[kernel::idx(r.id)].repr;
+            if (repr.kind == kernel::ReprKind::Logic && repr.count == 1) {
+                emit(b, inst::SigEdge{t, sig_entry(f->row), rising});
+                return t;
+            }
+        }
+    }
+    emit(b, inst::Rt{rt(OpKind::SigEdge), t, {JitOperand::imm(f->row), JitOperand::imm(rising ? 1 : 0)}});
     return t;
 }
 
@@ -626,7 +814,11 @@ std::optional<uint32_t> Translator::predefined_call(uint32_t b, const lx::Call& 
     const sema::Db* db = ctx_.interp.db;
     if (!db || c.object || !word_type(ty)) return std::nullopt;
     const auto* sub = db->decls[c.func].get_if<sema::SubprogramData>();
-    if (sub && !sub->is_predefined()) return edge_call(b, c);
+    if (sub && !sub->is_predefined()) {
+        if (std::optional<uint32_t> e = edge_call(b, c)) return e;
+        call_block_ = b;
+        return translate_call(*this, c, ty);
+    }
     if (!sub) return std::nullopt;
     if (c.args.empty() && sub->body.op == PredefOp::Now) {
         const uint32_t t = new_var();
@@ -880,7 +1072,7 @@ bool Translator::op_block(uint64_t k) {
                 return true;
             }
             if (array_slot(l->slot)) {
-                if (!fill_block(b, l->slot, a.value)) break;
+                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value)) break;
                 next();
                 return true;
             }
@@ -1116,8 +1308,15 @@ bool Translator::op_block(uint64_t k) {
             if (report_block(b, k)) return true;
             hand_over(b, k, false);
             return true;
-        case CodeOpTag::Force:
         case CodeOpTag::SigAssign:
+            if (code_.process && translate_signal_assign(*this, b, *op.get_if<op::SigAssign>())) {
+                next();
+                return true;
+            }
+            insts(b).resize(3);  // its Pos and the budget step
+            hand_over(b, k, false);
+            return true;
+        case CodeOpTag::Force:
             hand_over(b, k, false);
             return true;
         case CodeOpTag::End:
@@ -1294,6 +1493,7 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
         return false;
     }
     emit(b, inst::Rt{rt(OpKind::Fill), std::nullopt, {JitOperand::imm(slot), JitOperand::var(*x)}});
+    view_refresh(b, slot, std::nullopt);
     return true;
 }
 
@@ -1325,6 +1525,7 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
     if (k == constants_.size()) constants_.push_back(std::move(*v));
     emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(*slot), JitOperand::imm(k)}});
+    view_refresh(b, *slot, std::nullopt);
     return true;
 }
 
@@ -1380,9 +1581,51 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     return true;
 }
 
+void Translator::collect_reloads(ProcessUnit& u) const {
+    const uint64_t n = code_.ops.size();
+    u.reloads.assign(n, {kReloadAll, 0});
+    for (uint64_t k = 0; k < n; ++k) {
+        // Statements that change no loop state: the words of the slots they may write. Loops,
+        // case statements and the rest take every word again.
+        switch (code_.ops[k].tag()) {
+            case CodeOpTag::VarAssign:
+            case CodeOpTag::SigAssign:
+            case CodeOpTag::Assert:
+            case CodeOpTag::Report:
+            case CodeOpTag::Elab:
+            case CodeOpTag::Call:
+            case CodeOpTag::JumpIfNot:
+                break;
+            default:
+                continue;
+        }
+        const SlotWrites w = operation_writes(real_db(), code_, k, ctx_.process.region);
+        if (w.all) continue;
+        const uint32_t first = static_cast<uint32_t>(u.reload_words.size());
+        for (uint32_t i = 0; i < u.words.size(); ++i) {
+            const UnitWord& word = u.words[i];
+            switch (word.kind) {
+                case UnitWord::Kind::Slot:
+                case UnitWord::Kind::RealSlot:
+                case UnitWord::Kind::Present:
+                case UnitWord::Kind::ViewPtr:
+                case UnitWord::Kind::ViewLeft:
+                case UnitWord::Kind::ViewLen:
+                case UnitWord::Kind::ViewAsc:
+                    if (std::binary_search(w.slots.begin(), w.slots.end(), word.index)) u.reload_words.push_back(i);
+                    break;
+                default:
+                    break;
+            }
+        }
+        u.reloads[k] = {first, static_cast<uint32_t>(u.reload_words.size())};
+    }
+}
+
 void Translator::collect_written(ProcessUnit& u) const {
     // What the handed-over statements may write (writes), beside what compiled code writes.
     for (const auto& [slot, p] : present_) u.written.push_back(slot);
+    u.written.insert(u.written.end(), bytes_written_.begin(), bytes_written_.end());
     for (const JitBlock& block : u.func.blocks)
         for (const JitInst& i : block.insts) {
             const auto* s = std::get_if<inst::Sync>(&i);
@@ -1422,11 +1665,13 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const CodeOpTag tag = code_.ops[k].tag();
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
+        const size_t refreshes = refreshes_.size();
         if (op_block(k)) {
             if (!plain && interpreted_ == before) ++native_;
         } else {
             // Nothing of the failed translation stays in the operation's block.
             insts(b).resize(3);  // its Pos and the budget step
+            refreshes_.resize(refreshes);
             f_.blocks[b].term = term::GiveUp{};
             if (!fall_back(b, k)) return std::nullopt;
         }
@@ -1447,6 +1692,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     if (!frame_form() && !loops_native_) return std::nullopt;
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
+    place_view_refreshes();
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);
@@ -1458,7 +1704,11 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.counted = counted;
     u.form = form_;
     u.constants = std::move(constants_);
+    u.signal_rows = std::move(signal_rows_);
+    u.driven = std::move(driven_);
+    u.byte_sites = std::move(byte_sites_);
     collect_written(u);
+    collect_reloads(u);
     return u;
 }
 
@@ -1481,7 +1731,6 @@ bool frame_form_hopeless(const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
-            case CodeOpTag::SigAssign:
             case CodeOpTag::Force:
             case CodeOpTag::Psl:
                 ++handed;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "jit/ir.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/value.h"
 
 namespace vexa::sim {
@@ -66,7 +68,19 @@ struct ProcessUnit {
     // its slot is written.
     std::vector<uint32_t> written;
     bool writes_all = false;
+    // The process's signal rows behind the entries of its signal table, and the signals the unit
+    // drives; the process's own tables (signals.h) hold what differs between processes.
+    std::vector<uint32_t> signal_rows;
+    std::vector<DrivenSignal> driven;
+    // The numeric_std calls on byte vectors, by the site number their runtime calls carry.
+    std::vector<ByteSite> byte_sites;
+    // The words taken again after handed-over operation k: `reload_words` from
+    // `reloads[k].first` to `reloads[k].second`, or every word when the first is kReloadAll
+    // (an operation past the list: every word).
+    std::vector<std::pair<uint32_t, uint32_t>> reloads;
+    std::vector<uint32_t> reload_words;
 };
+inline constexpr uint32_t kReloadAll = UINT32_MAX;
 
 // Whether two unit constants are the same value: kind, bounds and elements.
 bool same_constant(const Value& a, const Value& b);

@@ -18,6 +18,8 @@
 
 namespace vexa::sim {
 
+struct CallPlan;
+
 // What the translator tells about a unit.
 struct UnitInfo {
     std::string name;
@@ -79,8 +81,32 @@ struct UnitSlotTable {
     uint64_t next = 0;
 };
 
+// A function unit as its calls see it: compiled per body and declaration scope.
+struct FunctionUnitState {
+    enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
+    uint32_t unit = 0;
+    uint32_t calls = 0;
+    uint64_t runs = 0;  // calls compiled code ran to their end
+    State state = State::Counting;
+    uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
+};
+struct PointerPairHash {
+    size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
+        return std::hash<const void*>{}(p.first) * 31 + std::hash<const void*>{}(p.second);
+    }
+};
+
 struct JitUnits {
     UnitSlotTable slots;
+    // The function units by body code and declaration scope (looked up, never iterated).
+    std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> functions;
+    uint32_t next_unit = 0;
+    // The units being translated now: a call of one of them (a recursive call) takes its slot.
+    std::unordered_set<uint32_t> units_compiling;
+    // The plans of the direct calls compiled code makes, by site number: what a call that its
+    // callee's code cannot make runs (the plans live as long as the interpreter).
+    std::vector<const CallPlan*> call_sites;
+    std::vector<const uint64_t*> site_slots;  // the callee's slot, by site number
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;
     std::unordered_set<uint32_t> in_flight;

@@ -595,4 +595,45 @@ TEST(ProcessPass, PslLevelsFollowTheReadStatusObjects) {
 }
 
 }  // namespace
+
+// Eight generate iterations, each with `decl` in its declarative part and a process reading it.
+TEST(ProcessPass, IterationsShareTheCodeThatReadsTheirConstants) {
+    struct Case {
+        const char* what;
+        const char* decl;
+        const char* use;
+        uint32_t codes;
+    };
+    const Case cases[] = {
+        {"an integer constant from the parameter", "constant m : integer := n * 2;", "m + 1", 1},
+        {"a real constant", "constant r : real := real(n) / 2.0;", "integer(r)", 1},
+        {"a constant from an outer constant",
+         "constant m : integer := n * 2; constant m2 : integer := m + n;", "m2", 1},
+        {"an array constant stays folded", "constant v : bit_vector(0 to n) := (others => '1');",
+         "v'length", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pass p = run_pass(fmt::format(R"(
+entity t is end entity;
+architecture a of t is
+  type ints is array (0 to 7) of integer;
+  signal w : ints;
+begin
+  g: for n in 0 to 7 generate
+    {}
+  begin
+    process begin
+      w(n) <= {};
+      wait;
+    end process;
+  end generate;
+end architecture;
+)",
+                                      c.decl, c.use));
+        ASSERT_TRUE(p.out);
+        EXPECT_EQ(p.out->process_codes, c.codes);
+    }
+}
+
 }  // namespace vexa::sim

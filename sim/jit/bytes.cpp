@@ -1,0 +1,491 @@
+#include "sim/jit/bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sim/code.h"
+#include "sim/interp/native.h"
+#include "sim/interp/subprograms.h"
+#include "sim/lower.h"
+#include "sim/jit/hoist.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using namespace jit;
+
+namespace {
+
+RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
+
+uint32_t constant(BytesHost& h, int64_t v) {
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Const{t, v});
+    return t;
+}
+
+// The element base type of an array type.
+TypeId element_base(const sema::Db& db, TypeId t) {
+    const auto* a = db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
+    return a ? sema::base_type(db, a->element) : TypeId{};
+}
+
+// `n` bytes placed in the scratch area: their address in a new variable.
+std::optional<uint32_t> place(BytesHost& h, uint32_t n) {
+    std::optional<uint32_t> off = h.bytes_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Area{p, *off});
+    return p;
+}
+
+// The address `ptr` + `off` in a new variable.
+uint32_t offset(BytesHost& h, uint32_t ptr, uint32_t off) {
+    if (off == 0) return ptr;
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Add, t, ptr, constant(h, off)});
+    return t;
+}
+
+// Constant bytes are stored into the scratch area, eight at a time; long constants are left to
+// the interpreter.
+inline constexpr size_t kConstantBytesMax = 256;
+
+std::optional<ByteValue> constant_bytes(BytesHost& h, const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > kConstantBytesMax) return std::nullopt;
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    if (n == 0) return ByteValue{constant(h, 1), 0};
+    std::optional<uint32_t> p = place(h, n);
+    if (!p) return std::nullopt;
+    uint32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        int64_t w = 0;
+        std::memcpy(&w, bytes.data() + k, 8);
+        h.bytes_emit(inst::Store64{offset(h, *p, k), constant(h, w)});
+    }
+    for (; k < n; ++k) h.bytes_emit(inst::Store8{*p, constant(h, k), constant(h, bytes[k])});
+    return ByteValue{*p, n};
+}
+
+std::optional<NativeKind> native_of(BytesHost& h, const lx::Call& c) {
+    if (c.object) return std::nullopt;
+    const uint32_t k = native_kind(h.bytes_interp(), c.func);
+    if ((k & 0xFF) == kNativeNone) return std::nullopt;
+    return NativeKind::from_word(k);
+}
+
+// The view of a local byte array now, checked against the length the translation assumed
+// (another length leaves to the interpreter).
+struct LocalView {
+    uint32_t ptr = 0, left = 0, asc = 0, len = 0;
+    uint32_t n = 0;
+};
+std::optional<LocalView> local_view(BytesHost& h, uint32_t slot) {
+    std::optional<uint32_t> n = h.bytes_local_length(slot);
+    if (!n) return std::nullopt;
+    LocalView v;
+    v.n = *n;
+    // The unit's view words where it keeps them, else a view taken now.
+    if (std::optional<std::array<uint32_t, 4>> w = h.bytes_view(slot)) {
+        v.ptr = (*w)[0];
+        v.left = (*w)[1];
+        v.len = (*w)[2];
+        v.asc = (*w)[3];
+    } else {
+        v = {h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), h.bytes_new_var(), *n};
+        h.bytes_emit(inst::View{slot, v.ptr, v.left, v.asc, v.len, false});
+    }
+    const uint32_t other = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, other, v.len, constant(h, *n)});
+    h.bytes_emit(inst::FailIf{other, rt(OpKind::LengthError), {}});
+    return v;
+}
+
+std::optional<ByteValue> local_bytes(BytesHost& h, uint32_t slot) {
+    std::optional<LocalView> v = local_view(h, slot);
+    if (!v) return std::nullopt;
+    return ByteValue{v->ptr, v->n};
+}
+
+// A slice with static bounds of a local byte array: its bytes in place. A slice outside the
+// array or against its direction leaves to the interpreter, which reports it.
+std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
+    const auto* l = x.prefix->get_if<lx::Local>();
+    const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
+    if (!l || !r) return std::nullopt;
+    std::optional<int64_t> first = h.bytes_static_int(r->left);
+    std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
+    if (!last) return std::nullopt;
+    const bool up = r->dir == Dir::To;
+    __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
+    if (count > kByteScratchLimit) return std::nullopt;
+    std::optional<LocalView> v = local_view(h, l->slot);
+    if (!v) return std::nullopt;
+    if (count <= 0) return ByteValue{constant(h, 1), 0};
+    const uint32_t n = static_cast<uint32_t>(count);
+    // The first element's position: first - left ascending, left - first descending.
+    const uint32_t f = constant(h, *first), upos = h.bytes_new_var(), dpos = h.bytes_new_var(),
+                   pos = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, upos, f, v->left});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapSub, dpos, v->left, f});
+    h.bytes_emit(inst::Select{pos, v->asc, upos, dpos});
+    const uint32_t below = h.bytes_new_var(), end = h.bytes_new_var(), past = h.bytes_new_var(),
+                   turned = h.bytes_new_var(), bad = h.bytes_new_var(), bad2 = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::WrapAdd, end, pos, constant(h, n)});
+    h.bytes_emit(inst::Bin{JitBinOp::Gt, past, end, v->len});
+    h.bytes_emit(inst::Bin{JitBinOp::Ne, turned, v->asc, constant(h, up ? 1 : 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad2, bad, turned});
+    h.bytes_emit(inst::FailIf{bad2, rt(OpKind::SliceError), {}});
+    const uint32_t p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
+    return ByteValue{p, n};
+}
+
+std::optional<ByteValue> concat_bytes(BytesHost& h, const lx::Concat& cat) {
+    struct Part {
+        bool array = false;
+        ByteValue v;
+        uint32_t elem = 0;
+    };
+    std::vector<Part> parts;
+    uint64_t total = 0;
+    for (const auto& [p, is_array] : cat.parts) {
+        Part part;
+        part.array = is_array;
+        if (is_array) {
+            std::optional<ByteValue> v = translate_bytes_value(h, p);
+            if (!v) return std::nullopt;
+            part.v = *v;
+            total += v->len;
+        } else {
+            std::optional<uint32_t> e = h.bytes_int_operand(p);
+            if (!e) return std::nullopt;
+            part.elem = *e;
+            total += 1;
+        }
+        parts.push_back(part);
+    }
+    if (total == 0) return ByteValue{constant(h, 1), 0};
+    if (total > kByteScratchLimit) return std::nullopt;
+    std::optional<uint32_t> dst = place(h, static_cast<uint32_t>(total));
+    if (!dst) return std::nullopt;
+    uint32_t at = 0;
+    for (const Part& p : parts) {
+        if (!p.array) {
+            h.bytes_emit(inst::Store8{*dst, constant(h, at), p.elem});
+            ++at;
+            continue;
+        }
+        if (p.v.len == 0) continue;
+        h.bytes_emit(inst::MemMove{offset(h, *dst, at), p.v.ptr, constant(h, p.v.len)});
+        at += p.v.len;
+    }
+    return ByteValue{*dst, static_cast<uint32_t>(total)};
+}
+
+// A site operand: the kind and length of a vector, or an integer word.
+void site_operand(const ByteArgs& a, int k, uint32_t& len, uint8_t& kind) {
+    if (a.is_int[k]) {
+        kind = kByteOperandInt;
+        len = 0;
+    } else {
+        kind = 0;
+        len = a.v[k].len;
+    }
+}
+
+std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
+    std::optional<NativeKind> k = native_of(h, c);
+    if (!k) return std::nullopt;
+    switch (k->tag) {
+        case NativeKind::LogicV:
+        case NativeKind::NotV:
+        case NativeKind::AddV:
+        case NativeKind::AddI:
+            break;
+        default:
+            return std::nullopt;
+    }
+    std::optional<ByteArgs> a = translate_byte_op_args(h, c.args);
+    if (!a) return std::nullopt;
+    if (k->tag == NativeKind::LogicV || k->tag == NativeKind::NotV) {
+        const bool unary = k->tag == NativeKind::NotV;
+        if (a->count != (unary ? 1 : 2) || a->is_int[0] || (!unary && a->is_int[1])) return std::nullopt;
+        const uint32_t n = a->v[0].len;
+        // Operands of different lengths and null ones are the package body's.
+        if (n == 0 || (!unary && a->v[1].len != n)) return std::nullopt;
+        std::optional<uint32_t> dst = place(h, n);
+        if (!dst) return std::nullopt;
+        if (unary)
+            h.bytes_emit(inst::Rt{rt(OpKind::Not8), std::nullopt,
+                                  {JitOperand::var(*dst), JitOperand::var(a->v[0].ptr), JitOperand::imm(n)}});
+        else
+            h.bytes_emit(inst::Rt{rt(OpKind::Map8), std::nullopt,
+                                  {JitOperand::imm(k->b1), JitOperand::var(*dst), JitOperand::var(a->v[0].ptr),
+                                   JitOperand::var(a->v[1].ptr), JitOperand::imm(n)}});
+        return ByteValue{*dst, n};
+    }
+    // numeric_std "+" and "-": the longer vector's length.
+    if (a->count != 2) return std::nullopt;
+    ByteSite s;
+    s.native = k->word();
+    site_operand(*a, 0, s.left_len, s.left_kind);
+    site_operand(*a, 1, s.right_len, s.right_kind);
+    s.dest_len = std::max(s.left_len, s.right_len);
+    if (s.dest_len == 0) return std::nullopt;
+    std::optional<uint32_t> dst = place(h, s.dest_len);
+    if (!dst) return std::nullopt;
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
+                          {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(a->v[0].ptr),
+                           JitOperand::var(a->v[1].ptr)}});
+    return ByteValue{*dst, s.dest_len};
+}
+
+// `v sll k`, `srl`, `rol` and `ror` of a byte array by a constant count: the bytes moved into a
+// new result, the vacated ones the element type's first value (position 0).
+std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
+    PredefOp op = x.op;
+    if (op != PredefOp::Sll && op != PredefOp::Srl && op != PredefOp::Rol && op != PredefOp::Ror) return std::nullopt;
+    const auto* k = x.b->get_if<lx::Const>();
+    if (!k || !k->value.is_int()) return std::nullopt;
+    std::optional<ByteValue> v = translate_bytes_value(h, *x.a);
+    if (!v) return std::nullopt;
+    const uint32_t n = v->len;
+    if (n == 0) return v;
+    int64_t count = k->value.int_value();
+    // A negative count shifts the other way.
+    if (count < 0) {
+        if (count == INT64_MIN) return std::nullopt;
+        count = -count;
+        op = op == PredefOp::Sll ? PredefOp::Srl : op == PredefOp::Srl ? PredefOp::Sll
+           : op == PredefOp::Rol ? PredefOp::Ror : PredefOp::Rol;
+    }
+    std::optional<uint32_t> dst = place(h, n);
+    if (!dst) return std::nullopt;
+    if (op == PredefOp::Rol || op == PredefOp::Ror) {
+        uint32_t c = static_cast<uint32_t>(static_cast<uint64_t>(count) % n);
+        if (op == PredefOp::Ror && c != 0) c = n - c;
+        // Left by c: the bytes from c on first, then the first c.
+        if (c < n) h.bytes_emit(inst::MemMove{*dst, offset(h, v->ptr, c), constant(h, n - c)});
+        if (c > 0) h.bytes_emit(inst::MemMove{offset(h, *dst, n - c), v->ptr, constant(h, c)});
+        return ByteValue{*dst, n};
+    }
+    const uint32_t c = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(count), n));
+    const uint32_t zero = constant(h, 0);
+    if (op == PredefOp::Sll) {
+        if (c < n) h.bytes_emit(inst::MemMove{*dst, offset(h, v->ptr, c), constant(h, n - c)});
+        if (c > 0) h.bytes_emit(inst::MemFill{offset(h, *dst, n - c), constant(h, c), zero});
+    } else {
+        if (c > 0) h.bytes_emit(inst::MemFill{*dst, constant(h, c), zero});
+        if (c < n) h.bytes_emit(inst::MemMove{offset(h, *dst, c), v->ptr, constant(h, n - c)});
+    }
+    return ByteValue{*dst, n};
+}
+
+// Whether `t` is an enumeration of two literals (bit, boolean): arrays of it take the predefined
+// logical operators, their bytes 0 and 1.
+bool two_literal_elements(const sema::Db& db, TypeId t) {
+    const TypeId e = element_base(db, t);
+    if (!e.valid()) return false;
+    const auto* en = db.types[e].get_if<sema::EnumerationDef>();
+    return en && en->literals.size() == 2;
+}
+
+// The predefined logical operators of bit and boolean arrays, eight elements a word: the
+// operands' bytes are 0 or 1, so the word operators give the elements' (a negation is an xor
+// with 1 in every byte).
+inline constexpr uint32_t kInlineLogicMax = 256;
+
+std::optional<ByteValue> logic_words(BytesHost& h, PredefOp op, const ByteValue& a, const ByteValue* b) {
+    JitBinOp base{};
+    bool negate = false;
+    switch (op) {
+        case PredefOp::And: base = JitBinOp::And; break;
+        case PredefOp::Or: base = JitBinOp::Or; break;
+        case PredefOp::Xor: base = JitBinOp::Xor; break;
+        case PredefOp::Nand: base = JitBinOp::And; negate = true; break;
+        case PredefOp::Nor: base = JitBinOp::Or; negate = true; break;
+        case PredefOp::Xnor: base = JitBinOp::Xor; negate = true; break;
+        case PredefOp::Not: negate = true; break;
+        default: return std::nullopt;
+    }
+    const uint32_t n = a.len;
+    if (n == 0 || n > kInlineLogicMax || (b && b->len != n) || (!b && op != PredefOp::Not)) return std::nullopt;
+    std::optional<uint32_t> dst = place(h, n);
+    if (!dst) return std::nullopt;
+    auto step = [&](uint32_t off, bool word) {
+        const uint32_t x = h.bytes_new_var();
+        uint32_t r = x;
+        if (word) h.bytes_emit(inst::Load64{x, offset(h, a.ptr, off)});
+        else h.bytes_emit(inst::Load8{x, a.ptr, constant(h, off)});
+        if (b) {
+            const uint32_t y = h.bytes_new_var();
+            if (word) h.bytes_emit(inst::Load64{y, offset(h, b->ptr, off)});
+            else h.bytes_emit(inst::Load8{y, b->ptr, constant(h, off)});
+            r = h.bytes_new_var();
+            h.bytes_emit(inst::Bin{base, r, x, y});
+        }
+        if (negate) {
+            const uint32_t t = h.bytes_new_var();
+            h.bytes_emit(inst::Bin{JitBinOp::Xor, t, r, constant(h, word ? 0x0101010101010101ll : 1)});
+            r = t;
+        }
+        if (word) h.bytes_emit(inst::Store64{offset(h, *dst, off), r});
+        else h.bytes_emit(inst::Store8{*dst, constant(h, off), r});
+    };
+    uint32_t off = 0;
+    for (; off + 8 <= n; off += 8) step(off, true);
+    for (; off < n; ++off) step(off, false);
+    return ByteValue{*dst, n};
+}
+
+}  // namespace
+
+bool is_byte_value_type(const sema::Db& db, TypeId t) { return is_byte_array_type(db, t); }
+
+std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<LArg>& args) {
+    if (args.empty() || args.size() > 2) return std::nullopt;
+    ByteArgs out;
+    out.count = static_cast<uint8_t>(args.size());
+    for (size_t k = 0; k < args.size(); ++k) {
+        // A value, or an actual the function reads (its parameters are constants).
+        const Lx* value = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&args[k].kind)) value = &v->value;
+        if (const auto* a = std::get_if<lx::ActualArg>(&args[k].kind)) value = a->actual.get();
+        if (!value) return std::nullopt;
+        if (is_byte_value_type(h.bytes_db(), value->ty)) {
+            std::optional<ByteValue> b = translate_bytes_value(h, *value);
+            if (!b) return std::nullopt;
+            out.v[k] = *b;
+        } else {
+            std::optional<uint32_t> i = h.bytes_int_operand(*value);
+            if (!i) return std::nullopt;
+            out.v[k] = ByteValue{*i, 0};
+            out.is_int[k] = true;
+        }
+    }
+    return out;
+}
+
+std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
+    const sema::Db& db = h.bytes_db();
+    if (!is_byte_value_type(db, e.ty)) return std::nullopt;
+    if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
+    if (const auto* c = e.get_if<lx::Const>()) {
+        if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;
+        return constant_bytes(h, c->value.array().elems.bytes);
+    }
+    if (const auto* s = e.get_if<lx::Str>()) return s->bytes ? constant_bytes(h, s->bytes->bytes) : std::nullopt;
+    // Conversions and qualifications between arrays of the same elements keep the bytes.
+    const Lx* inner = nullptr;
+    if (const auto* q = e.get_if<lx::Qualified>()) inner = &*q->operand;
+    if (const auto* cv = e.get_if<lx::Convert>()) inner = &*cv->operand;
+    if (inner) {
+        if (!is_byte_value_type(db, inner->ty) || element_base(db, inner->ty) != element_base(db, e.ty))
+            return std::nullopt;
+        return translate_bytes_value(h, *inner);
+    }
+    if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Rol || x->op == PredefOp::Ror)
+            return shift_bytes(h, *x);
+        if (!two_literal_elements(db, e.ty) || !is_byte_value_type(db, x->a->ty) || !is_byte_value_type(db, x->b->ty))
+            return std::nullopt;
+        std::optional<ByteValue> l = translate_bytes_value(h, *x->a);
+        std::optional<ByteValue> r = l ? translate_bytes_value(h, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        return logic_words(h, x->op, *l, &*r);
+    }
+    // `not` of a bit or boolean array (predefined).
+    if (const auto* c = e.get_if<lx::Call>(); c && !c->object && c->args.size() == 1 && two_literal_elements(db, e.ty)) {
+        const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+        const auto* v = std::get_if<lx::ValueArg>(&c->args[0].kind);
+        if (sub && sub->is_predefined() && sub->body.op == PredefOp::Not && v) {
+            std::optional<ByteValue> a = translate_bytes_value(h, v->value);
+            if (!a) return std::nullopt;
+            return logic_words(h, PredefOp::Not, *a, nullptr);
+        }
+    }
+    if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
+    if (const auto* c = e.get_if<lx::Call>()) return call_bytes(h, *c);
+    return std::nullopt;
+}
+
+std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
+    const sema::Db& db = h.bytes_db();
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        // The predefined relations of two byte arrays: lexicographic over the elements'
+        // positions, a shorter prefix before the longer array.
+        JitBinOp op{};
+        switch (x->op) {
+            case PredefOp::Eq: op = JitBinOp::Eq; break;
+            case PredefOp::Ne: op = JitBinOp::Ne; break;
+            case PredefOp::Lt: op = JitBinOp::Lt; break;
+            case PredefOp::Le: op = JitBinOp::Le; break;
+            case PredefOp::Gt: op = JitBinOp::Gt; break;
+            case PredefOp::Ge: op = JitBinOp::Ge; break;
+            default: return std::nullopt;
+        }
+        if (x->real || !is_byte_value_type(db, x->a->ty) || !is_byte_value_type(db, x->b->ty)) return std::nullopt;
+        std::optional<ByteValue> l = translate_bytes_value(h, *x->a);
+        std::optional<ByteValue> r = l ? translate_bytes_value(h, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        const uint32_t c = h.bytes_new_var();
+        h.bytes_emit(inst::Rt{rt(OpKind::BytesCmp), c,
+                              {JitOperand::var(l->ptr), JitOperand::imm(l->len), JitOperand::var(r->ptr),
+                               JitOperand::imm(r->len)}});
+        const uint32_t t = h.bytes_new_var();
+        h.bytes_emit(inst::Bin{op, t, c, constant(h, 0)});
+        return t;
+    }
+    const auto* c = e.get_if<lx::Call>();
+    if (!c) return std::nullopt;
+    std::optional<NativeKind> k = native_of(h, *c);
+    if (!k) return std::nullopt;
+    const bool compare = k->is_compare();
+    const bool to_int = k->tag == NativeKind::ToIntegerU || k->tag == NativeKind::ToIntegerS;
+    const bool reduce = k->tag == NativeKind::ReduceV;
+    if (!compare && !to_int && !reduce) return std::nullopt;
+    std::optional<ByteArgs> a = translate_byte_op_args(h, c->args);
+    if (!a) return std::nullopt;
+    const uint32_t t = h.bytes_new_var();
+    if (reduce) {
+        if (a->count != 1 || a->is_int[0]) return std::nullopt;
+        h.bytes_emit(inst::Rt{rt(OpKind::Reduce8), t,
+                              {JitOperand::imm(k->b1), JitOperand::var(a->v[0].ptr), JitOperand::imm(a->v[0].len)}});
+        return t;
+    }
+    ByteSite s;
+    s.native = k->word();
+    if (to_int) {
+        if (a->count != 1 || a->is_int[0]) return std::nullopt;
+        // The range of the function's own result subtype, as the interpreter's kernel takes it.
+        const auto* sub = db.decls[c->func].get_if<sema::SubprogramData>();
+        std::optional<std::pair<int64_t, int64_t>> range =
+            h.bytes_int_range(sub && sub->return_type ? *sub->return_type : e.ty);
+        if (!range) return std::nullopt;
+        s.has_range = true;
+        s.range_lo = range->first;
+        s.range_hi = range->second;
+        site_operand(*a, 0, s.left_len, s.left_kind);
+        const uint32_t site = h.bytes_site(s);
+        h.bytes_emit(inst::Rt{rt(OpKind::ToInt8), t, {JitOperand::imm(site), JitOperand::var(a->v[0].ptr)}});
+        return t;
+    }
+    // A relation: the integer operand, if any, where the kind says.
+    if (a->count != 2) return std::nullopt;
+    for (int i = 0; i < 2; ++i)
+        if (a->is_int[i] != (k->b1 != 0 && k->b2 == i)) return std::nullopt;
+    site_operand(*a, 0, s.left_len, s.left_kind);
+    site_operand(*a, 1, s.right_len, s.right_kind);
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Cmp8), t,
+                          {JitOperand::imm(site), JitOperand::var(a->v[0].ptr), JitOperand::var(a->v[1].ptr)}});
+    return t;
+}
+
+}  // namespace vexa::sim

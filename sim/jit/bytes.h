@@ -1,0 +1,91 @@
+#pragma once
+// Byte-array translation: values of one-dimensional arrays of enumerations of at most 256
+// literals (std_ulogic vectors, bit vectors, strings) as bytes in compiled code. A value is the
+// address of its first byte with a length known at translation; results live in the unit's
+// scratch area; the std_ulogic and numeric_std operations become the byte runtime functions.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "jit/ir.h"
+#include "sim/jit/bytes_rt.h"
+#include "sim/value.h"
+#include "vhdl-sema/ids.h"
+
+namespace vexa::sema {
+struct Db;
+}
+
+namespace vexa::sim {
+
+struct Lx;
+struct Interp;
+using sema::TypeId;
+
+// The scratch area a translation may place byte results in.
+inline constexpr uint32_t kByteScratchLimit = 4096;
+
+// A byte-array value in compiled code: the variable holding its first byte's address and its
+// element count.
+struct ByteValue {
+    uint32_t ptr = 0;
+    uint32_t len = 0;
+};
+
+// What the byte translation asks of the translator that calls it. Everything goes into the
+// translator's current block; a caller that drops a failed translation cuts the block back and
+// puts the area and sites back (`ByteMark`).
+class BytesHost {
+public:
+    virtual const sema::Db& bytes_db() const = 0;
+    virtual Interp& bytes_interp() = 0;
+    virtual uint32_t bytes_new_var() = 0;
+    virtual void bytes_emit(jit::JitInst i) = 0;
+    // An integer (class 0) expression in a new variable; none when it is not translated.
+    virtual std::optional<uint32_t> bytes_int_operand(const Lx& e) = 0;
+    // The element count of the byte array that local `slot` holds now; none when it holds
+    // something else.
+    virtual std::optional<uint32_t> bytes_local_length(uint32_t slot) = 0;
+    // The view words (address, left bound, length, ascending flag) the unit keeps of local
+    // `slot`, when the operation being translated may read it through them.
+    virtual std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) = 0;
+    // The value of a static integer expression.
+    virtual std::optional<int64_t> bytes_static_int(const Lx& e) = 0;
+    // The (low, high) bounds of a static integer subtype.
+    virtual std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) = 0;
+    // The offset of `n` new bytes in the scratch area; none when the running total would pass
+    // kByteScratchLimit.
+    virtual std::optional<uint32_t> bytes_area(uint32_t n) = 0;
+    // The number of a new byte site.
+    virtual uint32_t bytes_site(const ByteSite& s) = 0;
+
+protected:
+    ~BytesHost() = default;
+};
+
+// Whether values of `t` are byte arrays.
+bool is_byte_value_type(const sema::Db& db, TypeId t);
+
+// The bytes of `e`, or none when it is not translated here.
+std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e);
+
+// An integer (class 0) computed from byte arrays: a predefined relation of two byte arrays, a
+// numeric_std relation or to_integer, a reduction of a std_ulogic vector. None when `e` is not
+// one of these or its operands are not translated.
+std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e);
+
+// A call of a byte operation on up to two arguments: its operands; none for another number of
+// arguments or an argument that is not translated.
+struct ByteArgs {
+    uint8_t count = 0;
+    // Per argument: a byte value, or an integer word in `ptr` (`is_int`).
+    ByteValue v[2];
+    bool is_int[2] = {false, false};
+};
+struct LArg;
+std::optional<ByteArgs> translate_byte_op_args(BytesHost& h, const std::vector<LArg>& args);
+
+}  // namespace vexa::sim

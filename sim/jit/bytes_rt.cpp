@@ -1,0 +1,342 @@
+#include "sim/jit/bytes_rt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "jit/stats.h"
+#include "jit/switches.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/native.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
+
+namespace vexa::sim {
+
+namespace {
+
+RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
+
+uint64_t bail(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+const uint8_t* bytes_at(uint64_t w) { return reinterpret_cast<const uint8_t*>(w); }
+uint8_t* bytes_out(uint64_t w) { return reinterpret_cast<uint8_t*>(w); }
+
+constexpr uint8_t kNotTable[9] = {0, 1, 3, 2, 1, 1, 3, 2, 1};
+
+// Whether all of `n` bytes are '0', '1', 'L' or 'H': exactly the bytes b with
+// (b & 0xFA) ^ 2 == 0.
+bool two_valued(const uint8_t* p, uint64_t n) {
+    constexpr uint64_t kMask = 0xFAFAFAFAFAFAFAFAull, kTwo = 0x0202020202020202ull;
+    uint64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if ((((w[0] & kMask) ^ kTwo) | ((w[1] & kMask) ^ kTwo) | ((w[2] & kMask) ^ kTwo) |
+             ((w[3] & kMask) ^ kTwo)) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (((p[i] & 0xFA) ^ 2) != 0) return false;
+    return true;
+}
+
+bool all_logic(const uint8_t* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (p[i] > 8) return false;
+    return true;
+}
+
+// Two-valued operands, 32 bytes at a time: the logical value is bit 0 of each code.
+void map_two_valued(uint8_t op, uint8_t* dst, const uint8_t* a, const uint8_t* b, uint64_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTwo = 0x0202020202020202ull;
+    const bool negate = op >= 3;
+    auto word = [&](uint64_t x, uint64_t y) {
+        x &= kOnes;
+        y &= kOnes;
+        uint64_t r = op % 3 == 0 ? (x & y) : op % 3 == 1 ? (x | y) : (x ^ y);
+        if (negate) r ^= kOnes;
+        return r | kTwo;
+    };
+    uint64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        const uint64_t r = word(x, y);
+        std::memcpy(dst + i, &r, 8);
+    }
+    for (; i < n; ++i) dst[i] = static_cast<uint8_t>(word(a[i], b[i]));
+}
+
+// A site operand: the packed vector (none when it does not pack) or the integer word.
+std::optional<__int128> site_operand(uint8_t kind, uint32_t len, uint64_t w, bool is_signed) {
+    if (kind == kByteOperandInt) return static_cast<__int128>(static_cast<int64_t>(w));
+    if (len == 0) return std::nullopt;
+    std::optional<PackedBits> p = pack_logic_bits(std::span<const uint8_t>(bytes_at(w), len), is_signed);
+    if (!p || p->len == 0) return std::nullopt;
+    return p->value;
+}
+
+const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
+    const ProcessUnit* u = state_of(ctx).unit;
+    if (!u || site >= u->byte_sites.size()) return nullptr;
+    return &u->byte_sites[site];
+}
+
+void write_bits(uint8_t* dst, __int128 v, uint64_t n) {
+    for (uint64_t k = 0; k < n; ++k) dst[n - 1 - k] = ((v >> k) & 1) != 0 ? kLogic1 : kLogic0;
+}
+
+}  // namespace
+
+void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
+    auto row = [&](OpKind op, const char* name, auto* fn) {
+        s.table.push_back({static_cast<uint8_t>(op), name, reinterpret_cast<uint64_t>(fn)});
+    };
+    row(OpKind::Map8, "vexa_rt_map8", &vexa_rt_map8);
+    row(OpKind::Not8, "vexa_rt_not8", &vexa_rt_not8);
+    row(OpKind::Copy8, "vexa_rt_copy8", &vexa_rt_copy8);
+    row(OpKind::Arith8, "vexa_rt_arith8", &vexa_rt_arith8);
+    row(OpKind::Cmp8, "vexa_rt_cmp8", &vexa_rt_cmp8);
+    row(OpKind::Reduce8, "vexa_rt_reduce8", &vexa_rt_reduce8);
+    row(OpKind::BytesCmp, "vexa_rt_bytes_cmp", &vexa_rt_bytes_cmp);
+    row(OpKind::ImageInt, "vexa_rt_image_int", &vexa_rt_image_int);
+    row(OpKind::SliceCopy, "vexa_rt_slice_copy", &vexa_rt_slice_copy);
+    row(OpKind::ToInt8, "vexa_rt_to_int8", &vexa_rt_to_int8);
+    row(OpKind::Fill64, "vexa_rt_fill64", &vexa_rt_fill64);
+    s.named.push_back({"vexa_rt_view", reinterpret_cast<uint64_t>(&vexa_rt_view)});
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+extern "C" uint64_t vexa_rt_map8(RtContext* ctx, uint64_t op, uint64_t dst, uint64_t left, uint64_t right,
+                                 uint64_t len, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    if (static_cast<int64_t>(len) < 0) return bail(ctx);
+    if (len == 0) return 0;
+    const uint8_t code = op > 5 ? 5 : static_cast<uint8_t>(op);
+    const uint8_t* a = bytes_at(left);
+    const uint8_t* b = bytes_at(right);
+    if (two_valued(a, len) && two_valued(b, len)) {
+        state_of(ctx).effect = true;
+        map_two_valued(code, bytes_out(dst), a, b, len);
+        return 0;
+    }
+    if (!all_logic(a, len) || !all_logic(b, len)) return bail(ctx);
+    // Into a copy first: the destination may be an operand.
+    std::vector<uint8_t> out(len);
+    for (uint64_t i = 0; i < len; ++i) out[i] = logic_table_op(static_cast<LogicOp>(code), a[i], b[i]);
+    state_of(ctx).effect = true;
+    std::memcpy(bytes_out(dst), out.data(), len);
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_not8(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                                 uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    if (static_cast<int64_t>(len) < 0) return bail(ctx);
+    if (len == 0) return 0;
+    const uint8_t* s = bytes_at(src);
+    if (!all_logic(s, len)) return bail(ctx);
+    state_of(ctx).effect = true;
+    uint8_t* d = bytes_out(dst);
+    for (uint64_t i = 0; i < len; ++i) d[i] = kNotTable[s[i]];
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_reduce8(RtContext* ctx, uint64_t op, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                                    uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const uint8_t code = op > 5 ? 5 : static_cast<uint8_t>(op);
+    const uint64_t n = static_cast<int64_t>(len) <= 0 ? 0 : len;
+    if (n == 0) {
+        // The identity of the operator, negated for nand, nor and xnor.
+        const bool one = code % 3 == 0;
+        return (one != (code >= 3)) ? kLogic1 : kLogic0;
+    }
+    std::optional<uint8_t> r =
+        reduce_logic_vector(static_cast<LogicOp>(code), std::span<const uint8_t>(bytes_at(src), n));
+    if (!r) return bail(ctx);
+    return *r;
+}
+
+extern "C" uint64_t vexa_rt_cmp8(RtContext* ctx, uint64_t site, uint64_t left, uint64_t right, uint64_t, uint64_t,
+                                 uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const ByteSite* s = site_of(ctx, site);
+    if (!s) return bail(ctx);
+    const NativeKind k = NativeKind::from_word(s->native);
+    if (!k.is_compare()) return bail(ctx);
+    const bool is_signed = k.tag == NativeKind::CompareS;
+    std::optional<__int128> l = site_operand(s->left_kind, s->left_len, left, is_signed);
+    std::optional<__int128> r = site_operand(s->right_kind, s->right_len, right, is_signed);
+    // The interpreter's kernel declines a negative integer against an unsigned vector (the
+    // package body's range error); so does this one.
+    auto negative_natural = [&](uint8_t kind, const std::optional<__int128>& v) {
+        return !is_signed && kind == kByteOperandInt && v && *v < 0;
+    };
+    if (!l || !r || negative_natural(s->left_kind, l) || negative_natural(s->right_kind, r)) return bail(ctx);
+    switch (static_cast<Rel>(k.b3)) {
+        case Rel::Eq: return *l == *r;
+        case Rel::Ne: return *l != *r;
+        case Rel::Lt: return *l < *r;
+        case Rel::Le: return *l <= *r;
+        case Rel::Gt: return *l > *r;
+        case Rel::Ge: return *l >= *r;
+    }
+    return bail(ctx);
+}
+
+extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, uint64_t left, uint64_t right,
+                                   uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const ByteSite* s = site_of(ctx, site);
+    if (!s) return bail(ctx);
+    const NativeKind k = NativeKind::from_word(s->native);
+    std::optional<std::pair<__int128, uint64_t>> r;
+    if (k.tag == NativeKind::AddV && s->left_kind != kByteOperandInt && s->right_kind != kByteOperandInt) {
+        r = add_logic_vectors(k.b1 != 0, k.b2 != 0, std::span<const uint8_t>(bytes_at(left), s->left_len),
+                              std::span<const uint8_t>(bytes_at(right), s->right_len));
+    } else if (k.tag == NativeKind::AddI) {
+        const bool int_left = k.b3 != 0;
+        const uint8_t vkind = int_left ? s->right_kind : s->left_kind;
+        const uint8_t ikind = int_left ? s->left_kind : s->right_kind;
+        if (vkind != kByteOperandInt && ikind == kByteOperandInt) {
+            const uint32_t vlen = int_left ? s->right_len : s->left_len;
+            const uint64_t vw = int_left ? right : left, iw = int_left ? left : right;
+            r = add_logic_vectors(k.b1 != 0, k.b2 != 0, std::span<const uint8_t>(bytes_at(vw), vlen),
+                                  static_cast<int64_t>(iw), int_left);
+        }
+    }
+    // Another shape, a kernel that declines, or another width: the interpreter's call.
+    if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
+    state_of(ctx).effect = true;
+    write_bits(bytes_out(dst), r->first, r->second);
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_to_int8(RtContext* ctx, uint64_t site, uint64_t operand, uint64_t, uint64_t, uint64_t,
+                                    uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const ByteSite* s = site_of(ctx, site);
+    if (!s || !s->has_range || s->left_kind == kByteOperandInt) return bail(ctx);
+    const NativeKind k = NativeKind::from_word(s->native);
+    if (k.tag != NativeKind::ToIntegerU && k.tag != NativeKind::ToIntegerS) return bail(ctx);
+    const bool is_signed = k.tag == NativeKind::ToIntegerS;
+    std::optional<__int128> v = site_operand(s->left_kind, s->left_len, operand, is_signed);
+    // A single '1' of a signed vector is -1: the interpreter takes that one.
+    if (!v || (is_signed && s->left_len == 1 && *v == -1)) return bail(ctx);
+    const __int128 lo = std::min(s->range_lo, s->range_hi), hi = std::max(s->range_lo, s->range_hi);
+    if (*v < lo || *v > hi) return bail(ctx);
+    return static_cast<uint64_t>(static_cast<int64_t>(*v));
+}
+
+extern "C" uint64_t vexa_rt_copy8(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                                  uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    VEXA_CHECK(static_cast<int64_t>(len) >= 0, "internal error: a byte copy of negative length");
+    if (len == 0) return 0;
+    state_of(ctx).effect = true;
+    std::memmove(bytes_out(dst), bytes_at(src), len);
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_slice_copy(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t reverse,
+                                       uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    if (static_cast<int64_t>(len) <= 0) return 0;
+    std::vector<uint8_t> tmp(bytes_at(src), bytes_at(src) + len);
+    state_of(ctx).effect = true;
+    uint8_t* d = bytes_out(dst);
+    if (reverse != 0) {
+        for (uint64_t i = 0; i < len; ++i) d[len - 1 - i] = tmp[i];
+    } else {
+        std::memcpy(d, tmp.data(), len);
+    }
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_fill64(RtContext* ctx, uint64_t dst, uint64_t count, uint64_t value, uint64_t,
+                                   uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    VEXA_CHECK(static_cast<int64_t>(count) >= 0, "internal error: a word fill of negative count");
+    if (count == 0) return 0;
+    state_of(ctx).effect = true;
+    uint8_t* d = bytes_out(dst);
+    for (uint64_t i = 0; i < count; ++i) std::memcpy(d + 8 * i, &value, 8);
+    return 0;
+}
+
+extern "C" uint64_t vexa_rt_bytes_cmp(RtContext* ctx, uint64_t left, uint64_t left_len, uint64_t right,
+                                      uint64_t right_len, uint64_t, uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    const uint64_t ln = static_cast<int64_t>(left_len) <= 0 ? 0 : left_len;
+    const uint64_t rn = static_cast<int64_t>(right_len) <= 0 ? 0 : right_len;
+    const uint64_t n = std::min(ln, rn);
+    const int c = n == 0 ? 0 : std::memcmp(bytes_at(left), bytes_at(right), n);
+    if (c != 0) return c < 0 ? static_cast<uint64_t>(-1) : 1;
+    if (ln == rn) return 0;
+    return ln < rn ? static_cast<uint64_t>(-1) : 1;
+}
+
+extern "C" uint64_t vexa_rt_image_int(RtContext* ctx, uint64_t dst, uint64_t value, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    if (runtime_fault_injected(ctx)) return 0;
+    char text[24];
+    const auto end = fmt::format_to(text, "{}", static_cast<int64_t>(value));
+    const size_t n = static_cast<size_t>(end - text);
+    state_of(ctx).effect = true;
+    std::memcpy(bytes_out(dst), text, n);
+    return n;
+}
+
+extern "C" uint64_t vexa_rt_view(RtContext* ctx, uint64_t slot, uint64_t out, uint64_t mutable_, uint64_t,
+                                 uint64_t, uint64_t) noexcept {
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        RtState& st = state_of(ctx);
+        auto why = [&](const char* what) {
+            if (vexa::jit::jit_settings().why) {
+                std::fflush(stdout);
+                fmt::print(stderr, "[jit] {}: a view of variable {}, not {}\n", st.name ? *st.name : std::string(),
+                           slot, what);
+                std::fflush(stderr);
+            }
+            return bail(ctx);
+        };
+        auto& slots = st.frame->scope->slots;
+        if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return why("an array");
+        Value& v = *slots[slot];
+        if (!v.array().elems.is_bytes()) {
+            const Array& a = v.array();
+            std::vector<uint8_t> bytes(a.length());
+            for (uint64_t i = 0; i < a.length(); ++i) {
+                const Value& e = a.elems.vals[i];
+                if (!e.is_int() || e.int_value() < 0 || e.int_value() > 255) return why("bytes");
+                bytes[i] = static_cast<uint8_t>(e.int_value());
+            }
+            if (st.stats) vexa::jit::count_jit_stat(*st.name, -1, static_cast<int64_t>(slot));
+            v = array_from_bytes(std::move(bytes), a.left, a.dir);
+        }
+        const Array& a = mutable_ != 0 ? array_make_mut(v) : v.array();
+        uint64_t words[4] = {a.length() == 0 ? 1 : reinterpret_cast<uint64_t>(a.elems.bytes.data()),
+                             static_cast<uint64_t>(a.left), a.dir == Dir::To ? 1u : 0u, a.length()};
+        std::memcpy(bytes_out(out), words, sizeof words);
+        return 0;
+    } catch (...) {
+        static_cast<RtState*>(ctx->state)->fault = std::current_exception();
+        return bail(ctx);
+    }
+}

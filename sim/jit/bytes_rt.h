@@ -1,0 +1,71 @@
+#pragma once
+// The byte-array runtime functions of compiled code: std_ulogic operators on raw bytes (logic
+// maps, NOT, reduction), numeric_std relations, additions and conversions through byte sites,
+// and the byte utilities (copies, fills, comparison, integer image, views of slot arrays). Each
+// decides before it writes: what it cannot decide bails out, and the interpreter repeats the
+// operation.
+
+#include <cstdint>
+#include <vector>
+
+namespace vexa::jit {
+struct RtContext;
+struct RuntimeSymbols;
+}  // namespace vexa::jit
+
+namespace vexa::sim {
+
+// An operand kind of a byte site: an integer word; any other kind is a vector.
+inline constexpr uint8_t kByteOperandInt = 2;
+
+// One translated call of a numeric_std operation on byte vectors: what `vexa_rt_cmp8`,
+// `vexa_rt_arith8` and `vexa_rt_to_int8` find by its number in the running unit.
+struct ByteSite {
+    bool has_range = false;  // the integer subtype of a conversion's result
+    int64_t range_lo = 0, range_hi = 0;
+    uint32_t left_len = 0;
+    uint8_t left_kind = 0;
+    uint32_t right_len = 0;
+    uint8_t right_kind = 0;
+    uint32_t native = 0;  // the NativeKind word of the operation
+    uint32_t dest_len = 0;
+    bool operator==(const ByteSite&) const = default;
+};
+
+// The std_ulogic codes as compiled code holds them.
+inline constexpr uint8_t kLogic0 = 2, kLogic1 = 3;
+
+// Adds the byte functions to the table of operations with their own function.
+void add_byte_runtime_rows(jit::RuntimeSymbols& s);
+
+}  // namespace vexa::sim
+
+// Words are as the runtime table gives them; unused words are 0.
+extern "C" {
+uint64_t vexa_rt_map8(vexa::jit::RtContext* ctx, uint64_t op, uint64_t dst, uint64_t left, uint64_t right,
+                      uint64_t len, uint64_t) noexcept;
+uint64_t vexa_rt_not8(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                      uint64_t) noexcept;
+uint64_t vexa_rt_reduce8(vexa::jit::RtContext* ctx, uint64_t op, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                         uint64_t) noexcept;
+uint64_t vexa_rt_cmp8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t left, uint64_t right, uint64_t, uint64_t,
+                      uint64_t) noexcept;
+uint64_t vexa_rt_arith8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t dst, uint64_t left, uint64_t right,
+                        uint64_t, uint64_t) noexcept;
+uint64_t vexa_rt_to_int8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t operand, uint64_t, uint64_t, uint64_t,
+                         uint64_t) noexcept;
+uint64_t vexa_rt_copy8(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
+                       uint64_t) noexcept;
+uint64_t vexa_rt_slice_copy(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t reverse,
+                            uint64_t, uint64_t) noexcept;
+uint64_t vexa_rt_fill64(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t count, uint64_t value, uint64_t, uint64_t,
+                        uint64_t) noexcept;
+uint64_t vexa_rt_bytes_cmp(vexa::jit::RtContext* ctx, uint64_t left, uint64_t left_len, uint64_t right,
+                           uint64_t right_len, uint64_t, uint64_t) noexcept;
+uint64_t vexa_rt_image_int(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t value, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
+// The view of the array in `slot` into four words at `out`: address of its first byte (1 when
+// empty), left bound, 1 when ascending, length. With `mutable_` set the array is unshared first.
+uint64_t vexa_rt_view(vexa::jit::RtContext* ctx, uint64_t slot, uint64_t out, uint64_t mutable_, uint64_t,
+                      uint64_t, uint64_t) noexcept;
+}

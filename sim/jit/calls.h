@@ -1,0 +1,54 @@
+#pragma once
+// Call translation: a call of a pure function of scalars in a translated process becomes a
+// direct call through the callee unit's slot, compiling the callee when it has no unit yet. A
+// call the callee's code cannot make (no code in the slot yet, or it gave up) the runtime makes
+// through the interpreter; calls of anything else are not translated.
+
+#include <cstdint>
+#include <optional>
+
+#include "jit/ir.h"
+#include "sim/value.h"
+
+namespace vexa::sim {
+
+struct ExecCtx;
+struct Frame;
+struct Lx;
+namespace lx {
+struct Call;
+}
+
+// The depth of nested calls a direct call from a process allows before the interpreter makes
+// the call (whose own entry into compiled code measures the stack it has left): at most
+// `kCompiledFrameBytes` each, well inside the stack any call of the interpreter needs free.
+inline constexpr int64_t kProcessCallDepth = 256;
+
+// What call translation needs from the translator it serves.
+class CallHost {
+public:
+    virtual ExecCtx& call_ctx() = 0;
+    // The frame the calls are made from (the translated process's).
+    virtual Frame& call_frame() = 0;
+    virtual uint32_t call_new_var() = 0;
+    virtual void call_emit(jit::JitInst i) = 0;
+    // An integer word expression in a new variable; none when it is not translated.
+    virtual std::optional<uint32_t> call_arg(const Lx& e) = 0;
+    // The position the running operation leaves with (its `Pos`).
+    virtual uint32_t call_position() const = 0;
+    // A new variable with the depth of nested calls the callee may still make: from a process
+    // `kProcessCallDepth`, from a function's code its own less one.
+    virtual uint32_t call_depth() {
+        const uint32_t v = call_new_var();
+        call_emit(jit::inst::Const{v, kProcessCallDepth});
+        return v;
+    }
+
+protected:
+    ~CallHost() = default;
+};
+
+// The result variable of call `c` (of type `ty`), or none when it is not translated.
+std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);
+
+}  // namespace vexa::sim

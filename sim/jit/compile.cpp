@@ -1,0 +1,758 @@
+#include "sim/jit/compile.h"
+
+#include <cstdio>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "jit/backend.h"
+#include "jit/rt_context.h"
+#include "jit/switches.h"
+#include "platform/thread.h"
+#include "sim/debug_form.h"
+#include "sim/code.h"
+#include "sim/interp/calls.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/statements.h"
+#include "sim/interp/types.h"
+#include "sim/jit/calls.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/static_eval.h"
+#include "sim/jit/translate.h"
+#include "sim/jit/units.h"
+#include "sim/lower.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using namespace vexa::jit;
+
+void why_text(const std::string& line) {
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// Whether values of `t` are integer words: integers, enumerations, physical types.
+bool word_type(const sema::Db& db, TypeId t) {
+    if (!t.valid()) return false;
+    switch (sema::base_kind(db, t)) {
+        case sema::TypeKind::Integer:
+        case sema::TypeKind::UniversalInteger:
+        case sema::TypeKind::Enumeration:
+        case sema::TypeKind::Physical:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The direct function form: one block per operation, the parameters in variables 0 to n - 1
+// (the first words of the argument area), the depth left in variable n, every local in a
+// variable of its own. An operation the form does not take refuses the whole unit.
+class FunctionTranslator : public CallHost {
+public:
+    FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
+        : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
+          name_(name) {}
+
+    std::optional<JitFunc> run();
+
+    // Calls of other compiled functions (calls): they emit into block `call_block_`.
+    ExecCtx& call_ctx() override { return ctx_; }
+    Frame& call_frame() override { return frame_; }
+    uint32_t call_new_var() override { return new_var(); }
+    void call_emit(JitInst i) override { emit(call_block_, std::move(i)); }
+    std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
+    uint32_t call_position() const override { return 0; }
+    uint32_t call_depth() override {
+        const uint32_t v = new_var();
+        emit(call_block_, inst::Bin{JitBinOp::WrapSub, v, depth_, constant(call_block_, 1)});
+        return v;
+    }
+
+private:
+    uint32_t new_var() { return f_.var_count++; }
+    uint32_t new_block() {
+        f_.blocks.emplace_back();
+        return static_cast<uint32_t>(f_.blocks.size() - 1);
+    }
+    void emit(uint32_t b, JitInst i) { f_.blocks[b].insts.push_back(std::move(i)); }
+    uint32_t constant(uint32_t b, int64_t v) {
+        const uint32_t t = new_var();
+        emit(b, inst::Const{t, v});
+        return t;
+    }
+    bool refuse(const std::string& reason) {
+        if (reason_.empty()) reason_ = reason;
+        return false;
+    }
+    std::optional<std::pair<int64_t, int64_t>> static_range(TypeId t) {
+        auto r = cached_scalar_range(ctx_, t, frame_);
+        if (!r || r->fast_kind != 3) return std::nullopt;
+        return std::make_pair(r->fast_a, r->fast_b);
+    }
+    // The type of the object in `slot`, when it is a scalar of words.
+    std::optional<TypeId> slot_type(uint32_t slot) const;
+    std::optional<uint32_t> slot_var(uint32_t slot);
+    std::optional<uint32_t> expr(uint32_t b, const Lx& e);
+    std::optional<uint32_t> prog(uint32_t b, const Prog& p);
+    std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
+    std::optional<uint32_t> call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos);
+    uint32_t truth(uint32_t b, uint32_t v) {
+        const uint32_t out = new_var();
+        emit(b, inst::Bin{JitBinOp::Ne, out, v, constant(b, 0)});
+        return out;
+    }
+    bool two_valued(TypeId t) const {
+        if (!word_type(db_, t)) return false;
+        const auto* en = db_.types[sema::base_type(db_, t)].get_if<sema::EnumerationDef>();
+        return en && en->literals.size() == 2;
+    }
+    void go(uint32_t b, uint64_t to, uint64_t from);
+    bool op_block(uint64_t k);
+
+    ExecCtx& ctx_;
+    const sema::Db& db_;
+    Frame& frame_;
+    const Code& code_;
+    JitUnits& units_;
+    uint32_t unit_;
+    std::string name_;
+    std::string reason_;
+    JitFunc f_;
+    uint32_t params_ = 0;
+    uint32_t depth_ = 0;
+    std::optional<uint32_t> budget_;
+    std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
+    std::map<uint32_t, uint32_t> slots_;
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;  // loop state, 0 last 1 step
+    uint32_t pos_ = 0;  // source position of the operation being translated, plus one
+    uint32_t call_block_ = 0;
+};
+
+std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
+    if (!code_.slots || slot >= code_.slots->order.size()) return std::nullopt;
+    const sema::Decl& d = db_.decls[code_.slots->order[slot]];
+    TypeId t = TypeId::none();
+    if (const auto* o = d.get_if<sema::ObjectData>()) {
+        if (o->cls != sema::ObjectClass::Constant && o->cls != sema::ObjectClass::Variable) return std::nullopt;
+        t = o->type;
+    } else if (const auto* l = d.get_if<sema::LoopParameterData>()) {
+        t = l->type;
+    }
+    if (!word_type(db_, t)) return std::nullopt;
+    return t;
+}
+
+std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
+    auto it = slots_.find(slot);
+    if (it != slots_.end()) return it->second;
+    if (slot < params_) return slot;
+    if (!slot_type(slot)) return std::nullopt;
+    const uint32_t v = new_var();
+    slots_.emplace(slot, v);
+    return v;
+}
+
+std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
+    std::array<std::optional<uint32_t>, 16> regs{};
+    for (const ProgOp& op : p.code) {
+        if (const auto* c = std::get_if<prog::Const>(&op)) {
+            if (c->dst >= 16) return std::nullopt;
+            regs[c->dst] = constant(b, c->v);
+        } else if (const auto* s = std::get_if<prog::Slot>(&op)) {
+            std::optional<uint32_t> v = slot_var(s->slot);
+            if (!v || s->dst >= 16) return std::nullopt;
+            const uint32_t t = new_var();
+            emit(b, inst::Copy{t, *v});
+            regs[s->dst] = t;
+        } else if (const auto* x = std::get_if<prog::Bin>(&op)) {
+            if (x->dst >= 16 || x->a >= 16 || x->b >= 16 || !regs[x->a] || !regs[x->b]) return std::nullopt;
+            const uint32_t a = *regs[x->a], bv = *regs[x->b];
+            const uint32_t t = new_var();
+            JitBinOp o{};
+            switch (x->op) {
+                case ProgBinOp::Add: o = JitBinOp::Add; break;
+                case ProgBinOp::Sub: o = JitBinOp::Sub; break;
+                case ProgBinOp::Mul: o = JitBinOp::Mul; break;
+                case ProgBinOp::Div: o = JitBinOp::Div; break;
+                case ProgBinOp::Mod: o = JitBinOp::Mod; break;
+                case ProgBinOp::Rem: o = JitBinOp::Rem; break;
+                case ProgBinOp::Eq: o = JitBinOp::Eq; break;
+                case ProgBinOp::Ne: o = JitBinOp::Ne; break;
+                case ProgBinOp::Lt: o = JitBinOp::Lt; break;
+                case ProgBinOp::Le: o = JitBinOp::Le; break;
+                case ProgBinOp::Gt: o = JitBinOp::Gt; break;
+                case ProgBinOp::Ge: o = JitBinOp::Ge; break;
+                case ProgBinOp::And:
+                case ProgBinOp::Or:
+                case ProgBinOp::Nand:
+                case ProgBinOp::Nor: {
+                    const bool is_and = x->op == ProgBinOp::And || x->op == ProgBinOp::Nand;
+                    const bool negate = x->op == ProgBinOp::Nand || x->op == ProgBinOp::Nor;
+                    const uint32_t both = negate ? new_var() : t;
+                    emit(b, inst::Bin{is_and ? JitBinOp::And : JitBinOp::Or, both, truth(b, a), truth(b, bv)});
+                    if (negate) emit(b, inst::Bin{JitBinOp::Xor, t, both, constant(b, 1)});
+                    regs[x->dst] = t;
+                    continue;
+                }
+                default:
+                    return std::nullopt;
+            }
+            emit(b, inst::Bin{o, t, a, bv});
+            regs[x->dst] = t;
+        } else {
+            return std::nullopt;  // elements and bounds of arrays
+        }
+    }
+    if (p.result >= 16) return std::nullopt;
+    return regs[p.result];
+}
+
+std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
+    if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
+    JitBinOp op{};
+    bool logical = false, negate = false;
+    switch (x.op) {
+        case PredefOp::Add: op = JitBinOp::Add; break;
+        case PredefOp::Sub: op = JitBinOp::Sub; break;
+        case PredefOp::Mul: op = JitBinOp::Mul; break;
+        case PredefOp::Div: op = JitBinOp::Div; break;
+        case PredefOp::Mod: op = JitBinOp::Mod; break;
+        case PredefOp::Rem: op = JitBinOp::Rem; break;
+        case PredefOp::Eq: op = JitBinOp::Eq; break;
+        case PredefOp::Ne: op = JitBinOp::Ne; break;
+        case PredefOp::Lt: op = JitBinOp::Lt; break;
+        case PredefOp::Le: op = JitBinOp::Le; break;
+        case PredefOp::Gt: op = JitBinOp::Gt; break;
+        case PredefOp::Ge: op = JitBinOp::Ge; break;
+        case PredefOp::And: op = JitBinOp::And; logical = true; break;
+        case PredefOp::Or: op = JitBinOp::Or; logical = true; break;
+        case PredefOp::Nand: op = JitBinOp::And; logical = negate = true; break;
+        case PredefOp::Nor: op = JitBinOp::Or; logical = negate = true; break;
+        case PredefOp::Xor: op = JitBinOp::Xor; logical = true; break;
+        case PredefOp::Xnor: op = JitBinOp::Xor; logical = negate = true; break;
+        case PredefOp::Minimum:
+        case PredefOp::Maximum: op = JitBinOp::Lt; break;
+        default: return std::nullopt;
+    }
+    if (logical && (!two_valued(x.types.first) || !two_valued(x.types.second))) return std::nullopt;
+    std::optional<uint32_t> l = expr(b, *x.a);
+    std::optional<uint32_t> r = l ? expr(b, *x.b) : std::nullopt;
+    if (!r) return std::nullopt;
+    const uint32_t t = new_var();
+    if (x.op == PredefOp::Minimum || x.op == PredefOp::Maximum) {
+        const uint32_t less = new_var();
+        emit(b, inst::Bin{JitBinOp::Lt, less, *l, *r});
+        if (x.op == PredefOp::Minimum) emit(b, inst::Select{t, less, *l, *r});
+        else emit(b, inst::Select{t, less, *r, *l});
+        return t;
+    }
+    if (logical) emit(b, inst::Bin{op, t, truth(b, *l), truth(b, *r)});
+    else emit(b, inst::Bin{op, t, *l, *r});
+    if (!negate) return t;
+    const uint32_t n = new_var();
+    emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+    return n;
+}
+
+// A predefined sign operator, abs or not of a scalar, or a call of the unit itself (a direct
+// call through the unit's slot: the arguments checked against their formals, the depth less
+// one). Calls of other subprograms stay with the interpreter.
+std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos) {
+    if (c.object || !word_type(db_, ty)) return std::nullopt;
+    const auto* sub = db_.decls[c.func].get_if<sema::SubprogramData>();
+    if (!sub) return std::nullopt;
+    if (sub->is_predefined()) {
+        if (c.args.size() != 1) return std::nullopt;
+        const auto* v = std::get_if<lx::ValueArg>(&c.args[0].kind);
+        if (!v || !word_type(db_, v->value.ty)) return std::nullopt;
+        std::optional<uint32_t> a = expr(b, v->value);
+        if (!a) return std::nullopt;
+        const uint32_t t = new_var();
+        switch (sub->body.op) {
+            case PredefOp::Pos: return a;
+            case PredefOp::Neg: emit(b, inst::Bin{JitBinOp::Neg, t, *a, *a}); return t;
+            case PredefOp::Abs: emit(b, inst::Bin{JitBinOp::Abs, t, *a, *a}); return t;
+            case PredefOp::Not:
+                if (!two_valued(ty)) return std::nullopt;
+                emit(b, inst::Bin{JitBinOp::Xor, t, truth(b, *a), constant(b, 1)});
+                return t;
+            default: return std::nullopt;
+        }
+    }
+    if (!code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
+        // Another function: a direct call when it compiles too.
+        call_block_ = b;
+        std::optional<uint32_t> v = translate_call(*this, c, ty);
+        if (!v) refuse(fmt::format("a call of {}", db_.text(db_.decls[c.func].name)));
+        return v;
+    }
+    if (c.args.size() != params_ || params_ + 1 > 64) return std::nullopt;
+    std::vector<uint32_t> args;
+    for (uint32_t i = 0; i < params_; ++i) {
+        const Lx* x = nullptr;
+        if (const auto* v = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &v->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        if (!x) return std::nullopt;
+        std::optional<uint32_t> v = expr(b, *x);
+        std::optional<TypeId> formal = slot_type(i);
+        std::optional<std::pair<int64_t, int64_t>> range = formal ? static_range(*formal) : std::nullopt;
+        if (!v || !range) return std::nullopt;
+        emit(b, inst::Check{*v, range->first, range->second, formal->value, true});
+        args.push_back(*v);
+    }
+    const UnitSlot slot = unit_jit_state(units_, unit_);
+    if (!slot.has_slot) return std::nullopt;
+    for (uint32_t i = 0; i < params_; ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), args[i]});
+    const uint32_t less = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, less, depth_, constant(b, 1)});
+    emit(b, inst::DArg{static_cast<uint8_t>(params_), less});
+    const uint32_t out = new_var();
+    const uint32_t file = code_.file ? code_.file->value + 1 : 0;
+    emit(b, inst::DCall{0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
+                        static_cast<uint8_t>(params_ + 1), 1, file, pos, std::nullopt});
+    return out;
+}
+
+std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
+    if (const auto* c = e.get_if<lx::Const>()) {
+        if (!c->value.is_int()) return std::nullopt;
+        return constant(b, c->value.int_value());
+    }
+    if (std::optional<Value> v = static_scalar_value(ctx_, e, frame_); v && v->is_int())
+        return constant(b, v->int_value());
+    if (const auto* l = e.get_if<lx::Local>()) {
+        std::optional<uint32_t> v = slot_var(l->slot);
+        if (!v) return std::nullopt;
+        const uint32_t t = new_var();
+        emit(b, inst::Copy{t, *v});
+        return t;
+    }
+    if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::ShortCircuit>()) {
+        // Both operands are computed; they have no effects.
+        if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
+            return std::nullopt;
+        std::optional<uint32_t> l = expr(b, *x->a);
+        std::optional<uint32_t> r = l ? expr(b, *x->b) : std::nullopt;
+        if (!r) return std::nullopt;
+        const bool is_and = x->op == PredefOp::And || x->op == PredefOp::Nand;
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{is_and ? JitBinOp::And : JitBinOp::Or, t, truth(b, *l), truth(b, *r)});
+        if (x->op == PredefOp::And || x->op == PredefOp::Or) return t;
+        const uint32_t n = new_var();
+        emit(b, inst::Bin{JitBinOp::Xor, n, t, constant(b, 1)});
+        return n;
+    }
+    if (const auto* cv = e.get_if<lx::Convert>()) {
+        auto integer = [&](TypeId t) {
+            if (!t.valid()) return false;
+            const sema::TypeKind k = sema::base_kind(db_, t);
+            return k == sema::TypeKind::Integer || k == sema::TypeKind::UniversalInteger;
+        };
+        if (!integer(e.ty) || !integer(cv->operand->ty)) return std::nullopt;
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(e.ty);
+        std::optional<uint32_t> v = range ? expr(b, *cv->operand) : std::nullopt;
+        if (!v) return std::nullopt;
+        emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+        return v;
+    }
+    if (const auto* at = e.get_if<lx::Attr>()) {
+        if ((at->attr == AttrKind::Pos || at->attr == AttrKind::Val) && at->arg && word_type(db_, at->arg->ty) &&
+            word_type(db_, e.ty) && std::holds_alternative<lx::TypePrefix>(at->prefix)) {
+            std::optional<std::pair<int64_t, int64_t>> range;
+            if (at->attr == AttrKind::Val && !(range = static_range(e.ty))) return std::nullopt;
+            std::optional<uint32_t> v = expr(b, *at->arg);
+            if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
+            return v;
+        }
+        return std::nullopt;
+    }
+    if (const auto* c = e.get_if<lx::Call>()) return call(b, *c, e.ty, pos_);
+    return std::nullopt;
+}
+
+void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
+    if (to > from || !budget_) {
+        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(to)};
+        return;
+    }
+    // A loop: the budget is the interpreter's per-call operation limit; when it is spent the
+    // interpreter runs the call again and reports it.
+    const uint32_t spent = new_var();
+    emit(b, inst::Bin{JitBinOp::Le, spent, *budget_, constant(b, 0)});
+    f_.blocks[b].term = term::Branch{spent, *leave_, static_cast<uint32_t>(to)};
+}
+
+bool FunctionTranslator::op_block(uint64_t k) {
+    const uint32_t b = static_cast<uint32_t>(k);
+    const CodeOp& op = code_.ops[k];
+    if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
+    auto next = [&] { go(b, k + 1, k); };
+    auto store = [&](uint32_t slot, TypeId ty, const Lx& value) {
+        std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
+        std::optional<uint32_t> v = range ? expr(b, value) : std::nullopt;
+        std::optional<uint32_t> target = v ? slot_var(slot) : std::nullopt;
+        if (!target || slot < params_) return false;
+        emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+        emit(b, inst::Copy{*target, *v});
+        next();
+        return true;
+    };
+    switch (op.tag()) {
+        case CodeOpTag::VarAssign: {
+            const auto& a = *op.get_if<op::VarAssign>();
+            const auto* l = a.target.get_if<lx::Local>();
+            if (!l || !word_type(db_, a.target.ty)) return false;
+            return store(l->slot, a.target.ty, a.value);
+        }
+        case CodeOpTag::Elab: {
+            const auto& e = *op.get_if<op::Elab>();
+            if (!e.plain || e.shape || !word_type(db_, e.plain->second)) return false;
+            if (e.init) return store(e.plain->first, e.plain->second, *e.init);
+            // No initial value: the subtype's left bound.
+            auto r = cached_scalar_range(ctx_, e.plain->second, frame_);
+            if (!r || r->fast_kind != 3 || r->dir > 1) return false;
+            std::optional<uint32_t> target = slot_var(e.plain->first);
+            if (!target) return false;
+            emit(b, inst::Const{*target, r->left});
+            next();
+            return true;
+        }
+        case CodeOpTag::Jump:
+            go(b, op.get_if<op::Jump>()->to, k);
+            return true;
+        case CodeOpTag::FastFor:
+            next();
+            return true;
+        case CodeOpTag::JumpIfNot: {
+            const auto& j = *op.get_if<op::JumpIfNot>();
+            std::optional<uint32_t> c = expr(b, j.cond);
+            if (!c) return false;
+            const uint32_t yes = new_block(), no = new_block();
+            f_.blocks[b].term = term::Branch{*c, yes, no};
+            go(yes, k + 1, k);
+            go(no, j.to, k);
+            return true;
+        }
+        case CodeOpTag::ForInit: {
+            const auto& fi = *op.get_if<op::ForInit>();
+            const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
+            std::optional<TypeId> param = slot_type(fi.slot);
+            if (!ex || !param) return false;
+            std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
+            std::optional<uint32_t> left = in_type ? expr(b, ex->left) : std::nullopt;
+            std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+            std::optional<uint32_t> slot = right ? slot_var(fi.slot) : std::nullopt;
+            if (!slot) return false;
+            const uint32_t last = new_var(), step = new_var();
+            loops_[{fi.state, 0}] = last;
+            loops_[{fi.state, 1}] = step;
+            const uint32_t empty = new_var();
+            emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
+            const uint32_t exit = new_block(), start = new_block();
+            f_.blocks[b].term = term::Branch{empty, exit, start};
+            go(exit, fi.exit, k);
+            const TypeId base = sema::base_type(db_, *param);
+            emit(start, inst::Check{*left, in_type->first, in_type->second, base.value, true});
+            emit(start, inst::Check{*right, in_type->first, in_type->second, base.value, true});
+            emit(start, inst::Copy{last, *right});
+            emit(start, inst::Const{step, ex->dir == Dir::To ? 1 : -1});
+            emit(start, inst::Copy{*slot, *left});
+            go(start, k + 1, k);
+            return true;
+        }
+        case CodeOpTag::ForNext: {
+            const auto& fn = *op.get_if<op::ForNext>();
+            auto last = loops_.find({fn.state, 0});
+            auto step = loops_.find({fn.state, 1});
+            std::optional<uint32_t> slot = slot_var(fn.slot);
+            if (last == loops_.end() || step == loops_.end() || !slot) return false;
+            const uint32_t done = new_var();
+            emit(b, inst::Bin{JitBinOp::Eq, done, *slot, last->second});
+            const uint32_t exit = new_block(), again = new_block();
+            f_.blocks[b].term = term::Branch{done, exit, again};
+            go(exit, k + 1, k);
+            emit(again, inst::Bin{JitBinOp::WrapAdd, *slot, *slot, step->second});
+            go(again, fn.body, k);
+            return true;
+        }
+        case CodeOpTag::Return: {
+            const auto& r = *op.get_if<op::Return>();
+            const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+            if (!r.value || !sub || !sub->return_type) return false;
+            std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
+            std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
+            if (!v) return false;
+            emit(b, inst::Check{*v, range->first, range->second, sub->return_type->value, true});
+            f_.blocks[b].term = term::Return{*v};
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::optional<JitFunc> FunctionTranslator::run() {
+    const uint64_t n = code_.ops.size();
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (n == 0 || n >= UINT32_MAX / 4 || !sub || !sub->return_type || sub->purity != sema::Purity::Pure) {
+        refuse("not a pure function");
+        return std::nullopt;
+    }
+    if (ctx_.interp.has_return_identifiers) {
+        refuse("a design with return identifiers");
+        return std::nullopt;
+    }
+    if (!word_type(db_, *sub->return_type)) {
+        refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
+        return std::nullopt;
+    }
+    params_ = static_cast<uint32_t>(sub->params.size());
+    if (params_ + 1 > 64) {
+        refuse(fmt::format("{} parameters", params_));
+        return std::nullopt;
+    }
+    for (uint32_t i = 0; i < params_; ++i) {
+        const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        if (!slot_type(i) || !v || !v->is_int()) {
+            refuse(fmt::format("parameter {}", db_.text(db_.decls[sub->params[i]].name)));
+            return std::nullopt;
+        }
+    }
+    f_.name = name_;
+    f_.var_count = params_ + 1;
+    f_.param_words = params_ + 1;
+    f_.result_words = 1;
+    depth_ = params_;
+    f_.blocks.resize(n);
+    bool loops = false;
+    for (uint64_t k = 0; k < n; ++k) {
+        const CodeOp& op = code_.ops[k];
+        if (const auto* j = op.get_if<op::Jump>(); j && j->to <= k) loops = true;
+        if (const auto* j = op.get_if<op::JumpIfNot>(); j && j->to <= k) loops = true;
+        if (op.tag() == CodeOpTag::ForNext) loops = true;
+    }
+    const uint64_t limit = step_budget();
+    const uint32_t entry = new_block();
+    f_.entry = entry;
+    if (loops && limit != 0) {
+        budget_ = new_var();
+        leave_ = new_block();
+        f_.blocks[*leave_].term = term::GiveUp{};
+        emit(entry, inst::Const{*budget_, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX))});
+    }
+    // No depth left: the interpreter makes this call.
+    const uint32_t none = new_var(), out = new_block();
+    emit(entry, inst::Bin{JitBinOp::Le, none, depth_, constant(entry, 0)});
+    f_.blocks[entry].term = term::Branch{none, out, 0};
+    f_.blocks[out].term = term::GiveUp{};
+    for (uint64_t k = 0; k < n; ++k) {
+        if (budget_) {
+            const uint32_t b = static_cast<uint32_t>(k);
+            emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
+        }
+        const size_t mark = f_.blocks[k].insts.size();
+        if (op_block(k)) continue;
+        f_.blocks[k].insts.resize(mark);
+        // The body's end: no return was reached (the interpreter reports it).
+        if (code_.ops[k].tag() == CodeOpTag::End) {
+            f_.blocks[k].term = term::GiveUp{};
+            continue;
+        }
+        if (jit::jit_settings().why) {
+            std::string text;
+            if (!reason_.empty()) text = reason_;
+            else {
+                std::string op;
+                DebugWriter w(op);
+                format_debug(w, code_.ops[k]);
+                if (op.size() > 160) op.resize(160);
+                text = fmt::format("operation {}: {}", k, op);
+            }
+            why_text(fmt::format("[jit] {} not compiled: {}\n", name_, text));
+        }
+        return std::nullopt;
+    }
+    return std::move(f_);
+}
+
+// One entry into compiled function code: its context and state, reused by the entries of this
+// thread that do not nest (a nested one makes its own).
+struct FunctionEntry {
+    RtState state;
+    RtContext rc;
+    bool busy = false;
+};
+thread_local FunctionEntry t_entry;
+
+std::string unit_name(const sema::Db& db, const Code& code) {
+    return std::string(db.text(db.decls[*code.subprogram].name));
+}
+
+// Whether `VEXA_JIT_SKIP` names the function `callee` runs (under `VEXA_JIT_WHY` a line says so);
+// only functions the form could take are named.
+bool skip_listed(ExecCtx& ctx, Frame& callee) {
+    const JitSettings& s = jit::jit_settings();
+    if (s.skip.empty()) return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub || sub->purity != sema::Purity::Pure || !sub->return_type || !word_type(db, *sub->return_type))
+        return false;
+    const std::string name = unit_name(db, *callee.code);
+    if (!jit::jit_skip_listed(s, name)) return false;
+    if (s.why) why_text(fmt::format("[jit] {} not compiled\n", name));
+    return true;
+}
+
+}  // namespace
+
+// Translates and compiles the unit, at once or on the background thread.
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u) {
+    using State = FunctionUnitState::State;
+    u.state = State::Never;
+    const JitSettings& s = jit::jit_settings();
+    const std::string name = unit_name(*ctx.interp.db, *callee.code);
+    if (skip_listed(ctx, callee)) return;
+    units.units_compiling.insert(u.unit);
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name);
+    units.units_compiling.erase(u.unit);
+    if (!func) return;
+    JitModule* module = thread_jit();
+    if (!module || module->generator_failed()) return;
+    const UnitSlot slot = unit_jit_state(units, u.unit);
+    if (!slot.has_slot) return;
+    u.slot = slot.slot;
+    if (jit::jit_ir_named(s, name)) {
+        std::fflush(stdout);
+        std::fputs(jit::dump_func(*func, name, &runtime_op_name).c_str(), stderr);
+        std::fflush(stderr);
+    }
+    auto info = std::make_shared<UnitInfo>();
+    info->name = name;
+    CompiledUnit templ;
+    templ.info = info;
+    const uint64_t blocks = func->blocks.size();
+    if (s.background) {
+        if (std::optional<PendingCode> pending = module->compile_later(*func)) {
+            PendingCompile p;
+            p.unit = u.unit;
+            p.direct.state = PendingForm::State::Waiting;
+            p.direct.trace_name = name;
+            p.direct.blocks = blocks;
+            p.direct.templ = std::move(templ);
+            p.direct.pending = poll_pending_code(std::move(*pending));
+            units.pending.push_back(std::move(p));
+            units.in_flight.insert(u.unit);
+            u.state = State::Pending;
+            return;
+        }
+    }
+    std::shared_ptr<const CompiledCode> code = module->compile_cached(*func);
+    if (!code) {
+        install_background_result(units, u.unit, std::nullopt);
+        return;
+    }
+    const uint64_t entry = code->address;
+    auto [record, prefer_full] = install_compiled_unit(units, u.unit, name, blocks, false, std::move(templ),
+                                                       std::move(code), entry);
+    (void)prefer_full;
+    install_background_result(units, u.unit, std::move(record));
+    u.state = State::Compiled;
+}
+
+FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
+    auto [it, fresh] = units.functions.try_emplace({code, scope});
+    if (fresh) it->second.unit = units.next_unit++;
+    return it->second;
+}
+
+std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
+                                          const std::string& name) {
+    if (!ctx.interp.db || !callee.code) return std::nullopt;
+    return FunctionTranslator(ctx, callee, units, unit, name).run();
+}
+
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+    using State = FunctionUnitState::State;
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    switch (u.state) {
+        case State::Never:
+            return std::nullopt;
+        case State::Counting:
+            // A unit the skip list names is refused at its first call.
+            if (u.calls == 0 && skip_listed(ctx, callee)) {
+                u.state = State::Never;
+                return std::nullopt;
+            }
+            if (u.calls < s.hot) {
+                ++u.calls;
+                return std::nullopt;
+            }
+            compile_function(ctx, callee, units, u);
+            if (u.state != State::Compiled) return std::nullopt;
+            break;
+        case State::Pending:
+            if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
+            if (auto rec = units.code_records.find(u.unit); rec != units.code_records.end()) {
+                u.state = rec->second ? State::Compiled : State::Never;
+                break;
+            }
+            return std::nullopt;
+        case State::Compiled:
+            break;
+    }
+    if (u.state != State::Compiled || !u.slot || *u.slot == 0) return std::nullopt;
+    std::array<uint64_t, 64> args;
+    const auto& slots = callee.scope->slots;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    const size_t params = sub ? sub->params.size() : 0;
+    if (params + 1 > args.size() || params > slots.size()) return std::nullopt;
+    for (size_t i = 0; i < params; ++i) {
+        const std::optional<Value>& v = slots[i];
+        if (!v || !v->is_int()) return std::nullopt;
+        args[i] = static_cast<uint64_t>(v->int_value());
+    }
+    // The depth left: the interpreter's limit and the stack this thread has left.
+    const uint64_t room = platform::stack_space_left();
+    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
+    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
+    args[params] = std::min(by_stack, by_depth);
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+    e.busy = true;
+    RtState& st = e.state;
+    st.exec = &ctx;
+    st.process = nullptr;
+    st.frame = &callee;
+    st.calls = 0;
+    st.fault_at = s.fault;
+    st.effect = false;
+    st.stats = false;
+    RtContext& rc = e.rc;
+    rc.bail_out = 0;
+    rc.state = &st;
+    rc.exec = &ctx;
+    rc.scope = &callee;
+    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    uint64_t result[4] = {0, 0, 0, 0};
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
+    e.busy = false;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    if (status != 0 || rc.bail_out) return std::nullopt;
+    ++u.runs;
+    return static_cast<int64_t>(result[0]);
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,43 @@
+#pragma once
+// Compiling subprograms: a function whose parameters, locals and result are scalars runs in the
+// direct function form, its arguments and result in words, its calls of itself direct calls
+// through its unit's slot. Calls count per unit; a hot unit is translated and compiled at once
+// or on the background thread, and its later calls cost one table look-up.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vexa::jit {
+struct JitFunc;
+}
+
+namespace vexa::sim {
+
+struct ExecCtx;
+struct Frame;
+struct JitUnits;
+
+// The result of the call that `callee` (a function's frame, its parameters bound and fitted)
+// makes, when its compiled code ran it to its end; none when the interpreter runs it (not
+// compiled yet or ever, or compiled code gave up: nothing it did is kept, the call is pure).
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee);
+
+// The direct function form of the body `callee` runs, for unit `unit` (its slot in `units`
+// serves the recursive calls); none when a part of it is not one the form takes (the reason
+// goes to standard error under `VEXA_JIT_WHY`).
+std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
+                                               const std::string& name);
+
+struct FunctionUnitState;
+// The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
+FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope);
+// Translates and compiles the unit that `callee` runs, at once or on the background thread; its
+// state tells what came of it.
+void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u);
+
+// Compiled code nests function calls at most this many deep for each interpreted call; a
+// deeper call gives up and the interpreter runs the whole call (and reports the depth).
+inline constexpr uint64_t kCompiledFrameBytes = 2048;
+
+}  // namespace vexa::sim

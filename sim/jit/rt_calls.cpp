@@ -1,0 +1,73 @@
+#include "sim/jit/rt_calls.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "jit/stats.h"
+#include "sim/code.h"
+#include "sim/interp/calls.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/units.h"
+#include "vhdl-sema/db.h"
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+namespace {
+
+uint64_t bail(RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 1;
+}
+
+}  // namespace
+
+// A direct call whose callee has no code in its slot yet, or whose code could not finish the
+// call: from a process, the interpreter makes it with the argument words; from a function's
+// code (whose callee is itself) compiled code gives up and the interpreter makes the outermost
+// call again. Callees are pure functions of scalars, so nothing is lost either way.
+// Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -15 when its slot
+// holds no code yet, -16 when its code gave the call up.
+extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
+                                      uint64_t result) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    try {
+        if (!st || !st->process || !st->frame || !st->exec || !st->exec->interp.jit_units) return bail(ctx);
+        const JitUnits& units = *st->exec->interp.jit_units;
+        if (site >= units.call_sites.size()) return bail(ctx);
+        const CallPlan& plan = *units.call_sites[site];
+        if (st->stats) {
+            const vexa::sema::Db& db = *st->exec->interp.db;
+            const auto slot = units.site_slots.size() > site ? units.site_slots[site] : nullptr;
+            vexa::jit::count_jit_stat(std::string(db.text(db.decls[plan.func].name)), slot && *slot ? -16 : -15, 0);
+        }
+        const auto* in = reinterpret_cast<const uint64_t*>(args);
+        LoanedArgs pooled;
+        ArgValues& list = pooled.get();
+        for (size_t i = 0; i < plan.params.size(); ++i) list.push_back(Value::of_int(static_cast<int64_t>(in[i])));
+        EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        if (!r || !r->is_int()) return bail(ctx);
+        *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
+        return 0;
+    } catch (...) {
+        if (st) st->fault = std::current_exception();
+        return bail(ctx);
+    }
+}
+
+// A callee that deoptimised or stopped: the direct function form does neither.
+extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t) noexcept {
+    return bail(ctx);
+}
+
+namespace vexa::sim {
+
+void add_call_symbols(jit::RuntimeSymbols& s) {
+    s.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&vexa_rt_call_slow)});
+    s.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&vexa_rt_finish)});
+}
+
+}  // namespace vexa::sim

@@ -1,0 +1,519 @@
+#include "sim/jit/signals.h"
+
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "kernel/drive.h"
+#include "kernel/kernel.h"
+#include "platform/check.h"
+#include "sim/interp/eval.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/process.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/static_eval.h"
+#include "sim/jit/translate.h"
+#include "sim/jit/translate_real.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using jit::JitOperand;
+using jit::RtOp;
+namespace inst = jit::inst;
+
+RtOp rt(OpKind k) { return RtOp{static_cast<uint8_t>(k)}; }
+
+// The kind of a lowered expression, as the reasons of `VEXA_JIT_WHY=2` name it.
+const char* lx_kind_name(const Lx& e) {
+    static constexpr const char* kNames[] = {
+        "constant", "string", "string", "local", "global", "signal", "alias", "name", "operator",
+        "concatenation", "short-circuit operator", "call", "element", "slice", "field",
+        "dereference", "aggregate", "qualified expression", "conversion", "attribute", "allocator",
+        "conditional expression", "here", "external name", "program", "conversion", "formal"};
+    const auto t = static_cast<size_t>(e.tag());
+    return t < std::size(kNames) ? kNames[t] : "expression";
+}
+
+// The process's signal in `row` when compiled code may reach its kernel record directly: a
+// whole signal of one kernel record, no port view (unless `window`), no parts.
+const SignalRef* plain_row_signal(const ExecCtx& ctx, uint32_t row, bool window = false) {
+    const std::vector<Value>& rows = ctx.process.signal_rows;
+    if (row >= rows.size() || !rows[row].is_signal()) return nullptr;
+    const SignalRef& r = rows[row].signal();
+    if ((r.view && !window) || r.parts || kernel::idx(r.id) >= ctx.kernel.signal_ids) return nullptr;
+    return &r;
+}
+
+// The elements of a port's window over its actual: the view's shape (an array or one scalar).
+uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.array().length() : 1; }
+
+}  // namespace
+
+void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
+    t.unit = &u;
+    t.process = &p;
+    t.signals.assign(u.signal_rows.size(), jit::SigEntry{});
+    t.signal_ids.assign(u.signal_rows.size(), UINT32_MAX);
+    for (size_t k = 0; k < u.signal_rows.size(); ++k) {
+        t.signals[k].len = kNoDirectSignal;
+        if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) t.signal_ids[k] = kernel::idx(r->id);
+    }
+    t.drivers.assign(2 * u.driven.size(), UINT32_MAX);
+    const kernel::KernelState& ks = ctx.kernel;
+    for (size_t s = 0; s < u.driven.size(); ++s) {
+        const DrivenSignal& d = u.driven[s];
+        const bool window = d.layout == 5;
+        const SignalRef* r = plain_row_signal(ctx, d.row, window);
+        if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
+        const DriverHint hint = ctx.process.row_drivers[d.row];
+        // Only the process's own driver of that very signal; the whole signal of the size the
+        // unit was made for, or a window of its element count over a std_ulogic actual.
+        if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
+        const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
+        if (window) {
+            if (sig.repr.kind != kernel::ReprKind::Logic || window_elements(*r->view) != d.extent ||
+                r->view->offset + d.extent > sig.size())
+                continue;
+            t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
+        } else if (sig.size() != d.size) {
+            continue;
+        }
+        t.drivers[2 * s] = hint.driver;
+    }
+    refresh_signal_table(t, ctx);
+}
+
+void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
+    const kernel::KernelState& ks = ctx.kernel;
+    const uint8_t* values = ks.values.data();
+    for (size_t k = 0; k < t.signals.size(); ++k) {
+        const uint32_t id = t.signal_ids[k];
+        if (id == UINT32_MAX) continue;
+        const kernel::KernelSignal& s = ks.signals[id];
+        jit::SigEntry& e = t.signals[k];
+        e.value = values + s.value_at;
+        e.previous = values + s.previous_at;
+        e.stamp = &s.last_event_cycle;
+        e.len = s.size();
+    }
+}
+
+std::optional<std::string> tables_mismatch(const ProcessTables& t, const ProcessUnit& u, const ProcessState& p) {
+    if (t.unit == &u && t.process == &p && t.signals.size() == u.signal_rows.size() &&
+        t.drivers.size() == 2 * u.driven.size())
+        return std::nullopt;
+    return fmt::format("internal error: the compiled unit of process {} runs with signal and driver tables "
+                       "built for {}",
+                       p.info.name, t.process ? t.process->info.name : std::string("no process"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translation
+
+namespace {
+
+// One signal assignment as the fast drives take it.
+class AssignTranslation {
+public:
+    AssignTranslation(SignalHost& h, uint32_t b, const op::SigAssign& a)
+        : h_(h), b_(b), a_(a), ctx_(h.sig_exec()), db_(*ctx_.interp.db) {}
+
+    bool run();
+
+private:
+    void why(const std::string& reason) { h_.sig_why(reason); }
+    uint32_t constant(int64_t v) {
+        const uint32_t t = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Const{t, v});
+        return t;
+    }
+    // The position of index `i` of a one-dimensional signal of `count` elements.
+    std::optional<uint32_t> position(const SignalRef& r, int64_t i, uint32_t count) const {
+        const int64_t p = r.dir == Dir::To ? i - r.left : r.left - i;
+        if (p < 0 || p >= static_cast<int64_t>(count)) return std::nullopt;
+        return static_cast<uint32_t>(p);
+    }
+    std::optional<int64_t> static_int(const Lx& e) {
+        std::optional<Value> v = static_scalar_value(ctx_, e, h_.sig_frame());
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    }
+    // Whether the elements of array type `t` take every std_ulogic position (no element check).
+    bool full_logic_elements(TypeId t) {
+        const TypeId base = sema::base_type(db_, t);
+        const auto* arr = db_.types[base].get_if<sema::ArrayDef>();
+        if (!arr || arr->indexes.size() != 1) return false;
+        const TypeId elem = element_subtype(t);
+        std::optional<std::pair<int64_t, int64_t>> r = h_.sig_static_range(elem);
+        return r && r->first == 0 && r->second == 8;
+    }
+    TypeId element_subtype(TypeId t) {
+        const sema::TypeDef& d = db_.types[t];
+        if (const auto* arr = d.get_if<sema::ArrayDef>()) return arr->element;
+        return db_.types[sema::base_type(db_, t)].as<sema::ArrayDef>().element;
+    }
+    // The address of `n` value bytes for a part or whole of one-byte elements; none when the
+    // value is not one of the forms compiled here.
+    std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
+    std::optional<uint32_t> delay();
+
+    SignalHost& h_;
+    uint32_t b_;
+    const op::SigAssign& a_;
+    ExecCtx& ctx_;
+    const sema::Db& db_;
+};
+
+std::optional<uint32_t> AssignTranslation::delay() {
+    const std::optional<Lx>& after = a_.waveform[0].second;
+    if (!after) return constant(0);
+    return h_.sig_expr(b_, *after);
+}
+
+std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t n, bool scalar) {
+    if (scalar) {
+        if (n != 1) return std::nullopt;
+        std::optional<uint32_t> v = h_.sig_expr(b_, value);
+        std::optional<uint32_t> off = v ? h_.sig_area(1) : std::nullopt;
+        if (!off) return std::nullopt;
+        const uint32_t p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{p, *off});
+        h_.sig_emit(b_, inst::Store8{p, constant(0), *v});
+        return p;
+    }
+    if (n == 0) return std::nullopt;
+    // (others => c): n copies of the element.
+    if (const auto* agg = value.get_if<lx::Aggregate>()) {
+        if (agg->elements.size() != 1 || agg->elements[0].choices.size() != 1 ||
+            !std::holds_alternative<lx::OthersChoice>(agg->elements[0].choices[0].kind))
+            return std::nullopt;
+        const Lx& e = agg->elements[0].value;
+        std::optional<uint32_t> x;
+        if (std::optional<int64_t> c = static_int(e)) {
+            if (*c < 0 || *c > 8) return std::nullopt;
+            x = constant(*c);
+        } else {
+            x = h_.sig_expr(b_, e);
+        }
+        std::optional<uint32_t> off = x ? h_.sig_area(n) : std::nullopt;
+        if (!off) return std::nullopt;
+        const uint32_t p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{p, *off});
+        h_.sig_emit(b_, inst::Fill8{p, constant(n), *x});
+        return p;
+    }
+    // Another signal of the process, whole: its current bytes.
+    if (const auto* s = value.get_if<lx::Signal>()) {
+        if (s->row == lx::kNoRow) return std::nullopt;
+        const SignalRef* r = plain_row_signal(ctx_, s->row);
+        if (!r) return std::nullopt;
+        const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+        if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count != n ||
+            sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty))
+            return std::nullopt;
+        const uint32_t p = h_.sig_new_var();
+        h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
+        return p;
+    }
+    // A literal array of std_ulogic positions.
+    if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) return std::nullopt;
+    if (n > 32) return std::nullopt;
+    EvalResult v = eval_expr(ctx_, value, h_.sig_frame());
+    if (!v || !v->is_array() || v->array().length() != n) return std::nullopt;
+    std::vector<int64_t> bytes;
+    for (uint64_t i = 0; i < n; ++i) {
+        const Value e = array_get(v->array(), i);
+        if (!e.is_int() || e.int_value() < 0 || e.int_value() > 8) return std::nullopt;
+        bytes.push_back(e.int_value());
+    }
+    std::optional<uint32_t> off = h_.sig_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Area{p, *off});
+    for (uint32_t i = 0; i < n; ++i) h_.sig_emit(b_, inst::Store8{p, constant(i), constant(bytes[i])});
+    return p;
+}
+
+bool AssignTranslation::run() {
+    if (a_.delay == DelayKind::Reject || a_.reject) {
+        why("a pulse rejection limit");
+        return false;
+    }
+    if (a_.waveform.size() != 1) {
+        why(fmt::format("{} waveform elements", a_.waveform.size()));
+        return false;
+    }
+    const std::optional<Lx>& value = a_.waveform[0].first;
+    if (!value) {
+        why("a null waveform element");
+        return false;
+    }
+    if (is_real_class(db_, a_.target.ty) || is_real_class(db_, value->ty)) {
+        why("a real value");
+        return false;
+    }
+    if (ctx_.interp.has_return_identifiers) return false;
+    DrivenSignal d;
+    d.mechanism = a_.delay == DelayKind::Transport ? 2 : 0;
+    // The target: a whole signal of the process, or one element or a slice of it at static
+    // positions.
+    const Lx* base = &a_.target;
+    const lx::Index* index = a_.target.get_if<lx::Index>();
+    const lx::Slice* slice = a_.target.get_if<lx::Slice>();
+    if (index) base = &*index->prefix;
+    if (slice) base = &*slice->prefix;
+    const auto* sig = base->get_if<lx::Signal>();
+    if (!sig || sig->row == lx::kNoRow) {
+        why(fmt::format("a target of kind {}", lx_kind_name(*base)));
+        return false;
+    }
+    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
+    if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
+        why("a signal that is a port's part, made of several or without the process's own driver");
+        return false;
+    }
+    const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+    d.row = sig->row;
+    d.size = ks.size();
+    const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
+    std::optional<uint32_t> p, v;
+    if (r->view) {
+        // A whole port over part of its actual: the window's bytes, which start where the
+        // running process's port lies.
+        const uint64_t n = window_elements(*r->view);
+        const bool scalar = !r->view->shape.is_array();
+        if (!logic || n == 0 || n > 4096 || (scalar ? !h_.sig_static_range(a_.target.ty) : !full_logic_elements(a_.target.ty))) {
+            why("a port over part of its actual that is not a std_ulogic scalar or vector");
+            return false;
+        }
+        if (scalar) {
+            std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+            std::optional<uint32_t> word = h_.sig_expr(b_, *value);
+            std::optional<uint32_t> off = word ? h_.sig_area(1) : std::nullopt;
+            if (!word || !off) {
+                why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+            if (range->first != 0 || range->second != 8)
+                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+            const uint32_t bytes = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Area{bytes, *off});
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
+            p = bytes;
+        } else {
+            p = value_bytes(*value, static_cast<uint32_t>(n), false);
+            if (!p) {
+                why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+                return false;
+            }
+        }
+        d.layout = 5;
+        d.extent = n;
+    } else if (index && !logic) {
+        // One scalar element of an array stored as 8-byte words (bit, integer and enumeration
+        // elements): the word, checked against the element subtype, at its element's bytes.
+        const Value* shape = r->shape ? &*r->shape : nullptr;
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        std::optional<int64_t> i = index->indexes.size() == 1 ? static_int(index->indexes[0]) : std::nullopt;
+        const uint64_t count = shape && shape->is_array() ? shape->array().length() : 0;
+        std::optional<uint32_t> at = i && count > 0 && count * 8 == ks.size() && count < UINT32_MAX / 8
+                                         ? position(*r, *i, static_cast<uint32_t>(count))
+                                         : std::nullopt;
+        if (!at || !range || is_real_class(db_, a_.target.ty)) {
+            why("a part of a signal stored as words");
+            return false;
+        }
+        const std::optional<uint32_t> word = h_.sig_expr(b_, *value);
+        const std::optional<uint32_t> off = word ? h_.sig_area(8) : std::nullopt;
+        if (!word || !off) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, *off});
+        h_.sig_emit(b_, inst::Store64{bytes, *word});
+        p = bytes;
+        d.layout = 4;
+        d.start = *at * 8;
+        d.extent = 8;
+    } else if (index || slice) {
+        if (!logic) {
+            why("a part of a signal stored as words");
+            return false;
+        }
+        uint32_t first = 0, n = 0;
+        if (index) {
+            if (index->indexes.size() != 1) return false;
+            std::optional<int64_t> i = static_int(index->indexes[0]);
+            std::optional<uint32_t> at = i ? position(*r, *i, ks.repr.count) : std::nullopt;
+            std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+            if (!at || !range || range->first != 0 || range->second != 8) {
+                why("an index not known at translation or a narrower element subtype");
+                return false;
+            }
+            first = *at;
+            n = 1;
+        } else {
+            const auto* ex = std::get_if<lx::Explicit>(&slice->range->kind);
+            if (!ex || ex->dir != r->dir || !full_logic_elements(a_.target.ty)) return false;
+            std::optional<int64_t> left = static_int(ex->left), right = static_int(ex->right);
+            std::optional<uint32_t> p1 = left ? position(*r, *left, ks.repr.count) : std::nullopt;
+            std::optional<uint32_t> p2 = right ? position(*r, *right, ks.repr.count) : std::nullopt;
+            if (!p1 || !p2 || *p2 < *p1) {
+                why("slice bounds not known at translation");
+                return false;
+            }
+            first = *p1;
+            n = *p2 - *p1 + 1;
+        }
+        p = value_bytes(*value, n, index != nullptr);
+        if (!p) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 4;
+        d.start = first;
+        d.extent = n;
+    } else if (logic && ks.repr.count == 1 && !db_.types[sema::base_type(db_, a_.target.ty)].get_if<sema::ArrayDef>()) {
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        if (!range) return false;
+        v = h_.sig_expr(b_, *value);
+        if (!v) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 0;
+        d.lo = range->first;
+        d.hi = range->second;
+    } else if (logic) {
+        if (!full_logic_elements(a_.target.ty)) return false;
+        p = value_bytes(*value, ks.repr.count, false);
+        if (!p) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 2;
+        d.extent = ks.repr.count;
+    } else if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
+        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        if (!range) return false;
+        v = h_.sig_expr(b_, *value);
+        if (!v) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 1;
+        d.lo = range->first;
+        d.hi = range->second;
+    } else {
+        why("a signal stored as bytes");
+        return false;
+    }
+    std::optional<uint32_t> delay_v = delay();
+    if (!delay_v) {
+        why("a delay not compiled");
+        return false;
+    }
+    const uint32_t s = h_.sig_driven(d);
+    if (v)
+        h_.sig_emit(b_, inst::Rt{rt(OpKind::DriveInt), std::nullopt,
+                                 {JitOperand::imm(s), JitOperand::var(*v), JitOperand::var(*delay_v)}});
+    else
+        h_.sig_emit(b_, inst::Rt{rt(OpKind::Drive8), std::nullopt,
+                                 {JitOperand::imm(s), JitOperand::var(*p), JitOperand::imm(static_cast<int64_t>(d.extent)),
+                                  JitOperand::var(*delay_v)}});
+    return true;
+}
+
+}  // namespace
+
+bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a) {
+    return AssignTranslation(h, b, a).run();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drives
+
+namespace {
+
+// The record and kernel driver of driven signal `s`; null (bailing out) when there is none.
+const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::DriverId& driver, uint32_t& start) {
+    const RtState& st = *static_cast<RtState*>(ctx->state);
+    if (s >= st.unit->driven.size() || ctx->driver_table[2 * s] == UINT32_MAX) {
+        ctx->bail_out = 1;
+        return nullptr;
+    }
+    driver = kernel::DriverId{ctx->driver_table[2 * s]};
+    const DrivenSignal& d = st.unit->driven[s];
+    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.start;
+    return &d;
+}
+
+uint64_t leave(jit::RtContext* ctx) {
+    ctx->bail_out = 1;
+    return 0;
+}
+
+kernel::DelayMechanism mechanism_of(const DrivenSignal& d) {
+    return d.mechanism == 2 ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial();
+}
+
+}  // namespace
+
+// Every test that can still leave comes before `effect` is set, just before the kernel's call:
+// the interpreter then performs the assignment itself, with its own messages (a negative delay,
+// a value outside the subtype).
+uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d) {
+    kernel::DriverId driver;
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
+    if (!r) return 0;
+    // A transport drive of zero delay takes the interpreter's general path.
+    if (d < 0 || n != r->extent || (d == 0 && r->mechanism == 2)) return leave(ctx);
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    kernel::KernelState& k = st.exec->kernel;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p), n);
+    const uint64_t delay = static_cast<uint64_t>(d);
+    if (r->layout == 2) {
+        st.effect = true;
+        if (delay == 0)
+            kernel::drive_zero_delay(k, driver, bytes);
+        else
+            kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
+        return 0;
+    }
+    if (r->layout != 4 && r->layout != 5) return leave(ctx);
+    st.effect = true;
+    if (delay == 0)
+        kernel::drive_slice(k, driver, start, bytes);
+    else
+        kernel::schedule_part(k, driver, start, bytes, delay, mechanism_of(*r));
+    return 0;
+}
+
+uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
+    kernel::DriverId driver;
+    uint32_t start = 0;
+    const DrivenSignal* r = driven_record(ctx, s, driver, start);
+    if (!r) return 0;
+    if (d < 0 || v < r->lo || v > r->hi || (d == 0 && r->mechanism == 2) || (r->layout != 0 && r->layout != 1))
+        return leave(ctx);
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    kernel::KernelState& k = st.exec->kernel;
+    uint8_t word[8];
+    std::memcpy(word, &v, 8);  // least significant byte first
+    const std::span<const uint8_t> bytes(word, r->layout == 0 ? 1 : 8);
+    st.effect = true;
+    if (d == 0)
+        kernel::drive_zero_delay(k, driver, bytes);
+    else
+        kernel::schedule_value(k, driver, bytes, static_cast<uint64_t>(d), mechanism_of(*r));
+    return 0;
+}
+
+}  // namespace vexa::sim

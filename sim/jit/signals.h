@@ -1,0 +1,93 @@
+#pragma once
+// Signals in compiled code: the driven-signal records a unit keeps, the tables of the process
+// that runs it (signal entries and kernel drivers), the translation of signal assignments, and
+// the drive runtime functions (`Drive8`, `DriveInt`).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jit/ir.h"
+#include "jit/rt_context.h"
+#include "sim/code.h"
+
+namespace vexa::sim {
+
+struct ExecCtx;
+struct Frame;
+struct ProcessUnit;
+class ProcessState;
+
+// One signal that compiled code drives, the same for every process that runs the unit: the
+// process's kernel driver for it lives in the process's driver table at the record's position.
+struct DrivenSignal {
+    uint32_t row = 0;       // the signal's row in the process
+    // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 4 a byte range, 5 the window
+    // of a port over part of its actual (its first byte is the process's)
+    int8_t layout = -1;
+    uint8_t mechanism = 0;  // 0 inertial, 2 transport
+    uint32_t start = 0;     // layout 4: the range's first byte
+    uint64_t extent = 0;    // layouts 2, 4 and 5: the byte count
+    int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
+    uint64_t size = 0;      // the signal's size in bytes when the unit was made
+    bool operator==(const DrivenSignal&) const = default;
+};
+
+// A signal entry's length when the process's signal in that row is not one compiled code reads
+// directly (a port's view, a composite of several signals): every inline read gives up.
+inline constexpr uint64_t kNoDirectSignal = UINT64_MAX;
+
+// The tables of one process for the unit it runs: built at its first compiled entry, the signal
+// entries' value addresses renewed at each entry (an event moves the current value's slot).
+struct ProcessTables {
+    const ProcessUnit* unit = nullptr;
+    const ProcessState* process = nullptr;
+    std::vector<jit::SigEntry> signals;
+    std::vector<uint32_t> signal_ids;  // the kernel signal of each entry (UINT32_MAX: none)
+    // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
+    // its first byte in the actual.
+    std::vector<uint32_t> drivers;
+};
+
+// Builds the tables of `p` for unit `u`.
+void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);
+// Points the signal entries at the current and previous values of now.
+void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx);
+// The internal error of running `u` for `p` with tables built for another unit or process.
+std::optional<std::string> tables_mismatch(const ProcessTables& t, const ProcessUnit& u, const ProcessState& p);
+
+// What the translation of a signal assignment asks of the translator.
+class SignalHost {
+public:
+    virtual ExecCtx& sig_exec() = 0;
+    virtual Frame& sig_frame() = 0;
+    virtual uint32_t sig_new_var() = 0;
+    virtual void sig_emit(uint32_t b, jit::JitInst i) = 0;
+    // An integer-word expression in a new variable, emitted into block b; none when not compiled.
+    virtual std::optional<uint32_t> sig_expr(uint32_t b, const Lx& e) = 0;
+    virtual std::optional<std::pair<int64_t, int64_t>> sig_static_range(TypeId t) = 0;
+    // The unit's signal entry of row `row` (one per row).
+    virtual uint32_t sig_entry(uint32_t row) = 0;
+    // Appends a driven-signal record; its position.
+    virtual uint32_t sig_driven(const DrivenSignal& d) = 0;
+    // `n` bytes of the unit's scratch area; none past 4096 bytes in all.
+    virtual std::optional<uint32_t> sig_area(uint32_t n) = 0;
+    // Whether `VEXA_JIT_WHY=2` names handed-over operations (with `sig_why`).
+    virtual void sig_why(const std::string& reason) = 0;
+
+protected:
+    ~SignalHost() = default;
+};
+
+// A signal assignment into block b; false (b cut back, the reason told) when the interpreter
+// performs it.
+bool translate_signal_assign(SignalHost& h, uint32_t b, const op::SigAssign& a);
+
+// The drive runtime functions: driven-signal record `s`, the value (`n` bytes at `p`, or the
+// scalar `v`) and the delay `d` in femtoseconds.
+uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d);
+uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d);
+
+}  // namespace vexa::sim

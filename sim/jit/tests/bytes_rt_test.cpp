@@ -1,0 +1,297 @@
+// The byte-array runtime functions on raw bytes: the two-valued and table paths of the logic
+// maps, NOT, reductions, the numeric_std sites (relations, additions, conversions), the byte
+// utilities, and that a function that cannot decide leaves its destination untouched.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jit/rt_context.h"
+#include "sim/interp/native.h"
+#include "sim/jit/bytes_rt.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
+
+namespace vexa::sim {
+namespace {
+
+// std_ulogic text ("01XZ...") to codes and back.
+std::vector<uint8_t> codes(const std::string& s) {
+    static const std::string kLetters = "UX01ZWLH-";
+    std::vector<uint8_t> out;
+    for (char c : s) {
+        const size_t k = kLetters.find(c);
+        out.push_back(k == std::string::npos ? static_cast<uint8_t>(c - 'a' + 9) : static_cast<uint8_t>(k));
+    }
+    return out;
+}
+std::string text(const std::vector<uint8_t>& v) {
+    static const std::string kLetters = "UX01ZWLH-";
+    std::string s;
+    for (uint8_t b : v) s += b < 9 ? kLetters[b] : '?';
+    return s;
+}
+uint64_t addr(const std::vector<uint8_t>& v) { return reinterpret_cast<uint64_t>(v.data()); }
+uint64_t addr(std::vector<uint8_t>& v) { return reinterpret_cast<uint64_t>(v.data()); }
+
+// One entry's context and state around a unit that holds the byte sites.
+struct Entry {
+    RtState st;
+    jit::RtContext rc;
+    ProcessUnit unit;
+    Entry() {
+        st.unit = &unit;
+        rc.state = &st;
+    }
+    bool bailed() {
+        const bool b = rc.bail_out != 0;
+        rc.bail_out = 0;
+        return b;
+    }
+};
+
+constexpr uint8_t kEffectUnchanged = 0xEE;
+
+TEST(ByteRuntime, LogicMapsAndNot) {
+    struct Case {
+        const char* name;
+        uint64_t op;  // 0 and ... 5 xnor; 6: not8
+        std::string a, b, want;  // want "" : bails out, destination untouched
+    };
+    const std::string ones40(40, '1'), mix40 = std::string(20, '0') + std::string(20, 'H');
+    const Case cases[] = {
+        {"and", 0, "0011", "0101", "0001"},
+        {"or", 1, "0011", "0101", "0111"},
+        {"xor", 2, "0011", "0101", "0110"},
+        {"nand", 3, "0011", "0101", "1110"},
+        {"nor", 4, "0011", "0101", "1000"},
+        {"xnor", 5, "0011", "0101", "1001"},
+        {"operator 9 as xnor", 9, "0011", "0101", "1001"},
+        {"L and H as 0 and 1", 0, "LHLH", "HHLL", "0100"},
+        {"past 32 bytes at a time", 2, ones40, mix40, std::string(20, '1') + std::string(20, '0')},
+        {"the table path", 0, "X0U1ZU", "1100-1", "X000XU"},
+        {"a byte 9 bails out", 1, "01j0", "0000", ""},
+        {"not", 6, "01LHUXZW-", "", "1010UXXXX"},
+        {"not of Z", 6, "ZZ", "", "XX"},
+        {"not of a byte 9", 6, "0j", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        const std::vector<uint8_t> a = codes(c.a), b = codes(c.b.empty() ? c.a : c.b);
+        std::vector<uint8_t> out(a.size(), kEffectUnchanged);
+        if (c.op == 6) vexa_rt_not8(&e.rc, addr(out), addr(a), a.size(), 0, 0, 0);
+        else vexa_rt_map8(&e.rc, c.op, addr(out), addr(a), addr(b), a.size(), 0);
+        if (c.want.empty()) {
+            EXPECT_TRUE(e.bailed());
+            EXPECT_FALSE(e.st.effect);
+            EXPECT_EQ(out, std::vector<uint8_t>(a.size(), kEffectUnchanged));
+        } else {
+            EXPECT_FALSE(e.bailed());
+            EXPECT_EQ(text(out), c.want);
+        }
+    }
+    // A negative length bails out; length 0 writes nothing.
+    Entry e;
+    vexa_rt_not8(&e.rc, 0, 0, static_cast<uint64_t>(-1), 0, 0, 0);
+    EXPECT_TRUE(e.bailed());
+    EXPECT_EQ(vexa_rt_map8(&e.rc, 0, 0, 0, 0, 0, 0), 0u);
+    EXPECT_FALSE(e.bailed());
+}
+
+TEST(ByteRuntime, Reductions) {
+    struct Case {
+        uint64_t op;
+        std::string v;
+        int want;  // a code, or -1: bails out
+    };
+    const Case cases[] = {
+        {0, "", 3}, {1, "", 2}, {2, "", 2}, {3, "", 2}, {4, "", 3}, {5, "", 3}, {7, "", 3},
+        {0, "1111", 3}, {0, "1101", 2}, {1, "0000", 2}, {1, "0010", 3}, {2, "0111", 3}, {5, "0111", 2},
+        {0, "1X11", 1}, {0, "1X01", 2}, {1, "1j", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.v);
+        Entry e;
+        const std::vector<uint8_t> v = codes(c.v);
+        const uint64_t r = vexa_rt_reduce8(&e.rc, c.op, addr(v), v.size(), 0, 0, 0);
+        if (c.want < 0) {
+            EXPECT_TRUE(e.bailed());
+        } else {
+            EXPECT_FALSE(e.bailed());
+            EXPECT_EQ(r, static_cast<uint64_t>(c.want));
+        }
+    }
+}
+
+NativeKind compare_kind(bool is_signed, Rel rel, int int_at) {
+    NativeKind k;
+    k.tag = is_signed ? NativeKind::CompareS : NativeKind::CompareU;
+    k.b1 = int_at >= 0 ? 1 : 0;
+    k.b2 = static_cast<uint8_t>(int_at < 0 ? 0 : int_at);
+    k.b3 = static_cast<uint8_t>(rel);
+    return k;
+}
+
+TEST(ByteRuntime, NumericSites) {
+    // Operands: a vector's text, or an integer when `vector` is empty.
+    struct Operand {
+        std::string vector;
+        int64_t value = 0;
+    };
+    struct Case {
+        const char* name;
+        NativeKind kind;
+        Operand l, r;
+        uint32_t dest_len;  // arithmetic: the result's length
+        std::optional<std::pair<int64_t, int64_t>> range;
+        std::string want;  // a vector's text, an integer's decimal, or "bail"
+    };
+    NativeKind addv;
+    addv.tag = NativeKind::AddV;
+    NativeKind subv = addv;
+    subv.b2 = 1;
+    NativeKind addi;
+    addi.tag = NativeKind::AddI;
+    NativeKind addi_left = addi;
+    addi_left.b3 = 1;
+    NativeKind to_u, to_s;
+    to_u.tag = NativeKind::ToIntegerU;
+    to_s.tag = NativeKind::ToIntegerS;
+    const std::pair<int64_t, int64_t> natural{0, INT32_MAX}, integer{INT32_MIN, INT32_MAX};
+    const Case cases[] = {
+        {"unsigned 1000 < 7", compare_kind(false, Rel::Lt, 1), {"1000"}, {"", 7}, 0, {}, "0"},
+        {"unsigned 0110 < 7", compare_kind(false, Rel::Lt, 1), {"0110"}, {"", 7}, 0, {}, "1"},
+        {"signed 1000 < 0", compare_kind(true, Rel::Lt, 1), {"1000"}, {"", 0}, 0, {}, "1"},
+        {"two vectors of different lengths", compare_kind(false, Rel::Eq, -1), {"0011"}, {"11"}, 0, {}, "1"},
+        {"integer on the left", compare_kind(false, Rel::Ge, 0), {"", 9}, {"1001"}, 0, {}, "1"},
+        {"a natural below zero", compare_kind(false, Rel::Lt, 1), {"0001"}, {"", -1}, 0, {}, "bail"},
+        {"a metavalue", compare_kind(false, Rel::Eq, -1), {"00X1"}, {"0001"}, 0, {}, "bail"},
+        {"a null vector", compare_kind(false, Rel::Eq, -1), {""}, {"0001"}, 0, {}, "bail"},
+        {"addition", addv, {"0011"}, {"0001"}, 4, {}, "0100"},
+        {"addition wraps", addv, {"1111"}, {"0001"}, 4, {}, "0000"},
+        {"subtraction", subv, {"0100"}, {"0001"}, 4, {}, "0011"},
+        {"the longer length", addv, {"000011"}, {"01"}, 6, {}, "000100"},
+        {"a width mismatch takes the general path", addv, {"0011"}, {"0001"}, 5, {}, "bail"},
+        {"vector plus integer", addi, {"0110"}, {"", 3}, 4, {}, "1001"},
+        {"integer minus vector", [&] { NativeKind k = addi_left; k.b2 = 1; return k; }(), {"", 9}, {"0011"}, 4, {},
+         "0110"},
+        {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "bail"},
+        {"to_integer unsigned", to_u, {"1010"}, {""}, 0, natural, "10"},
+        {"to_integer signed", to_s, {"1010"}, {""}, 0, integer, "-6"},
+        {"a signed single 1", to_s, {"1"}, {""}, 0, integer, "bail"},
+        {"outside the result range", to_u, {"1010"}, {""}, 0, std::pair<int64_t, int64_t>{0, 9}, "bail"},
+        {"without a result range", to_u, {"1010"}, {""}, 0, {}, "bail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entry e;
+        ByteSite site;
+        site.native = c.kind.word();
+        auto operand = [&](const Operand& o, uint32_t& len, uint8_t& kind, std::vector<uint8_t>& keep) {
+            if (o.vector.empty() && (c.kind.b1 != 0 || c.kind.tag == NativeKind::AddI)) {
+                kind = kByteOperandInt;
+                return static_cast<uint64_t>(o.value);
+            }
+            keep = codes(o.vector);
+            len = static_cast<uint32_t>(keep.size());
+            return keep.empty() ? uint64_t{1} : addr(keep);
+        };
+        std::vector<uint8_t> lk, rk;
+        const uint64_t lw = operand(c.l, site.left_len, site.left_kind, lk);
+        const uint64_t rw = operand(c.r, site.right_len, site.right_kind, rk);
+        site.dest_len = c.dest_len;
+        if (c.range) {
+            site.has_range = true;
+            site.range_lo = c.range->first;
+            site.range_hi = c.range->second;
+        }
+        e.unit.byte_sites.push_back(site);
+        std::string got;
+        if (c.kind.is_compare()) {
+            got = std::to_string(vexa_rt_cmp8(&e.rc, 0, lw, rw, 0, 0, 0));
+        } else if (c.kind.tag == NativeKind::AddV || c.kind.tag == NativeKind::AddI) {
+            std::vector<uint8_t> out(c.dest_len, kEffectUnchanged);
+            vexa_rt_arith8(&e.rc, 0, addr(out), lw, rw, 0, 0);
+            got = e.rc.bail_out ? "" : text(out);
+            if (e.rc.bail_out) {
+                EXPECT_EQ(out, std::vector<uint8_t>(c.dest_len, kEffectUnchanged));
+            }
+        } else {
+            got = std::to_string(static_cast<int64_t>(vexa_rt_to_int8(&e.rc, 0, lw, 0, 0, 0, 0)));
+        }
+        if (e.bailed()) got = "bail";
+        EXPECT_EQ(got, c.want);
+    }
+    // A site number past the unit's sites bails out.
+    Entry e;
+    vexa_rt_cmp8(&e.rc, 3, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(e.bailed());
+}
+
+TEST(ByteRuntime, CopiesFillsComparisonsAndImages) {
+    Entry e;
+    // A reversing copy in place.
+    std::vector<uint8_t> v = {1, 2, 3, 4, 5};
+    vexa_rt_slice_copy(&e.rc, addr(v), addr(v), v.size(), 1, 0, 0);
+    EXPECT_EQ(v, (std::vector<uint8_t>{5, 4, 3, 2, 1}));
+    vexa_rt_slice_copy(&e.rc, addr(v) + 1, addr(v), 3, 0, 0, 0);
+    EXPECT_EQ(v, (std::vector<uint8_t>{5, 5, 4, 3, 1}));
+    vexa_rt_slice_copy(&e.rc, addr(v), 0, static_cast<uint64_t>(-4), 1, 0, 0);  // nothing
+    std::vector<uint8_t> dst(3, 0);
+    vexa_rt_copy8(&e.rc, addr(dst), addr(v), 3, 0, 0, 0);
+    EXPECT_EQ(dst, (std::vector<uint8_t>{5, 5, 4}));
+    uint64_t words[3] = {7, 7, 7};
+    vexa_rt_fill64(&e.rc, reinterpret_cast<uint64_t>(words), 2, 0x0303030303030303ull, 0, 0, 0);
+    EXPECT_EQ(words[0], 0x0303030303030303ull);
+    EXPECT_EQ(words[1], 0x0303030303030303ull);
+    EXPECT_EQ(words[2], 7u);
+    EXPECT_FALSE(e.bailed());
+
+    struct Cmp {
+        std::string a, b;
+        int64_t want;
+    };
+    const Cmp cmps[] = {{"ab", "abc", -1}, {"", "", 0}, {"abc", "ab", 1}, {"b", "abc", 1}, {"ab", "ab", 0},
+                        {"\xff", "a", 1}};
+    for (const Cmp& c : cmps) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(static_cast<int64_t>(vexa_rt_bytes_cmp(&e.rc, reinterpret_cast<uint64_t>(c.a.data()), c.a.size(),
+                                                         reinterpret_cast<uint64_t>(c.b.data()), c.b.size(), 0, 0)),
+                  c.want);
+    }
+    // A length of 0 or less is empty and its address is not read.
+    EXPECT_EQ(static_cast<int64_t>(vexa_rt_bytes_cmp(&e.rc, 0, static_cast<uint64_t>(-3), 0, 0, 0, 0)), 0);
+
+    struct Image {
+        int64_t v;
+        std::string want;
+    };
+    const Image images[] = {{0, "0"}, {-7, "-7"}, {INT64_MAX, "9223372036854775807"},
+                            {INT64_MIN, "-9223372036854775808"}};
+    for (const Image& c : images) {
+        char out[24] = {};
+        const uint64_t n = vexa_rt_image_int(&e.rc, reinterpret_cast<uint64_t>(out), static_cast<uint64_t>(c.v), 0, 0, 0, 0);
+        EXPECT_EQ(std::string(out, n), c.want);
+    }
+    EXPECT_FALSE(e.bailed());
+}
+
+TEST(ByteRuntime, AnInjectedFaultBailsOutBeforeAnyWrite) {
+    Entry e;
+    e.st.fault_at = 2;
+    const std::vector<uint8_t> a = codes("0011"), b = codes("0101");
+    std::vector<uint8_t> out(4, kEffectUnchanged);
+    vexa_rt_map8(&e.rc, 0, addr(out), addr(a), addr(b), 4, 0);
+    EXPECT_FALSE(e.bailed());
+    e.st.effect = false;
+    vexa_rt_not8(&e.rc, addr(out), addr(a), 4, 0, 0, 0);
+    EXPECT_TRUE(e.bailed());
+    EXPECT_EQ(text(out), "0001");
+}
+
+}  // namespace
+}  // namespace vexa::sim

@@ -1,0 +1,313 @@
+// Functions of scalars compiled in the direct function form: each case runs interpreted, then
+// with every function compiled at its first call, and must report the same lines; the units
+// that compiled (and ran compiled code) are the expected ones.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "jit/stats.h"
+#include "jit/switches.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/tests/jit_fixture.h"
+#include "sim/jit/units.h"
+
+namespace vexa::sim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    const char* decls;
+    const char* stmts;
+    std::vector<std::string> compiled;  // the units whose compiled code ran, sorted
+    uint64_t budget = 0;                // the step budget, 0 for the default
+    // The depth a failing call reports depends on the stack the run leaves: not compared.
+    bool any_depth = false;
+};
+
+// `line` with the depth of "would nest {} calls" left out.
+std::string without_depth(std::string line) {
+    const size_t at = line.find("would nest ");
+    if (at == std::string::npos) return line;
+    size_t end = at + 11;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    return line.erase(at + 11, end - at - 11);
+}
+
+class FunctionCompile : public testing::JitFixture {
+protected:
+    void build_case(const Case& c) {
+        build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                          "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                          c.decls, c.stmts),
+              {"p"});
+    }
+    // The units that ran compiled code.
+    Lines ran_compiled() const {
+        Lines names;
+        if (!interp_->jit_units) return names;
+        const JitUnits& u = *interp_->jit_units;
+        for (const auto& info : u.compiled_units) {
+            for (const auto& [key, f] : u.functions)
+                if (f.unit < u.next_unit && f.runs > 0 && u.cells.contains(f.unit) && u.cells.at(f.unit) &&
+                    u.cells.at(f.unit)->info == info)
+                    names.push_back(info->name);
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    }
+};
+
+constexpr const char* kFact = R"(
+  function fact(n : natural) return natural is
+  begin
+    if n = 0 then return 1; end if;
+    return n * fact(n - 1);
+  end function;)";
+
+const Case kCases[] = {
+    {"recursion", kFact,
+     R"(report integer'image(fact(10)); report integer'image(fact(1));)", {"fact"}},
+    {"overflow in a recursive call", kFact, R"(report integer'image(fact(12)); report integer'image(fact(13));)",
+     {"fact"}},
+    {"loops", R"(
+  function sum_to(n : integer) return integer is
+    variable s : integer := 0;
+    variable i : integer;
+  begin
+    for k in 1 to n loop s := s + k; end loop;
+    for k in n downto 1 loop s := s - 1; end loop;
+    i := n;
+    while i > 0 loop s := s + 2; i := i - 1; end loop;
+    return s;
+  end function;)",
+     R"(report integer'image(sum_to(100)); report integer'image(sum_to(0)); report integer'image(sum_to(-3));)",
+     {"sum_to"}},
+    {"enumerations and booleans", R"(
+  type color is (red, green, blue);
+  function next_color(c : color) return color is
+  begin
+    if c = blue then return red; end if;
+    return color'val(color'pos(c) + 1);
+  end function;
+  function both(a, b : boolean) return boolean is
+    variable r : boolean;
+  begin
+    r := a and not b;
+    return r or (a and b);
+  end function;)",
+     R"(report color'image(next_color(green)) & color'image(next_color(blue));
+        report boolean'image(both(true, false)) & boolean'image(both(false, true)) & boolean'image(both(true, true));)",
+     {"both", "next_color"}},
+    {"defaults and maximum", R"(
+  function mx(a, b : integer; c : integer := 3) return integer is
+    variable r : integer;
+  begin
+    r := maximum(a, b);
+    if r < c then r := c; end if;
+    return r;
+  end function;)",
+     R"(report integer'image(mx(1, 2)) & " " & integer'image(mx(5, 2, 1)) & " " & integer'image(mx(-5, -2, -9));)",
+     {"mx"}},
+    {"result out of its subtype", R"(
+  subtype small is integer range 0 to 100;
+  function clip(n : integer) return small is
+    variable r : integer := n;
+  begin
+    return r;
+  end function;)",
+     R"(report integer'image(clip(50)); report integer'image(clip(500));)", {"clip"}},
+    {"argument out of its formal's subtype", kFact, R"(report integer'image(fact(3)); report integer'image(fact(-1));)",
+     {"fact"}},
+    {"recursion deeper than the interpreter allows", R"(
+  function deep(n : natural) return natural is
+  begin
+    if n = 0 then return 0; end if;
+    return 1 + deep(n - 1);
+  end function;)",
+     R"(report integer'image(deep(2000)); report integer'image(deep(20000));)", {"deep"}, 0, true},
+    {"an endless loop", R"(
+  function spin(n : integer) return integer is
+    variable i : integer := 0;
+  begin
+    while n > 0 loop i := (i + 1) mod 7; end loop;
+    return i;
+  end function;)",
+     R"(report integer'image(spin(0)); report integer'image(spin(1));)", {"spin"}, 100000},
+    {"division by zero", R"(
+  function quot(a, b : integer) return integer is
+    variable q : integer;
+  begin
+    q := a / b;
+    return q;
+  end function;)",
+     R"(report integer'image(quot(7, 2)); report integer'image(quot(7, 0));)", {"quot"}},
+    {"calls of other functions", R"(
+  function g(n : integer) return integer is
+    variable r : integer := n;
+  begin
+    r := r + 1;
+    return r;
+  end function;
+  function f(n : integer) return integer is
+    variable r : integer := 0;
+  begin
+    r := g(n) * 2 + g(g(n));
+    return r;
+  end function;)",
+     R"(report integer'image(f(4)); report integer'image(g(1)); report integer'image(f(integer'high - 1));)",
+     {"f", "g"}},
+    {"refused: arrays, impure functions, procedure calls", R"(
+  function len(s : string) return natural is
+    variable n : natural := 0;
+  begin
+    for i in s'range loop n := n + 1; end loop;
+    return n;
+  end function;
+  signal sg : integer := 5;
+  impure function tick return integer is
+    variable r : integer := 0;
+  begin
+    r := sg + 1;
+    return r;
+  end function;
+  procedure incr(x : inout integer) is
+  begin
+    x := x + 1;
+  end procedure;
+  function twice(n : integer) return integer is
+    variable r : integer := n;
+  begin
+    incr(r);
+    return 2 * r;
+  end function;)",
+     R"(report integer'image(len("abc")) & integer'image(tick) & integer'image(twice(2));)", {}},
+};
+
+TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
+    // In the background the code may arrive after the last call: only the output is compared.
+    for (const bool background : {false, true}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, background ? " (background)" : ""));
+            const uint64_t saved = step_budget();
+            if (c.budget) set_step_budget(c.budget);
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            Lines want = run();
+            jit::JitSettings s;
+            s.hot = 0;
+            s.background = background;
+            // The process itself stays interpreted: the depth a call reaches depends on the stack
+            // its caller leaves.
+            s.skip = {"p"};
+            use(s);
+            build_case(c);
+            Lines got = run();
+            set_step_budget(saved);
+            if (c.any_depth)
+                for (Lines* l : {&got, &want})
+                    for (std::string& line : *l) line = without_depth(line);
+            EXPECT_EQ(got, want);
+            if (!background) {
+                EXPECT_EQ(ran_compiled(), c.compiled);
+            }
+        }
+    }
+}
+
+// Processes whose loops call compiled functions: the calls are direct calls from the process's
+// compiled code (at once and in the background); a call its callee cannot finish (deeper than a
+// process's direct calls allow, an argument or result out of range, an overflow) the interpreter
+// makes or reports.
+const Case kProcessCases[] = {
+    {"a loop of calls", kFact, R"(
+    for i in 1 to 200 loop
+      if fact(i mod 10) mod 7 = 3 then report integer'image(i); end if;
+    end loop;)",
+     {"fact"}},
+    {"deeper than direct calls go", R"(
+  function deep(n : natural) return natural is
+  begin
+    if n = 0 then return 0; end if;
+    return 1 + deep(n - 1);
+  end function;)",
+     R"(
+    for i in 1 to 3 loop
+      report integer'image(deep(i * 700));
+    end loop;)",
+     {"deep"}},
+    {"argument and overflow errors", kFact, R"(
+    for i in 10 to 20 loop
+      report integer'image(fact(i));
+    end loop;)",
+     {"fact"}},
+    {"argument out of range", kFact, R"(
+    for i in 3 downto -3 loop
+      report integer'image(fact(i));
+    end loop;)",
+     {"fact"}},
+};
+
+TEST_F(FunctionCompile, ProcessesCallCompiledFunctionsDirectly) {
+    for (const bool background : {false, true}) {
+        for (const Case& c : kProcessCases) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, background ? " (background)" : ""));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 1;
+            s.background = background;
+            use(s);
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            Lines compiled;
+            for (const auto& info : interp_->jit_units->compiled_units) compiled.push_back(info->name);
+            if (!background) {
+                EXPECT_EQ(compiled, c.compiled);
+            }
+        }
+    }
+}
+
+// A direct call from a process deeper than its calls may nest goes to the interpreter, counted
+// under VEXA_JIT_STATS with kind -16 (the callee has code) at position 0.
+TEST_F(FunctionCompile, CallsTheInterpreterMakesForCompiledCodeAreCounted) {
+    jit::JitSettings s;
+    s.hot = 1;
+    s.background = false;
+    s.stats = true;
+    use(s);
+    (void)jit::take_jit_stats();
+    const Case c{"counted", kProcessCases[1].decls, R"(
+    for i in 1 to 40 loop
+      sum := sum + deep(300 + i mod 2);
+    end loop;
+    report integer'image(sum);)",
+                 {}};
+    build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                      "  p: process\n    variable sum : integer := 0;\n  begin\n{}\n    wait;\n  end process;\n"
+                      "end architecture;\n",
+                      c.decls, c.stmts),
+          {"p"});
+    EXPECT_EQ(run(), Lines{"0 (delta 0) t.vhd:17:12: note: 12020"});
+    uint64_t deep = 0, other = 0;
+    for (const jit::JitStatRow& r : jit::take_jit_stats()) {
+        if (r.name == "deep" && r.kind == -16 && r.operation == 0) deep += r.count;
+        else if (r.kind == -15 || r.kind == -16) other += r.count;
+    }
+    // The loop's first passes run before the process compiles.
+    EXPECT_GE(deep, 30u);
+    EXPECT_LE(deep, 40u);
+    EXPECT_EQ(other, 0u);
+}
+
+}  // namespace
+}  // namespace vexa::sim

@@ -1,0 +1,172 @@
+// Signals in compiled code: the refusals of signal assignments, the tables of a process, and the
+// drive functions leaving before any effect.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "jit/rt_context.h"
+#include "jit/switches.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/signals.h"
+#include "sim/jit/tests/jit_fixture.h"
+#include "sim/jit/translate.h"
+
+namespace vexa::sim {
+namespace {
+
+class SignalJit : public testing::JitFixture {};
+
+jit::JitSettings frame_form_with_reasons() {
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.dbody = 0;
+    s.why = true;
+    s.why_ops = true;
+    return s;
+}
+
+// Assignments the frame form leaves to the interpreter, each with its reason; the run prints
+// what the interpreter prints.
+TEST_F(SignalJit, RefusedAssignmentsNameTheirReason) {
+    struct Case {
+        const char* statement;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"n <= reject 1 ns inertial n + 1 after 2 ns;", "a pulse rejection limit"},
+        {"n <= n + 1, n + 2 after 1 ns;", "2 waveform elements"},
+        {"x <= x + 0.5;", "a real value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::string text = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  signal n : integer := 0;
+  signal x : real := 0.0;
+begin
+  p: process
+    variable k : integer := 0;
+  begin
+    for i in 1 to 9 loop
+      k := k + i;
+    end loop;
+    {}
+    wait for 5 ns;
+    report integer'image(n) & " " & integer'image(k);
+    wait;
+  end process;
+end architecture;
+)",
+                                             c.statement);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(text, {"p"});
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> interpreted = run();
+        use(frame_form_with_reasons());
+        build(text, {"p"});
+        ::testing::internal::CaptureStderr();
+        const std::vector<std::string> compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_NE(err.find(fmt::format("signal assignment not compiled: {}\n", c.reason)),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// The tables belong to one unit and one process: any other pairing is the internal error.
+TEST_F(SignalJit, TablesServeTheUnitAndProcessTheyWereBuiltFor) {
+    build(R"(entity top is end entity;
+architecture a of top is
+begin
+  p: process begin wait; end process;
+  q: process begin wait; end process;
+end architecture;
+)",
+          {"p", "q"});
+    if (HasFatalFailure()) return;
+    ProcessUnit one, other;
+    one.signal_rows = {0};
+    other.signal_rows = {0};
+    ProcessTables t;
+    t.unit = &one;
+    t.process = states_[0];
+    t.signals.resize(1);
+    EXPECT_EQ(tables_mismatch(t, one, *states_[0]), std::nullopt);
+    const std::optional<std::string> wrong_unit = tables_mismatch(t, other, *states_[0]);
+    ASSERT_TRUE(wrong_unit.has_value());
+    EXPECT_EQ(*wrong_unit, "internal error: the compiled unit of process p runs with signal and driver tables built for p");
+    const std::optional<std::string> wrong_process = tables_mismatch(t, one, *states_[1]);
+    ASSERT_TRUE(wrong_process.has_value());
+    EXPECT_EQ(*wrong_process, "internal error: the compiled unit of process q runs with signal and driver tables built for p");
+    // Tables of another size than the unit's lists are not its own either.
+    one.driven.push_back({});
+    t.drivers.assign(1, 0);
+    EXPECT_TRUE(tables_mismatch(t, one, *states_[0]).has_value());
+}
+
+// Each case leaves before its kernel call: bail-out set, no effect, result 0.
+TEST(SignalDrives, LeaveBeforeAnyEffect) {
+    ProcessUnit unit;
+    DrivenSignal range;  // layout 4: bytes 2 and 3 of a 4-byte signal
+    range.layout = 4;
+    range.start = 2;
+    range.extent = 2;
+    range.size = 4;
+    DrivenSignal whole;
+    whole.layout = 2;
+    whole.extent = 4;
+    whole.size = 4;
+    DrivenSignal transport = whole;
+    transport.mechanism = 2;
+    DrivenSignal word;
+    word.layout = 1;
+    word.lo = 0;
+    word.hi = 99;
+    word.size = 8;
+    unit.driven = {range, whole, transport, word, word};
+    const uint32_t drivers[] = {0, 0, 0, 0, 0, 0, 0, 0, UINT32_MAX, 0};
+    const uint8_t bytes[4] = {2, 3, 2, 3};
+    struct Case {
+        const char* name;
+        bool bytes;
+        uint64_t s;
+        uint64_t n;
+        int64_t v;
+        int64_t d;
+    };
+    const Case cases[] = {
+        {"a record number past the table", true, 5, 2, 0, 0},
+        {"a byte range with a negative delay", true, 0, 2, 0, -1},
+        {"a byte range of another length", true, 0, 3, 0, 0},
+        {"a whole value with a negative delay", true, 1, 4, 0, -5000000},
+        {"a whole value of another length", true, 1, 2, 0, 0},
+        {"a transport drive of zero delay", true, 2, 4, 0, 0},
+        {"bytes on a word record", true, 3, 4, 0, 0},
+        {"a word below its subtype", false, 3, 0, -1, 0},
+        {"a word above its subtype", false, 3, 0, 100, 0},
+        {"a word with a negative delay", false, 3, 0, 5, -1},
+        {"a word without a driver", false, 4, 0, 5, 0},
+        {"a word record number past the table", false, 9, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RtState st;
+        st.unit = &unit;
+        jit::RtContext rc;
+        rc.state = &st;
+        rc.driver_table = drivers;
+        const uint64_t r = c.bytes ? drive_bytes(&rc, c.s, reinterpret_cast<uint64_t>(bytes), c.n, c.d)
+                                   : drive_int(&rc, c.s, c.v, c.d);
+        EXPECT_EQ(r, 0u);
+        EXPECT_EQ(rc.bail_out, 1);
+        EXPECT_FALSE(st.effect);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
