@@ -106,6 +106,11 @@ KernelSignal& add_signal_record(KernelState& st, SignalRepr repr, std::span<cons
 
 }  // namespace
 
+bool kernel_signal_fits(const KernelState& st, uint64_t bytes) {
+    const uint64_t limit = std::min<uint64_t>(st.values_limit, UINT32_MAX);
+    return st.values.size() <= limit && bytes <= (limit - st.values.size()) / 3;
+}
+
 SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
                            std::span<const uint8_t> init, bool hidden) {
     const SignalId id{static_cast<uint32_t>(st.signals.size())};

@@ -98,6 +98,19 @@ SignalId design_implicit_signal(KernelDesign& design, ImplicitKind kind, uint64_
     return id;
 }
 
+bool kernel_implicit_fits(const KernelState& state, ImplicitKind kind, uint64_t param,
+                          const std::vector<SignalPart>& prefix) {
+    if (state.implicit_index.get(ImplicitKey{kind, param, prefix})) return true;
+    if (prefix.empty() || idx(prefix.front().signal) >= state.signals.size()) return true;
+    uint64_t bytes = SignalRepr::integer().byte_size();
+    if (kind == ImplicitKind::Delayed) {
+        const SignalPart& first = prefix.front();
+        bytes = first.is_range() ? (first.hi >= first.lo ? first.hi - first.lo : 0)
+                                 : state.signals[idx(first.signal)].repr.byte_size();
+    }
+    return kernel_signal_fits(state, bytes);
+}
+
 SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t param,
                                 std::vector<SignalPart> prefix) {
     {

@@ -123,6 +123,9 @@ std::expected<Kernel, KernelError> build_kernel(KernelDesign&& design, KernelOpt
 // representation's size.
 SignalId add_kernel_signal(KernelState& st, std::string_view name, SignalRepr repr,
                            std::span<const uint8_t> init, bool hidden);
+// Whether a signal of `bytes` value bytes (kept three times: value, previous, undriven) still
+// fits the value arena.
+bool kernel_signal_fits(const KernelState& st, uint64_t bytes);
 
 // Forms the trigger groups of every signal's static watchers.
 void build_trigger_groups(KernelState& state);
@@ -286,6 +289,9 @@ uint8_t resolve_std_logic(uint8_t a, uint8_t b);
 
 SignalId kernel_implicit_signal(KernelState& state, ImplicitKind kind, uint64_t param,
                                 std::vector<SignalPart> prefix);
+// Whether the implicit signal `kernel_implicit_signal` gives exists or fits the value arena.
+bool kernel_implicit_fits(const KernelState& state, ImplicitKind kind, uint64_t param,
+                          const std::vector<SignalPart>& prefix);
 bool part_was_active(const KernelState& state, SignalId signal, uint32_t range_flag, uint32_t lo,
                      uint32_t hi, uint64_t stamp);
 ValueBuf value_part(std::span<const uint8_t> value, const SignalPart& part);

@@ -55,6 +55,7 @@ struct KernelState {
     std::vector<uint64_t> change_counts;              // index = SignalId: value changes
     std::vector<std::vector<DriverId>> driver_lists;  // the drivers of signals with several
     std::vector<uint8_t> values;            // the value arena of signals and drivers
+    uint64_t values_limit = UINT32_MAX;     // the bytes the arena may hold (lowered by tests)
     PathTree names;                         // the names of signals and processes
     std::vector<PathId> signal_paths;       // index = SignalId: its name
     std::vector<Driver> drivers;            // index = driver index

@@ -8,19 +8,33 @@ namespace vexa::kernel {
 
 namespace {
 
-uint64_t text_hash(std::string_view text) {
-    return platform::hash_bytes(text.data(), text.size());
+// A text's hash chains the hashes of its pieces between separators, so that a child's hash
+// follows from its parent's and its segment alone.
+constexpr uint64_t kSeed = 0x9e3779b97f4a7c15ull;
+
+uint64_t chain(uint64_t h, std::string_view piece) {
+    return platform::hash_combine(h, platform::hash_bytes(piece.data(), piece.size()));
+}
+
+uint64_t chain_pieces(uint64_t h, std::string_view text, char separator) {
+    for (;;) {
+        const size_t cut = text.find(separator);
+        h = chain(h, text.substr(0, cut));
+        if (cut == std::string_view::npos) return h;
+        text.remove_prefix(cut + 1);
+    }
 }
 
 }  // namespace
 
-PathTree::PathTree() {
+PathTree::PathTree(char separator) : separator_(separator) {
     // The root, found by the empty text, and the lead node: the empty text before a leading
-    // '/', under which "/a" hangs; it is found through its children only.
+    // separator, under which "/a" hangs; it is found through its children only.
     nodes_.push_back(Node{});
-    nodes_[0].hash = text_hash({});
+    nodes_[0].hash = chain(kSeed, {});
     by_hash_.try_emplace(nodes_[0].hash, 0);
     nodes_.push_back(Node{});
+    nodes_[1].hash = nodes_[0].hash;
 }
 
 std::string_view PathTree::segment(PathId id) const {
@@ -43,7 +57,7 @@ void PathTree::append_text(PathId id, std::string& out) const {
         const Node& n = nodes_[i];
         end -= n.length;
         std::copy_n(segments_.data() + n.begin, n.length, out.data() + end);
-        if (n.parent != 0) out[--end] = '/';
+        if (n.parent != 0) out[--end] = separator_;
     }
 }
 
@@ -60,7 +74,7 @@ bool PathTree::text_equals(uint32_t id, std::string_view text) const {
         if (text.substr(text.size() - n.length) != segment(PathId(i))) return false;
         text.remove_suffix(n.length);
         if (n.parent != 0) {
-            if (text.empty() || text.back() != '/') return false;
+            if (text.empty() || text.back() != separator_) return false;
             text.remove_suffix(1);
         }
     }
@@ -95,41 +109,47 @@ uint32_t PathTree::add(uint32_t parent, std::string_view segment, uint64_t hash)
 }
 
 PathId PathTree::intern(std::string_view text) {
-    const uint64_t hash = text_hash(text);
-    if (const uint32_t found = find(text, hash); found != UINT32_MAX) return PathId(found);
+    // The ends of the prefixes that end before a separator, and the whole text, with hashes.
+    struct Prefix {
+        size_t end;
+        uint64_t hash;
+    };
+    std::vector<Prefix> prefixes;
+    uint64_t h = kSeed;
+    for (size_t begin = 0;;) {
+        const size_t cut = text.find(separator_, begin);
+        const size_t end = cut == std::string_view::npos ? text.size() : cut;
+        h = chain(h, text.substr(begin, end - begin));
+        prefixes.push_back(Prefix{end, h});
+        if (cut == std::string_view::npos) break;
+        begin = cut + 1;
+    }
+    if (const uint32_t found = find(text, h); found != UINT32_MAX) return PathId(found);
     // The longest prefix that has a node, then the missing nodes below it.
-    std::vector<size_t> cuts;  // ends of the missing prefixes, longest first
-    cuts.push_back(text.size());
+    size_t k = prefixes.size() - 1;  // prefixes [k, size) are missing
     uint32_t parent = 0;
-    for (;;) {
-        const size_t slash = text.substr(0, cuts.back()).rfind('/');
-        if (slash == std::string_view::npos) break;
-        if (slash == 0) {
+    while (k > 0) {
+        const Prefix& p = prefixes[k - 1];
+        if (p.end == 0) {
             parent = kLead;
             break;
         }
-        const std::string_view prefix = text.substr(0, slash);
-        if (const uint32_t p = find(prefix, text_hash(prefix)); p != UINT32_MAX) {
-            parent = p;
+        if (const uint32_t at = find(text.substr(0, p.end), p.hash); at != UINT32_MAX) {
+            parent = at;
             break;
         }
-        cuts.push_back(slash);
+        --k;
     }
-    for (size_t k = cuts.size(); k-- > 0;) {
-        const size_t end = cuts[k];
-        const size_t slash = text.substr(0, end).rfind('/');
-        const size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-        parent = add(parent, text.substr(begin, end - begin),
-                     k == 0 ? hash : text_hash(text.substr(0, end)));
+    for (; k < prefixes.size(); ++k) {
+        const size_t begin = k == 0 ? 0 : prefixes[k - 1].end + 1;
+        parent = add(parent, text.substr(begin, prefixes[k].end - begin), prefixes[k].hash);
     }
     return PathId(parent);
 }
 
 PathId PathTree::child(PathId parent, std::string_view segment) {
-    std::string full = text(parent);
-    if (parent.value != 0) full.push_back('/');
-    full.append(segment);
-    const uint64_t hash = text_hash(full);
+    const uint64_t hash =
+        chain_pieces(parent.value == 0 ? kSeed : nodes_[parent.value].hash, segment, separator_);
     const auto it = by_hash_.find(hash);
     if (it != by_hash_.end())
         for (uint32_t i = it->second; i != UINT32_MAX; i = nodes_[i].next)

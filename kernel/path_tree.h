@@ -21,8 +21,12 @@ public:
     // The root: the empty name. A node's text is its parent's, a '/' unless the parent is the
     // root, and its segment: "a/b" is root, "a", "b"; "/a/b" is root, the lead node, "a", "b".
     static constexpr PathId kRoot{0};
+    // The lead node: the empty text before a leading separator; "/a" is its child "a".
+    static constexpr PathId kLeadNode{1};
 
-    PathTree();
+    // `separator` joins the segments: '/' for paths, ':' for path-name forms.
+    PathTree() : PathTree('/') {}
+    explicit PathTree(char separator);
 
     // The node of a whole name, made with the nodes of its prefixes when missing.
     PathId intern(std::string_view text);
@@ -35,6 +39,7 @@ public:
     PathId parent(PathId id) const { return PathId(nodes_[id.value].parent); }
     std::string_view segment(PathId id) const;
     uint32_t size() const { return static_cast<uint32_t>(nodes_.size()); }
+    char separator() const { return separator_; }
 
 private:
     static constexpr uint32_t kLead = 1;
@@ -45,6 +50,7 @@ private:
         uint32_t next = UINT32_MAX;  // the next node with the same hash
         uint64_t hash = 0;           // of the whole text
     };
+    char separator_ = '/';
     std::vector<Node> nodes_;
     std::string segments_;
     platform::HashMap<uint64_t, uint32_t> by_hash_;  // hash of a whole text -> first node

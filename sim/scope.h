@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kernel/path_tree.h"
 #include "platform/adt.h"
 #include "platform/hash_map.h"
 #include "sim/predefined.h"
@@ -26,9 +27,31 @@ struct MirrorState : RcCounted {
     uint8_t type_class = 0;
 };
 
+// The names of a hierarchy's scopes, shared by every scope of one elaboration: a scope D levels
+// deep keeps two ids instead of two texts D segments long.
+struct ScopeNames : RcCounted {
+    kernel::PathTree paths{'/'};  // "/top/u/g(1)"
+    kernel::PathTree names{':'};  // ":top(a):u@sub(rtl):g(1)"
+
+    // The texts; the last one made of each tree is kept, as elaboration asks for a scope's text
+    // and then for its children's.
+    std::string path_text(kernel::PathId id) const { return text(paths, id, last_path_); }
+    std::string name_text(kernel::PathId id) const { return text(names, id, last_name_); }
+
+private:
+    struct Last {
+        kernel::PathId id{UINT32_MAX};
+        std::string text;
+    };
+    mutable Last last_path_;
+    mutable Last last_name_;
+    static std::string text(const kernel::PathTree& tree, kernel::PathId id, Last& last);
+};
+
 struct DeclScope : RcCounted {
-    std::string path;  // the instance path it was created for
-    std::string name;  // the path in path-name form: ':' for '/'
+    Rc<ScopeNames> names;         // the tree `path_id` and `name_id` are in
+    kernel::PathId path_id{0};    // the instance path it was created for
+    kernel::PathId name_id{0};    // the path in path-name form: ':' for '/'
     Rc<DeclScope> parent;
     platform::IdMap<sema::DeclId, Value> values;
     Rc<MirrorState> mirror;
@@ -43,6 +66,12 @@ struct DeclScope : RcCounted {
     DeclScope(const DeclScope&) = default;
     DeclScope& operator=(const DeclScope&) = default;
     ~DeclScope();
+
+    std::string path() const { return names ? names->path_text(path_id) : std::string(); }
+    std::string name() const { return names ? names->name_text(name_id) : std::string(); }
+    size_t path_size() const { return names ? names->paths.text_size(path_id) : 0; }
+    void set_path(std::string_view text);
+    void set_name(std::string_view text);
 };
 
 // The value bound to `decl` in the scope or, failing that, in its parents; a copy.

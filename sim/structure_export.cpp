@@ -58,7 +58,7 @@ wave::DesignStructure export_design_structure(const SimulationCore& core) {
     std::vector<wave::StructureSignal> signals(signal_count);
     for (const SignalRow& row : core.signal_rows) {
         if (row.hidden || idx(row.signal) >= signal_count) continue;
-        signals[idx(row.signal)].name = row.name;
+        signals[idx(row.signal)].name = kernel::signal_name(state, row.signal);
     }
 
     PositionTable positions(core);
@@ -84,7 +84,7 @@ wave::DesignStructure export_design_structure(const SimulationCore& core) {
             entry.drives.push_back(std::move(drive));
         }
         if (model.hidden) continue;
-        entry.name = model.name;
+        entry.name = kernel::process_name(state, model.process);
         entry.second_text = model.label;
         entry.position = std::nullopt;
         if (model.position) entry.position = positions.lookup(model.position->file, model.position->start);

@@ -13,16 +13,27 @@ TEST(PathTree, NamesComeBackAsTheyWereGiven) {
         "",     "/",      "//",       "a",     "a/b",    "/top",   "/top/u/s", "/top/u",
         "/top/u/s'quiet", "/top//x", "/top/u/", "top/u", "/top/g(3)/q", "/TOP/u/s", "/a.b/c",
     };
-    PathTree tree;
-    std::vector<PathId> ids;
-    for (const std::string& n : names) ids.push_back(tree.intern(n));
-    for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(tree.text(ids[i]), names[i]) << i;
-        EXPECT_EQ(tree.text_size(ids[i]), names[i].size()) << names[i];
-        EXPECT_EQ(tree.intern(names[i]), ids[i]) << names[i];  // the same node again
-        for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << names[i] << " " << names[j];
+    for (const char separator : {'/', ':'}) {
+        PathTree tree(separator);
+        std::vector<std::string> texts;
+        std::vector<PathId> ids;
+        for (std::string n : names) {
+            for (char& c : n)
+                if (c == '/') c = separator;
+            texts.push_back(n);
+            ids.push_back(tree.intern(n));
+        }
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(tree.text(ids[i]), texts[i]) << i;
+            EXPECT_EQ(tree.text_size(ids[i]), texts[i].size()) << texts[i];
+            EXPECT_EQ(tree.intern(texts[i]), ids[i]) << texts[i];  // the same node again
+            for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << texts[i] << " " << texts[j];
+        }
+        EXPECT_EQ(tree.intern(""), PathTree::kRoot);
+        // The other separator is a segment's own text.
+        const PathId other = tree.intern(separator == '/' ? "/a:b" : ":a/b");
+        EXPECT_EQ(tree.segment(other), separator == '/' ? "a:b" : "a/b");
     }
-    EXPECT_EQ(tree.intern(""), PathTree::kRoot);
 }
 
 TEST(PathTree, PrefixesAreSharedNodes) {
@@ -41,6 +52,7 @@ TEST(PathTree, PrefixesAreSharedNodes) {
     EXPECT_EQ(tree.text(w), "/top/u/v/w");
     EXPECT_EQ(tree.intern("/top/u/v/w"), w);
     EXPECT_EQ(tree.text(tree.child(PathTree::kRoot, "x")), "x");
+    EXPECT_EQ(tree.parent(tree.intern("/top")), PathTree::kLeadNode);
 }
 
 TEST(PathTree, DeepChainsAreLinear) {

@@ -253,7 +253,7 @@ Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance&
                                        std::string_view path) {
     const sema::Db& db = el.db();
     Interp& interp = *el.interp;
-    Rc<DeclScope> values = new_instance_scope(scope, scope->path);
+    Rc<DeclScope> values = new_instance_scope(scope, scope->path());
     for (sema::DeclId g : comp.generics) {
         const auto* obj = db.decls[g].get_if<sema::ObjectData>();
         if (!obj) continue;
@@ -355,13 +355,24 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(el.instance_depth);
-    Rc<DeclScope> instance = new_instance_scope(scope, std::move(path_text));
-    const std::string_view path = instance->path;
-    instance->name = fmt::format("{}:{}@{}({})", scope->name, inst.label,
-                                 decl_name(db, bound.entity), decl_name(db, bound.architecture));
+    // `path_text` is the scope's path and the label.
+    std::string().swap(path_text);
+    Rc<DeclScope> instance = new_child_scope(scope, inst.label);
+    if (scope->names && instance->names.get() == scope->names.get() &&
+        scope->name_id != kernel::PathTree::kRoot)
+        instance->name_id = scope->names->names.child(
+            scope->name_id, fmt::format("{}@{}({})", inst.label, decl_name(db, bound.entity),
+                                        decl_name(db, bound.architecture)));
+    else
+        instance->set_name(fmt::format("{}:{}@{}({})", scope->name(), inst.label,
+                                       decl_name(db, bound.entity),
+                                       decl_name(db, bound.architecture)));
     const uint32_t saved_row = enter_scope(
-        el, inst.label, path, ScopeKind::design_entity(bound.entity, bound.architecture),
+        el, inst.label, *instance, ScopeKind::design_entity(bound.entity, bound.architecture),
         std::pair{inst.span.start, inst.span.end});
+    // The path's text only while the generics and ports are associated: the instances inside
+    // keep none of it.
+    std::string path = instance->path();
 
     std::vector<GenericEntry> entries;
     std::vector<MapAssociation> composed;
@@ -389,6 +400,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
     }
     elab_instance_ports(el, ent->generics, entries, ent->ports, port_map, actual_scope, instance,
                         path);
+    std::string().swap(path);
 
     std::shared_ptr<const sema::BlockConfiguration> saved_config =
         std::exchange(el.block_config, bound.block_config);
@@ -415,14 +427,14 @@ void elab_verification_units(Elaborator& el, std::span<const sema::ConcurrentPar
         el.current_unit = saved_unit;
     };
     for (const sema::ConcurrentPart* part : parts) elab_one(*part);
-    BoundVunits by_path = bound_vunits(db, scope->path);
+    BoundVunits by_path = bound_vunits(db, scope->path());
     while (const sema::ConcurrentPart* part = find_name_nocase(by_path)) elab_one(*part);
 }
 
 void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
                             const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
-    std::string path = fmt::format("{}/{}", scope->path, inst.label);
+    std::string path = fmt::format("{}/{}", scope->path(), inst.label);
     BindingDecision decision = decide_binding(db, el.block_config.get(), inst, path);
     if (decision.warning) el.warnings.push_back(std::move(*decision.warning));
     if (decision.error) {

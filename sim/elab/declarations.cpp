@@ -92,7 +92,7 @@ void elab_nested_package(Elaborator& el, sema::DeclId package, const Rc<DeclScop
     const sema::RegionId region = db.decls[package].as<sema::PackageData>().region;
     if (!db.package_instances.contains(region)) return;
     Rc<DeclScope> child = new_instance_scope(
-        scope, fmt::format("{}/{}", scope->path, db.text(db.decls[package].name)));
+        scope, fmt::format("{}/{}", scope->path(), db.text(db.decls[package].name)));
     // The instance's region holds its generics (constants of the actuals) before its
     // declarations; the body's declarations follow.
     std::vector<sema::DeclId> decls(db.regions[region].decls.begin(),
@@ -133,7 +133,7 @@ void elab_declaration_item(Elaborator& el, sema::TypeId ty, const Rc<DeclScope>&
         if (local && range_names_region(db, r, *local)) continue;
         std::expected<RangeValue, std::string> v = elab_range_in_scope(*el.interp, r, scope);
         if (!v) {
-            if (report) add_error(el, scope->path, v.error());
+            if (report) add_error(el, scope->path(), v.error());
             continue;
         }
         scope->elaborated_ranges[r] = *v;

@@ -24,20 +24,36 @@ namespace {
 // A byte range of a signal that a process (or an earlier default driver) covers, and the scope
 // path of what covers it.
 struct Cover {
-    const std::string* path = nullptr;
+    const ScopeNames* names = nullptr;  // the tree `path` is in; none: the empty path
+    kernel::PathId path{0};
     uint32_t lo = 0;
     uint32_t hi = 0;
 };
 
 using CoverMap = platform::HashMap<SignalId, std::vector<Cover>>;
 
-size_t depth(const std::string& path) {
-    return static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+// The segments of a scope's path.
+size_t depth(const DeclScope& scope) {
+    size_t n = 0;
+    if (scope.names)
+        for (kernel::PathId at = scope.path_id; at != kernel::PathTree::kRoot;
+             at = scope.names->paths.parent(at))
+            ++n;
+    return n;
 }
 
-// Whether `path` is `port_path` or lies below it.
-bool within(std::string_view path, std::string_view port_path) {
-    return path.starts_with(port_path) &&
+// Whether the cover's path is the port's scope path or lies below it.
+bool within(const Cover& c, const DeclScope& port_scope) {
+    if (c.names && c.names == port_scope.names.get()) {
+        // Paths of one tree are split at every '/': a prefix is an ancestor.
+        for (kernel::PathId at = c.path;; at = c.names->paths.parent(at)) {
+            if (at == port_scope.path_id) return true;
+            if (at == kernel::PathTree::kRoot) return false;
+        }
+    }
+    const std::string path = c.names ? c.names->paths.text(c.path) : std::string();
+    const std::string port_path = port_scope.path();
+    return std::string_view(path).starts_with(port_path) &&
            (path.size() == port_path.size() || path[port_path.size()] == '/');
 }
 
@@ -60,16 +76,16 @@ struct SortedCovers {
 
 // The driven ranges of every declared process, by signal, each with its process's scope path.
 platform::HashMap<SignalId, SortedCovers> driver_map(const Elaborator& el) {
-    static const std::string kNone;
-    std::vector<const std::string*> paths(el.design.processes.size(), &kNone);
+    std::vector<const ElabScope*> paths(el.design.processes.size(), nullptr);
     for (const ProcessModel& m : el.process_models)
-        if (kernel::idx(m.process) < paths.size())
-            paths[kernel::idx(m.process)] = &el.scopes[m.scope_row].path;
+        if (kernel::idx(m.process) < paths.size()) paths[kernel::idx(m.process)] = &el.scopes[m.scope_row];
     platform::HashMap<SignalId, SortedCovers> map;
     for (const kernel::DesignDriver& d : el.design.drivers)
         for (const kernel::ByteRange& r : d.parts) {
             SortedCovers& covers = map[d.signal];
-            covers.list.push_back(Cover{paths[kernel::idx(d.process)], r.lo, r.hi});
+            const ElabScope* row = paths[kernel::idx(d.process)];
+            covers.list.push_back(row ? Cover{row->names.get(), row->path_id, r.lo, r.hi}
+                                      : Cover{nullptr, kernel::PathTree::kRoot, r.lo, r.hi});
             covers.longest = std::max(covers.longest, r.hi - r.lo);
         }
     for (auto& [signal, covers] : map)
@@ -120,7 +136,7 @@ void declare_port_default_drivers(Elaborator& el) {
     {
         std::vector<std::pair<size_t, uint32_t>> order;  // (depth, index)
         order.reserve(ports.size());
-        for (uint32_t i = 0; i < ports.size(); ++i) order.emplace_back(depth(ports[i].scope->path), i);
+        for (uint32_t i = 0; i < ports.size(); ++i) order.emplace_back(depth(*ports[i].scope), i);
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         std::vector<PortPath> sorted;
@@ -152,20 +168,20 @@ void declare_port_default_drivers(Elaborator& el) {
             covers.clear();
             auto take = [&](std::span<const Cover> list) {
                 for (const Cover& c : list)
-                    if (c.hi > lo && c.lo < hi && (!resolved || within(*c.path, entry.scope->path)))
+                    if (c.hi > lo && c.lo < hi && (!resolved || within(c, *entry.scope)))
                         covers.push_back(c);
             };
             if (const SortedCovers* driven = drivers.get(signal)) take(driven->near(lo, hi));
             if (const std::vector<Cover>* list = defaults.get(signal)) take(*list);
             for (const SignalRange& r : inputs)
-                if (r.id == signal) covers.push_back(Cover{nullptr, r.start, r.end});
+                if (r.id == signal) covers.push_back(Cover{nullptr, kernel::PathTree::kRoot, r.start, r.end});
             std::stable_sort(covers.begin(), covers.end(),
                              [](const Cover& a, const Cover& b) { return a.lo < b.lo; });
             const std::vector<kernel::ByteRange> open = gaps(lo, hi, covers);
             if (open.empty() || !repr) continue;
 
             const std::string name =
-                fmt::format("{}/{}'default", entry.scope->path, db.text(db.decls[entry.port].name));
+                fmt::format("{}/{}'default", entry.scope->path(), db.text(db.decls[entry.port].name));
             const Value* init = el.signal_inits.get(signal);
             VEXA_CHECK(init != nullptr, "no entry found for key");
             std::vector<uint8_t> bytes;
@@ -175,7 +191,8 @@ void declare_port_default_drivers(Elaborator& el) {
 
             kernel::ProcessDrivers handle = kernel::next_process_drivers(el.design);
             for (const kernel::ByteRange& g : open) {
-                defaults[signal].push_back(Cover{&entry.scope->path, g.lo, g.hi});
+                defaults[signal].push_back(
+                    Cover{entry.scope->names.get(), entry.scope->path_id, g.lo, g.hi});
                 handle.add_driver_part(signal, g.lo, g.hi);
             }
             handle.set_driver_init(signal, kernel::ValueBuf(bytes));
@@ -187,7 +204,6 @@ void declare_port_default_drivers(Elaborator& el) {
             el.scopes[entry.scope_row].processes.push_back(
                 static_cast<uint32_t>(el.process_models.size()));
             ProcessModel model;
-            model.name = name;
             model.driven.push_back(signal);
             model.process = id;
             model.scope_row = entry.scope_row;

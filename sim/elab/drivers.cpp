@@ -464,8 +464,8 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
     ProcessInfo info;
     info.name = std::string(name);
-    info.path = std::move(setup.path_name);
-    info.instance_name = std::move(setup.instance_name);
+    info.scope = setup.scope;
+    info.label = std::move(setup.label);
     info.region = setup.region;
     for (const DriverGroup& g : setup.drivers) {
         VEXA_CHECK(!g.ranges.empty(), "a driven signal has a range");

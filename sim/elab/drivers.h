@@ -60,8 +60,7 @@ struct ProcessSetup {
     std::vector<std::vector<kernel::SignalPart>> wait_parts;  // per wait statement
     std::vector<kernel::SignalPart> sensitivity;              // the sensitivity list
     std::vector<std::optional<kernel::Trigger>> wait_triggers;
-    std::string path_name;
-    std::string instance_name;
+    std::string label;  // "" for a process without one
     std::optional<kernel::Trigger> trigger;  // the process's own
     SharedReprs shared_reprs;
     Rc<Interp> interp;

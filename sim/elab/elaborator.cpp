@@ -66,11 +66,26 @@ Elaborator::Elaborator(Rc<Interp> interp_, syntax::RuleOverrides overrides)
 
 Elaborator::~Elaborator() = default;
 
+void PendingProcess::name_below(const DeclScope& scope, std::string_view leaf) {
+    if (!scope.names || scope.path_id == kernel::PathTree::kRoot ||
+        leaf.find('/') != std::string_view::npos) {
+        name_by_text(scope, fmt::format("{}/{}", scope.path(), leaf));
+        return;
+    }
+    names = scope.names;
+    name_id = names->paths.child(scope.path_id, leaf);
+}
+
+void PendingProcess::name_by_text(const DeclScope& scope, std::string_view text) {
+    names = scope.names ? scope.names : Rc<ScopeNames>::make();
+    name_id = names->paths.intern(text);
+}
+
 const sema::Db& Elaborator::db() const {
     return *interp->db;
 }
 
-uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view path, ScopeKind kind,
+uint32_t enter_scope(Elaborator& el, std::string_view name, const DeclScope& scope, ScopeKind kind,
                      std::optional<std::pair<uint32_t, uint32_t>> position) {
     VEXA_CHECK(el.current_scope < el.scopes.size(), "the current scope is a row of the hierarchy");
     const uint32_t parent = el.current_scope;
@@ -78,7 +93,8 @@ uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view pat
     uint8_t hidden = el.scopes[parent].hidden;
     ElabScope row;
     row.name = std::string(name);
-    row.path = std::string(path);
+    row.names = scope.names;
+    row.path_id = scope.path_id;
     row.parent = parent;
     row.position = position;
     row.file = el.current_file;
@@ -115,7 +131,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
     for (sema::DeclId d : decls) {
         if (el.stopped) return;
         const sema::Decl& decl = db.decls[d];
-        const std::string path = fmt::format("{}/{}", scope->path, decl_name(db, d));
+        const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, d));
         if (decl.get_if<sema::PackageData>()) {
             elab_nested_package(el, d, scope);
         } else if (const auto* t = decl.get_if<sema::TypeDeclData>()) {
@@ -158,7 +174,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
             } else if (db.types[sema::base_type(db, obj->type)].kind() ==
                        sema::TypeKind::Protected) {
                 v = elab_protected_object(interp, obj->type, path,
-                                          fmt::format("{}:{}", scope->name, decl_name(db, d)),
+                                          fmt::format("{}:{}", scope->name(), decl_name(db, d)),
                                           scope);
             } else {
                 v = elab_default_of_type(interp, obj->type, scope);
@@ -210,9 +226,9 @@ void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
 
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
-    Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, b.label));
-    const std::string_view path = scope->path;
-    const uint32_t saved_row = enter_scope(el, b.label, path, ScopeKind::block(), span);
+    Rc<DeclScope> scope = new_child_scope(parent, b.label);
+    const std::string path = scope->path();
+    const uint32_t saved_row = enter_scope(el, b.label, *scope, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
     if (b.header) elab_block_header(el, *b.header, parent, scope, path);
     if (b.guard) {
@@ -221,7 +237,7 @@ void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
         if (std::optional<Rc<SignalRef>> ref = elab_object_decl(el, b.guard->signal, scope, {})) {
             scope->values[b.guard->signal] = Value::of_signal(std::move(*ref));
             PendingProcess pending;
-            pending.name = fmt::format("{}/guard", path);
+            pending.name_below(*scope, "guard");
             pending.guard = GuardProcess{b.guard->signal, b.guard->condition, b.span};
             pending.unit = el.current_unit;
             pending.scope = scope;
@@ -241,7 +257,7 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
                        std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     auto range = elab_range_in_scope(*el.interp, g.range, parent);
     if (!range) {
-        add_error(el, fmt::format("{}/{}", parent->path, g.label), range.error());
+        add_error(el, fmt::format("{}/{}", parent->path(), g.label), range.error());
         return;
     }
     if (const auto* parameter = el.db().decls[g.parameter].get_if<sema::LoopParameterData>()) {
@@ -250,7 +266,7 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
                 return check_range_in_type(ctx, *range, parameter->type, "generate range", frame);
             });
         if (!in_type) {
-            add_error(el, fmt::format("{}/{}", parent->path, g.label), in_type.error());
+            add_error(el, fmt::format("{}/{}", parent->path(), g.label), in_type.error());
             return;
         }
     }
@@ -260,10 +276,9 @@ void elab_for_generate(Elaborator& el, const sema::ForGenerate& g,
     for (__int128 i = 0; i < count && !el.stopped; ++i) {
         const int64_t value = static_cast<int64_t>(down ? range->left - i : range->left + i);
         const std::string name = fmt::format("{}({})", g.label, value);
-        Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, name));
-        const std::string_view path = scope->path;
+        Rc<DeclScope> scope = new_child_scope(parent, name);
         scope->values[g.parameter] = Value::of_int(value);
-        const uint32_t saved_row = enter_scope(el, name, path, ScopeKind::generate(), span);
+        const uint32_t saved_row = enter_scope(el, name, *scope, ScopeKind::generate(), span);
         auto saved_config = select_block_config(el, g.label, true, value, parent);
         elab_region(el, g.part, scope);
         el.block_config = std::move(saved_config);
@@ -278,7 +293,7 @@ void elab_if_generate(Elaborator& el, const sema::IfGenerate& g, std::pair<uint3
     for (size_t i = 0; i < g.alternatives.size() && !chosen; ++i) {
         EvalResult v = elab_eval_expr(*el.interp, g.alternatives[i].condition, parent);
         if (!v) {
-            add_error(el, fmt::format("{}/{}", parent->path, g.label), v.error());
+            add_error(el, fmt::format("{}/{}", parent->path(), g.label), v.error());
             continue;
         }
         const bool selected = v->is_real()
@@ -323,7 +338,7 @@ void elab_case_generate(Elaborator& el, const sema::CaseGenerate& g,
                         std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     EvalResult selector = elab_eval_expr(*el.interp, g.selector, parent);
     if (!selector) {
-        add_error(el, fmt::format("{}/{}", parent->path, g.label), selector.error());
+        add_error(el, fmt::format("{}/{}", parent->path(), g.label), selector.error());
         return;
     }
     const sema::ConcurrentPart* chosen = nullptr;
@@ -380,12 +395,11 @@ void elab_generate_alternative(Elaborator& el, std::string_view label,
             el.errors.push_back(fmt::format(
                 "{}/{}: the block configuration names alternative `{}`, which this generate "
                 "statement does not have (LRM 3.4.2)",
-                parent->path, label, *c->alternative));
+                parent->path(), label, *c->alternative));
     }
     if (!chosen) return;
-    Rc<DeclScope> scope = new_instance_scope(parent, fmt::format("{}/{}", parent->path, label));
-    const std::string_view path = scope->path;
-    const uint32_t saved_row = enter_scope(el, label, path, ScopeKind::generate(), span);
+    Rc<DeclScope> scope = new_child_scope(parent, label);
+    const uint32_t saved_row = enter_scope(el, label, *scope, ScopeKind::generate(), span);
     const sema::BlockConfiguration* pick = nullptr;
     if (chosen_label)
         for (const sema::BlockConfiguration* c : configs)
@@ -414,7 +428,7 @@ std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& 
         } else if (c->range) {
             auto r = elab_range_in_scope(*el.interp, *c->range, scope);
             if (!r) {
-                add_error(el, fmt::format("{}/{}", scope->path, label), r.error());
+                add_error(el, fmt::format("{}/{}", scope->path(), label), r.error());
             } else if (for_generate && std::min(r->left, r->right) <= index &&
                        index <= std::max(r->left, r->right)) {
                 chosen = c;
@@ -432,7 +446,7 @@ std::shared_ptr<const sema::BlockConfiguration> select_block_config(Elaborator& 
                 "{}/{}: the block configuration's generate specification `{}` is no value or "
                 "range of the for generate's parameter (an alternative label is for an if or "
                 "case generate, LRM 3.4.2)",
-                scope->path, label, *c->alternative);
+                scope->path(), label, *c->alternative);
             if (std::find(el.errors.begin(), el.errors.end(), message) == el.errors.end())
                 el.errors.push_back(std::move(message));
         }
@@ -448,8 +462,10 @@ void elab_concurrent_statements(Elaborator& el, std::span<const sema::ConcStmt> 
         const sema::ConcStmt& s = stmts[i];
         if (const auto* p = s.get_if<sema::ConcProcess>()) {
             PendingProcess pending;
-            pending.name = p->label ? fmt::format("{}/{}", scope->path, el.db().text(*p->label))
-                                    : fmt::format("{}/_p{}", scope->path, i);
+            if (p->label)
+                pending.name_below(*scope, el.db().text(*p->label));
+            else
+                pending.name_below(*scope, fmt::format("_p{}", i));
             pending.process = p;
             if (p->label) pending.label = std::string(el.db().text(*p->label));
             pending.unit = el.current_unit;
@@ -532,6 +548,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
     el.path_overrides = split_generic_paths(overrides);
 
     Rc<DeclScope> root = new_instance_scope({}, "");
+    // One tree names every scope below the root.
+    root->names = Rc<ScopeNames>::make();
 
     // Packages that declare signals get scopes of their own before the top.
     elab_package_signals(el, root);
@@ -540,8 +558,8 @@ void elaborate_top(Elaborator& el, sema::DeclId entity, sema::DeclId architectur
 
     const std::string_view entity_name = decl_name(db, entity);
     Rc<DeclScope> top = new_instance_scope(root, fmt::format("/{}", entity_name));
-    top->name = fmt::format(":{}({})", entity_name, decl_name(db, architecture));
-    enter_scope(el, entity_name, top->path, ScopeKind::design_entity(entity, architecture),
+    top->set_name(fmt::format(":{}({})", entity_name, decl_name(db, architecture)));
+    enter_scope(el, entity_name, *top, ScopeKind::design_entity(entity, architecture),
                 std::nullopt);
 
     elab_top_generics(el, entity, top, overrides);

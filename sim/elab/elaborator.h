@@ -53,7 +53,9 @@ struct GuardProcess {
 
 // A process found by the statement walk, declared in the kernel design by the process pass.
 struct PendingProcess {
-    std::string name;  // path name: the scope's path and the label (or _pN)
+    // The path name: the scope's path and the label (or _pN), in the scope names' tree.
+    Rc<ScopeNames> names;
+    kernel::PathId name_id{0};
     const sema::ConcProcess* process = nullptr;  // the analysed statement (the Db outlives it)
     std::optional<GuardProcess> guard;           // instead of `process`
     std::optional<std::string> label;
@@ -69,6 +71,11 @@ struct PendingProcess {
     bool from_port_map = false;
     // A process elaboration made (a port map's): its body, instead of `process`.
     std::shared_ptr<const ImplicitAssignment> assignment;
+
+    std::string name() const { return names ? names->path_text(name_id) : std::string(); }
+    // Names it `leaf` below the path of `scope`, or by the whole path `text`.
+    void name_below(const DeclScope& scope, std::string_view leaf);
+    void name_by_text(const DeclScope& scope, std::string_view text);
 };
 
 // A port of mode other than in of an elaborated instance: the instance's scope (its path is the
@@ -147,7 +154,7 @@ void add_error(Elaborator& el, std::string path, std::string message);
 
 // Enters a new scope row under the current one and makes it current; returns the row that was
 // current, which the caller restores when it leaves the region.
-uint32_t enter_scope(Elaborator& el, std::string_view name, std::string_view path, ScopeKind kind,
+uint32_t enter_scope(Elaborator& el, std::string_view name, const DeclScope& scope, ScopeKind kind,
                      std::optional<std::pair<uint32_t, uint32_t>> position);
 
 // The declarations and then the statements of an entity or architecture, in `scope`, in the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/kernel_design.h"
+#include "sim/scope.h"
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 #include "wave/structure.h"
@@ -36,7 +37,8 @@ struct ScopeKind {
 // One row of the elaborated hierarchy; row 0 is the root.
 struct ElabScope {
     std::string name;
-    std::string path;
+    Rc<ScopeNames> names;  // the tree `path_id` is in
+    kernel::PathId path_id{0};
     std::vector<uint32_t> children;   // rows, in the order entered
     std::vector<uint32_t> signals;    // signal rows declared here
     std::vector<uint32_t> processes;  // process models of this scope
@@ -45,11 +47,13 @@ struct ElabScope {
     sema::FileId file{};
     ScopeKind kind;
     uint8_t hidden = 0;
+
+    std::string path() const { return names ? names->path_text(path_id) : std::string(); }
 };
 
 // One declared signal.
+// Its hierarchical path name is its kernel signal's (`kernel::signal_name`).
 struct SignalRow {
-    std::string name;  // hierarchical path name
     Value initial;
     kernel::SignalRepr repr;
     kernel::SignalId signal{};
@@ -70,9 +74,9 @@ struct DriverSite {
 // What a kernel process is, as design views label it (`wave::process_kind_text`).
 using ProcessKind = wave::ProcessKind;
 
-// One elaborated kernel process.
+// One elaborated kernel process; its hierarchical path name is its kernel process's
+// (`kernel::process_name`).
 struct ProcessModel {
-    std::string name;
     std::vector<kernel::SignalId> driven;
     std::vector<kernel::SignalId> sensitivity;
     std::string label;

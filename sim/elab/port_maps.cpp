@@ -57,7 +57,7 @@ void make_assignment_process(Elaborator& el, std::string_view name, ImplicitOper
     body->value = std::move(value);
 
     PendingProcess p;
-    p.name = std::string(name);
+    p.name_by_text(*scope, name);
     p.unit = el.current_unit;
     p.scope = scope;
     p.scope_row = el.current_scope;
@@ -117,7 +117,7 @@ void port_error(Elaborator& el, const PortSite& site, std::string_view message) 
 
 // A scope under the instance's where the port stands for `value`.
 Rc<DeclScope> port_value_scope(const PortSite& site, Value value) {
-    Rc<DeclScope> child = new_instance_scope(site.instance_scope, site.instance_scope->path);
+    Rc<DeclScope> child = new_instance_scope(site.instance_scope, site.instance_scope->path());
     child->values[site.port] = std::move(value);
     return child;
 }
@@ -225,7 +225,7 @@ void elab_port_conversion(Elaborator& el, const PortSite& site, const sema::MapA
     // Inside the instance the port's processes drive a signal of their own, converted on its
     // way to the actual; the port reads what comes back from the actual.
     Rc<DeclScope> driving = new_instance_scope(
-        site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path));
+        site.instance_scope, fmt::format("{}/_driving", site.instance_scope->path()));
     std::optional<Rc<SignalRef>> driver = converted_port_signal(el, site, actual, driving);
     if (!driver) return;
     std::optional<Rc<SignalRef>> port = converted_port_signal(el, site, actual, site.instance_scope);

@@ -46,7 +46,7 @@ Rc<DeclScope> scope_with_instance_values(const Rc<DeclScope>& scope, const DeclS
         for (sema::DeclId d : decls) {
             const Value* v = of.values.find(d);
             if (!v || decl_scope_lookup(*scope, d)) continue;
-            if (!out) out = new_instance_scope(scope, scope->path);
+            if (!out) out = new_instance_scope(scope, scope->path());
             out->values[d] = *v;
         }
     };

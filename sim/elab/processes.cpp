@@ -27,12 +27,6 @@ namespace vexa::sim {
 
 namespace {
 
-std::string colon_path(std::string_view path) {
-    std::string out(path);
-    std::replace(out.begin(), out.end(), '/', ':');
-    return out;
-}
-
 bool assigns_only(const sema::SeqStmt& s);
 
 bool all_assign_only(std::span<const sema::SeqStmt> stmts) {
@@ -318,7 +312,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     std::vector<sema::DeclId> walked;
     collect_assignment_targets(db, body.region, stmts, targets, walked);
     DriverGroups drivers = driver_groups(el, p, targets);
-    check_mode_view_targets(el, p.name, targets);
+    check_mode_view_targets(el, p.name(), targets);
     std::vector<DriverInit> inits = driver_inits(el, p, targets);
 
     // Sensitivity, waits and triggers.
@@ -372,7 +366,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
                     &el.signal_reprs, &db,           trigger ? &*trigger : nullptr,
                     wait_trigger,    proc.has_sensitivity, proc.postponed, psl, signal_rows};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
-        return {add_signal_copy_process(el.design, p.name, *copy), psl};
+        return {add_signal_copy_process(el.design, p.name(), *copy), psl};
     ProcessSetup setup;
     setup.drivers = std::move(drivers.groups);
     setup.inits = std::move(inits);
@@ -380,8 +374,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.has_static_set = !sensitivity.empty();
     setup.sensitivity = std::move(sensitivity);
     setup.wait_triggers = std::move(wait_triggers);
-    setup.path_name = fmt::format("{}:{}", colon_path(p.scope->path), label);
-    setup.instance_name = fmt::format("{}:{}", p.scope->name, label);
+    setup.label = std::string(label);
     setup.trigger = std::move(trigger);
     setup.shared_reprs = shared_reprs;
     setup.interp = el.interp;
@@ -394,7 +387,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.has_sensitivity_list = proc.has_sensitivity;
     setup.explicit_sensitivity = proc.sensitivity_written;
     setup.waits_in_calls = proc.has_sensitivity && !proc.sensitivity_written && unsure;
-    return {add_process(el.design, p.name, proc.postponed, std::move(setup)), psl};
+    return {add_process(el.design, p.name(), proc.postponed, std::move(setup)), psl};
 }
 
 // The set-up of a process without a label that elaboration made, in its scope, with its code and
@@ -405,8 +398,7 @@ ProcessSetup unlabelled_setup(Elaborator& el, const PendingProcess& p,
     ProcessSetup setup;
     setup.has_static_set = !sensitivity.empty();
     setup.sensitivity = std::move(sensitivity);
-    setup.path_name = fmt::format("{}:", colon_path(p.scope->path));
-    setup.instance_name = fmt::format("{}:", p.scope->name);
+
     setup.shared_reprs = shared_reprs;
     setup.interp = el.interp;
     setup.code = std::move(code);
@@ -450,7 +442,7 @@ Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
         unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers.push_back(DriverGroup{signal, {{0, repr->byte_size()}}});
     setup.has_sensitivity_list = true;
-    return {add_process(el.design, p.name, false, std::move(setup)), false};
+    return {add_process(el.design, p.name(), false, std::move(setup)), false};
 }
 
 // One side of an implicit assignment lowered against the body's slots.
@@ -477,7 +469,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
         push_assignment_target(db, *a.target.expr, targets);
         drivers = driver_groups(el, p, targets);
         if (p.immediate) substitute_driving_signals(*el.interp, drivers);
-        check_mode_view_targets(el, p.name, targets);
+        check_mode_view_targets(el, p.name(), targets);
         inits = driver_inits(el, p, targets);
         for (DriverInit& init : inits)
             if (const SignalId* d = el.interp->driving_substitutes.get(init.signal))
@@ -540,7 +532,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
                     &db,            nullptr, nullptr,     has_sensitivity_list, false,
                     false,          {}};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
-        return {add_signal_copy_process(el.design, p.name, *copy), false};
+        return {add_signal_copy_process(el.design, p.name(), *copy), false};
     ProcessSetup setup =
         unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers = std::move(drivers.groups);
@@ -549,7 +541,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     setup.wait_parts = std::move(wait_parts);
     setup.single_static_wait = a.wait_first;
     setup.has_sensitivity_list = has_sensitivity_list;
-    return {add_process(el.design, p.name, false, std::move(setup)), false};
+    return {add_process(el.design, p.name(), false, std::move(setup)), false};
 }
 
 }  // namespace
@@ -579,7 +571,6 @@ std::expected<ElaboratedProcesses, std::vector<std::string>> elaborate_processes
         el.scopes[p.scope_row].processes.push_back(static_cast<uint32_t>(el.process_models.size()));
         const sema::Span span = process_span(db, p);
         const bool postponed = p.process && p.process->postponed;
-        model.name = p.name;
         model.label = p.label.value_or("");
         if (span.start != 0 || span.end != 0)
             model.position = ProcessModel::Position{span.start, span.end, p.scope_file};

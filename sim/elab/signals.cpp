@@ -118,7 +118,6 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
     el.signal_words[id] = repr.kind != kernel::ReprKind::Logic;
 
     SignalRow row;
-    row.name = std::string(path);
     row.initial = init;
     row.repr = repr;
     row.signal = id;
@@ -185,7 +184,7 @@ std::optional<Rc<SignalRef>> declare_port_signal(Elaborator& el, sema::DeclId po
     const sema::Db& db = el.db();
     const auto* o = db.decls[port].get_if<sema::ObjectData>();
     const sema::TypeId ty = o ? o->type : sema::kFallbackType;
-    const std::string path = fmt::format("{}/{}", scope->path, decl_name(db, port));
+    const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, port));
     std::optional<Rc<SignalRef>> ref = declare_signal(el, port, path, ty, std::move(value), scope);
     if (ref) scope->values[port] = Value::of_signal(*ref);
     return ref;
@@ -216,7 +215,7 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
     Interp& interp = *el.interp;
     const auto* o = db.decls[decl].get_if<sema::ObjectData>();
     const sema::TypeId ty = o ? o->type : sema::kFallbackType;
-    const std::string path = fmt::format("{}/{}", scope->path, decl_name(db, decl));
+    const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, decl));
     if (!init && o) init = o->default_value;
     EvalResult v = std::unexpected(std::string());
     if (init) {
@@ -286,7 +285,7 @@ void elab_package_signals(Elaborator& el, const Rc<DeclScope>& root) {
         el.current_file = sema::decl_file(db, p);
         el.current_unit = p;
         const uint32_t saved_row =
-            enter_scope(el, name, scope->path, ScopeKind::package(p), std::nullopt);
+            enter_scope(el, name, *scope, ScopeKind::package(p), std::nullopt);
         el.current_file = saved_file;
         el.current_unit = saved_unit;
         for (sema::DeclId d : signals) {
@@ -417,7 +416,7 @@ bool selection_fits(Elaborator& el, sema::ExprId name, const Rc<DeclScope>& scop
         break;
     }
     const syntax::SourcePos pos{el.current_file.value, db.exprs[name].span.start};
-    el.errors.push_back(fmt::format("{}: {}: {}", scope->path,
+    el.errors.push_back(fmt::format("{}: {}: {}", scope->path(),
                                     syntax::format_location(el.interp->sources, pos), *error));
     return false;
 }

@@ -39,11 +39,11 @@ std::optional<Value> frame_lookup_decl(const Frame& frame, DeclId decl) {
 }
 
 std::string frame_scope_path(const Frame& frame) {
-    return frame.decl_scope ? frame.decl_scope->path : std::string();
+    return frame.decl_scope ? frame.decl_scope->path() : std::string();
 }
 
 std::string frame_scope_name(const Frame& frame) {
-    return frame.decl_scope ? frame.decl_scope->name : std::string();
+    return frame.decl_scope ? frame.decl_scope->name() : std::string();
 }
 
 std::optional<RangeValue> elaborated_range(ExecCtx& ctx, sema::RangeId r, const Frame& frame) {

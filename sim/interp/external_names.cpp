@@ -76,7 +76,11 @@ Rc<DeclScope> package_scope(const Interp& interp, std::string_view library,
     Rc<DeclScope> only;
     size_t count = 0;
     for (const Rc<DeclScope>& scope : interp.unit_scopes) {
-        const std::string_view path = scope->path;
+        // Library units are named "/library.unit": one segment under the leading '/'.
+        if (!scope->names || scope->path_id == kernel::PathTree::kRoot ||
+            scope->names->paths.parent(scope->path_id) != kernel::PathTree::kLeadNode)
+            continue;
+        const std::string path = scope->path();
         if (!path.starts_with('/')) continue;
         const size_t dot = path.find('.');
         if (dot == std::string::npos || !sema::ascii_iequal(path.substr(dot + 1), package))

@@ -62,10 +62,22 @@ std::expected<Rc<SignalRef>, std::string> implicit_signal(ExecCtx& ctx, sema::At
         VEXA_CHECK_INDEX(idx(s), k.signals.size(), "signal");
         return k.signals[idx(s)].repr.kind == kernel::ReprKind::Logic ? 1 : 8;
     };
-    auto creator = [&k](kernel::ImplicitKind ik, int64_t p, std::vector<kernel::SignalPart> parts) {
+    // A signal past the value arena's end is not made: the first prefix signal stands in, and
+    // the attribute fails.
+    std::optional<SignalId> too_large;
+    auto creator = [&k, &too_large](kernel::ImplicitKind ik, int64_t p,
+                                    std::vector<kernel::SignalPart> parts) {
+        if (!too_large && !kernel::kernel_implicit_fits(k, ik, static_cast<uint64_t>(p), parts))
+            too_large = parts.front().signal;
+        if (too_large) return parts.front().signal;
         return kernel::kernel_implicit_signal(k, ik, static_cast<uint64_t>(p), std::move(parts));
     };
     auto r = build_signal_ref_parts(implicit, param, **prefix_ref, ty, bytes_per_element, creator);
+    if (too_large)
+        return fail(fmt::format(
+            "`{}'{}` cannot be made: the values of the design's signals take more than the "
+            "4096 MiB a run can hold",
+            kernel::signal_name(k, *too_large), attr_kind_name(kind)));
     if (!r) return fail(fmt::format("`'{}` of a null signal", attr_kind_name(kind)));
     return std::move(*r);
 }

@@ -230,19 +230,91 @@ DeclScope::~DeclScope() {
     if (registry) registry->erase(reinterpret_cast<uintptr_t>(this));
 }
 
+namespace {
+
+std::string colons(std::string_view t) {
+    std::string out(t);
+    for (char& c : out)
+        if (c == '/') c = ':';
+    return out;
+}
+
+}  // namespace
+
+std::string ScopeNames::text(const kernel::PathTree& tree, kernel::PathId id, Last& last) {
+    if (id != last.id) {
+        if (last.id != kernel::PathId(UINT32_MAX) && id != kernel::PathTree::kRoot &&
+            tree.parent(id) == last.id) {
+            if (last.id != kernel::PathTree::kRoot) last.text.push_back(tree.separator());
+            last.text.append(tree.segment(id));
+        } else {
+            last.text = tree.text(id);
+        }
+        last.id = id;
+    }
+    return last.text;
+}
+
+void DeclScope::set_path(std::string_view text) {
+    if (!names) {
+        if (text.empty()) return;
+        names = Rc<ScopeNames>::make();
+    }
+    path_id = names->paths.intern(text);
+}
+
+void DeclScope::set_name(std::string_view text) {
+    if (!names) {
+        if (text.empty()) return;
+        names = Rc<ScopeNames>::make();
+    }
+    name_id = names->names.intern(text);
+}
+
 Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path) {
-    auto colons = [](std::string_view t) {
-        std::string out(t);
-        for (char& c : out)
-            if (c == '/') c = ':';
-        return out;
-    };
     Rc<DeclScope> s = Rc<DeclScope>::make();
-    if (parent && std::string_view(path).starts_with(parent->path))
-        s->name = parent->name + colons(std::string_view(path).substr(parent->path.size()));
-    else
-        s->name = colons(path);
-    s->path = std::move(path);
+    if (parent && parent->names) {
+        s->names = parent->names;
+        const std::string parent_path = parent->path();
+        if (path == parent_path) {
+            s->path_id = parent->path_id;
+            s->name_id = parent->name_id;
+        } else if (std::string_view(path).starts_with(parent_path)) {
+            s->set_path(path);
+            s->set_name(parent->name() + colons(std::string_view(path).substr(parent_path.size())));
+        } else {
+            s->set_path(path);
+            s->set_name(colons(path));
+        }
+    } else {
+        // A parent without names has the empty path, a prefix of every path.
+        s->set_path(path);
+        s->set_name(colons(path));
+    }
+    s->parent = std::move(parent);
+    return s;
+}
+
+std::string process_path_name(const ProcessInfo& process) {
+    if (!process.scope) return std::string();
+    return fmt::format("{}:{}", colons(process.scope->path()), process.label);
+}
+
+std::string process_instance_name(const ProcessInfo& process) {
+    if (!process.scope) return std::string();
+    return fmt::format("{}:{}", process.scope->name(), process.label);
+}
+
+Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment) {
+    // A segment holding a '/' is split as its whole path is, so that a path's prefixes stay
+    // its ancestors in the tree.
+    if (!parent->names || parent->path_id == kernel::PathTree::kRoot ||
+        parent->name_id == kernel::PathTree::kRoot || segment.find('/') != std::string_view::npos)
+        return new_instance_scope(parent, fmt::format("{}/{}", parent->path(), segment));
+    Rc<DeclScope> s = Rc<DeclScope>::make();
+    s->names = parent->names;
+    s->path_id = s->names->paths.child(parent->path_id, segment);
+    s->name_id = s->names->names.child(parent->name_id, colons(segment));
     s->parent = std::move(parent);
     return s;
 }

@@ -137,6 +137,9 @@ std::expected<void, std::string> scope_store_array_element(Scope& s, uint32_t sl
 // A new empty scope for `path`; its name continues the parent's when the parent's path is a
 // prefix of `path`, with every '/' made ':'.
 Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path);
+// A new empty scope for the path `segment` below the parent's; its name is the parent's and the
+// segment, with every '/' made ':'.
+Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment);
 // Replaces the entry in the first scope of the chain that has it; false when none has it.
 bool decl_scope_assign(DeclScope& scope, DeclId decl, Value v);
 enum class PartStore : uint8_t { NotFound = 0, Done = 1 };
@@ -224,8 +227,10 @@ struct DriverHint {
 // The elaborated record of one process (the `process` of an `ExecCtx`).
 struct ProcessInfo {
     std::string name;
-    std::string path;           // hierarchical path with ':' separators
-    std::string instance_name;  // instance name text
+    // The scope the process is declared in and its label ("" for none): its 'path_name and
+    // 'instance_name (`process_path_name`, `process_instance_name`) are made from them.
+    Rc<DeclScope> scope;
+    std::string label;
     std::optional<RegionId> region;
     bool has_sensitivity = false;
     std::optional<uint32_t> sensitivity;  // kernel set of the sensitivity list
@@ -256,6 +261,11 @@ struct ProcessInfo {
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
 };
+
+// The process's hierarchical path with ':' separators (":top:u:p"), and its instance name
+// (":top(a):u@sub(rtl):p"); "" for a process of no scope.
+std::string process_path_name(const ProcessInfo& process);
+std::string process_instance_name(const ProcessInfo& process);
 
 // ---------------------------------------------------------------------------------------------
 // The interpreter

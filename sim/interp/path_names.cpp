@@ -200,7 +200,7 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
     const sema::Decl& d = db.decls[decl];
     const std::string_view name = db.text(d.name);
     std::string scope_text =
-        !scope ? std::string() : instance_form ? scope->name : colon_path(scope->path);
+        !scope ? std::string() : instance_form ? scope->name() : colon_path(scope->path());
     bool own_scope = scope && !scope->protected_type;
     bool from_holder = false;
     if (d.kind() == DeclKind::Type && scope && scope->protected_type) {
@@ -270,7 +270,7 @@ std::string decl_path_name(Interp& interp, const ProcessInfo& process, sema::Dec
                   ? scope_text
                   : scope_prefix(interp, scope_text, r).value_or(scope_text);
     } else if (process.region && *process.region == r) {
-        out = instance_form ? process.instance_name : process.path;
+        out = instance_form ? process_instance_name(process) : process_path_name(process);
     } else {
         std::optional<std::string> p = region_prefix(interp, process, scope_text, own_scope, r);
         if (!p)

@@ -16,7 +16,7 @@
 namespace vexa::sim {
 
 std::string ProtectedObject::path_name() const {
-    return scope ? scope->name : std::string();
+    return scope ? scope->name() : std::string();
 }
 
 namespace {
@@ -51,7 +51,8 @@ std::expected<void, std::string> init_objects(ExecCtx& ctx, std::span<const Decl
             const std::string_view name = db.text(db.decls[d].name);
             v = new_protected_object(
                 ctx, o->type,
-                ProtectedPlace{fmt::format("{}/{}", owner.path, name), fmt::format("{}:{}", owner.name, name)},
+                ProtectedPlace{fmt::format("{}/{}", owner.path(), name),
+                               fmt::format("{}:{}", owner.name(), name)},
                 frame);
         } else {
             v = initial_value(ctx, *o, frame);
@@ -76,11 +77,12 @@ EvalResult new_protected_object(ExecCtx& ctx, TypeId t, std::optional<ProtectedP
     Rc<DeclScope> scope;
     if (place) {
         scope = Rc<DeclScope>::make();
-        scope->path = std::move(place->path);
-        scope->name = std::move(place->name);
+        if (frame.decl_scope) scope->names = frame.decl_scope->names;
+        scope->set_path(place->path);
+        scope->set_name(place->name);
         scope->parent = frame.decl_scope;
     } else {
-        const std::string parent_path = frame.decl_scope ? frame.decl_scope->path : std::string();
+        const std::string parent_path = frame.decl_scope ? frame.decl_scope->path() : std::string();
         scope = new_instance_scope(frame.decl_scope, fmt::format("{}:{}", parent_path, type_name));
     }
     scope->protected_type = sema::base_type(db, t);

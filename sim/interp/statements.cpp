@@ -279,7 +279,8 @@ void emit_report(ExecCtx& ctx, kernel::Severity severity, std::string message,
     st.counts[s] += 1;
     std::string text = visible_controls(std::move(message));
     if (!st.formats[s].empty())
-        text = expand_assert_format(st.formats[s], severity, text, ctx.kernel.now, ctx.process.path);
+        text = expand_assert_format(st.formats[s], severity, text, ctx.kernel.now,
+                                    process_path_name(ctx.process));
     kernel::push_report(ctx.kernel, severity, std::move(text), std::move(location));
     if (s >= ctx.interp.stop_severity) ctx.kernel.stop_requested = true;
 }

@@ -257,15 +257,16 @@ uint64_t lower_path_hash(std::string_view path) {
 const Rc<DeclScope>* find_unit(const Interp& interp, std::string_view path, uint64_t hash) {
     const auto first = interp.unit_scope_index.find(hash);
     for (uint32_t i = first != interp.unit_scope_index.end() ? first->second : UINT32_MAX; i != UINT32_MAX; i = interp.next_unit_scope[i])
-        if (sema::ascii_iequal(interp.unit_scopes[i]->path, path)) return &interp.unit_scopes[i];
+        if (sema::ascii_iequal(interp.unit_scopes[i]->path(), path)) return &interp.unit_scopes[i];
     return nullptr;
 }
 
 }  // namespace
 
 void register_unit_name(Interp& interp, Rc<DeclScope> scope) {
-    const uint64_t hash = lower_path_hash(scope->path);
-    if (find_unit(interp, scope->path, hash)) return;
+    const std::string path = scope->path();
+    const uint64_t hash = lower_path_hash(path);
+    if (find_unit(interp, path, hash)) return;
     const auto index = static_cast<uint32_t>(interp.unit_scopes.size());
     uint32_t& first = interp.unit_scope_index.try_emplace(hash, UINT32_MAX).first->second;
     interp.next_unit_scope.push_back(first);

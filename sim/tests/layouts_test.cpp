@@ -32,7 +32,7 @@ SimulationCore elab(const std::string& text, std::string_view top) {
 
 const SignalRow& row_named(const SimulationCore& core, std::string_view name) {
     for (const SignalRow& row : core.signal_rows)
-        if (row.name == name) return row;
+        if (kernel::signal_name(core.kernel->state, row.signal) == name) return row;
     ADD_FAILURE() << "no signal " << name;
     return core.signal_rows.front();
 }

@@ -184,7 +184,7 @@ TEST_F(LowerTest, ElaborationScopeFoldsGenericsConstantsAndSignals) {
     ref->id = kernel::SignalId(3);
     ref->ty = db().decls[decl_named("clk", sema::DeclKind::Object)].as<sema::ObjectData>().type;
     Rc<DeclScope> scope = Rc<DeclScope>::make();
-    scope->path = "/g";
+    scope->set_path("/g");
     scope->values[decl_named("w", sema::DeclKind::Object)] = Value::of_int(4);
     scope->values[decl_named("c", sema::DeclKind::Object)] = Value::of_int(5);
     scope->values[decl_named("clk", sema::DeclKind::Object)] = Value::of_signal(ref);

@@ -399,7 +399,8 @@ end configuration;
     ElabResult r = elaborate(d, "cfg", {});
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());
     std::vector<std::string> names;
-    for (const ProcessModel& m : r->process_models) names.push_back(m.name);
+    for (const ProcessModel& m : r->process_models)
+        names.push_back(kernel::process_name(r->kernel->state, m.process));
     EXPECT_EQ(names, (std::vector<std::string>{"/top/u1/arch", "/top/u1/named", "/top/u1/by_path",
                                                "/top/joined", "/top/top_named"}));
 }

@@ -60,18 +60,19 @@ TEST(Elaborate, HierarchyAndProcessModels) {
     ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
     const SimulationCore& core = *r;
     ASSERT_EQ(core.scopes.size(), 2u);
-    EXPECT_EQ(core.scopes[0].path, "");
+    EXPECT_EQ(core.scopes[0].path(), "");
     EXPECT_EQ(core.scopes[0].kind.tag, ScopeTag::Root);
     EXPECT_EQ(core.scopes[0].children, std::vector<uint32_t>{1});
     EXPECT_EQ(core.scopes[1].name, "t");
-    EXPECT_EQ(core.scopes[1].path, "/t");
+    EXPECT_EQ(core.scopes[1].path(), "/t");
     EXPECT_EQ(core.scopes[1].kind.tag, ScopeTag::DesignEntity);
     EXPECT_EQ(core.scopes[1].processes, (std::vector<uint32_t>{0, 1}));
 
     ASSERT_EQ(core.process_models.size(), 2u);
-    EXPECT_EQ(core.process_models[0].name, "/t/p");
+    EXPECT_EQ(kernel::process_name(core.kernel->state, core.process_models[0].process), "/t/p");
     EXPECT_EQ(core.process_models[0].label, "p");
-    EXPECT_EQ(core.process_models[1].name, "/t/_p1");  // the statement's index names it
+    // The statement's index names it.
+    EXPECT_EQ(kernel::process_name(core.kernel->state, core.process_models[1].process), "/t/_p1");
     EXPECT_EQ(core.process_models[1].label, "");
     for (const ProcessModel& m : core.process_models) {
         EXPECT_EQ(m.kind, ProcessKind::Process);
@@ -101,7 +102,7 @@ configuration c of t is for a end for; end configuration;
     ElabResult by_config = elab(text, "c");
     ASSERT_TRUE(by_config) << ::testing::PrintToString(errors_of(by_config));
     EXPECT_EQ(by_config->process_models.size(), 2u);  // architecture a, not the later b
-    EXPECT_EQ(by_config->scopes[1].path, "/t");
+    EXPECT_EQ(by_config->scopes[1].path(), "/t");
     ElabResult by_entity = elab(text, "t");
     ASSERT_TRUE(by_entity);
     EXPECT_EQ(by_entity->process_models.size(), 1u);  // the architecture analysed last
@@ -241,7 +242,7 @@ end architecture;
                         "h");
     ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
     std::vector<std::string> paths;
-    for (const ElabScope& s : r->scopes) paths.push_back(s.path);
+    for (const ElabScope& s : r->scopes) paths.push_back(s.path());
     EXPECT_EQ(paths,
               (std::vector<std::string>{"", "/h", "/h/g(2)", "/h/g(1)", "/h/b", "/h/b/c", "/h/t"}));
     EXPECT_EQ(r->scopes[2].name, "g(2)");
@@ -250,7 +251,8 @@ end architecture;
     EXPECT_EQ(r->scopes[1].children, (std::vector<uint32_t>{2, 3, 4, 6}));
     EXPECT_EQ(r->scopes[4].children, std::vector<uint32_t>{5});
     std::vector<std::string> names;
-    for (const ProcessModel& m : r->process_models) names.push_back(m.name);
+    for (const ProcessModel& m : r->process_models)
+        names.push_back(kernel::process_name(r->kernel->state, m.process));
     EXPECT_EQ(names, (std::vector<std::string>{"/h/g(2)/p", "/h/g(1)/p", "/h/b/c/p", "/h/t/p"}));
     std::vector<std::string> lines = run_reports(*r);
     ASSERT_EQ(lines.size(), 4u);
@@ -323,8 +325,8 @@ end architecture;
                         "e");
     ASSERT_TRUE(r) << ::testing::PrintToString(errors_of(r));
     ASSERT_EQ(r->process_models.size(), 2u);
-    EXPECT_EQ(r->process_models[0].name, "/e/ep");
-    EXPECT_EQ(r->process_models[1].name, "/e/ap");
+    EXPECT_EQ(kernel::process_name(r->kernel->state, r->process_models[0].process), "/e/ep");
+    EXPECT_EQ(kernel::process_name(r->kernel->state, r->process_models[1].process), "/e/ap");
     std::vector<std::string> lines = run_reports(*r);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].ends_with("note: entity 1")) << lines[0];

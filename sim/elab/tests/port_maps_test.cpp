@@ -105,7 +105,7 @@ struct Bench {
     }
     const ProcessModel& model(std::string_view name) const {
         for (const ProcessModel& m : out->process_models)
-            if (m.name == name) return m;
+            if (kernel::design_process_name(out->design, m.process) == name) return m;
         ADD_FAILURE() << "no process " << name;
         return out->process_models.front();
     }
@@ -260,8 +260,10 @@ TEST(PortMaps, ConversionsPartsAndAggregates) {
     Bench b(kConnections);
     b.pass();
     std::vector<std::string> names;
-    for (const ProcessModel& m : b.out->process_models)
-        if (m.name.starts_with("/t/u/_map")) names.push_back(m.name);
+    for (const ProcessModel& m : b.out->process_models) {
+        std::string name = kernel::design_process_name(b.out->design, m.process);
+        if (name.starts_with("/t/u/_map")) names.push_back(std::move(name));
+    }
     // The piece `i(1) => a` is the signal `a` itself: no process of its own.
     EXPECT_EQ(names, (std::vector<std::string>{"/t/u/_map_o", "/t/u/_map_io_out", "/t/u/_map_io_in",
                                                "/t/u/_map_i_0", "/t/u/_map_i_2"}));

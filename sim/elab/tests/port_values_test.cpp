@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,13 +51,13 @@ struct Elab {
     // The scope of the region at `path`: the scope of a process found there.
     Rc<DeclScope> scope(std::string_view path) const {
         for (const PendingProcess& p : el->pending_processes)
-            if (p.scope->path == path) return p.scope;
+            if (p.scope->path() == path) return p.scope;
         ADD_FAILURE() << "no process in " << path;
         return {};
     }
     uint32_t row(std::string_view path) const {
         for (const PendingProcess& p : el->pending_processes)
-            if (p.scope->path == path) return p.scope_row;
+            if (p.scope->path() == path) return p.scope_row;
         return 0;
     }
     sema::DeclId unit(std::string_view name) const {
@@ -72,7 +73,7 @@ struct Elab {
     }
     const SignalRow& signal(std::string_view path) const {
         for (const SignalRow& r : el->signal_rows)
-            if (r.name == path) return r;
+            if (kernel::design_signal_name(el->design, r.signal) == path) return r;
         ADD_FAILURE() << "no signal " << path;
         return el->signal_rows.front();
     }
@@ -476,16 +477,16 @@ std::vector<DefaultDriver> default_drivers(const ElaboratedProcesses& r) {
     std::vector<DefaultDriver> out;
     for (const ProcessModel& m : r.process_models) {
         if (m.kind != ProcessKind::PortDefault) continue;
-        EXPECT_EQ(kernel::design_process_name(r.design, m.process), m.name);
+        const std::string name = kernel::design_process_name(r.design, m.process);
         EXPECT_FALSE(r.design.processes[kernel::idx(m.process)].unit_key != UINT32_MAX);
         const auto& rows = r.scopes[m.scope_row].processes;
         EXPECT_NE(std::find_if(rows.begin(), rows.end(),
-                               [&](uint32_t i) { return r.process_models[i].name == m.name; }),
+                               [&](uint32_t i) { return r.process_models[i].process == m.process; }),
                   rows.end());
         for (size_t i = 0; i < r.design.drivers.size(); ++i) {
             const kernel::DesignDriver& d = r.design.drivers[i];
             if (d.process != m.process) continue;
-            DefaultDriver dd{m.name, d.signal, {d.parts.begin(), d.parts.end()}, {}};
+            DefaultDriver dd{name, d.signal, {d.parts.begin(), d.parts.end()}, {}};
             dd.init = driver_init_image(r.design, i);
             out.push_back(std::move(dd));
         }
@@ -501,7 +502,11 @@ void register_port(Elab& e, std::string_view path, std::string_view port) {
 TEST(ElabDefaultDrivers, UndrivenBytesOfOutputPortsGetTheirDefaults) {
     Elab e(kPorts);
     for (const char* p : {"q1", "q2", "q3", "q4", "q5", "q6"}) register_port(e, "/t", p);
-    const auto signal = [&](const char* n) { return e.signal(std::string("/t/") + n).signal; };
+    // The signals by name, before the process pass takes the design.
+    std::map<std::string, SignalId, std::less<>> ids;
+    for (const char* n : {"q1", "q2", "q3", "q5", "q6"})
+        ids[n] = e.signal(std::string("/t/") + n).signal;
+    const auto signal = [&](const char* n) { return ids.at(n); };
     const uint32_t q6_size = e.el->signal_reprs.get(signal("q6"))->byte_size();
     auto r = elaborate_processes(*e.el);
     ASSERT_TRUE(r) << ::testing::PrintToString(r.error());

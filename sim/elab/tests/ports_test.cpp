@@ -44,7 +44,9 @@ std::vector<std::string> run_messages(SimulationCore& core) {
 
 bool has_row(const SimulationCore& core, std::string_view name) {
     return std::any_of(core.signal_rows.begin(), core.signal_rows.end(),
-                       [&](const SignalRow& r) { return r.name == name; });
+                       [&](const SignalRow& r) {
+                           return kernel::signal_name(core.kernel->state, r.signal) == name;
+                       });
 }
 
 const char* kGenerics = R"(

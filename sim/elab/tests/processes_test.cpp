@@ -46,7 +46,7 @@ struct Pass {
     }
     const ProcessModel& model(std::string_view name) const {
         for (const ProcessModel& m : out->process_models)
-            if (m.name == name) return m;
+            if (kernel::design_process_name(kd(), m.process) == name) return m;
         ADD_FAILURE() << "no process " << name;
         return out->process_models.front();
     }

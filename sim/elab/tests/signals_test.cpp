@@ -39,7 +39,7 @@ std::string errors_text(const ElabResult& r) {
 
 const SignalRow* row_named(const SimulationCore& core, std::string_view name) {
     for (const SignalRow& row : core.signal_rows)
-        if (row.name == name) return &row;
+        if (kernel::signal_name(core.kernel->state, row.signal) == name) return &row;
     return nullptr;
 }
 
@@ -127,7 +127,7 @@ end architecture;
         EXPECT_EQ(resolver_of(*r, row->signal), nullptr) << c.name;  // std_logic: the kernel's
     }
     // Rows come in declaration order and the top's row lists them.
-    EXPECT_EQ(r->signal_rows.front().name, "/t/s_sl");
+    EXPECT_EQ(kernel::signal_name(r->kernel->state, r->signal_rows.front().signal), "/t/s_sl");
     EXPECT_EQ(r->scopes[1].signals.size(), cases.size());
 }
 
@@ -147,7 +147,8 @@ end architecture;
     ElabResult r = elab(text, "t");
     ASSERT_TRUE(r) << errors_text(r);
     std::vector<std::string> names;
-    for (const SignalRow& row : r->signal_rows) names.push_back(row.name);
+    for (const SignalRow& row : r->signal_rows)
+        names.push_back(kernel::signal_name(r->kernel->state, row.signal));
     EXPECT_EQ(names, (std::vector<std::string>{"/t/one.r", "/t/one.b", "/t/many(0).r",
                                                "/t/many(0).b", "/t/many(1).r", "/t/many(1).b",
                                                "/t/g", "/t/h", "/t/e"}));
@@ -192,9 +193,9 @@ architecture a of t is begin end architecture;
     ASSERT_TRUE(r) << errors_text(r);
     ASSERT_GE(r->scopes.size(), 3u);
     EXPECT_EQ(r->scopes[1].name, "work.p");  // before the top
-    EXPECT_EQ(r->scopes[1].path, "/work.p");
+    EXPECT_EQ(r->scopes[1].path(), "/work.p");
     EXPECT_EQ(r->scopes[1].kind.tag, ScopeTag::Package);
-    EXPECT_EQ(r->scopes[2].path, "/t");
+    EXPECT_EQ(r->scopes[2].path(), "/t");
     const SignalRow* ps = row_named(*r, "/work.p/ps");
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(ps->scope, 1u);
@@ -396,7 +397,7 @@ TEST_F(ElabDirect, PortSignalIsNamedAndBoundInTheInstanceScope) {
     EXPECT_EQ((*ref)->left, 3);
     EXPECT_EQ((*ref)->dir, Dir::Downto);
     ASSERT_EQ(el.signal_rows.size(), 1u);
-    EXPECT_EQ(el.signal_rows[0].name, "/top/u1/q");
+    EXPECT_EQ(kernel::design_signal_name(el.design, el.signal_rows[0].signal), "/top/u1/q");
     EXPECT_EQ(el.signal_rows[0].repr, SignalRepr::logic(4, true));
     std::optional<Value> bound = decl_scope_lookup(*scope, port());
     ASSERT_TRUE(bound && bound->is_signal());

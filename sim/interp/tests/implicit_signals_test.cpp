@@ -114,5 +114,34 @@ TEST_F(ImplicitSignals, OneKernelSignalPerKindParameterAndPrefix) {
     EXPECT_EQ(elements(dv->fields()[1]), (std::vector<int64_t>{2, 3, 4}));
 }
 
+TEST_F(ImplicitSignals, ASignalPastTheValueArenaIsARunTimeError) {
+    const Lx a = signal_name(a_ref());  // an integer: 8 bytes
+    const Lx b = signal_name(b_ref());  // three logic elements: 3 bytes
+    const std::string full =
+        "cannot be made: the values of the design's signals take more than the 4096 MiB a run "
+        "can hold";
+    struct Case {
+        AttrKind kind;
+        const Lx* prefix;
+        uint64_t room;  // bytes left in the arena
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {AttrKind::Delayed, &b, 8, "`b'delayed` " + full},
+        {AttrKind::Delayed, &b, 9, "no error"},
+        {AttrKind::Quiet, &b, 23, "`b'quiet` " + full},
+        {AttrKind::Stable, &a, 24, "no error"},
+        {AttrKind::Delayed, &a, 0, "`a'delayed` " + full},
+        {AttrKind::Stable, &a, 0, "no error"},  // made before: the same signal again
+    };
+    for (const Case& c : cases) {
+        const size_t signals = kernel_.signals.size();
+        kernel_.values_limit = kernel_.values.size() + c.room;
+        EXPECT_EQ(implicit_error(c.kind, *c.prefix, 1000000), c.error) << c.room;
+        EXPECT_EQ(kernel_.signals.size() - signals, c.error == "no error" && c.room ? 1u : 0u)
+            << c.room;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::sim::testing

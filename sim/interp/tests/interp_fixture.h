@@ -41,7 +41,8 @@ protected:
             code->process = true;
             ProcessInfo info;
             info.name = label;
-            info.path = ":top:" + label;
+            info.scope = new_instance_scope({}, "/top");
+            info.label = label;
             info.region = process("top", label)->body->region;
             auto state = std::make_unique<ProcessState>(interp_, code, Rc<DeclScope>::make(),
                                                         std::move(info));

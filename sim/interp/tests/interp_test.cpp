@@ -238,17 +238,38 @@ TEST(Frame, MoveAssignmentReleasesTheOldFrame) {
 
 TEST(DeclScope, NamesFollowTheParent) {
     Rc<DeclScope> top = new_instance_scope(Rc<DeclScope>(), "/top");
-    EXPECT_EQ(top->name, ":top");
+    EXPECT_EQ(top->name(), ":top");
     Rc<DeclScope> p = new_instance_scope(top, "/top/u1/p");
-    EXPECT_EQ(p->name, ":top:u1:p");
-    EXPECT_EQ(p->path, "/top/u1/p");
+    EXPECT_EQ(p->name(), ":top:u1:p");
+    EXPECT_EQ(p->path(), "/top/u1/p");
     Rc<DeclScope> alone = new_instance_scope(Rc<DeclScope>(), "/top/u1");
-    EXPECT_EQ(alone->name, ":top:u1");
-    top->name = ":renamed";
+    EXPECT_EQ(alone->name(), ":top:u1");
+    top->set_name(":renamed");
     Rc<DeclScope> other = new_instance_scope(top, "/elsewhere/x");
-    EXPECT_EQ(other->name, ":elsewhere:x");
+    EXPECT_EQ(other->name(), ":elsewhere:x");
     Rc<DeclScope> child = new_instance_scope(top, "/top/x");
-    EXPECT_EQ(child->name, ":renamed:x");
+    EXPECT_EQ(child->name(), ":renamed:x");
+    Rc<DeclScope> same = new_instance_scope(child, "/top/x");
+    EXPECT_EQ(same->path_id, child->path_id);
+    EXPECT_EQ(same->name_id, child->name_id);
+    // A child by its segment names itself as a child by its whole path does.
+    struct Case {
+        std::string_view segment, path, name;
+    };
+    for (const Case& c : {Case{"g(1)", "/top/x/g(1)", ":renamed:x:g(1)"},
+                          Case{"\\a/b\\", "/top/x/\\a/b\\", ":renamed:x:\\a:b\\"},
+                          Case{"", "/top/x/", ":renamed:x:"}}) {
+        Rc<DeclScope> by_segment = new_child_scope(child, c.segment);
+        EXPECT_EQ(by_segment->path(), c.path);
+        EXPECT_EQ(by_segment->name(), c.name);
+        EXPECT_EQ(by_segment->path_size(), c.path.size());
+        Rc<DeclScope> by_path = new_instance_scope(child, std::string(c.path));
+        EXPECT_EQ(by_path->path_id, by_segment->path_id) << c.path;
+        EXPECT_EQ(by_path->name(), c.name);
+    }
+    Rc<DeclScope> under_root = new_child_scope(new_instance_scope({}, ""), "t");
+    EXPECT_EQ(under_root->path(), "/t");
+    EXPECT_EQ(under_root->name(), ":t");
 }
 
 TEST(DeclScope, AssignsAndStoresInTheFirstScopeThatHasTheEntry) {

@@ -71,7 +71,8 @@ protected:
               std::shared_ptr<const sema::Design>(), &testing::std_types().design))),
           kernel_(std::move(*kernel::build_kernel(kernel::new_kernel_design()))) {
         info_.name = "p";
-        info_.path = ":top:p";
+        info_.scope = new_instance_scope({}, "/top");
+        info_.label = "p";
     }
     void emit(Severity s, std::string message) {
         ExecCtx ctx{kernel_.state, *interp_, info_};

@@ -97,7 +97,8 @@ protected:
             code->process = true;
             ProcessInfo info;
             info.name = p.label;
-            info.path = ":top:" + p.label;
+            info.scope = new_instance_scope({}, "/top");
+            info.label = p.label;
             info.region = cp->body->region;
             info.signal_layouts = layouts;
             kernel::ProcessDrivers h = kernel::next_process_drivers(kd);
