@@ -215,37 +215,16 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
 
 std::optional<uint32_t> FunctionTranslator::binary(uint32_t b, const lx::Binary& x) {
     if (x.real || !word_type(db_, x.types.first) || !word_type(db_, x.types.second)) return std::nullopt;
-    JitBinOp op{};
-    bool logical = false, negate = false;
-    switch (x.op) {
-        case PredefOp::Add: op = JitBinOp::Add; break;
-        case PredefOp::Sub: op = JitBinOp::Sub; break;
-        case PredefOp::Mul: op = JitBinOp::Mul; break;
-        case PredefOp::Div: op = JitBinOp::Div; break;
-        case PredefOp::Mod: op = JitBinOp::Mod; break;
-        case PredefOp::Rem: op = JitBinOp::Rem; break;
-        case PredefOp::Eq: op = JitBinOp::Eq; break;
-        case PredefOp::Ne: op = JitBinOp::Ne; break;
-        case PredefOp::Lt: op = JitBinOp::Lt; break;
-        case PredefOp::Le: op = JitBinOp::Le; break;
-        case PredefOp::Gt: op = JitBinOp::Gt; break;
-        case PredefOp::Ge: op = JitBinOp::Ge; break;
-        case PredefOp::And: op = JitBinOp::And; logical = true; break;
-        case PredefOp::Or: op = JitBinOp::Or; logical = true; break;
-        case PredefOp::Nand: op = JitBinOp::And; logical = negate = true; break;
-        case PredefOp::Nor: op = JitBinOp::Or; logical = negate = true; break;
-        case PredefOp::Xor: op = JitBinOp::Xor; logical = true; break;
-        case PredefOp::Xnor: op = JitBinOp::Xor; logical = negate = true; break;
-        case PredefOp::Minimum:
-        case PredefOp::Maximum: op = JitBinOp::Lt; break;
-        default: return std::nullopt;
-    }
+    const std::optional<WordBinary> w = word_binary(x.op);
+    if (!w) return std::nullopt;
+    const JitBinOp op = w->op;
+    const bool logical = w->logical, negate = w->negate;
     if (logical && (!two_valued(x.types.first) || !two_valued(x.types.second))) return std::nullopt;
     std::optional<uint32_t> l = expr(b, *x.a);
     std::optional<uint32_t> r = l ? expr(b, *x.b) : std::nullopt;
     if (!r) return std::nullopt;
     const uint32_t t = new_var();
-    if (x.op == PredefOp::Minimum || x.op == PredefOp::Maximum) {
+    if (w->select) {
         const uint32_t less = new_var();
         emit(b, inst::Bin{JitBinOp::Lt, less, *l, *r});
         if (x.op == PredefOp::Minimum) emit(b, inst::Select{t, less, *l, *r});

@@ -779,40 +779,49 @@ std::optional<uint32_t> Translator::key_compare(uint32_t b, const lx::Binary& x)
     return t;
 }
 
+}  // namespace
+
+std::optional<WordBinary> word_binary(PredefOp op) {
+    switch (op) {
+        case PredefOp::Add: return WordBinary{JitBinOp::Add};
+        case PredefOp::Sub: return WordBinary{JitBinOp::Sub};
+        case PredefOp::Mul: return WordBinary{JitBinOp::Mul};
+        case PredefOp::Div: return WordBinary{JitBinOp::Div};
+        case PredefOp::Mod: return WordBinary{JitBinOp::Mod};
+        case PredefOp::Rem: return WordBinary{JitBinOp::Rem};
+        case PredefOp::Eq: return WordBinary{JitBinOp::Eq};
+        case PredefOp::Ne: return WordBinary{JitBinOp::Ne};
+        case PredefOp::Lt: return WordBinary{JitBinOp::Lt};
+        case PredefOp::Le: return WordBinary{JitBinOp::Le};
+        case PredefOp::Gt: return WordBinary{JitBinOp::Gt};
+        case PredefOp::Ge: return WordBinary{JitBinOp::Ge};
+        case PredefOp::And: return WordBinary{JitBinOp::And, true};
+        case PredefOp::Or: return WordBinary{JitBinOp::Or, true};
+        case PredefOp::Nand: return WordBinary{JitBinOp::And, true, true};
+        case PredefOp::Nor: return WordBinary{JitBinOp::Or, true, true};
+        case PredefOp::Xor: return WordBinary{JitBinOp::Xor, true};
+        case PredefOp::Xnor: return WordBinary{JitBinOp::Xor, true, true};
+        case PredefOp::Minimum:
+        case PredefOp::Maximum: return WordBinary{JitBinOp::Lt, false, false, true};
+        default: return std::nullopt;
+    }
+}
+
+namespace {
+
 std::optional<uint32_t> Translator::binary(uint32_t b, const lx::Binary& x) {
     if (x.real) return std::nullopt;
     if (!word_type(x.types.first) || !word_type(x.types.second)) return key_compare(b, x);
-    JitBinOp op{};
-    bool logical = false, negate = false;
-    switch (x.op) {
-        case PredefOp::Add: op = JitBinOp::Add; break;
-        case PredefOp::Sub: op = JitBinOp::Sub; break;
-        case PredefOp::Mul: op = JitBinOp::Mul; break;
-        case PredefOp::Div: op = JitBinOp::Div; break;
-        case PredefOp::Mod: op = JitBinOp::Mod; break;
-        case PredefOp::Rem: op = JitBinOp::Rem; break;
-        case PredefOp::Eq: op = JitBinOp::Eq; break;
-        case PredefOp::Ne: op = JitBinOp::Ne; break;
-        case PredefOp::Lt: op = JitBinOp::Lt; break;
-        case PredefOp::Le: op = JitBinOp::Le; break;
-        case PredefOp::Gt: op = JitBinOp::Gt; break;
-        case PredefOp::Ge: op = JitBinOp::Ge; break;
-        case PredefOp::And: op = JitBinOp::And; logical = true; break;
-        case PredefOp::Or: op = JitBinOp::Or; logical = true; break;
-        case PredefOp::Nand: op = JitBinOp::And; logical = negate = true; break;
-        case PredefOp::Nor: op = JitBinOp::Or; logical = negate = true; break;
-        case PredefOp::Xor: op = JitBinOp::Xor; logical = true; break;
-        case PredefOp::Xnor: op = JitBinOp::Xor; logical = negate = true; break;
-        case PredefOp::Minimum:
-        case PredefOp::Maximum: op = JitBinOp::Lt; break;
-        default: return std::nullopt;
-    }
+    const std::optional<WordBinary> w = word_binary(x.op);
+    if (!w) return std::nullopt;
+    const JitBinOp op = w->op;
+    const bool logical = w->logical, negate = w->negate;
     if (logical && (!two_valued(x.types.first) || !two_valued(x.types.second))) return std::nullopt;
     std::optional<uint32_t> l = expr(b, *x.a);
     std::optional<uint32_t> r = l ? expr(b, *x.b) : std::nullopt;
     if (!r) return std::nullopt;
     const uint32_t t = new_var();
-    if (x.op == PredefOp::Minimum || x.op == PredefOp::Maximum) {
+    if (w->select) {
         const uint32_t less = new_var();
         emit(b, inst::Bin{JitBinOp::Lt, less, *l, *r});
         if (x.op == PredefOp::Minimum) emit(b, inst::Select{t, less, *l, *r});

@@ -14,11 +14,26 @@
 #include "sim/jit/bytes_rt.h"
 #include "sim/value.h"
 
+namespace vexa::sema {
+enum class PredefOp : uint8_t;
+}  // namespace vexa::sema
+
 namespace vexa::sim {
 
 struct Code;
 struct ExecCtx;
 struct Frame;
+
+// The word operation of a predefined binary operator of scalars: `logical` for the operators of
+// two-valued types, `negate` for nand, nor and xnor (the result inverted), `select` for minimum
+// and maximum (a comparison and a choice). None for the other operators.
+struct WordBinary {
+    jit::JitBinOp op = jit::JitBinOp::Add;
+    bool logical = false;
+    bool negate = false;
+    bool select = false;
+};
+std::optional<WordBinary> word_binary(sema::PredefOp op);
 
 // What one word of the frame area carries.
 struct UnitWord {
