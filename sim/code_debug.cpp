@@ -371,6 +371,12 @@ struct ProgOpPrinter {
         w.field("which", o.which);
         w.close();
     }
+    void operator()(const prog::Row& o) {
+        w.open_record("Row");
+        w.field("dst", o.dst);
+        w.field("row", o.row);
+        w.close();
+    }
 };
 
 struct FastPrinter {

@@ -114,6 +114,14 @@ std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e) {
             b.code.push_back(prog::Slot{*d, e.get_if<lx::Local>()->slot});
             return d;
         }
+        case LxTag::Name: {
+            const uint32_t row = e.get_if<lx::Name>()->row;
+            if (row == lx::kNoRow) return std::nullopt;
+            std::optional<uint8_t> d = take_register(b);
+            if (!d) return std::nullopt;
+            b.code.push_back(prog::Row{*d, row});
+            return d;
+        }
         case LxTag::Binary: {
             const auto& x = *e.get_if<lx::Binary>();
             std::optional<ProgBinOp> op = prog_op(x.op);

@@ -46,8 +46,10 @@ std::optional<Prog> fast_expr(FastLoopBuilder& b, ExprId e);
 // ---------------------------------------------------------------------------------------------
 // Running
 
-// The value of a program over the frame's slots; none when it declines.
-std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame);
+// The value of a program over the frame's slots and the running process's rows (`rows`, empty
+// outside a process: a program reading a row then declines); none when it declines.
+std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame,
+                                    std::span<const Value> rows = {});
 // The same with slot i holding `args[i]` and no other slot: none for any other read.
 std::optional<int64_t> run_int_prog_on(const Prog& p, std::span<const int64_t> args);
 

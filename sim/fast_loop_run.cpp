@@ -156,6 +156,7 @@ enum CellKind : uint8_t {
     kElem = 2,
     kAsIs = 3,     // the instruction `code[slot]`, run as it is
     kModMask = 4,  // mod by a positive power of two: `a & k`
+    kRow = 5,      // the running process's row `slot`
     kBin = 8,
     kBinK = kBin + 16,
 };
@@ -219,6 +220,10 @@ std::vector<ProgCell> seal_cells(const std::vector<ProgOp>& code, uint8_t result
         }
         if (const auto* x = std::get_if<prog::Slot>(&op)) {
             cells.push_back(ProgCell{kSlot, x->dst, 0, 0, x->slot, 0});
+            continue;
+        }
+        if (const auto* x = std::get_if<prog::Row>(&op)) {
+            cells.push_back(ProgCell{kRow, x->dst, 0, 0, x->row, 0});
             continue;
         }
         if (const auto* x = std::get_if<prog::Elem>(&op)) {
@@ -309,11 +314,13 @@ Prog make_prog(std::vector<ProgOp> code, uint8_t result) {
 
 namespace {
 
-// The registers' sources: the slots of a frame, or the integers of a call's arguments.
+// The registers' sources: the slots of a frame and the process's rows, or the integers of a
+// call's arguments.
 struct FrameSlots {
     const Frame& frame;
     const std::optional<Value>* slots;
     size_t count;
+    std::span<const Value> rows;
     [[gnu::always_inline]] const Value* value(uint32_t slot) const {
         return slot < count && slots[slot] ? &*slots[slot] : nullptr;
     }
@@ -323,10 +330,16 @@ struct FrameSlots {
         out = v->int_value();
         return true;
     }
+    [[gnu::always_inline]] bool row_int(uint32_t row, int64_t& out) const {
+        if (row >= rows.size() || !rows[row].is_int()) return false;
+        out = rows[row].int_value();
+        return true;
+    }
 };
 struct ArgSlots {
     std::span<const int64_t> args;
     [[gnu::always_inline]] const Value* value(uint32_t) const { return nullptr; }
+    [[gnu::always_inline]] bool row_int(uint32_t, int64_t&) const { return false; }
     [[gnu::always_inline]] bool int_at(uint32_t slot, int64_t& out) const {
         if (slot >= args.size()) return false;
         out = args[slot];
@@ -345,6 +358,9 @@ template <class Slots>
                 break;
             case kSlot:
                 if (!in.int_at(c.slot, r[c.dst])) return std::nullopt;
+                break;
+            case kRow:
+                if (!in.row_int(c.slot, r[c.dst])) return std::nullopt;
                 break;
             case kElem: {
                 const Value* v = in.value(c.slot);
@@ -394,15 +410,16 @@ template <class Slots>
 
 }  // namespace
 
-std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame) {
+std::optional<int64_t> run_int_prog(const Prog& p, const Frame& frame,
+                                    std::span<const Value> rows) {
     if (p.cells.empty()) [[unlikely]] {
         // Every register is written before it is read; only the result of an empty program is
         // never written, and it is 0.
         if (p.code.empty()) return 0;
-        return run_int_prog(make_prog(p.code, p.result), frame);
+        return run_int_prog(make_prog(p.code, p.result), frame, rows);
     }
     const Scope& scope = *frame.scope;
-    return run_cells(p, FrameSlots{frame, scope.slots.data(), scope.slots.size()}, &frame);
+    return run_cells(p, FrameSlots{frame, scope.slots.data(), scope.slots.size(), rows}, &frame);
 }
 
 std::optional<int64_t> run_int_prog_on(const Prog& p, std::span<const int64_t> args) {
@@ -464,13 +481,14 @@ bool store_element(Frame& frame, uint32_t slot, int64_t index, int64_t v) {
 }
 
 BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
+                         std::span<const Value> rows,
                          const std::vector<std::pair<uint32_t, TypeId>>& targets,
                          const FastBounds& bounds) {
     for (const FastStmt& s : body) {
         switch (s.kind.index()) {
             case 0: {
                 const auto& a = *std::get_if<fast::Assign>(&s.kind);
-                std::optional<int64_t> v = run_int_prog(a.value, frame);
+                std::optional<int64_t> v = run_int_prog(a.value, frame, rows);
                 const TargetBounds& b = bounds[static_cast<uint32_t>(a.target)];
                 if (!v || *v < b.low || *v > b.high) return hand_over(a.at);
                 scope_set_slot(*frame.scope, targets[a.target].first, Value::of_int(*v));
@@ -478,9 +496,9 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
             }
             case 1: {
                 const auto& e = *std::get_if<fast::Element>(&s.kind);
-                std::optional<int64_t> i = run_int_prog(e.index, frame);
+                std::optional<int64_t> i = run_int_prog(e.index, frame, rows);
                 if (!i) return hand_over(e.at);
-                std::optional<int64_t> v = run_int_prog(e.value, frame);
+                std::optional<int64_t> v = run_int_prog(e.value, frame, rows);
                 const TargetBounds& b = bounds[static_cast<uint32_t>(e.target)];
                 if (!v || *v < b.low || *v > b.high) return hand_over(e.at);
                 if (!store_element(frame, e.slot, *i, *v)) return hand_over(e.at);
@@ -490,7 +508,7 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 const auto& f = *std::get_if<fast::If>(&s.kind);
                 const std::vector<FastStmt>* chosen = &f.otherwise;
                 for (const auto& [cond, stmts] : f.arms) {
-                    std::optional<int64_t> c = run_int_prog(cond, frame);
+                    std::optional<int64_t> c = run_int_prog(cond, frame, rows);
                     if (!c) return hand_over(f.at);
                     if (*c != 0) {
                         chosen = &stmts;
@@ -498,7 +516,7 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                     }
                 }
                 if (chosen->empty()) break;
-                BodyResult r = run_fast_body(*chosen, frame, targets, bounds);
+                BodyResult r = run_fast_body(*chosen, frame, rows, targets, bounds);
                 if (r.code != BodyCode::Done) return r;
                 break;
             }
@@ -510,7 +528,7 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 const uint64_t at = is_exit ? std::get_if<fast::Exit>(&s.kind)->at
                                             : std::get_if<fast::Next>(&s.kind)->at;
                 if (cond) {
-                    std::optional<int64_t> c = run_int_prog(*cond, frame);
+                    std::optional<int64_t> c = run_int_prog(*cond, frame, rows);
                     if (!c) return hand_over(at);
                     if (*c == 0) break;
                 }
@@ -520,7 +538,7 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 return hand_over(std::get_if<fast::Slow>(&s.kind)->at);
             default: {
                 const auto& r = *std::get_if<fast::Return>(&s.kind);
-                std::optional<int64_t> v = run_int_prog(r.value, frame);
+                std::optional<int64_t> v = run_int_prog(r.value, frame, rows);
                 if (!v) return hand_over(r.at);
                 return {BodyCode::Return, *v};
             }
@@ -562,7 +580,7 @@ std::expected<FastOutcome, std::string> run_fast_loop(ExecCtx& ctx, const FastLo
     int64_t i = first;
     for (;;) {
         scope_set_slot(*frame.scope, loop.slot, Value::of_int(i));
-        BodyResult r = run_fast_body(loop.body, frame, loop.targets, bounds);
+        BodyResult r = run_fast_body(loop.body, frame, ctx.process.signal_rows, loop.targets, bounds);
         work += per_iteration;
         if (r.code == BodyCode::Exit) break;
         if (r.code == BodyCode::Return) {

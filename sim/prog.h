@@ -53,10 +53,15 @@ struct Bound {
     uint32_t slot = 0;
     uint8_t which = 0;
 };
+// The running process's row `row` (a generate parameter or a constant of its iteration).
+struct Row {
+    uint8_t dst = 0;
+    uint32_t row = 0;
+};
 }  // namespace prog
 
 using ProgOp = std::variant<prog::Const, prog::Slot, prog::Elem, prog::AliasElem, prog::Bin,
-                            prog::Bound>;
+                            prog::Bound, prog::Row>;
 
 // One instruction in the form a program runs: a constant operand folded into the operation
 // that reads it (`kind` numbers the forms, see fast_loop_run.cpp).

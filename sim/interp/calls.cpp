@@ -213,7 +213,8 @@ EvalResult short_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, cons
         const Lx* x = argument_expr(c.args[i]);
         if (const auto* p = x ? x->get_if<lx::ProgNode>() : nullptr;
             p && !ctx.interp.has_return_identifiers) {
-            if (const std::optional<int64_t> r = run_int_prog(p->prog, frame)) {
+            if (const std::optional<int64_t> r =
+                    run_int_prog(p->prog, frame, ctx.process.signal_rows)) {
                 in[i] = *r;
                 continue;
             }
@@ -256,7 +257,8 @@ std::optional<int64_t> short_int_call(ExecCtx& ctx, const lx::Call& c, Frame& fr
         const Lx* x = argument_expr(c.args[i]);
         const auto* p = x ? x->get_if<lx::ProgNode>() : nullptr;
         if (!p) return std::nullopt;
-        const std::optional<int64_t> r = run_int_prog(p->prog, frame);
+        const std::optional<int64_t> r =
+            run_int_prog(p->prog, frame, ctx.process.signal_rows);
         if (!r) return std::nullopt;
         in[i] = *r;
     }

@@ -35,7 +35,8 @@ bool truth(const Value& v) {
 
 // A program's value; the replaced expression when the program declines.
 EvalResult eval_prog(ExecCtx& ctx, const lx::ProgNode& p, Frame& frame) {
-    if (std::optional<int64_t> v = run_int_prog(p.prog, frame)) return Value::of_int(*v);
+    if (std::optional<int64_t> v = run_int_prog(p.prog, frame, ctx.process.signal_rows))
+        return Value::of_int(*v);
     return eval_expr(ctx, *p.replaced, frame);
 }
 

@@ -91,7 +91,8 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
                 frame.pc += 1;
                 // A program's result goes in without building a result first.
                 if (const auto* p = a.value.get_if<lx::ProgNode>())
-                    if (std::optional<int64_t> x = run_int_prog(p->prog, frame)) {
+                    if (std::optional<int64_t> x =
+                            run_int_prog(p->prog, frame, ctx.process.signal_rows)) {
                         if (fits_cached_range(ctx.interp, a.target.ty, *x)) {
                             scope_set_slot(*frame.scope, l->slot, Value::of_int(*x));
                             return {};
@@ -131,7 +132,8 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
                 int64_t index;
                 const Lx& ie = ix->indexes[0];
                 const auto* ip = ie.get_if<lx::ProgNode>();
-                if (std::optional<int64_t> pi = ip ? run_int_prog(ip->prog, frame) : std::nullopt) {
+                if (std::optional<int64_t> pi =
+                        ip ? run_int_prog(ip->prog, frame, ctx.process.signal_rows) : std::nullopt) {
                     index = *pi;
                 } else {
                     EvalResult i = eval_expr(ctx, ie, frame);
@@ -161,7 +163,8 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             const auto& j = *std::get_if<op::JumpIfNot>(&op.kind);
             frame.pc += 1;
             if (const auto* p = j.cond.get_if<lx::ProgNode>()) {
-                if (std::optional<int64_t> c = run_int_prog(p->prog, frame)) {
+                if (std::optional<int64_t> c =
+                        run_int_prog(p->prog, frame, ctx.process.signal_rows)) {
                     if (*c == 0) frame.pc = j.to;
                     return {};
                 }

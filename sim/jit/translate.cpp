@@ -512,7 +512,13 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         emit(b, inst::Copy{t, *v});
         return t;
     }
-    if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
+    if (const auto* p = e.get_if<lx::ProgNode>()) {
+        // Rows of the running process are read as the names they replace.
+        const bool reads_row =
+            std::any_of(p->prog.code.begin(), p->prog.code.end(),
+                        [](const ProgOp& op) { return std::holds_alternative<prog::Row>(op); });
+        return reads_row ? expr(b, *p->replaced) : prog(b, p->prog);
+    }
     if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
     if (const auto* n = e.get_if<lx::Name>()) return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);

@@ -121,5 +121,34 @@ TEST_F(IntProgTest, SlotsThatHoldNoIntegerDecline) {
     EXPECT_EQ(run_int_prog(make_prog({}, 3), frame), 0);
 }
 
+TEST_F(IntProgTest, RowsOfTheRunningProcess) {
+    analyse(process_text("variable x : integer := 2;", "x := x + 1;"));
+    Frame frame = new_frame(process_code(), scope_);
+    scope_set_slot(*frame.scope, 0, Value::of_int(2));
+    const std::vector<Value> rows = {Value::of_int(5), Value::of_real(0.5), Value::of_int(-7)};
+    // slot 0 * row r + 3
+    auto program = [](uint32_t row) {
+        return make_prog({prog::Slot{0, 0}, prog::Row{1, row}, prog::Bin{ProgBinOp::Mul, 2, 0, 1},
+                          prog::Const{3, 3}, prog::Bin{ProgBinOp::Add, 4, 2, 3}},
+                         4);
+    };
+    const struct {
+        uint32_t row;
+        std::span<const Value> rows;
+        std::optional<int64_t> want;
+    } cases[] = {
+        {0, rows, 13},
+        {2, rows, -11},
+        {1, rows, std::nullopt},  // a real row
+        {3, rows, std::nullopt},  // past the rows
+        {0, {}, std::nullopt},    // outside a process
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_int_prog(program(c.row), frame, c.rows), c.want) << c.row;
+    // A call's arguments have no rows.
+    const int64_t args[] = {2};
+    EXPECT_EQ(run_int_prog_on(program(0), args), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vexa::sim
