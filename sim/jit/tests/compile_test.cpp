@@ -128,7 +128,7 @@ const Case kCases[] = {
     if n = 0 then return 0; end if;
     return 1 + deep(n - 1);
   end function;)",
-     R"(report integer'image(deep(2000)); report integer'image(deep(20000));)", {"deep"}, 0, true},
+     R"(report integer'image(deep(400)); report integer'image(deep(20000));)", {"deep"}, 0, true},
     {"an endless loop", R"(
   function spin(n : integer) return integer is
     variable i : integer := 0;
@@ -230,6 +230,8 @@ const Case kProcessCases[] = {
       if fact(i mod 10) mod 7 = 3 then report integer'image(i); end if;
     end loop;)",
      {"fact"}},
+    // Depths stay below what the interpreter's stack allows in every build (sanitizer builds use
+    // several times the stack per call), above the depth of direct calls from a process.
     {"deeper than direct calls go", R"(
   function deep(n : natural) return natural is
   begin
@@ -238,7 +240,7 @@ const Case kProcessCases[] = {
   end function;)",
      R"(
     for i in 1 to 3 loop
-      report integer'image(deep(i * 700));
+      report integer'image(deep(i * 150));
     end loop;)",
      {"deep"}},
     {"argument and overflow errors", kFact, R"(
