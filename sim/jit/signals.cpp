@@ -222,7 +222,14 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         return p;
     }
     // A literal array of std_ulogic positions.
-    if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) return std::nullopt;
+    if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) {
+        // Any other byte-array expression of the target's length; another length is the
+        // interpreter's to report.
+        if (sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty)) return std::nullopt;
+        std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
+        if (!bytes || bytes->second != n) return std::nullopt;
+        return bytes->first;
+    }
     if (n > 32) return std::nullopt;
     EvalResult v = eval_expr(ctx_, value, h_.sig_frame());
     if (!v || !v->is_array() || v->array().length() != n) return std::nullopt;

@@ -73,6 +73,9 @@ public:
     virtual uint32_t sig_entry(uint32_t row) = 0;
     // Appends a driven-signal record; its position.
     virtual uint32_t sig_driven(const DrivenSignal& d) = 0;
+    // A byte-array expression into block b (its bytes and length); none, with nothing emitted,
+    // when it is not translated.
+    virtual std::optional<std::pair<uint32_t, uint32_t>> sig_bytes(uint32_t b, const Lx& e) = 0;
     // `n` bytes of the unit's scratch area; none past 4096 bytes in all.
     virtual std::optional<uint32_t> sig_area(uint32_t n) = 0;
     // Whether `VEXA_JIT_WHY=2` names handed-over operations (with `sig_why`).
