@@ -153,7 +153,7 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
 std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int64_t first, __int128 count, bool up) {
     if (count <= 0) return std::nullopt;
     std::optional<SignalBytes> s = h.bytes_signal(prefix);
-    if (!s || s->ascending != up) return std::nullopt;
+    if (!s || !s->sliceable || s->ascending != up) return std::nullopt;
     const __int128 pos = up ? __int128(first) - s->left : __int128(s->left) - first;
     if (pos < 0 || pos + count > s->v.len) return std::nullopt;
     return ByteValue{offset(h, s->v.ptr, static_cast<uint32_t>(pos)), static_cast<uint32_t>(count)};

@@ -40,6 +40,7 @@ struct SignalBytes {
     ByteValue v;
     int64_t left = 0;
     bool ascending = false;
+    bool sliceable = false;  // whether `left` and `ascending` are the bounds slices go by
 };
 
 // What the byte translation asks of the translator that calls it. Everything goes into the

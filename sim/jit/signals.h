@@ -47,10 +47,18 @@ struct ProcessTables {
     const ProcessState* process = nullptr;
     std::vector<jit::SigEntry> signals;
     std::vector<uint32_t> signal_ids;  // the kernel signal of each entry (UINT32_MAX: none)
+    // A port's window over its actual: the entry's first byte in the actual's value and its
+    // length (0: the whole signal).
+    std::vector<uint32_t> signal_offsets, signal_windows;
     // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
     // its first byte in the actual.
     std::vector<uint32_t> drivers;
 };
+
+// The element count of the process's signal in `row` when it is a port over part of a std_ulogic
+// actual, of two elements or more, whose bytes compiled code reads through its signal entry
+// (the entry then has no edge: its stamp is the whole actual's); none for another row.
+std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row);
 
 // Builds the tables of `p` for unit `u`.
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);

@@ -653,14 +653,22 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         !ctx_.process.signal_rows[s->row].is_signal())
         return std::nullopt;
     const SignalRef& r = ctx_.process.signal_rows[s->row].signal();
-    if (r.view || r.parts || kernel::idx(r.id) >= ctx_.kernel.signal_ids) return std::nullopt;
+    if (r.parts || kernel::idx(r.id) >= ctx_.kernel.signal_ids) return std::nullopt;
+    // A port over part of its actual: its window of the actual's bytes, read whole.
+    if (r.view) {
+        std::optional<uint64_t> n = window_read_length(ctx_, s->row);
+        if (!n || *n > kByteScratchLimit) return std::nullopt;
+        const uint32_t p = new_var();
+        emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), static_cast<uint32_t>(*n)});
+        return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, 0, false, false};
+    }
     const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
     if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count == 0 || ks.repr.count > kByteScratchLimit)
         return std::nullopt;
     const uint32_t n = static_cast<uint32_t>(ks.repr.count);
     const uint32_t p = new_var();
     emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), n});
-    return SignalBytes{ByteValue{p, n}, r.left, r.dir == Dir::To};
+    return SignalBytes{ByteValue{p, n}, r.left, r.dir == Dir::To, true};
 }
 
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
