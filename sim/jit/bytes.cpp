@@ -110,16 +110,19 @@ std::optional<ByteValue> local_bytes(BytesHost& h, uint32_t slot) {
 
 // A slice with static bounds of a local byte array: its bytes in place. A slice outside the
 // array or against its direction leaves to the interpreter, which reports it.
+std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int64_t first, __int128 count, bool up);
+
 std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const auto* l = x.prefix->get_if<lx::Local>();
     const auto* r = x.range ? std::get_if<lx::Explicit>(&x.range->kind) : nullptr;
-    if (!l || !r) return std::nullopt;
+    if ((!l && !x.prefix->get_if<lx::Signal>()) || !r) return std::nullopt;
     std::optional<int64_t> first = h.bytes_static_int(r->left);
     std::optional<int64_t> last = first ? h.bytes_static_int(r->right) : std::nullopt;
     if (!last) return std::nullopt;
     const bool up = r->dir == Dir::To;
     __int128 count = up ? __int128(*last) - *first + 1 : __int128(*first) - *last + 1;
     if (count > kByteScratchLimit) return std::nullopt;
+    if (!l) return signal_slice_bytes(h, *x.prefix, *first, count, up);
     std::optional<LocalView> v = local_view(h, l->slot);
     if (!v) return std::nullopt;
     if (count <= 0) return ByteValue{constant(h, 1), 0};
@@ -142,6 +145,18 @@ std::optional<ByteValue> slice_bytes(BytesHost& h, const lx::Slice& x) {
     const uint32_t p = h.bytes_new_var();
     h.bytes_emit(inst::Bin{JitBinOp::Add, p, v->ptr, pos});
     return ByteValue{p, n};
+}
+
+// A slice of a signal: its bounds and the signal's are known here, so the bytes are the
+// signal's at a fixed offset. A slice outside the signal or against its direction is the
+// interpreter's to report.
+std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int64_t first, __int128 count, bool up) {
+    if (count <= 0) return std::nullopt;
+    std::optional<SignalBytes> s = h.bytes_signal(prefix);
+    if (!s || !s->sliceable || s->ascending != up) return std::nullopt;
+    const __int128 pos = up ? __int128(first) - s->left : __int128(s->left) - first;
+    if (pos < 0 || pos + count > s->v.len) return std::nullopt;
+    return ByteValue{offset(h, s->v.ptr, static_cast<uint32_t>(pos)), static_cast<uint32_t>(count)};
 }
 
 std::optional<ByteValue> concat_bytes(BytesHost& h, const lx::Concat& cat) {
@@ -414,6 +429,11 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
+    if (e.get_if<lx::Signal>()) {
+        std::optional<SignalBytes> s = h.bytes_signal(e);
+        if (!s) return std::nullopt;
+        return s->v;
+    }
     if (const auto* c = e.get_if<lx::Const>()) {
         if (!c->value.is_array() || !c->value.array().elems.is_bytes()) return std::nullopt;
         return constant_bytes(h, c->value.array().elems.bytes);

@@ -35,6 +35,14 @@ struct ByteValue {
     uint32_t len = 0;
 };
 
+// The current bytes of a whole signal of the process, with its index bounds for slices.
+struct SignalBytes {
+    ByteValue v;
+    int64_t left = 0;
+    bool ascending = false;
+    bool sliceable = false;  // whether `left` and `ascending` are the bounds slices go by
+};
+
 // What the byte translation asks of the translator that calls it. Everything goes into the
 // translator's current block; a caller that drops a failed translation cuts the block back and
 // puts the area and sites back (`ByteMark`).
@@ -61,6 +69,9 @@ public:
     virtual std::optional<uint32_t> bytes_area(uint32_t n) = 0;
     // The number of a new byte site.
     virtual uint32_t bytes_site(const ByteSite& s) = 0;
+    // The current bytes of signal `e` (an `lx::Signal`) when compiled code reads them directly;
+    // none otherwise.
+    virtual std::optional<SignalBytes> bytes_signal(const Lx& e) = 0;
 
 protected:
     ~BytesHost() = default;

@@ -54,14 +54,32 @@ uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.ar
 
 }  // namespace
 
+std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row) {
+    const SignalRef* r = plain_row_signal(ctx, row, true);
+    if (!r || !r->view || !r->view->shape.is_array()) return std::nullopt;
+    const kernel::KernelSignal& sig = ctx.kernel.signals[kernel::idx(r->id)];
+    const uint64_t n = window_elements(*r->view);
+    if (sig.repr.kind != kernel::ReprKind::Logic || n < 2 || r->view->offset + n > sig.size()) return std::nullopt;
+    return n;
+}
+
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
     t.unit = &u;
     t.process = &p;
     t.signals.assign(u.signal_rows.size(), jit::SigEntry{});
     t.signal_ids.assign(u.signal_rows.size(), UINT32_MAX);
+    t.signal_offsets.assign(u.signal_rows.size(), 0);
+    t.signal_windows.assign(u.signal_rows.size(), 0);
     for (size_t k = 0; k < u.signal_rows.size(); ++k) {
         t.signals[k].len = kNoDirectSignal;
-        if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) t.signal_ids[k] = kernel::idx(r->id);
+        if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) {
+            t.signal_ids[k] = kernel::idx(r->id);
+        } else if (std::optional<uint64_t> n = window_read_length(ctx, u.signal_rows[k])) {
+            const SignalRef& w = ctx.process.signal_rows[u.signal_rows[k]].signal();
+            t.signal_ids[k] = kernel::idx(w.id);
+            t.signal_offsets[k] = static_cast<uint32_t>(w.view->offset);
+            t.signal_windows[k] = static_cast<uint32_t>(*n);
+        }
     }
     t.drivers.assign(2 * u.driven.size(), UINT32_MAX);
     const kernel::KernelState& ks = ctx.kernel;
@@ -96,10 +114,11 @@ void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
         if (id == UINT32_MAX) continue;
         const kernel::KernelSignal& s = ks.signals[id];
         jit::SigEntry& e = t.signals[k];
-        e.value = values + s.value_at;
-        e.previous = values + s.previous_at;
+        const uint32_t off = t.signal_offsets[k];
+        e.value = values + s.value_at + off;
+        e.previous = values + s.previous_at + off;
         e.stamp = &s.last_event_cycle;
-        e.len = s.size();
+        e.len = t.signal_windows[k] ? t.signal_windows[k] : s.size();
     }
 }
 
@@ -222,7 +241,14 @@ std::optional<uint32_t> AssignTranslation::value_bytes(const Lx& value, uint32_t
         return p;
     }
     // A literal array of std_ulogic positions.
-    if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) return std::nullopt;
+    if (value.tag() != LxTag::Str && value.tag() != LxTag::Const) {
+        // Any other byte-array expression of the target's length; another length is the
+        // interpreter's to report.
+        if (sema::base_type(db_, value.ty) != sema::base_type(db_, a_.target.ty)) return std::nullopt;
+        std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
+        if (!bytes || bytes->second != n) return std::nullopt;
+        return bytes->first;
+    }
     if (n > 32) return std::nullopt;
     EvalResult v = eval_expr(ctx_, value, h_.sig_frame());
     if (!v || !v->is_array() || v->array().length() != n) return std::nullopt;

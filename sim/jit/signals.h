@@ -47,10 +47,18 @@ struct ProcessTables {
     const ProcessState* process = nullptr;
     std::vector<jit::SigEntry> signals;
     std::vector<uint32_t> signal_ids;  // the kernel signal of each entry (UINT32_MAX: none)
+    // A port's window over its actual: the entry's first byte in the actual's value and its
+    // length (0: the whole signal).
+    std::vector<uint32_t> signal_offsets, signal_windows;
     // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
     // its first byte in the actual.
     std::vector<uint32_t> drivers;
 };
+
+// The element count of the process's signal in `row` when it is a port over part of a std_ulogic
+// actual, of two elements or more, whose bytes compiled code reads through its signal entry
+// (the entry then has no edge: its stamp is the whole actual's); none for another row.
+std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row);
 
 // Builds the tables of `p` for unit `u`.
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);
@@ -73,6 +81,9 @@ public:
     virtual uint32_t sig_entry(uint32_t row) = 0;
     // Appends a driven-signal record; its position.
     virtual uint32_t sig_driven(const DrivenSignal& d) = 0;
+    // A byte-array expression into block b (its bytes and length); none, with nothing emitted,
+    // when it is not translated.
+    virtual std::optional<std::pair<uint32_t, uint32_t>> sig_bytes(uint32_t b, const Lx& e) = 0;
     // `n` bytes of the unit's scratch area; none past 4096 bytes in all.
     virtual std::optional<uint32_t> sig_area(uint32_t n) = 0;
     // Whether `VEXA_JIT_WHY=2` names handed-over operations (with `sig_why`).

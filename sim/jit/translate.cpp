@@ -99,6 +99,11 @@ public:
         driven_.push_back(d);
         return static_cast<uint32_t>(driven_.size() - 1);
     }
+    std::optional<std::pair<uint32_t, uint32_t>> sig_bytes(uint32_t b, const Lx& e) override {
+        std::optional<ByteValue> v = bytes_value(b, e);
+        if (!v) return std::nullopt;
+        return std::pair{v->ptr, v->len};
+    }
     // Signal drives and byte-array results share the unit's scratch area.
     std::optional<uint32_t> sig_area(uint32_t n) override { return bytes_area(n); }
     void sig_why(const std::string& reason) override {
@@ -129,6 +134,7 @@ public:
         byte_sites_.push_back(s);
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
+    std::optional<SignalBytes> bytes_signal(const Lx& e) override;
     // Calls of compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
     Frame& call_frame() override { return frame_; }
@@ -182,6 +188,8 @@ private:
     // `v := e` of a byte-array local: the bytes of `e` into the variable's own, of the same
     // length.
     bool bytes_assign(uint32_t b, uint32_t slot, const Lx& value);
+    // A byte-array expression into block b; none, with b, the area and the sites put back.
+    std::optional<ByteValue> bytes_value(uint32_t b, const Lx& e);
     // 1 when `v` is not zero, else 0.
     uint32_t truth(uint32_t b, uint32_t v);
     bool word_type(TypeId t) const;
@@ -626,6 +634,47 @@ std::optional<uint32_t> Translator::bytes_scalar(uint32_t b, const Lx& e) {
         byte_sites_.resize(sites);
     }
     return v;
+}
+
+std::optional<ByteValue> Translator::bytes_value(uint32_t b, const Lx& e) {
+    if (!is_byte_value_type(real_db(), e.ty)) return std::nullopt;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size();
+    bytes_block_ = b;
+    std::optional<ByteValue> v = translate_bytes_value(*this, e);
+    if (!v) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+    }
+    return v;
+}
+
+// A whole std_ulogic vector signal of the process: compiled code reads its bytes through its
+// entry in the process's signal table.
+std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
+    const auto* s = e.get_if<lx::Signal>();
+    if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
+        !ctx_.process.signal_rows[s->row].is_signal())
+        return std::nullopt;
+    const SignalRef& r = ctx_.process.signal_rows[s->row].signal();
+    if (r.parts || kernel::idx(r.id) >= ctx_.kernel.signal_ids) return std::nullopt;
+    // A port over part of its actual: its window of the actual's bytes, read whole.
+    if (r.view) {
+        std::optional<uint64_t> n = window_read_length(ctx_, s->row);
+        if (!n || *n > kByteScratchLimit) return std::nullopt;
+        const uint32_t p = new_var();
+        emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), static_cast<uint32_t>(*n)});
+        return SignalBytes{ByteValue{p, static_cast<uint32_t>(*n)}, 0, false, false};
+    }
+    const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r.id)];
+    if (ks.repr.kind != kernel::ReprKind::Logic || ks.repr.count == 0 || ks.repr.count > kByteScratchLimit)
+        return std::nullopt;
+    const uint32_t n = static_cast<uint32_t>(ks.repr.count);
+    const uint32_t p = new_var();
+    emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), n});
+    return SignalBytes{ByteValue{p, n}, r.left, r.dir == Dir::To, true};
 }
 
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
