@@ -311,6 +311,20 @@ bool AssignTranslation::run() {
     d.size = ks.size();
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     std::optional<uint32_t> p, v;
+    // A whole scalar signal: the value's word, its subtype's bounds in the record.
+    auto scalar_value = [&](int8_t layout) {
+        const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+        if (!range) return false;
+        v = h_.sig_expr(b_, *value);
+        if (!v) {
+            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = layout;
+        d.lo = range->first;
+        d.hi = range->second;
+        return true;
+    };
     if (field) {
         // A scalar field of a record signal: the word (or std_ulogic byte), checked against the
         // field's subtype, at the field's bytes.
@@ -477,16 +491,7 @@ bool AssignTranslation::run() {
         d.start = first;
         d.extent = n;
     } else if (logic && ks.repr.count == 1 && !db_.types[sema::base_type(db_, a_.target.ty)].get_if<sema::ArrayDef>()) {
-        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-        if (!range) return false;
-        v = h_.sig_expr(b_, *value);
-        if (!v) {
-            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
-            return false;
-        }
-        d.layout = 0;
-        d.lo = range->first;
-        d.hi = range->second;
+        if (!scalar_value(0)) return false;
     } else if (logic) {
         if (!full_logic_elements(a_.target.ty)) return false;
         p = value_bytes(*value, ks.repr.count, false);
@@ -497,16 +502,7 @@ bool AssignTranslation::run() {
         d.layout = 2;
         d.extent = ks.repr.count;
     } else if (ks.repr.kind == kernel::ReprKind::Int && ks.size() == 8) {
-        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-        if (!range) return false;
-        v = h_.sig_expr(b_, *value);
-        if (!v) {
-            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
-            return false;
-        }
-        d.layout = 1;
-        d.lo = range->first;
-        d.hi = range->second;
+        if (!scalar_value(1)) return false;
     } else {
         why("a signal stored as bytes");
         return false;
