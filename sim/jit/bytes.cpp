@@ -7,6 +7,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/subprograms.h"
 #include "sim/lower.h"
+#include "sim/jit/direct.h"
 #include "sim/jit/hoist.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
@@ -299,47 +300,6 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     return ByteValue{*dst, s.dest_len};
 }
 
-// `v sll k`, `srl`, `rol` and `ror` of a byte array by a constant count: the bytes moved into a
-// new result, the vacated ones the element type's first value (position 0).
-std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
-    PredefOp op = x.op;
-    if (op != PredefOp::Sll && op != PredefOp::Srl && op != PredefOp::Rol && op != PredefOp::Ror) return std::nullopt;
-    const auto* k = x.b->get_if<lx::Const>();
-    if (!k || !k->value.is_int()) return std::nullopt;
-    std::optional<ByteValue> v = translate_bytes_value(h, *x.a);
-    if (!v) return std::nullopt;
-    const uint32_t n = v->len;
-    if (n == 0) return v;
-    int64_t count = k->value.int_value();
-    // A negative count shifts the other way.
-    if (count < 0) {
-        if (count == INT64_MIN) return std::nullopt;
-        count = -count;
-        op = op == PredefOp::Sll ? PredefOp::Srl : op == PredefOp::Srl ? PredefOp::Sll
-           : op == PredefOp::Rol ? PredefOp::Ror : PredefOp::Rol;
-    }
-    std::optional<uint32_t> dst = place(h, n);
-    if (!dst) return std::nullopt;
-    if (op == PredefOp::Rol || op == PredefOp::Ror) {
-        uint32_t c = static_cast<uint32_t>(static_cast<uint64_t>(count) % n);
-        if (op == PredefOp::Ror && c != 0) c = n - c;
-        // Left by c: the bytes from c on first, then the first c.
-        if (c < n) h.bytes_emit(inst::MemMove{*dst, offset(h, v->ptr, c), constant(h, n - c)});
-        if (c > 0) h.bytes_emit(inst::MemMove{offset(h, *dst, n - c), v->ptr, constant(h, c)});
-        return ByteValue{*dst, n};
-    }
-    const uint32_t c = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(count), n));
-    const uint32_t zero = constant(h, 0);
-    if (op == PredefOp::Sll) {
-        if (c < n) h.bytes_emit(inst::MemMove{*dst, offset(h, v->ptr, c), constant(h, n - c)});
-        if (c > 0) h.bytes_emit(inst::MemFill{offset(h, *dst, n - c), constant(h, c), zero});
-    } else {
-        if (c > 0) h.bytes_emit(inst::MemFill{*dst, constant(h, c), zero});
-        if (c < n) h.bytes_emit(inst::MemMove{offset(h, *dst, c), v->ptr, constant(h, n - c)});
-    }
-    return ByteValue{*dst, n};
-}
-
 // Whether `t` is an enumeration of two literals (bit, boolean): arrays of it take the predefined
 // logical operators, their bytes 0 and 1.
 bool two_literal_elements(const sema::Db& db, TypeId t) {
@@ -450,7 +410,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
     if (const auto* x = e.get_if<lx::Binary>()) {
-        if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Rol || x->op == PredefOp::Ror)
+        if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Sla || x->op == PredefOp::Sra ||
+            x->op == PredefOp::Rol || x->op == PredefOp::Ror)
             return shift_bytes(h, *x);
         if (!two_literal_elements(db, e.ty) || !is_byte_value_type(db, x->a->ty) || !is_byte_value_type(db, x->b->ty))
             return std::nullopt;

@@ -258,6 +258,19 @@ uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
     return w ? *w : leave(ctx);
 }
 
+// `vexa_rt_set`: element `i` of the array in `slot` becomes the scalar `x` (unshared first); an
+// index outside the range leaves to the interpreter, which reports it.
+uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64_t x) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return leave(ctx);
+    const std::optional<uint64_t> k = element_position(slots[slot]->array(), i);
+    if (!k || !array_get(slots[slot]->array(), *k).is_int()) return leave(ctx);
+    st.effect = true;
+    array_set(array_make_mut(*slots[slot]), *k, Value::of_int(x));
+    return 0;
+}
+
 // Every element of the array in `slot` becomes `x`, the bounds kept: a byte array when `x` is
 // from 0 to 255, else one of integer elements. A null array leaves to the interpreter.
 uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
@@ -520,6 +533,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return object_word(ctx, static_cast<OpKind>(op), a0);
             case OpKind::Get:
                 return slot_element(ctx, a0, static_cast<int64_t>(a1));
+            case OpKind::Set:
+                return store_slot_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Fill:
                 return fill_slot(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Const:

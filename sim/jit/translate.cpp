@@ -23,6 +23,7 @@
 #include "sim/jit/calls.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
+#include "sim/jit/direct.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
 #include "sim/jit/writes.h"
@@ -182,6 +183,10 @@ private:
     std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
+    // `v(i) := e` of an array local of scalar elements: the value checked against the element
+    // subtype, then stored by the runtime, which leaves an index outside the range to the
+    // interpreter.
+    bool element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value);
     std::optional<uint32_t> predefined_call(uint32_t b, const lx::Call& c, TypeId ty);
     // An integer computed from byte arrays (bytes); nothing stays of a failed translation.
     std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e);
@@ -261,7 +266,7 @@ private:
     std::vector<DrivenSignal> driven_;
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
-    std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
+    std::vector<uint32_t> bytes_written_;  // array locals compiled code writes
     // Where an operation replaced or rewrote a byte-array local: the view words the unit keeps
     // of it take its array there (`vars`: the view compiled code took, else a new one).
     struct ViewRefresh {
@@ -815,6 +820,27 @@ std::optional<uint32_t> Translator::element_read(uint32_t b, const lx::Index& x,
     return t;
 }
 
+bool Translator::element_store(uint32_t b, const lx::Index& x, TypeId ty, const Lx& value) {
+    const auto* local = x.prefix->get_if<lx::Local>();
+    if (!local || x.indexes.size() != 1 || !word_type(ty) || !array_slot(local->slot)) return false;
+    std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
+    if (!range) return false;
+    const size_t mark = insts(b).size();
+    std::optional<uint32_t> v = expr(b, value);
+    std::optional<uint32_t> i = v ? expr(b, x.indexes[0]) : std::nullopt;
+    if (!i) {
+        insts(b).resize(mark);
+        return false;
+    }
+    emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
+    emit(b, inst::Rt{rt(OpKind::Set), std::nullopt,
+                     {JitOperand::imm(local->slot), JitOperand::var(*i), JitOperand::var(*v)}});
+    // The store may have unshared the array: view words of it take its bytes again.
+    view_refresh(b, local->slot, std::nullopt);
+    bytes_written_.push_back(local->slot);
+    return true;
+}
+
 // `s = "0101"` or `s /= "0101"` of an array signal of up to eight small elements: its key word
 // against the literal's (a signal of another length leaves to the interpreter).
 std::optional<uint32_t> Translator::key_compare(uint32_t b, const lx::Binary& x) {
@@ -1135,6 +1161,11 @@ bool Translator::op_block(uint64_t k) {
     switch (op.tag()) {
         case CodeOpTag::VarAssign: {
             const auto& a = *op.get_if<op::VarAssign>();
+            if (const auto* x = a.target.get_if<lx::Index>(); x && !ctx_.interp.has_return_identifiers) {
+                if (!element_store(b, *x, a.target.ty, a.value)) break;
+                next();
+                return true;
+            }
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
             if (!l || ctx_.interp.has_return_identifiers) break;
@@ -1774,6 +1805,13 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
     place_view_refreshes();
+    if (!frame_form()) {
+        // Every operation's block is a place compiled code may be entered at.
+        std::vector<uint32_t> entries(n);
+        for (uint32_t k = 0; k < n; ++k) entries[k] = k;
+        drop_position_marks(f_);
+        drop_releases(f_, entries);
+    }
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);

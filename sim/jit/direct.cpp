@@ -1,0 +1,262 @@
+#include "sim/jit/direct.h"
+
+#include <variant>
+#include <vector>
+
+#include "platform/check.h"
+#include "sim/code.h"
+#include "sim/lower.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+using namespace jit;
+
+namespace {
+
+using sema::PredefOp;
+
+uint32_t constant(BytesHost& h, int64_t v) {
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Const{t, v});
+    return t;
+}
+
+uint32_t bin(BytesHost& h, JitBinOp op, uint32_t a, uint32_t b) {
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{op, t, a, b});
+    return t;
+}
+
+uint32_t select(BytesHost& h, uint32_t cond, uint32_t a, uint32_t b) {
+    const uint32_t t = h.bytes_new_var();
+    h.bytes_emit(inst::Select{t, cond, a, b});
+    return t;
+}
+
+// Whether the element subtype of array type `t` starts at its base type's first literal: a
+// subtype on the way that constrains its range may start elsewhere.
+bool elements_start_at_first(const sema::Db& db, TypeId t) {
+    const auto* a = db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
+    if (!a) return false;
+    TypeId e = a->element;
+    for (int depth = 0; depth < 64 && e.valid(); ++depth) {
+        const auto* s = db.types[e].get_if<sema::SubtypeDef>();
+        if (!s) return db.types[e].get_if<sema::EnumerationDef>() != nullptr;
+        if (s->constraint.kind != sema::ConstraintKind::None) return false;
+        e = s->parent;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
+    const PredefOp op = x.op;
+    const bool rotate = op == PredefOp::Rol || op == PredefOp::Ror;
+    const bool arithmetic = op == PredefOp::Sla || op == PredefOp::Sra;
+    if (!rotate && !arithmetic && op != PredefOp::Sll && op != PredefOp::Srl) return std::nullopt;
+    if (!x.a->ty.valid() || !elements_start_at_first(h.bytes_db(), x.a->ty)) return std::nullopt;
+    std::optional<ByteValue> v = translate_bytes_value(h, *x.a);
+    if (!v) return std::nullopt;
+    // The count is evaluated even for a null array: it may fail.
+    std::optional<uint32_t> count = h.bytes_int_operand(*x.b);
+    if (!count) return std::nullopt;
+    const uint32_t n = v->len;
+    if (n == 0) return v;
+    std::optional<uint32_t> off = h.bytes_area(n);
+    if (!off) return std::nullopt;
+    const uint32_t dst = h.bytes_new_var();
+    h.bytes_emit(inst::Area{dst, *off});
+    const uint32_t len = constant(h, n), zero = constant(h, 0);
+    const bool right = op == PredefOp::Srl || op == PredefOp::Sra || op == PredefOp::Ror;
+    if (rotate) {
+        // To the left by a = count mod n (to the right: by n - that, mod n); the bytes from a on
+        // first, then the first a.
+        uint32_t a = bin(h, JitBinOp::Mod, *count, len);
+        if (right) a = bin(h, JitBinOp::Mod, bin(h, JitBinOp::WrapSub, len, a), len);
+        const uint32_t rest = bin(h, JitBinOp::WrapSub, len, a);
+        h.bytes_emit(inst::MemMove{dst, bin(h, JitBinOp::WrapAdd, v->ptr, a), rest});
+        h.bytes_emit(inst::MemMove{bin(h, JitBinOp::WrapAdd, dst, rest), v->ptr, a});
+        return ByteValue{dst, n};
+    }
+    // Positions vacated on the left side (r) and on the right side (l), each at most n: a
+    // positive count of sll/sla moves the elements left, of srl/sra right.
+    const uint32_t positive = bin(h, JitBinOp::Gt, *count, zero);
+    const uint32_t negative = bin(h, JitBinOp::Lt, *count, zero);
+    const uint32_t over = bin(h, JitBinOp::Gt, *count, len);
+    const uint32_t under = bin(h, JitBinOp::Lt, *count, constant(h, -static_cast<int64_t>(n)));
+    const uint32_t up = select(h, over, len, *count);
+    const uint32_t down = select(h, under, len, bin(h, JitBinOp::WrapSub, zero, *count));
+    const uint32_t by_positive = select(h, positive, up, zero);
+    const uint32_t by_negative = select(h, negative, down, zero);
+    const uint32_t l = right ? by_negative : by_positive;
+    const uint32_t r = right ? by_positive : by_negative;
+    const uint32_t kept = bin(h, JitBinOp::WrapSub, bin(h, JitBinOp::WrapSub, len, l), r);
+    // The fills read the source before anything is written (the area is new, so it is not).
+    uint32_t fill_left = zero, fill_right = zero;
+    if (arithmetic) {
+        fill_left = h.bytes_new_var();
+        h.bytes_emit(inst::Load8{fill_left, v->ptr, constant(h, n - 1)});
+        fill_right = h.bytes_new_var();
+        h.bytes_emit(inst::Load8{fill_right, v->ptr, zero});
+    }
+    h.bytes_emit(inst::MemMove{bin(h, JitBinOp::WrapAdd, dst, r), bin(h, JitBinOp::WrapAdd, v->ptr, l), kept});
+    h.bytes_emit(inst::MemFill{dst, r, fill_right});
+    h.bytes_emit(inst::MemFill{bin(h, JitBinOp::WrapAdd, dst, bin(h, JitBinOp::WrapSub, len, l)), l, fill_left});
+    return ByteValue{dst, n};
+}
+
+bool reads_position(const JitInst& i) {
+    if (const auto* b = std::get_if<inst::Bin>(&i)) {
+        const auto op = static_cast<uint8_t>(b->op);
+        return op <= static_cast<uint8_t>(JitBinOp::Mod) || b->op == JitBinOp::Neg || b->op == JitBinOp::Abs;
+    }
+    return !(std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Const>(i) ||
+             std::holds_alternative<inst::Copy>(i) || std::holds_alternative<inst::Select>(i) ||
+             std::holds_alternative<inst::File>(i) || std::holds_alternative<inst::Mark>(i) ||
+             std::holds_alternative<inst::Release>(i) || std::holds_alternative<inst::MemMove>(i) ||
+             std::holds_alternative<inst::MemFill>(i) || std::holds_alternative<inst::DArg>(i) ||
+             std::holds_alternative<inst::DOut>(i) || std::holds_alternative<inst::Load8>(i) ||
+             std::holds_alternative<inst::Load64>(i) || std::holds_alternative<inst::Area>(i) ||
+             std::holds_alternative<inst::Store8>(i) || std::holds_alternative<inst::Now>(i) ||
+             std::holds_alternative<inst::Fill8>(i) || std::holds_alternative<inst::Store64>(i) ||
+             std::holds_alternative<inst::Pack>(i) || std::holds_alternative<inst::Stopping>(i));
+}
+
+namespace {
+
+// Whether the position is needed on entering `b`, given whether it is needed on leaving it.
+bool need_on_entry(const JitBlock& b, bool need) {
+    for (auto it = b.insts.rbegin(); it != b.insts.rend(); ++it) {
+        if (std::holds_alternative<inst::Pos>(*it)) need = false;
+        else if (reads_position(*it)) need = true;
+    }
+    return need;
+}
+
+}  // namespace
+
+void drop_position_marks(JitFunc& f) {
+    const size_t n = f.blocks.size();
+    std::vector<uint8_t> entry(n, 0);
+    auto need_at = [&](uint32_t b) {
+        VEXA_CHECK(b < n, "internal error: a jump to a block the function has");
+        return entry[b] != 0;
+    };
+    auto exit_need = [&](const JitBlock& b) {
+        if (const auto* j = std::get_if<term::Jump>(&b.term)) return need_at(j->to);
+        if (const auto* br = std::get_if<term::Branch>(&b.term)) return need_at(br->then) || need_at(br->other);
+        return true;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = n; k-- > 0;) {
+            const bool need = need_on_entry(f.blocks[k], exit_need(f.blocks[k]));
+            if (need && !entry[k]) {
+                entry[k] = 1;
+                changed = true;
+            }
+        }
+    }
+    for (JitBlock& b : f.blocks) {
+        bool need = exit_need(b);
+        std::vector<JitInst> kept;
+        kept.reserve(b.insts.size());
+        for (auto it = b.insts.rbegin(); it != b.insts.rend(); ++it) {
+            if (std::holds_alternative<inst::Pos>(*it)) {
+                if (need) kept.push_back(*it);
+                need = false;
+            } else {
+                if (reads_position(*it)) need = true;
+                kept.push_back(*it);
+            }
+        }
+        b.insts.assign(kept.rbegin(), kept.rend());
+    }
+}
+
+void drop_releases(JitFunc& f, std::span<const uint32_t> entries) {
+    // State per block entry: unvisited, open, or at the mark held in word `m` (m + 2).
+    constexpr uint64_t kUnvisited = 0, kOpen = 1;
+    const size_t n = f.blocks.size();
+    std::vector<uint64_t> state(n, kUnvisited);
+    auto open = [&](uint32_t b) {
+        VEXA_CHECK(b < n, "internal error: an entry block the function has");
+        state[b] = kOpen;
+    };
+    open(f.entry);
+    for (uint32_t b : entries) open(b);
+    // Blocks that instructions go on at, beside the terminators, are entries too.
+    for (const JitBlock& b : f.blocks)
+        for (const JitInst& i : b.insts) {
+            if (const auto* x = std::get_if<inst::Sync>(&i)) open(x->next);
+            if (const auto* x = std::get_if<inst::DCall>(&i); x && x->suspend) open(*x->suspend);
+            if (const auto* x = std::get_if<inst::DResume>(&i)) open(x->suspend);
+        }
+    auto writes = [](const JitInst& i) -> std::optional<uint32_t> {
+        if (const auto* x = std::get_if<inst::Const>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Copy>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Bin>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Select>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Load8>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Load64>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Area>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Now>(&i)) return x->dst;
+        if (const auto* x = std::get_if<inst::Pack>(&i)) return x->dst;
+        return std::nullopt;
+    };
+    auto neutral = [](const JitInst& i) {
+        return std::holds_alternative<inst::Pos>(i) || std::holds_alternative<inst::Check>(i) ||
+               std::holds_alternative<inst::File>(i) || std::holds_alternative<inst::MemMove>(i) ||
+               std::holds_alternative<inst::MemFill>(i) || std::holds_alternative<inst::FailIf>(i) ||
+               std::holds_alternative<inst::DArg>(i) || std::holds_alternative<inst::Store8>(i) ||
+               std::holds_alternative<inst::Fill8>(i) || std::holds_alternative<inst::Store64>(i);
+    };
+    // The state after instruction `i`; with `drop`, set when `i` is a release already in force.
+    auto step = [&](uint64_t s, const JitInst& i, bool* drop) -> uint64_t {
+        if (const auto* m = std::get_if<inst::Mark>(&i)) return m->dst + 2ull;
+        if (const auto* r = std::get_if<inst::Release>(&i)) {
+            if (drop) *drop = s == r->mark + 2ull;
+            return r->mark + 2ull;
+        }
+        if (std::optional<uint32_t> w = writes(i)) return s >= 2 && s - 2 == *w ? kOpen : s;
+        return neutral(i) ? s : kOpen;
+    };
+    auto meet = [&](uint32_t b, uint64_t s) {
+        VEXA_CHECK(b < n, "internal error: a jump to a block the function has");
+        if (state[b] == s || state[b] == kOpen) return false;
+        state[b] = state[b] == kUnvisited ? s : kOpen;
+        return true;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = 0; k < n; ++k) {
+            if (state[k] == kUnvisited) continue;
+            uint64_t s = state[k];
+            for (const JitInst& i : f.blocks[k].insts) s = step(s, i, nullptr);
+            const JitTerm& t = f.blocks[k].term;
+            if (const auto* j = std::get_if<term::Jump>(&t)) changed |= meet(j->to, s);
+            if (const auto* br = std::get_if<term::Branch>(&t)) {
+                changed |= meet(br->then, s);
+                changed |= meet(br->other, s);
+            }
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (state[k] == kUnvisited) continue;
+        uint64_t s = state[k];
+        std::vector<JitInst>& list = f.blocks[k].insts;
+        std::vector<JitInst> kept;
+        kept.reserve(list.size());
+        for (const JitInst& i : list) {
+            bool drop = false;
+            s = step(s, i, &drop);
+            if (!drop) kept.push_back(i);
+        }
+        list = std::move(kept);
+    }
+}
+
+}  // namespace vexa::sim

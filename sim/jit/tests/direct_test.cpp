@@ -1,0 +1,242 @@
+// Direct code: element stores into array locals, shifts and rotations of byte arrays by counts
+// computed at run time (against the interpreter), and the finishing passes that drop position
+// marks and arena releases.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "jit/backend.h"
+#include "jit/switches.h"
+#include "sim/code.h"
+#include "sim/jit/direct.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/tests/jit_fixture.h"
+
+namespace vexa::sim {
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace jit;
+
+class DirectCode : public testing::JitFixture {
+protected:
+    // The lines of process p of `design` compiled in the direct form must be the interpreter's;
+    // gives the IR dump.
+    std::string direct_ir(const std::string& design) {
+        JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines interpreted = run();
+        JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.dbody = 2;
+        s.ir = "p";
+        s.why = true;
+        s.why_ops = true;
+        use(s);
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string ir = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        return ir;
+    }
+};
+
+// The direct form compiled the process, and no assignment went to the interpreter (only the
+// declarations and the statements after the loop may).
+void expect_native(const std::string& ir) {
+    EXPECT_NE(ir.find("block 0:"), std::string::npos) << ir;
+    EXPECT_EQ(ir.find("interpreted: "), std::string::npos) << ir;
+    size_t at = 0;
+    while ((at = ir.find("handed to the interpreter: ", at)) != std::string::npos) {
+        const size_t end = ir.find('\n', at);
+        const std::string line = ir.substr(at, end - at);
+        EXPECT_EQ(line.find("VarAssign"), std::string::npos) << line;
+        at = end;
+    }
+}
+
+TEST_F(DirectCode, ElementStoresGiveTheInterpretersValues) {
+    struct Case {
+        const char* name;
+        const char* statements;
+    };
+    const Case cases[] = {
+        {"integer elements", "      t(k) := t((k + 1) mod 8) * 3 + k + n;\n      s := s + t(k);\n"},
+        {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n"},
+        {"an element outside its subtype", "      u(k) := 5 - k - n;\n"},
+        {"an index outside the range", "      t(k + n) := k;\n"},
+        {"a string element", "      str(k + 1) := character'val(65 + k + n);\n"
+                             "      if str(k + 1) = 'C' then s := s + 1; end if;\n"},
+        {"a bit element read after the store", "      bv(k) := '1';\n      if bv(k) = '1' then s := s + k; end if;\n"
+                                              "      bv(k) := '0';\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  type int8 is array (0 to 7) of integer;
+  type nat8 is array (0 to 7) of natural;
+begin
+  p: process
+    variable t : int8 := (others => 1);
+    variable u : nat8 := (others => 0);
+    variable str : string(1 to 8) := "abcdefgh";
+    variable bv : bit_vector(0 to 7) := "01010101";
+    variable n : integer := 0;
+    variable s : integer := 0;
+  begin
+    for k in 0 to 7 loop
+{}    end loop;
+    report integer'image(s) & " " & integer'image(t(2)) & " " & integer'image(u(3));
+    report str;
+    n := n + 1;
+    if n = 3 then wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)",
+                                               c.statements);
+        const std::string ir = direct_ir(design);
+        EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+        expect_native(ir);
+    }
+}
+
+// A store into an array that another variable shares leaves the other's elements as they were.
+TEST_F(DirectCode, AStoreUnsharesTheArray) {
+    const std::string ir = direct_ir(R"(entity top is end entity;
+architecture a of top is
+  type int8 is array (0 to 7) of integer;
+begin
+  p: process
+    variable t, u : int8 := (others => 0);
+    variable n : integer := 0;
+  begin
+    for k in 0 to 7 loop t(k) := t(k) + k + n; end loop;
+    report integer'image(t(3)) & " " & integer'image(u(3));
+    u := t;
+    n := n + 1;
+    if n = 4 then wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)");
+    EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+}
+
+// Every shift and rotation operator of bit vectors of 0, 1, 31, 32 and 33 elements by every
+// count from -33 to 33, the count known only at run time.
+TEST_F(DirectCode, ShiftsByComputedCountsGiveTheInterpretersValues) {
+    const int lengths[] = {0, 1, 31, 32, 33};
+    for (const char* op : {"sll", "srl", "sla", "sra", "rol", "ror"}) {
+        SCOPED_TRACE(op);
+        std::string decls, body, image;
+        for (int n : lengths) {
+            // Ascending and descending ranges alternate; the bits are the position's bit of a
+            // pattern word.
+            std::string bits;
+            for (int k = 0; k < n; ++k) bits += (0x9E3779B9u >> (k % 32) & 1) != 0 ? '1' : '0';
+            const std::string range = n % 2 == 0 ? fmt::format("{} downto 0", n - 1) : fmt::format("1 to {}", n);
+            decls += fmt::format("    variable v{0}, r{0} : bit_vector({1}) := \"{2}\";\n", n, range, bits);
+            decls += fmt::format("    variable h{} : integer := 0;\n", n);
+            body += fmt::format("      r{0} := v{0} {1} c;\n"
+                                "      for k in {2} loop\n"
+                                "        if r{0}(k) = '1' then h{0} := (h{0} * 3 + k + 1) mod 1000003;\n"
+                                "        else h{0} := (h{0} * 5 + 1) mod 1000003; end if;\n"
+                                "      end loop;\n",
+                                n, op, range);
+            image += fmt::format("{}integer'image(h{})", image.empty() ? "" : " & \" \" & ", n);
+        }
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is begin
+  p: process
+{}  begin
+    for c in -33 to 33 loop
+{}    end loop;
+    report {};
+    wait;
+  end process;
+end architecture;
+)",
+                                               decls, body, image);
+        const std::string ir = direct_ir(design);
+        expect_native(ir);
+        EXPECT_NE(ir.find(std::string_view(op)[1] == 'o' ? "MemMove" : "MemFill"), std::string::npos) << ir;
+    }
+}
+
+// The two passes over hand-made functions: a `Pos` stays only where something reads it before
+// the next `Pos`; a `Release` goes where the arena is at its mark already.
+TEST(DirectPasses, PositionMarksAndReleases) {
+    auto pos = [](uint32_t v) { return JitInst{inst::Pos{v}}; };
+    auto c = [](uint32_t dst) { return JitInst{inst::Const{dst, 1}}; };
+    auto add = [](uint32_t dst) { return JitInst{inst::Bin{JitBinOp::Add, dst, 0, 0}}; };
+    auto mark = [](uint32_t m) { return JitInst{inst::Mark{m}}; };
+    auto release = [](uint32_t m) { return JitInst{inst::Release{m}}; };
+    auto rt = [] { return JitInst{inst::Rt{RtOp{1}, std::nullopt, {}}}; };
+    struct Case {
+        const char* name;
+        std::vector<JitBlock> blocks;
+        std::vector<uint32_t> entries;
+        std::vector<std::vector<JitInst>> expected;
+    };
+    const JitTerm to1 = term::Jump{1};
+    const JitTerm up = term::GiveUp{};
+    const std::vector<Case> cases = {
+        {"computing between two marks",
+         {{{pos(1), c(2), inst::Copy{3, 2}, inst::Load64{4, 3}, pos(2), add(5)}, up}},
+         {},
+         {{c(2), inst::Copy{3, 2}, inst::Load64{4, 3}, pos(2), add(5)}}},
+        {"a mark before an index check stays",
+         {{{pos(1), inst::IndexCheck{0, 1, 2, 3}, pos(2), c(1)}, up}},
+         {},
+         {{pos(1), inst::IndexCheck{0, 1, 2, 3}, pos(2), c(1)}}},
+        {"the next block reads it", {{{pos(1), c(1)}, to1}, {{add(2), pos(2)}, up}}, {}, {{pos(1), c(1)}, {add(2), pos(2)}}},
+        {"the next block sets its own",
+         {{{pos(1), c(1)}, to1}, {{pos(2), add(2)}, up}},
+         {},
+         {{c(1)}, {pos(2), add(2)}}},
+        {"one branch reads it",
+         {{{pos(1)}, term::Branch{0, 1, 2}}, {{pos(2)}, up}, {{add(1)}, to1}},
+         {},
+         {{pos(1)}, {pos(2)}, {add(1)}}},
+        {"two releases in a row", {{{mark(7), rt(), release(7), c(1), release(7)}, up}}, {}, {{mark(7), rt(), release(7), c(1)}}},
+        {"a release after its word is written",
+         {{{mark(7), release(7), c(7), release(7)}, up}},
+         {},
+         {{mark(7), c(7), release(7)}}},
+        {"a release after a runtime call", {{{mark(7), rt(), release(7)}, up}}, {}, {{mark(7), rt(), release(7)}}},
+        {"paths from different marks meet",
+         {{{mark(7)}, term::Branch{0, 1, 2}}, {{release(8)}, term::Jump{3}}, {{release(7)}, term::Jump{3}}, {{release(7)}, up}},
+         {},
+         {{mark(7)}, {release(8)}, {}, {release(7)}}},
+        {"an entry block starts open",
+         {{{mark(7)}, to1}, {{release(7)}, up}},
+         {1},
+         {{mark(7)}, {release(7)}}},
+        {"an entry block without another entry",
+         {{{mark(7)}, to1}, {{release(7)}, up}},
+         {},
+         {{mark(7)}, {}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        JitFunc f;
+        f.blocks = clone_blocks(k.blocks);
+        drop_position_marks(f);
+        drop_releases(f, k.entries);
+        ASSERT_EQ(f.blocks.size(), k.expected.size());
+        for (size_t b = 0; b < f.blocks.size(); ++b) {
+            EXPECT_EQ(f.blocks[b].insts, k.expected[b]) << "block " << b << "\n" << dump_func(f, "f");
+            EXPECT_EQ(f.blocks[b].term, k.blocks[b].term);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vexa::sim
