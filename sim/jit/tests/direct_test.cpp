@@ -107,18 +107,21 @@ end architecture;
     }
 }
 
-// A store into an array that another variable shares leaves the other's elements as they were.
+// A store into an array that a constant or another variable shares leaves the other's elements
+// as they were.
 TEST_F(DirectCode, AStoreUnsharesTheArray) {
     const std::string ir = direct_ir(R"(entity top is end entity;
 architecture a of top is
   type int8 is array (0 to 7) of integer;
+  constant c : int8 := (others => 300);
 begin
   p: process
-    variable t, u : int8 := (others => 0);
+    variable t : int8 := c;
+    variable u : int8 := (others => 0);
     variable n : integer := 0;
   begin
     for k in 0 to 7 loop t(k) := t(k) + k + n; end loop;
-    report integer'image(t(3)) & " " & integer'image(u(3));
+    report integer'image(t(3)) & " " & integer'image(u(3)) & " " & integer'image(c(3));
     u := t;
     n := n + 1;
     if n = 4 then wait; end if;
