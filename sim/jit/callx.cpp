@@ -57,31 +57,39 @@ void count_call_stat(const JitUnits& units, uint64_t site, int64_t kind) {
 
 }  // namespace
 
-std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
-                                                 uint32_t general) {
-    ExecCtx& ctx = h.proc_ctx();
-    if (!ctx.interp.db || call.object || ctx.interp.has_return_identifiers) return std::nullopt;
+const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
+    if (!ctx.interp.db || call.object || ctx.interp.has_return_identifiers) return nullptr;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
     if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
         sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
-        return std::nullopt;
+        return nullptr;
     // Pairs beyond the fast tier's room still go to the runtime, which leaves them to the
     // general tier; the argument area holds 32.
     const size_t n = sub->params.size();
-    if (n != call.args.size() || n >= 32) return std::nullopt;
+    if (n != call.args.size() || n >= 32) return nullptr;
+    for (const DeclId p : sub->params) {
+        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
+            !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
+            return nullptr;
+    }
+    return sub;
+}
+
+std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
+                                                 uint32_t general) {
+    ExecCtx& ctx = h.proc_ctx();
+    const sema::SubprogramData* sub = fast_call_shape(ctx, call);
+    if (!sub) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const size_t n = sub->params.size();
     Frame& frame = h.proc_frame();
     std::vector<Formal> formals(n);
     for (size_t i = 0; i < n; ++i) {
         Formal& f = formals[i];
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
-        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
-            !word_valued(db, o->type))
-            return std::nullopt;
-        if (o->mode == sema::Mode::In) f.mode = 0;
-        else if (o->mode == sema::Mode::Out) f.mode = 1;
-        else if (o->mode == sema::Mode::Inout) f.mode = 2;
-        else return std::nullopt;
+        f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Out ? 1 : 2;
         std::optional<std::pair<int64_t, int64_t>> r = h.proc_range(o->type);
         if (!r) return std::nullopt;
         f.range = *r;

@@ -17,6 +17,9 @@ namespace vexa::jit {
 struct RtContext;
 struct RuntimeSymbols;
 }  // namespace vexa::jit
+namespace vexa::sema {
+struct SubprogramData;
+}
 
 namespace vexa::sim {
 
@@ -66,6 +69,11 @@ public:
 protected:
     ~ProcCallHost() = default;
 };
+
+// The callee of `call` when the call has the shape the fast tier takes (a procedure with a body
+// whose parameters are scalar variables and constants, at most 31, every one given or
+// defaulted, no protected object); null otherwise.
+const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call);
 
 // The fast tier of procedure call `call` in block b: its argument pairs and `vexa_rt_callx`,
 // which goes on at block `general` when the call is left to the general tier. Gives the block

@@ -1846,7 +1846,7 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
-bool frame_form_hopeless(const Code& code) {
+bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
     uint64_t counted = 0, handed = 0;
     for (const CodeOp& op : code.ops) {
         switch (op.tag()) {
@@ -1858,6 +1858,9 @@ bool frame_form_hopeless(const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
+                // A call the fast tier may make is not handed over.
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>())) ++handed;
+                break;
             case CodeOpTag::Force:
             case CodeOpTag::Psl:
                 ++handed;
@@ -1875,7 +1878,7 @@ bool frame_form_hopeless(const Code& code) {
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
                                              const std::string& name, TranslateForm form) {
     // Under VEXA_JIT_WHY the translation runs to tell the exact count.
-    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
+    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(ctx, code)) return std::nullopt;
     return Translator(ctx, code, frame, form).run(name);
 }
 
