@@ -52,6 +52,14 @@ const std::string kWide = fmt::format(R"(
                                           return s;
                                       }());
 
+// Calls of `scale` with and without its last argument.
+constexpr const char* kScaleCalls = R"(
+    for i in 1 to 20 loop
+      scale(i, seen); acc := acc + seen;
+      scale(i, seen, 2); acc := acc + seen;
+    end loop;
+    report integer'image(acc);)";
+
 // A procedure the direct form refuses: it calls another.
 constexpr const char* kTwice = R"(
   procedure bump(x : inout integer) is
@@ -88,12 +96,7 @@ const Case kCases[] = {
   begin
     r := n * by;
   end procedure;)",
-     R"(
-    for i in 1 to 20 loop
-      scale(i, seen); acc := acc + seen;
-      scale(i, seen, 2); acc := acc + seen;
-    end loop;
-    report integer'image(acc);)",
+     kScaleCalls,
      {{kStatFast, 40}}},
     {"a default the interpreter evaluates", R"(
   function three return integer is
@@ -104,12 +107,7 @@ const Case kCases[] = {
   begin
     r := n * by;
   end procedure;)",
-     R"(
-    for i in 1 to 20 loop
-      scale(i, seen); acc := acc + seen;
-      scale(i, seen, 2); acc := acc + seen;
-    end loop;
-    report integer'image(acc);)",
+     kScaleCalls,
      // The direct form leaves at a call the general tier makes: the second call is interpreted.
      {{kStatDefault, 20}}},
     {"17 parameters", nullptr, R"(
