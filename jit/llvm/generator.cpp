@@ -33,6 +33,9 @@ namespace {
 
 using namespace llvm;
 
+// The area of a call's argument words (and of the argument pairs of `Arg`).
+constexpr size_t kArgAreaBytes = 512;
+
 std::string error_text(Error e) {
     std::string s;
     raw_string_ostream os(s);
@@ -291,7 +294,7 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         return a;
     };
     save_area_ = area(std::max<uint64_t>(8, 8 * f_.saved_vars.size()));
-    dargs_ = area(512);
+    dargs_ = area(kArgAreaBytes);
     dresult_ = area(32);
     scratch_ = area(std::max<uint32_t>(1, f_.area_size));
     for (size_t k = 0; k < f_.blocks.size(); ++k) blocks_.push_back(new_block("b"));
@@ -642,8 +645,20 @@ void Lowering::lower(const JitInst& i) {
                 set(x.dst, load64(field_ptr(ctx_, rt_offset::kNow)));
             } else if constexpr (std::is_same_v<T, inst::Stopped>) {
                 set(x.dst, b_.CreateZExt(b_.CreateLoad(i8_, field_ptr(ctx_, rt_offset::kStopped)), i64_));
+            } else if constexpr (std::is_same_v<T, inst::Arg>) {
+                // Argument pair k of the next call: its tag and its word.
+                if (16 * static_cast<size_t>(x.k) + 16 > kArgAreaBytes) throw_unsupported("an argument pair past the area");
+                b_.CreateStore(b_.getInt64(x.tag), field_ptr(dargs_, 16 * x.k));
+                b_.CreateStore(operand(x.v), field_ptr(dargs_, 16 * x.k + 8));
             } else if constexpr (std::is_same_v<T, inst::Rt>) {
                 if (lower_real(x)) return;
+                if (static_cast<uint8_t>(x.op) == rt_op::kCallProc) {
+                    Value* r = call_named("vexa_rt_callx", {b_.getInt64(rt_op::kCallProc), operand(x.args[0]),
+                                                            operand(x.args[1]), as_word(dargs_), operand(x.args[2])});
+                    bail_check();
+                    if (x.dst) set(*x.dst, r);
+                    return;
+                }
                 std::array<Value*, 6> w{};
                 for (int k = 0; k < 6; ++k) w[k] = operand(x.args[k]);
                 Value* r = call_op(static_cast<uint8_t>(x.op), w);

@@ -24,6 +24,7 @@
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
 #include "sim/lower.h"
+#include "sim/sim_error.h"
 #include "vhdl-sema/elab_queries.h"
 #include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/type_queries.h"
@@ -501,6 +502,85 @@ bool take_saved_frames(Interp& interp, Frame& current, std::vector<Frame>& stack
         current = std::move(f);
     }
     return true;
+}
+
+namespace {
+
+[[gnu::cold, gnu::noinline]] std::string procedure_step_limit_message(const Interp& interp,
+                                                                      const Frame& current,
+                                                                      uint64_t limit) {
+    return locate_error(interp, *current.code, current.pc + 1,
+                        fmt::format("a procedure called from compiled code ran {} operations "
+                                    "without returning: is a loop endless?",
+                                    limit));
+}
+
+constexpr std::string_view kWaitedMessage =
+    "internal error: a procedure called from compiled code waited (please report)";
+
+}  // namespace
+
+std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee) {
+    Interp& interp = ctx.interp;
+    const uint64_t limit = step_budget();
+    Frame current = std::move(callee);
+    std::vector<Frame> stack;  // the procedures it calls, their callers below
+    (void)take_saved_frames(interp, current, stack);
+    uint64_t steps = 0;
+    // The operations count in the caller's work however the call ends.
+    struct CountWork {
+        Interp& interp;
+        const uint64_t& steps;
+        ~CountWork() { interp.step_work += steps; }
+    } count_work{interp, steps};
+    StepOutcome out;
+    for (;;) {
+        if (++steps > limit) [[unlikely]]
+            return std::unexpected(procedure_step_limit_message(interp, current, limit));
+        out.kind = StepOutcome::Kind::Continue;
+        auto r = step_inline(ctx, current, out);
+        if (!r) [[unlikely]]
+            return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(r.error())));
+        switch (out.kind) {
+            case StepOutcome::Kind::Continue:
+                // A report that stops the run ends the call where it stands.
+                if (ctx.kernel.stop_requested) [[unlikely]]
+                    return std::unexpected(std::string(kStoppedByReport));
+                continue;
+            case StepOutcome::Kind::Wait:
+                return std::unexpected(std::string(kWaitedMessage));
+            case StepOutcome::Kind::Call: {
+                const auto* call = current.code->ops.at(out.call_op).get_if<op::Call>();
+                VEXA_CHECK(call != nullptr, "internal error: entered unreachable code: a call operation");
+                CallOutcome o = call_procedure(ctx, *call, current);
+                if (o.kind == CallOutcome::Kind::Error)
+                    return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(o.error)));
+                if (o.kind == CallOutcome::Kind::Frame) {
+                    stack.push_back(std::move(current));
+                    current = std::move(o.frame);
+                    (void)take_saved_frames(interp, current, stack);
+                }
+                if (ctx.kernel.stop_requested) [[unlikely]]
+                    return std::unexpected(std::string(kStoppedByReport));
+                continue;
+            }
+            case StepOutcome::Kind::Return:
+            case StepOutcome::Kind::End: {
+                if (stack.empty()) {
+                    if (auto closed = close_frame_files(ctx, current); !closed)
+                        return std::unexpected(std::move(closed.error()));
+                    return current;
+                }
+                Frame finished = std::move(current);
+                current = std::move(stack.back());
+                stack.pop_back();
+                auto back = finish_procedure_frame(ctx, finished, current);
+                if (!back)
+                    return std::unexpected(locate_error(interp, *current.code, current.pc, std::move(back.error())));
+                continue;
+            }
+        }
+    }
 }
 
 }  // namespace vexa::sim

@@ -72,6 +72,12 @@ void count_call(ExecCtx& ctx, DeclId proc, const Frame& caller);
 // The number of interpreted calls counted for `proc`.
 uint32_t call_count(const Interp& interp, DeclId proc);
 
+// Runs procedure frame `callee` and everything it calls to its end, never suspending: the frame
+// after its return (files closed, not yet copied back to its caller), or the error, located at
+// the operation that failed. Used for calls that compiled code asks for: a wait, or more
+// operations than the step budget without returning, fails the call.
+std::expected<Frame, std::string> run_procedure_frame(ExecCtx& ctx, Frame callee);
+
 // Appends frames parked by compiled code (innermost first) to the interpreter's parked stack.
 void push_saved_frames(Interp& interp, std::vector<Frame> frames);
 // Moves the parked frames onto `stack`: each time `current` is pushed and the next parked frame

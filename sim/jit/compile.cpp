@@ -1,5 +1,6 @@
 #include "sim/jit/compile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -26,18 +27,7 @@
 
 namespace vexa::sim {
 
-namespace {
-
-using namespace vexa::jit;
-
-void why_text(const std::string& line) {
-    std::fflush(stdout);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-}
-
-// Whether values of `t` are integer words: integers, enumerations, physical types.
-bool word_type(const sema::Db& db, TypeId t) {
+bool word_valued(const sema::Db& db, TypeId t) {
     if (!t.valid()) return false;
     switch (sema::base_kind(db, t)) {
         case sema::TypeKind::Integer:
@@ -49,6 +39,18 @@ bool word_type(const sema::Db& db, TypeId t) {
             return false;
     }
 }
+
+namespace {
+
+using namespace vexa::jit;
+
+void why_text(const std::string& line) {
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area), the depth left in variable n, every local in a
@@ -114,6 +116,16 @@ private:
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
     bool op_block(uint64_t k);
+    // A procedure's return: the words of its out and inout parameters are the result.
+    void procedure_return(uint32_t b) {
+        const uint32_t first = f_.var_count;
+        f_.var_count += static_cast<uint32_t>(outs_.size());
+        for (size_t i = 0; i < outs_.size(); ++i) emit(b, inst::Copy{first + static_cast<uint32_t>(i), outs_[i]});
+        f_.blocks[b].term = term::Return{first};
+    }
+    bool writable_param(uint32_t slot) const {
+        return std::find(outs_.begin(), outs_.end(), slot) != outs_.end();
+    }
 
     ExecCtx& ctx_;
     const sema::Db& db_;
@@ -126,6 +138,9 @@ private:
     JitFunc f_;
     uint32_t params_ = 0;
     uint32_t depth_ = 0;
+    // A procedure: its out and inout parameters, in order; their final words are its result.
+    bool procedure_ = false;
+    std::vector<uint32_t> outs_;
     std::optional<uint32_t> budget_;
     std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
     std::map<uint32_t, uint32_t> slots_;
@@ -378,7 +393,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
         std::optional<std::pair<int64_t, int64_t>> range = static_range(ty);
         std::optional<uint32_t> v = range ? expr(b, value) : std::nullopt;
         std::optional<uint32_t> target = v ? slot_var(slot) : std::nullopt;
-        if (!target || slot < params_) return false;
+        if (!target || (slot < params_ && !writable_param(slot))) return false;
         emit(b, inst::Check{*v, range->first, range->second, ty.value, true});
         emit(b, inst::Copy{*target, *v});
         next();
@@ -464,6 +479,10 @@ bool FunctionTranslator::op_block(uint64_t k) {
         }
         case CodeOpTag::Return: {
             const auto& r = *op.get_if<op::Return>();
+            if (procedure_ && !r.value) {
+                procedure_return(b);
+                return true;
+            }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type) return false;
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
@@ -481,7 +500,9 @@ bool FunctionTranslator::op_block(uint64_t k) {
 std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
-    if (n == 0 || n >= UINT32_MAX / 4 || !sub || !sub->return_type || sub->purity != sema::Purity::Pure) {
+    procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
+    if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
+        (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
         return std::nullopt;
     }
@@ -489,7 +510,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse("a design with return identifiers");
         return std::nullopt;
     }
-    if (!word_type(db_, *sub->return_type)) {
+    if (!procedure_ && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -507,10 +528,25 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
+    if (procedure_) {
+        for (uint32_t i = 0; i < params_; ++i) {
+            const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+            if (!o || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage) {
+                refuse("a parameter of another mode");
+                return std::nullopt;
+            }
+            if (o->mode != sema::Mode::In) outs_.push_back(i);
+        }
+        if (outs_.size() > kProcedureResultWords) {
+            if (jit::jit_settings().why)
+                why_text(fmt::format("[jit] {} not compiled: {} out and inout parameters\n", name_, outs_.size()));
+            return std::nullopt;
+        }
+    }
     f_.name = name_;
     f_.var_count = params_ + 1;
     f_.param_words = params_ + 1;
-    f_.result_words = 1;
+    f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
     depth_ = params_;
     f_.blocks.resize(n);
     bool loops = false;
@@ -542,7 +578,12 @@ std::optional<JitFunc> FunctionTranslator::run() {
         const size_t mark = f_.blocks[k].insts.size();
         if (op_block(k)) continue;
         f_.blocks[k].insts.resize(mark);
-        // The body's end: no return was reached (the interpreter reports it).
+        // A procedure's end returns; a function's was reached without a return (the
+        // interpreter reports it).
+        if (procedure_ && code_.ops[k].tag() == CodeOpTag::End) {
+            procedure_return(static_cast<uint32_t>(k));
+            continue;
+        }
         if (code_.ops[k].tag() == CodeOpTag::End) {
             f_.blocks[k].term = term::GiveUp{};
             continue;
@@ -584,7 +625,9 @@ bool skip_listed(ExecCtx& ctx, Frame& callee) {
     if (s.skip.empty()) return false;
     const sema::Db& db = *ctx.interp.db;
     const auto* sub = db.decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
-    if (!sub || sub->purity != sema::Purity::Pure || !sub->return_type || !word_type(db, *sub->return_type))
+    const bool procedure = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
+    if (!sub || (!procedure && (sub->purity != sema::Purity::Pure || !sub->return_type ||
+                                !word_type(db, *sub->return_type))))
         return false;
     const std::string name = unit_name(db, *callee.code);
     if (!jit::jit_skip_listed(s, name)) return false;

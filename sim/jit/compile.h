@@ -1,15 +1,22 @@
 #pragma once
 // Compiling subprograms: a function whose parameters, locals and result are scalars runs in the
 // direct function form, its arguments and result in words, its calls of itself direct calls
-// through its unit's slot. Calls count per unit; a hot unit is translated and compiled at once
-// or on the background thread, and its later calls cost one table look-up.
+// through its unit's slot; so does a procedure of scalar variables and constants, whose result
+// words are the final values of its out and inout parameters. Calls count per unit; a hot unit
+// is translated and compiled at once or on the background thread, and its later calls cost one
+// table look-up.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "sim/value.h"
+
 namespace vexa::jit {
 struct JitFunc;
+}
+namespace vexa::sema {
+struct Db;
 }
 
 namespace vexa::sim {
@@ -17,6 +24,9 @@ namespace vexa::sim {
 struct ExecCtx;
 struct Frame;
 struct JitUnits;
+
+// Whether values of `t` are integer words: integers, enumerations, physical types.
+bool word_valued(const sema::Db& db, TypeId t);
 
 // The result of the call that `callee` (a function's frame, its parameters bound and fitted)
 // makes, when its compiled code ran it to its end; none when the interpreter runs it (not
@@ -35,6 +45,10 @@ FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* 
 // Translates and compiles the unit that `callee` runs, at once or on the background thread; its
 // state tells what came of it.
 void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u);
+
+// A procedure in the direct function form returns the final words of its out and inout
+// parameters, at most this many.
+inline constexpr uint32_t kProcedureResultWords = 4;
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

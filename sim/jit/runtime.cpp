@@ -23,6 +23,7 @@
 #include "sim/interp/statements.h"
 #include "sim/text.h"
 #include "sim/interp/step_inline.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/bytes_rt.h"
 #include "sim/jit/process_jit.h"
 #include "sim/jit/signals.h"
@@ -523,6 +524,7 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
     try {
         if (injected_fault(ctx)) return 0;
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
+        if (op == static_cast<uint64_t>(OpKind::TakeOut)) return take_out_word(ctx, a1);
         if (op == static_cast<uint64_t>(OpKind::SigConst)) {
             if (a3 == 1) return signal_element(ctx, a0, static_cast<int64_t>(a2));
             return signal_word(ctx, a0, a1);
@@ -602,6 +604,16 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
             st.wait = out.wait;
             return 2;
         }
+        // A procedure call that compiled code hands over runs to its end here.
+        if (out.kind == StepOutcome::Kind::Call && op == static_cast<uint64_t>(OpKind::CallProc)) {
+            if (std::optional<std::string> e = run_call_for_compiled(*st.exec, frame, out.call_op)) {
+                st.failed = true;
+                st.error = std::move(*e);
+                ctx->bail_out = 1;
+                return 1;
+            }
+            out.kind = StepOutcome::Kind::Continue;
+        }
         if (out.kind != StepOutcome::Kind::Continue || st.exec->kernel.stop_requested) return 1;
         if (frame.pc != next) {
             // The frame form goes on at the frame's pc from a new entry.
@@ -625,6 +637,7 @@ jit::RuntimeSymbols runtime_symbols() {
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
     add_byte_runtime_rows(s);
     add_call_symbols(s);
+    add_callx_symbols(s);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // calls (`extern "C"`, never throwing), the state of one entry into compiled code, and the JIT
 // statistics of `VEXA_JIT_STATS`.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -63,6 +64,17 @@ struct RtState {
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;
+    // The final words of the out and inout parameters of the last procedure call that the fast
+    // tier made, for `TakeOut`.
+    std::array<uint64_t, 16> out_words{};
+    uint32_t out_count = 0;
+    // The call chains of the entry: the words saved with each resume tag.
+    struct ChainRecord {
+        std::vector<uint64_t> words;
+        uint64_t tag = 0;
+        uint64_t second = 0;
+    };
+    std::vector<ChainRecord> chain_stack;
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one

@@ -21,6 +21,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/callx.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/direct.h"
@@ -58,7 +59,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public ProcCallHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -143,6 +144,17 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, i); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
+    // Procedure calls (callx).
+    ExecCtx& proc_ctx() override { return ctx_; }
+    Frame& proc_frame() override { return frame_; }
+    uint32_t proc_new_var() override { return new_var(); }
+    uint32_t proc_new_block() override { return new_block(); }
+    void proc_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    void proc_end(uint32_t b, JitTerm t) override { f_.blocks[b].term = t; }
+    std::optional<uint32_t> proc_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
+    std::optional<uint32_t> proc_target(uint32_t slot) override { return slot_var(slot, true); }
+    void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) override { set_slot(b, var, slot, value); }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -216,6 +228,9 @@ private:
     // The key word of an array choice of `len` elements (0: any length, set then).
     std::optional<int64_t> array_key(const Lx& choice, uint64_t& len);
     void hand_over(uint32_t b, uint64_t k, bool suspend);
+    // Procedure call `call` at operation k: the fast tier with the general one behind it, or in
+    // the frame form the general tier alone; false when the direct form leaves at it.
+    bool procedure_call(uint32_t b, uint64_t k, const op::Call& call);
     // What an operation that is not translated becomes; false when the form refuses the unit.
     bool fall_back(uint32_t b, uint64_t k);
     // The interpreter evaluates the condition of operation k and compiled code branches on it.
@@ -1034,6 +1049,33 @@ void Translator::eval_condition(uint32_t b, uint64_t k, uint64_t to) {
     go(no, to, k);
 }
 
+bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
+    // The interpreter makes the call on the frame and compiled code goes on after it.
+    auto general = [&](uint32_t g) {
+        emit(g, inst::Sync{rt(OpKind::CallProc), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(0),
+                           JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
+        f_.blocks[g].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    };
+    const size_t mark = insts(b).size();
+    const uint32_t g = new_block();
+    if (std::optional<uint32_t> fast = translate_procedure_call(*this, b, call, g)) {
+        go(*fast, k + 1, k);
+        // A call the fast tier does not make: the direct form leaves at it.
+        if (frame_form()) general(g);
+        else f_.blocks[g].term = term::Jump{leave_at(k, false)};
+        return true;
+    }
+    insts(b).resize(mark);
+    f_.blocks[g].term = term::GiveUp{};
+    if (!frame_form()) return false;
+    ++interpreted_;
+    handed_back_[k] = 1;
+    if (jit::jit_settings().why_ops)
+        why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
+    general(b);
+    return true;
+}
+
 bool Translator::fall_back(uint32_t b, uint64_t k) {
     const CodeOp& op = code_.ops[k];
     if (!frame_form()) {
@@ -1457,15 +1499,19 @@ bool Translator::op_block(uint64_t k) {
             }
             f_.blocks[b].term = term::GiveUp{};
             return true;
-        case CodeOpTag::Call:
+        case CodeOpTag::Call: {
             // The interpreter makes the call and goes on; one that may wait the frame form refuses.
-            if (frame_form() && may_wait(ctx_, op.get_if<op::Call>()->proc)) break;
+            const auto& call = *op.get_if<op::Call>();
+            const bool waits = may_wait(ctx_, call.proc);
+            if (frame_form() && waits) break;
+            if (!waits && procedure_call(b, k, call)) return true;
             ++interpreted_;
             handed_back_[k] = 1;
             if (frame_form() && jit::jit_settings().why_ops)
                 why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
             f_.blocks[b].term = term::GiveUp{};
             return true;
+        }
         case CodeOpTag::Psl:
             if (frame_form()) break;
             ++interpreted_;
@@ -1838,7 +1884,7 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
-bool frame_form_hopeless(const Code& code) {
+bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
     uint64_t counted = 0, handed = 0;
     for (const CodeOp& op : code.ops) {
         switch (op.tag()) {
@@ -1850,6 +1896,9 @@ bool frame_form_hopeless(const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
+                // A call the fast tier may make is not handed over.
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>())) ++handed;
+                break;
             case CodeOpTag::Force:
             case CodeOpTag::Psl:
                 ++handed;
@@ -1867,7 +1916,7 @@ bool frame_form_hopeless(const Code& code) {
 std::optional<ProcessUnit> translate_process(ExecCtx& ctx, const Code& code, Frame& frame,
                                              const std::string& name, TranslateForm form) {
     // Under VEXA_JIT_WHY the translation runs to tell the exact count.
-    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(code)) return std::nullopt;
+    if (form == TranslateForm::Frame && !jit::jit_settings().why && frame_form_hopeless(ctx, code)) return std::nullopt;
     return Translator(ctx, code, frame, form).run(name);
 }
 

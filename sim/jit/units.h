@@ -96,6 +96,17 @@ struct PointerPairHash {
     }
 };
 
+// A procedure call that compiled code makes through `vexa_rt_callx`, by its site number: what
+// the fast tier needs to enter the callee's direct form without an interpreter frame.
+struct ProcCallSite {
+    std::string name;                // the callee's, for the statistics
+    const uint64_t* slot = nullptr;  // the callee unit's entry word; null: not compiled
+    // Per parameter: its mode (0 in, 1 out, 2 inout) and the range its word must lie in.
+    std::vector<uint8_t> modes;
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    bool plain = true;  // no protected object
+};
+
 struct JitUnits {
     UnitSlotTable slots;
     // The function units by body code and declaration scope (looked up, never iterated).
@@ -107,6 +118,7 @@ struct JitUnits {
     // callee's code cannot make runs (the plans live as long as the interpreter).
     std::vector<const CallPlan*> call_sites;
     std::vector<const uint64_t*> site_slots;  // the callee's slot, by site number
+    std::vector<ProcCallSite> proc_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;
     std::unordered_set<uint32_t> in_flight;

@@ -428,8 +428,9 @@ TEST_F(ProcessJitRun, InterpretedConditionsAreEvaluatedOnce) {
     EXPECT_EQ(jit::compile_stats().functions, 1u);
 }
 
-// Compiled code that hands back before most waits (here at the call, on every pass) is given up
-// after 64 entries: the process goes on interpreted with the same output.
+// Compiled code that hands back before most waits (here at the call, its first runtime call,
+// which the injected fault gives up on every pass) is given up after 64 entries: the process
+// goes on interpreted with the same output.
 TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     std::string body = R"(  p: process
     variable s : integer := 0;
@@ -445,9 +446,11 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
 )";
     jit::JitSettings s = eager();
     s.dbody = 0;
+    s.fault = 1;
     const Lines interpreted = interpreted_then(body, s);
     EXPECT_EQ(run(), interpreted);
-    EXPECT_EQ(jit::compile_stats().functions, 1u);
+    // The process and `bump`.
+    EXPECT_EQ(jit::compile_stats().functions, 2u);
     EXPECT_EQ(states_[0]->jit, nullptr);
 }
 

@@ -1,0 +1,319 @@
+#include "sim/jit/callx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <variant>
+#include <vector>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "jit/stats.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/names.h"
+#include "sim/interp/procedures.h"
+#include "sim/interp/subprograms.h"
+#include "sim/interp/types.h"
+#include "sim/jit/calls.h"
+#include "sim/jit/compile.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/units.h"
+#include "sim/lower.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+using namespace vexa::jit;
+
+// The actual of an argument; null for none (the default applies) and for a fixed argument.
+const Lx* actual_of(const LArg& a, bool& fixed) {
+    fixed = false;
+    if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return &x->value;
+    if (const auto* y = std::get_if<lx::ActualArg>(&a.kind)) return y->actual ? y->actual.get() : nullptr;
+    fixed = true;
+    return nullptr;
+}
+
+struct Formal {
+    uint8_t mode = 0;  // 0 in, 1 out, 2 inout
+    std::pair<int64_t, int64_t> range;
+    int64_t left = 0;  // an out formal's first value
+    const Lx* actual = nullptr;
+    uint32_t slot = 0;  // of an out or inout actual
+    std::pair<int64_t, int64_t> actual_range;
+};
+
+RtState& state_of(RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
+
+void count_call_stat(const JitUnits& units, uint64_t site, int64_t kind) {
+    static const std::string unknown = "?";
+    count_jit_stat(site < units.proc_sites.size() ? units.proc_sites[site].name : unknown, kind, 0);
+}
+
+}  // namespace
+
+const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call) {
+    if (!ctx.interp.db || call.object || ctx.interp.has_return_identifiers) return nullptr;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* sub = db.decls[call.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->is_predefined() || sub->return_type || sub->purity != sema::Purity::Procedure ||
+        sub->body.kind != sema::SubprogramImplKind::Body || !sub->body.body)
+        return nullptr;
+    // Pairs beyond the fast tier's room still go to the runtime, which leaves them to the
+    // general tier; the argument area holds 32.
+    const size_t n = sub->params.size();
+    if (n != call.args.size() || n >= 32) return nullptr;
+    for (const DeclId p : sub->params) {
+        const auto* o = db.decls[p].get_if<sema::ObjectData>();
+        if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant) ||
+            !word_valued(db, o->type) || o->mode == sema::Mode::Buffer || o->mode == sema::Mode::Linkage)
+            return nullptr;
+    }
+    return sub;
+}
+
+std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
+                                                 uint32_t general) {
+    ExecCtx& ctx = h.proc_ctx();
+    const sema::SubprogramData* sub = fast_call_shape(ctx, call);
+    if (!sub) return std::nullopt;
+    const sema::Db& db = *ctx.interp.db;
+    const size_t n = sub->params.size();
+    Frame& frame = h.proc_frame();
+    std::vector<Formal> formals(n);
+    for (size_t i = 0; i < n; ++i) {
+        Formal& f = formals[i];
+        const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+        f.mode = o->mode == sema::Mode::In ? 0 : o->mode == sema::Mode::Out ? 1 : 2;
+        std::optional<std::pair<int64_t, int64_t>> r = h.proc_range(o->type);
+        if (!r) return std::nullopt;
+        f.range = *r;
+        if (f.mode == 1) {
+            auto info = cached_scalar_range(ctx, o->type, frame);
+            if (!info || info->fast_kind != 3 || info->dir > 1) return std::nullopt;
+            f.left = info->left;
+        }
+        bool fixed = false;
+        f.actual = actual_of(call.args[i], fixed);
+        if (fixed || (!f.actual && f.mode != 0)) return std::nullopt;
+        if (f.mode == 0 || !f.actual) continue;
+        // Out and inout actuals are scalar variables of the process, each named once.
+        const auto* l = f.actual->get_if<lx::Local>();
+        std::optional<std::pair<int64_t, int64_t>> ar = l ? h.proc_range(f.actual->ty) : std::nullopt;
+        if (!ar) return std::nullopt;
+        f.slot = l->slot;
+        f.actual_range = *ar;
+    }
+    // The interpreter passes a variable actual by reference: a variable named twice, once as an
+    // out or inout actual, would be seen changing inside the callee.
+    for (size_t i = 0; i < n; ++i) {
+        if (formals[i].mode == 0) continue;
+        for (size_t j = 0; j < n; ++j) {
+            if (i == j || !formals[j].actual) continue;
+            const auto* l = formals[j].actual->get_if<lx::Local>();
+            if (l && l->slot == formals[i].slot) return std::nullopt;
+        }
+    }
+    // The callee's direct form, compiled now when it has no unit yet.
+    std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call.proc);
+    if (!code) return std::nullopt;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, code->get(), frame.decl_scope.get());
+    if (u.state == FunctionUnitState::State::Counting) {
+        Frame callee = new_call_frame(*code, frame.decl_scope, ctx.interp, call.proc, sub->body.body->region, frame);
+        for (size_t i = 0; i < n; ++i)
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
+                           Value::of_int(formals[i].mode == 1 ? formals[i].left : formals[i].range.first));
+        compile_function(ctx, callee, units, u);
+    }
+    if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
+    // The argument words.
+    std::vector<std::pair<uint8_t, JitOperand>> pairs(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Formal& f = formals[i];
+        if (!f.actual) {
+            // A literal default is the word; any other the general tier evaluates.
+            const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
+            std::shared_ptr<const Lx> d = o->default_value ? lowered_expr(ctx.interp, *o->default_value) : nullptr;
+            const auto* c = d ? d->get_if<lx::Const>() : nullptr;
+            if (c && c->value.is_int())
+                pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::imm(c->value.int_value())};
+            else
+                pairs[i] = {static_cast<uint8_t>(kArgDefault), JitOperand::imm(0)};
+        } else if (f.mode == 1) {
+            pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::imm(f.left)};
+        } else {
+            std::optional<uint32_t> v = h.proc_expr(b, *f.actual);
+            if (!v) return std::nullopt;
+            pairs[i] = {static_cast<uint8_t>(kArgWord), JitOperand::var(*v)};
+        }
+    }
+    std::vector<uint32_t> targets;
+    for (const Formal& f : formals) {
+        if (f.mode == 0) continue;
+        std::optional<uint32_t> t = h.proc_target(f.slot);
+        if (!t) return std::nullopt;
+        targets.push_back(*t);
+    }
+    const auto site = static_cast<uint32_t>(units.proc_sites.size());
+    ProcCallSite& s = units.proc_sites.emplace_back();
+    s.name = std::string(db.text(db.decls[call.proc].name));
+    s.slot = u.slot;
+    for (const Formal& f : formals) {
+        s.modes.push_back(f.mode);
+        s.ranges.push_back(f.range);
+    }
+    for (size_t i = 0; i < n; ++i)
+        h.proc_emit(b, inst::Arg{static_cast<uint8_t>(i), pairs[i].first, pairs[i].second});
+    const uint32_t r = h.proc_new_var();
+    h.proc_emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::CallProc)}, r,
+                            {JitOperand::imm(site), JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(2 * n))}});
+    const uint32_t fast = h.proc_new_block();
+    h.proc_end(b, term::Branch{r, general, fast});
+    // The out words, checked against their actuals' subtypes before any is stored: one outside
+    // gives up, and the interpreter makes the call again and reports it.
+    std::vector<uint32_t> outs;
+    for (const Formal& f : formals) {
+        if (f.mode == 0) continue;
+        const uint32_t w = h.proc_new_var();
+        h.proc_emit(fast, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::TakeOut)}, w,
+                                   {JitOperand::imm(0), JitOperand::imm(static_cast<int64_t>(outs.size()))}});
+        h.proc_emit(fast, inst::Check{w, f.actual_range.first, f.actual_range.second, f.actual->ty.value, true});
+        outs.push_back(w);
+    }
+    uint32_t k = 0;
+    for (const Formal& f : formals)
+        if (f.mode != 0) {
+            h.proc_store(fast, targets[k], f.slot, outs[k]);
+            ++k;
+        }
+    return fast;
+}
+
+std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uint64_t at) {
+    const auto* call = frame.code->ops.at(at).get_if<op::Call>();
+    VEXA_CHECK(call != nullptr, "internal error: entered unreachable code: a call operation");
+    CallOutcome o = call_procedure(ctx, *call, frame);
+    if (o.kind == CallOutcome::Kind::Error) return std::move(o.error);
+    if (o.kind == CallOutcome::Kind::Done) return std::nullopt;
+    std::expected<Frame, std::string> done = run_procedure_frame(ctx, std::move(o.frame));
+    if (!done) return std::move(done.error());
+    auto back = finish_procedure_frame(ctx, *done, frame);
+    if (!back) return std::move(back.error());
+    return std::nullopt;
+}
+
+uint64_t take_out_word(RtContext* ctx, uint64_t index) {
+    RtState& st = state_of(ctx);
+    if (index >= st.out_count) {
+        ctx->bail_out = 1;
+        return 0;
+    }
+    return st.out_words[index];
+}
+
+void add_callx_symbols(jit::RuntimeSymbols& s) {
+    s.named.push_back({"vexa_rt_callx", reinterpret_cast<uint64_t>(&vexa_rt_callx)});
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+extern "C" uint64_t vexa_rt_callx(RtContext* ctx, uint64_t op, uint64_t w1, uint64_t, uint64_t pairs,
+                                  uint64_t words) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        if (op != static_cast<uint64_t>(OpKind::CallProc) || !st || !st->exec || !st->exec->interp.jit_units) return 1;
+        JitUnits& units = *st->exec->interp.jit_units;
+        const bool stats = st->stats;
+        auto general = [&](int64_t kind) -> uint64_t {
+            if (stats) count_call_stat(units, w1, kind);
+            return 1;
+        };
+        if (w1 >= units.proc_sites.size()) return general(kStatRefused);
+        const ProcCallSite& site = units.proc_sites[w1];
+        const uint64_t n = words / 2;
+        const auto* p = reinterpret_cast<const uint64_t*>(pairs);
+        for (uint64_t i = 0; i < n; ++i)
+            if (p[2 * i] == kArgDefault) return general(kStatDefault);
+        if (!site.plain) return general(kStatObject);
+        if (!site.slot) return general(kStatNoTarget);
+        if (*site.slot == 0 && !units.pending.empty() && !units.busy) collect_background_compiles(units);
+        if (*site.slot == 0) return general(kStatEmptySlot);
+        if (n > kFastArgs || n != site.modes.size()) return general(kStatRefused);
+        std::array<uint64_t, kFastWords> args;
+        for (uint64_t i = 0; i < n; ++i) {
+            if (p[2 * i] != kArgWord) return general(kStatRefused);
+            const auto w = static_cast<int64_t>(p[2 * i + 1]);
+            if (site.modes[i] != 1 && (w < site.ranges[i].first || w > site.ranges[i].second))
+                return general(kStatRefused);
+            args[i] = static_cast<uint64_t>(w);
+        }
+        args[n] = static_cast<uint64_t>(kProcessCallDepth);
+        uint64_t result[kProcedureResultWords] = {};
+        const uint32_t position = ctx->position, file = ctx->file;
+        using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+        const int32_t status = reinterpret_cast<Entry>(*site.slot)(ctx, args.data(), result, -1);
+        ctx->position = position;
+        ctx->file = file;
+        if (st->fault) {
+            ctx->bail_out = 1;
+            return 0;
+        }
+        if (status != 0 || ctx->bail_out) {
+            // The callee changed nothing: the general tier makes the whole call.
+            ctx->bail_out = 0;
+            return general(kStatRefused);
+        }
+        uint32_t k = 0;
+        for (uint64_t i = 0; i < n && k < kProcedureResultWords; ++i) {
+            if (site.modes[i] == 0) continue;
+            st->out_words[k] = result[k];
+            ++k;
+        }
+        st->out_count = k;
+        if (stats) count_call_stat(units, w1, kStatFast);
+        return 0;
+    } catch (...) {
+        if (st) st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
+extern "C" uint64_t vexa_rt_chain_push(RtContext* ctx, uint64_t tag, uint64_t words, uint64_t count,
+                                       uint64_t second) noexcept {
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    try {
+        RtState::ChainRecord& r = st.chain_stack.emplace_back();
+        const auto* w = reinterpret_cast<const uint64_t*>(words);
+        if (static_cast<int64_t>(count) > 0) r.words.assign(w, w + count);
+        r.tag = tag;
+        r.second = second;
+        return 0;
+    } catch (...) {
+        st.fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 0;
+    }
+}
+
+extern "C" uint64_t vexa_rt_chain_pop(RtContext* ctx, uint64_t destination, uint64_t count) noexcept {
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    if (st.chain_stack.empty()) return static_cast<uint64_t>(-1);
+    RtState::ChainRecord r = std::move(st.chain_stack.back());
+    st.chain_stack.pop_back();
+    const uint64_t want = static_cast<int64_t>(count) > 0 ? count : 0;
+    if (r.words.size() != want) return static_cast<uint64_t>(-1);
+    if (want) std::memcpy(reinterpret_cast<void*>(destination), r.words.data(), want * sizeof(uint64_t));
+    return r.tag;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Procedure calls from compiled processes. Compiled code hands the arguments to `vexa_rt_callx`
+// in (tag, word) pairs; its fast tier enters the callee's direct form without an interpreter
+// frame and keeps the final words of the out and inout parameters for `TakeOut`. A call the
+// fast tier does not make the interpreter makes on the caller's frame (the general tier): the
+// frame form hands the operation over and goes on after it, the direct form leaves at it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "jit/ir.h"
+#include "sim/value.h"
+
+namespace vexa::jit {
+struct RtContext;
+struct RuntimeSymbols;
+}  // namespace vexa::jit
+namespace vexa::sema {
+struct SubprogramData;
+}
+
+namespace vexa::sim {
+
+struct ExecCtx;
+struct Frame;
+struct Lx;
+namespace op {
+struct Call;
+}
+
+// The tags of the argument pairs.
+inline constexpr uint64_t kArgWord = 0;     // a scalar word
+inline constexpr uint64_t kArgSlot = 1;     // the value of a slot of the caller's
+inline constexpr uint64_t kArgDefault = 2;  // no actual: the formal's default
+inline constexpr uint64_t kArgAccess = 3;   // an access value
+
+// Room of the fast tier: arguments and argument words, none of them allocated.
+inline constexpr uint32_t kFastArgs = 16;
+inline constexpr uint32_t kFastWords = 64;
+
+// The statistics kinds of calls from compiled code (`VEXA_JIT_STATS`, position 0): the fast
+// tier, then the general tier by its reason.
+inline constexpr int64_t kStatFast = -10;
+inline constexpr int64_t kStatDefault = -12;     // an argument takes its default
+inline constexpr int64_t kStatObject = -13;      // a method of a protected object
+inline constexpr int64_t kStatNoTarget = -14;    // the callee does not compile
+inline constexpr int64_t kStatEmptySlot = -15;   // the callee's code has not arrived
+inline constexpr int64_t kStatRefused = -16;     // its code did not take the call
+
+// What the translation of a procedure call needs from the process translator it serves.
+class ProcCallHost {
+public:
+    virtual ExecCtx& proc_ctx() = 0;
+    virtual Frame& proc_frame() = 0;
+    virtual uint32_t proc_new_var() = 0;
+    virtual uint32_t proc_new_block() = 0;
+    virtual void proc_emit(uint32_t b, jit::JitInst i) = 0;
+    virtual void proc_end(uint32_t b, jit::JitTerm t) = 0;
+    // An integer word expression in a new variable; none when it is not translated.
+    virtual std::optional<uint32_t> proc_expr(uint32_t b, const Lx& e) = 0;
+    virtual std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) = 0;
+    // The variable of scalar slot `slot` for a write; none when it is not one.
+    virtual std::optional<uint32_t> proc_target(uint32_t slot) = 0;
+    // Block b stores `value` into slot `slot` (its variable `var`).
+    virtual void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) = 0;
+
+protected:
+    ~ProcCallHost() = default;
+};
+
+// The callee of `call` when the call has the shape the fast tier takes (a procedure with a body
+// whose parameters are scalar variables and constants, at most 31, every one given or
+// defaulted, no protected object); null otherwise.
+const sema::SubprogramData* fast_call_shape(const ExecCtx& ctx, const op::Call& call);
+
+// The fast tier of procedure call `call` in block b: its argument pairs and `vexa_rt_callx`,
+// which goes on at block `general` when the call is left to the general tier. Gives the block
+// that follows a call the fast tier made (its out words stored), or none, with nothing emitted,
+// when no call of this shape can take the fast tier.
+std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, const op::Call& call,
+                                                 uint32_t general);
+
+// The general tier: the interpreter makes the call of operation `at` of `frame` to its end, the
+// copy-back to the caller's actuals included; the error it gives, when it fails (located at
+// the callee's operation, or for the caller to locate).
+std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uint64_t at);
+
+// `TakeOut`: out word `index` of the last procedure call the fast tier made.
+uint64_t take_out_word(jit::RtContext* ctx, uint64_t index);
+
+// Adds `vexa_rt_callx` to the symbols the back end binds.
+void add_callx_symbols(jit::RuntimeSymbols& s);
+
+}  // namespace vexa::sim
+
+extern "C" {
+// A call operation of compiled code: `op` is `CallProc` (w1 the site, w2 0), `pairs` the
+// argument pairs, `words` twice their count. 0 when the fast tier made the call, 1 when the
+// general tier makes it.
+uint64_t vexa_rt_callx(vexa::jit::RtContext* ctx, uint64_t op, uint64_t w1, uint64_t w2, uint64_t pairs,
+                       uint64_t words) noexcept;
+// The call-chain stack of an entry: pushes `count` words with a resume tag; pops them back
+// into `destination` when the counts agree, giving the tag, else -1 (an empty stack too).
+uint64_t vexa_rt_chain_push(vexa::jit::RtContext* ctx, uint64_t tag, uint64_t words, uint64_t count,
+                            uint64_t second) noexcept;
+uint64_t vexa_rt_chain_pop(vexa::jit::RtContext* ctx, uint64_t destination, uint64_t count) noexcept;
+}

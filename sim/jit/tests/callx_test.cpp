@@ -1,0 +1,325 @@
+// Procedure calls from compiled processes: the fast tier enters a procedure's direct form with
+// the argument words and stores its out words; every call it does not make the interpreter
+// makes on the process's frame. Each case runs interpreted, then compiled, and must report the
+// same lines; the statistics tell which tier took the calls.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+#include "jit/rt_context.h"
+#include "jit/stats.h"
+#include "jit/switches.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/procedures.h"
+#include "sim/interp/subprograms.h"
+#include "sim/jit/callx.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/tests/jit_fixture.h"
+#include "sim/jit/units.h"
+#include "vhdl-sema/db.h"
+
+namespace vexa::sim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    const char* decls;  // of the architecture
+    const char* stmts;  // of the process, which declares `acc`, `seen` and `small`
+    // Calls of the procedure named first by statistics kind, counted on a compiled run.
+    std::map<int64_t, uint64_t> kinds;
+};
+
+constexpr const char* kStep = R"(
+  procedure step(acc : inout integer; by : in integer; seen : out integer) is
+  begin
+    acc := (acc + by) mod 65521;
+    seen := acc;
+  end procedure;)";
+
+// Procedures of 17 parameters: the fast tier has room for 16.
+const std::string kWide = fmt::format(R"(
+  procedure wide({} : in integer; r : out integer) is
+  begin
+    r := a0 + a15;
+  end procedure;)",
+                                      [] {
+                                          std::string s;
+                                          for (int i = 0; i < 16; ++i) s += fmt::format("{}a{}", i ? ", " : "", i);
+                                          return s;
+                                      }());
+
+// Calls of `scale` with and without its last argument.
+constexpr const char* kScaleCalls = R"(
+    for i in 1 to 20 loop
+      scale(i, seen); acc := acc + seen;
+      scale(i, seen, 2); acc := acc + seen;
+    end loop;
+    report integer'image(acc);)";
+
+// A procedure the direct form refuses: it calls another.
+constexpr const char* kTwice = R"(
+  procedure bump(x : inout integer) is
+  begin
+    x := x + 1;
+  end procedure;
+  procedure twice(x : inout integer) is
+  begin
+    bump(x); bump(x);
+  end procedure;)";
+
+const Case kCases[] = {
+    {"in, inout and out scalars", kStep, R"(
+    for i in 1 to 40 loop
+      step(acc, i, seen);
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+     {{kStatFast, 40}}},
+    {"an argument one above its formal's range", R"(
+  subtype upto40 is integer range 0 to 40;
+  procedure clip(n : in upto40; r : out integer) is
+  begin
+    r := n + 1;
+  end procedure;)",
+     R"(
+    for i in 0 to 41 loop
+      clip(i, seen);
+      acc := acc + seen;
+    end loop;
+    report integer'image(acc);)",
+     {{kStatFast, 41}, {kStatRefused, 1}}},
+    {"a literal default", R"(
+  procedure scale(n : in integer; r : out integer; by : in integer := 3) is
+  begin
+    r := n * by;
+  end procedure;)",
+     kScaleCalls,
+     {{kStatFast, 40}}},
+    {"a default the interpreter evaluates", R"(
+  function three return integer is
+  begin
+    return 3;
+  end function;
+  procedure scale(n : in integer; r : out integer; by : in integer := three) is
+  begin
+    r := n * by;
+  end procedure;)",
+     kScaleCalls,
+     // The direct form leaves at a call the general tier makes: the second call is interpreted.
+     {{kStatDefault, 20}}},
+    {"17 parameters", nullptr, R"(
+    for i in 1 to 20 loop
+      wide(i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, i, seen);
+      acc := acc + seen;
+    end loop;
+    report integer'image(acc);)",
+     {{kStatRefused, 20}}},
+    {"an out word outside its actual's subtype", kStep, R"(
+    for i in 1 to 20 loop
+      step(acc, i * 10, small);
+    end loop;
+    report integer'image(small);)",
+     {{kStatFast, 10}}},
+    {"a variable named twice goes by reference", kStep, R"(
+    acc := 1;
+    for i in 1 to 20 loop
+      step(acc, acc, seen);
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+     {}},
+    {"a callee the direct form refuses", kTwice,
+     R"(
+    for i in 1 to 20 loop
+      twice(acc);
+    end loop;
+    report integer'image(acc);)",
+     {}},
+    {"the frame form hands a call over and goes on", kTwice,
+     R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      twice(acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+     {}},
+    {"division by zero in the callee", R"(
+  procedure quot(a, b : in integer; q : out integer) is
+  begin
+    q := a / b;
+  end procedure;)",
+     R"(
+    for i in 5 downto 0 loop
+      quot(100, i, seen);
+      report integer'image(seen);
+    end loop;)",
+     {{kStatFast, 5}, {kStatRefused, 1}}},
+};
+
+class CompiledProcedureCalls : public testing::JitFixture {
+protected:
+    void build_case(const Case& c) {
+        build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+                          "  p: process\n    variable acc, seen : integer := 0;\n"
+                          "    variable small : integer range 0 to 500 := 0;\n  begin\n{}\n    wait;\n"
+                          "  end process;\nend architecture;\n",
+                          c.decls ? c.decls : kWide.c_str(), c.stmts),
+              {"p"});
+    }
+};
+
+std::string callee_of(const Case& c) {
+    const std::string d = c.decls ? c.decls : kWide;
+    const size_t at = d.find("procedure ") + 10;
+    return d.substr(at, d.find('(', at) - at);
+}
+
+TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports) {
+    // In the background, and in the frame form (which goes on after a call it hands over).
+    for (const int run_as : {0, 1, 2}) {
+        const bool background = run_as == 1;
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(fmt::format("{}{}", c.name, run_as == 1 ? " (background)" : run_as == 2 ? " (frame form)" : ""));
+            jit::JitSettings off;
+            off.enabled = false;
+            use(off);
+            build_case(c);
+            const Lines want = run();
+            jit::JitSettings s;
+            s.hot = 1;
+            s.background = background;
+            s.stats = true;
+            if (run_as == 2) s.dbody = 0;
+            use(s);
+            (void)jit::take_jit_stats();
+            build_case(c);
+            EXPECT_EQ(run(), want);
+            if (run_as != 0) continue;
+            std::map<int64_t, uint64_t> kinds;
+            for (const jit::JitStatRow& r : jit::take_jit_stats())
+                if (r.name == callee_of(c) && r.kind <= -10 && r.kind >= -16 && r.operation == 0)
+                    kinds[r.kind] += r.count;
+            // The loop's first passes run before the process compiles.
+            for (const auto& [kind, count] : c.kinds) {
+                SCOPED_TRACE(kind);
+                EXPECT_LE(kinds[kind], count);
+                EXPECT_GE(kinds[kind] + 3, count);
+            }
+            for (const auto& [kind, count] : kinds)
+                if (!c.kinds.contains(kind)) EXPECT_EQ(count, 0u) << kind;
+        }
+    }
+}
+
+// The interpreter runs a procedure that compiled code hands over to its end: a wait, or an
+// endless loop, fails the call.
+TEST_F(CompiledProcedureCalls, ProceduresRunToTheirEndForCompiledCode) {
+    struct Run {
+        const char* proc;
+        const char* error;  // "" when it returns
+    };
+    const Run runs[] = {
+        {"fine", ""},
+        {"waits", "internal error: a procedure called from compiled code waited (please report)"},
+        {"spins", "a procedure called from compiled code ran 1000 operations without returning: is a loop "
+                  "endless?"},
+        {"nested", "a procedure called from compiled code ran 1000 operations without returning: is a loop "
+                   "endless?"},
+    };
+    build(R"(entity top is end entity;
+architecture a of top is
+  procedure fine is variable n : integer := 0; begin n := n + 1; end procedure;
+  procedure waits is begin wait for 1 ns; end procedure;
+  procedure spins is variable n : integer := 0; begin loop n := (n + 1) mod 5; end loop; end procedure;
+  procedure nested is begin fine; spins; end procedure;
+begin
+  p: process begin wait; end process;
+end architecture;
+)",
+          {"p"});
+    const uint64_t saved = step_budget();
+    set_step_budget(1000);
+    ExecCtx ctx{kernel_->state, *interp_, states_[0]->info};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.proc);
+        const DeclId d = decl_named(r.proc, sema::DeclKind::Subprogram);
+        auto code = sim::subprogram_code(*interp_, d);
+        ASSERT_TRUE(code.has_value());
+        const auto* sub = db().decls[d].get_if<sema::SubprogramData>();
+        Frame caller = new_frame(states_[0]->body, Rc<DeclScope>::make());
+        Frame callee = new_call_frame(*code, caller.decl_scope, *interp_, d, sub->body.body->region, caller);
+        std::expected<Frame, std::string> done = run_procedure_frame(ctx, std::move(callee));
+        if (*r.error == 0) {
+            EXPECT_TRUE(done.has_value());
+        } else {
+            ASSERT_FALSE(done.has_value());
+            EXPECT_NE(done.error().find(r.error), std::string::npos) << done.error();
+        }
+    }
+    set_step_budget(saved);
+}
+
+// A process in the frame form whose procedure never returns: the procedure's direct form spends
+// its budget, and the interpreter's run of the call for compiled code reports the endless loop
+// at the callee's loop.
+TEST_F(CompiledProcedureCalls, AnEndlessProcedureFailsTheCall) {
+    const uint64_t saved = step_budget();
+    set_step_budget(100000);
+    jit::JitSettings s;
+    s.hot = 1;
+    s.background = false;
+    s.dbody = 0;
+    use(s);
+    build(R"(entity top is end entity;
+architecture a of top is
+  procedure spin(n : in integer; r : out integer) is
+    variable i : integer := 0;
+  begin
+    while n > 0 loop i := (i + 1) mod 7; end loop;
+    r := i;
+  end procedure;
+begin
+  p: process
+    variable acc, seen : integer := 0;
+  begin
+    for i in 0 to 5 loop
+      spin(i - 4, seen);
+      acc := acc + seen; acc := acc + 1; acc := acc + 2; acc := acc + 3;
+      acc := acc + 4; acc := acc + 5; acc := acc + 6; acc := acc + 7;
+    end loop;
+    wait;
+  end process;
+end architecture;
+)",
+          {"p"});
+    const Lines got = run();
+    set_step_budget(saved);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find("t.vhd:6:"), std::string::npos) << got[0];
+    EXPECT_NE(got[0].find("a procedure called from compiled code ran 100000 operations without returning"),
+              std::string::npos)
+        << got[0];
+}
+
+TEST(CallChain, PopGivesTheTagOfWordsPushedWithTheSameCount) {
+    RtState st;
+    jit::RtContext rc;
+    rc.state = &st;
+    std::array<uint64_t, 3> words{7, 8, 9}, back{};
+    EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 3), static_cast<uint64_t>(-1));
+    EXPECT_EQ(vexa_rt_chain_push(&rc, 42, reinterpret_cast<uint64_t>(words.data()), 3, 5), 0u);
+    EXPECT_EQ(vexa_rt_chain_push(&rc, 43, reinterpret_cast<uint64_t>(words.data()), 2, 5), 0u);
+    // A count that differs drops the record.
+    EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 3), static_cast<uint64_t>(-1));
+    EXPECT_EQ(back, (std::array<uint64_t, 3>{}));
+    EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 3), 42u);
+    EXPECT_EQ(back, words);
+    EXPECT_EQ(vexa_rt_chain_pop(&rc, reinterpret_cast<uint64_t>(back.data()), 0), static_cast<uint64_t>(-1));
+}
+
+}  // namespace
+}  // namespace vexa::sim
