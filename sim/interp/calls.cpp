@@ -580,16 +580,9 @@ EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const PredefinedCallee& 
     }
     std::span<const TypeId> formals(ctx.interp.call_caches.predefined_formals.data() + p.first_formal,
                                     p.formal_count);
-    std::array<TypeId, kInlinePredefArgs> inline_types;
-    std::vector<TypeId> more;
-    std::span<TypeId> types = inline_types;
-    if (args.size() > kInlinePredefArgs) {
-        more.resize(args.size());
-        types = more;
-    }
-    types = types.first(args.size());
+    platform::SmallVec<TypeId, kInlinePredefArgs> types;
     for (size_t i = 0; i < args.size(); ++i)
-        types[i] = i < formals.size() ? formals[i] : sema::kUniversalInteger;
+        types.push_back(i < formals.size() ? formals[i] : sema::kUniversalInteger);
     FrameHost host(ctx, caller);
     PredefContext pc = predef_context(ctx, host);
     EvalResult v = eval_predefined(pc, static_cast<PredefOp>(p.op), callee, args, types, result);

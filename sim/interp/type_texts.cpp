@@ -43,6 +43,18 @@ std::string out_of_range_message(const ExecCtx& ctx, TypeId t, int64_t v, int64_
                        subtype_display_name(ctx, t), low, high);
 }
 
+std::string scalar_value_text(const ExecCtx& ctx, TypeId t, int64_t v) {
+    return value_image(db_of(ctx), t, Value::of_int(v));
+}
+
+bool has_return_identifier(const ExecCtx& ctx, DeclId f) {
+    for (const auto& [subtype, func] : db_of(ctx).return_subtypes) {
+        (void)subtype;
+        if (func == f) return true;
+    }
+    return false;
+}
+
 bool is_scalar_type(const sema::Db& db, TypeId t) {
     switch (db.types[sema::base_type(db, t)].kind()) {
         case sema::TypeKind::Enumeration:

@@ -89,6 +89,10 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
 // The name messages give the subtype: its own, or its nearest named parent's, in upper case.
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
+// The image of the integer or enumeration value `v` of subtype `t`.
+std::string scalar_value_text(const ExecCtx& ctx, TypeId t, int64_t v);
+// Whether `f` is a function with a VHDL-2019 return identifier.
+bool has_return_identifier(const ExecCtx& ctx, DeclId f);
 // The error of the integer or enumeration value `v` of subtype `t` outside [low, high].
 std::string out_of_range_message(const ExecCtx& ctx, TypeId t, int64_t v, int64_t low,
                                  int64_t high);

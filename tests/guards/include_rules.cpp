@@ -124,6 +124,7 @@ std::string environment_violation(std::string_view file, std::string_view text) 
 std::string runtime_analysis_violation(std::string_view file, std::string_view text) {
     static constexpr std::string_view kRunTimeFiles[] = {
         "sim/fast_loop_run.cpp",
+        "sim/interp/aggregate.cpp",
         "sim/interp/assign.cpp",
         "sim/interp/eval.cpp",
         "sim/interp/native_kernels.cpp",

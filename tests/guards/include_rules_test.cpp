@@ -106,6 +106,7 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", false},
         {"sim/interp/types.cpp", "if (row.has(TypeRow::kIntRange)) return v;", true},
         {"sim/lower_eval.cpp", "PredefContext pc{db_of(ctx), host};", false},
+        {"sim/interp/aggregate.cpp", "const TypeId vb = sema::base_type(db, el.value.ty);", false},
         {"sim/lower_eval.cpp", "PredefContext pc = predef_context(ctx, host);", true},
         // Elaboration and the interpreter's other files still read it, and so do the texts of
         // messages the run time asks for.
