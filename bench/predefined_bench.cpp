@@ -56,7 +56,8 @@ BENCHMARK(BM_RealArithmetic);
 // `xor` of two BIT_VECTORs and `=` of the result, by vector length.
 void BM_BitVectorXorEq(benchmark::State& state) {
     StaticPredefHost host(design().db);
-    PredefContext ctx{design().db, host};
+    const RunTypes run_types = lower_types(design().db);
+    PredefContext ctx{design().db, run_types, host};
     const TypeId bv = *types().bit_vector;
     const TypeId types2[] = {bv, bv};
     const Value a = bit_vector(static_cast<size_t>(state.range(0)));
@@ -75,7 +76,8 @@ BENCHMARK(BM_BitVectorXorEq)->Arg(8)->Arg(64)->Arg(4096);
 // A report text built as STRING & INTEGER'IMAGE.
 void BM_StringConcatImage(benchmark::State& state) {
     StaticPredefHost host(design().db);
-    PredefContext ctx{design().db, host};
+    const RunTypes run_types = lower_types(design().db);
+    PredefContext ctx{design().db, run_types, host};
     const TypeId str = *types().string;
     const TypeId integer = *types().integer;
     const TypeId types2[] = {str, str};

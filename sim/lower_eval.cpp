@@ -9,7 +9,6 @@
 #include "sim/interp/signals.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -19,7 +18,7 @@ EvalResult apply_binary(ExecCtx& ctx, const Lx& node, Value a, Value b, Frame& f
     const std::array<Value, 2> args = {std::move(a), std::move(b)};
     const std::array<TypeId, 2> types = {bin->types.first, bin->types.second};
     FrameHost host(ctx, frame);
-    PredefContext pc{db_of(ctx), host};
+    PredefContext pc = predef_context(ctx, host);
     return eval_predefined(pc, bin->op, bin->func, args, types, node.ty);
 }
 
@@ -27,7 +26,7 @@ EvalResult physical_binary_overflow(ExecCtx& ctx, const Lx& node, Value a, Value
     const auto* bin = node.get_if<lx::Binary>();
     VEXA_CHECK(bin != nullptr, "internal error: entered unreachable code: a binary operation");
     FrameHost host(ctx, frame);
-    PredefContext pc{db_of(ctx), host};
+    PredefContext pc = predef_context(ctx, host);
     const Value args[] = {std::move(a), std::move(b)};
     const TypeId types[] = {bin->a->ty, bin->b->ty};
     return physical_overflow(pc, bin->op, args, types, node.ty);

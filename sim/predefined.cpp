@@ -13,8 +13,6 @@
 #include "sim/text_forms.h"
 #include "sim/value_parts.h"
 #include "vhdl-sema/db.h"
-#include "vhdl-sema/static_eval.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -230,18 +228,17 @@ EvalResult eval_not(const Value& v) {
 
 EvalResult eval_concat(PredefContext& ctx, std::span<const Value> args,
                        std::span<const TypeId> types, TypeId result) {
-    const sema::Db& db = ctx.db;
-    const TypeId result_base = sema::base_type(db, result);
+    const TypeRow& result_row = ctx.run_types[result];
     auto spliced = [&](size_t i) {
         return args[i].is_array() && i < types.size() &&
-               sema::base_type(db, types[i]) == result_base;
+               ctx.run_types[types[i]].base == result_row.base;
     };
     if (spliced(0) && spliced(1) && args[0].array().length() == 0 && args[1].array().length() == 0)
         return args[1];
     int64_t left = 0;
     Dir dir = Dir::To;
-    if (auto* a = db.types[result_base].get_if<sema::ArrayDef>(); a && !a->indexes.empty()) {
-        auto range = ctx.host.type_range(a->indexes[0]);
+    if (result_row.is_array() && result_row.dims > 0) {
+        auto range = ctx.host.type_range(result_row.index);
         if (!range) return fail(std::move(range.error()));
         if (*range) {
             left = (*range)->left;
@@ -347,7 +344,7 @@ EvalResult eval_match(PredefContext& ctx, PredefOp op, const Value& l, const Val
     if (arrays && l.array().length() != r.array().length())
         return fail(fmt::format("operands of different lengths ({} and {}) for ?=",
                                 l.array().length(), r.array().length()));
-    if (is_std_ulogic(ctx.db, result)) {
+    if (ctx.run_types[result].has(TypeRow::kStdUlogic)) {
         if (arrays) {
             const Array& a = l.array();
             const Array& b = r.array();
@@ -433,7 +430,7 @@ EvalResult eval_min_max(PredefContext& ctx, PredefOp op, std::span<const Value> 
         return best;
     }
     // A null array: the bound of the element type that no element can beat.
-    if (sema::is_floating_class_type(ctx.db, result))
+    if (ctx.run_types[result].has(TypeRow::kFloatingClass))
         return unbeaten_bound(ctx.host.real_type_range(result), minimum, Value::of_real);
     return unbeaten_bound(ctx.host.type_range(result), minimum, Value::of_int);
 }
@@ -456,9 +453,9 @@ EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
     if (args.size() == 1) return to_string_value(db, types[0], args[0]);
     const Value& value = args[0];
     std::string text;
-    if (sema::is_floating_class_type(db, types[0])) {
+    if (ctx.run_types[types[0]].has(TypeRow::kFloatingClass)) {
         const double x = as_real(value);
-        if (types.size() > 1 && sema::is_character_array(db, types[1])) {
+        if (types.size() > 1 && ctx.run_types[types[1]].has(TypeRow::kCharacterArray)) {
             text = format_real_text(x, utf8_lossy_text(array_bytes(args[1])));
         } else {
             const int64_t digits = as_int(args[1]);
@@ -477,8 +474,7 @@ EvalResult eval_to_string(PredefContext& ctx, std::span<const Value> args,
 
 EvalResult eval_native(PredefContext& ctx, DeclId callee, std::span<const Value> args,
                        std::span<const TypeId> types) {
-    const sema::Db& db = ctx.db;
-    const std::string_view name = db.text(db.decls[callee].name);
+    const std::string_view name = predef_callee_name(ctx.db, callee);
     if (name == "to_bstring" || name == "to_binary_string") {
         std::string text;
         for (uint8_t bit : array_bits(args[0])) text += bit ? '1' : '0';
@@ -522,10 +518,6 @@ std::weak_ordering compare_values(const Value& a, const Value& b) {
         return x.length() <=> y.length();
     }
     return std::weak_ordering::equivalent;
-}
-
-bool is_std_ulogic(const sema::Db& db, TypeId t) {
-    return db.standard_types.std_ulogic && sema::base_type(db, t) == *db.standard_types.std_ulogic;
 }
 
 void shift_bytes(PredefOp op, std::span<uint8_t> bytes, int64_t count) {
@@ -613,12 +605,12 @@ EvalResult physical_overflow(PredefContext& ctx, PredefOp op, std::span<const Va
                              std::span<const TypeId> types, TypeId result) {
     const sema::Db& db = ctx.db;
     auto operand = [&](size_t i) {
-        if (i < types.size() && sema::base_kind(db, types[i]) == sema::TypeKind::Physical)
+        if (i < types.size() && ctx.run_types[types[i]].kind == RunKind::Physical)
             return element_image(db, types[i], args[i]);
         return args[i].is_real() ? real_exponent_text(args[i].real_value())
                                  : fmt::format("{}", as_int(args[i]));
     };
-    const TypeId base = sema::base_type(db, result);
+    const TypeId base = ctx.run_types[result].base;
     std::string range;
     if (auto r = ctx.host.type_range(base); r && *r) {
         const auto [low, high] = std::minmax((*r)->left, (*r)->right);
@@ -626,7 +618,7 @@ EvalResult physical_overflow(PredefContext& ctx, PredefOp op, std::span<const Va
                             element_image(db, base, Value::of_int(high)));
     }
     return fail(fmt::format("the value of {} {} {} is out of the range of type {}{}", operand(0),
-                            operator_text(op), operand(1), sema::type_display_name(db, base),
+                            operator_text(op), operand(1), predef_type_text(db, base),
                             range));
 }
 
@@ -676,8 +668,8 @@ EvalResult eval_predefined(PredefContext& ctx, PredefOp op, DeclId callee,
         case PredefOp::Pow:
             arity(2, 2);
             if (EvalResult r = eval_arith(op, args[0], args[1],
-                                          sema::is_floating_class_type(ctx.db, result));
-                r || sema::base_kind(ctx.db, result) != sema::TypeKind::Physical ||
+                                          ctx.run_types[result].has(TypeRow::kFloatingClass));
+                r || ctx.run_types[result].kind != RunKind::Physical ||
                 !r.error().starts_with("integer overflow")) {
                 return r;
             }
@@ -760,50 +752,6 @@ std::string bits_to_radix_string(const Value& v, unsigned width) {
         }
     }
     return text;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Ranges from the analysed design
-
-std::expected<std::optional<RangeValue>, std::string> StaticPredefHost::type_range(TypeId t) {
-    const sema::Constraint* index = sema::first_index_constraint(db_, t);
-    std::optional<sema::StaticRange> bounds;
-    std::optional<bool> descending;
-    if (index && !index->indexes.empty() && index->indexes[0]) {
-        bounds = sema::static_range_values(db_, *index->indexes[0]);
-        descending = sema::static_direction(db_, *index->indexes[0]);
-    } else if (db_.types[sema::base_type(db_, t)].get_if<sema::ArrayDef>()) {
-        return std::nullopt;  // an unconstrained array
-    } else {
-        auto low_high = sema::sema_type_range(db_, t);
-        descending = sema::static_type_direction(db_, t);
-        if (low_high && descending)
-            bounds = *descending ? sema::StaticRange{low_high->second, low_high->first} : *low_high;
-    }
-    if (!bounds || !descending || !bounds->first.is_int() || !bounds->second.is_int())
-        return std::nullopt;
-    return RangeValue{bounds->first.as_int(), *descending ? Dir::Downto : Dir::To,
-                      bounds->second.as_int()};
-}
-
-std::expected<std::optional<RealRangeValue>, std::string> StaticPredefHost::real_type_range(
-    TypeId t) {
-    auto low_high = sema::sema_type_range(db_, t);
-    auto descending = sema::static_type_direction(db_, t);
-    if (!low_high || !descending) return std::nullopt;
-    const double low = low_high->first.to_real(), high = low_high->second.to_real();
-    return *descending ? RealRangeValue{high, Dir::Downto, low}
-                       : RealRangeValue{low, Dir::To, high};
-}
-
-EvalResult StaticPredefHost::call_standard(DeclId callee, std::span<const Value>,
-                                           std::span<const TypeId>) {
-    return fail(fmt::format("the standard subprogram {} cannot be called here yet",
-                            db_.text(db_.decls[callee].name)));
-}
-
-void StaticPredefHost::report_error(std::string_view message) {
-    reports.emplace_back(message);
 }
 
 }  // namespace vexa::sim

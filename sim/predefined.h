@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/lower_types.h"
 #include "sim/value.h"
 
 namespace vexa::sema {
@@ -54,11 +55,13 @@ public:
                                      std::span<const sema::TypeId> types) = 0;
 };
 
-// The context of `eval_predefined`, kept to what the operators need today: the design database
-// and the host. NOW needs the kernel, and the standard subprograms behind `Native` other than
-// the radix conversions go to the host.
+// The context of `eval_predefined`, kept to what the operators need today: the run-time type
+// table for every question about a type, the design database for the texts of messages and
+// images only, and the host. NOW needs the kernel, and the standard subprograms behind `Native`
+// other than the radix conversions go to the host.
 struct PredefContext {
     const sema::Db& db;
+    const RunTypes& run_types;
     PredefHost& host;
 };
 
@@ -108,8 +111,9 @@ void shift_bytes(PredefOp op, std::span<uint8_t> bytes, int64_t count);
 // everything), arrays lexicographically by position; any other pair is equal.
 std::weak_ordering compare_values(const Value& a, const Value& b);
 
-// Whether the base type is the logic package's STD_ULOGIC.
-bool is_std_ulogic(const sema::Db& db, sema::TypeId t);
+// The name of a subtype in messages, and the name of a subprogram.
+std::string predef_type_text(const sema::Db& db, sema::TypeId t);
+std::string_view predef_callee_name(const sema::Db& db, DeclId callee);
 
 // TO_STRING of one value: its image, a character literal without its quotes.
 EvalResult to_string_value(const sema::Db& db, sema::TypeId t, const Value& v);

@@ -6,32 +6,39 @@
 
 #include <algorithm>
 
-#include "sim/image.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
-using sema::ConstraintKind;
-using sema::Db;
-
 namespace {
 
+constexpr uint32_t kNoConstraint = RunConstraint::kNone;
+
+// The constraint a record constraint places on field `position`; none without one.
+uint32_t record_element(const RunTypes& rt, uint32_t c, uint32_t position) {
+    const RunConstraint* rc = rt.constraint_at(c);
+    if (!rc || rc->kind != RunConstraintKind::Record) return kNoConstraint;
+    for (uint32_t k = 0; k < rc->field_count; ++k) {
+        const FieldConstraint& f = rt.field_constraints[rc->first_field + k];
+        if (f.position == position) return f.constraint;
+    }
+    return kNoConstraint;
+}
+
 // An element's value; an aggregate takes the constraint `nested` of the enclosing subtype.
-EvalResult eval_element_value(ExecCtx& ctx, const Lx& x, Frame& frame,
-                              const sema::Constraint* nested) {
+EvalResult eval_element_value(ExecCtx& ctx, const Lx& x, Frame& frame, uint32_t nested) {
     if (const auto* agg = x.get_if<lx::Aggregate>())
         return eval_aggregate(ctx, agg->elements, x.ty, {}, false, frame, nested);
     return eval_expr(ctx, x, frame);
 }
 
 EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const RangeValue> rest,
-                    const sema::Constraint* nested) {
+                    uint32_t nested) {
     if (!rest.empty() && (x.tag() == LxTag::Str || x.tag() == LxTag::StrWide)) {
         EvalResult v = eval_expr(ctx, x, frame);
         if (!v || !v->is_array()) return v;
@@ -47,19 +54,17 @@ EvalResult eval_row(ExecCtx& ctx, const Lx& x, Frame& frame, std::span<const Ran
     return eval_element_value(ctx, x, frame, nested);
 }
 
-EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
-                                 const sema::RecordDef& rec, const sema::Constraint* c_in,
-                                 Frame& frame) {
-    (void)ty;
-    std::vector<Value> fields(rec.elements.size());
+EvalResult eval_record_aggregate(ExecCtx& ctx, std::span<const LElement> elements,
+                                 const TypeRow& rec, uint32_t c_in, Frame& frame) {
+    const RunTypes& rt = ctx.interp.run_types;
+    std::vector<Value> fields(rec.field_count);
     // Record constraints of the aggregate's subtype are applied when the record is fitted.
-    auto field_type = [&](uint32_t n) { return rec.elements[n].type; };
+    auto field_type = [&](uint32_t n) { return rt.field_type(rec, n); };
     for (const LElement& el : elements) {
-        const sema::Constraint* nested = nullptr;
-        if (c_in && c_in->kind == ConstraintKind::Record && el.choices.size() == 1 &&
-            el.value.tag() == LxTag::Aggregate)
+        uint32_t nested = kNoConstraint;
+        if (el.choices.size() == 1 && el.value.tag() == LxTag::Aggregate)
             if (const auto* f = std::get_if<lx::FieldChoice>(&el.choices[0].kind))
-                nested = c_in->record_element(f->field);
+                nested = record_element(rt, c_in, f->field);
         const bool per_field = el.value.tag() == LxTag::Aggregate &&
                                el.choices.size() == 1 &&
                                std::holds_alternative<lx::OthersChoice>(el.choices[0].kind);
@@ -109,7 +114,7 @@ void append_positional(std::vector<Value>& out, Value v, bool spliced) {
 }
 
 // A choice's index lies in the index subtype; an error naming both when it does not.
-std::expected<void, std::string> check_choice_index(const Db& db, TypeId index_type,
+std::expected<void, std::string> check_choice_index(const ExecCtx& ctx, TypeId index_type,
                                                     const std::optional<RangeValue>& sub,
                                                     int64_t index) {
     if (!sub) return {};
@@ -117,11 +122,11 @@ std::expected<void, std::string> check_choice_index(const Db& db, TypeId index_t
     const int64_t hi = sub->dir == Dir::To ? sub->right : sub->left;
     if (index >= lo && index <= hi) return {};
     auto image = [&](int64_t v) {
-        std::string text = value_image(db, index_type, Value::of_int(v));
+        std::string text = scalar_value_text(ctx, index_type, v);
         return text.empty() || text == "?" ? fmt::format("{}", v) : text;
     };
     return std::unexpected(fmt::format("a choice is outside the index subtype {}: {} is not in {} to {}",
-                                       sema::type_display_name(db, index_type), image(index),
+                                       subtype_display_name(ctx, index_type), image(index),
                                        image(lo), image(hi)));
 }
 
@@ -146,19 +151,17 @@ std::expected<std::vector<Value>, std::string> conform_aggregate_elements(std::v
 
 EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
                           std::span<const RangeValue> passed, bool from_target, Frame& frame,
-                          const sema::Constraint* nested) {
-    const Db& db = db_of(ctx);
-    const sema::Constraint* c_in = nested;
-    const TypeId base = sema::base_type(db, ty);
-    const sema::TypeDef& bd = db.types[base];
-    if (const auto* rec = bd.get_if<sema::RecordDef>())
-        return eval_record_aggregate(ctx, elements, ty, *rec, c_in, frame);
-    const auto* arr = bd.get_if<sema::ArrayDef>();
-    VEXA_CHECK(arr != nullptr, "an aggregate of a type that is neither an array nor a record");
-    const TypeId et = arr->element;
-    const sema::Constraint* ac = c_in;
-    if (const auto* s = db.types[ty].get_if<sema::SubtypeDef>())
-        if (s->constraint.kind != ConstraintKind::None) ac = &s->constraint;
+                          uint32_t nested) {
+    const RunTypes& rt = ctx.interp.run_types;
+    const TypeRow& row = rt[ty];
+    const TypeId base = row.base;
+    if (row.is_record()) return eval_record_aggregate(ctx, elements, row, nested, frame);
+    VEXA_CHECK(row.is_array(), "an aggregate of a type that is neither an array nor a record");
+    const TypeId et = row.element;
+    const TypeId index_type = row.index;
+    uint32_t ac_at = nested;
+    if (row.has(TypeRow::kSubtype) && row.constraint != kNoConstraint) ac_at = row.constraint;
+    const RunConstraint* ac = rt.constraint_at(ac_at);
 
     // The index ranges of the dimensions.
     auto tr = array_index_ranges(ctx, ty, frame);
@@ -172,7 +175,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
     } else if (!passed.empty()) {
         ranges.assign(passed.begin(), passed.end());
     } else if (ac) {
-        auto cr = eval_index_constraint_ranges(ctx, *ac, false, frame);
+        auto cr = eval_index_ranges(ctx, *ac, false, frame);
         if (!cr) return fail(std::move(cr.error()));
         ranges = std::move(*cr);
     }
@@ -192,29 +195,29 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         auto er = element_index_ranges(ctx, ty, frame);
         if (!er) return fail(std::move(er.error()));
         rest = std::move(*er);
-        if (rest.empty() && ac && ac->kind == ConstraintKind::Index && ac->element) {
-            auto cr = eval_index_constraint_ranges(ctx, *ac->element, false, frame);
+        if (rest.empty() && ac && ac->kind == RunConstraintKind::Index &&
+            ac->element != kNoConstraint) {
+            auto cr = eval_index_ranges(ctx, *rt.constraint_at(ac->element), false, frame);
             if (!cr) return fail(std::move(cr.error()));
             rest = std::move(*cr);
         }
     }
-    const sema::Constraint* ec =
-        ac && ac->kind == ConstraintKind::Index && ac->element ? ac->element.get() : nullptr;
+    const uint32_t ec =
+        ac && ac->kind == RunConstraintKind::Index ? ac->element : kNoConstraint;
 
     auto first_index_range = [&]() -> std::expected<std::pair<int64_t, Dir>, std::string> {
-        auto r = type_range(ctx, arr->indexes[0], frame);
+        auto r = type_range(ctx, index_type, frame);
         if (!r) return fail(std::move(r.error()));
         if (!*r) return std::pair<int64_t, Dir>{0, Dir::To};
         return std::pair<int64_t, Dir>{(*r)->left, (*r)->dir};
     };
     auto eval_element = [&](const LElement& el) -> EvalResult {
         return eval_row(ctx, el.value, frame, rest,
-                        el.value.tag() == LxTag::Aggregate ? ec : nullptr);
+                        el.value.tag() == LxTag::Aggregate ? ec : kNoConstraint);
     };
     // An element whose value is an array of the aggregate's own type (not of its element type).
     auto spliced = [&](const LElement& el) {
-        const TypeId vb = sema::base_type(db, el.value.ty);
-        return vb == base && sema::base_type(db, et) != base;
+        return rt[el.value.ty].base == base && rt[et].base != base;
     };
 
     const bool named = std::any_of(elements.begin(), elements.end(),
@@ -242,7 +245,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
         return array_from_values(std::move(*conformed), left, dir);
     }
 
-    auto index_subtype = type_range(ctx, arr->indexes[0], frame);
+    auto index_subtype = type_range(ctx, index_type, frame);
     if (!index_subtype) return fail(std::move(index_subtype.error()));
     std::vector<Value> positional;
     std::vector<std::pair<int64_t, Value>> pairs;
@@ -268,7 +271,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
             } else if (const auto* x = std::get_if<Lx>(&ch.kind)) {
                 EvalResult i = eval_expr(ctx, *x, frame);
                 if (!i) return i;
-                auto in = check_choice_index(db, arr->indexes[0], *index_subtype, as_int(*i));
+                auto in = check_choice_index(ctx, index_type, *index_subtype, as_int(*i));
                 if (!in) return fail(std::move(in.error()));
                 if (each) v = eval_element(el);
                 if (!v) return v;
@@ -280,7 +283,7 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
                 if (n == 0) last_null = std::pair<int64_t, Dir>{rv->left, rv->dir};
                 for (int64_t end : {rv->left, rv->right}) {
                     if (n == 0) break;
-                    auto in = check_choice_index(db, arr->indexes[0], *index_subtype, end);
+                    auto in = check_choice_index(ctx, index_type, *index_subtype, end);
                     if (!in) return fail(std::move(in.error()));
                 }
                 const int64_t step = rv->dir == Dir::To ? 1 : -1;
@@ -385,23 +388,10 @@ EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, Type
     return array_from_values(std::move(*conformed), a_bound, dir);
 }
 
-namespace {
-
-// Whether `f` is a function with a VHDL-2019 return identifier.
-bool has_return_identifier(const Db& db, DeclId f) {
-    for (const auto& [subtype, func] : db.return_subtypes) {
-        (void)subtype;
-        if (func == f) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 EvalResult eval_with_target(ExecCtx& ctx, const Lx& value, const Lx& target, Frame& frame) {
     if (ctx.interp.has_return_identifiers) [[unlikely]] {
         const auto* call = value.get_if<lx::Call>();
-        if (call && has_return_identifier(db_of(ctx), call->func)) {
+        if (call && has_return_identifier(ctx, call->func)) {
             // The target's current value tells a function with a return identifier the
             // subtype of its result.
             ReturnHint hint;
@@ -418,8 +408,7 @@ EvalResult eval_with_target(ExecCtx& ctx, const Lx& value, const Lx& target, Fra
         }
     }
     if (const auto* agg = value.get_if<lx::Aggregate>()) {
-        const Db& db = db_of(ctx);
-        if (db.types[sema::base_type(db, value.ty)].get_if<sema::ArrayDef>()) {
+        if (type_row(ctx, value.ty).is_array()) {
             EvalResult t = eval_expr(ctx, target, frame);
             if (t && t->is_array()) {
                 const RangeValue r = array_bounds(t->array());

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "sim/interp/eval.h"
-
-namespace vexa::sema {
-struct Constraint;
-}
+#include "sim/lower_types.h"
 
 namespace vexa::sim {
 
@@ -18,10 +15,10 @@ struct LElement;
 
 // The aggregate of `elements` of type `ty`; `passed` are index ranges handed in (by a target
 // when `from_target`, else by an enclosing aggregate), outermost first; `nested` the constraint
-// an enclosing aggregate's subtype places on this one.
+// an enclosing aggregate's subtype places on this one (in `RunTypes::constraints`).
 EvalResult eval_aggregate(ExecCtx& ctx, std::span<const LElement> elements, TypeId ty,
                           std::span<const RangeValue> passed, bool from_target, Frame& frame,
-                          const sema::Constraint* nested = nullptr);
+                          uint32_t nested = RunConstraint::kNone);
 
 // The value of `value` for a target `target`: an array aggregate takes the target's current
 // index range; any other expression is evaluated as it is.

@@ -102,12 +102,6 @@ const sema::ObjectData* formal_object(const Db& db, DeclId formal) {
     return db.decls[formal].get_if<sema::ObjectData>();
 }
 
-// The formal's subtype; universal_integer for a formal that is no object.
-TypeId formal_type(const Db& db, DeclId formal) {
-    const sema::ObjectData* o = formal_object(db, formal);
-    return o ? o->type : sema::kUniversalInteger;
-}
-
 // The value of one argument of a call expression: `ValueArg` through the return-subtype
 // hand-over (or plainly), `FixedArg` as it is, `ActualArg` by the formal's rules.
 EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::SubprogramData* sub,
@@ -557,7 +551,7 @@ EvalResult eval_predefined_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, co
         types = padded;
     }
     FrameHost host(ctx, frame);
-    PredefContext pc{*ctx.interp.db, host};
+    PredefContext pc = predef_context(ctx, host);
     return eval_predefined(pc, op, c.func, args, types, e.ty);
 }
 
@@ -573,9 +567,37 @@ EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
 // ---------------------------------------------------------------------------------------------
 // Calls
 
+namespace {
+
+// A predefined operation on its argument values, the formals' subtypes from the callee's row.
+EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const PredefinedCallee& p,
+                           ArgValues& args, Frame& caller, TypeId result) {
+    for (Value& a : args) {
+        if (!a.is_signal()) continue;
+        EvalResult v = read_signal_value(ctx, a.signal());
+        if (!v) return v;
+        a = std::move(*v);
+    }
+    std::span<const TypeId> formals(ctx.interp.call_caches.predefined_formals.data() + p.first_formal,
+                                    p.formal_count);
+    platform::SmallVec<TypeId, kInlinePredefArgs> types;
+    for (size_t i = 0; i < args.size(); ++i)
+        types.push_back(i < formals.size() ? formals[i] : sema::kUniversalInteger);
+    FrameHost host(ctx, caller);
+    PredefContext pc = predef_context(ctx, host);
+    EvalResult v = eval_predefined(pc, static_cast<PredefOp>(p.op), callee, args, types, result);
+    args.clear();
+    return v;
+}
+
+}  // namespace
+
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
                          Frame& caller, TypeId result, std::optional<uint32_t> site,
                          ReturnHint* hint) {
+    if (const PredefinedCallee& p = predefined_callee(ctx.interp, callee);
+        p.state == PredefinedCallee::kPredefined)
+        return call_predefined(ctx, callee, p, args, caller, result);
     const Db& db = *ctx.interp.db;
     const sema::SubprogramData* sub = subprogram_of(db, callee);
     if (!sub) return fail("not a subprogram");
@@ -612,24 +634,8 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
             }
             args.clear();
             return fail(no_body_message(db, callee, "subprogram"));
-        case sema::SubprogramImplKind::Predefined: {
-            std::vector<TypeId> types;
-            types.reserve(args.size());
-            for (size_t i = 0; i < args.size(); ++i) {
-                types.push_back(i < sub->params.size() ? formal_type(db, sub->params[i])
-                                                       : sema::kUniversalInteger);
-                if (args[i].is_signal()) {
-                    EvalResult v = read_signal_value(ctx, args[i].signal());
-                    if (!v) return v;
-                    args[i] = std::move(*v);
-                }
-            }
-            FrameHost host(ctx, caller);
-            PredefContext pc{db, host};
-            EvalResult v = eval_predefined(pc, sub->body.op, callee, args, types, result);
-            args.clear();
-            return v;
-        }
+        case sema::SubprogramImplKind::Predefined:
+            break;  // taken above
     }
     return fail("not a subprogram");
 }

@@ -54,6 +54,10 @@ inline const TypeRow& type_row(const Interp& interp, TypeId t) {
 inline const TypeRow& type_row(const ExecCtx& ctx, TypeId t) {
     return ctx.interp.run_types[t];
 }
+// The predefined operations' context in the running design.
+inline PredefContext predef_context(const ExecCtx& ctx, PredefHost& host) {
+    return {*ctx.interp.db, ctx.interp.run_types, host};
+}
 inline Interp& interp_of(ExecCtx& ctx) {
     return ctx.interp;
 }

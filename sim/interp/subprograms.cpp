@@ -136,6 +136,31 @@ uint32_t native_kind(Interp& interp, DeclId d) {
     return kind;
 }
 
+const PredefinedCallee& predefined_callee(Interp& interp, DeclId d) {
+    CallCaches& caches = interp.call_caches;
+    std::vector<PredefinedCallee>& rows = caches.predefined_callees;
+    if (d.value < rows.size() && rows[d.value].state != PredefinedCallee::kUnknown) [[likely]]
+        return rows[d.value];
+    const sema::Db& db = *interp.db;
+    PredefinedCallee row;
+    row.state = PredefinedCallee::kOther;
+    const auto* sub = d.value < db.decls.size() ? db.decls[d].get_if<sema::SubprogramData>() : nullptr;
+    if (sub && sub->body.kind == sema::SubprogramImplKind::Predefined) {
+        row.state = PredefinedCallee::kPredefined;
+        row.op = static_cast<uint8_t>(sub->body.op);
+        row.first_formal = static_cast<uint32_t>(caches.predefined_formals.size());
+        row.formal_count = static_cast<uint32_t>(sub->params.size());
+        for (DeclId p : sub->params) {
+            const auto* o = db.decls[p].get_if<sema::ObjectData>();
+            caches.predefined_formals.push_back(o ? o->type : sema::kUniversalInteger);
+        }
+    }
+    if (d.value >= rows.size())
+        rows.resize(std::max<size_t>(db.decls.size(), size_t(d.value) + 1));
+    rows[d.value] = row;
+    return rows[d.value];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Call plans
 

@@ -38,6 +38,10 @@ inline constexpr uint8_t kNativeUnknown = 254;
 inline constexpr uint8_t kNativeNone = 255;
 uint32_t native_kind(Interp& interp, DeclId d);
 
+// What a call of `d` as a predefined operation needs (cached): state `kOther` for a callee that
+// is none.
+const PredefinedCallee& predefined_callee(Interp& interp, DeclId d);
+
 // The plan of a procedure call whose arguments need no copy-back: a VHDL body, as many
 // arguments as formals, every by-name actual for an `in` constant or variable formal. None
 // otherwise.

@@ -9,43 +9,41 @@
 
 #include "sim/image.h"
 #include "sim/interp/access_values.h"
-#include "sim/interp/decl_text.h"
 #include "sim/interp/eval_caches.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/protected.h"
 #include "sim/lower.h"
 #include "sim/scalar.h"
-#include "sim/statics.h"
 #include "sim/text_forms.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
-using sema::ConstraintKind;
-using sema::Db;
-using sema::GenericTypeClass;
-using sema::TypeKind;
-
 namespace {
 
-const sema::SubtypeDef* subtype_def(const Db& db, TypeId t) {
-    return db.types[t].get_if<sema::SubtypeDef>();
+using CK = RunConstraintKind;
+
+const RunTypes& run_types_of(const ExecCtx& ctx) {
+    return ctx.interp.run_types;
 }
 
-const sema::ArrayDef* array_def(const Db& db, TypeId t) {
-    return db.types[sema::base_type(db, t)].get_if<sema::ArrayDef>();
+// The constraint of subtype `t`; none for base types and subtypes without one.
+const RunConstraint* constraint_of(const ExecCtx& ctx, TypeId t) {
+    const RunTypes& rt = run_types_of(ctx);
+    return rt.constraint_of(rt[t]);
 }
 
 // The element constraint nearest to t on its subtype chain, if any.
-const sema::Constraint* nearest_element_constraint(const Db& db, TypeId t) {
+uint32_t nearest_element_constraint(const ExecCtx& ctx, TypeId t) {
+    const RunTypes& rt = run_types_of(ctx);
     for (TypeId u = t;;) {
-        const auto* us = subtype_def(db, u);
-        if (!us) return nullptr;
-        if (us->constraint.kind == ConstraintKind::Index && us->constraint.element)
-            return us->constraint.element.get();
-        u = us->parent;
+        const TypeRow& row = rt[u];
+        if (!row.has(TypeRow::kSubtype)) return RunConstraint::kNone;
+        if (const RunConstraint* c = rt.constraint_of(row);
+            c && c->kind == CK::Index && c->element != RunConstraint::kNone)
+            return c->element;
+        u = row.parent;
     }
 }
 
@@ -60,9 +58,9 @@ Value filled_array(const RangeValue& r, Value elem) {
     return array_filled(r.left, r.dir, std::move(elem), range_length(r));
 }
 
-// The empty array of an unconstrained one-dimensional array type.
-EvalResult empty_array_of(ExecCtx& ctx, const sema::ArrayDef& a, Frame& frame) {
-    auto ir = type_range(ctx, a.indexes[0], frame);
+// The empty array of an unconstrained one-dimensional array type (its row).
+EvalResult empty_array_of(ExecCtx& ctx, const TypeRow& a, Frame& frame) {
+    auto ir = type_range(ctx, a.index, frame);
     if (!ir) return fail(std::move(ir.error()));
     int64_t left = *ir ? (*ir)->left : 0;
     Dir dir = *ir ? (*ir)->dir : Dir::To;
@@ -100,10 +98,6 @@ EvalResult separate_elements(ExecCtx& ctx, TypeId elem_type, std::span<const Ran
     return array_from_values(std::move(vals), r.left, r.dir);
 }
 
-std::string display_name(const Db& db, TypeId t) {
-    return sema::type_display_name(db, t);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -113,7 +107,7 @@ namespace {
 // Whether `t` is the subtype of a VHDL-2019 return identifier: its range and default are the
 // ones the caller handed to the function's frame.
 bool is_return_subtype(const ExecCtx& ctx, TypeId t) {
-    return ctx.interp.has_return_identifiers && ctx.interp.db->return_subtypes.contains(t);
+    return ctx.interp.has_return_identifiers && type_row(ctx, t).has(TypeRow::kReturnSubtype);
 }
 }  // namespace
 
@@ -134,9 +128,8 @@ std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, Ty
     if (index < caches.scalar_ranges.size() && caches.scalar_ranges[index])
         return *caches.scalar_ranges[index];
 
-    const Db& db = db_of(ctx);
     ScalarRangeInfo info;
-    if (type_is_static(ctx.interp.statics, db, t)) {
+    if (static_subtype(ctx, t)) {
         auto r = eval_subtype_constraint(ctx, t, frame);
         if (!r) return fail(std::move(r.error()));
         if (*r) {
@@ -190,86 +183,68 @@ std::expected<ScalarRangeInfo, std::string> cached_scalar_range(ExecCtx& ctx, Ty
     }
 
     if (index >= caches.scalar_ranges.size())
-        caches.scalar_ranges.resize(std::max<size_t>(db.types.size(), index + 1));
+        caches.scalar_ranges.resize(std::max<size_t>(run_types_of(ctx).rows.size(), index + 1));
     caches.scalar_ranges[index] = info;
     return info;
 }
 
 OptRangeResult eval_subtype_constraint(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const sema::TypeDef& d = db.types[t];
-    switch (d.kind()) {
-        case TypeKind::Enumeration: {
-            auto n = static_cast<int64_t>(d.as<sema::EnumerationDef>().literals.size());
-            return RangeValue{0, Dir::To, n - 1};
-        }
-        case TypeKind::Integer: {
-            const auto& i = d.as<sema::IntegerDef>();
-            return RangeValue{i.low, Dir::To, i.high};
-        }
-        case TypeKind::Physical: {
-            const auto& p = d.as<sema::PhysicalDef>();
-            return RangeValue{p.low, Dir::To, p.high};
-        }
-        case TypeKind::UniversalInteger:
-            return RangeValue{INT64_MIN, Dir::To, INT64_MAX};
-        case TypeKind::Subtype:
-            break;
-        default:
-            return std::nullopt;
-    }
-    const auto& s = d.as<sema::SubtypeDef>();
-    switch (s.constraint.kind) {
-        case ConstraintKind::None:
-            return type_range(ctx, s.parent, frame);
-        case ConstraintKind::Range: {
-            RangeResult r = scoped_constraint_range(ctx, s.constraint.range, frame);
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& row = rt[t];
+    if (row.has(TypeRow::kIntRange)) return RangeValue{row.low, Dir::To, row.high};
+    if (!row.has(TypeRow::kSubtype)) return std::nullopt;
+    const RunConstraint* c = rt.constraint_of(row);
+    if (!c) return type_range(ctx, row.parent, frame);
+    switch (c->kind) {
+        case CK::None:
+            return type_range(ctx, row.parent, frame);
+        case CK::Range: {
+            RangeResult r = scoped_constraint_range(ctx, c->range, frame);
             if (!r) return fail(std::move(r.error()));
-            if (auto c = check_range_in_type(ctx, *r, s.parent, "range constraint", frame); !c)
-                return fail(std::move(c.error()));
+            if (auto k = check_range_in_type(ctx, *r, row.parent, "range constraint", frame); !k)
+                return fail(std::move(k.error()));
             return *r;
         }
-        case ConstraintKind::Index: {
-            if (s.constraint.indexes.empty()) return std::nullopt;
-            if (!s.constraint.indexes[0]) return type_range(ctx, s.parent, frame);
-            RangeResult r = scoped_constraint_range(ctx, *s.constraint.indexes[0], frame);
+        case CK::Index: {
+            if (c->index_count == 0) return std::nullopt;
+            const sema::RangeId first = rt.index_range(*c, 0);
+            if (!first.valid()) return type_range(ctx, row.parent, frame);
+            RangeResult r = scoped_constraint_range(ctx, first, frame);
             if (!r) return fail(std::move(r.error()));
-            if (const sema::ArrayDef* a = array_def(db, t)) {
-                if (auto c = check_range_in_type(ctx, *r, a->indexes[0], "index constraint", frame);
-                    !c)
-                    return fail(std::move(c.error()));
+            if (row.is_array()) {
+                if (auto k = check_range_in_type(ctx, *r, row.index, "index constraint", frame); !k)
+                    return fail(std::move(k.error()));
             }
             return *r;
         }
-        case ConstraintKind::Record:
+        case CK::Record:
             return std::nullopt;
     }
     return std::nullopt;
 }
 
 OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const sema::TypeDef& d = db.types[t];
-    if (const auto* f = d.get_if<sema::FloatingDef>()) return RealRangeValue{f->low, Dir::To, f->high};
-    const auto* s = d.get_if<sema::SubtypeDef>();
-    if (!s) return std::nullopt;
-    if (s->constraint.kind != ConstraintKind::Range) return real_type_range(ctx, s->parent, frame);
-    const sema::AnalyzedRange& r = db.exprs[s->constraint.range];
-    switch (r.kind) {
-        case sema::RangeKind::Explicit: {
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& row = rt[t];
+    if (row.has(TypeRow::kFloatingDef)) return RealRangeValue{row.real_low, Dir::To, row.real_high};
+    if (!row.has(TypeRow::kSubtype)) return std::nullopt;
+    if (row.real_bounds == RunConstraint::kNone) return real_type_range(ctx, row.parent, frame);
+    const RealBounds& b = rt.real_bounds[row.real_bounds];
+    switch (b.kind) {
+        case RealBounds::kExplicit: {
             double bounds[2];
-            sema::ExprId exprs[2] = {r.left(), r.right()};
+            const sema::ExprId exprs[2] = {b.left, b.right};
             for (int i = 0; i < 2; ++i) {
                 std::shared_ptr<const Lx> lx = lowered_expr(interp_of(ctx), exprs[i]);
                 EvalResult v = eval_expr(ctx, *lx, frame);
                 if (!v) return fail(std::move(v.error()));
                 bounds[i] = as_real(*v);
             }
-            return RealRangeValue{bounds[0], r.descending() ? Dir::Downto : Dir::To, bounds[1]};
+            return RealRangeValue{bounds[0], b.flip ? Dir::Downto : Dir::To, bounds[1]};
         }
-        case sema::RangeKind::TypeRange: {
-            auto inner = real_type_range(ctx, r.type_mark(), frame);
-            if (!inner || !*inner || !r.reverse()) return inner;
+        case RealBounds::kTypeRange: {
+            auto inner = real_type_range(ctx, b.mark, frame);
+            if (!inner || !*inner || !b.flip) return inner;
             const RealRangeValue& v = **inner;
             return RealRangeValue{v.right, v.dir == Dir::To ? Dir::Downto : Dir::To, v.left};
         }
@@ -279,42 +254,42 @@ OptRealRangeResult real_type_range(ExecCtx& ctx, TypeId t, Frame& frame) {
 }
 
 namespace {
-// The subtype entry of `t` when it is a plain or array-constrained subtype: none for base types
-// and range- or record-constrained subtypes, which have no index ranges of their own.
-const sema::SubtypeDef* index_subtype(const Db& db, TypeId t) {
-    const auto* s = subtype_def(db, t);
-    if (!s || s->constraint.kind == ConstraintKind::Range ||
-        s->constraint.kind == ConstraintKind::Record)
-        return nullptr;
-    return s;
+// Whether `t` is a plain or array-constrained subtype: not a base type nor a range- or
+// record-constrained subtype, which have no index ranges of their own.
+bool index_subtype(const ExecCtx& ctx, TypeId t) {
+    if (!type_row(ctx, t).has(TypeRow::kSubtype)) return false;
+    const RunConstraint* c = constraint_of(ctx, t);
+    return !c || (c->kind != CK::Range && c->kind != CK::Record);
 }
 }  // namespace
 
 RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const auto* s = index_subtype(db_of(ctx), t);
-    if (!s) return std::vector<RangeValue>{};
-    if (s->constraint.kind == ConstraintKind::None) return array_index_ranges(ctx, s->parent, frame);
-    return eval_index_constraint_ranges(ctx, s->constraint, false, frame);
+    if (!index_subtype(ctx, t)) return std::vector<RangeValue>{};
+    const RunConstraint* c = constraint_of(ctx, t);
+    if (!c || c->kind == CK::None) return array_index_ranges(ctx, type_row(ctx, t).parent, frame);
+    return eval_index_ranges(ctx, *c, false, frame);
 }
 
 RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame) {
-    const auto* s = index_subtype(db_of(ctx), t);
-    if (!s) return std::vector<RangeValue>{};
-    if (s->constraint.kind == ConstraintKind::None || !s->constraint.element)
-        return element_index_ranges(ctx, s->parent, frame);
-    return eval_index_constraint_ranges(ctx, *s->constraint.element, true, frame);
+    if (!index_subtype(ctx, t)) return std::vector<RangeValue>{};
+    const RunConstraint* c = constraint_of(ctx, t);
+    if (!c || c->kind == CK::None || c->element == RunConstraint::kNone)
+        return element_index_ranges(ctx, type_row(ctx, t).parent, frame);
+    return eval_index_ranges(ctx, *run_types_of(ctx).constraint_at(c->element), true, frame);
 }
 
-RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
-                                          bool skip_open, Frame& frame) {
+RangesResult eval_index_ranges(ExecCtx& ctx, const RunConstraint& c, bool skip_open,
+                               Frame& frame) {
     std::vector<RangeValue> out;
-    if (c.kind != ConstraintKind::Index) return out;
-    for (const auto& entry : c.indexes) {
-        if (!entry) {
+    if (c.kind != CK::Index) return out;
+    const RunTypes& rt = run_types_of(ctx);
+    for (uint32_t i = 0; i < c.index_count; ++i) {
+        const sema::RangeId entry = rt.index_range(c, i);
+        if (!entry.valid()) {
             if (skip_open) continue;
             break;
         }
-        RangeResult r = scoped_constraint_range(ctx, *entry, frame);
+        RangeResult r = scoped_constraint_range(ctx, entry, frame);
         if (!r) return fail(std::move(r.error()));
         out.push_back(*r);
     }
@@ -325,68 +300,67 @@ RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& 
 // Default values
 
 namespace {
-EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Frame& frame);
+EvalResult default_under(ExecCtx& ctx, TypeId t, uint32_t constraint, Frame& frame);
 }
 
 EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame) {
     if (frame.return_value && is_return_subtype(ctx, t)) return *frame.return_value;
     EvalCaches& caches = caches_of(ctx);
     if (const Value* v = caches.default_values.find(t)) return *v;
-    const Db& db = db_of(ctx);
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& row = rt[t];
 
     EvalResult result = [&]() -> EvalResult {
-        if (const auto* s = subtype_def(db, t)) {
-            const sema::Constraint& c = s->constraint;
-            if (c.kind == ConstraintKind::Record || (c.kind == ConstraintKind::Index && c.element))
-                return default_under(ctx, s->parent, c, frame);
+        if (row.has(TypeRow::kSubtype)) {
+            if (const RunConstraint* c = rt.constraint_of(row);
+                c && (c->kind == CK::Record ||
+                      (c->kind == CK::Index && c->element != RunConstraint::kNone)))
+                return default_under(ctx, row.parent, row.constraint, frame);
         }
-        const TypeId base = sema::base_type(db, t);
-        const sema::TypeDef& bd = db.types[base];
-        switch (bd.kind()) {
-            case TypeKind::Floating:
-            case TypeKind::UniversalReal: {
+        switch (row.kind) {
+            case RunKind::Floating:
+            case RunKind::UniversalReal: {
                 auto r = real_type_range(ctx, t, frame);
                 if (!r) return fail(std::move(r.error()));
                 return Value::of_real(*r ? (*r)->left : 0.0);
             }
-            case TypeKind::Array: {
-                const auto& a = bd.as<sema::ArrayDef>();
-                if (a.indexes.size() == 1) {
+            case RunKind::Array: {
+                if (row.dims == 1) {
                     auto tr = type_range(ctx, t, frame);
                     if (!tr) return fail(std::move(tr.error()));
-                    if (!*tr) return empty_array_of(ctx, a, frame);
+                    if (!*tr) return empty_array_of(ctx, row, frame);
                     const RangeValue ranges[1] = {**tr};
-                    if (holds_protected_type(ctx, a.element))
-                        return separate_elements(ctx, a.element, ranges, frame);
-                    const sema::Constraint* ec = nearest_element_constraint(db, t);
-                    EvalResult elem = ec ? default_under(ctx, a.element, *ec, frame)
-                                         : default_value(ctx, a.element, frame);
+                    if (holds_protected_type(ctx, row.element))
+                        return separate_elements(ctx, row.element, ranges, frame);
+                    const uint32_t ec = nearest_element_constraint(ctx, t);
+                    EvalResult elem = ec != RunConstraint::kNone
+                                          ? default_under(ctx, row.element, ec, frame)
+                                          : default_value(ctx, row.element, frame);
                     if (!elem) return elem;
                     return filled_array(**tr, std::move(*elem));
                 }
                 auto rs = array_index_ranges(ctx, t, frame);
                 if (!rs) return fail(std::move(rs.error()));
-                if (rs->size() < a.indexes.size()) return empty_array_of(ctx, a, frame);
-                if (holds_protected_type(ctx, a.element))
-                    return separate_elements(ctx, a.element, *rs, frame);
-                EvalResult elem = default_value(ctx, a.element, frame);
+                if (rs->size() < row.dims) return empty_array_of(ctx, row, frame);
+                if (holds_protected_type(ctx, row.element))
+                    return separate_elements(ctx, row.element, *rs, frame);
+                EvalResult elem = default_value(ctx, row.element, frame);
                 if (!elem) return elem;
                 return nested_array(*rs, std::move(*elem));
             }
-            case TypeKind::Record: {
-                const auto& r = bd.as<sema::RecordDef>();
+            case RunKind::Record: {
                 std::vector<Value> fields;
-                fields.reserve(r.elements.size());
-                for (const sema::RecordElement& e : r.elements) {
-                    EvalResult v = default_value(ctx, e.type, frame);
+                fields.reserve(row.field_count);
+                for (uint32_t i = 0; i < row.field_count; ++i) {
+                    EvalResult v = default_value(ctx, rt.field_type(row, i), frame);
                     if (!v) return v;
                     fields.push_back(std::move(*v));
                 }
                 return Value::record(std::move(fields));
             }
-            case TypeKind::Access:
+            case RunKind::Access:
                 return Value::access(std::nullopt);
-            case TypeKind::Protected:
+            case RunKind::Protected:
                 return new_protected_object(ctx, t, std::nullopt, frame);
             default: {
                 auto r = type_range(ctx, t, frame);
@@ -397,7 +371,7 @@ EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame) {
     }();
     // Each object of a protected type is a new object, and a return identifier's subtype is
     // each call's own: such defaults are never kept.
-    if (result && type_is_static(ctx.interp.statics, db, t) && !holds_protected_type(ctx, t) &&
+    if (result && static_subtype(ctx, t) && !holds_protected_type(ctx, t) &&
         !is_return_subtype(ctx, t))
         caches.default_values[t] = *result;
     return result;
@@ -405,38 +379,39 @@ EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame) {
 
 namespace {
 
-// The default of `t` under the constraint `c` (an array constraint with its element constraint,
-// or a record constraint).
-EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Frame& frame) {
-    const Db& db = db_of(ctx);
-    if (c.kind == ConstraintKind::Record) {
+// The default of `t` under the constraint `constraint` (an array constraint with its element
+// constraint, or a record constraint).
+EvalResult default_under(ExecCtx& ctx, TypeId t, uint32_t constraint, Frame& frame) {
+    const RunTypes& rt = run_types_of(ctx);
+    const RunConstraint* c = rt.constraint_at(constraint);
+    const TypeRow& row = rt[t];
+    if (c && c->kind == CK::Record) {
         EvalResult v = default_value(ctx, t, frame);
         if (!v) return v;
         if (!v->is_record()) return fail("a record constraint on a type that is not a record");
-        const auto* rec = db.types[sema::base_type(db, t)].get_if<sema::RecordDef>();
-        if (!rec) return v;
+        if (!row.is_record()) return v;
         Value out = std::move(*v);
-        for (const auto& e : c.elements) {
-            if (e.position >= rec->elements.size() || !e.constraint) continue;
-            EvalResult ev = default_under(ctx, rec->elements[e.position].type, *e.constraint, frame);
+        for (uint32_t k = 0; k < c->field_count; ++k) {
+            const FieldConstraint& e = rt.field_constraints[c->first_field + k];
+            if (e.position >= row.field_count) continue;
+            EvalResult ev = default_under(ctx, rt.field_type(row, e.position), e.constraint, frame);
             if (!ev) return ev;
             record_make_mut(out)[e.position] = std::move(*ev);
         }
         return out;
     }
-    const sema::ArrayDef* a = array_def(db, t);
-    if (c.kind != ConstraintKind::Index || !a) return default_value(ctx, t, frame);
+    if (!c || c->kind != CK::Index || !row.is_array()) return default_value(ctx, t, frame);
     std::vector<RangeValue> ranges;
-    if (c.indexes.empty() || (c.indexes.size() == 1 && !c.indexes[0])) {
+    if (c->index_count == 0 || (c->index_count == 1 && !rt.index_range(*c, 0).valid())) {
         auto tr = type_range(ctx, t, frame);
         if (!tr) return fail(std::move(tr.error()));
-        if (!*tr) return empty_array_of(ctx, *a, frame);
+        if (!*tr) return empty_array_of(ctx, row, frame);
         ranges.push_back(**tr);
     } else {
         std::optional<std::vector<RangeValue>> own;
-        for (size_t i = 0; i < c.indexes.size(); ++i) {
-            if (c.indexes[i]) {
-                RangeResult r = scoped_constraint_range(ctx, *c.indexes[i], frame);
+        for (uint32_t i = 0; i < c->index_count; ++i) {
+            if (const sema::RangeId r_id = rt.index_range(*c, i); r_id.valid()) {
+                RangeResult r = scoped_constraint_range(ctx, r_id, frame);
                 if (!r) return fail(std::move(r.error()));
                 ranges.push_back(*r);
                 continue;
@@ -451,11 +426,12 @@ EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Fram
         }
     }
     // The element constraint of the constraint, else the one nearest to t on its chain.
-    const sema::Constraint* ec = c.element ? c.element.get() : nearest_element_constraint(db, t);
-    if (ranges.size() == 1 && holds_protected_type(ctx, a->element))
-        return separate_elements(ctx, a->element, ranges, frame);
-    EvalResult elem = ec ? default_under(ctx, a->element, *ec, frame)
-                         : default_value(ctx, a->element, frame);
+    const uint32_t ec =
+        c->element != RunConstraint::kNone ? c->element : nearest_element_constraint(ctx, t);
+    if (ranges.size() == 1 && holds_protected_type(ctx, row.element))
+        return separate_elements(ctx, row.element, ranges, frame);
+    EvalResult elem = ec != RunConstraint::kNone ? default_under(ctx, row.element, ec, frame)
+                                                 : default_value(ctx, row.element, frame);
     if (!elem) return elem;
     return nested_array(ranges, std::move(*elem));
 }
@@ -464,61 +440,19 @@ EvalResult default_under(ExecCtx& ctx, TypeId t, const sema::Constraint& c, Fram
 
 EvalResult build_default_value(ExecCtx& ctx, TypeId t, std::span<const TypeId> cs, Frame& frame) {
     if (cs.empty()) return default_value(ctx, t, frame);
-    const auto* last = subtype_def(db_of(ctx), cs.back());
-    if (!last) return default_value(ctx, t, frame);
-    return default_under(ctx, t, last->constraint, frame);
-}
-
-bool is_scalar_type(const sema::Db& db, TypeId t) {
-    switch (db.types[sema::base_type(db, t)].kind()) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Floating:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-        case sema::TypeKind::UniversalReal:
-            return true;
-        default:
-            return false;
-    }
+    const TypeRow& last = type_row(ctx, cs.back());
+    if (!last.has(TypeRow::kSubtype)) return default_value(ctx, t, frame);
+    return default_under(ctx, t, last.constraint, frame);
 }
 
 bool holds_protected_type(ExecCtx& ctx, TypeId t) {
-    const Db& db = db_of(ctx);
-    for (int depth = 0; depth < 64; ++depth) {
-        const sema::TypeDef& d = db.types[sema::base_type(db, t)];
-        if (const auto* a = d.get_if<sema::ArrayDef>()) {
-            t = a->element;
-            continue;
-        }
-        if (const auto* r = d.get_if<sema::RecordDef>()) {
-            for (const auto& e : r->elements)
-                if (holds_protected_type(ctx, e.type)) return true;
-            return false;
-        }
-        return d.kind() == TypeKind::Protected;
-    }
-    return false;
+    return type_row(ctx, t).has(TypeRow::kHoldsProtected);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Fitting
 
 namespace {
-
-std::string out_of_range_int(const Db& db, TypeId t, int64_t v, int64_t low, int64_t high) {
-    std::string image = value_image(db, t, Value::of_int(v));
-    if (image.empty() || image == "?") image = fmt::format("at position {}", v);
-    if (sema::base_kind(db, t) == TypeKind::Enumeration) {
-        std::string l = value_image(db, t, Value::of_int(low));
-        std::string h = value_image(db, t, Value::of_int(high));
-        if (!l.empty() && l != "?" && !h.empty() && h != "?")
-            return fmt::format("value {} is out of the range of subtype {} ({} to {})", image,
-                               display_name(db, t), l, h);
-    }
-    return fmt::format("value {} is out of the range of subtype {} ({} to {})", image,
-                       display_name(db, t), low, high);
-}
 
 // Whether every element of `a` (of array subtype `t`) belongs to the element subtype.
 [[gnu::noinline]] CheckResult check_element_ranges(ExecCtx& ctx, const Array& a, TypeId t,
@@ -531,8 +465,8 @@ std::string out_of_range_int(const Db& db, TypeId t, int64_t v, int64_t low, int
             EvalResult fit = fit_to_subtype(ctx, e, elem, frame);
             if (!fit) return fail(std::move(fit.error()));
         } else if (e.int_value() < info.elem_low || e.int_value() > info.elem_high) {
-            return fail(out_of_range_int(db_of(ctx), elem, e.int_value(), info.elem_low,
-                                         info.elem_high));
+            return fail(out_of_range_message(ctx, elem, e.int_value(), info.elem_low,
+                                             info.elem_high));
         }
     }
     return {};
@@ -573,7 +507,7 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
             if (n != as_array(v).length())
                 return fail(fmt::format("length mismatch: a value of length {} for subtype {} of "
                                         "length {}",
-                                        as_array(v).length(), display_name(db_of(ctx), t), n));
+                                        as_array(v).length(), subtype_display_name(ctx, t), n));
             if (const TypeRow& row = type_row(ctx, t); row.is_array() && row.dims >= 2) {
                 if (auto c = check_array_lengths(ctx, v, t, frame); !c)
                     return fail(std::move(c.error()));
@@ -588,7 +522,9 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
             if (er->size() == 1) {
                 const RangeValue& e = (*er)[0];
                 EvalResult rows = conform_rows(std::move(v), range_length(e), e.left, e.dir);
-                if (!rows) return fail(fmt::format("{} of subtype {}", rows.error(), display_name(db_of(ctx), t)));
+                if (!rows)
+                    return fail(fmt::format("{} of subtype {}", rows.error(),
+                                            subtype_display_name(ctx, t)));
                 v = std::move(*rows);
             }
         }
@@ -598,10 +534,6 @@ EvalResult fit_array(ExecCtx& ctx, Value v, TypeId t, const ScalarRangeInfo& inf
 }
 
 }  // namespace
-
-std::string subtype_display_name(const ExecCtx& ctx, TypeId t) {
-    return display_name(db_of(ctx), t);
-}
 
 std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t) {
     message += " of ";
@@ -709,10 +641,6 @@ EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_
     return s;
 }
 
-std::string declared_name(const ExecCtx& ctx, DeclId d) {
-    return decl_name_text(db_of(ctx), d);
-}
-
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x) {
     const TypeRow& row = type_row(ctx, t);
     return row.has(TypeRow::kFloatingDef) && row.real_low <= x && x <= row.real_high;
@@ -749,7 +677,7 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
             if (!r) return v;
             const int64_t low = range_low(*r), high = range_high(*r);
             if (x >= low && x <= high) return v;
-            return fail(out_of_range_int(db_of(ctx), t, x, low, high));
+            return fail(out_of_range_message(ctx, t, x, low, high));
         }
         case ValueTag::Real: {
             auto rr = real_type_range(ctx, t, frame);
@@ -761,25 +689,25 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame) {
             const double high = r.dir == Dir::To ? r.right : r.left;
             if (low > x || high < x)
                 return fail(fmt::format("value {} is out of the range of subtype {} ({} to {})",
-                                        format_real_digits(x, 6), display_name(db_of(ctx), t),
+                                        format_real_digits(x, 6), subtype_display_name(ctx, t),
                                         format_real_digits(low, 6), format_real_digits(high, 6)));
             return v;
         }
         case ValueTag::Array:
             return fit_array(ctx, std::move(v), t, *info, frame);
         case ValueTag::Record: {
-            const Db& db = db_of(ctx);
+            const RunTypes& rt = run_types_of(ctx);
             // Record constraints from the one nearest the base to t itself.
-            std::vector<TypeId> chain;
+            platform::SmallVec<const RunConstraint*, 8> chain;
             for (TypeId u = t;;) {
-                const auto* s = subtype_def(db, u);
-                if (!s) break;
-                if (s->constraint.kind == ConstraintKind::Record) chain.push_back(u);
-                u = s->parent;
+                const TypeRow& row = rt[u];
+                if (!row.has(TypeRow::kSubtype)) break;
+                if (const RunConstraint* c = rt.constraint_of(row); c && c->kind == CK::Record)
+                    chain.push_back(c);
+                u = row.parent;
             }
             for (size_t i = chain.size(); i-- > 0;) {
-                EvalResult r =
-                    apply_constraint(ctx, std::move(v), t, subtype_def(db, chain[i])->constraint, frame);
+                EvalResult r = apply_constraint(ctx, std::move(v), t, *chain[i], frame);
                 if (!r) return r;
                 v = std::move(*r);
             }
@@ -806,7 +734,7 @@ CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& f
         if (n != as_array(c).length())
             return fail(fmt::format("length mismatch: a value of length {} in dimension {} for "
                                     "subtype {} of length {}",
-                                    as_array(c).length(), d, display_name(db_of(ctx), t), n));
+                                    as_array(c).length(), d, subtype_display_name(ctx, t), n));
         if (is_null_range(r)) return {};
         Value next = array_get(c, 0);
         c = std::move(next);
@@ -815,12 +743,13 @@ CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& f
     return {};
 }
 
-EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
+EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const RunConstraint& c,
                             Frame& frame) {
-    const Db& db = db_of(ctx);
-    if (c.kind == ConstraintKind::Index && v.is_array()) {
-        if (!c.indexes.empty() && c.indexes[0]) {
-            RangeResult r = scoped_constraint_range(ctx, *c.indexes[0], frame);
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& row = rt[t];
+    if (c.kind == CK::Index && v.is_array()) {
+        if (const sema::RangeId first = rt.index_range(c, 0); first.valid()) {
+            RangeResult r = scoped_constraint_range(ctx, first, frame);
             if (!r) return fail(std::move(r.error()));
             uint64_t n = range_length(*r);
             if (n != as_array(v).length())
@@ -829,13 +758,13 @@ EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constra
                                         as_array(v).length(), n));
             v = with_array_bounds(v, r->left, r->dir);
         }
-        const sema::ArrayDef* a = array_def(db, t);
-        if (c.element && a && !as_array(v).elems.is_bytes()) {
+        if (c.element != RunConstraint::kNone && row.is_array() && !as_array(v).elems.is_bytes()) {
+            const RunConstraint& ec = *rt.constraint_at(c.element);
             const Array& arr = as_array(v);
             std::vector<Value> elems;
             elems.reserve(arr.length());
             for (uint64_t i = 0; i < arr.length(); ++i) {
-                EvalResult e = apply_constraint(ctx, array_get(arr, i), a->element, *c.element, frame);
+                EvalResult e = apply_constraint(ctx, array_get(arr, i), row.element, ec, frame);
                 if (!e) return e;
                 elems.push_back(std::move(*e));
             }
@@ -843,14 +772,14 @@ EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constra
         }
         return v;
     }
-    if (c.kind == ConstraintKind::Record && v.is_record()) {
-        const auto* rec = db.types[sema::base_type(db, t)].get_if<sema::RecordDef>();
-        if (!rec) return v;
-        for (const auto& e : c.elements) {
-            if (e.position >= rec->elements.size() || !e.constraint) continue;
+    if (c.kind == CK::Record && v.is_record()) {
+        if (!row.is_record()) return v;
+        for (uint32_t k = 0; k < c.field_count; ++k) {
+            const FieldConstraint& e = rt.field_constraints[c.first_field + k];
+            if (e.position >= row.field_count) continue;
             Value elem = v.fields()[e.position];
-            EvalResult r = apply_constraint(ctx, std::move(elem), rec->elements[e.position].type,
-                                            *e.constraint, frame);
+            EvalResult r = apply_constraint(ctx, std::move(elem), rt.field_type(row, e.position),
+                                            *rt.constraint_at(e.constraint), frame);
             if (!r) return r;
             record_make_mut(v)[e.position] = std::move(*r);
         }
@@ -870,14 +799,14 @@ CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,
     for (int64_t b : {r.left, r.right})
         if (b < low || b > high)
             return fail(fmt::format("value {} of the {} is outside {}'s range {} to {} (LRM 5.2.1)",
-                                    b, what, display_name(db_of(ctx), t), low, high));
+                                    b, what, subtype_display_name(ctx, t), low, high));
     return {};
 }
 
 EvalResult conform_to_type(ExecCtx& ctx, TypeId t, const Value& v, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const sema::TypeDef& bd = db.types[sema::base_type(db, t)];
-    if (const auto* a = bd.get_if<sema::ArrayDef>(); a && v.is_array()) {
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& row = rt[t];
+    if (row.is_array() && v.is_array()) {
         struct Shape {
             ExecCtx& ctx;
             Frame& frame;
@@ -895,15 +824,16 @@ EvalResult conform_to_type(ExecCtx& ctx, TypeId t, const Value& v, Frame& frame)
                 return array_from_values(std::move(out), arr.left, arr.dir);
             }
         };
-        return Shape{ctx, frame}(a->element, a->indexes.size(), v);
+        return Shape{ctx, frame}(row.element, row.dims, v);
     }
-    if (const auto* r = bd.get_if<sema::RecordDef>(); r && v.is_record()) {
+    if (row.is_record() && v.is_record()) {
         const auto& fields = v.fields();
-        size_t n = std::min(fields.size(), r->elements.size());
+        size_t n = std::min<size_t>(fields.size(), row.field_count);
         std::vector<Value> out;
         out.reserve(n);
         for (size_t i = 0; i < n; ++i) {
-            EvalResult e = conform_to_type(ctx, r->elements[i].type, fields[i], frame);
+            EvalResult e = conform_to_type(ctx, rt.field_type(row, static_cast<uint32_t>(i)),
+                                           fields[i], frame);
             if (!e) return e;
             out.push_back(std::move(*e));
         }
@@ -913,38 +843,37 @@ EvalResult conform_to_type(ExecCtx& ctx, TypeId t, const Value& v, Frame& frame)
 }
 
 EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& frame) {
-    const Db& db = db_of(ctx);
-    const TypeId to_base = sema::base_type(db, to);
-    const TypeId from_base = sema::base_type(db, from);
-    if (sema::is_integer_class_type(db, to_base) && sema::is_floating_class_type(db, from_base))
+    const RunTypes& rt = run_types_of(ctx);
+    const TypeRow& tr_row = rt[to];
+    const TypeRow& fr_row = rt[from];
+    if (tr_row.has(TypeRow::kIntegerClass) && fr_row.has(TypeRow::kFloatingClass))
         return fit_to_subtype(ctx, Value::of_int(real_to_int_round(as_real(v))), to, frame);
-    if (sema::is_floating_class_type(db, to_base)) return Value::of_real(as_real(v));
-    const sema::TypeDef& td = db.types[to_base];
-    const sema::TypeDef& fd = db.types[from_base];
-    if (td.kind() == TypeKind::Record && fd.kind() == TypeKind::Record && v.is_record()) {
-        const auto& te = td.as<sema::RecordDef>().elements;
-        const auto& fe = fd.as<sema::RecordDef>().elements;
+    if (tr_row.has(TypeRow::kFloatingClass)) return Value::of_real(as_real(v));
+    if (tr_row.is_record() && fr_row.is_record() && v.is_record()) {
         std::vector<Value> out;
-        out.reserve(te.size());
-        for (const sema::RecordElement& e : te) {
-            auto it = std::find_if(fe.begin(), fe.end(),
-                                   [&](const sema::RecordElement& f) { return f.name == e.name; });
-            if (it == fe.end()) return fail("a record conversion needs elements of the same names");
-            size_t pos = static_cast<size_t>(it - fe.begin());
-            EvalResult c = convert_value(ctx, v.fields()[pos], it->type, e.type, frame);
+        out.reserve(tr_row.field_count);
+        for (uint32_t i = 0; i < tr_row.field_count; ++i) {
+            const sema::Symbol name = rt.field_names[tr_row.first_field + i];
+            uint32_t pos = 0;
+            while (pos < fr_row.field_count && rt.field_names[fr_row.first_field + pos] != name)
+                ++pos;
+            if (pos == fr_row.field_count)
+                return fail("a record conversion needs elements of the same names");
+            EvalResult c = convert_value(ctx, v.fields()[pos], rt.field_type(fr_row, pos),
+                                         rt.field_type(tr_row, i), frame);
             if (!c) return c;
             out.push_back(std::move(*c));
         }
         return Value::record(std::move(out));
     }
-    if (const auto* ta = td.get_if<sema::ArrayDef>(); ta && v.is_array()) {
-        const auto* fa = fd.get_if<sema::ArrayDef>();
-        if (fa && sema::base_type(db, fa->element) != sema::base_type(db, ta->element)) {
+    if (tr_row.is_array() && v.is_array()) {
+        if (fr_row.is_array() && rt[fr_row.element].base != rt[tr_row.element].base) {
             const Array& arr = as_array(v);
             std::vector<Value> out;
             out.reserve(arr.length());
             for (uint64_t i = 0; i < arr.length(); ++i) {
-                EvalResult c = convert_value(ctx, array_get(arr, i), fa->element, ta->element, frame);
+                EvalResult c =
+                    convert_value(ctx, array_get(arr, i), fr_row.element, tr_row.element, frame);
                 if (!c) return c;
                 out.push_back(std::move(*c));
             }
@@ -956,7 +885,7 @@ EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& f
             auto tr = type_range(ctx, to, frame);
             if (!tr) return fail(std::move(tr.error()));
             if (!*tr) {
-                auto ir = type_range(ctx, ta->indexes[0], frame);
+                auto ir = type_range(ctx, tr_row.index, frame);
                 if (!ir) return fail(std::move(ir.error()));
                 if (*ir) {
                     const int64_t low = range_low(**ir), high = range_high(**ir);
@@ -964,7 +893,7 @@ EvalResult convert_value(ExecCtx& ctx, Value v, TypeId from, TypeId to, Frame& f
                         if (b < low || b > high)
                             return fail(fmt::format("index {} of the value converted to {} is "
                                                     "outside its index range {} to {}",
-                                                    b, display_name(db, to), low, high));
+                                                    b, subtype_display_name(ctx, to), low, high));
                 }
             }
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/interp/eval.h"
+#include "sim/lower_types.h"
 #include "vhdl-sema/ids.h"
 
 namespace vexa::sema {
@@ -65,6 +66,11 @@ RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
 // `skip_open`; nothing for a constraint of another kind.
 RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
                                           bool skip_open, Frame& frame);
+// The same of a lowered constraint.
+RangesResult eval_index_ranges(ExecCtx& ctx, const RunConstraint& c, bool skip_open,
+                               Frame& frame);
+// Whether subtype `t` is static (its range and default are kept once computed).
+bool static_subtype(ExecCtx& ctx, TypeId t);
 
 // The implicit initial value of an object of subtype `t`.
 EvalResult default_value(ExecCtx& ctx, TypeId t, Frame& frame);
@@ -83,6 +89,13 @@ EvalResult fit_to_subtype(ExecCtx& ctx, Value v, TypeId t, Frame& frame);
 bool fits_floating_type(const ExecCtx& ctx, TypeId t, double x);
 // The name messages give the subtype: its own, or its nearest named parent's, in upper case.
 std::string subtype_display_name(const ExecCtx& ctx, TypeId t);
+// The image of the integer or enumeration value `v` of subtype `t`.
+std::string scalar_value_text(const ExecCtx& ctx, TypeId t, int64_t v);
+// Whether `f` is a function with a VHDL-2019 return identifier.
+bool has_return_identifier(const ExecCtx& ctx, DeclId f);
+// The error of the integer or enumeration value `v` of subtype `t` outside [low, high].
+std::string out_of_range_message(const ExecCtx& ctx, TypeId t, int64_t v, int64_t low,
+                                 int64_t high);
 // `message`, an error on a bound of a value of subtype `t`, followed by " of " and its name.
 std::string with_subtype(const ExecCtx& ctx, std::string message, TypeId t);
 // `message`, an error on selecting `places` through the name `target` (its own places last),
@@ -103,7 +116,9 @@ EvalResult slice_of_subtype(const ExecCtx& ctx, TypeId t, const Array& a, int64_
 // The name of declaration `d` for messages (a subprogram's with its signature).
 std::string declared_name(const ExecCtx& ctx, DeclId d);
 CheckResult check_array_lengths(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame);
-EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const sema::Constraint& c,
+// `v` of subtype `t` under the index or record constraint `c` (the element constraints inside
+// it too).
+EvalResult apply_constraint(ExecCtx& ctx, Value v, TypeId t, const RunConstraint& c,
                             Frame& frame);
 // Whether the bounds of a non-null `r` lie in `t`'s range; `what` names the constraint.
 CheckResult check_range_in_type(ExecCtx& ctx, const RangeValue& r, TypeId t,

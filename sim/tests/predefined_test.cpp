@@ -62,7 +62,8 @@ class PredefinedTest : public ::testing::Test {
 protected:
     const testing::StdTypes& t = std_types();
     StaticPredefHost host{t.db()};
-    PredefContext ctx{t.db(), host};
+    const RunTypes run_types = lower_types(t.db());
+    PredefContext ctx{t.db(), run_types, host};
 
     EvalResult eval(Op op, std::vector<Value> args, std::vector<TypeId> types, TypeId result,
                     sema::DeclId callee = {}) {

@@ -124,15 +124,18 @@ std::string environment_violation(std::string_view file, std::string_view text) 
 std::string runtime_analysis_violation(std::string_view file, std::string_view text) {
     static constexpr std::string_view kRunTimeFiles[] = {
         "sim/fast_loop_run.cpp",
+        "sim/interp/aggregate.cpp",
         "sim/interp/assign.cpp",
         "sim/interp/eval.cpp",
         "sim/interp/native_kernels.cpp",
         "sim/interp/process.cpp",
         "sim/interp/signals.cpp",
         "sim/interp/step_inline.h",
+        "sim/interp/types.cpp",
         "sim/interp/value_text.cpp",
         "sim/jit/bytes_rt.cpp",
         "sim/jit/runtime.cpp",
+        "sim/lower_eval.cpp",
         "sim/scalar.cpp",
         "sim/signal_bytes.cpp",
         "sim/signal_ref.cpp",

@@ -103,8 +103,14 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         // The functions compiled code calls; the translator reads the design when it translates.
         {"sim/jit/runtime.cpp", "const sema::Decl& d = db.decls[x];", false},
         {"sim/jit/translate.cpp", "const sema::Decl& d = db.decls[x];", true},
-        // Elaboration and the interpreter's other files still read it.
-        {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", true},
+        {"sim/interp/types.cpp", "TypeId b = sema::base_type(db, t);", false},
+        {"sim/interp/types.cpp", "if (row.has(TypeRow::kIntRange)) return v;", true},
+        {"sim/lower_eval.cpp", "PredefContext pc{db_of(ctx), host};", false},
+        {"sim/interp/aggregate.cpp", "const TypeId vb = sema::base_type(db, el.value.ty);", false},
+        {"sim/lower_eval.cpp", "PredefContext pc = predef_context(ctx, host);", true},
+        // Elaboration and the interpreter's other files still read it, and so do the texts of
+        // messages the run time asks for.
+        {"sim/interp/type_texts.cpp", "return sema::type_display_name(db_of(ctx), t);", true},
         {"sim/elab/signals.cpp", "#include \"vhdl-sema/db.h\"", true},
     };
     for (const auto& [file, text, allowed] : cases)
