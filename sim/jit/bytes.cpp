@@ -159,6 +159,52 @@ std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int6
     return ByteValue{offset(h, s->v.ptr, static_cast<uint32_t>(pos)), static_cast<uint32_t>(count)};
 }
 
+// One element of an array signal of byte arrays at an index computed at run time: its bytes in
+// place. An index outside the signal leaves to the interpreter, which reports it.
+std::optional<ByteValue> signal_element_bytes(BytesHost& h, const lx::Index& x) {
+    if (x.indexes.size() != 1 || !x.prefix->get_if<lx::Signal>()) return std::nullopt;
+    std::optional<SignalElements> s = h.bytes_signal_elements(*x.prefix);
+    std::optional<uint32_t> i = s ? h.bytes_int_operand(x.indexes[0]) : std::nullopt;
+    if (!i) return std::nullopt;
+    const uint32_t left = constant(h, s->left), pos = h.bytes_new_var();
+    if (s->ascending)
+        h.bytes_emit(inst::Bin{JitBinOp::WrapSub, pos, *i, left});
+    else
+        h.bytes_emit(inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+    const uint32_t below = h.bytes_new_var(), past = h.bytes_new_var(), bad = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Ge, past, pos, constant(h, s->count)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    const uint32_t at = h.bytes_new_var(), p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Mul, at, pos, constant(h, s->width)});
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, s->ptr, at});
+    return ByteValue{p, s->width};
+}
+
+// An aggregate operand: `(others => x)` of a subtype of static length, n copies of the element;
+// a positional aggregate of static elements, its constant bytes.
+std::optional<ByteValue> aggregate_bytes(BytesHost& h, const Lx& e, const lx::Aggregate& agg) {
+    if (agg.elements.size() == 1 && agg.elements[0].choices.size() == 1 &&
+        std::holds_alternative<lx::OthersChoice>(agg.elements[0].choices[0].kind)) {
+        std::optional<uint32_t> n = h.bytes_type_length(e.ty);
+        if (!n || *n == 0 || *n > kByteScratchLimit) return std::nullopt;
+        std::optional<uint32_t> x = h.bytes_int_operand(agg.elements[0].value);
+        std::optional<uint32_t> dst = x ? place(h, *n) : std::nullopt;
+        if (!dst) return std::nullopt;
+        h.bytes_emit(inst::MemFill{*dst, constant(h, *n), *x});
+        return ByteValue{*dst, *n};
+    }
+    std::vector<uint8_t> bytes;
+    for (const LElement& el : agg.elements) {
+        std::optional<int64_t> v = el.choices.empty() ? h.bytes_static_int(el.value) : std::nullopt;
+        if (!v || *v < 0 || *v > 255) return std::nullopt;
+        bytes.push_back(static_cast<uint8_t>(*v));
+    }
+    if (bytes.empty()) return std::nullopt;
+    return constant_bytes(h, bytes);
+}
+
 std::optional<ByteValue> concat_bytes(BytesHost& h, const lx::Concat& cat) {
     struct Part {
         bool array = false;
@@ -248,6 +294,29 @@ std::optional<ByteValue> resize_bytes(BytesHost& h, const lx::Call& c, bool is_s
     return ByteValue{*dst, out};
 }
 
+// numeric_std's to_unsigned and to_signed to a static length: `Arith8` writes the bits of the
+// integer; one that does not fit leaves to the interpreter (its warning and truncation).
+std::optional<ByteValue> from_int_bytes(BytesHost& h, const lx::Call& c, const NativeKind& k) {
+    if (c.args.size() != 2) return std::nullopt;
+    const Lx* value = arg_value(c.args[0]);
+    const Lx* size = arg_value(c.args[1]);
+    if (!value || !size || is_byte_value_type(h.bytes_db(), value->ty)) return std::nullopt;
+    std::optional<int64_t> n = h.bytes_static_int(*size);
+    if (!n || *n < 1 || *n > 126) return std::nullopt;
+    std::optional<uint32_t> v = h.bytes_int_operand(*value);
+    std::optional<uint32_t> dst = v ? place(h, static_cast<uint32_t>(*n)) : std::nullopt;
+    if (!dst) return std::nullopt;
+    ByteSite s;
+    s.native = k.word();
+    s.left_kind = kByteOperandInt;
+    s.right_kind = kByteOperandInt;
+    s.dest_len = static_cast<uint32_t>(*n);
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
+                          {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(*v), JitOperand::imm(0)}});
+    return ByteValue{*dst, s.dest_len};
+}
+
 std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     std::optional<NativeKind> k = native_of(h, c);
     if (!k) return std::nullopt;
@@ -260,6 +329,9 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
         case NativeKind::ResizeU:
         case NativeKind::ResizeS:
             return resize_bytes(h, c, k->tag == NativeKind::ResizeS);
+        case NativeKind::ToUnsigned:
+        case NativeKind::ToSigned:
+            return from_int_bytes(h, c, *k);
         default:
             return std::nullopt;
     }
@@ -299,13 +371,67 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     return ByteValue{*dst, s.dest_len};
 }
 
+// The shifts by a count computed at run time: the count clamped to the length (a rotation's taken
+// modulo the length) and the moves of that many bytes; a negative count leaves to the
+// interpreter.
+std::optional<ByteValue> shift_bytes_by(BytesHost& h, const lx::Binary& x) {
+    std::optional<ByteValue> v = translate_bytes_value(h, *x.a);
+    std::optional<uint32_t> count = v ? h.bytes_int_operand(*x.b) : std::nullopt;
+    if (!count) return std::nullopt;
+    const uint32_t n = v->len;
+    if (n == 0) return v;
+    std::optional<uint32_t> dst = place(h, n);
+    if (!dst) return std::nullopt;
+    const uint32_t negative = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, negative, *count, constant(h, 0)});
+    h.bytes_emit(inst::FailIf{negative, rt(OpKind::IndexError), {}});
+    auto add = [&](uint32_t a, uint32_t b) {
+        const uint32_t t = h.bytes_new_var();
+        h.bytes_emit(inst::Bin{JitBinOp::Add, t, a, b});
+        return t;
+    };
+    auto sub = [&](uint32_t a, uint32_t b) {
+        const uint32_t t = h.bytes_new_var();
+        h.bytes_emit(inst::Bin{JitBinOp::Sub, t, a, b});
+        return t;
+    };
+    const uint32_t len = constant(h, n), c = h.bytes_new_var();
+    const bool rotate = x.op == PredefOp::Rol || x.op == PredefOp::Ror;
+    if (rotate) {
+        const uint32_t r = h.bytes_new_var();
+        h.bytes_emit(inst::Bin{JitBinOp::Rem, r, *count, len});
+        if (x.op == PredefOp::Ror) {
+            // Right by r is left by (n - r) mod n.
+            const uint32_t back = sub(len, r);
+            h.bytes_emit(inst::Bin{JitBinOp::Rem, c, back, len});
+        } else {
+            h.bytes_emit(inst::Copy{c, r});
+        }
+        h.bytes_emit(inst::MemMove{*dst, add(v->ptr, c), sub(len, c)});
+        h.bytes_emit(inst::MemMove{add(*dst, sub(len, c)), v->ptr, c});
+        return ByteValue{*dst, n};
+    }
+    const uint32_t below = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, *count, len});
+    h.bytes_emit(inst::Select{c, below, *count, len});
+    const uint32_t rest = sub(len, c), zero = constant(h, 0);
+    if (x.op == PredefOp::Sll) {
+        h.bytes_emit(inst::MemMove{*dst, add(v->ptr, c), rest});
+        h.bytes_emit(inst::MemFill{add(*dst, rest), c, zero});
+    } else {
+        h.bytes_emit(inst::MemFill{*dst, c, zero});
+        h.bytes_emit(inst::MemMove{add(*dst, c), v->ptr, rest});
+    }
+    return ByteValue{*dst, n};
+}
+
 // `v sll k`, `srl`, `rol` and `ror` of a byte array by a constant count: the bytes moved into a
 // new result, the vacated ones the element type's first value (position 0).
 std::optional<ByteValue> shift_bytes(BytesHost& h, const lx::Binary& x) {
     PredefOp op = x.op;
     if (op != PredefOp::Sll && op != PredefOp::Srl && op != PredefOp::Rol && op != PredefOp::Ror) return std::nullopt;
     const auto* k = x.b->get_if<lx::Const>();
-    if (!k || !k->value.is_int()) return std::nullopt;
+    if (!k || !k->value.is_int()) return shift_bytes_by(h, x);
     std::optional<ByteValue> v = translate_bytes_value(h, *x.a);
     if (!v) return std::nullopt;
     const uint32_t n = v->len;
@@ -449,6 +575,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return translate_bytes_value(h, *inner);
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
+    if (const auto* x = e.get_if<lx::Index>()) return signal_element_bytes(h, *x);
+    if (const auto* agg = e.get_if<lx::Aggregate>()) return aggregate_bytes(h, e, *agg);
     if (const auto* x = e.get_if<lx::Binary>()) {
         if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Rol || x->op == PredefOp::Ror)
             return shift_bytes(h, *x);
