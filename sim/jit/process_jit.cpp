@@ -317,7 +317,8 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     } else {
         refresh_signal_table(j.tables, ctx);
     }
-    if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
+    if (j.tables.unit != &u || j.tables.process != &p) [[unlikely]]
+        if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
     rc.signal_table = j.tables.signals.data();
     rc.driver_table = j.tables.drivers.data();
     rc.cycle = ctx.kernel.cycle;

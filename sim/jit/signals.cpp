@@ -126,6 +126,14 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         }
         t.drivers[2 * s] = hint.driver;
     }
+    // The lengths stay; the value slots move with events.
+    t.signal_entries.clear();
+    for (uint32_t k = 0; k < t.signals.size(); ++k) {
+        const uint32_t id = t.signal_ids[k];
+        if (id == UINT32_MAX) continue;
+        t.signal_entries.push_back(k);
+        t.signals[k].len = t.signal_windows[k] ? t.signal_windows[k] : ks.signals[id].size();
+    }
     refresh_signal_table(t, ctx);
     t.fits = entries_fit(u, t);
 }
@@ -148,16 +156,13 @@ bool entries_fit(const ProcessUnit& u, const ProcessTables& t) {
 void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
     const kernel::KernelState& ks = ctx.kernel;
     const uint8_t* values = ks.values.data();
-    for (size_t k = 0; k < t.signals.size(); ++k) {
-        const uint32_t id = t.signal_ids[k];
-        if (id == UINT32_MAX) continue;
-        const kernel::KernelSignal& s = ks.signals[id];
+    for (const uint32_t k : t.signal_entries) {
+        const kernel::KernelSignal& s = ks.signals[t.signal_ids[k]];
         jit::SigEntry& e = t.signals[k];
         const uint32_t off = t.signal_offsets[k];
         e.value = values + s.value_at + off;
         e.previous = values + s.previous_at + off;
-        e.stamp = &s.last_event_cycle;
-        e.len = t.signal_windows[k] ? t.signal_windows[k] : s.size();
+        e.stamp = &s.last_event_cycle;  // the signal list may grow during the run
     }
 }
 
@@ -219,6 +224,20 @@ private:
     // value is not one of the forms compiled here.
     std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
     std::optional<uint32_t> delay();
+    // The word in `word`, checked against the target's subtype unless that is the whole of
+    // std_ulogic, stored at `off` of the scratch area as one byte (std_ulogic) or eight; their
+    // address.
+    uint32_t store_word(uint32_t word, uint32_t off, bool logic, const std::pair<int64_t, int64_t>& range) {
+        if (!logic || range.first != 0 || range.second != 8)
+            h_.sig_emit(b_, inst::Check{word, range.first, range.second, a_.target.ty.value, true});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, off});
+        if (logic)
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), word});
+        else
+            h_.sig_emit(b_, inst::Store64{bytes, word});
+        return bytes;
+    }
     // The position of the run-time index in variable `i` from the signal's left bound.
     uint32_t element_position(const SignalRef& r, uint32_t i) {
         const uint32_t pos = h_.sig_new_var(), left = constant(r.left);
@@ -392,15 +411,7 @@ bool AssignTranslation::run() {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
             return false;
         }
-        if (!logic || range->first != 0 || range->second != 8)
-            h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-        const uint32_t bytes = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Area{bytes, *off});
-        if (logic)
-            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-        else
-            h_.sig_emit(b_, inst::Store64{bytes, *word});
-        p = bytes;
+        p = store_word(*word, *off, logic, *range);
         d.layout = 4;
         d.start = bytes_at->first;
         d.extent = width;
@@ -421,12 +432,7 @@ bool AssignTranslation::run() {
                 why(fmt::format("a value of kind {}", lx_kind_name(*value)));
                 return false;
             }
-            if (range->first != 0 || range->second != 8)
-                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-            const uint32_t bytes = h_.sig_new_var();
-            h_.sig_emit(b_, inst::Area{bytes, *off});
-            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-            p = bytes;
+            p = store_word(*word, *off, true, *range);
         } else {
             p = value_bytes(*value, static_cast<uint32_t>(n), false);
             if (!p) {
@@ -470,16 +476,8 @@ bool AssignTranslation::run() {
                                 lx_kind_name(*value)));
                 return false;
             }
-            if (!logic || range->first != 0 || range->second != 8)
-                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
             pos_ = element_position(*r, *i);
-            const uint32_t bytes = h_.sig_new_var();
-            h_.sig_emit(b_, inst::Area{bytes, *off});
-            if (logic)
-                h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-            else
-                h_.sig_emit(b_, inst::Store64{bytes, *word});
-            p = bytes;
+            p = store_word(*word, *off, logic, *range);
             d.layout = 3;
             d.extent = width;
         }
@@ -503,11 +501,7 @@ bool AssignTranslation::run() {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
             return false;
         }
-        h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-        const uint32_t bytes = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Area{bytes, *off});
-        h_.sig_emit(b_, inst::Store64{bytes, *word});
-        p = bytes;
+        p = store_word(*word, *off, false, *range);
         d.layout = 4;
         d.start = *at * 8;
         d.extent = 8;

@@ -51,6 +51,8 @@ struct ProcessTables {
     // A port's window over its actual: the entry's first byte in the actual's value and its
     // length (0: the whole signal).
     std::vector<uint32_t> signal_offsets, signal_windows;
+    // The entries that name a kernel signal, whose value addresses each entry renews.
+    std::vector<uint32_t> signal_entries;
     // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
     // its first byte in the actual.
     std::vector<uint32_t> drivers;
