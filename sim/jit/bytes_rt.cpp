@@ -1,7 +1,6 @@
 #include "sim/jit/bytes_rt.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <span>
 
@@ -91,26 +90,6 @@ const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
     const ProcessUnit* u = state_of(ctx).unit;
     if (!u || site >= u->byte_sites.size()) return nullptr;
     return &u->byte_sites[site];
-}
-
-// The eight std_ulogic bytes of each bit pattern, its most significant bit first.
-constexpr std::array<uint64_t, 256> kBitBytes = [] {
-    std::array<uint64_t, 256> t{};
-    for (uint32_t b = 0; b < 256; ++b)
-        for (uint32_t j = 0; j < 8; ++j)
-            t[b] |= uint64_t{((b >> (7 - j)) & 1) != 0 ? kLogic1 : kLogic0} << (8 * j);
-    return t;
-}();
-
-// The n low bits of v, the most significant first, as '0' and '1' bytes; eight a step from the
-// right.
-void write_bits(uint8_t* dst, __int128 v, uint64_t n) {
-    uint64_t at = n;
-    for (; at >= 8; at -= 8, v >>= 8) {
-        const uint64_t bytes = kBitBytes[static_cast<uint8_t>(v)];
-        std::memcpy(dst + at - 8, &bytes, 8);
-    }
-    for (; at > 0; --at, v >>= 1) dst[at - 1] = (v & 1) != 0 ? kLogic1 : kLogic0;
 }
 
 }  // namespace
@@ -237,7 +216,7 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
                                   static_cast<int64_t>(iw), int_left);
         }
     } else if ((k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned) && s->left_kind == kByteOperandInt &&
-               s->dest_len > 0 && s->dest_len < 127) {
+               s->dest_len > 0 && s->dest_len <= 120) {
         // The integer's bits when it fits the length; else the interpreter's warning.
         const __int128 v = static_cast<int64_t>(left), span = __int128(1) << s->dest_len;
         const bool fits = k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2;
@@ -246,7 +225,7 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
     // Another shape, a kernel that declines, or another width: the interpreter's call.
     if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
     state_of(ctx).effect = true;
-    write_bits(bytes_out(dst), r->first, r->second);
+    write_logic_bits(r->first, r->second, bytes_out(dst));
     return 0;
 }
 

@@ -127,11 +127,11 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         t.drivers[2 * s] = hint.driver;
     }
     // The lengths stay; the value slots move with events.
-    t.signal_entries.clear();
+    t.renewed.clear();
     for (uint32_t k = 0; k < t.signals.size(); ++k) {
         const uint32_t id = t.signal_ids[k];
         if (id == UINT32_MAX) continue;
-        t.signal_entries.push_back(k);
+        t.renewed.push_back({k, id, t.signal_offsets[k]});
         t.signals[k].len = t.signal_windows[k] ? t.signal_windows[k] : ks.signals[id].size();
     }
     refresh_signal_table(t, ctx);
@@ -156,12 +156,11 @@ bool entries_fit(const ProcessUnit& u, const ProcessTables& t) {
 void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
     const kernel::KernelState& ks = ctx.kernel;
     const uint8_t* values = ks.values.data();
-    for (const uint32_t k : t.signal_entries) {
-        const kernel::KernelSignal& s = ks.signals[t.signal_ids[k]];
-        jit::SigEntry& e = t.signals[k];
-        const uint32_t off = t.signal_offsets[k];
-        e.value = values + s.value_at + off;
-        e.previous = values + s.previous_at + off;
+    for (const ProcessTables::Renewed& r : t.renewed) {
+        const kernel::KernelSignal& s = ks.signals[r.signal];
+        jit::SigEntry& e = t.signals[r.entry];
+        e.value = values + s.value_at + r.offset;
+        e.previous = values + s.previous_at + r.offset;
         e.stamp = &s.last_event_cycle;  // the signal list may grow during the run
     }
 }

@@ -51,8 +51,12 @@ struct ProcessTables {
     // A port's window over its actual: the entry's first byte in the actual's value and its
     // length (0: the whole signal).
     std::vector<uint32_t> signal_offsets, signal_windows;
-    // The entries that name a kernel signal, whose value addresses each entry renews.
-    std::vector<uint32_t> signal_entries;
+    // The entries that name a kernel signal, whose value addresses each entry renews: the
+    // entry, its kernel signal and the first byte in the signal's value.
+    struct Renewed {
+        uint32_t entry = 0, signal = 0, offset = 0;
+    };
+    std::vector<Renewed> renewed;
     // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
     // its first byte in the actual.
     std::vector<uint32_t> drivers;
