@@ -116,6 +116,8 @@ struct PackedBits {
 std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_signed);
 // `n` (at most 120) elements of the two's complement of `x`, range n - 1 downto 0.
 Value int_to_logic_vector(__int128 x, uint64_t n);
+// The same elements written to `out`.
+void write_logic_bits(__int128 x, uint64_t n, uint8_t* out);
 // The sum or difference of two vectors, wrapped to the longer length; none when one does not
 // pack or is null. The result and its width.
 std::optional<std::pair<__int128, uint64_t>> add_logic_vectors(bool is_signed, bool sub,

@@ -275,10 +275,8 @@ std::optional<PackedBits> pack_logic_bits(std::span<const uint8_t> v, bool is_si
     return PackedBits{value, n};
 }
 
-Value int_to_logic_vector(__int128 x, uint64_t n) {
+void write_logic_bits(__int128 x, uint64_t n, uint8_t* out) {
     VEXA_CHECK(n <= kMaxPacked, "a packed length");
-    uint8_t* out;
-    Value v = new_byte_array(n, int64_t(n) - 1, Dir::Downto, out);
     const unsigned __int128 u = static_cast<unsigned __int128>(x);
     // The leading n % 8 elements one by one, then eight at a time.
     uint64_t j = 0;
@@ -287,6 +285,12 @@ Value int_to_logic_vector(__int128 x, uint64_t n) {
         const auto byte = static_cast<uint8_t>(u >> (n - 8 - j));
         std::memcpy(out + j, &kLogicBytes.of[byte], 8);
     }
+}
+
+Value int_to_logic_vector(__int128 x, uint64_t n) {
+    uint8_t* out;
+    Value v = new_byte_array(n, int64_t(n) - 1, Dir::Downto, out);
+    write_logic_bits(x, n, out);
     return v;
 }
 

@@ -160,6 +160,52 @@ std::optional<ByteValue> signal_slice_bytes(BytesHost& h, const Lx& prefix, int6
     return ByteValue{offset(h, s->v.ptr, static_cast<uint32_t>(pos)), static_cast<uint32_t>(count)};
 }
 
+// One element of an array signal of byte arrays at an index computed at run time: its bytes in
+// place. An index outside the signal leaves to the interpreter, which reports it.
+std::optional<ByteValue> signal_element_bytes(BytesHost& h, const lx::Index& x) {
+    if (x.indexes.size() != 1 || !x.prefix->get_if<lx::Signal>()) return std::nullopt;
+    std::optional<SignalElements> s = h.bytes_signal_elements(*x.prefix);
+    std::optional<uint32_t> i = s ? h.bytes_int_operand(x.indexes[0]) : std::nullopt;
+    if (!i) return std::nullopt;
+    const uint32_t left = constant(h, s->left), pos = h.bytes_new_var();
+    if (s->ascending)
+        h.bytes_emit(inst::Bin{JitBinOp::WrapSub, pos, *i, left});
+    else
+        h.bytes_emit(inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+    const uint32_t below = h.bytes_new_var(), past = h.bytes_new_var(), bad = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Lt, below, pos, constant(h, 0)});
+    h.bytes_emit(inst::Bin{JitBinOp::Ge, past, pos, constant(h, s->count)});
+    h.bytes_emit(inst::Bin{JitBinOp::Or, bad, below, past});
+    h.bytes_emit(inst::FailIf{bad, rt(OpKind::IndexError), {}});
+    const uint32_t at = h.bytes_new_var(), p = h.bytes_new_var();
+    h.bytes_emit(inst::Bin{JitBinOp::Mul, at, pos, constant(h, s->width)});
+    h.bytes_emit(inst::Bin{JitBinOp::Add, p, s->ptr, at});
+    return ByteValue{p, s->width};
+}
+
+// An aggregate operand: `(others => x)` of a subtype of static length, n copies of the element;
+// a positional aggregate of static elements, its constant bytes.
+std::optional<ByteValue> aggregate_bytes(BytesHost& h, const Lx& e, const lx::Aggregate& agg) {
+    if (agg.elements.size() == 1 && agg.elements[0].choices.size() == 1 &&
+        std::holds_alternative<lx::OthersChoice>(agg.elements[0].choices[0].kind)) {
+        std::optional<uint32_t> n = h.bytes_type_length(e.ty);
+        if (!n || *n == 0 || *n > kByteScratchLimit) return std::nullopt;
+        std::optional<uint32_t> x = h.bytes_int_operand(agg.elements[0].value);
+        std::optional<uint32_t> dst = x ? place(h, *n) : std::nullopt;
+        if (!dst) return std::nullopt;
+        h.bytes_emit(inst::MemFill{*dst, constant(h, *n), *x});
+        return ByteValue{*dst, *n};
+    }
+    std::vector<uint8_t> bytes;
+    for (const LElement& el : agg.elements) {
+        std::optional<int64_t> v = el.choices.empty() ? h.bytes_static_int(el.value) : std::nullopt;
+        if (!v || *v < 0 || *v > 255) return std::nullopt;
+        bytes.push_back(static_cast<uint8_t>(*v));
+    }
+    if (bytes.empty()) return std::nullopt;
+    return constant_bytes(h, bytes);
+}
+
 std::optional<ByteValue> concat_bytes(BytesHost& h, const lx::Concat& cat) {
     struct Part {
         bool array = false;
@@ -249,6 +295,29 @@ std::optional<ByteValue> resize_bytes(BytesHost& h, const lx::Call& c, bool is_s
     return ByteValue{*dst, out};
 }
 
+// numeric_std's to_unsigned and to_signed to a static length: `Arith8` writes the bits of the
+// integer; one that does not fit leaves to the interpreter (its warning and truncation).
+std::optional<ByteValue> from_int_bytes(BytesHost& h, const lx::Call& c, const NativeKind& k) {
+    if (c.args.size() != 2) return std::nullopt;
+    const Lx* value = arg_value(c.args[0]);
+    const Lx* size = arg_value(c.args[1]);
+    if (!value || !size || is_byte_value_type(h.bytes_db(), value->ty)) return std::nullopt;
+    std::optional<int64_t> n = h.bytes_static_int(*size);
+    if (!n || *n < 1 || *n > 120) return std::nullopt;
+    std::optional<uint32_t> v = h.bytes_int_operand(*value);
+    std::optional<uint32_t> dst = v ? place(h, static_cast<uint32_t>(*n)) : std::nullopt;
+    if (!dst) return std::nullopt;
+    ByteSite s;
+    s.native = k.word();
+    s.left_kind = kByteOperandInt;
+    s.right_kind = kByteOperandInt;
+    s.dest_len = static_cast<uint32_t>(*n);
+    const uint32_t site = h.bytes_site(s);
+    h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
+                          {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(*v), JitOperand::imm(0)}});
+    return ByteValue{*dst, s.dest_len};
+}
+
 std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     std::optional<NativeKind> k = native_of(h, c);
     if (!k) return std::nullopt;
@@ -261,6 +330,9 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
         case NativeKind::ResizeU:
         case NativeKind::ResizeS:
             return resize_bytes(h, c, k->tag == NativeKind::ResizeS);
+        case NativeKind::ToUnsigned:
+        case NativeKind::ToSigned:
+            return from_int_bytes(h, c, *k);
         default:
             return std::nullopt;
     }
@@ -409,6 +481,8 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         return translate_bytes_value(h, *inner);
     }
     if (const auto* cat = e.get_if<lx::Concat>()) return concat_bytes(h, *cat);
+    if (const auto* x = e.get_if<lx::Index>()) return signal_element_bytes(h, *x);
+    if (const auto* agg = e.get_if<lx::Aggregate>()) return aggregate_bytes(h, e, *agg);
     if (const auto* x = e.get_if<lx::Binary>()) {
         if (x->op == PredefOp::Sll || x->op == PredefOp::Srl || x->op == PredefOp::Sla || x->op == PredefOp::Sra ||
             x->op == PredefOp::Rol || x->op == PredefOp::Ror)

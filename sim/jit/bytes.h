@@ -43,6 +43,16 @@ struct SignalBytes {
     bool sliceable = false;  // whether `left` and `ascending` are the bounds slices go by
 };
 
+// The elements of an array signal of the process whose elements are byte arrays of one length
+// (an array of std_ulogic vectors), read in place at a position computed at run time.
+struct SignalElements {
+    uint32_t ptr = 0;    // the variable holding the signal's first byte's address
+    uint32_t count = 0;  // its elements
+    uint32_t width = 0;  // the bytes of one element
+    int64_t left = 0;
+    bool ascending = false;
+};
+
 // What the byte translation asks of the translator that calls it. Everything goes into the
 // translator's current block; a caller that drops a failed translation cuts the block back and
 // puts the area and sites back (`ByteMark`).
@@ -72,6 +82,10 @@ public:
     // The current bytes of signal `e` (an `lx::Signal`) when compiled code reads them directly;
     // none otherwise.
     virtual std::optional<SignalBytes> bytes_signal(const Lx& e) = 0;
+    // The element count of array subtype `t` when it is static.
+    virtual std::optional<uint32_t> bytes_type_length(TypeId t) = 0;
+    // The elements of array signal `e` (an `lx::Signal`) when compiled code reads them directly.
+    virtual std::optional<SignalElements> bytes_signal_elements(const Lx& e) = 0;
 
 protected:
     ~BytesHost() = default;

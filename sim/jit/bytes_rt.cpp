@@ -92,10 +92,6 @@ const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
     return &u->byte_sites[site];
 }
 
-void write_bits(uint8_t* dst, __int128 v, uint64_t n) {
-    for (uint64_t k = 0; k < n; ++k) dst[n - 1 - k] = ((v >> k) & 1) != 0 ? kLogic1 : kLogic0;
-}
-
 }  // namespace
 
 void add_byte_runtime_rows(jit::RuntimeSymbols& s) {
@@ -219,11 +215,17 @@ extern "C" uint64_t vexa_rt_arith8(RtContext* ctx, uint64_t site, uint64_t dst, 
             r = add_logic_vectors(k.b1 != 0, k.b2 != 0, std::span<const uint8_t>(bytes_at(vw), vlen),
                                   static_cast<int64_t>(iw), int_left);
         }
+    } else if ((k.tag == NativeKind::ToUnsigned || k.tag == NativeKind::ToSigned) && s->left_kind == kByteOperandInt &&
+               s->dest_len > 0 && s->dest_len <= 120) {
+        // The integer's bits when it fits the length; else the interpreter's warning.
+        const __int128 v = static_cast<int64_t>(left), span = __int128(1) << s->dest_len;
+        const bool fits = k.tag == NativeKind::ToUnsigned ? v >= 0 && v < span : v >= -span / 2 && v < span / 2;
+        if (fits) r = std::pair{v, uint64_t{s->dest_len}};
     }
     // Another shape, a kernel that declines, or another width: the interpreter's call.
     if (!r || r->second != s->dest_len || s->dest_len == 0) return bail(ctx);
     state_of(ctx).effect = true;
-    write_bits(bytes_out(dst), r->first, r->second);
+    write_logic_bits(r->first, r->second, bytes_out(dst));
     return 0;
 }
 

@@ -307,9 +307,18 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     rc.code = &u;
     rc.exec = &ctx;
     rc.scope = &frame;
-    if (!j.tables.unit) build_process_tables(j.tables, u, p, ctx);
-    else refresh_signal_table(j.tables, ctx);
-    if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
+    if (!j.tables.unit) {
+        build_process_tables(j.tables, u, p, ctx);
+        // Signals of other lengths than the unit's reads take: the process stays interpreted.
+        if (!j.tables.fits) {
+            p.jit.reset();
+            return TierUp::Interpret;
+        }
+    } else {
+        refresh_signal_table(j.tables, ctx);
+    }
+    if (j.tables.unit != &u || j.tables.process != &p) [[unlikely]]
+        if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
     rc.signal_table = j.tables.signals.data();
     rc.driver_table = j.tables.drivers.data();
     rc.cycle = ctx.kernel.cycle;

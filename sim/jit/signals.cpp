@@ -10,6 +10,7 @@
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
+#include "sim/interp/signals.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
@@ -63,6 +64,20 @@ std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row) {
     return n;
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx& ctx, uint32_t row) {
+    const SignalRef* r = plain_row_signal(ctx, row);
+    if (!r || !r->shape || !r->shape->is_array()) return std::nullopt;
+    const kernel::KernelSignal& ks = ctx.kernel.signals[kernel::idx(r->id)];
+    const Array& a = r->shape->array();
+    const uint64_t count = a.length();
+    if (ks.repr.kind != kernel::ReprKind::Logic || count == 0) return std::nullopt;
+    const Value first = array_get(a, 0);
+    if (!first.is_array()) return std::nullopt;
+    const uint64_t width = first.array().length();
+    if (width == 0 || width > 4096 || count * width != ks.size() || count * width > UINT32_MAX) return std::nullopt;
+    return std::pair{static_cast<uint32_t>(count), static_cast<uint32_t>(width)};
+}
+
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
     t.unit = &u;
     t.process = &p;
@@ -70,9 +85,17 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
     t.signal_ids.assign(u.signal_rows.size(), UINT32_MAX);
     t.signal_offsets.assign(u.signal_rows.size(), 0);
     t.signal_windows.assign(u.signal_rows.size(), 0);
+    t.row_words.assign(u.signal_rows.size(), 0);
+    const std::vector<Value>& rows = ctx.process.signal_rows;
     for (size_t k = 0; k < u.signal_rows.size(); ++k) {
         t.signals[k].len = kNoDirectSignal;
-        if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) {
+        if (const uint32_t row = u.signal_rows[k]; row < rows.size() && rows[row].is_int()) {
+            // A generate parameter: its word, the same at every entry.
+            t.row_words[k] = rows[row].int_value();
+            t.signals[k].value = reinterpret_cast<const uint8_t*>(&t.row_words[k]);
+            t.signals[k].previous = t.signals[k].value;
+            t.signals[k].len = 8;
+        } else if (const SignalRef* r = plain_row_signal(ctx, u.signal_rows[k])) {
             t.signal_ids[k] = kernel::idx(r->id);
         } else if (std::optional<uint64_t> n = window_read_length(ctx, u.signal_rows[k])) {
             const SignalRef& w = ctx.process.signal_rows[u.signal_rows[k]].signal();
@@ -103,22 +126,42 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         }
         t.drivers[2 * s] = hint.driver;
     }
+    // The lengths stay; the value slots move with events.
+    t.renewed.clear();
+    for (uint32_t k = 0; k < t.signals.size(); ++k) {
+        const uint32_t id = t.signal_ids[k];
+        if (id == UINT32_MAX) continue;
+        t.renewed.push_back({k, id, t.signal_offsets[k]});
+        t.signals[k].len = t.signal_windows[k] ? t.signal_windows[k] : ks.signals[id].size();
+    }
     refresh_signal_table(t, ctx);
+    t.fits = entries_fit(u, t);
+}
+
+bool entries_fit(const ProcessUnit& u, const ProcessTables& t) {
+    auto len = [&](uint32_t k) { return k < t.signals.size() ? t.signals[k].len : kNoDirectSignal; };
+    for (const jit::JitBlock& b : u.func.blocks)
+        for (const jit::JitInst& i : b.insts) {
+            bool ok = true;
+            if (const auto* a = std::get_if<jit::inst::SigAddr>(&i)) ok = len(a->k) == a->len;
+            else if (const auto* e = std::get_if<jit::inst::SigEdge>(&i)) ok = len(e->k) == 1;
+            else if (const auto* l8 = std::get_if<jit::inst::SigLoad8>(&i)) ok = len(l8->k) != kNoDirectSignal && l8->off < len(l8->k);
+            else if (const auto* l = std::get_if<jit::inst::SigLoad64>(&i))
+                ok = len(l->k) != kNoDirectSignal && uint64_t{l->off} + 8 <= len(l->k);
+            if (!ok) return false;
+        }
+    return true;
 }
 
 void refresh_signal_table(ProcessTables& t, const ExecCtx& ctx) {
     const kernel::KernelState& ks = ctx.kernel;
     const uint8_t* values = ks.values.data();
-    for (size_t k = 0; k < t.signals.size(); ++k) {
-        const uint32_t id = t.signal_ids[k];
-        if (id == UINT32_MAX) continue;
-        const kernel::KernelSignal& s = ks.signals[id];
-        jit::SigEntry& e = t.signals[k];
-        const uint32_t off = t.signal_offsets[k];
-        e.value = values + s.value_at + off;
-        e.previous = values + s.previous_at + off;
-        e.stamp = &s.last_event_cycle;
-        e.len = t.signal_windows[k] ? t.signal_windows[k] : s.size();
+    for (const ProcessTables::Renewed& r : t.renewed) {
+        const kernel::KernelSignal& s = ks.signals[r.signal];
+        jit::SigEntry& e = t.signals[r.entry];
+        e.value = values + s.value_at + r.offset;
+        e.previous = values + s.previous_at + r.offset;
+        e.stamp = &s.last_event_cycle;  // the signal list may grow during the run
     }
 }
 
@@ -180,6 +223,29 @@ private:
     // value is not one of the forms compiled here.
     std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
     std::optional<uint32_t> delay();
+    // The word in `word`, checked against the target's subtype unless that is the whole of
+    // std_ulogic, stored at `off` of the scratch area as one byte (std_ulogic) or eight; their
+    // address.
+    uint32_t store_word(uint32_t word, uint32_t off, bool logic, const std::pair<int64_t, int64_t>& range) {
+        if (!logic || range.first != 0 || range.second != 8)
+            h_.sig_emit(b_, inst::Check{word, range.first, range.second, a_.target.ty.value, true});
+        const uint32_t bytes = h_.sig_new_var();
+        h_.sig_emit(b_, inst::Area{bytes, off});
+        if (logic)
+            h_.sig_emit(b_, inst::Store8{bytes, constant(0), word});
+        else
+            h_.sig_emit(b_, inst::Store64{bytes, word});
+        return bytes;
+    }
+    // The position of the run-time index in variable `i` from the signal's left bound.
+    uint32_t element_position(const SignalRef& r, uint32_t i) {
+        const uint32_t pos = h_.sig_new_var(), left = constant(r.left);
+        if (r.dir == Dir::To)
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, pos, i, left});
+        else
+            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, pos, left, i});
+        return pos;
+    }
 
     SignalHost& h_;
     uint32_t b_;
@@ -287,6 +353,7 @@ bool AssignTranslation::run() {
     if (ctx_.interp.has_return_identifiers) return false;
     DrivenSignal d;
     d.mechanism = a_.delay == DelayKind::Transport ? 2 : 0;
+    d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
     const Lx* base = &a_.target;
@@ -343,15 +410,7 @@ bool AssignTranslation::run() {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
             return false;
         }
-        if (!logic || range->first != 0 || range->second != 8)
-            h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-        const uint32_t bytes = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Area{bytes, *off});
-        if (logic)
-            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-        else
-            h_.sig_emit(b_, inst::Store64{bytes, *word});
-        p = bytes;
+        p = store_word(*word, *off, logic, *range);
         d.layout = 4;
         d.start = bytes_at->first;
         d.extent = width;
@@ -372,12 +431,7 @@ bool AssignTranslation::run() {
                 why(fmt::format("a value of kind {}", lx_kind_name(*value)));
                 return false;
             }
-            if (range->first != 0 || range->second != 8)
-                h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-            const uint32_t bytes = h_.sig_new_var();
-            h_.sig_emit(b_, inst::Area{bytes, *off});
-            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-            p = bytes;
+            p = store_word(*word, *off, true, *range);
         } else {
             p = value_bytes(*value, static_cast<uint32_t>(n), false);
             if (!p) {
@@ -390,40 +444,42 @@ bool AssignTranslation::run() {
     } else if (index && index->indexes.size() == 1 && !static_int(index->indexes[0])) {
         // One element at an index computed at run time: its position goes to the drive, which
         // leaves one outside the signal to the interpreter (and its message).
-        const Value* shape = r->shape ? &*r->shape : nullptr;
-        const uint32_t width = logic ? 1 : 8;
-        const uint64_t count = logic ? ks.repr.count : shape && shape->is_array() ? shape->array().length() : 0;
-        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-        if (count == 0 || count * width != ks.size() || !range || is_real_class(db_, a_.target.ty) ||
-            !db_.types[sema::base_type(db_, base->ty)].get_if<sema::ArrayDef>()) {
-            why("an element of a signal that is not an array of scalars");
-            return false;
+        if (std::optional<std::pair<uint32_t, uint32_t>> vectors = signal_element_shape(ctx_, sig->row)) {
+            // An element of an array of std_ulogic vectors: the value's bytes, of the element's
+            // length.
+            const std::optional<uint32_t> i = full_logic_elements(a_.target.ty) ? h_.sig_expr(b_, index->indexes[0]) : std::nullopt;
+            if (i) p = value_bytes(*value, vectors->second, false);
+            if (!p) {
+                why(fmt::format("an index of kind {} or a value of kind {}", lx_kind_name(index->indexes[0]),
+                                lx_kind_name(*value)));
+                return false;
+            }
+            pos_ = element_position(*r, *i);
+            d.layout = 3;
+            d.extent = vectors->second;
+        } else {
+            const Value* shape = r->shape ? &*r->shape : nullptr;
+            const uint32_t width = logic ? 1 : 8;
+            const uint64_t count = logic ? ks.repr.count : shape && shape->is_array() ? shape->array().length() : 0;
+            std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+            if (count == 0 || count * width != ks.size() || !range || is_real_class(db_, a_.target.ty) ||
+                !db_.types[sema::base_type(db_, base->ty)].get_if<sema::ArrayDef>()) {
+                why("an element of a signal that is not an array of scalars or of std_ulogic vectors");
+                return false;
+            }
+            const std::optional<uint32_t> i = h_.sig_expr(b_, index->indexes[0]);
+            const std::optional<uint32_t> word = i ? h_.sig_expr(b_, *value) : std::nullopt;
+            const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
+            if (!off) {
+                why(fmt::format("an index of kind {} or a value of kind {}", lx_kind_name(index->indexes[0]),
+                                lx_kind_name(*value)));
+                return false;
+            }
+            pos_ = element_position(*r, *i);
+            p = store_word(*word, *off, logic, *range);
+            d.layout = 3;
+            d.extent = width;
         }
-        const std::optional<uint32_t> i = h_.sig_expr(b_, index->indexes[0]);
-        const std::optional<uint32_t> word = i ? h_.sig_expr(b_, *value) : std::nullopt;
-        const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
-        if (!off) {
-            why(fmt::format("an index of kind {} or a value of kind {}", lx_kind_name(index->indexes[0]),
-                            lx_kind_name(*value)));
-            return false;
-        }
-        if (!logic || range->first != 0 || range->second != 8)
-            h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-        pos_ = h_.sig_new_var();
-        const uint32_t left = constant(r->left);
-        if (r->dir == Dir::To)
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, *pos_, *i, left});
-        else
-            h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapSub, *pos_, left, *i});
-        const uint32_t bytes = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Area{bytes, *off});
-        if (logic)
-            h_.sig_emit(b_, inst::Store8{bytes, constant(0), *word});
-        else
-            h_.sig_emit(b_, inst::Store64{bytes, *word});
-        p = bytes;
-        d.layout = 3;
-        d.extent = width;
     } else if (index && !logic) {
         // One scalar element of an array stored as 8-byte words (bit, integer and enumeration
         // elements): the word, checked against the element subtype, at its element's bytes.
@@ -444,11 +500,7 @@ bool AssignTranslation::run() {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
             return false;
         }
-        h_.sig_emit(b_, inst::Check{*word, range->first, range->second, a_.target.ty.value, true});
-        const uint32_t bytes = h_.sig_new_var();
-        h_.sig_emit(b_, inst::Area{bytes, *off});
-        h_.sig_emit(b_, inst::Store64{bytes, *word});
-        p = bytes;
+        p = store_word(*word, *off, false, *range);
         d.layout = 4;
         d.start = *at * 8;
         d.extent = 8;
@@ -458,7 +510,21 @@ bool AssignTranslation::run() {
             return false;
         }
         uint32_t first = 0, n = 0;
-        if (index) {
+        bool element_bytes = false;
+        const std::optional<std::pair<uint32_t, uint32_t>> vectors =
+            index ? signal_element_shape(ctx_, sig->row) : std::nullopt;
+        if (vectors) {
+            // An element of an array of std_ulogic vectors at a static index: its bytes.
+            std::optional<int64_t> i = index->indexes.size() == 1 ? static_int(index->indexes[0]) : std::nullopt;
+            std::optional<uint32_t> at = i ? position(*r, *i, vectors->first) : std::nullopt;
+            if (!at || !full_logic_elements(a_.target.ty)) {
+                why("an index outside the signal or elements of a narrower subtype");
+                return false;
+            }
+            first = *at * vectors->second;
+            n = vectors->second;
+            element_bytes = true;
+        } else if (index) {
             if (index->indexes.size() != 1) return false;
             std::optional<int64_t> i = static_int(index->indexes[0]);
             std::optional<uint32_t> at = i ? position(*r, *i, ks.repr.count) : std::nullopt;
@@ -482,7 +548,7 @@ bool AssignTranslation::run() {
             first = *p1;
             n = *p2 - *p1 + 1;
         }
-        p = value_bytes(*value, n, index != nullptr);
+        p = value_bytes(*value, n, index != nullptr && !element_bytes);
         if (!p) {
             why(fmt::format("a value of kind {}", lx_kind_name(*value)));
             return false;
@@ -556,11 +622,34 @@ kernel::DelayMechanism mechanism_of(const DrivenSignal& d) {
     return d.mechanism == 2 ? kernel::DelayMechanism::transport() : kernel::DelayMechanism::inertial();
 }
 
+// The general drive of a whole signal (layouts 0 to 2) with `value` after `d` fs, through the
+// interpreter's `drive_signal_after`: a negative delay, a value outside the target's subtype and a
+// transport drive of zero delay. Its error fails the process at the assignment's position. Without
+// a position (or for another layout) the interpreter performs the assignment itself.
+uint64_t drive_general(jit::RtContext* ctx, const DrivenSignal& r, Value value, int64_t d) {
+    RtState& st = *static_cast<RtState*>(ctx->state);
+    const uint32_t at = ctx->position & ~kLoopLeaveBit;
+    if (r.layout < 0 || r.layout > 2 || at == 0 || !st.frame || !st.exec) return leave(ctx);
+    ExecCtx& ec = *st.exec;
+    const std::vector<Value>& rows = ec.process.signal_rows;
+    if (r.row >= rows.size() || !rows[r.row].is_signal()) return leave(ctx);
+    st.effect = true;
+    std::expected<void, std::string> done = drive_signal_after(ec, rows[r.row].signal(), {}, TypeId{r.ty},
+                                                               std::move(value), d, mechanism_of(r), *st.frame);
+    if (done) return 0;
+    st.frame->pc = at;
+    st.failed = true;
+    st.error = std::move(done.error());
+    ctx->bail_out = 1;
+    return 0;
+}
+
 }  // namespace
 
 // Every test that can still leave comes before `effect` is set, just before the kernel's call:
-// the interpreter then performs the assignment itself, with its own messages (a negative delay,
-// a value outside the subtype).
+// the interpreter then performs the assignment itself, with its own messages. A negative delay,
+// a value outside the subtype and a transport drive of zero delay of a whole signal take the
+// general drive.
 uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, int64_t d, uint64_t pos) {
     kernel::DriverId driver;
     uint32_t start = 0;
@@ -571,8 +660,19 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
         if (r->extent == 0 || pos >= r->size / r->extent) return leave(ctx);
         start = static_cast<uint32_t>(pos * r->extent);
     }
-    // A transport drive of zero delay takes the interpreter's general path.
-    if (d < 0 || n != r->extent || (d == 0 && r->mechanism == 2)) return leave(ctx);
+    if (n != r->extent) return leave(ctx);
+    if (d < 0 || (d == 0 && r->mechanism == 2)) {
+        if (r->layout != 2) return leave(ctx);
+        const SignalRef* ref = nullptr;
+        const RtState& rs = *static_cast<RtState*>(ctx->state);
+        if (rs.exec && r->row < rs.exec->process.signal_rows.size() && rs.exec->process.signal_rows[r->row].is_signal())
+            ref = &rs.exec->process.signal_rows[r->row].signal();
+        if (!ref) return leave(ctx);
+        uint8_t* data = nullptr;
+        Value v = new_byte_array(n, ref->left, ref->dir, data);
+        if (n) std::memcpy(data, reinterpret_cast<const uint8_t*>(p), n);
+        return drive_general(ctx, *r, std::move(v), d);
+    }
     RtState& st = *static_cast<RtState*>(ctx->state);
     kernel::KernelState& k = st.exec->kernel;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(p), n);
@@ -599,8 +699,8 @@ uint64_t drive_int(jit::RtContext* ctx, uint64_t s, int64_t v, int64_t d) {
     uint32_t start = 0;
     const DrivenSignal* r = driven_record(ctx, s, driver, start);
     if (!r) return 0;
-    if (d < 0 || v < r->lo || v > r->hi || (d == 0 && r->mechanism == 2) || (r->layout != 0 && r->layout != 1))
-        return leave(ctx);
+    if (r->layout != 0 && r->layout != 1) return leave(ctx);
+    if (d < 0 || v < r->lo || v > r->hi || (d == 0 && r->mechanism == 2)) return drive_general(ctx, *r, Value::of_int(v), d);
     RtState& st = *static_cast<RtState*>(ctx->state);
     kernel::KernelState& k = st.exec->kernel;
     uint8_t word[8];

@@ -33,6 +33,7 @@ struct DrivenSignal {
     uint64_t extent = 0;    // layouts 2, 4 and 5: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
+    uint32_t ty = 0;        // the target's type (a `TypeId`), for the general drive
     bool operator==(const DrivenSignal&) const = default;
 };
 
@@ -50,15 +51,34 @@ struct ProcessTables {
     // A port's window over its actual: the entry's first byte in the actual's value and its
     // length (0: the whole signal).
     std::vector<uint32_t> signal_offsets, signal_windows;
+    // The entries that name a kernel signal, whose value addresses each entry renews: the
+    // entry, its kernel signal and the first byte in the signal's value.
+    struct Renewed {
+        uint32_t entry = 0, signal = 0, offset = 0;
+    };
+    std::vector<Renewed> renewed;
     // Two words per driven record: the kernel driver (UINT32_MAX: none) and, for a port's window,
     // its first byte in the actual.
     std::vector<uint32_t> drivers;
+    // The words of the entries whose rows hold a generate parameter's value (its entry reads it).
+    std::vector<int64_t> row_words;
+    // Whether every entry has the length the unit's inline reads take (`entries_fit`).
+    bool fits = true;
 };
+
+// Whether the signal entries of `t` have the lengths the inline reads of `u` take (`SigAddr` its
+// length, `SigEdge` one element, `SigLoad8`/`SigLoad64` their bytes): a process whose signals
+// differ from those the unit was made for runs interpreted, so no read gives up after an effect.
+bool entries_fit(const ProcessUnit& u, const ProcessTables& t);
 
 // The element count of the process's signal in `row` when it is a port over part of a std_ulogic
 // actual, of two elements or more, whose bytes compiled code reads through its signal entry
 // (the entry then has no edge: its stamp is the whole actual's); none for another row.
 std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row);
+
+// The element count and the bytes of one element of the process's signal in `row` when it is a
+// whole one-dimensional array signal of std_ulogic vectors of one length; none otherwise.
+std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx& ctx, uint32_t row);
 
 // Builds the tables of `p` for unit `u`.
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);

@@ -137,6 +137,14 @@ public:
         return static_cast<uint32_t>(byte_sites_.size() - 1);
     }
     std::optional<SignalBytes> bytes_signal(const Lx& e) override;
+    std::optional<SignalElements> bytes_signal_elements(const Lx& e) override;
+    std::optional<uint32_t> bytes_type_length(TypeId t) override {
+        const sema::Db& db = real_db();
+        if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
+        EvalResult d = default_value(ctx_, t, frame_);
+        if (!d || !d->is_array() || d->array().length() > UINT32_MAX) return std::nullopt;
+        return static_cast<uint32_t>(d->array().length());
+    }
     // Calls of compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
     Frame& call_frame() override { return frame_; }
@@ -279,6 +287,20 @@ private:
     std::map<uint32_t, uint32_t> signal_entries_;  // row -> its signal-table entry
     std::vector<uint32_t> signal_rows_;
     std::vector<DrivenSignal> driven_;
+    // What a refused signal assignment puts back: its driven records, signal entries, scratch
+    // bytes and byte sites.
+    struct SignalMark {
+        size_t driven = 0, rows = 0, sites = 0;
+        uint32_t area = 0;
+    };
+    SignalMark signal_mark() const { return {driven_.size(), signal_rows_.size(), byte_sites_.size(), f_.area_size}; }
+    void signal_cut_back(const SignalMark& m) {
+        driven_.resize(m.driven);
+        for (size_t k = m.rows; k < signal_rows_.size(); ++k) signal_entries_.erase(signal_rows_[k]);
+        signal_rows_.resize(m.rows);
+        byte_sites_.resize(m.sites);
+        f_.area_size = m.area;
+    }
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
     std::vector<uint32_t> bytes_written_;  // array locals compiled code writes
@@ -548,7 +570,16 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return reads_row ? expr(b, *p->replaced) : prog(b, p->prog);
     }
     if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
-    if (const auto* n = e.get_if<lx::Name>()) return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
+    if (const auto* n = e.get_if<lx::Name>()) {
+        // A generate parameter of code that processes share: the running process's value, a
+        // word of its signal table.
+        if (word_type(e.ty) && n->row < ctx_.process.signal_rows.size() && ctx_.process.signal_rows[n->row].is_int()) {
+            const uint32_t t = new_var();
+            emit(b, inst::SigLoad64{t, sig_entry(n->row), 0});
+            return t;
+        }
+        return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
+    }
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
     if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
     if (const auto* cv = e.get_if<lx::Convert>()) {
@@ -695,6 +726,19 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
     const uint32_t p = new_var();
     emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), n});
     return SignalBytes{ByteValue{p, n}, r.left, r.dir == Dir::To, true};
+}
+
+// An array signal of std_ulogic vectors of one length: compiled code reads its elements in place
+// through its entry in the process's signal table.
+std::optional<SignalElements> Translator::bytes_signal_elements(const Lx& e) {
+    const auto* s = e.get_if<lx::Signal>();
+    if (!s || s->row == lx::kNoRow) return std::nullopt;
+    const std::optional<std::pair<uint32_t, uint32_t>> shape = signal_element_shape(ctx_, s->row);
+    if (!shape) return std::nullopt;
+    const SignalRef& r = ctx_.process.signal_rows[s->row].signal();
+    const uint32_t p = new_var();
+    emit(bytes_block_, inst::SigAddr{p, sig_entry(s->row), shape->first * shape->second});
+    return SignalElements{p, shape->first, shape->second, r.left, r.dir == Dir::To};
 }
 
 bool Translator::bytes_assign(uint32_t b, uint32_t slot, const Lx& value) {
@@ -1462,14 +1506,17 @@ bool Translator::op_block(uint64_t k) {
             if (report_block(b, k)) return true;
             hand_over(b, k, false);
             return true;
-        case CodeOpTag::SigAssign:
+        case CodeOpTag::SigAssign: {
+            const SignalMark mark = signal_mark();
             if (code_.process && translate_signal_assign(*this, b, *op.get_if<op::SigAssign>())) {
                 next();
                 return true;
             }
             insts(b).resize(3);  // its Pos and the budget step
+            signal_cut_back(mark);
             hand_over(b, k, false);
             return true;
+        }
         case CodeOpTag::Force:
             hand_over(b, k, false);
             return true;

@@ -158,9 +158,11 @@ TEST(ByteRuntime, NumericSites) {
     addi.tag = NativeKind::AddI;
     NativeKind addi_left = addi;
     addi_left.b3 = 1;
-    NativeKind to_u, to_s;
+    NativeKind to_u, to_s, from_u, from_s;
     to_u.tag = NativeKind::ToIntegerU;
     to_s.tag = NativeKind::ToIntegerS;
+    from_u.tag = NativeKind::ToUnsigned;
+    from_s.tag = NativeKind::ToSigned;
     const std::pair<int64_t, int64_t> natural{0, INT32_MAX}, integer{INT32_MIN, INT32_MAX};
     const Case cases[] = {
         {"unsigned 1000 < 7", compare_kind(false, Rel::Lt, 1), {"1000"}, {"", 7}, 0, {}, "0"},
@@ -180,6 +182,15 @@ TEST(ByteRuntime, NumericSites) {
         {"integer minus vector", [&] { NativeKind k = addi_left; k.b2 = 1; return k; }(), {"", 9}, {"0011"}, 4, {},
          "0110"},
         {"a metavalue in an addition", addv, {"0U11"}, {"0001"}, 4, {}, "bail"},
+        {"an addition of 20 bits", addv, {"01111111111111111111"}, {"00000000000000000001"}, 20, {},
+         "10000000000000000000"},
+        {"to_unsigned", from_u, {"", 5}, {"", 0}, 4, {}, "0101"},
+        {"to_unsigned over whole bytes and a rest", from_u, {"", 0xABC}, {"", 0}, 12, {}, "101010111100"},
+        {"to_unsigned that does not fit", from_u, {"", 16}, {"", 0}, 4, {}, "bail"},
+        {"to_unsigned of a negative", from_u, {"", -1}, {"", 0}, 4, {}, "bail"},
+        {"to_signed", from_s, {"", -3}, {"", 0}, 4, {}, "1101"},
+        {"to_signed of the lowest", from_s, {"", -8}, {"", 0}, 4, {}, "1000"},
+        {"to_signed that does not fit", from_s, {"", 8}, {"", 0}, 4, {}, "bail"},
         {"to_integer unsigned", to_u, {"1010"}, {""}, 0, natural, "10"},
         {"to_integer signed", to_s, {"1010"}, {""}, 0, integer, "-6"},
         {"a signed single 1", to_s, {"1"}, {""}, 0, integer, "bail"},
@@ -192,7 +203,8 @@ TEST(ByteRuntime, NumericSites) {
         ByteSite site;
         site.native = c.kind.word();
         auto operand = [&](const Operand& o, uint32_t& len, uint8_t& kind, std::vector<uint8_t>& keep) {
-            if (o.vector.empty() && (c.kind.b1 != 0 || c.kind.tag == NativeKind::AddI)) {
+            const bool from_int = c.kind.tag == NativeKind::ToUnsigned || c.kind.tag == NativeKind::ToSigned;
+            if (o.vector.empty() && (c.kind.b1 != 0 || c.kind.tag == NativeKind::AddI || from_int)) {
                 kind = kByteOperandInt;
                 return static_cast<uint64_t>(o.value);
             }
@@ -213,7 +225,8 @@ TEST(ByteRuntime, NumericSites) {
         std::string got;
         if (c.kind.is_compare()) {
             got = std::to_string(vexa_rt_cmp8(&e.rc, 0, lw, rw, 0, 0, 0));
-        } else if (c.kind.tag == NativeKind::AddV || c.kind.tag == NativeKind::AddI) {
+        } else if (c.kind.tag == NativeKind::AddV || c.kind.tag == NativeKind::AddI ||
+                   c.kind.tag == NativeKind::ToUnsigned || c.kind.tag == NativeKind::ToSigned) {
             std::vector<uint8_t> out(c.dest_len, kEffectUnchanged);
             vexa_rt_arith8(&e.rc, 0, addr(out), lw, rw, 0, 0);
             got = e.rc.bail_out ? "" : text(out);

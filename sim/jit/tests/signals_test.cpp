@@ -109,6 +109,40 @@ end architecture;
     EXPECT_TRUE(tables_mismatch(t, one, *states_[0]).has_value());
 }
 
+// A unit runs only for a process whose signal entries have the lengths its inline reads take;
+// any other process stays interpreted before compiled code does anything.
+TEST(SignalTables, EntriesFitTheUnitsReads) {
+    struct Case {
+        const char* name;
+        jit::JitInst read;
+        uint64_t len;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a vector's bytes of its length", jit::inst::SigAddr{0, 0, 4}, 4, true},
+        {"a vector's bytes of another length", jit::inst::SigAddr{0, 0, 4}, 8, false},
+        {"a vector's bytes without a direct signal", jit::inst::SigAddr{0, 0, 4}, kNoDirectSignal, false},
+        {"an edge of one element", jit::inst::SigEdge{0, 0, true}, 1, true},
+        {"an edge of a vector", jit::inst::SigEdge{0, 0, true}, 2, false},
+        {"a word", jit::inst::SigLoad64{0, 0, 0}, 8, true},
+        {"a word past the entry", jit::inst::SigLoad64{0, 0, 4}, 8, false},
+        {"a byte", jit::inst::SigLoad8{0, 0, 0}, 1, true},
+        {"a byte without a direct signal", jit::inst::SigLoad8{0, 0, 0}, kNoDirectSignal, false},
+        {"a read of an entry past the table", jit::inst::SigLoad8{0, 1, 0}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessUnit u;
+        u.signal_rows = {0};
+        u.func.blocks.resize(2);
+        u.func.blocks[1].insts = {jit::inst::Const{1, 0}, c.read};
+        ProcessTables t;
+        t.signals.resize(1);
+        t.signals[0].len = c.len;
+        EXPECT_EQ(entries_fit(u, t), c.fits);
+    }
+}
+
 // Each case leaves before its kernel call: bail-out set, no effect, result 0.
 TEST(SignalDrives, LeaveBeforeAnyEffect) {
     ProcessUnit unit;
