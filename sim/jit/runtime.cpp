@@ -27,6 +27,7 @@
 #include "sim/jit/process_jit.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/rt_calls.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 
@@ -609,6 +610,7 @@ jit::RuntimeSymbols runtime_symbols() {
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
     add_byte_runtime_rows(s);
+    add_path_runtime_rows(s);
     add_call_symbols(s);
     return s;
 }

@@ -15,6 +15,7 @@
 #include "sim/image.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
@@ -25,6 +26,8 @@
 #include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
+#include "sim/jit/places.h"
+#include "sim/jit/records.h"
 #include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "sim/statics.h"
@@ -57,7 +60,7 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public PlaceHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -142,6 +145,27 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, i); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
+    // Places reached through the path table (places).
+    const sema::Db& place_db() const override { return *ctx_.interp.db; }
+    uint32_t place_new_var() override { return new_var(); }
+    void place_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    std::optional<uint32_t> place_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<ByteValue> place_bytes(uint32_t b, const Lx& e) override {
+        if (std::optional<ByteValue> v = bytes_value(b, e)) return v;
+        return translate_place_bytes(*this, b, e);
+    }
+    std::optional<uint32_t> place_static_length(TypeId t) override;
+    std::optional<std::pair<int64_t, int64_t>> place_static_range(TypeId t) override { return static_range(t); }
+    std::optional<TypeId> place_frame_local(uint32_t slot) override;
+    std::shared_ptr<const FlatLayout> place_layout(TypeId t) override {
+        return record_layout(ctx_, frame_, layouts_, t);
+    }
+    std::optional<Value> place_constant(const Lx& e) override;
+    std::optional<uint32_t> place_area(uint32_t n) override { return bytes_area(n); }
+    uint32_t place_add_path(PathEntry e) override {
+        paths_.push_back(std::move(e));
+        return static_cast<uint32_t>(paths_.size() - 1);
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -204,6 +228,7 @@ private:
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
     bool elab_constant(uint32_t b, const op::Elab& e);
+    bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
     // literal or such an image.
@@ -262,6 +287,10 @@ private:
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
     std::vector<uint32_t> bytes_written_;  // byte-array locals compiled code writes
+    FlatLayouts layouts_;  // of this translation: element bounds may differ between instances
+    std::vector<PathEntry> paths_;
+    // `target := value` through the path table; nothing stays of a failed attempt.
+    bool place_store(uint32_t b, const Lx& target, const Lx& value);
     // Where an operation replaced or rewrote a byte-array local: the view words the unit keeps
     // of it take its array there (`vars`: the view compiled code took, else a new one).
     struct ViewRefresh {
@@ -530,7 +559,13 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
     if (const auto* s = e.get_if<lx::Signal>()) return signal_read(b, *s, e.ty);
     if (const auto* n = e.get_if<lx::Name>()) return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
-    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
+        insts(b).resize(mark);
+        return translate_place_read(*this, b, e);
+    }
+    if (e.tag() == LxTag::Field || e.tag() == LxTag::Deref) return translate_place_read(*this, b, e);
     if (const auto* cv = e.get_if<lx::Convert>()) {
         // An integer conversion: the value, checked against the target subtype; a value out
         // of range leaves to the interpreter, which reports it.
@@ -787,6 +822,53 @@ std::optional<uint32_t> Translator::object_read(uint32_t b, OpKind op, DeclId de
     const uint32_t t = new_var();
     emit(b, inst::Rt{rt(op), t, {JitOperand::imm(decl.value)}});
     return t;
+}
+
+std::optional<TypeId> Translator::place_frame_local(uint32_t slot) {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return std::nullopt;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o) return std::nullopt;
+    const uint8_t c = frame_value_class(db, o->type);
+    if (c != 1 && c != 2 && c != 3) return std::nullopt;
+    return o->type;
+}
+
+std::optional<uint32_t> Translator::place_static_length(TypeId t) {
+    if (!type_is_static(ctx_.interp.statics, real_db(), t)) return std::nullopt;
+    auto r = cached_scalar_range(ctx_, t, frame_);
+    if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+    return static_cast<uint32_t>(r->fast_b);
+}
+
+std::optional<Value> Translator::place_constant(const Lx& e) {
+    if (const auto* c = e.get_if<lx::Const>()) return c->value;
+    const auto* g = e.get_if<lx::Global>();
+    const auto* o = g ? real_db().decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+    EvalResult v = global_value(ctx_, g->decl, frame_);
+    if (!v) return std::nullopt;
+    return std::move(*v);
+}
+
+bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size(), paths = paths_.size();
+    if (!translate_place_store(*this, b, target, value)) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+        paths_.resize(paths);
+        return false;
+    }
+    // A local whose part was stored: its view words take its array again.
+    const PathEntry& e = paths_.back();
+    if (e.root_kind == PathRoot::Slot && array_slot(e.slot)) {
+        view_refresh(b, e.slot, std::nullopt);
+        bytes_written_.push_back(e.slot);
+    }
+    return true;
 }
 
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
@@ -1137,7 +1219,13 @@ bool Translator::op_block(uint64_t k) {
             const auto& a = *op.get_if<op::VarAssign>();
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
-            if (!l || ctx_.interp.has_return_identifiers) break;
+            if (ctx_.interp.has_return_identifiers) break;
+            // Parts of records and arrays, records, package variables: through the path table.
+            if (!l || (place_frame_local(l->slot) && !array_slot(l->slot))) {
+                if (!place_store(b, a.target, a.value)) break;
+                next();
+                return true;
+            }
             if (is_real_class(real_db(), a.target.ty)) {
                 // A REAL target (value class 11).
                 const size_t mark = insts(b).size();
@@ -1153,7 +1241,9 @@ bool Translator::op_block(uint64_t k) {
                 return true;
             }
             if (array_slot(l->slot)) {
-                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value)) break;
+                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
+                    !place_store(b, a.target, a.value))
+                    break;
                 next();
                 return true;
             }
@@ -1581,27 +1671,68 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
 // An array variable or constant of scalars of a static subtype, declared without an initial
 // value or with a literal one: its first value is computed here (the interpreter's default or fitted literal) and the
 // runtime stores it (`Const`). Anything that fails here stays with the interpreter.
+// Whether evaluating `e` now gives what the run would: literals, package constants, static
+// scalars and aggregates of these.
+bool Translator::static_init(const Lx& e) {
+    switch (e.tag()) {
+        case LxTag::Const:
+        case LxTag::Str:
+            return true;
+        case LxTag::Global: {
+            const auto* o = real_db().decls[e.get_if<lx::Global>()->decl].get_if<sema::ObjectData>();
+            return o && o->cls == sema::ObjectClass::Constant && o->interface == sema::InterfaceKind::None;
+        }
+        case LxTag::Qualified:
+            return static_init(*e.get_if<lx::Qualified>()->operand);
+        case LxTag::Aggregate:
+            for (const LElement& el : e.get_if<lx::Aggregate>()->elements) {
+                for (const LChoice& c : el.choices)
+                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind))
+                        return false;
+                if (!static_init(el.value)) return false;
+            }
+            return true;
+        default: {
+            std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+            return v && v->is_int();
+        }
+    }
+}
+
 bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     const sema::Db* db = ctx_.interp.db;
     if (!db || e.shape || ctx_.interp.has_return_identifiers || !code_.slots) return false;
     const auto* o = db->decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return false;
-    const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
-    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
     const std::optional<uint32_t> slot = code_.slots->find(e.decl);
-    if (!slot || !array_slot(*slot)) return false;
+    if (!slot) return false;
+    // A record of a flat layout, whose value holds only scalars and arrays of static bounds.
+    const bool record = sema::base_kind(*db, o->type) == sema::TypeKind::Record && place_frame_local(*slot) &&
+                        place_layout(o->type) != nullptr;
+    // Without an initial value: also access values (null) and arrays of records, their default.
+    const bool other = !record && !e.init && place_frame_local(*slot);
+    if (!record && !other) {
+        const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
+        if (!arr || arr->indexes.size() != 1 || !word_type(arr->element) || !array_slot(*slot)) return false;
+    }
     // Only a subtype whose bounds need nothing of the run (no generic, no call): computing them
     // here runs nothing the interpreter would not.
     if (!type_is_static(ctx_.interp.statics, *db, o->type)) return false;
     EvalResult v = std::unexpected(std::string());
     if (!e.init) {
         v = default_value(ctx_, o->type, frame_);
-    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const) {
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || (record && static_init(*e.init))) {
         v = eval_expr(ctx_, *e.init, frame_);
         if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
     }
-    // A null array keeps its elements' shape: the interpreter's.
-    if (!v || !v->is_array() || v->array().length() == 0) return false;
+    if (record) {
+        if (!v || !v->is_record()) return false;
+    } else if (other && v && v->is_access()) {
+        if (v->access_key()) return false;
+    } else if (!v || !v->is_array() || v->array().length() == 0) {
+        // A null array keeps its elements' shape: the interpreter's.
+        return false;
+    }
     uint32_t k = 0;
     while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
     if (k == constants_.size()) constants_.push_back(std::move(*v));
@@ -1788,6 +1919,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.signal_rows = std::move(signal_rows_);
     u.driven = std::move(driven_);
     u.byte_sites = std::move(byte_sites_);
+    u.paths = std::move(paths_);
     collect_written(u);
     collect_reloads(u);
     return u;
