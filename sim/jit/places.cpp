@@ -329,6 +329,68 @@ bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx&
     return false;
 }
 
+namespace {
+
+// The entry of a whole access local of the frame, for its stores.
+std::optional<uint32_t> access_local_entry(PlaceHost& h, const Lx& e) {
+    const auto* l = e.get_if<lx::Local>();
+    if (!l || !e.ty.valid() || sema::base_kind(h.place_db(), e.ty) != sema::TypeKind::Access) return std::nullopt;
+    PathEntry entry;
+    if (!place_root(h, e, true, entry)) return std::nullopt;
+    entry.type = e.ty;
+    return h.place_add_path(std::move(entry));
+}
+
+void store_key(PlaceHost& h, uint32_t b, uint32_t entry, uint32_t key) {
+    h.place_emit(b, inst::Rt{rt(OpKind::PathSetInt), std::nullopt,
+                             {JitOperand::imm(entry), JitOperand::imm(0), JitOperand::var(key)}});
+}
+
+}  // namespace
+
+bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value) {
+    const auto* a = value.get_if<lx::Allocator>();
+    if (!a || !a->init || !target.ty.valid()) return false;
+    // Only an unconstrained designated subtype takes the value's own bounds.
+    const sema::Db& db = h.place_db();
+    const auto* acc = db.types[sema::base_type(db, target.ty)].get_if<sema::AccessDef>();
+    if (!acc || db.types[acc->designated].get_if<sema::SubtypeDef>()) return false;
+    std::optional<Value> v = h.place_constant(*a->init);
+    if (!v || !v->is_array() || !v->array().elems.is_bytes() || v->array().length() > kConstantImageMax) return false;
+    const Array& arr = v->array();
+    std::optional<uint32_t> entry = access_local_entry(h, target);
+    std::optional<uint32_t> off = entry ? h.place_area(static_cast<uint32_t>(arr.length())) : std::nullopt;
+    if (!off) return false;
+    const uint32_t p = h.place_new_var();
+    h.place_emit(b, inst::Area{p, *off});
+    store_image(h, b, p, arr.elems.bytes);
+    const uint32_t key = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::LineNew), key,
+                             {JitOperand::var(p), JitOperand::imm(static_cast<int64_t>(arr.length())),
+                              JitOperand::imm(arr.left), JitOperand::imm(arr.dir == Dir::To ? 1 : 0)}});
+    store_key(h, b, *entry, key);
+    return true;
+}
+
+std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix) {
+    std::optional<uint32_t> entry = access_local_entry(h, prefix);
+    if (!entry) return std::nullopt;
+    const uint32_t key = h.place_new_var(), len = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::LineLen), len, {JitOperand::var(key)}});
+    return len;
+}
+
+bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual) {
+    std::optional<uint32_t> entry = access_local_entry(h, actual);
+    if (!entry) return false;
+    const uint32_t key = h.place_new_var(), null = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::LineFree), null, {JitOperand::var(key)}});
+    store_key(h, b, *entry, null);
+    return true;
+}
+
 std::optional<uint32_t> translate_record_expr(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layout) {
     if (layout.size > kMaxFlatRecordSize) return std::nullopt;
     std::optional<uint32_t> off = h.place_area(static_cast<uint32_t>(layout.size));

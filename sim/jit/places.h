@@ -86,6 +86,17 @@ std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx&
 // (block b may hold instructions of the attempt then).
 bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value);
 
+// `target := new T'(literal)` for an access local of the frame: the string's bytes become a new
+// heap object (`LineNew`) whose key the local takes (`PathSetInt`). False when the allocator's
+// value is not a byte string known now.
+bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value);
+
+// `prefix'length` of an access local designating an array (`LineLen`); a null one leaves.
+std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix);
+
+// DEALLOCATE of the access local `actual`: its object freed (`LineFree`) and the local made null.
+bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual);
+
 // The flat image of record expression `e` by `layout` in the scratch area: its address in a new
 // variable; none when `e` is not an aggregate or constant record that compiled code builds.
 std::optional<uint32_t> translate_record_expr(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layout);

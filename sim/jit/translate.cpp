@@ -228,6 +228,8 @@ private:
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
     bool elab_constant(uint32_t b, const op::Elab& e);
+    // DEALLOCATE of an access local.
+    bool deallocate_block(uint32_t b, const op::Call& c);
     bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
@@ -592,9 +594,15 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
             if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
             return v;
         }
-        // The bounds and length of an array variable.
+        // The bounds and length of an array variable; the length of what an access variable
+        // designates.
         const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
         const auto* local = prefix && *prefix ? (*prefix)->get_if<lx::Local>() : nullptr;
+        const Lx* designated = prefix && *prefix ? &**prefix : nullptr;
+        if (designated && designated->tag() == LxTag::Deref) designated = &*designated->get_if<lx::Deref>()->operand;
+        if (designated && designated->tag() == LxTag::Local && at->attr == AttrKind::Length && !at->arg &&
+            !array_slot(designated->get_if<lx::Local>()->slot))
+            return translate_designated_length(*this, b, *designated);
         if (!local || at->arg || !array_slot(local->slot) || !word_type(e.ty)) return std::nullopt;
         OpKind op{};
         switch (at->attr) {
@@ -843,12 +851,29 @@ std::optional<uint32_t> Translator::place_static_length(TypeId t) {
 
 std::optional<Value> Translator::place_constant(const Lx& e) {
     if (const auto* c = e.get_if<lx::Const>()) return c->value;
+    // A string literal, also qualified: its value with the bounds the interpreter gives it.
+    const auto* q = e.get_if<lx::Qualified>();
+    if (e.tag() == LxTag::Str || (q && q->operand->tag() == LxTag::Str)) {
+        EvalResult v = eval_expr(ctx_, e, frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
+    }
     const auto* g = e.get_if<lx::Global>();
     const auto* o = g ? real_db().decls[g->decl].get_if<sema::ObjectData>() : nullptr;
     if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
     EvalResult v = global_value(ctx_, g->decl, frame_);
     if (!v) return std::nullopt;
     return std::move(*v);
+}
+
+bool Translator::deallocate_block(uint32_t b, const op::Call& c) {
+    const sema::Db& db = real_db();
+    const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind != sema::SubprogramImplKind::Predefined || c.args.size() != 1 || c.object ||
+        db.text(db.decls[c.proc].name) != "deallocate")
+        return false;
+    const auto* p = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    return p && p->actual && translate_deallocate(*this, b, *p->actual);
 }
 
 bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
@@ -1222,6 +1247,11 @@ bool Translator::op_block(uint64_t k) {
             if (ctx_.interp.has_return_identifiers) break;
             // Parts of records and arrays, records, package variables: through the path table.
             if (!l || (place_frame_local(l->slot) && !array_slot(l->slot))) {
+                if (a.value.tag() == LxTag::Allocator) {
+                    if (!translate_allocation(*this, b, a.target, a.value)) break;
+                    next();
+                    return true;
+                }
                 if (!place_store(b, a.target, a.value)) break;
                 next();
                 return true;
@@ -1517,6 +1547,10 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call:
+            if (deallocate_block(b, *op.get_if<op::Call>())) {
+                next();
+                return true;
+            }
             // The interpreter makes the call and goes on; one that may wait the frame form refuses.
             if (frame_form() && may_wait(ctx_, op.get_if<op::Call>()->proc)) break;
             ++interpreted_;

@@ -122,6 +122,11 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
         {"a character of a LINE", "    l := new string'(\"hello\");\n    n := character'pos(l(2)) + character'pos(l.all(5));\n"
                                   "    l(1) := 'j';\n    q.k := l(1);\n",
          {"PathInt", "PathSetInt"}, {}},
+        {"a LINE allocated, measured and deallocated",
+         "    l := new string'(\"abc\");\n    n := l'length;\n    deallocate(l);\n    l := new string'(\"hello\");\n"
+         "    n := n * 10 + l'length;\n    q.k := l(5);\n",
+         {"LineNew", "LineLen", "LineFree"}, {}},
+        {"the length of a null LINE", "    deallocate(l);\n    n := l'length;\n", {"LineLen"}, {}},
         {"a field store out of its subtype", "    r.b := n + 9;\n", {"PathSetInt"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},
     };
