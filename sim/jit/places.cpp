@@ -32,19 +32,6 @@ uint32_t offset(PlaceHost& h, uint32_t b, uint32_t ptr, uint64_t off) {
     return t;
 }
 
-bool word_kind(const sema::Db& db, TypeId t) {
-    if (!t.valid()) return false;
-    switch (sema::base_kind(db, t)) {
-        case sema::TypeKind::Enumeration:
-        case sema::TypeKind::Integer:
-        case sema::TypeKind::Physical:
-        case sema::TypeKind::UniversalInteger:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The root of a place: a local held in the frame, a package object, an object of an enclosing
 // scope.
 bool place_root(PlaceHost& h, const Lx& e, bool for_store, PathEntry& entry) {
@@ -217,6 +204,29 @@ bool build_aggregate(PlaceHost& h, uint32_t b, const lx::Aggregate& agg, TypeId 
     return std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
 }
 
+// A record object of the frame or a package, or a record part of one, read by the runtime into
+// the image at `at` (`PathRec`).
+bool record_load(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t at) {
+    if (e.tag() == LxTag::Global || e.tag() == LxTag::Name) {
+        // A package constant is built from its value.
+        const auto* d = e.tag() == LxTag::Global ? &e.get_if<lx::Global>()->decl : &e.get_if<lx::Name>()->decl;
+        const auto* o = h.place_db().decls[*d].get_if<sema::ObjectData>();
+        if (!o || o->cls == sema::ObjectClass::Constant) return false;
+    }
+    std::shared_ptr<const FlatLayout> own = h.place_layout(e.ty);
+    if (!own || !same_layout(own.get(), &layout)) return false;
+    PathEntry entry;
+    std::vector<uint32_t> indexes;
+    if (!walk(h, b, e, false, entry, &indexes) || indexes.size() > 3) return false;
+    entry.type = e.ty;
+    entry.layout = std::move(own);
+    std::array<JitOperand, 6> args{JitOperand::imm(h.place_add_path(std::move(entry))), JitOperand::imm(0),
+                                   JitOperand::var(at)};
+    for (size_t k = 0; k < indexes.size(); ++k) args[3 + k] = JitOperand::var(indexes[k]);
+    h.place_emit(b, inst::Rt{rt(OpKind::PathRec), std::nullopt, args});
+    return true;
+}
+
 // The image of record expression `e` written at `at`.
 bool build_record(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layout, uint32_t at) {
     const sema::Db& db = h.place_db();
@@ -224,6 +234,7 @@ bool build_record(PlaceHost& h, uint32_t b, const Lx& e, const FlatLayout& layou
         return false;
     if (const auto* q = e.get_if<lx::Qualified>()) return build_record(h, b, *q->operand, layout, at);
     if (const auto* a = e.get_if<lx::Aggregate>()) return build_aggregate(h, b, *a, e.ty, layout, at);
+    if (record_load(h, b, e, layout, at)) return true;
     if (layout.size > kConstantImageMax) return false;
     std::optional<Value> v = h.place_constant(e);
     if (!v) return false;
@@ -278,7 +289,7 @@ std::optional<ByteValue> translate_place_bytes(PlaceHost& h, uint32_t b, const L
 }
 
 std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx& e) {
-    if (!word_kind(h.place_db(), e.ty)) return std::nullopt;
+    if (!h.place_word_type(e.ty)) return std::nullopt;
     auto path = place_access_path(h, b, e, 4, false);
     if (!path) return std::nullopt;
     std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(0)};
@@ -291,7 +302,7 @@ std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx&
 bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value) {
     const sema::Db& db = h.place_db();
     if (!target.ty.valid() || !is_path_place(h, target, true)) return false;
-    if (word_kind(db, target.ty)) {
+    if (h.place_word_type(target.ty)) {
         std::optional<std::pair<int64_t, int64_t>> range = h.place_static_range(target.ty);
         std::optional<uint32_t> v = range ? h.place_expr(b, value) : std::nullopt;
         if (!v) return false;

@@ -36,6 +36,8 @@ public:
     virtual std::optional<uint32_t> place_expr(uint32_t b, const Lx& e) = 0;
     // The bytes of a byte-array expression, into block b; none when it is not translated.
     virtual std::optional<ByteValue> place_bytes(uint32_t b, const Lx& e) = 0;
+    // Whether values of `t` are integer words: integers, enumerations, physical values.
+    virtual bool place_word_type(sema::TypeId t) const = 0;
     // The (low, high) bounds of a static scalar subtype.
     virtual std::optional<std::pair<int64_t, int64_t>> place_static_range(sema::TypeId t) = 0;
     // The declared subtype of local `slot` when its value lives in the frame (an array, an

@@ -187,8 +187,11 @@ uint64_t assign_path_value(jit::RtContext* ctx, const PathEntry& e, Value nv, co
     }
     st.effect = true;
     if (StoreResult r = store_value_part(*target, steps, indexes, std::move(nv), true); !r) {
+        // The failure is the statement's, at its position.
         st.failed = true;
         st.error = std::move(r.error());
+        const uint32_t pos = ctx->position & 0x7FFFFFFFu;
+        if (pos > 0) st.frame->pc = pos - 1;
         return bail(ctx);
     }
     return 0;
@@ -230,6 +233,27 @@ Value byte_string(uint64_t src, uint64_t len, int64_t left, Dir dir) {
 uint64_t line_word(const Value& line) {
     const std::optional<uint64_t> key = line.is_access() ? line.access_key() : std::nullopt;
     return key ? *key : static_cast<uint64_t>(kNullLine);
+}
+
+// `f(st)` under the guards of every runtime function: the injected fault first, and what the
+// interpreter's code throws kept for the caller.
+template <class F>
+uint64_t guarded(jit::RtContext* ctx, F&& f) noexcept {
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        return f(state_of(ctx));
+    } catch (...) {
+        return keep_fault(ctx);
+    }
+}
+
+// `f(st, e)` with path entry `entry` of the running unit; none bails out.
+template <class F>
+uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const PathEntry* e = entry_of(st, entry);
+        return e ? f(st, *e) : bail(ctx);
+    });
 }
 
 }  // namespace
@@ -281,165 +305,117 @@ namespace sema = vexa::sema;
 
 extern "C" uint64_t vexa_rt_path_int(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,
                                      uint64_t i2, uint64_t i3) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry);
-        if (!e) return bail(ctx);
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0, i1, i2, i3};
-        std::optional<Value> v = resolve(st, *e, words, 4);
-        if (!v) return bail(ctx);
-        if (v->is_int()) return static_cast<uint64_t>(v->int_value());
-        if (v->is_access()) return line_word(*v);
+        std::optional<Value> v = resolve(st, e, words, 4);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && v->is_access()) return line_word(*v);
         return bail(ctx);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_fetch(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,
                                        uint64_t i2, uint64_t i3) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry);
-        if (!e) return bail(ctx);
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0, i1, i2, i3};
-        std::optional<Value> v = resolve(st, *e, words, 4);
+        std::optional<Value> v = resolve(st, e, words, 4);
         if (!v || !v->is_array() || !v->array().elems.is_bytes()) return bail(ctx);
         fetch_bytes(st, v->array());
         return st.fetched.size();
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_rec(RtContext* ctx, uint64_t entry, uint64_t, uint64_t dst, uint64_t i0,
                                      uint64_t i1, uint64_t i2) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry);
-        if (!e || !e->layout) return bail(ctx);
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        if (!e.layout) return bail(ctx);
         const uint64_t words[] = {i0, i1, i2};
-        std::optional<Value> v = resolve(st, *e, words, 3);
+        std::optional<Value> v = resolve(st, e, words, 3);
         // Into a copy: a record that does not fit leaves the destination as it was.
-        std::vector<uint8_t> image(e->layout->size);
-        if (!v || !write_flat_record(*e->layout, *v, image.data(), image.size())) return bail(ctx);
+        std::vector<uint8_t> image(e.layout->size);
+        if (!v || !write_flat_record(*e.layout, *v, image.data(), image.size())) return bail(ctx);
         if (!image.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), image.data(), image.size());
         return 0;
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_set_int(RtContext* ctx, uint64_t entry, uint64_t, uint64_t value, uint64_t i0,
                                          uint64_t i1, uint64_t i2) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry);
-        if (!e) return bail(ctx);
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0, i1, i2};
         // An access place takes the LINE word convention: negative is null.
         Value v = Value::of_int(static_cast<int64_t>(value));
-        if (e->type.valid() && st.exec->interp.db &&
-            sema::base_kind(*st.exec->interp.db, e->type) == sema::TypeKind::Access)
+        if (e.type.valid() && st.exec->interp.db &&
+            sema::base_kind(*st.exec->interp.db, e.type) == sema::TypeKind::Access)
             v = static_cast<int64_t>(value) < 0 ? Value::access(std::nullopt) : Value::access_of_key(value);
-        return assign_path_value(ctx, *e, std::move(v), words, 3);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+        return assign_path_value(ctx, e, std::move(v), words, 3);
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_set8(RtContext* ctx, uint64_t entry_asc, uint64_t, uint64_t src, uint64_t left,
                                       uint64_t len, uint64_t i0) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry_asc >> 1);
-        if (!e) return bail(ctx);
+    return with_entry(ctx, entry_asc >> 1, [&](RtState&, const PathEntry& e) -> uint64_t {
         const uint64_t words[] = {i0};
         Value v = byte_string(src, len, static_cast<int64_t>(left), (entry_asc & 1) ? Dir::To : Dir::Downto);
-        return assign_fitted(ctx, *e, std::move(v), words, 1);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+        return assign_fitted(ctx, e, std::move(v), words, 1);
+    });
 }
 
 extern "C" uint64_t vexa_rt_path_set_rec(RtContext* ctx, uint64_t entry, uint64_t, uint64_t src, uint64_t i0,
                                          uint64_t i1, uint64_t i2) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const PathEntry* e = entry_of(st, entry);
-        if (!e || !e->layout) return bail(ctx);
+    return with_entry(ctx, entry, [&](RtState&, const PathEntry& e) -> uint64_t {
+        if (!e.layout) return bail(ctx);
         const uint64_t words[] = {i0, i1, i2};
-        Value v = read_flat_record(*e->layout, reinterpret_cast<const uint8_t*>(src), e->layout->size);
-        return assign_fitted(ctx, *e, std::move(v), words, 3);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+        Value v = read_flat_record(*e.layout, reinterpret_cast<const uint8_t*>(src), e.layout->size);
+        return assign_fitted(ctx, e, std::move(v), words, 3);
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_len(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
                                      uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        const Value* a = line_array(state_of(ctx), line);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const Value* a = line_array(st, line);
         return a ? a->array().length() : bail(ctx);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_fetch(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
                                        uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
         const Value* a = line_array(st, line);
         if (!a || !a->array().elems.is_bytes()) return bail(ctx);
         fetch_bytes(st, a->array());
         return st.fetched.size();
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_bounds(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                                         uint64_t) noexcept {
-    if (runtime_fault_injected(ctx)) return 0;
-    const RtState& st = state_of(ctx);
-    return static_cast<uint64_t>(st.fetched_left) * 2 + (st.fetched_ascending ? 1 : 0);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        return static_cast<uint64_t>(st.fetched_left) * 2 + (st.fetched_ascending ? 1 : 0);
+    });
 }
 
 extern "C" uint64_t vexa_rt_image_copy(RtContext* ctx, uint64_t dst, uint64_t, uint64_t, uint64_t, uint64_t,
                                        uint64_t) noexcept {
-    if (runtime_fault_injected(ctx)) return 0;
-    const RtState& st = state_of(ctx);
-    if (!st.fetched.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), st.fetched.data(), st.fetched.size());
-    return 0;
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (!st.fetched.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), st.fetched.data(), st.fetched.size());
+        return 0;
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_new(RtContext* ctx, uint64_t src, uint64_t len, uint64_t left, uint64_t asc,
                                      uint64_t, uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
         Value v = byte_string(src, len, static_cast<int64_t>(left), asc == 1 ? Dir::To : Dir::Downto);
         st.effect = true;
         return line_word(new_access_value(st.exec->interp, std::move(v)));
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_write(RtContext* ctx, uint64_t line, uint64_t src, uint64_t len,
                                        uint64_t justified, uint64_t width, uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
         const bool null = static_cast<int64_t>(line) < 0;
         if (!null && !line_array(st, line)) return bail(ctx);
         Value l = null ? Value::access(std::nullopt) : Value::access_of_key(line);
@@ -449,16 +425,12 @@ extern "C" uint64_t vexa_rt_line_write(RtContext* ctx, uint64_t line, uint64_t s
         write_line_text(st.exec->interp, l, codes, static_cast<int64_t>(justified),
                         std::max<int64_t>(0, static_cast<int64_t>(width)));
         return line_word(l);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
                                       uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
         if (static_cast<int64_t>(line) < 0) return static_cast<uint64_t>(kNullLine);
         // A LINE whose object is gone is the interpreter's to report.
         if (!access_object_slot(st.exec->interp, line)) return bail(ctx);
@@ -466,18 +438,13 @@ extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, u
         st.effect = true;
         deallocate_access(st.exec->interp, l);
         return static_cast<uint64_t>(kNullLine);
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }
 
 extern "C" uint64_t vexa_rt_report_bytes(RtContext* ctx, uint64_t src, uint64_t len, uint64_t severity,
                                          uint64_t position, uint64_t, uint64_t) noexcept {
-    try {
-        if (runtime_fault_injected(ctx)) return 0;
-        RtState& st = state_of(ctx);
-        const Value text = byte_string(src, len, 1, Dir::To);
-        std::string message = value_bytes(text);
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        std::string message = value_bytes(byte_string(src, len, 1, Dir::To));
         std::string where;
         if (position > 0 && st.frame && st.frame->code)
             where = location_text(st.exec->interp, *st.frame->code, static_cast<uint32_t>(position - 1));
@@ -486,7 +453,5 @@ extern "C" uint64_t vexa_rt_report_bytes(RtContext* ctx, uint64_t src, uint64_t 
         st.effect = true;
         emit_report(*st.exec, level, std::move(message), std::move(where));
         return 0;
-    } catch (...) {
-        return keep_fault(ctx);
-    }
+    });
 }

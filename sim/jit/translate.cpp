@@ -155,6 +155,7 @@ public:
         return translate_place_bytes(*this, b, e);
     }
     std::optional<uint32_t> place_static_length(TypeId t) override;
+    bool place_word_type(TypeId t) const override { return word_type(t); }
     std::optional<std::pair<int64_t, int64_t>> place_static_range(TypeId t) override { return static_range(t); }
     std::optional<TypeId> place_frame_local(uint32_t slot) override;
     std::shared_ptr<const FlatLayout> place_layout(TypeId t) override {

@@ -19,24 +19,8 @@ using Lines = std::vector<std::string>;
 
 class ByteTranslation : public testing::JitFixture {
 protected:
-    // The report lines of `body` under `s` and its IR dump; the lines must equal the
-    // interpreter's.
-    std::string ir_of(const std::string& design, const jit::JitSettings& s) {
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        use(s);
-        jit::reset_compile_stats();
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        EXPECT_GE(jit::compile_stats().functions, 1u) << err;
-        return err;
-    }
+    // The IR dump of `design` under `s`; its lines must equal the interpreter's.
+    std::string ir_of(const std::string& design, const jit::JitSettings& s) { return compiled_stderr(design, s); }
 };
 
 jit::JitSettings eager_ir() {

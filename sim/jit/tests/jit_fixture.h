@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "jit/backend.h"
 #include "jit/switches.h"
 #include "sim/interp/tests/interp_fixture.h"
@@ -30,6 +32,26 @@ protected:
         jit::reset_compile_stats();
         build_top(body, {"p"});
         return out;
+    }
+    // What process p of `design` wrote to standard error under `s` (its IR dump, reasons), its
+    // lines in `lines`; they must equal the interpreter's, and something must have compiled.
+    std::string compiled_stderr(const std::string& design, const jit::JitSettings& s,
+                                std::vector<std::string>* lines = nullptr) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const std::vector<std::string> interpreted = run();
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        const std::vector<std::string> compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_GE(jit::compile_stats().functions, 1u) << err;
+        if (lines) *lines = compiled;
+        return err;
     }
 };
 

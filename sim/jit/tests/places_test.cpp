@@ -22,30 +22,7 @@ class PlaceTranslation : public testing::JitFixture {
 protected:
     // Package shared variables of plain types, as --compat takes them.
     void SetUp() override { design_.overrides.compat = true; }
-    // The IR dump of `design` under `s`; its lines must equal the interpreter's.
-    std::string ir_of(const std::string& design, const jit::JitSettings& s) {
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        use(s);
-        jit::reset_compile_stats();
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        EXPECT_GE(jit::compile_stats().functions, 1u) << err;
-        last_ = compiled;
-        return err;
-    }
-    // The lines of `design` under `s`, which equal the interpreter's.
-    Lines ir_lines(const std::string& design, const jit::JitSettings& s) {
-        ir_of(design, s);
-        return last_;
-    }
-    Lines last_;
+    std::string ir_of(const std::string& design, const jit::JitSettings& s) { return compiled_stderr(design, s); }
 };
 
 jit::JitSettings frame_ir() {
@@ -112,6 +89,8 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
          {"MemFill", "PathSetRec"}, {}},
         {"constant records", "    r := c_pair;\n    q := c_cell;\n    d := (p => c_pair, s => \"abc\");\n",
          {"Store64", "PathSetRec"}, {}},
+        {"records copied from records", "    r := c_pair;\n    sp := r;\n    d.p := sp;\n    t(n) := q;\n    q := t(1);\n",
+         {"PathRec", "PathSetRec"}, {}},
         {"a nested field and a byte field", "    d.p.c := 77;\n    d.s := \"xyz\";\n    q.v := \"1100\";\n",
          {"PathSetInt", "PathSet8"}, {}},
         {"elements of an array of records",
@@ -168,7 +147,9 @@ TEST_F(PlaceTranslation, IndexesOutsideTheirArrayGiveTheInterpretersText) {
         const std::string design = design_of(fmt::format("    {}\n", c.statement));
         jit::JitSettings s = frame_ir();
         s.ir.reset();
-        const std::string text = fmt::format("{}", fmt::join(ir_lines(design, s), "\n"));
+        Lines lines;
+        compiled_stderr(design, s, &lines);
+        const std::string text = fmt::format("{}", fmt::join(lines, "\n"));
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
 }
