@@ -28,20 +28,8 @@ namespace vexa::sim {
 
 namespace {
 
-RtState& state_of(jit::RtContext* ctx) { return *static_cast<RtState*>(ctx->state); }
-
-uint64_t bail(jit::RtContext* ctx) {
-    ctx->bail_out = 1;
-    return 0;
-}
-
-// Nothing unwinds through compiled frames: what the interpreter's code throws is kept and thrown
-// again once compiled code has returned.
-uint64_t keep_fault(jit::RtContext* ctx) {
-    state_of(ctx).fault = std::current_exception();
-    ctx->bail_out = 1;
-    return 0;
-}
+RtState& state_of(jit::RtContext* ctx) { return runtime_state(ctx); }
+uint64_t bail(jit::RtContext* ctx) { return runtime_bail(ctx); }
 
 const PathEntry* entry_of(RtState& st, uint64_t entry) {
     if (!st.unit || entry >= st.unit->paths.size()) return nullptr;
@@ -243,7 +231,7 @@ uint64_t guarded(jit::RtContext* ctx, F&& f) noexcept {
         if (runtime_fault_injected(ctx)) return 0;
         return f(state_of(ctx));
     } catch (...) {
-        return keep_fault(ctx);
+        return runtime_keep_fault(ctx);
     }
 }
 

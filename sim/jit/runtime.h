@@ -73,6 +73,12 @@ struct RtState {
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
 // that bails out (bail_out is set then).
 bool runtime_fault_injected(jit::RtContext* ctx);
+// The state of the entry `ctx` belongs to.
+RtState& runtime_state(jit::RtContext* ctx);
+// Sets bail_out; 0, the result of a function that bails out.
+uint64_t runtime_bail(jit::RtContext* ctx);
+// Keeps the exception being handled for the caller of compiled code and bails out.
+uint64_t runtime_keep_fault(jit::RtContext* ctx);
 
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.

@@ -110,23 +110,13 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         s.dbody = 0;
         const std::string ir = ir_of(design, s);
         for (const std::string& op : c.ops) EXPECT_NE(ir.find(op), std::string::npos) << op << "\n" << ir;
-        // The same values with every runtime call in turn bailing out, and in a loop that the
-        // direct form compiles.
-        for (uint32_t fault = 1; fault <= 4; ++fault) {
-            SCOPED_TRACE(fault);
-            jit::JitSettings f = s;
-            f.fault = fault;
-            f.ir.reset();
-            ir_of(design, f);
-        }
+        // The same values with every runtime call in turn bailing out, without views, and in a
+        // loop that the direct form compiles.
+        compare_faults_and_noviews(design, s);
         jit::JitSettings direct = eager_ir();
         direct.ir.reset();
         direct.dbody = 2;
         ir_of(design_of(c.statements, "loop"), direct);
-        jit::JitSettings noviews = s;
-        noviews.ir.reset();
-        noviews.noviews = true;
-        ir_of(design, noviews);
     }
 }
 

@@ -53,6 +53,19 @@ protected:
         if (lines) *lines = compiled;
         return err;
     }
+    // `compiled_stderr` again with each of the first four runtime calls of an entry bailing out
+    // in turn, and without views.
+    void compare_faults_and_noviews(const std::string& design, jit::JitSettings s) {
+        s.ir.reset();
+        for (uint32_t fault = 1; fault <= 4; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings f = s;
+            f.fault = fault;
+            compiled_stderr(design, f);
+        }
+        s.noviews = true;
+        compiled_stderr(design, s);
+    }
 };
 
 }  // namespace vexa::sim::testing

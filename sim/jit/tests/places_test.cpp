@@ -116,17 +116,7 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
         const std::string ir = ir_of(design, s);
         for (const std::string& op : c.ops) EXPECT_NE(ir.find(op), std::string::npos) << op << "\n" << ir;
         for (const std::string& op : c.absent) EXPECT_EQ(ir.find(op), std::string::npos) << op << "\n" << ir;
-        for (uint32_t fault = 1; fault <= 4; ++fault) {
-            SCOPED_TRACE(fault);
-            jit::JitSettings f = s;
-            f.fault = fault;
-            f.ir.reset();
-            ir_of(design, f);
-        }
-        jit::JitSettings noviews = s;
-        noviews.ir.reset();
-        noviews.noviews = true;
-        ir_of(design, noviews);
+        compare_faults_and_noviews(design, s);
     }
 }
 
