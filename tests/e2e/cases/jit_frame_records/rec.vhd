@@ -3,13 +3,20 @@
 library ieee;
 use ieee.std_logic_1164.all;
 package shared_state is
-  type pair is record a : integer; b : integer range 0 to 99; c : integer; end record;
-  type cell is record v : std_logic_vector(3 downto 0); n : natural; k : character; end record;
-  type cells is array (0 to 3) of cell;
-  constant c_pair : pair := (a => 4, b => 5, c => 6);
-  constant c_cell : cell := (v => "01ZX", n => 12, k => 'q');
+  type sample is record
+    count : integer;
+    level : integer range 0 to 99;
+    sum   : integer;
+  end record;
+  type lane is record
+    flags : std_logic_vector(3 downto 0);
+    hits  : natural;
+    tag   : character;
+  end record;
+  type lanes is array (0 to 3) of lane;
+  constant idle_lane : lane := (flags => "01ZX", hits => 12, tag => 'q');
   shared variable total : integer := 0;
-  shared variable last : pair := (0, 0, 0);
+  shared variable last : sample := (0, 0, 0);
 end package;
 
 library ieee;
@@ -22,31 +29,32 @@ begin
   clk <= not clk after 5 ns when now < 60 ns;
 
   p: process (clk)
-    variable r : pair := (0, 0, 0);
-    variable q : cell := c_cell;
-    variable t : cells;
+    variable r : sample := (0, 0, 0);
+    variable q : lane := idle_lane;
+    variable t : lanes;
     variable n : integer := 0;
   begin
     if rising_edge(clk) then
       n := n + 1;
-      r := (a => n, b => (n * 7) mod 100, others => 0);
-      r.c := r.a + r.b;
+      r := (count => n, level => (n * 7) mod 100, others => 0);
+      r.sum := r.count + r.level;
       if n mod 2 = 0 then
-        q := (v => (others => '1'), n => n, k => 'e');
+        q := (flags => (others => '1'), hits => n, tag => 'e');
       else
-        q := c_cell;
-        q.v(n mod 4) := '0';
+        q := idle_lane;
+        q.flags(n mod 4) := '0';
       end if;
-      t(n mod 4).n := t((n + 3) mod 4).n + n;
-      t(n mod 4).v := q.v;
-      total := total + r.c;
-      last := (r.b, 1, total);
-      last.b := n mod 10;
-      report integer'image(r.a) & " " & integer'image(r.b) & " " & integer'image(r.c) & " " &
-        to_string(q.v) & " " & integer'image(q.n) & " " & q.k & " " &
-        integer'image(t(n mod 4).n) & " " & to_string(t(n mod 4).v) & " " &
-        integer'image(total) & " " & integer'image(last.a) & " " & integer'image(last.b) & " " &
-        integer'image(last.c);
+      t(n mod 4).hits := t((n + 3) mod 4).hits + n;
+      t(n mod 4).flags := q.flags;
+      t((n + 1) mod 4) := q;
+      total := total + r.sum;
+      last := (r.level, 1, total);
+      last.level := n mod 10;
+      report integer'image(r.count) & " " & integer'image(r.level) & " " & integer'image(r.sum) & " " &
+        to_string(q.flags) & " " & integer'image(q.hits) & " " & q.tag & " " &
+        integer'image(t(n mod 4).hits) & " " & to_string(t(n mod 4).flags) & " " &
+        integer'image(total) & " " & integer'image(last.count) & " " & integer'image(last.level) & " " &
+        integer'image(last.sum);
     end if;
   end process;
 end architecture;
