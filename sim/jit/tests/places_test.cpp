@@ -144,5 +144,43 @@ TEST_F(PlaceTranslation, IndexesOutsideTheirArrayGiveTheInterpretersText) {
     }
 }
 
+// Two processes whose translations differ only in the objects their paths reach keep units of
+// their own: each updates its own package variable's field.
+TEST_F(PlaceTranslation, UnitsShareCodeOnlyWithEqualPaths) {
+    const std::string design = R"(package pk is
+  type pair is record a : integer; b : integer; end record;
+  shared variable u : pair := (0, 1);
+  shared variable v : pair := (0, 10);
+end package;
+use work.pk.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process begin
+    for i in 1 to 3 loop u.b := u.b + 2; wait for 1 ns; end loop;
+    report integer'image(u.b) & " " & integer'image(v.b);
+    wait;
+  end process;
+  q: process begin
+    for i in 1 to 3 loop v.b := v.b + 2; wait for 1 ns; end loop;
+    report integer'image(u.b) & " " & integer'image(v.b);
+    wait;
+  end process;
+end architecture;
+)";
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build(design, {"p", "q"});
+    const Lines interpreted = run();
+    ASSERT_EQ(interpreted.size(), 2u);
+    EXPECT_NE(interpreted[1].find("note: 7 16"), std::string::npos) << interpreted[1];
+    jit::JitSettings s = frame_ir();
+    s.ir.reset();
+    use(s);
+    jit::reset_compile_stats();
+    build(design, {"p", "q"});
+    EXPECT_EQ(run(), interpreted);
+}
+
 }  // namespace
 }  // namespace vexa::sim
