@@ -71,9 +71,8 @@ bool is_one_dim_array(const ExecCtx& ctx, TypeId t) {
     return row.is_array() && row.dims == 1;
 }
 
-// The variable a named target denotes, where it is stored: the frame's scope, the scopes of its
-// static link, the declaration scopes, then the package-level values; none when no place holds
-// a value for it.
+}  // namespace
+
 Value* find_variable(ExecCtx& ctx, Frame& frame, DeclId decl) {
     auto in_scope = [decl](Scope& s) -> Value* {
         if (s.layout) {
@@ -92,6 +91,8 @@ Value* find_variable(ExecCtx& ctx, Frame& frame, DeclId decl) {
         if (Value* v = s->values.find(decl)) return v;
     return caches_of(ctx).global_values.find(decl);
 }
+
+namespace {
 
 constexpr uint32_t kNoPlace = UINT32_MAX;
 

@@ -38,6 +38,10 @@ EvalResult fit_value_to_target(ExecCtx& ctx, std::optional<Value> current, Value
 // The parts of `v` for the element targets of an aggregate target of type `ty`, in order.
 std::expected<std::vector<Value>, std::string> assign_aggregate_target(
     ExecCtx& ctx, std::span<const LElement> elements, TypeId ty, const Value& v, Frame& frame);
+// The variable `decl` names seen from `frame`, where it is stored: the frame's scope, the scopes
+// of its static link, the declaration scopes, then the package-level values; null when no place
+// holds a value for it.
+Value* find_variable(ExecCtx& ctx, Frame& frame, DeclId decl);
 // Stores `v` (fitted to `ty`) into the declaration's object in the frame's declaration scopes,
 // or in the interpreter's global values; the frame's own slots are not written.
 AssignResult assign_value_to_object(ExecCtx& ctx, DeclId decl, TypeId ty, Value v, Frame& frame);

@@ -94,7 +94,7 @@ bool same_unit(const ProcessUnit& a, const ProcessUnit& b) {
     kb.func.name.clear();
     return a.words == b.words && a.budget_word == b.budget_word && a.interpreted == b.interpreted &&
            a.written == b.written && a.writes_all == b.writes_all && a.signal_rows == b.signal_rows &&
-           a.driven == b.driven && a.byte_sites == b.byte_sites && a.reloads == b.reloads &&
+           a.driven == b.driven && a.byte_sites == b.byte_sites && a.paths == b.paths && a.reloads == b.reloads &&
            a.reload_words == b.reload_words && ka == kb &&
            std::equal(a.constants.begin(), a.constants.end(), b.constants.begin(), b.constants.end(), same_constant);
 }

@@ -28,6 +28,7 @@
 #include "sim/jit/process_jit.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/rt_calls.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 
@@ -394,6 +395,12 @@ void reset_thread_jit() {
 }
 
 bool runtime_fault_injected(jit::RtContext* ctx) { return injected_fault(ctx); }
+RtState& runtime_state(jit::RtContext* ctx) { return state_of(ctx); }
+uint64_t runtime_bail(jit::RtContext* ctx) { return leave(ctx); }
+uint64_t runtime_keep_fault(jit::RtContext* ctx) {
+    keep_fault(ctx);
+    return 0;
+}
 
 namespace {
 
@@ -636,6 +643,7 @@ jit::RuntimeSymbols runtime_symbols() {
     s.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&vexa_rt_op)});
     s.named.push_back({"vexa_rt_sync", reinterpret_cast<uint64_t>(&vexa_rt_sync)});
     add_byte_runtime_rows(s);
+    add_path_runtime_rows(s);
     add_call_symbols(s);
     add_callx_symbols(s);
     return s;

@@ -57,6 +57,11 @@ struct RtState {
     // What `ArgInt` handed over, by number: an integer, and for an enumeration's image the
     // unit constant of its first literal's text, plus one (0: the decimal text).
     std::vector<std::pair<int64_t, uint64_t>> args;
+    // The bytes of the last LINE or path fetch, its left bound and direction; compiled code
+    // copies them out at once (rt_paths.h). Only grows.
+    std::vector<uint8_t> fetched;
+    int64_t fetched_left = 1;
+    bool fetched_ascending = true;
     uint32_t calls = 0;     // runtime calls of this entry so far
     uint32_t fault_at = 0;  // `VEXA_JIT_FAULT`: the call that bails out, while no effect was made
     bool effect = false;    // the entry changed the process's state beyond its words
@@ -80,6 +85,12 @@ struct RtState {
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one
 // that bails out (bail_out is set then).
 bool runtime_fault_injected(jit::RtContext* ctx);
+// The state of the entry `ctx` belongs to.
+RtState& runtime_state(jit::RtContext* ctx);
+// Sets bail_out; 0, the result of a function that bails out.
+uint64_t runtime_bail(jit::RtContext* ctx);
+// Keeps the exception being handled for the caller of compiled code and bails out.
+uint64_t runtime_keep_fault(jit::RtContext* ctx);
 
 // Frame words from the interpreter's slots and loop states; false when a slot the unit reads
 // holds no integer now.

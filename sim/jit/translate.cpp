@@ -15,6 +15,7 @@
 #include "sim/image.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
@@ -27,6 +28,8 @@
 #include "sim/jit/direct.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
+#include "sim/jit/places.h"
+#include "sim/jit/records.h"
 #include "sim/jit/writes.h"
 #include "sim/lower.h"
 #include "sim/statics.h"
@@ -59,7 +62,8 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public ProcCallHost {
+class Translator : public RealHost, public SignalHost, public BytesHost, public CallHost, public ProcCallHost,
+                   public PlaceHost {
 public:
     Translator(ExecCtx& ctx, const Code& code, Frame& frame, TranslateForm form)
         : ctx_(ctx), code_(code), frame_(frame), form_(form) {}
@@ -163,6 +167,28 @@ public:
     std::optional<std::pair<int64_t, int64_t>> proc_range(TypeId t) override { return static_range(t); }
     std::optional<uint32_t> proc_target(uint32_t slot) override { return slot_var(slot, true); }
     void proc_store(uint32_t b, uint32_t var, uint32_t slot, uint32_t value) override { set_slot(b, var, slot, value); }
+    // Places reached through the path table (places).
+    const sema::Db& place_db() const override { return *ctx_.interp.db; }
+    uint32_t place_new_var() override { return new_var(); }
+    void place_emit(uint32_t b, JitInst i) override { emit(b, i); }
+    std::optional<uint32_t> place_expr(uint32_t b, const Lx& e) override { return expr(b, e); }
+    std::optional<ByteValue> place_bytes(uint32_t b, const Lx& e) override {
+        if (std::optional<ByteValue> v = bytes_value(b, e)) return v;
+        return translate_place_bytes(*this, b, e);
+    }
+    std::optional<uint32_t> place_static_length(TypeId t) override;
+    bool place_word_type(TypeId t) const override { return word_type(t); }
+    std::optional<std::pair<int64_t, int64_t>> place_static_range(TypeId t) override { return static_range(t); }
+    std::optional<TypeId> place_frame_local(uint32_t slot) override;
+    std::shared_ptr<const FlatLayout> place_layout(TypeId t) override {
+        return record_layout(ctx_, frame_, layouts_, t);
+    }
+    std::optional<Value> place_constant(const Lx& e) override;
+    std::optional<uint32_t> place_area(uint32_t n) override { return bytes_area(n); }
+    uint32_t place_add_path(PathEntry e) override {
+        paths_.push_back(std::move(e));
+        return static_cast<uint32_t>(paths_.size() - 1);
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -229,6 +255,9 @@ private:
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
     bool elab_constant(uint32_t b, const op::Elab& e);
+    // DEALLOCATE of an access local.
+    bool deallocate_block(uint32_t b, const op::Call& c);
+    bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
     // literal or such an image.
@@ -304,6 +333,10 @@ private:
     uint32_t bytes_block_ = 0;
     std::vector<ByteSite> byte_sites_;
     std::vector<uint32_t> bytes_written_;  // array locals compiled code writes
+    FlatLayouts layouts_;  // of this translation: element bounds may differ between instances
+    std::vector<PathEntry> paths_;
+    // `target := value` through the path table; nothing stays of a failed attempt.
+    bool place_store(uint32_t b, const Lx& target, const Lx& value);
     // Where an operation replaced or rewrote a byte-array local: the view words the unit keeps
     // of it take its array there (`vars`: the view compiled code took, else a new one).
     struct ViewRefresh {
@@ -581,7 +614,13 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     }
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
-    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* x = e.get_if<lx::Index>()) {
+        const size_t mark = insts(b).size();
+        if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
+        insts(b).resize(mark);
+        return translate_place_read(*this, b, e);
+    }
+    if (e.tag() == LxTag::Field || e.tag() == LxTag::Deref) return translate_place_read(*this, b, e);
     if (const auto* cv = e.get_if<lx::Convert>()) {
         // An integer conversion: the value, checked against the target subtype; a value out
         // of range leaves to the interpreter, which reports it.
@@ -608,9 +647,15 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
             if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
             return v;
         }
-        // The bounds and length of an array variable.
+        // The bounds and length of an array variable; the length of what an access variable
+        // designates.
         const auto* prefix = std::get_if<platform::Box<Lx>>(&at->prefix);
         const auto* local = prefix && *prefix ? (*prefix)->get_if<lx::Local>() : nullptr;
+        const Lx* designated = prefix && *prefix ? &**prefix : nullptr;
+        if (designated && designated->tag() == LxTag::Deref) designated = &*designated->get_if<lx::Deref>()->operand;
+        if (designated && designated->tag() == LxTag::Local && at->attr == AttrKind::Length && !at->arg &&
+            !array_slot(designated->get_if<lx::Local>()->slot))
+            return translate_designated_length(*this, b, *designated);
         if (!local || at->arg || !array_slot(local->slot) || !word_type(e.ty)) return std::nullopt;
         OpKind op{};
         switch (at->attr) {
@@ -851,6 +896,70 @@ std::optional<uint32_t> Translator::object_read(uint32_t b, OpKind op, DeclId de
     const uint32_t t = new_var();
     emit(b, inst::Rt{rt(op), t, {JitOperand::imm(decl.value)}});
     return t;
+}
+
+std::optional<TypeId> Translator::place_frame_local(uint32_t slot) {
+    if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return std::nullopt;
+    const sema::Db& db = *ctx_.interp.db;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o) return std::nullopt;
+    const uint8_t c = frame_value_class(db, o->type);
+    if (c != 1 && c != 2 && c != 3) return std::nullopt;
+    return o->type;
+}
+
+std::optional<uint32_t> Translator::place_static_length(TypeId t) {
+    if (!type_is_static(ctx_.interp.statics, real_db(), t)) return std::nullopt;
+    auto r = cached_scalar_range(ctx_, t, frame_);
+    if (!r || r->fast_kind != 2 || r->fast_b < 0 || r->fast_b > kByteScratchLimit) return std::nullopt;
+    return static_cast<uint32_t>(r->fast_b);
+}
+
+std::optional<Value> Translator::place_constant(const Lx& e) {
+    if (const auto* c = e.get_if<lx::Const>()) return c->value;
+    // A string literal, also qualified: its value with the bounds the interpreter gives it.
+    const auto* q = e.get_if<lx::Qualified>();
+    if (e.tag() == LxTag::Str || (q && q->operand->tag() == LxTag::Str)) {
+        EvalResult v = eval_expr(ctx_, e, frame_);
+        if (!v) return std::nullopt;
+        return std::move(*v);
+    }
+    const auto* g = e.get_if<lx::Global>();
+    const auto* o = g ? real_db().decls[g->decl].get_if<sema::ObjectData>() : nullptr;
+    if (!o || o->cls != sema::ObjectClass::Constant) return std::nullopt;
+    EvalResult v = global_value(ctx_, g->decl, frame_);
+    if (!v) return std::nullopt;
+    return std::move(*v);
+}
+
+bool Translator::deallocate_block(uint32_t b, const op::Call& c) {
+    const sema::Db& db = real_db();
+    const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind != sema::SubprogramImplKind::Predefined || c.args.size() != 1 || c.object ||
+        db.text(db.decls[c.proc].name) != "deallocate")
+        return false;
+    const auto* p = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    return p && p->actual && translate_deallocate(*this, b, *p->actual);
+}
+
+bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    const size_t sites = byte_sites_.size(), paths = paths_.size();
+    if (!translate_place_store(*this, b, target, value)) {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        byte_sites_.resize(sites);
+        paths_.resize(paths);
+        return false;
+    }
+    // A local whose part was stored: its view words take its array again.
+    const PathEntry& e = paths_.back();
+    if (e.root_kind == PathRoot::Slot && array_slot(e.slot)) {
+        view_refresh(b, e.slot, std::nullopt);
+        bytes_written_.push_back(e.slot);
+    }
+    return true;
 }
 
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
@@ -1254,7 +1363,18 @@ bool Translator::op_block(uint64_t k) {
             }
             const auto* l = a.target.get_if<lx::Local>();
             // A body with return identifiers takes the interpreter's general assignment.
-            if (!l || ctx_.interp.has_return_identifiers) break;
+            if (ctx_.interp.has_return_identifiers) break;
+            // Parts of records and arrays, records, package variables: through the path table.
+            if (!l || (place_frame_local(l->slot) && !array_slot(l->slot))) {
+                if (a.value.tag() == LxTag::Allocator) {
+                    if (!translate_allocation(*this, b, a.target, a.value)) break;
+                    next();
+                    return true;
+                }
+                if (!place_store(b, a.target, a.value)) break;
+                next();
+                return true;
+            }
             if (is_real_class(real_db(), a.target.ty)) {
                 // A REAL target (value class 11).
                 const size_t mark = insts(b).size();
@@ -1270,7 +1390,9 @@ bool Translator::op_block(uint64_t k) {
                 return true;
             }
             if (array_slot(l->slot)) {
-                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value)) break;
+                if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
+                    !place_store(b, a.target, a.value))
+                    break;
                 next();
                 return true;
             }
@@ -1547,6 +1669,10 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call: {
+            if (deallocate_block(b, *op.get_if<op::Call>())) {
+                next();
+                return true;
+            }
             // The interpreter makes the call and goes on; one that may wait the frame form refuses.
             const auto& call = *op.get_if<op::Call>();
             const bool waits = may_wait(ctx_, call.proc);
@@ -1705,27 +1831,68 @@ bool Translator::fill_block(uint32_t b, uint32_t slot, const Lx& value) {
 // An array variable or constant of scalars of a static subtype, declared without an initial
 // value or with a literal one: its first value is computed here (the interpreter's default or fitted literal) and the
 // runtime stores it (`Const`). Anything that fails here stays with the interpreter.
+// Whether evaluating `e` now gives what the run would: literals, package constants, static
+// scalars and aggregates of these.
+bool Translator::static_init(const Lx& e) {
+    switch (e.tag()) {
+        case LxTag::Const:
+        case LxTag::Str:
+            return true;
+        case LxTag::Global: {
+            const auto* o = real_db().decls[e.get_if<lx::Global>()->decl].get_if<sema::ObjectData>();
+            return o && o->cls == sema::ObjectClass::Constant && o->interface == sema::InterfaceKind::None;
+        }
+        case LxTag::Qualified:
+            return static_init(*e.get_if<lx::Qualified>()->operand);
+        case LxTag::Aggregate:
+            for (const LElement& el : e.get_if<lx::Aggregate>()->elements) {
+                for (const LChoice& c : el.choices)
+                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind))
+                        return false;
+                if (!static_init(el.value)) return false;
+            }
+            return true;
+        default: {
+            std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+            return v && v->is_int();
+        }
+    }
+}
+
 bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     const sema::Db* db = ctx_.interp.db;
     if (!db || e.shape || ctx_.interp.has_return_identifiers || !code_.slots) return false;
     const auto* o = db->decls[e.decl].get_if<sema::ObjectData>();
     if (!o || (o->cls != sema::ObjectClass::Variable && o->cls != sema::ObjectClass::Constant)) return false;
-    const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
-    if (!arr || arr->indexes.size() != 1 || !word_type(arr->element)) return false;
     const std::optional<uint32_t> slot = code_.slots->find(e.decl);
-    if (!slot || !array_slot(*slot)) return false;
+    if (!slot) return false;
+    // A record of a flat layout, whose value holds only scalars and arrays of static bounds.
+    const bool record = sema::base_kind(*db, o->type) == sema::TypeKind::Record && place_frame_local(*slot) &&
+                        place_layout(o->type) != nullptr;
+    // Without an initial value: also access values (null) and arrays of records, their default.
+    const bool other = !record && !e.init && place_frame_local(*slot);
+    if (!record && !other) {
+        const auto* arr = db->types[sema::base_type(*db, o->type)].get_if<sema::ArrayDef>();
+        if (!arr || arr->indexes.size() != 1 || !word_type(arr->element) || !array_slot(*slot)) return false;
+    }
     // Only a subtype whose bounds need nothing of the run (no generic, no call): computing them
     // here runs nothing the interpreter would not.
     if (!type_is_static(ctx_.interp.statics, *db, o->type)) return false;
     EvalResult v = std::unexpected(std::string());
     if (!e.init) {
         v = default_value(ctx_, o->type, frame_);
-    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const) {
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || (record && static_init(*e.init))) {
         v = eval_expr(ctx_, *e.init, frame_);
         if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
     }
-    // A null array keeps its elements' shape: the interpreter's.
-    if (!v || !v->is_array() || v->array().length() == 0) return false;
+    if (record) {
+        if (!v || !v->is_record()) return false;
+    } else if (other && v && v->is_access()) {
+        if (v->access_key()) return false;
+    } else if (!v || !v->is_array() || v->array().length() == 0) {
+        // A null array keeps its elements' shape: the interpreter's.
+        return false;
+    }
     uint32_t k = 0;
     while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
     if (k == constants_.size()) constants_.push_back(std::move(*v));
@@ -1919,6 +2086,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     u.signal_rows = std::move(signal_rows_);
     u.driven = std::move(driven_);
     u.byte_sites = std::move(byte_sites_);
+    u.paths = std::move(paths_);
     collect_written(u);
     collect_reloads(u);
     return u;

@@ -12,6 +12,7 @@
 #include "jit/ir.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/bytes_rt.h"
+#include "sim/jit/rt_paths.h"
 #include "sim/value.h"
 
 namespace vexa::sema {
@@ -89,6 +90,8 @@ struct ProcessUnit {
     std::vector<DrivenSignal> driven;
     // The numeric_std calls on byte vectors, by the site number their runtime calls carry.
     std::vector<ByteSite> byte_sites;
+    // The places compiled code reads and writes through the runtime, by entry number.
+    std::vector<PathEntry> paths;
     // The words taken again after handed-over operation k: `reload_words` from
     // `reloads[k].first` to `reloads[k].second`, or every word when the first is kReloadAll
     // (an operation past the list: every word).

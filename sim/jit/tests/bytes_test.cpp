@@ -19,24 +19,8 @@ using Lines = std::vector<std::string>;
 
 class ByteTranslation : public testing::JitFixture {
 protected:
-    // The report lines of `body` under `s` and its IR dump; the lines must equal the
-    // interpreter's.
-    std::string ir_of(const std::string& design, const jit::JitSettings& s) {
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        use(s);
-        jit::reset_compile_stats();
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
-        EXPECT_GE(jit::compile_stats().functions, 1u) << err;
-        return err;
-    }
+    // The IR dump of `design` under `s`; its lines must equal the interpreter's.
+    std::string ir_of(const std::string& design, const jit::JitSettings& s) { return compiled_stderr(design, s); }
 };
 
 jit::JitSettings eager_ir() {
@@ -126,23 +110,13 @@ TEST_F(ByteTranslation, OperatorsGiveTheInterpretersValues) {
         s.dbody = 0;
         const std::string ir = ir_of(design, s);
         for (const std::string& op : c.ops) EXPECT_NE(ir.find(op), std::string::npos) << op << "\n" << ir;
-        // The same values with every runtime call in turn bailing out, and in a loop that the
-        // direct form compiles.
-        for (uint32_t fault = 1; fault <= 4; ++fault) {
-            SCOPED_TRACE(fault);
-            jit::JitSettings f = s;
-            f.fault = fault;
-            f.ir.reset();
-            ir_of(design, f);
-        }
+        // The same values with every runtime call in turn bailing out, without views, and in a
+        // loop that the direct form compiles.
+        compare_faults_and_noviews(design, s);
         jit::JitSettings direct = eager_ir();
         direct.ir.reset();
         direct.dbody = 2;
         ir_of(design_of(c.statements, "loop"), direct);
-        jit::JitSettings noviews = s;
-        noviews.ir.reset();
-        noviews.noviews = true;
-        ir_of(design, noviews);
     }
 }
 

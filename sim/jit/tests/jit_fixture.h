@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "jit/backend.h"
 #include "jit/switches.h"
 #include "sim/interp/tests/interp_fixture.h"
@@ -30,6 +32,39 @@ protected:
         jit::reset_compile_stats();
         build_top(body, {"p"});
         return out;
+    }
+    // What process p of `design` wrote to standard error under `s` (its IR dump, reasons), its
+    // lines in `lines`; they must equal the interpreter's, and something must have compiled.
+    std::string compiled_stderr(const std::string& design, const jit::JitSettings& s,
+                                std::vector<std::string>* lines = nullptr) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const std::vector<std::string> interpreted = run();
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        const std::vector<std::string> compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_GE(jit::compile_stats().functions, 1u) << err;
+        if (lines) *lines = compiled;
+        return err;
+    }
+    // `compiled_stderr` again with each of the first four runtime calls of an entry bailing out
+    // in turn, and without views.
+    void compare_faults_and_noviews(const std::string& design, jit::JitSettings s) {
+        s.ir.reset();
+        for (uint32_t fault = 1; fault <= 4; ++fault) {
+            SCOPED_TRACE(fault);
+            jit::JitSettings f = s;
+            f.fault = fault;
+            compiled_stderr(design, f);
+        }
+        s.noviews = true;
+        compiled_stderr(design, s);
     }
 };
 

@@ -1,0 +1,445 @@
+#include "sim/jit/rt_paths.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "sim/code.h"
+#include "sim/interp/assign.h"
+#include "sim/interp/eval.h"
+#include "sim/interp/heap.h"
+#include "sim/interp/interp.h"
+#include "sim/interp/names.h"
+#include "sim/interp/statements.h"
+#include "sim/interp/textio.h"
+#include "sim/interp/types.h"
+#include "sim/jit/flat.h"
+#include "sim/jit/records.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/translate.h"
+#include "sim/text.h"
+#include "sim/value_parts.h"
+#include "vhdl-sema/db.h"
+#include "vhdl-sema/type_queries.h"
+
+namespace vexa::sim {
+
+namespace {
+
+RtState& state_of(jit::RtContext* ctx) { return runtime_state(ctx); }
+uint64_t bail(jit::RtContext* ctx) { return runtime_bail(ctx); }
+
+const PathEntry* entry_of(RtState& st, uint64_t entry) {
+    if (!st.unit || entry >= st.unit->paths.size()) return nullptr;
+    return &st.unit->paths[entry];
+}
+
+// The root object's value (a copy); none when it cannot be read here.
+std::optional<Value> root_value(RtState& st, const PathEntry& e) {
+    switch (e.root_kind) {
+        case PathRoot::Slot: {
+            const auto& slots = st.frame->scope->slots;
+            if (e.slot >= slots.size() || !slots[e.slot]) return std::nullopt;
+            return *slots[e.slot];
+        }
+        case PathRoot::Package:
+        case PathRoot::Scope: {
+            EvalResult v = e.root_kind == PathRoot::Package ? global_value(*st.exec, e.root, *st.frame)
+                                                            : eval_name(*st.exec, e.root, *st.frame);
+            if (!v) return std::nullopt;
+            return std::move(*v);
+        }
+    }
+    return std::nullopt;
+}
+
+// The position of VHDL index `i` in `a`, none outside its range.
+std::optional<uint64_t> position_of(const Array& a, int64_t i) {
+    const int64_t off = a.dir == Dir::To ? i - a.left : a.left - i;
+    if (off < 0 || static_cast<uint64_t>(off) >= a.length()) return std::nullopt;
+    return static_cast<uint64_t>(off);
+}
+
+// `v` after steps [from, to) of `e`, the index steps taking words from `words[next]` on; none
+// where a step meets a value it does not fit, an index outside its array, a null or freed access.
+std::optional<Value> walk_steps(RtState& st, Value v, const PathEntry& e, size_t from, size_t to,
+                                const uint64_t* words, size_t nwords, size_t& next) {
+    for (size_t k = from; k < to; ++k) {
+        const PathStep& s = e.steps[k];
+        switch (s.kind) {
+            case PathStep::Kind::Index: {
+                const int64_t i = next < nwords ? static_cast<int64_t>(words[next]) : 0;
+                ++next;
+                if (!v.is_array()) return std::nullopt;
+                const std::optional<uint64_t> pos = position_of(v.array(), i);
+                if (!pos) return std::nullopt;
+                v = array_get(v.array(), *pos);
+                break;
+            }
+            case PathStep::Kind::Field:
+                if (!v.is_record() || s.index >= v.fields().size()) return std::nullopt;
+                v = Value(v.fields()[s.index]);
+                break;
+            case PathStep::Kind::Deref: {
+                if (!v.is_access() || !v.access_key()) return std::nullopt;
+                EvalResult o = read_access_object(st.exec->interp, *v.access_key());
+                if (!o) return std::nullopt;
+                v = std::move(*o);
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+std::optional<Value> resolve(RtState& st, const PathEntry& e, const uint64_t* words, size_t nwords) {
+    std::optional<Value> root = root_value(st, e);
+    if (!root) return std::nullopt;
+    size_t next = 0;
+    return walk_steps(st, std::move(*root), e, 0, e.steps.size(), words, nwords, next);
+}
+
+// The store steps and their index words of steps [from, end).
+void part_steps(const PathEntry& e, size_t from, const uint64_t* words, size_t nwords, size_t next,
+                std::vector<PartStep>& steps, std::vector<int64_t>& indexes) {
+    for (size_t k = from; k < e.steps.size(); ++k) {
+        const PathStep& s = e.steps[k];
+        if (s.kind == PathStep::Kind::Field) {
+            steps.push_back(PartStep::field_of(s.index));
+        } else {
+            steps.push_back(PartStep::index());
+            indexes.push_back(next < nwords ? static_cast<int64_t>(words[next]) : 0);
+            ++next;
+        }
+    }
+}
+
+// Where the root object of `e` is stored; null when it is not a plain value here.
+Value* stored_root(RtState& st, const PathEntry& e) {
+    Value* v = nullptr;
+    if (e.root_kind == PathRoot::Slot) {
+        auto& slots = st.frame->scope->slots;
+        if (e.slot < slots.size() && slots[e.slot]) v = &*slots[e.slot];
+    } else {
+        v = find_variable(*st.exec, *st.frame, e.root);
+    }
+    if (!v || v->is_by_ref() || v->is_signal() || v->is_protected() || v->is_uninit()) return nullptr;
+    return v;
+}
+
+// `nv` into the part of the object that entry `e` names, where the object is stored. Everything
+// that can fail is decided on copies first (a wrong kind, an index outside its array, a null
+// access, another length leave the statement to the interpreter); `effect` is set just before
+// the one change. A store the interpreter's code still refuses then fails the process with its
+// message.
+uint64_t assign_path_value(jit::RtContext* ctx, const PathEntry& e, Value nv, const uint64_t* words,
+                           size_t nwords) {
+    RtState& st = state_of(ctx);
+    Value* root = stored_root(st, e);
+    if (!root) return bail(ctx);
+    size_t last_deref = e.steps.size();
+    for (size_t k = 0; k < e.steps.size(); ++k)
+        if (e.steps[k].kind == PathStep::Kind::Deref) last_deref = k;
+    {
+        size_t next = 0;
+        std::optional<Value> old = walk_steps(st, *root, e, 0, e.steps.size(), words, nwords, next);
+        if (!old || old->tag() != nv.tag()) return bail(ctx);
+        if (old->is_array() && old->array().length() != nv.array().length()) return bail(ctx);
+        if (old->is_record() && old->fields().size() != nv.fields().size()) return bail(ctx);
+    }
+    Value* target = root;
+    size_t from = 0, next = 0;
+    if (last_deref < e.steps.size()) {
+        // Through an access value: the designated object is updated in place.
+        std::optional<Value> access = walk_steps(st, *root, e, 0, last_deref, words, nwords, next);
+        if (!access || !access->is_access() || !access->access_key()) return bail(ctx);
+        target = access_object_slot(st.exec->interp, *access->access_key());
+        if (!target) return bail(ctx);
+        from = last_deref + 1;
+    }
+    std::vector<PartStep> steps;
+    std::vector<int64_t> indexes;
+    part_steps(e, from, words, nwords, next, steps, indexes);
+    if (steps.empty()) {
+        // A whole array keeps its own bounds.
+        if (target->is_array()) {
+            EvalResult c = conform_array(*target, std::move(nv));
+            if (!c) return bail(ctx);
+            nv = std::move(*c);
+        }
+        st.effect = true;
+        *target = std::move(nv);
+        return 0;
+    }
+    st.effect = true;
+    if (StoreResult r = store_value_part(*target, steps, indexes, std::move(nv), true); !r) {
+        // The failure is the statement's, at its position.
+        st.failed = true;
+        st.error = std::move(r.error());
+        const uint32_t pos = ctx->position & 0x7FFFFFFFu;
+        if (pos > 0) st.frame->pc = pos - 1;
+        return bail(ctx);
+    }
+    return 0;
+}
+
+// `v` fitted to the entry's subtype, then assigned; a value that does not fit leaves.
+uint64_t assign_fitted(jit::RtContext* ctx, const PathEntry& e, Value v, const uint64_t* words, size_t nwords) {
+    RtState& st = state_of(ctx);
+    if (e.type.valid()) {
+        EvalResult fitted = fit_to_subtype(*st.exec, std::move(v), e.type, *st.frame);
+        if (!fitted) return bail(ctx);
+        v = std::move(*fitted);
+    }
+    return assign_path_value(ctx, e, std::move(v), words, nwords);
+}
+
+void fetch_bytes(RtState& st, const Array& a) {
+    st.fetched.assign(a.elems.bytes.begin(), a.elems.bytes.end());
+    st.fetched_left = a.left;
+    st.fetched_ascending = a.dir == Dir::To;
+}
+
+// The array of the LINE in `line`, or null for a null LINE or an object that is gone or holds
+// no array.
+const Value* line_array(RtState& st, uint64_t line) {
+    if (static_cast<int64_t>(line) < 0) return nullptr;
+    const Value* o = access_object_slot(st.exec->interp, line);
+    return o && o->is_array() ? o : nullptr;
+}
+
+Value byte_string(uint64_t src, uint64_t len, int64_t left, Dir dir) {
+    const auto n = static_cast<int64_t>(len) > 0 ? len : 0;
+    uint8_t* data = nullptr;
+    Value v = new_byte_array(n, left, dir, data);
+    if (n > 0) std::memcpy(data, reinterpret_cast<const uint8_t*>(src), n);
+    return v;
+}
+
+uint64_t line_word(const Value& line) {
+    const std::optional<uint64_t> key = line.is_access() ? line.access_key() : std::nullopt;
+    return key ? *key : static_cast<uint64_t>(kNullLine);
+}
+
+// `f(st)` under the guards of every runtime function: the injected fault first, and what the
+// interpreter's code throws kept for the caller.
+template <class F>
+uint64_t guarded(jit::RtContext* ctx, F&& f) noexcept {
+    try {
+        if (runtime_fault_injected(ctx)) return 0;
+        return f(state_of(ctx));
+    } catch (...) {
+        return runtime_keep_fault(ctx);
+    }
+}
+
+// `f(st, e)` with path entry `entry` of the running unit; none bails out.
+template <class F>
+uint64_t with_entry(jit::RtContext* ctx, uint64_t entry, F&& f) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const PathEntry* e = entry_of(st, entry);
+        return e ? f(st, *e) : bail(ctx);
+    });
+}
+
+}  // namespace
+
+bool same_layout(const FlatLayout* a, const FlatLayout* b) {
+    if (a == b) return true;
+    if (!a || !b || a->size != b->size || a->fields.size() != b->fields.size() || a->type != b->type) return false;
+    for (size_t k = 0; k < a->fields.size(); ++k) {
+        const FlatField& x = a->fields[k];
+        const FlatField& y = b->fields[k];
+        if (x.kind != y.kind || x.ascending != y.ascending || x.left != y.left || x.length != y.length ||
+            x.offset != y.offset || !same_layout(x.record.get(), y.record.get()))
+            return false;
+    }
+    return true;
+}
+
+bool PathEntry::operator==(const PathEntry& o) const {
+    return steps == o.steps && root_kind == o.root_kind && root == o.root && slot == o.slot &&
+           object_type == o.object_type && type == o.type && same_layout(layout.get(), o.layout.get());
+}
+
+void add_path_runtime_rows(jit::RuntimeSymbols& s) {
+    auto row = [&](OpKind op, const char* name, auto* fn) {
+        s.table.push_back({static_cast<uint8_t>(op), name, reinterpret_cast<uint64_t>(fn)});
+    };
+    row(OpKind::PathInt, "vexa_rt_path_int", &vexa_rt_path_int);
+    row(OpKind::PathFetch, "vexa_rt_path_fetch", &vexa_rt_path_fetch);
+    row(OpKind::PathRec, "vexa_rt_path_rec", &vexa_rt_path_rec);
+    row(OpKind::PathSetInt, "vexa_rt_path_set_int", &vexa_rt_path_set_int);
+    row(OpKind::PathSet8, "vexa_rt_path_set8", &vexa_rt_path_set8);
+    row(OpKind::PathSetRec, "vexa_rt_path_set_rec", &vexa_rt_path_set_rec);
+    row(OpKind::LineLen, "vexa_rt_line_len", &vexa_rt_line_len);
+    row(OpKind::LineFetch, "vexa_rt_line_fetch", &vexa_rt_line_fetch);
+    row(OpKind::LineBounds, "vexa_rt_line_bounds", &vexa_rt_line_bounds);
+    row(OpKind::ImageCopy, "vexa_rt_image_copy", &vexa_rt_image_copy);
+    row(OpKind::LineNew, "vexa_rt_line_new", &vexa_rt_line_new);
+    row(OpKind::LineWrite, "vexa_rt_line_write", &vexa_rt_line_write);
+    row(OpKind::LineFree, "vexa_rt_line_free", &vexa_rt_line_free);
+    row(OpKind::ReportBytes, "vexa_rt_report_bytes", &vexa_rt_report_bytes);
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+namespace kernel = vexa::kernel;
+namespace sema = vexa::sema;
+
+extern "C" uint64_t vexa_rt_path_int(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,
+                                     uint64_t i2, uint64_t i3) noexcept {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        const uint64_t words[] = {i0, i1, i2, i3};
+        std::optional<Value> v = resolve(st, e, words, 4);
+        if (v && v->is_int()) return static_cast<uint64_t>(v->int_value());
+        if (v && v->is_access()) return line_word(*v);
+        return bail(ctx);
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_fetch(RtContext* ctx, uint64_t entry, uint64_t, uint64_t i0, uint64_t i1,
+                                       uint64_t i2, uint64_t i3) noexcept {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        const uint64_t words[] = {i0, i1, i2, i3};
+        std::optional<Value> v = resolve(st, e, words, 4);
+        if (!v || !v->is_array() || !v->array().elems.is_bytes()) return bail(ctx);
+        fetch_bytes(st, v->array());
+        return st.fetched.size();
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_rec(RtContext* ctx, uint64_t entry, uint64_t, uint64_t dst, uint64_t i0,
+                                     uint64_t i1, uint64_t i2) noexcept {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        if (!e.layout) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        std::optional<Value> v = resolve(st, e, words, 3);
+        // Into a copy: a record that does not fit leaves the destination as it was.
+        std::vector<uint8_t> image(e.layout->size);
+        if (!v || !write_flat_record(*e.layout, *v, image.data(), image.size())) return bail(ctx);
+        if (!image.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), image.data(), image.size());
+        return 0;
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_set_int(RtContext* ctx, uint64_t entry, uint64_t, uint64_t value, uint64_t i0,
+                                         uint64_t i1, uint64_t i2) noexcept {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        const uint64_t words[] = {i0, i1, i2};
+        // An access place takes the LINE word convention: negative is null.
+        Value v = Value::of_int(static_cast<int64_t>(value));
+        if (e.type.valid() && st.exec->interp.db &&
+            sema::base_kind(*st.exec->interp.db, e.type) == sema::TypeKind::Access)
+            v = static_cast<int64_t>(value) < 0 ? Value::access(std::nullopt) : Value::access_of_key(value);
+        return assign_path_value(ctx, e, std::move(v), words, 3);
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_set8(RtContext* ctx, uint64_t entry_asc, uint64_t, uint64_t src, uint64_t left,
+                                      uint64_t len, uint64_t i0) noexcept {
+    return with_entry(ctx, entry_asc >> 1, [&](RtState&, const PathEntry& e) -> uint64_t {
+        const uint64_t words[] = {i0};
+        Value v = byte_string(src, len, static_cast<int64_t>(left), (entry_asc & 1) ? Dir::To : Dir::Downto);
+        return assign_fitted(ctx, e, std::move(v), words, 1);
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_set_rec(RtContext* ctx, uint64_t entry, uint64_t, uint64_t src, uint64_t i0,
+                                         uint64_t i1, uint64_t i2) noexcept {
+    return with_entry(ctx, entry, [&](RtState&, const PathEntry& e) -> uint64_t {
+        if (!e.layout) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        Value v = read_flat_record(*e.layout, reinterpret_cast<const uint8_t*>(src), e.layout->size);
+        return assign_fitted(ctx, e, std::move(v), words, 3);
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_len(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                                     uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const Value* a = line_array(st, line);
+        return a ? a->array().length() : bail(ctx);
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_fetch(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const Value* a = line_array(st, line);
+        if (!a || !a->array().elems.is_bytes()) return bail(ctx);
+        fetch_bytes(st, a->array());
+        return st.fetched.size();
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_bounds(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                                        uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        return static_cast<uint64_t>(st.fetched_left) * 2 + (st.fetched_ascending ? 1 : 0);
+    });
+}
+
+extern "C" uint64_t vexa_rt_image_copy(RtContext* ctx, uint64_t dst, uint64_t, uint64_t, uint64_t, uint64_t,
+                                       uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (!st.fetched.empty()) std::memcpy(reinterpret_cast<uint8_t*>(dst), st.fetched.data(), st.fetched.size());
+        return 0;
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_new(RtContext* ctx, uint64_t src, uint64_t len, uint64_t left, uint64_t asc,
+                                     uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        Value v = byte_string(src, len, static_cast<int64_t>(left), asc == 1 ? Dir::To : Dir::Downto);
+        st.effect = true;
+        return line_word(new_access_value(st.exec->interp, std::move(v)));
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_write(RtContext* ctx, uint64_t line, uint64_t src, uint64_t len,
+                                       uint64_t justified, uint64_t width, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        const bool null = static_cast<int64_t>(line) < 0;
+        if (!null && !line_array(st, line)) return bail(ctx);
+        Value l = null ? Value::access(std::nullopt) : Value::access_of_key(line);
+        const auto n = static_cast<int64_t>(len) > 0 ? len : 0;
+        const std::string_view codes(reinterpret_cast<const char*>(src), n);
+        st.effect = true;
+        write_line_text(st.exec->interp, l, codes, static_cast<int64_t>(justified),
+                        std::max<int64_t>(0, static_cast<int64_t>(width)));
+        return line_word(l);
+    });
+}
+
+extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                                      uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        if (static_cast<int64_t>(line) < 0) return static_cast<uint64_t>(kNullLine);
+        // A LINE whose object is gone is the interpreter's to report.
+        if (!access_object_slot(st.exec->interp, line)) return bail(ctx);
+        Value l = Value::access_of_key(line);
+        st.effect = true;
+        deallocate_access(st.exec->interp, l);
+        return static_cast<uint64_t>(kNullLine);
+    });
+}
+
+extern "C" uint64_t vexa_rt_report_bytes(RtContext* ctx, uint64_t src, uint64_t len, uint64_t severity,
+                                         uint64_t position, uint64_t, uint64_t) noexcept {
+    return guarded(ctx, [&](RtState& st) -> uint64_t {
+        std::string message = value_bytes(byte_string(src, len, 1, Dir::To));
+        std::string where;
+        if (position > 0 && st.frame && st.frame->code)
+            where = location_text(st.exec->interp, *st.frame->code, static_cast<uint32_t>(position - 1));
+        const auto s = static_cast<int64_t>(severity);
+        const auto level = static_cast<kernel::Severity>(s <= 0 ? 0 : s >= 3 ? 3 : s);
+        st.effect = true;
+        emit_report(*st.exec, level, std::move(message), std::move(where));
+        return 0;
+    });
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Objects that compiled code reaches through the runtime: parts of records, arrays and package
+// objects named by an entry of the unit's path table, and TEXTIO LINE values of the access heap.
+// Byte-string results go to the entry's fetched buffer (`RtState::fetched`), which compiled code
+// copies out at once (`vexa_rt_image_copy`, `vexa_rt_line_bounds`). What cannot be decided here
+// bails out before any change, and the interpreter repeats the operation and reports its errors.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vhdl-sema/ids.h"
+
+namespace vexa::jit {
+struct RtContext;
+struct RuntimeSymbols;
+}  // namespace vexa::jit
+
+namespace vexa::sim {
+
+struct FlatLayout;
+
+// One step from a path's root: the element at the next index word, a record field, or the
+// object an access value designates.
+struct PathStep {
+    enum class Kind : uint8_t { Index = 0, Field = 1, Deref = 2 };
+    Kind kind = Kind::Index;
+    uint32_t index = 0;  // Field: the field number
+    bool operator==(const PathStep&) const = default;
+};
+
+// Where a path starts: an object of an enclosing scope by its declaration, a package object, or
+// a slot of the frame compiled code runs on.
+enum class PathRoot : uint8_t { Scope = 0, Package = 1, Slot = 2 };
+
+// One entry of a unit's path table; compiled code names it by its number.
+struct PathEntry {
+    std::vector<PathStep> steps;
+    PathRoot root_kind = PathRoot::Package;
+    sema::DeclId root;
+    uint32_t slot = 0;                          // Slot roots
+    std::shared_ptr<const FlatLayout> layout;   // record-valued entries
+    sema::TypeId object_type;                   // the root object's subtype
+    sema::TypeId type;                          // of the addressed part, which values are fitted to
+    // Layouts compare by their fields: instances make layouts of their own.
+    bool operator==(const PathEntry& o) const;
+};
+
+// Whether two layouts (or both none) place the same fields alike.
+bool same_layout(const FlatLayout* a, const FlatLayout* b);
+
+// The words of a null LINE (any negative word reads as null); a live one is its access key.
+inline constexpr int64_t kNullLine = -1;
+
+// Adds the path, LINE and report functions to the table of operations with their own function.
+void add_path_runtime_rows(jit::RuntimeSymbols& s);
+
+}  // namespace vexa::sim
+
+// Words are as the runtime table gives them; unused words are 0. w2 of the path functions is the
+// scope object, 0 for code that runs on its process's frame.
+extern "C" {
+uint64_t vexa_rt_path_int(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t i0, uint64_t i1,
+                          uint64_t i2, uint64_t i3) noexcept;
+uint64_t vexa_rt_path_fetch(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t i0, uint64_t i1,
+                            uint64_t i2, uint64_t i3) noexcept;
+uint64_t vexa_rt_path_rec(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t dst, uint64_t i0,
+                          uint64_t i1, uint64_t i2) noexcept;
+uint64_t vexa_rt_path_set_int(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t value,
+                              uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// w1 is 2 x entry + 1 for an ascending value.
+uint64_t vexa_rt_path_set8(vexa::jit::RtContext* ctx, uint64_t entry_asc, uint64_t scope, uint64_t src,
+                           uint64_t left, uint64_t len, uint64_t i0) noexcept;
+uint64_t vexa_rt_path_set_rec(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t src,
+                              uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+uint64_t vexa_rt_line_len(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                          uint64_t) noexcept;
+uint64_t vexa_rt_line_fetch(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                            uint64_t) noexcept;
+// 2 x the fetched array's left bound + 1 when it ascends.
+uint64_t vexa_rt_line_bounds(vexa::jit::RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                             uint64_t) noexcept;
+uint64_t vexa_rt_image_copy(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t, uint64_t, uint64_t, uint64_t,
+                            uint64_t) noexcept;
+uint64_t vexa_rt_line_new(vexa::jit::RtContext* ctx, uint64_t src, uint64_t len, uint64_t left, uint64_t asc,
+                          uint64_t, uint64_t) noexcept;
+uint64_t vexa_rt_line_write(vexa::jit::RtContext* ctx, uint64_t line, uint64_t src, uint64_t len,
+                            uint64_t justified, uint64_t width, uint64_t) noexcept;
+uint64_t vexa_rt_line_free(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
+                           uint64_t) noexcept;
+// w4 is the source position plus one (0: none).
+uint64_t vexa_rt_report_bytes(vexa::jit::RtContext* ctx, uint64_t src, uint64_t len, uint64_t severity,
+                              uint64_t position, uint64_t, uint64_t) noexcept;
+}
