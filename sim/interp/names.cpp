@@ -237,18 +237,20 @@ std::shared_ptr<const Lx> lowered_expr(Interp& interp, sema::ExprId e) {
 RangeResult eval_constraint_range(ExecCtx& ctx, sema::RangeId r, Frame& frame) {
     EvalCaches& caches = caches_of(ctx);
     const SlotMap* layout = frame_layout(frame);
-    std::shared_ptr<const LRange> lowered;
+    // The cache keeps every lowered range for the whole run: a plain pointer outlives the call.
+    const LRange* lowered = nullptr;
     if (const auto* entries = caches.constraint_ranges.find(r)) {
         for (const auto& [map, range] : *entries)
             if (map == layout) {
-                lowered = range;
+                lowered = range.get();
                 break;
             }
     }
     if (!lowered) {
         LowerCtx lc{db_of(ctx), layout, nullptr};
-        lowered = std::make_shared<const LRange>(lower_range(lc, r));
-        caches.constraint_ranges[r].emplace_back(layout, lowered);
+        auto made = std::make_shared<const LRange>(lower_range(lc, r));
+        lowered = made.get();
+        caches.constraint_ranges[r].emplace_back(layout, std::move(made));
     }
     return eval_range(ctx, *lowered, frame);
 }
