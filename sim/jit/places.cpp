@@ -392,6 +392,19 @@ std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, co
     return len;
 }
 
+bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
+                          jit::JitOperand field) {
+    std::optional<uint32_t> entry = access_local_entry(h, line);
+    if (!entry) return false;
+    const uint32_t key = h.place_new_var(), after = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::LineWrite), after,
+                             {JitOperand::var(key), JitOperand::var(text.ptr), JitOperand::imm(text.len), justified,
+                              field}});
+    store_key(h, b, *entry, after);
+    return true;
+}
+
 bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual) {
     std::optional<uint32_t> entry = access_local_entry(h, actual);
     if (!entry) return false;

@@ -96,6 +96,11 @@ bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& 
 // `prefix'length` of an access local designating an array (`LineLen`); a null one leaves.
 std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix);
 
+// WRITE of the bytes `text` to the LINE in access local `line` (`LineWrite`), justified and in a
+// field as the two words say; the local takes the LINE afterwards.
+bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
+                          jit::JitOperand field);
+
 // DEALLOCATE of the access local `actual`: its object freed (`LineFree`) and the local made null.
 bool translate_deallocate(PlaceHost& h, uint32_t b, const Lx& actual);
 

@@ -19,6 +19,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/textio.h"
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
@@ -257,6 +258,8 @@ private:
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
+    // TEXTIO's WRITE of a STRING to a LINE in an access local.
+    bool line_write_block(uint32_t b, const op::Call& c);
     bool static_init(const Lx& e);
     bool fill_block(uint32_t b, uint32_t slot, const Lx& value);
     // Hands the integer images of message `m` to the runtime; false when a part is not a
@@ -940,6 +943,46 @@ bool Translator::deallocate_block(uint32_t b, const op::Call& c) {
         return false;
     const auto* p = std::get_if<lx::ActualArg>(&c.args[0].kind);
     return p && p->actual && translate_deallocate(*this, b, *p->actual);
+}
+
+bool Translator::line_write_block(uint32_t b, const op::Call& c) {
+    const sema::Db& db = real_db();
+    const auto* sub = db.decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body || c.object || c.args.size() > 4 ||
+        sub->params.size() != 4 || db.text(db.decls[c.proc].name) != "write")
+        return false;
+    // Only the system's own TEXTIO, as the interpreter tells it.
+    const sema::FileId file = sema::decl_file(db, c.proc);
+    if (sub->body.kind != sema::SubprogramImplKind::Predefined &&
+        std::find(db.native_package_files.begin(), db.native_package_files.end(), file) == db.native_package_files.end())
+        return false;
+    const auto* value = db.decls[sub->params[1]].get_if<sema::ObjectData>();
+    if (!value || textio_type_class(db, value->type) != TextioClass::String || c.args.size() < 2) return false;
+    const auto* line = std::get_if<lx::ActualArg>(&c.args[0].kind);
+    // The string: a value, or a name whose value the formal takes.
+    const Lx* text = nullptr;
+    if (const auto* v = std::get_if<lx::ValueArg>(&c.args[1].kind)) text = &v->value;
+    if (const auto* a = std::get_if<lx::ActualArg>(&c.args[1].kind); a && a->actual) text = &*a->actual;
+    if (!line || !line->actual || !text) return false;
+    const size_t mark = insts(b).size();
+    const uint32_t area = f_.area_size;
+    auto undo = [&] {
+        insts(b).resize(mark);
+        f_.area_size = area;
+        return false;
+    };
+    // JUSTIFIED and FIELD: their values, or the defaults RIGHT and 0.
+    std::array<JitOperand, 2> words{JitOperand::imm(0), JitOperand::imm(0)};
+    for (size_t k = 2; k < c.args.size(); ++k) {
+        if (const auto* a = std::get_if<lx::ActualArg>(&c.args[k].kind); a && !a->actual) continue;
+        const auto* v = std::get_if<lx::ValueArg>(&c.args[k].kind);
+        std::optional<uint32_t> w = v ? expr(b, v->value) : std::nullopt;
+        if (!w) return undo();
+        words[k - 2] = JitOperand::var(*w);
+    }
+    std::optional<ByteValue> bytes = place_bytes(b, *text);
+    if (!bytes || !translate_line_write(*this, b, *line->actual, *bytes, words[0], words[1])) return undo();
+    return true;
 }
 
 bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
@@ -1669,7 +1712,7 @@ bool Translator::op_block(uint64_t k) {
             f_.blocks[b].term = term::GiveUp{};
             return true;
         case CodeOpTag::Call: {
-            if (deallocate_block(b, *op.get_if<op::Call>())) {
+            if (deallocate_block(b, *op.get_if<op::Call>()) || line_write_block(b, *op.get_if<op::Call>())) {
                 next();
                 return true;
             }
@@ -2099,6 +2142,15 @@ namespace {
 // The operations that count against those handed over, and those the frame form always hands
 // over: when these alone pass the limit, the unit is refused without translating it (nothing
 // allocated for a process that cannot compile).
+// Calls of the system's DEALLOCATE and WRITE, which compiled code may make itself.
+bool may_compile_call(const sema::Db* db, const op::Call& c) {
+    if (!db) return false;
+    const auto* sub = db->decls[c.proc].get_if<sema::SubprogramData>();
+    if (!sub || sub->body.kind == sema::SubprogramImplKind::Body) return false;
+    const std::string_view name = db->text(db->decls[c.proc].name);
+    return name == "deallocate" || name == "write";
+}
+
 bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
     uint64_t counted = 0, handed = 0;
     for (const CodeOp& op : code.ops) {
@@ -2111,8 +2163,9 @@ bool frame_form_hopeless(const ExecCtx& ctx, const Code& code) {
                 if (!op.get_if<op::Return>()->value) continue;
                 break;
             case CodeOpTag::Call:
-                // A call the fast tier may make is not handed over.
-                if (!fast_call_shape(ctx, *op.get_if<op::Call>())) ++handed;
+                // A call the fast tier or compiled code itself may make is not handed over.
+                if (!fast_call_shape(ctx, *op.get_if<op::Call>()) && !may_compile_call(ctx.interp.db, *op.get_if<op::Call>()))
+                    ++handed;
                 break;
             case CodeOpTag::Force:
             case CodeOpTag::Psl:

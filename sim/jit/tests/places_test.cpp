@@ -105,6 +105,10 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
          "    l := new string'(\"abc\");\n    n := l'length;\n    deallocate(l);\n    l := new string'(\"hello\");\n"
          "    n := n * 10 + l'length;\n    q.k := l(5);\n",
          {"LineNew", "LineLen", "LineFree"}, {}},
+        {"strings written to a LINE",
+         "    write(l, string'(\"ab\"));\n    write(l, string'(\"cd\"), left, n + 3);\n"
+         "    write(l, d.s, right, 6);\n    n := l'length;\n    q.k := l(n);\n    r.c := character'pos(l(3));\n",
+         {"LineWrite"}, {}},
         {"the length of a null LINE", "    deallocate(l);\n    n := l'length;\n", {"LineLen"}, {}},
         {"a field store out of its subtype", "    r.b := n + 9;\n", {"PathSetInt"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},
