@@ -592,6 +592,11 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateBr(giveup_);
                 b_.SetInsertPoint(done);
                 for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+            } else if constexpr (std::is_same_v<T, inst::Deopt>) {
+                // The live words are the argument words set before it.
+                call_named("vexa_rt_deopt", {b_.getInt64(x.op), as_word(dargs_), b_.getInt64(x.statics),
+                                             b_.getInt64(x.stop ? 1 : 0)});
+                bail_check();
             } else if constexpr (std::is_same_v<T, inst::DOut>) {
                 set(x.dst, load64(field_ptr(dargs_, 8 * x.k)));
             } else if constexpr (std::is_same_v<T, inst::Load8>) {

@@ -9,6 +9,8 @@
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/jit/deopt.h"
+#include "sim/jit/rt_native.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/units.h"
 #include "vhdl-sema/db.h"
@@ -68,6 +70,8 @@ namespace vexa::sim {
 void add_call_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&vexa_rt_call_slow)});
     s.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&vexa_rt_finish)});
+    add_deopt_symbols(s);
+    add_native_symbols(s);
 }
 
 }  // namespace vexa::sim

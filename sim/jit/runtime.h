@@ -22,6 +22,7 @@ namespace vexa::sim {
 
 struct ProcessUnit;
 class ProcessState;
+struct DeoptTarget;
 
 // This thread's back end, made at its first use from the thread's JIT settings; null when
 // compiling is off or the settings name no back end (that warning is given once).
@@ -63,6 +64,7 @@ struct RtState {
     // What a runtime function threw (an internal error): thrown again once compiled code has
     // returned, so that nothing unwinds through compiled frames.
     std::exception_ptr fault;
+    DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one

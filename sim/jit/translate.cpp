@@ -21,6 +21,7 @@
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/inline.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/translate_real.h"
@@ -142,6 +143,10 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, i); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
+    JitFunc& call_func() override { return f_; }
+    uint32_t call_block() const override { return call_block_; }
+    InlineState& call_inlines() override { return inlines_; }
+    std::optional<RegionId> call_region() const override { return ctx_.process.region; }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -248,6 +253,7 @@ private:
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
     uint32_t call_block_ = 0;
+    InlineState inlines_;
     uint64_t cur_op_ = 0;
     // The bodies of the for loops (first and end operation) with the arrays they keep views of.
     struct LoopBody {
@@ -1774,6 +1780,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
     place_view_refreshes();
+    apply_inline_splits(f_, inlines_);
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);
