@@ -79,7 +79,7 @@ const Case kCases[] = {
       if n = 0 then return 0; end if;
       return n + r(n - 1);
     end function;)",
-     "      acc := acc + r(k mod 6);", 0, {"[jit] r inlined ("}},
+     "      acc := acc + r(k mod 6) * 2 + r(k mod 3);", 0, {"[jit] r inlined ("}},
     {"three levels deep at most", "", R"(
     function f4(n : integer) return integer is begin return n + 4; end function;
     function f3(n : integer) return integer is begin return f4(n) + 3; end function;

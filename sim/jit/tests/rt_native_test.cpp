@@ -126,7 +126,7 @@ TEST_F(NativeSites, StatusAndResultWords) {
         uint64_t status;
         std::string bits;  // the result's elements as '0'/'1'; an integer result as its decimal
         int64_t left = 0;
-        bool ascending = false;
+        size_t arena = 256;  // the bytes the arena has
     };
     const Case cases[] = {
         {"to_signed(-1, 120) by the shortcut", to_signed, {static_cast<uint64_t>(-1), 120}, 0, std::string(120, '1'), 119},
@@ -138,10 +138,12 @@ TEST_F(NativeSites, StatusAndResultWords) {
         {"too few words", to_unsigned, {5}, 2, ""},
         {"resize on values", resize, {reinterpret_cast<uint64_t>(u4.data()), 3, 4, 0, 8}, 0, "00000101", 7},
         {"an integer result", logic_and, {3, 2}, 0, "2"},
+        // Compiled code gives up and the interpreter makes the call.
+        {"a full arena", to_signed, {static_cast<uint64_t>(-1), 120}, 1, "", 0, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> mem(256);
+        std::vector<uint8_t> mem(c.arena);
         jit::ByteArena arena{mem.data(), mem.data() + mem.size()};
         RtState st;
         st.exec = &ctx;
@@ -153,7 +155,7 @@ TEST_F(NativeSites, StatusAndResultWords) {
         const uint64_t status = vexa_rt_native(&rc, c.site, reinterpret_cast<uint64_t>(c.words.data()),
                                                c.words.size(), reinterpret_cast<uint64_t>(out));
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(rc.bail_out, 0);
+        EXPECT_EQ(rc.bail_out, c.status == 1 ? 1 : 0);
         EXPECT_FALSE(st.fault);
         if (c.status != 0) {
             EXPECT_EQ(out[0], 7u);  // nothing written
@@ -168,22 +170,9 @@ TEST_F(NativeSites, StatusAndResultWords) {
         for (uint64_t i = 0; i < out[2]; ++i) bits += reinterpret_cast<const uint8_t*>(out[0])[i] == 3 ? '1' : '0';
         EXPECT_EQ(bits, c.bits);
         EXPECT_EQ(static_cast<int64_t>(out[1]), c.left);
-        EXPECT_EQ(out[3], c.ascending ? 1u : 0u);
+        EXPECT_EQ(out[3], 0u);  // results of these kinds descend
         EXPECT_EQ(out[0], reinterpret_cast<uint64_t>(mem.data()));
     }
-    // A full arena: compiled code gives up and the interpreter makes the call.
-    std::vector<uint8_t> small(64);
-    jit::ByteArena arena{small.data(), small.data() + small.size()};
-    RtState st;
-    st.exec = &ctx;
-    st.frame = &states_[0]->frames.front();
-    jit::RtContext rc;
-    rc.state = &st;
-    rc.arena = &arena;
-    const uint64_t w[2] = {static_cast<uint64_t>(-1), 120};
-    uint64_t out[4] = {};
-    EXPECT_EQ(vexa_rt_native(&rc, to_signed, reinterpret_cast<uint64_t>(w), 2, reinterpret_cast<uint64_t>(out)), 1u);
-    EXPECT_EQ(rc.bail_out, 1);
 }
 
 }  // namespace
