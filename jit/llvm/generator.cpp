@@ -312,8 +312,10 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
-        const size_t n = f_.resume_anywhere ? f_.blocks.size()
-                                            : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
+        // Anywhere: at every block, or at the first `resume_limit` when it is set.
+        const size_t n = f_.resume_anywhere && f_.resume_limit == 0
+                             ? f_.blocks.size()
+                             : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
         SwitchInst* sw = b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(n));
         for (size_t k = 0; k < n; ++k) sw->addCase(b_.getInt32(static_cast<uint32_t>(k)), blocks_[k]);
 

@@ -1780,6 +1780,9 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
     // A frame form whose every operation goes through the interpreter only adds the entry's cost.
     if (frame_form() && native_ == 0) return std::nullopt;
     place_view_refreshes();
+    // The interpreter resumes compiled code at operations only: the blocks of inlined bodies are
+    // entered from their calls alone, which keeps their loops natural loops.
+    if (!inlines_.splits.empty()) f_.resume_limit = static_cast<uint32_t>(n);
     apply_inline_splits(f_, inlines_);
     ProcessUnit u;
     u.name = name;
