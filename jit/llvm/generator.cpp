@@ -315,8 +315,10 @@ std::expected<Function*, std::string> Lowering::build(const std::string& symbol)
         if (f_.replay_entry)
             for (const JitInst& i : f_.blocks[f_.entry].insts)
                 if (!f_.resume_anywhere || std::holds_alternative<inst::File>(i)) lower(i);
-        const size_t n = f_.resume_anywhere ? f_.blocks.size()
-                                            : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
+        // Anywhere: at every block, or at the first `resume_limit` when it is set.
+        const size_t n = f_.resume_anywhere && f_.resume_limit == 0
+                             ? f_.blocks.size()
+                             : std::min<size_t>(f_.blocks.size(), f_.resume_limit);
         SwitchInst* sw = b_.CreateSwitch(b_.CreateTrunc(resume, i32_), giveup_, static_cast<unsigned>(n));
         for (size_t k = 0; k < n; ++k) sw->addCase(b_.getInt32(static_cast<uint32_t>(k)), blocks_[k]);
 
@@ -595,6 +597,11 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateBr(giveup_);
                 b_.SetInsertPoint(done);
                 for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+            } else if constexpr (std::is_same_v<T, inst::Deopt>) {
+                // The live words are the argument words set before it.
+                call_named("vexa_rt_deopt", {b_.getInt64(x.op), as_word(dargs_), b_.getInt64(x.statics),
+                                             b_.getInt64(x.stop ? 1 : 0)});
+                bail_check();
             } else if constexpr (std::is_same_v<T, inst::DOut>) {
                 set(x.dst, load64(field_ptr(dargs_, 8 * x.k)));
             } else if constexpr (std::is_same_v<T, inst::Load8>) {

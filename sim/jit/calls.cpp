@@ -6,6 +6,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/compile.h"
+#include "sim/jit/inline.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -49,7 +50,9 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
         return std::nullopt;
     Frame& frame = h.call_frame();
     const CallPlan* plan = call_plan(ctx, c, frame);
-    if (!plan || plan->native_word || plan->impure || !plan->code || plan->params.size() != c.args.size() ||
+    if (!plan) return std::nullopt;
+    if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return v;
+    if (plan->native_word || plan->impure || !plan->code || plan->params.size() != c.args.size() ||
         plan->params.size() + 1 > 64)
         return std::nullopt;
     for (const ParamCheck& k : plan->checks)

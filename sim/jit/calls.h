@@ -9,10 +9,12 @@
 
 #include "jit/ir.h"
 #include "sim/value.h"
+#include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
 
 struct ExecCtx;
+struct InlineState;
 struct Frame;
 struct Lx;
 namespace lx {
@@ -43,6 +45,12 @@ public:
         call_emit(jit::inst::Const{v, kProcessCallDepth});
         return v;
     }
+    // Inlining (inline): the function being built, the block `call_emit` emits into, the
+    // inlinings under way and the places they entered, and the region of the code translated.
+    virtual jit::JitFunc& call_func() = 0;
+    virtual uint32_t call_block() const = 0;
+    virtual InlineState& call_inlines() = 0;
+    virtual std::optional<sema::RegionId> call_region() const = 0;
 
 protected:
     ~CallHost() = default;

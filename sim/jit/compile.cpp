@@ -17,6 +17,8 @@
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 #include "sim/jit/calls.h"
+#include "sim/jit/deopt.h"
+#include "sim/jit/inline.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
@@ -55,13 +57,19 @@ bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
 // (the first words of the argument area), the depth left in variable n, every local in a
 // variable of its own. An operation the form does not take refuses the whole unit.
+// Inlined, the same translation goes into the caller's function: its blocks follow the
+// caller's, the parameters are the argument variables, a return goes to the caller's block.
 class FunctionTranslator : public CallHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
-          name_(name) {}
+          name_(name), f_(own_) {}
+    FunctionTranslator(ExecCtx& ctx, InlineBody& body, JitUnits& units)
+        : ctx_(ctx), db_(*ctx.interp.db), frame_(body.frame), code_(*body.frame.code), units_(units),
+          unit_(UINT32_MAX), f_(body.outer.call_func()), inline_(&body) {}
 
     std::optional<JitFunc> run();
+    bool run_inline();
 
     // Calls of other compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -69,15 +77,37 @@ public:
     uint32_t call_new_var() override { return new_var(); }
     void call_emit(JitInst i) override { emit(call_block_, std::move(i)); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
-    uint32_t call_position() const override { return 0; }
+    uint32_t call_position() const override { return inline_ ? inline_->outer.call_position() : 0; }
     uint32_t call_depth() override {
         const uint32_t v = new_var();
         emit(call_block_, inst::Bin{JitBinOp::WrapSub, v, depth_, constant(call_block_, 1)});
         return v;
     }
+    JitFunc& call_func() override { return f_; }
+    uint32_t call_block() const override { return call_block_; }
+    InlineState& call_inlines() override { return inline_ ? inline_->outer.call_inlines() : inlines_; }
+    std::optional<RegionId> call_region() const override {
+        const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+        if (!sub) return std::nullopt;
+        return sub->scope;
+    }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
+    // The block of operation k.
+    uint32_t op_blk(uint64_t k) const { return base_ + static_cast<uint32_t>(k); }
+    // Translates every operation into its block; false at the first the form does not take,
+    // `failed_` naming it.
+    bool body_ops();
+    // The reason recorded, else operation `failed_` (its debug form, with "operation k: " first
+    // when `numbered`).
+    std::string failure_text(bool numbered = true) const;
+    // Whether operation k runs only on some paths or in a loop: the code before it is worth
+    // running compiled, and it deoptimises when reached.
+    bool may_deopt(uint64_t k) const;
+    // The deopt points: each hands the locals set before it and the loop states to the
+    // interpreter; false when they take more words than a call passes.
+    bool emit_deopts();
     uint32_t new_block() {
         f_.blocks.emplace_back();
         return static_cast<uint32_t>(f_.blocks.size() - 1);
@@ -135,7 +165,13 @@ private:
     uint32_t unit_;
     std::string name_;
     std::string reason_;
-    JitFunc f_;
+    JitFunc own_;
+    JitFunc& f_;
+    InlineBody* inline_ = nullptr;
+    uint32_t base_ = 0;  // the block of operation 0
+    uint64_t failed_ = 0;
+    InlineState inlines_;
+    std::vector<uint64_t> deopts_;  // operations compiled code leaves to the interpreter at
     uint32_t params_ = 0;
     uint32_t depth_ = 0;
     // A procedure: its out and inout parameters, in order; their final words are its result.
@@ -166,7 +202,7 @@ std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
 std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
-    if (slot < params_) return slot;
+    if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot)) return std::nullopt;
     const uint32_t v = new_var();
     slots_.emplace(slot, v);
@@ -279,7 +315,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
             default: return std::nullopt;
         }
     }
-    if (!code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
+    if (inline_ || !code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
         // Another function: a direct call when it compiles too.
         call_block_ = b;
         std::optional<uint32_t> v = translate_call(*this, c, ty);
@@ -374,18 +410,18 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
 
 void FunctionTranslator::go(uint32_t b, uint64_t to, uint64_t from) {
     if (to > from || !budget_) {
-        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(to)};
+        f_.blocks[b].term = term::Jump{op_blk(to)};
         return;
     }
     // A loop: the budget is the interpreter's per-call operation limit; when it is spent the
     // interpreter runs the call again and reports it.
     const uint32_t spent = new_var();
     emit(b, inst::Bin{JitBinOp::Le, spent, *budget_, constant(b, 0)});
-    f_.blocks[b].term = term::Branch{spent, *leave_, static_cast<uint32_t>(to)};
+    f_.blocks[b].term = term::Branch{spent, *leave_, op_blk(to)};
 }
 
 bool FunctionTranslator::op_block(uint64_t k) {
-    const uint32_t b = static_cast<uint32_t>(k);
+    const uint32_t b = op_blk(k);
     const CodeOp& op = code_.ops[k];
     if (std::optional<uint32_t> pos = statement_position(op)) pos_ = *pos + 1;
     auto next = [&] { go(b, k + 1, k); };
@@ -489,7 +525,12 @@ bool FunctionTranslator::op_block(uint64_t k) {
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) return false;
             emit(b, inst::Check{*v, range->first, range->second, sub->return_type->value, true});
-            f_.blocks[b].term = term::Return{*v};
+            if (inline_) {
+                emit(b, inst::Copy{inline_->result, *v});
+                f_.blocks[b].term = term::Jump{inline_->cont};
+            } else {
+                f_.blocks[b].term = term::Return{*v};
+            }
             return true;
         }
         default:
@@ -570,39 +611,141 @@ std::optional<JitFunc> FunctionTranslator::run() {
     emit(entry, inst::Bin{JitBinOp::Le, none, depth_, constant(entry, 0)});
     f_.blocks[entry].term = term::Branch{none, out, 0};
     f_.blocks[out].term = term::GiveUp{};
-    for (uint64_t k = 0; k < n; ++k) {
-        if (budget_) {
-            const uint32_t b = static_cast<uint32_t>(k);
-            emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
-        }
-        const size_t mark = f_.blocks[k].insts.size();
-        if (op_block(k)) continue;
-        f_.blocks[k].insts.resize(mark);
-        // A procedure's end returns; a function's was reached without a return (the
-        // interpreter reports it).
-        if (procedure_ && code_.ops[k].tag() == CodeOpTag::End) {
-            procedure_return(static_cast<uint32_t>(k));
-            continue;
-        }
-        if (code_.ops[k].tag() == CodeOpTag::End) {
-            f_.blocks[k].term = term::GiveUp{};
-            continue;
-        }
-        if (jit::jit_settings().why) {
-            std::string text;
-            if (!reason_.empty()) text = reason_;
-            else {
-                std::string op;
-                DebugWriter w(op);
-                format_debug(w, code_.ops[k]);
-                if (op.size() > 160) op.resize(160);
-                text = fmt::format("operation {}: {}", k, op);
-            }
-            why_text(fmt::format("[jit] {} not compiled: {}\n", name_, text));
-        }
+    if (!body_ops() || !emit_deopts()) {
+        if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
+    apply_inline_splits(f_, inlines_);
     return std::move(f_);
+}
+
+bool FunctionTranslator::body_ops() {
+    const uint64_t n = code_.ops.size();
+    for (uint64_t k = 0; k < n; ++k) {
+        const uint32_t b = op_blk(k);
+        if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
+        const size_t mark = f_.blocks[b].insts.size();
+        if (op_block(k)) continue;
+        f_.blocks[b].insts.resize(mark);
+        // A procedure's end returns; a function's was reached without a return (the
+        // interpreter reports it).
+        if (code_.ops[k].tag() == CodeOpTag::End) {
+            if (procedure_) procedure_return(b);
+            else f_.blocks[b].term = term::GiveUp{};
+            continue;
+        }
+        if (!inline_ && may_deopt(k)) {
+            if (jit::jit_settings().why_ops) {
+                failed_ = k;
+                why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
+            }
+            reason_.clear();
+            deopts_.push_back(k);
+            continue;
+        }
+        failed_ = k;
+        return false;
+    }
+    return true;
+}
+
+bool FunctionTranslator::may_deopt(uint64_t k) const {
+    for (uint64_t j = 0; j < code_.ops.size(); ++j) {
+        const CodeOp& op = code_.ops[j];
+        if (const auto* x = op.get_if<op::Jump>(); x && x->to <= k && j >= k) return true;
+        if (const auto* x = op.get_if<op::JumpIfNot>(); x && ((x->to <= k && j >= k) || (j < k && x->to > k)))
+            return true;
+        if (const auto* x = op.get_if<op::ForNext>(); x && x->body <= k && j >= k) return true;
+    }
+    return false;
+}
+
+bool FunctionTranslator::emit_deopts() {
+    if (deopts_.empty()) return true;
+    // Where each local is declared and each loop state set first.
+    std::map<uint32_t, uint64_t> declared, loop_set;
+    for (uint64_t j = 0; j < code_.ops.size(); ++j) {
+        if (const auto* e = code_.ops[j].get_if<op::Elab>(); e && e->plain) declared.try_emplace(e->plain->first, j);
+        if (const auto* fi = code_.ops[j].get_if<op::ForInit>()) loop_set.try_emplace(fi->state, j);
+    }
+    for (const uint64_t k : deopts_) {
+        const uint32_t b = op_blk(k);
+        std::vector<uint32_t> words;
+        auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
+        words.push_back(new_var());  // the count, set below
+        words.push_back(depth_);
+        // A local declared at or after the point has no value yet: the interpreter elaborates it.
+        for (const auto& [slot, var] : slots_) {
+            auto d = declared.find(slot);
+            if (d != declared.end() && d->second >= k) continue;
+            word(static_cast<int64_t>(kDeoptSlot << 32 | slot));
+            words.push_back(var);
+        }
+        for (const auto& [key, var] : loops_) {
+            if (key.second != 0) continue;
+            auto l = loop_set.find(key.first);
+            auto step = loops_.find({key.first, 1});
+            if (l == loop_set.end() || l->second >= k || step == loops_.end()) continue;
+            word(static_cast<int64_t>(kDeoptLoop << 32 | key.first));
+            words.push_back(var);
+            words.push_back(step->second);
+        }
+        if (words.size() > 64) {
+            refuse(fmt::format("operation {}: too many values to hand to the interpreter", k));
+            failed_ = k;
+            return false;
+        }
+        emit(b, inst::Const{words[0], static_cast<int64_t>(words.size() - 1)});
+        for (size_t i = 0; i < words.size(); ++i) emit(b, inst::DArg{static_cast<uint8_t>(i), words[i]});
+        emit(b, inst::Deopt{static_cast<uint32_t>(k), 0, false, std::nullopt});
+        f_.blocks[b].term = term::Deopted{};
+    }
+    return true;
+}
+
+std::string FunctionTranslator::failure_text(bool numbered) const {
+    if (!reason_.empty()) return reason_;
+    std::string op;
+    DebugWriter w(op);
+    format_debug(w, code_.ops[failed_]);
+    if (op.size() > 160) op.resize(160);
+    return numbered ? fmt::format("operation {}: {}", failed_, op) : op;
+}
+
+bool FunctionTranslator::run_inline() {
+    InlineBody& in = *inline_;
+    const uint64_t n = code_.ops.size();
+    const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
+    if (n == 0 || !sub || !sub->return_type || sub->params.size() != in.params.size()) return false;
+    params_ = static_cast<uint32_t>(sub->params.size());
+    for (uint32_t i = 0; i < params_; ++i)
+        if (!slot_type(i)) {
+            in.reason = fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name));
+            return false;
+        }
+    depth_ = in.depth;
+    base_ = static_cast<uint32_t>(f_.blocks.size());
+    f_.blocks.resize(base_ + n);
+    in.entry = base_;
+    bool loops = false;
+    for (uint64_t k = 0; k < n && !loops; ++k) {
+        const CodeOp& op = code_.ops[k];
+        if (const auto* j = op.get_if<op::Jump>(); j && j->to <= k) loops = true;
+        if (const auto* j = op.get_if<op::JumpIfNot>(); j && j->to <= k) loops = true;
+        if (op.tag() == CodeOpTag::ForNext) loops = true;
+    }
+    // The body's loops spend the budget a call of its own has.
+    if (const uint64_t limit = step_budget(); loops && limit != 0) {
+        budget_ = new_var();
+        leave_ = new_block();
+        f_.blocks[*leave_].term = term::GiveUp{};
+        emit(in.outer.call_block(), inst::Const{*budget_, static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX))});
+    }
+    if (!body_ops()) {
+        in.reason = fmt::format("operation {} of the function to inline: {}", failed_, failure_text(false));
+        return false;
+    }
+    return true;
 }
 
 // One entry into compiled function code: its context and state, reused by the entries of this
@@ -697,6 +840,12 @@ FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* 
     return it->second;
 }
 
+bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
+    if (!ctx.interp.db || !body.frame.code) return false;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    return FunctionTranslator(ctx, body, *ctx.interp.jit_units).run_inline();
+}
+
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
                                           const std::string& name) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
@@ -770,10 +919,15 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     rc.scope = &callee;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     uint64_t result[4] = {0, 0, 0, 0};
+    DeoptTarget target{&callee, args[params], false};
+    st.deopt = &target;
     using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
     const int32_t status = reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, -1);
     e.busy = false;
+    st.deopt = nullptr;
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    // Deoptimised: the interpreter goes on from the frame's operation.
+    if (target.filled) return std::nullopt;
     if (status != 0 || rc.bail_out) return std::nullopt;
     ++u.runs;
     return static_cast<int64_t>(result[0]);

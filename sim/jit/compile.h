@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/value.h"
 
@@ -24,6 +25,8 @@ namespace vexa::sim {
 struct ExecCtx;
 struct Frame;
 struct JitUnits;
+struct CallPlan;
+class CallHost;
 
 // Whether values of `t` are integer words: integers, enumerations, physical types.
 bool word_valued(const sema::Db& db, TypeId t);
@@ -49,6 +52,21 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 // A procedure in the direct function form returns the final words of its out and inout
 // parameters, at most this many.
 inline constexpr uint32_t kProcedureResultWords = 4;
+// A function's body inlined into the code `outer` translates: the callee's frame (its parameters
+// bound), the variables of the arguments (checked against their formals), of the result and of
+// the depth the body's own calls leave, and the block its returns go to. The body's loops
+// spend a step budget of their own, set in the caller's block; when it is spent, or any check
+// fails, compiled code gives up as it would at the call. On success `entry` is its first block;
+// else `reason` tells why (under `VEXA_JIT_WHY`).
+struct InlineBody {
+    CallHost& outer;
+    Frame& frame;
+    std::vector<uint32_t> params;
+    uint32_t result = 0, cont = 0, depth = 0;
+    uint32_t entry = 0;
+    std::string reason;
+};
+bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

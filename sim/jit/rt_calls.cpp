@@ -9,6 +9,8 @@
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/jit/deopt.h"
+#include "sim/jit/rt_native.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/units.h"
 #include "vhdl-sema/db.h"
@@ -58,9 +60,11 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
     }
 }
 
-// A callee that deoptimised or stopped: the direct function form does neither.
-extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t, uint64_t, uint64_t, uint64_t) noexcept {
-    return bail(ctx);
+// A callee that deoptimised where no frame takes its values (an activation compiled code called):
+// the call is made as when the callee gives up. The direct function form never stops.
+extern "C" uint64_t vexa_rt_finish(RtContext* ctx, uint64_t site, uint64_t args, uint64_t words,
+                                   uint64_t result) noexcept {
+    return vexa_rt_call_slow(ctx, site, args, words, result);
 }
 
 namespace vexa::sim {
@@ -68,6 +72,8 @@ namespace vexa::sim {
 void add_call_symbols(jit::RuntimeSymbols& s) {
     s.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&vexa_rt_call_slow)});
     s.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&vexa_rt_finish)});
+    add_deopt_symbols(s);
+    add_native_symbols(s);
 }
 
 }  // namespace vexa::sim

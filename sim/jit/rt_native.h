@@ -1,7 +1,8 @@
 #pragma once
 // Native IEEE calls from compiled code: the shortcut that turns TO_UNSIGNED and TO_SIGNED of an
 // integer into at most 120 std_ulogic codes straight from the argument words, without an
-// interpreter value, and the placing of its result in the byte arena.
+// interpreter value, and the placing of its result in the byte arena; `vexa_rt_native`, which
+// serves a direct call site (`DirectSiteEntry`) whose callee has a native implementation.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 
 namespace vexa::jit {
 struct ByteArena;
+struct RuntimeSymbols;
 }
 
 namespace vexa::sim {
@@ -30,5 +32,14 @@ bool place_native_result(jit::ByteArena& arena, const uint8_t* codes, uint32_t c
 
 // The error when the arena is full.
 std::string byte_arena_full_message();
+
+// `vexa_rt_native` (ctx, site, words, count, results): the native implementation of direct site
+// `site` on the call's `count` argument words. Status 0: the result words are written (a byte
+// array as four words, its bytes in the byte arena); 1: compiled code gives up (the arena is
+// full; the interpreter makes the call again); 2: the native implementation does not take the
+// call (a site without one, an argument or result it cannot read or write, a value it declines):
+// nothing is written, and the call is made through the callee's body, which reports what it
+// reports.
+void add_native_symbols(jit::RuntimeSymbols& s);
 
 }  // namespace vexa::sim

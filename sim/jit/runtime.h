@@ -23,6 +23,7 @@ namespace vexa::sim {
 
 struct ProcessUnit;
 class ProcessState;
+struct DeoptTarget;
 
 // This thread's back end, made at its first use from the thread's JIT settings; null when
 // compiling is off or the settings name no back end (that warning is given once).
@@ -80,6 +81,7 @@ struct RtState {
         uint64_t second = 0;
     };
     std::vector<ChainRecord> chain_stack;
+    DeoptTarget* deopt = nullptr;  // function code's entry: the frame its deopt points fill
 };
 
 // `VEXA_JIT_FAULT` for the runtime functions outside this module: true when this call is the one

@@ -24,6 +24,7 @@
 #include "sim/jit/signals.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/callx.h"
+#include "sim/jit/inline.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/direct.h"
@@ -190,6 +191,10 @@ public:
         paths_.push_back(std::move(e));
         return static_cast<uint32_t>(paths_.size() - 1);
     }
+    JitFunc& call_func() override { return f_; }
+    uint32_t call_block() const override { return call_block_; }
+    InlineState& call_inlines() override { return inlines_; }
+    std::optional<RegionId> call_region() const override { return ctx_.process.region; }
 
 private:
     uint32_t new_var() { return f_.var_count++; }
@@ -308,6 +313,7 @@ private:
     std::vector<uint8_t> handed_back_;
     uint32_t real_block_ = 0;
     uint32_t call_block_ = 0;
+    InlineState inlines_;
     uint64_t cur_op_ = 0;
     // The bodies of the for loops (first and end operation) with the arrays they keep views of.
     struct LoopBody {
@@ -2115,6 +2121,10 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         drop_position_marks(f_);
         drop_releases(f_, entries);
     }
+    // The interpreter resumes compiled code at operations only: the blocks of inlined bodies are
+    // entered from their calls alone, which keeps their loops natural loops.
+    if (!inlines_.splits.empty()) f_.resume_limit = static_cast<uint32_t>(n);
+    apply_inline_splits(f_, inlines_);
     ProcessUnit u;
     u.name = name;
     u.func = std::move(f_);

@@ -126,4 +126,9 @@ void collect_background_compiles(JitUnits& units) {
     }
 }
 
+uint32_t register_direct_site(JitUnits& units, DirectSiteEntry e) {
+    units.direct_sites.push_back(std::move(e));
+    return static_cast<uint32_t>(units.direct_sites.size() - 1);
+}
+
 }  // namespace vexa::sim

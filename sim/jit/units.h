@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "jit/backend.h"
+#include "sim/interp/native.h"
+#include "vhdl-sema/ids.h"
 
 namespace vexa::sim {
 
@@ -107,6 +109,25 @@ struct ProcCallSite {
     bool plain = true;  // no protected object
 };
 
+// How the runtime reads an argument or the result of a direct call from its words: an integer
+// (also enumerations and physical values), an access, a byte array (four words: address, left
+// bound, length, ascending), a flat record's address, a protected object, an array of words
+// (four words as for bytes), a REAL's bits, a bound place.
+enum class WordKind : uint8_t { Int = 0, Access = 1, Bytes = 2, Record = 3, Protected = 4, Words = 5, Real = 6, Place = 7 };
+inline constexpr uint64_t word_kind_words(WordKind k) { return k == WordKind::Bytes || k == WordKind::Words ? 4 : 1; }
+
+// A direct call site of compiled code, found by the number its instructions carry; sites are
+// registered when code is translated and stay for the run. The callee's native implementation
+// (tag `None`: it has none) is tried first (`vexa_rt_native`), on the words the call passes.
+struct DirectSiteEntry {
+    sema::DeclId callee;
+    TypeId call_type;
+    NativeKind native;
+    TypeId native_ret;  // the callee's return type, for the native implementation
+    std::vector<WordKind> params;
+    WordKind result = WordKind::Int;
+};
+
 struct JitUnits {
     UnitSlotTable slots;
     // The function units by body code and declaration scope (looked up, never iterated).
@@ -119,6 +140,7 @@ struct JitUnits {
     std::vector<const CallPlan*> call_sites;
     std::vector<const uint64_t*> site_slots;  // the callee's slot, by site number
     std::vector<ProcCallSite> proc_sites;
+    std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;
     std::deque<PendingCompile> pending;
     std::unordered_set<uint32_t> in_flight;
@@ -136,6 +158,8 @@ struct UnitSlot {
 };
 UnitSlot unit_jit_state(JitUnits& units, uint32_t unit);
 void update_unit_jit_state(JitUnits& units, uint32_t unit, uint64_t word);
+// Appends `e` to the direct sites; its site number.
+uint32_t register_direct_site(JitUnits& units, DirectSiteEntry e);
 
 // A finished direct form: its slot gets `entry`, the unit's info is kept; the template with the
 // direct code, and its `prefer_full`.

@@ -7,7 +7,14 @@
 #include <vector>
 
 #include "jit/rt_context.h"
+#include "sim/interp/interp.h"
 #include "sim/jit/rt_native.h"
+#include "sim/jit/runtime.h"
+#include "sim/jit/tests/jit_fixture.h"
+#include "sim/jit/units.h"
+
+extern "C" uint64_t vexa_rt_native(vexa::jit::RtContext* ctx, uint64_t site, uint64_t words, uint64_t count,
+                                   uint64_t results) noexcept;
 
 namespace vexa::sim {
 namespace {
@@ -55,7 +62,7 @@ TEST(NativeShortcut, WhichCallsItTakes) {
         {T::ToIntegerU, 5, 3, "-"},  // another kind
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.tag) << " " << c.v << " " << c.c);
+        SCOPED_TRACE(::testing::Message() << int(c.tag) << " " << c.v << " " << c.c);
         EXPECT_EQ(fast(c.tag, c.v, c.c), c.want);
     }
     EXPECT_EQ(fast(T::ToUnsigned, 5, 3, 3), "-");  // not two words
@@ -83,6 +90,89 @@ TEST(NativeShortcut, TheResultInTheArena) {
     EXPECT_FALSE(place_native_result(arena, many, 17, r));  // 24 bytes do not fit in 16
     EXPECT_EQ(arena.cur, bytes.data() + 8);
     EXPECT_EQ(byte_arena_full_message(), "the byte arrays of compiled code take more than 64 MB at once (please report)");
+}
+
+// Direct call sites served by `vexa_rt_native`: the shortcut, the native implementation on
+// values (byte arrays in and out), and the calls it leaves to the callee's body with nothing
+// written.
+class NativeSites : public testing::JitFixture {};
+
+TEST_F(NativeSites, StatusAndResultWords) {
+    using T = NativeKind::Tag;
+    using W = WordKind;
+    build_top("  p: process begin wait; end process;\n", {"p"});
+    ExecCtx ctx{kernel_->state, *interp_, states_[0]->info};
+    interp_->jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *interp_->jit_units;
+    auto site = [&](T t, std::vector<W> params, W result) {
+        DirectSiteEntry e;
+        e.native = kind(t);
+        e.params = std::move(params);
+        e.result = result;
+        return register_direct_site(units, std::move(e));
+    };
+    const uint32_t to_signed = site(T::ToSigned, {W::Int, W::Int}, W::Bytes);
+    const uint32_t to_unsigned = site(T::ToUnsigned, {W::Int, W::Int}, W::Bytes);
+    const uint32_t none = site(T::None, {W::Int, W::Int}, W::Bytes);
+    const uint32_t resize = site(T::ResizeU, {W::Bytes, W::Int}, W::Bytes);
+    NativeKind and_kind = kind(T::Logic);
+    and_kind.b1 = static_cast<uint8_t>(LogicOp::And);
+    const uint32_t logic_and = register_direct_site(units, {{}, {}, and_kind, {}, {W::Int, W::Int}, W::Int});
+    const std::vector<uint8_t> u4 = {2, 3, 2, 3};  // "0101", 3 downto 0
+    struct Case {
+        const char* name;
+        uint32_t site;
+        std::vector<uint64_t> words;
+        uint64_t status;
+        std::string bits;  // the result's elements as '0'/'1'; an integer result as its decimal
+        int64_t left = 0;
+        size_t arena = 256;  // the bytes the arena has
+    };
+    const Case cases[] = {
+        {"to_signed(-1, 120) by the shortcut", to_signed, {static_cast<uint64_t>(-1), 120}, 0, std::string(120, '1'), 119},
+        {"to_unsigned(5, 3)", to_unsigned, {5, 3}, 0, "101", 2},
+        {"to_unsigned(5, 0) is the body's", to_unsigned, {5, 0}, 2, ""},
+        {"to_unsigned(-1, 8) is the body's", to_unsigned, {static_cast<uint64_t>(-1), 8}, 2, ""},
+        {"no native implementation", none, {5, 3}, 2, ""},
+        {"a site outside the list", 99, {5, 3}, 2, ""},
+        {"too few words", to_unsigned, {5}, 2, ""},
+        {"resize on values", resize, {reinterpret_cast<uint64_t>(u4.data()), 3, 4, 0, 8}, 0, "00000101", 7},
+        {"an integer result", logic_and, {3, 2}, 0, "2"},
+        // Compiled code gives up and the interpreter makes the call.
+        {"a full arena", to_signed, {static_cast<uint64_t>(-1), 120}, 1, "", 0, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> mem(c.arena);
+        jit::ByteArena arena{mem.data(), mem.data() + mem.size()};
+        RtState st;
+        st.exec = &ctx;
+        st.frame = &states_[0]->frames.front();
+        jit::RtContext rc;
+        rc.state = &st;
+        rc.arena = &arena;
+        uint64_t out[4] = {7, 7, 7, 7};
+        const uint64_t status = vexa_rt_native(&rc, c.site, reinterpret_cast<uint64_t>(c.words.data()),
+                                               c.words.size(), reinterpret_cast<uint64_t>(out));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(rc.bail_out, c.status == 1 ? 1 : 0);
+        EXPECT_FALSE(st.fault);
+        if (c.status != 0) {
+            EXPECT_EQ(out[0], 7u);  // nothing written
+            EXPECT_EQ(arena.cur, mem.data());
+            continue;
+        }
+        if (c.site == logic_and) {
+            EXPECT_EQ(std::to_string(out[0]), c.bits);
+            continue;
+        }
+        std::string bits;
+        for (uint64_t i = 0; i < out[2]; ++i) bits += reinterpret_cast<const uint8_t*>(out[0])[i] == 3 ? '1' : '0';
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(static_cast<int64_t>(out[1]), c.left);
+        EXPECT_EQ(out[3], 0u);  // results of these kinds descend
+        EXPECT_EQ(out[0], reinterpret_cast<uint64_t>(mem.data()));
+    }
 }
 
 }  // namespace

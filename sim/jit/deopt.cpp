@@ -1,0 +1,86 @@
+#include "sim/jit/deopt.h"
+
+#include <exception>
+#include <string>
+
+#include "jit/rt_context.h"
+#include "jit/runtime_symbols.h"
+#include "jit/stats.h"
+#include "jit/switches.h"
+#include "sim/code.h"
+#include "sim/interp/interp.h"
+#include "sim/jit/runtime.h"
+#include "vhdl-sema/db.h"
+
+namespace vexa::sim {
+
+bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* w) {
+    if (!t.frame || !t.frame->code || !t.frame->scope) return false;
+    Frame& f = *t.frame;
+    const uint64_t n = w[0];
+    if (n < 1 || n > 63 || op >= f.code->ops.size()) return false;
+    // Every value is checked before any is stored.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint64_t i = 2; i <= n;) {
+            const uint64_t kind = w[i] >> 32;
+            const auto index = static_cast<uint32_t>(w[i]);
+            if (kind == kDeoptSlot) {
+                if (index >= f.scope->slots.size() || i + 1 > n) return false;
+                if (pass == 1) f.scope->slots[index] = Value::of_int(static_cast<int64_t>(w[i + 1]));
+                i += 2;
+            } else if (kind == kDeoptLoop) {
+                if (index >= f.loop_states.size() || i + 2 > n) return false;
+                if (pass == 1) {
+                    f.loop_states[index].last = static_cast<int64_t>(w[i + 1]);
+                    f.loop_states[index].step = static_cast<int64_t>(w[i + 2]);
+                }
+                i += 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    f.pc = op;
+    t.filled = true;
+    return true;
+}
+
+}  // namespace vexa::sim
+
+using vexa::jit::RtContext;
+using namespace vexa::sim;
+
+// A deopt point of function code. The activation the entry made fills the entry's frame and
+// the interpreter goes on from operation `op` (counted as kind -20 under `VEXA_JIT_STATS`); a
+// deeper one (a call compiled code made) fills nothing: its status gives the call up, and the
+// interpreter makes the entry's call again. Words that do not fit the frame give up too.
+extern "C" uint64_t vexa_rt_deopt(RtContext* ctx, uint64_t op, uint64_t words, uint64_t, uint64_t) noexcept {
+    auto* st = static_cast<RtState*>(ctx->state);
+    try {
+        const auto* w = reinterpret_cast<const uint64_t*>(words);
+        if (!st || !st->deopt || st->deopt->filled || w[0] < 1 || w[1] != st->deopt->depth) return 0;
+        if (!deoptimize_frame(*st->deopt, op, w)) {
+            ctx->bail_out = 1;
+            return 1;
+        }
+        const Frame& f = *st->deopt->frame;
+        if (vexa::jit::jit_settings().stats && st->exec && st->exec->interp.db && f.code->subprogram) {
+            const vexa::sema::Db& db = *st->exec->interp.db;
+            vexa::jit::count_jit_stat(std::string(db.text(db.decls[*f.code->subprogram].name)), -20,
+                                      static_cast<int64_t>(op));
+        }
+        return 0;
+    } catch (...) {
+        if (st) st->fault = std::current_exception();
+        ctx->bail_out = 1;
+        return 1;
+    }
+}
+
+namespace vexa::sim {
+
+void add_deopt_symbols(jit::RuntimeSymbols& s) {
+    s.named.push_back({"vexa_rt_deopt", reinterpret_cast<uint64_t>(&vexa_rt_deopt)});
+}
+
+}  // namespace vexa::sim

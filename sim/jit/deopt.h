@@ -1,0 +1,40 @@
+#pragma once
+// Deoptimisation of the direct function form: at an operation the form does not take, compiled
+// code hands the values it holds to the interpreter, which goes on with the call from that
+// operation in the frame the call was entered with.
+//
+// The words at a deopt point (passed as a direct call's argument words): the number of words
+// after the first, the depth left the activation runs with, then per value a descriptor
+// (kind << 32 | index) and its words: `kDeoptSlot` an integer slot (one word), `kDeoptLoop` a
+// loop state (its last value and its step).
+
+#include <cstdint>
+
+namespace vexa::jit {
+struct RuntimeSymbols;
+}
+
+namespace vexa::sim {
+
+struct Frame;
+
+inline constexpr uint64_t kDeoptSlot = 0;
+inline constexpr uint64_t kDeoptLoop = 3;
+
+// What the entry into function code tells its deopt points: the frame to fill, the depth the
+// entry passed (a deeper activation does not fill it: it gives up, and the entry's caller makes
+// the call again), and whether it was filled.
+struct DeoptTarget {
+    Frame* frame = nullptr;
+    uint64_t depth = 0;
+    bool filled = false;
+};
+
+// Fills `t`'s frame from the words of a deopt point at operation `op`; false (nothing changed)
+// when the words do not fit the frame.
+bool deoptimize_frame(DeoptTarget& t, uint64_t op, const uint64_t* words);
+
+// Adds `vexa_rt_deopt` to the symbols the back end binds.
+void add_deopt_symbols(jit::RuntimeSymbols& s);
+
+}  // namespace vexa::sim
