@@ -634,7 +634,8 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
-        if (!inline_ && may_deopt(k)) {
+        // Procedures are entered by the call fast tier, which has no frame to fill.
+        if (!inline_ && !procedure_ && may_deopt(k)) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
