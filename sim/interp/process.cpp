@@ -313,6 +313,8 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 return fail_located(p, kernel, std::move(error));
             case TierUp::Yield:
                 return yield(p);
+            case TierUp::End:
+                return ProcessOutcome::on(*p.info.sensitivity);
         }
         return std::nullopt;
     };

@@ -381,7 +381,16 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
             if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
-            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) return handed_back();
+            if (!(rc.position & kLoopLeaveBit) || rc.bail_out) {
+                // The body's end of a process with a sensitivity list waits on its set at once.
+                if (!rc.bail_out && p.info.has_sensitivity && p.info.sensitivity && !ctx.kernel.stop_requested &&
+                    at_end()) {
+                    frame.pc = p.restart_pc;
+                    drop_if_failing(p, false);
+                    return TierUp::End;
+                }
+                return handed_back();
+            }
         }
         // Left at a loop's back edge (the budget was spent or a stop is asked for) or moved.
         if (ctx.kernel.stop_requested || steps > limit) return TierUp::Interpret;

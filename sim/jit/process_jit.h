@@ -31,6 +31,8 @@ enum class TierUp : uint8_t {
     Wait = 1,       // the process waits with `wait`
     Fail = 2,       // the process fails with `error`, located at the top frame's pc
     Yield = 3,      // a pause or stop request from another thread: the process yields
+    End = 4,        // the body's end of a process with a sensitivity list: it waits on its set,
+                    // the top frame back at the body's start
 };
 
 // One tier-up check at the body frame's pc (the process has one frame): compiles when the checks
