@@ -46,7 +46,7 @@ Rc<DeclScope> scope_with_instance_values(const Rc<DeclScope>& scope, const DeclS
         for (sema::DeclId d : decls) {
             const Value* v = of.values.find(d);
             if (!v || decl_scope_lookup(*scope, d)) continue;
-            if (!out) out = new_instance_scope(scope, scope->path());
+            if (!out) out = new_inner_scope(scope);
             out->values[d] = *v;
         }
     };
@@ -63,7 +63,9 @@ void elab_generics(Elaborator& el, std::span<const sema::DeclId> generics,
                    std::string_view instance_path) {
     const sema::Db& db = el.db();
     Interp& interp = *el.interp;
-    const std::string opath = override_path(instance_path);
+    // Dotted `-g` settings name instances by their path: made only when there are some.
+    const std::string opath =
+        el.path_overrides.empty() ? std::string() : override_path(instance_path);
     for (size_t i = 0; i < generics.size() && i < entries.size(); ++i) {
         const sema::DeclId g = generics[i];
         const GenericEntry& entry = entries[i];
@@ -403,8 +405,8 @@ bool collapse_onto_signal(const PortContext& pc, sema::DeclId port, sema::TypeId
     }
     if (!out) out = Rc<SignalRef>::make(ref);
     if (whole) {
-        kernel::add_port_alias(pc.el.design,
-                               fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), ref.id);
+        kernel::add_port_alias(pc.el.design, design_parent(pc.el, *pc.instance),
+                               decl_name(pc.db, port), ref.id);
     }
     collapse_port(pc, port, std::move(out));
     return true;
