@@ -256,7 +256,7 @@ std::vector<MapAssociation> default_map(Elaborator& el, std::span<const sema::De
 // instance's actual, else the generic's default; failures are error lines.
 Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance& inst,
                                        const sema::ComponentData& comp, const Rc<DeclScope>& scope,
-                                       std::string_view path) {
+                                       const DeclScope& instance) {
     const sema::Db& db = el.db();
     Interp& interp = *el.interp;
     Rc<DeclScope> values = new_inner_scope(scope);
@@ -270,7 +270,7 @@ Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance&
         EvalResult v = elab_eval_expr(interp, *expr, values);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, values);
         if (!v) {
-            add_error(el, std::string(path),
+            add_error(el, instance.path(),
                       fmt::format("generic {} of the component: {}", decl_name(db, g), v.error()));
             continue;
         }
@@ -374,10 +374,6 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
     const uint32_t saved_row = enter_scope(
         el, inst.label, *instance, ScopeKind::design_entity(bound.entity, bound.architecture),
         std::pair{inst.span.start, inst.span.end});
-    // The path's text only while the generics and ports are associated: the instances inside
-    // keep none of it.
-    std::string path = instance->path();
-
     std::vector<GenericEntry> entries;
     std::vector<MapAssociation> composed;
     std::span<const MapAssociation> port_map = inst.port_map;
@@ -391,7 +387,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         entries = generic_entries(db, ent->generics, inst.generic_map, scope);
     } else {
         VEXA_CHECK(el.expr_store, "elaboration of component instances has the expression store");
-        Rc<DeclScope> values = component_generic_values(el, inst, *comp, scope, path);
+        Rc<DeclScope> values = component_generic_values(el, inst, *comp, scope, *instance);
         std::vector<MapAssociation> generic_map =
             bound.generic_map ? *bound.generic_map
                               : default_map(el, ent->generics, comp->generics, inst.span);
@@ -402,9 +398,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         port_map = composed;
         actual_scope = values;
     }
-    elab_instance_ports(el, ent->generics, entries, ent->ports, port_map, actual_scope, instance,
-                        path);
-    std::string().swap(path);
+    elab_instance_ports(el, ent->generics, entries, ent->ports, port_map, actual_scope, instance);
 
     std::shared_ptr<const sema::BlockConfiguration> saved_config =
         std::exchange(el.block_config, bound.block_config);
@@ -464,11 +458,9 @@ void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
     const auto* comp = db.decls[inst.unit.decl].get_if<sema::ComponentData>();
     if (!comp) return;
     Rc<DeclScope> shell = new_child_scope(scope, inst.label);
-    const std::string path = shell->path();
     std::vector<GenericEntry> entries =
         generic_entries(db, comp->generics, inst.generic_map, scope);
-    elab_instance_ports(el, comp->generics, entries, comp->ports, inst.port_map, scope, shell,
-                        path);
+    elab_instance_ports(el, comp->generics, entries, comp->ports, inst.port_map, scope, shell);
     register_unit_name(*el.interp, shell);
 }
 

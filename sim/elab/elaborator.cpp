@@ -230,8 +230,7 @@ void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<Decl
 // A block with a generic or port clause is an instance of itself: its generics and ports
 // are associated in the enclosing scope like an instance's.
 void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
-                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope,
-                       std::string_view path) {
+                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     std::vector<GenericEntry> entries;
     for (sema::DeclId g : header.generics) {
@@ -247,8 +246,7 @@ void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
         }
         entries.push_back(std::move(entry));
     }
-    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope,
-                        path);
+    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope);
 }
 
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
@@ -256,7 +254,7 @@ void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
     Rc<DeclScope> scope = new_child_scope(parent, b.label);
     const uint32_t saved_row = enter_scope(el, b.label, *scope, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
-    if (b.header) elab_block_header(el, *b.header, parent, scope, scope->path());
+    if (b.header) elab_block_header(el, *b.header, parent, scope);
     if (b.guard) {
         // GUARD is driven by an immediate process that assigns it the guard expression
         // whenever a signal the expression reads changes.
