@@ -58,7 +58,7 @@ BENCHMARK(BM_ScratchEvaluationPooled);
 void BM_ScratchEvaluationOwnKernel(benchmark::State& st) {
     OneExpression x;
     ProcessInfo info;
-    info.name = "elaboration";
+    info.set_name("elaboration");
     for (auto _ : st) {
         auto k = kernel::build_kernel(kernel::new_kernel_design());
         Frame frame = scratch_frame(*x.interp, x.scope);

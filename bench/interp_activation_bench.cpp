@@ -58,7 +58,7 @@ struct OneProcess {
         code->process = true;
         Rc<Interp> interp = make_interp(design);
         ProcessInfo info;
-        info.name = "p";
+        info.set_name("p");
         state = std::make_unique<ProcessState>(interp, code, Rc<DeclScope>::make(), std::move(info));
         kernel = std::make_unique<kernel::Kernel>(
             std::move(*kernel::build_kernel(kernel::new_kernel_design())));

@@ -217,10 +217,23 @@ KernelDesign new_kernel_design() {
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init) {
     if (init.size() != repr.byte_size())
         VEXA_CHECK(false, fmt::format("initial value of {} has the wrong size", name));
-    return append_design_signal(design, name, repr, init.bytes(), false);
+    return append_design_signal(design, design.names.intern(name), repr, init.bytes(), false);
+}
+
+SignalId add_signal(KernelDesign& design, PathId parent, std::string_view segment, SignalRepr repr,
+                    ValueBuf init) {
+    if (init.size() != repr.byte_size())
+        VEXA_CHECK(false, fmt::format("initial value of {} has the wrong size", segment));
+    return append_design_signal(design, design.names.below(parent, segment), repr, init.bytes(),
+                                false);
 }
 
 SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
+                              std::span<const uint8_t> init, bool hidden) {
+    return append_design_signal(design, design.names.intern(name), repr, init, hidden);
+}
+
+SignalId append_design_signal(KernelDesign& design, PathId name, SignalRepr repr,
                               std::span<const uint8_t> init, bool hidden) {
     VEXA_CHECK(design.signals.size() < UINT32_MAX, "too many signals");
     VEXA_CHECK(design.init_values.size() + init.size() <= UINT32_MAX,
@@ -231,7 +244,7 @@ SignalId append_design_signal(KernelDesign& design, std::string_view name, Signa
     s.init_at = static_cast<uint32_t>(design.init_values.size());
     s.hidden = hidden;
     design.init_values.insert(design.init_values.end(), init.begin(), init.end());
-    design.signal_paths.push_back(design.names.intern(name));
+    design.signal_paths.push_back(name);
     design.signals.push_back(s);
     return id;
 }
@@ -243,6 +256,10 @@ std::string design_signal_name(const KernelDesign& design, SignalId id) {
 
 void add_port_alias(KernelDesign& design, std::string_view path, SignalId signal) {
     design.port_aliases.push_back(PortAlias{design.names.intern(path), signal});
+}
+
+void add_port_alias(KernelDesign& design, PathId parent, std::string_view segment, SignalId signal) {
+    design.port_aliases.push_back(PortAlias{design.names.below(parent, segment), signal});
 }
 
 std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id) {
@@ -403,7 +420,7 @@ ProcessId append_process(KernelDesign& design, DesignProcess process) {
                                                    process.order_key, process.postponed,
                                                    process.immediate});
     design.process_bodies.push_back(std::move(process.body));
-    design.process_paths.push_back(design.names.intern(process.name));
+    design.process_paths.push_back(process.path ? *process.path : design.names.intern(process.name));
     return id;
 }
 

@@ -366,12 +366,13 @@ struct DesignSignal {
 };
 
 struct DesignProcess {
-    std::string name;
+    std::string name;  // its whole name, unless `path` is set
     std::optional<uint32_t> unit_key;
     std::unique_ptr<KernelProcess> body;
     uint16_t order_key = 0;
     bool postponed = false;
     bool immediate = false;
+    std::optional<PathId> path;  // the node of its name in the design's `names`
 };
 
 // A process as the design keeps it: its name is in process_paths, its body in process_bodies.
@@ -444,6 +445,10 @@ KernelDesign new_kernel_design();
 
 // Appends a signal; the initial value must have the representation's byte size.
 SignalId add_signal(KernelDesign& design, std::string_view name, SignalRepr repr, ValueBuf init);
+// The same named `segment` below the node `parent` of `design.names`: a deep hierarchy's names
+// cost their segments, not their whole texts.
+SignalId add_signal(KernelDesign& design, PathId parent, std::string_view segment, SignalRepr repr,
+                    ValueBuf init);
 // Whether the initial values of the design's signals still fit with `bytes` more.
 inline bool design_values_fit(const KernelDesign& design, size_t bytes) {
     return bytes <= UINT32_MAX - design.init_values.size();
@@ -451,10 +456,13 @@ inline bool design_values_fit(const KernelDesign& design, size_t bytes) {
 // add_signal with the hidden flag; `init` has the representation's byte size.
 SignalId append_design_signal(KernelDesign& design, std::string_view name, SignalRepr repr,
                               std::span<const uint8_t> init, bool hidden);
+SignalId append_design_signal(KernelDesign& design, PathId name, SignalRepr repr,
+                              std::span<const uint8_t> init, bool hidden);
 
 std::string design_signal_name(const KernelDesign& design, SignalId id);
 // A port that shares the signal of its actual, recorded under its own path too.
 void add_port_alias(KernelDesign& design, std::string_view path, SignalId signal);
+void add_port_alias(KernelDesign& design, PathId parent, std::string_view segment, SignalId signal);
 std::span<const uint8_t> design_signal_init(const KernelDesign& design, SignalId id);
 
 // Appends [lo, hi) to a sorted list of ranges and merges overlapping or touching ranges.

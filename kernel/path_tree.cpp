@@ -158,4 +158,14 @@ PathId PathTree::child(PathId parent, std::string_view segment) {
     return PathId(add(parent.value, segment, hash));
 }
 
+PathId PathTree::below(PathId parent, std::string_view text) {
+    if (parent == kRoot) return intern(text);
+    for (;;) {
+        const size_t cut = text.find(separator_);
+        parent = child(parent, text.substr(0, cut));
+        if (cut == std::string_view::npos) return parent;
+        text.remove_prefix(cut + 1);
+    }
+}
+
 }  // namespace vexa::kernel

@@ -32,6 +32,9 @@ public:
     PathId intern(std::string_view text);
     // The node `segment` below `parent` (the segment may hold a '/'; its text then does too).
     PathId child(PathId parent, std::string_view segment);
+    // The node of the parent's text, a separator and `text`, as `intern` makes it: a node per
+    // piece of `text` between separators.
+    PathId below(PathId parent, std::string_view text);
 
     std::string text(PathId id) const;
     void append_text(PathId id, std::string& out) const;

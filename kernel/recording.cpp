@@ -336,7 +336,7 @@ std::unique_ptr<WaveRecorder> build_record_model(const Kernel& kernel,
             skip = skip || (idx(part.signal) < signal_count && left_out[idx(part.signal)]);
         if (skip || leaf_count(binding.layout, kMaxRecordedLeaves) > kMaxRecordedLeaves) continue;
 
-        auto [scope, leaf] = builder.split(binding.name);
+        auto [scope, leaf] = builder.split(state.names, binding.path);
         PortComposite composite;
         builder.walk(binding.layout, scope, leaf, composite.elements, nullptr);
         uint64_t offset = 0;

@@ -69,7 +69,7 @@ struct PortBindingPart {
 // A composite port whose bytes lie in parts of several signals, in order.
 struct PortBinding {
     RecordingLayout layout;
-    std::string name;  // path name
+    PathId path;  // its name, in the design's `names`
     std::vector<PortBindingPart> parts;
 };
 

@@ -37,8 +37,12 @@ struct ScopeNames : RcCounted {
     // and then for its children's.
     std::string path_text(kernel::PathId id) const { return text(paths, id, last_path_); }
     std::string name_text(kernel::PathId id) const { return text(names, id, last_name_); }
+    // The hash of a path's text in lower case, made from its parent's: `lower_path_hash` of
+    // the text gives the same.
+    uint64_t lower_path_hash(kernel::PathId id) const;
 
 private:
+    mutable std::vector<uint64_t> lower_hashes_;  // by node; 0: not made yet
     struct Last {
         kernel::PathId id{UINT32_MAX};
         std::string text;
@@ -73,6 +77,10 @@ struct DeclScope : RcCounted {
     void set_path(std::string_view text);
     void set_name(std::string_view text);
 };
+
+// The hash of `path` in lower case, chained over its pieces between '/'.
+uint64_t lower_path_hash(std::string_view path);
+uint64_t lower_path_hash(uint64_t parent_hash, std::string_view text);
 
 // The value bound to `decl` in the scope or, failing that, in its parents; a copy.
 std::optional<Value> decl_scope_lookup(const DeclScope& scope, sema::DeclId decl);

@@ -55,6 +55,33 @@ TEST(PathTree, PrefixesAreSharedNodes) {
     EXPECT_EQ(tree.parent(tree.intern("/top")), PathTree::kLeadNode);
 }
 
+TEST(PathTree, BelowANodeIsTheNodeOfTheWholeText) {
+    // A name below a parent is the node its whole text interns to, however its text is cut.
+    struct Case {
+        std::string_view parent, text;
+    };
+    const Case cases[] = {
+        {"/top/u", "s"},    {"/top/u", "s.f"},  {"/top/u", "s(3)"},  {"/top/u", "a/b"},
+        {"/top/u", ""},     {"/top/u", "a//b"}, {"/top/u", "a/"},    {"/top", "x'default"},
+        {"", "s"},          {"", "/s"},         {"", "a/b"},         {"top", "u/s"},
+    };
+    for (const bool interned_first : {false, true}) {
+        PathTree tree;
+        for (const Case& c : cases) {
+            const std::string whole =
+                c.parent.empty() ? std::string(c.text) : std::string(c.parent) + "/" + std::string(c.text);
+            const PathId parent = tree.intern(c.parent);
+            const PathId first = interned_first ? tree.intern(whole) : tree.below(parent, c.text);
+            const PathId second = interned_first ? tree.below(parent, c.text) : tree.intern(whole);
+            EXPECT_EQ(first, second) << whole;
+            EXPECT_EQ(tree.text(first), whole);
+        }
+    }
+    // The lead node's children are the names with a leading separator.
+    PathTree tree;
+    EXPECT_EQ(tree.below(PathTree::kLeadNode, "t/s"), tree.intern("/t/s"));
+}
+
 TEST(PathTree, DeepChainsAreLinear) {
     PathTree tree;
     std::string name;

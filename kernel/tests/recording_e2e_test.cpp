@@ -155,7 +155,7 @@ KernelDesign counter_design(uint64_t periods) {
     PortBinding bind;
     bind.layout = leaf(LayoutKind::LogicVector, "std_logic_vector", 0, 5);
     bind.layout.left = 4;
-    bind.name = "/top/u1/pb";
+    bind.path = d.names.intern("/top/u1/pb");
     bind.parts = {{bus, 4, 8}, {clk, 0, 1}};
     d.port_bindings.push_back(bind);
 

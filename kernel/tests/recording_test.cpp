@@ -391,11 +391,11 @@ TEST(RecordModel, PortBindingsAssembleTheirValueFromParts) {
         // port p(7 downto 0) = hi(1 downto 0) & lo(3 downto 0)... as bytes: hi[2,4) then lo[0,4)
         PortBinding bind;
         bind.layout = vector_leaf("std_logic_vector", 0, 6, 5, 0);
-        bind.name = "/top/u1/p";
+        bind.path = d.names.intern("/top/u1/p");
         bind.parts = {{SignalId{1}, 2, 4}, {SignalId{0}, 0, 4}};
         d.port_bindings.push_back(bind);
         PortBinding skipped = bind;
-        skipped.name = "/top/u1/q";
+        skipped.path = d.names.intern("/top/u1/q");
         skipped.parts = {{SignalId{2}, 0, 4}};
         d.port_bindings.push_back(skipped);
     });

@@ -110,6 +110,12 @@ std::string unbound_warning(std::string_view path) {
 
 BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguration* current,
                                const sema::ConcInstance& inst, std::string_view path) {
+    return decide_binding(db, current, inst, [&] { return std::string(path); });
+}
+
+BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguration* current,
+                               const sema::ConcInstance& inst,
+                               const std::function<std::string()>& path) {
     BindingDecision out;
     BoundInstance bound;
     std::optional<Target> target;
@@ -169,7 +175,7 @@ BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguratio
             if (by_default) {
                 target = default_binding(db, unit);
                 if (!target) {
-                    out.warning = unbound_warning(path);
+                    out.warning = unbound_warning(path());
                     return out;
                 }
             }
@@ -177,7 +183,7 @@ BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguratio
         }
     }
     if (!target) {
-        out.warning = unbound_warning(path);
+        out.warning = unbound_warning(path());
         return out;
     }
     if (!db.decls[target->entity].get_if<sema::EntityData>()) return out;
@@ -185,7 +191,7 @@ BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguratio
         choose_architecture(db, target->entity, target->architecture);
     if (!arch) {
         out.error =
-            fmt::format("{}: entity {} has no architecture", path, decl_name(db, target->entity));
+            fmt::format("{}: entity {} has no architecture", path(), decl_name(db, target->entity));
         return out;
     }
     bound.entity = target->entity;
@@ -250,10 +256,10 @@ std::vector<MapAssociation> default_map(Elaborator& el, std::span<const sema::De
 // instance's actual, else the generic's default; failures are error lines.
 Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance& inst,
                                        const sema::ComponentData& comp, const Rc<DeclScope>& scope,
-                                       std::string_view path) {
+                                       const DeclScope& instance) {
     const sema::Db& db = el.db();
     Interp& interp = *el.interp;
-    Rc<DeclScope> values = new_instance_scope(scope, scope->path());
+    Rc<DeclScope> values = new_inner_scope(scope);
     for (sema::DeclId g : comp.generics) {
         const auto* obj = db.decls[g].get_if<sema::ObjectData>();
         if (!obj) continue;
@@ -264,7 +270,7 @@ Rc<DeclScope> component_generic_values(Elaborator& el, const sema::ConcInstance&
         EvalResult v = elab_eval_expr(interp, *expr, values);
         if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, values);
         if (!v) {
-            add_error(el, std::string(path),
+            add_error(el, instance.path(),
                       fmt::format("generic {} of the component: {}", decl_name(db, g), v.error()));
             continue;
         }
@@ -336,12 +342,12 @@ std::string elided_path(std::string_view path) {
 }  // namespace
 
 void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const Rc<DeclScope>& scope,
-                         std::string path_text, const BoundInstance& bound) {
+                         const BoundInstance& bound) {
     const sema::Db& db = el.db();
     const auto* ent = db.decls[bound.entity].get_if<sema::EntityData>();
     if (!ent) return;
     if (el.instance_depth >= kMaxInstanceDepth) {
-        add_error(el, elided_path(path_text),
+        add_error(el, elided_path(fmt::format("{}/{}", scope->path(), inst.label)),
                   fmt::format("design entities are nested more than {} levels deep: does an "
                               "instantiation of {} recurse without end?",
                               kMaxInstanceDepth, decl_name(db, bound.entity)));
@@ -355,8 +361,6 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         Depth(const Depth&) = delete;
         Depth& operator=(const Depth&) = delete;
     } depth(el.instance_depth);
-    // `path_text` is the scope's path and the label.
-    std::string().swap(path_text);
     Rc<DeclScope> instance = new_child_scope(scope, inst.label);
     if (scope->names && instance->names.get() == scope->names.get() &&
         scope->name_id != kernel::PathTree::kRoot)
@@ -370,10 +374,6 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
     const uint32_t saved_row = enter_scope(
         el, inst.label, *instance, ScopeKind::design_entity(bound.entity, bound.architecture),
         std::pair{inst.span.start, inst.span.end});
-    // The path's text only while the generics and ports are associated: the instances inside
-    // keep none of it.
-    std::string path = instance->path();
-
     std::vector<GenericEntry> entries;
     std::vector<MapAssociation> composed;
     std::span<const MapAssociation> port_map = inst.port_map;
@@ -387,7 +387,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         entries = generic_entries(db, ent->generics, inst.generic_map, scope);
     } else {
         VEXA_CHECK(el.expr_store, "elaboration of component instances has the expression store");
-        Rc<DeclScope> values = component_generic_values(el, inst, *comp, scope, path);
+        Rc<DeclScope> values = component_generic_values(el, inst, *comp, scope, *instance);
         std::vector<MapAssociation> generic_map =
             bound.generic_map ? *bound.generic_map
                               : default_map(el, ent->generics, comp->generics, inst.span);
@@ -398,9 +398,7 @@ void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const R
         port_map = composed;
         actual_scope = values;
     }
-    elab_instance_ports(el, ent->generics, entries, ent->ports, port_map, actual_scope, instance,
-                        path);
-    std::string().swap(path);
+    elab_instance_ports(el, ent->generics, entries, ent->ports, port_map, actual_scope, instance);
 
     std::shared_ptr<const sema::BlockConfiguration> saved_config =
         std::exchange(el.block_config, bound.block_config);
@@ -427,6 +425,7 @@ void elab_verification_units(Elaborator& el, std::span<const sema::ConcurrentPar
         el.current_unit = saved_unit;
     };
     for (const sema::ConcurrentPart* part : parts) elab_one(*part);
+    if (db.vunit_bindings.empty()) return;
     BoundVunits by_path = bound_vunits(db, scope->path());
     while (const sema::ConcurrentPart* part = find_name_nocase(by_path)) elab_one(*part);
 }
@@ -434,10 +433,11 @@ void elab_verification_units(Elaborator& el, std::span<const sema::ConcurrentPar
 void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
                             const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
-    std::string path = fmt::format("{}/{}", scope->path(), inst.label);
-    BindingDecision decision = decide_binding(db, el.block_config.get(), inst, path);
+    auto path_text = [&] { return fmt::format("{}/{}", scope->path(), inst.label); };
+    BindingDecision decision = decide_binding(db, el.block_config.get(), inst, path_text);
     if (decision.warning) el.warnings.push_back(std::move(*decision.warning));
     if (decision.error) {
+        const std::string path = path_text();
         SimError error = elaboration_error_text(std::move(*decision.error));
         if (error.message.starts_with(path) && error.message.compare(path.size(), 2, ": ") == 0) {
             error.path = path;
@@ -449,7 +449,7 @@ void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
         return;
     }
     if (decision.bound) {
-        elab_bound_instance(el, inst, scope, std::move(path), *decision.bound);
+        elab_bound_instance(el, inst, scope, *decision.bound);
         return;
     }
     // An unbound component instance: its generics and ports in a scope of its own, nothing
@@ -457,11 +457,10 @@ void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
     if (inst.unit.kind != sema::InstantiatedUnitKind::Component) return;
     const auto* comp = db.decls[inst.unit.decl].get_if<sema::ComponentData>();
     if (!comp) return;
-    Rc<DeclScope> shell = new_instance_scope(scope, path);
+    Rc<DeclScope> shell = new_child_scope(scope, inst.label);
     std::vector<GenericEntry> entries =
         generic_entries(db, comp->generics, inst.generic_map, scope);
-    elab_instance_ports(el, comp->generics, entries, comp->ports, inst.port_map, scope, shell,
-                        path);
+    elab_instance_ports(el, comp->generics, entries, comp->ports, inst.port_map, scope, shell);
     register_unit_name(*el.interp, shell);
 }
 

@@ -6,6 +6,7 @@
 // that continues into it and the verification units bound to it.
 
 #include <memory>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,16 +52,19 @@ struct BindingDecision {
 // current (none outside configurations).
 BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguration* current,
                                const sema::ConcInstance& inst, std::string_view path);
+// The same with the path made only for a message.
+BindingDecision decide_binding(const sema::Db& db, const sema::BlockConfiguration* current,
+                               const sema::ConcInstance& inst,
+                               const std::function<std::string()>& path);
 
 // Binds and elaborates one instantiation statement of the statement part whose scope is
 // `scope`; every problem becomes an error or warning line of `el`.
 void elab_component_binding(Elaborator& el, const sema::ConcInstance& inst,
                             const Rc<DeclScope>& scope);
 
-// Elaborates an instance that binding bound, at `path` below `scope` (the instance's scope takes
-// the text, so that the frames of a deep recursion hold no copies).
+// Elaborates an instance that binding bound, labelled `inst.label` below `scope`.
 void elab_bound_instance(Elaborator& el, const sema::ConcInstance& inst, const Rc<DeclScope>& scope,
-                         std::string path, const BoundInstance& bound);
+                         const BoundInstance& bound);
 
 // The verification units of a design entity's scope: `parts` (those its binding or
 // configuration names), then those bound to the scope's path; each elaborated in `scope` as a

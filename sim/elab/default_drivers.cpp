@@ -32,15 +32,38 @@ struct Cover {
 
 using CoverMap = platform::HashMap<SignalId, std::vector<Cover>>;
 
-// The segments of a scope's path.
-size_t depth(const DeclScope& scope) {
-    size_t n = 0;
-    if (scope.names)
-        for (kernel::PathId at = scope.path_id; at != kernel::PathTree::kRoot;
-             at = scope.names->paths.parent(at))
-            ++n;
-    return n;
-}
+// The segments of scopes' paths; in the tree of the first scope asked about, each node's count
+// is made once from its parent's.
+class Depths {
+public:
+    size_t of(const DeclScope& scope) {
+        if (!scope.names) return 0;
+        const kernel::PathTree& tree = scope.names->paths;
+        if (!names_) names_ = scope.names.get();
+        if (names_ != scope.names.get()) {
+            size_t n = 0;
+            for (kernel::PathId at = scope.path_id; at != kernel::PathTree::kRoot;
+                 at = tree.parent(at))
+                ++n;
+            return n;
+        }
+        if (known_.size() < tree.size()) known_.resize(tree.size(), kUnknown);
+        known_[0] = 0;
+        missing_.clear();
+        for (uint32_t at = scope.path_id.value; known_[at] == kUnknown;
+             at = tree.parent(kernel::PathId(at)).value)
+            missing_.push_back(at);
+        for (auto it = missing_.rbegin(); it != missing_.rend(); ++it)
+            known_[*it] = known_[tree.parent(kernel::PathId(*it)).value] + 1;
+        return known_[scope.path_id.value];
+    }
+
+private:
+    static constexpr uint32_t kUnknown = UINT32_MAX;
+    const ScopeNames* names_ = nullptr;
+    std::vector<uint32_t> known_;
+    std::vector<uint32_t> missing_;
+};
 
 // Whether the cover's path is the port's scope path or lies below it.
 bool within(const Cover& c, const DeclScope& port_scope) {
@@ -136,7 +159,9 @@ void declare_port_default_drivers(Elaborator& el) {
     {
         std::vector<std::pair<size_t, uint32_t>> order;  // (depth, index)
         order.reserve(ports.size());
-        for (uint32_t i = 0; i < ports.size(); ++i) order.emplace_back(depth(*ports[i].scope), i);
+        Depths depths;
+        for (uint32_t i = 0; i < ports.size(); ++i)
+            order.emplace_back(depths.of(*ports[i].scope), i);
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         std::vector<PortPath> sorted;
@@ -180,8 +205,9 @@ void declare_port_default_drivers(Elaborator& el) {
             const std::vector<kernel::ByteRange> open = gaps(lo, hi, covers);
             if (open.empty() || !repr) continue;
 
-            const std::string name =
-                fmt::format("{}/{}'default", entry.scope->path(), db.text(db.decls[entry.port].name));
+            const kernel::PathId name = el.design.names.below(
+                design_parent(el, *entry.scope),
+                fmt::format("{}'default", db.text(db.decls[entry.port].name)));
             const Value* init = el.signal_inits.get(signal);
             VEXA_CHECK(init != nullptr, "no entry found for key");
             std::vector<uint8_t> bytes;
@@ -197,9 +223,9 @@ void declare_port_default_drivers(Elaborator& el) {
             }
             handle.set_driver_init(signal, kernel::ValueBuf(bytes));
             const kernel::ProcessId id = kernel::append_process(
-                el.design, kernel::DesignProcess{name, std::nullopt,
+                el.design, kernel::DesignProcess{{}, std::nullopt,
                                                  std::make_unique<kernel::IdleProcess>(), 0,
-                                                 false, false});
+                                                 false, false, name});
 
             el.scopes[entry.scope_row].processes.push_back(
                 static_cast<uint32_t>(el.process_models.size()));

@@ -169,7 +169,7 @@ std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, 
 // ---------------------------------------------------------------------------------------------
 // Mode views
 
-void check_mode_view_targets(Elaborator& el, std::string_view process_name,
+void check_mode_view_targets(Elaborator& el, const PendingProcess& process,
                              std::span<const AssignTarget> targets) {
     const sema::Db& db = el.db();
     if (db.port_views.empty()) return;
@@ -244,7 +244,7 @@ void check_mode_view_targets(Elaborator& el, std::string_view process_name,
                     : fmt::format("drives element {} of port {}, which its mode view makes `in` "
                                   "(LRM 6.5.2)",
                                   el_name, port_name);
-            add_error(el, std::string(process_name), std::string(message));
+            add_error(el, process.name(), std::string(message));
             break;
         }
     }
@@ -459,11 +459,15 @@ std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts
 // ---------------------------------------------------------------------------------------------
 // Declaration
 
-kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view name, bool postponed,
-                              ProcessSetup setup) {
+ProcessName process_name(Elaborator& el, const PendingProcess& p) {
+    return ProcessName{p.names, p.name_id, design_path(el, p.names, p.name_id)};
+}
+
+kernel::ProcessId add_process(kernel::KernelDesign& design, const ProcessName& name,
+                              bool postponed, ProcessSetup setup) {
     kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
     ProcessInfo info;
-    info.name = std::string(name);
+    info.set_name(name.names, name.id);
     info.scope = setup.scope;
     info.label = std::move(setup.label);
     info.region = setup.region;
@@ -511,14 +515,14 @@ kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view nam
     }
 
     kernel::DesignProcess dp;
-    dp.name = std::string(name);
+    dp.path = name.design_id;
     dp.body = std::make_unique<ProcessState>(std::move(setup.interp), std::move(setup.code),
                                              std::move(setup.scope), std::move(info));
     dp.postponed = postponed;
     return kernel::append_process(design, std::move(dp));
 }
 
-kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::string_view name,
+kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, const ProcessName& name,
                                           const CopySetup& setup) {
     kernel::ProcessDrivers drivers = kernel::next_process_drivers(design);
     const kernel::DriverId driver = drivers.add_driver_part(setup.target, 0, setup.size);
@@ -528,7 +532,7 @@ kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::str
     if (setup.trigger) drivers.set_process_trigger(drivers.intern_trigger(*setup.trigger));
     drivers.set_static_sensitivity(set);
     kernel::DesignProcess dp;
-    dp.name = std::string(name);
+    dp.path = name.design_id;
     const kernel::DelayMechanism mechanism = setup.transport
                                                  ? kernel::DelayMechanism::transport()
                                                  : kernel::DelayMechanism::inertial();

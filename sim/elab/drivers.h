@@ -110,7 +110,7 @@ DriverGroups signal_driver_groups(Elaborator& el, const SignalRef& r);
 std::vector<DriverInit> signal_driver_inits(Elaborator& el, const SignalRef& r, const Value& init);
 
 // Error lines for targets that drive an element of a port that its mode view makes `in`.
-void check_mode_view_targets(Elaborator& el, std::string_view process_name,
+void check_mode_view_targets(Elaborator& el, const PendingProcess& process,
                              std::span<const AssignTarget> targets);
 
 // The initial values of the process's drivers that differ from their signals'.
@@ -140,10 +140,19 @@ struct CopyFacts {
 // no rejection limit.
 std::optional<CopySetup> recognise_signal_copy(const Code& code, const CopyFacts& facts);
 
+// A process's name: the node `id` of the scope names' tree `names`, and its node in the design's
+// names.
+struct ProcessName {
+    Rc<ScopeNames> names;
+    kernel::PathId id{0};
+    kernel::PathId design_id{0};
+};
+ProcessName process_name(Elaborator& el, const PendingProcess& p);
+
 // Declare a process in the kernel design; both return its ProcessId.
-kernel::ProcessId add_process(kernel::KernelDesign& design, std::string_view name, bool postponed,
-                              ProcessSetup setup);
-kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, std::string_view name,
+kernel::ProcessId add_process(kernel::KernelDesign& design, const ProcessName& name,
+                              bool postponed, ProcessSetup setup);
+kernel::ProcessId add_signal_copy_process(kernel::KernelDesign& design, const ProcessName& name,
                                           const CopySetup& setup);
 
 }  // namespace vexa::sim

@@ -81,6 +81,33 @@ void PendingProcess::name_by_text(const DeclScope& scope, std::string_view text)
     name_id = names->paths.intern(text);
 }
 
+kernel::PathId design_path(Elaborator& el, const Rc<ScopeNames>& names, kernel::PathId id) {
+    kernel::PathTree& tree = el.design.names;
+    if (!names) return kernel::PathTree::kRoot;
+    if (!el.mapped_names) el.mapped_names = names;
+    if (el.mapped_names.get() != names.get()) return tree.intern(names->path_text(id));
+    std::vector<kernel::PathId>& ids = el.design_paths;
+    constexpr kernel::PathId kNone{UINT32_MAX};
+    if (ids.size() < names->paths.size()) {
+        ids.resize(names->paths.size(), kNone);
+        ids[kernel::PathTree::kRoot.value] = kernel::PathTree::kRoot;
+        ids[kernel::PathTree::kLeadNode.value] = kernel::PathTree::kLeadNode;
+    }
+    // The nodes without one, from `id` up, then theirs from the top down.
+    std::vector<kernel::PathId> missing;
+    for (kernel::PathId at = id; ids[at.value] == kNone; at = names->paths.parent(at))
+        missing.push_back(at);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        ids[it->value] =
+            tree.below(ids[names->paths.parent(*it).value], names->paths.segment(*it));
+    return ids[id.value];
+}
+
+kernel::PathId design_parent(Elaborator& el, const DeclScope& scope) {
+    const kernel::PathId id = design_path(el, scope.names, scope.path_id);
+    return id == kernel::PathTree::kRoot ? kernel::PathTree::kLeadNode : id;
+}
+
 const sema::Db& Elaborator::db() const {
     return *interp->db;
 }
@@ -131,7 +158,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
     for (sema::DeclId d : decls) {
         if (el.stopped) return;
         const sema::Decl& decl = db.decls[d];
-        const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, d));
+        auto path = [&] { return fmt::format("{}/{}", scope->path(), decl_name(db, d)); };
         if (decl.get_if<sema::PackageData>()) {
             elab_nested_package(el, d, scope);
         } else if (const auto* t = decl.get_if<sema::TypeDeclData>()) {
@@ -146,7 +173,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
             EvalResult fit = elab_fit_to_subtype(interp, std::move(*v), ty, scope);
             if (!fit)
                 el.errors.push_back(fmt::format(
-                    "{}: the alias's subtype does not match the object: {} (LRM 14.4.2.7)", path,
+                    "{}: the alias's subtype does not match the object: {} (LRM 14.4.2.7)", path(),
                     fit.error()));
         } else if (const auto* obj = decl.get_if<sema::ObjectData>()) {
             switch (obj->cls) {
@@ -161,7 +188,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
                     if (f)
                         scope->values[d] = std::move(*f);
                     else
-                        add_error(el, std::string(path), f.error());
+                        add_error(el, path(), f.error());
                     continue;
                 }
                 default:
@@ -173,7 +200,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
                 if (v) v = elab_fit_to_subtype(interp, std::move(*v), obj->type, scope);
             } else if (db.types[sema::base_type(db, obj->type)].kind() ==
                        sema::TypeKind::Protected) {
-                v = elab_protected_object(interp, obj->type, path,
+                v = elab_protected_object(interp, obj->type, path(),
                                           fmt::format("{}:{}", scope->name(), decl_name(db, d)),
                                           scope);
             } else {
@@ -182,7 +209,7 @@ void elab_declarations(Elaborator& el, std::span<const sema::DeclId> decls,
             if (v)
                 scope->values[d] = std::move(*v);
             else
-                add_error(el, std::string(path), v.error());
+                add_error(el, path(), v.error());
         }
         // Subprograms, components, attributes and the rest elaborate to nothing.
     }
@@ -203,8 +230,7 @@ void elab_region(Elaborator& el, const sema::ConcurrentPart& part, const Rc<Decl
 // A block with a generic or port clause is an instance of itself: its generics and ports
 // are associated in the enclosing scope like an instance's.
 void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
-                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope,
-                       std::string_view path) {
+                       const Rc<DeclScope>& parent, const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     std::vector<GenericEntry> entries;
     for (sema::DeclId g : header.generics) {
@@ -220,17 +246,15 @@ void elab_block_header(Elaborator& el, const sema::BlockHeader& header,
         }
         entries.push_back(std::move(entry));
     }
-    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope,
-                        path);
+    elab_instance_ports(el, header.generics, entries, header.ports, header.port_map, parent, scope);
 }
 
 void elab_block_statement(Elaborator& el, const sema::ConcBlock& b,
                           std::pair<uint32_t, uint32_t> span, const Rc<DeclScope>& parent) {
     Rc<DeclScope> scope = new_child_scope(parent, b.label);
-    const std::string path = scope->path();
     const uint32_t saved_row = enter_scope(el, b.label, *scope, ScopeKind::block(), span);
     auto saved_config = select_block_config(el, b.label, false, 0, parent);
-    if (b.header) elab_block_header(el, *b.header, parent, scope, path);
+    if (b.header) elab_block_header(el, *b.header, parent, scope);
     if (b.guard) {
         // GUARD is driven by an immediate process that assigns it the guard expression
         // whenever a signal the expression reads changes.

@@ -137,6 +137,11 @@ struct Elaborator {
     // a component's port map with its binding's.
     sema::ExprStore* expr_store = nullptr;
 
+    // The scope tree whose nodes have nodes in the design's `names` (by node, UINT32_MAX for
+    // none yet): names below a scope are made from its node, not its whole text.
+    Rc<ScopeNames> mapped_names;
+    std::vector<kernel::PathId> design_paths;
+
     Elaborator(Rc<Interp> interp, syntax::RuleOverrides rule_overrides);
     ~Elaborator();
     const sema::Db& db() const;
@@ -151,6 +156,12 @@ inline constexpr uint32_t kMaxInstanceDepth = 5000;
 // Records an error of the instance, process or object at `path` (its text "{path}: {message}"),
 // with the path and message as data.
 void add_error(Elaborator& el, std::string path, std::string message);
+
+// The node of the design's `names` that names the node `id` of the scope tree `names`.
+kernel::PathId design_path(Elaborator& el, const Rc<ScopeNames>& names, kernel::PathId id);
+// The node of the design's `names` that the names declared in `scope` hang below: its path's,
+// or the lead node ("/s") for a scope of the empty path.
+kernel::PathId design_parent(Elaborator& el, const DeclScope& scope);
 
 // Enters a new scope row under the current one and makes it current; returns the row that was
 // current, which the caller restores when it leaves the region.

@@ -495,7 +495,7 @@ void drive_port_pieces(Elaborator& el, const PortSite& site, const sema::MapAsso
     }
     if (composite) {
         site.instance_scope->values[site.port] = Value::of_signal(std::move(*composite));
-        bind_port_value(el, site.port, site.instance_scope, site.instance_path);
+        bind_port_value(el, site.port, site.instance_scope);
     }
 }
 

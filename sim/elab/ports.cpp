@@ -46,7 +46,7 @@ Rc<DeclScope> scope_with_instance_values(const Rc<DeclScope>& scope, const DeclS
         for (sema::DeclId d : decls) {
             const Value* v = of.values.find(d);
             if (!v || decl_scope_lookup(*scope, d)) continue;
-            if (!out) out = new_instance_scope(scope, scope->path());
+            if (!out) out = new_inner_scope(scope);
             out->values[d] = *v;
         }
     };
@@ -58,12 +58,28 @@ Rc<DeclScope> scope_with_instance_values(const Rc<DeclScope>& scope, const DeclS
 // ---------------------------------------------------------------------------------------------
 // Generics
 
+// An instance's path text, made from its scope when a message or a name first needs it.
+class InstancePath {
+public:
+    explicit InstancePath(const DeclScope& scope) : scope_(scope) {}
+    std::string_view text() const {
+        if (!text_) text_ = scope_.path();
+        return *text_;
+    }
+
+private:
+    const DeclScope& scope_;
+    mutable std::optional<std::string> text_;
+};
+
 void elab_generics(Elaborator& el, std::span<const sema::DeclId> generics,
                    std::span<const GenericEntry> entries, const Rc<DeclScope>& instance,
-                   std::string_view instance_path) {
+                   const InstancePath& instance_path) {
     const sema::Db& db = el.db();
     Interp& interp = *el.interp;
-    const std::string opath = override_path(instance_path);
+    // Dotted `-g` settings name instances by their path: made only when there are some.
+    const std::string opath =
+        el.path_overrides.empty() ? std::string() : override_path(instance_path.text());
     for (size_t i = 0; i < generics.size() && i < entries.size(); ++i) {
         const sema::DeclId g = generics[i];
         const GenericEntry& entry = entries[i];
@@ -90,7 +106,7 @@ void elab_generics(Elaborator& el, std::span<const sema::DeclId> generics,
             if (!v) v = std::unexpected(fmt::format("generic {}: {}", name, v.error()));
         }
         if (!v) {
-            add_error(el, std::string(instance_path), v.error());
+            add_error(el, std::string(instance_path.text()), v.error());
             continue;
         }
         instance->values[g] = std::move(*v);
@@ -109,11 +125,11 @@ struct PortContext {
     std::span<const sema::DeclId> ports;
     const Rc<DeclScope>& actual_scope;
     const Rc<DeclScope>& instance;
-    std::string_view path;  // the instance path
+    const InstancePath& path;
 };
 
 void port_error(const PortContext& pc, sema::DeclId port, std::string_view message) {
-    add_error(pc.el, fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), std::string(message));
+    add_error(pc.el, fmt::format("{}/{}", pc.path.text(), decl_name(pc.db, port)), std::string(message));
 }
 
 // The aliased name of an actual that names an object alias with no signal value of its own.
@@ -353,7 +369,7 @@ void check_port_range(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
             pc.el,
             fmt::format("{}/{}: the actual's subtype ({}) is not compatible with the subtype of "
                         "the {} port ({}): the port does not hold every value of its actual",
-                        pc.path, name, fmt_range(db, ty, a),
+                        pc.path.text(), name, fmt_range(db, ty, a),
                         mode == sema::Mode::In ? "in" : "inout", fmt_range(db, ty, p)),
             "give the port a subtype that holds the actual's range, or the actual one within "
             "the port's");
@@ -362,7 +378,7 @@ void check_port_range(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
             pc.el,
             fmt::format("{}/{}: the subtype of the {} port ({}) is not compatible with the "
                         "actual's subtype ({}): the actual does not hold every value of the port",
-                        pc.path, name,
+                        pc.path.text(), name,
                         mode == sema::Mode::Out     ? "out"
                         : mode == sema::Mode::Inout ? "inout"
                                                     : "buffer",
@@ -375,7 +391,7 @@ void check_port_range(const PortContext& pc, sema::DeclId port, sema::TypeId ty,
 void collapse_port(const PortContext& pc, sema::DeclId port, Rc<SignalRef> ref) {
     pc.instance->values[port] = Value::of_signal(std::move(ref));
     register_port_path(pc.el, port, pc.instance);
-    bind_port_value(pc.el, port, pc.instance, pc.path);
+    bind_port_value(pc.el, port, pc.instance);
 }
 
 // Step 8: a port whose actual names a signal shares that signal.
@@ -403,8 +419,8 @@ bool collapse_onto_signal(const PortContext& pc, sema::DeclId port, sema::TypeId
     }
     if (!out) out = Rc<SignalRef>::make(ref);
     if (whole) {
-        kernel::add_port_alias(pc.el.design,
-                               fmt::format("{}/{}", pc.path, decl_name(pc.db, port)), ref.id);
+        kernel::add_port_alias(pc.el.design, design_parent(pc.el, *pc.instance),
+                               decl_name(pc.db, port), ref.id);
     }
     collapse_port(pc, port, std::move(out));
     return true;
@@ -473,7 +489,7 @@ void drive_actual_from_port(const PortContext& pc, sema::DeclId port, sema::Type
              : elab_object_decl(pc.el, port, pc.instance, std::nullopt);
     if (!ref) return;
     make_assignment_process(
-        pc.el, fmt::format("{}/_map_{}", pc.path, decl_name(pc.db, port)),
+        pc.el, fmt::format("{}/_map_{}", pc.path.text(), decl_name(pc.db, port)),
         ImplicitOperand::of_expr(actual),
         ImplicitOperand::of_signal(Value::of_signal(*ref), port, ty, pc.db.exprs[actual].span),
         pc.instance, {}, std::move(init), false, true);
@@ -501,7 +517,7 @@ void drive_port(const PortContext& pc, sema::DeclId port, sema::TypeId ty, sema:
         init ? declare_port_signal(pc.el, port, pc.instance, *init)
              : elab_object_decl(pc.el, port, pc.instance, std::nullopt);
     if (!ref) return;
-    const PortSite site{pc.path, port, pc.actual_scope, pc.instance};
+    const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
     if (mode != sema::Mode::In) {
         drive_output_actual(pc.el, site, m);
         return;
@@ -519,7 +535,7 @@ void drive_port(const PortContext& pc, sema::DeclId port, sema::TypeId ty, sema:
         start = port_default ? port_default : default_of(pc, ty);
     }
     make_assignment_process(
-        pc.el, fmt::format("{}/_map_{}", pc.path, decl_name(pc.db, port)),
+        pc.el, fmt::format("{}/_map_{}", pc.path.text(), decl_name(pc.db, port)),
         ImplicitOperand::of_signal(Value::of_signal(*ref), port, ty, pc.db.exprs[actual].span),
         ImplicitOperand::of_expr(actual), pc.instance, pc.actual_scope, std::move(start), false,
         converts);
@@ -531,7 +547,7 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
     const sema::TypeId ty = obj ? obj->type : sema::kFallbackType;
     const sema::Mode mode = obj ? obj->mode : sema::Mode::In;
     if (m && m->formal_conversion && m->actual) {
-        elab_port_conversion(pc.el, PortSite{pc.path, port, pc.actual_scope, pc.instance}, *m);
+        elab_port_conversion(pc.el, PortSite{pc.path.text(), port, pc.actual_scope, pc.instance}, *m);
         return;
     }
     std::optional<sema::ExprId> actual;
@@ -562,7 +578,7 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         return;
     }
     if (db.exprs[*actual].kind == sema::AnalyzedExprKind::Aggregate && !type_fully_constrained(db, ty)) {
-        const PortSite site{pc.path, port, pc.actual_scope, pc.instance};
+        const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
         if (!formal_slices_in_port_direction(pc.el, site, *actual)) {
             // The port keeps a signal of its own, connected to nothing: the error ends elaboration.
             elab_object_decl(pc.el, port, pc.instance, std::nullopt);
@@ -573,7 +589,7 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
         if (collapse_onto_signal(pc, port, ty, *actual)) return;
         const bool may_collapse = !(own && type_fully_constrained(db, ty));
         if (may_collapse && db.exprs[*actual].kind == sema::AnalyzedExprKind::Aggregate) {
-            const PortSite site{pc.path, port, pc.actual_scope, pc.instance};
+            const PortSite site{pc.path.text(), port, pc.actual_scope, pc.instance};
             if (std::optional<Rc<SignalRef>> ref = aggregate_port_ref(pc.el, site, *actual)) {
                 collapse_port(pc, port, std::move(*ref));
                 return;
@@ -589,8 +605,8 @@ void elab_port(const PortContext& pc, sema::DeclId port, const sema::MapAssociat
 void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                          std::span<const GenericEntry> entries, std::span<const sema::DeclId> ports,
                          std::span<const sema::MapAssociation> port_map,
-                         const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope,
-                         std::string_view instance_path) {
+                         const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope) {
+    const InstancePath instance_path(*instance_scope);
     elab_generics(el, generics, entries, instance_scope, instance_path);
     PortContext pc{el, el.db(), *el.interp, generics, ports, actual_scope, instance_scope,
                    instance_path};
@@ -648,27 +664,29 @@ void alias_port_elements(Elaborator& el, const SignalRef& ref, const std::string
 
 }  // namespace
 
-void bind_port_value(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
-                     std::string_view path) {
+void bind_port_value(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope) {
     const Value* v = scope->values.find(port);
     if (!v || !v->is_signal()) return;
     const SignalRef& ref = v->signal();
     if (!ref.view && !ref.parts) return;
     const sema::Db& db = el.db();
-    const std::string name = fmt::format("{}/{}", path, decl_name(db, port));
+    // The port's name: a node below its instance's for the binding, the text for its elements.
+    auto name = [&] { return fmt::format("{}/{}", scope->path(), decl_name(db, port)); };
     const std::optional<Value>& shape = ref.view ? std::optional<Value>(ref.view->shape) : ref.shape;
-    if (!shape) return alias_port_elements(el, ref, name);
+    if (!shape) return alias_port_elements(el, ref, name());
     std::vector<SignalRange> ranges;
     const std::optional<uint32_t> unit = collect_signal_ranges(el, ref, ranges);
-    if (!unit) return alias_port_elements(el, ref, name);
+    if (!unit) return alias_port_elements(el, ref, name());
     uint64_t covered = 0;
     for (const SignalRange& r : ranges) covered += r.end > r.start ? r.end - r.start : 0;
     // The port's own type: a part of a signal keeps the whole signal's type in its reference.
     const auto* o = db.decls[port].get_if<sema::ObjectData>();
     std::optional<kernel::RecordingLayout> layout =
         layout_covering(db, o ? o->type : ref.ty, *shape, *unit, covered);
-    if (!layout) return alias_port_elements(el, ref, name);
-    kernel::PortBinding binding{std::move(*layout), name, {}};
+    if (!layout) return alias_port_elements(el, ref, name());
+    kernel::PortBinding binding{
+        std::move(*layout), el.design.names.below(design_parent(el, *scope), decl_name(db, port)),
+        {}};
     for (const SignalRange& r : ranges)
         binding.parts.push_back(kernel::PortBindingPart{r.id, r.start, r.end});
     el.design.port_bindings.push_back(std::move(binding));

@@ -34,24 +34,22 @@ struct GenericEntry {
     bool skip = false;
 };
 
-// Gives the instance whose scope is `instance_scope` (a child of `actual_scope`, named
-// `instance_path`) its generic values (`generics` with one entry each, same order) and then
+// Gives the instance whose scope is `instance_scope` (a child of `actual_scope`; its path is the
+// instance path) its generic values (`generics` with one entry each, same order) and then
 // connects its `ports` as `port_map` associates them; port actuals are evaluated and looked up in
 // `actual_scope`. Every problem is an error line of `el` that begins with the instance path;
 // none stops the instance. Used for component and entity instances and for block headers.
 void elab_instance_ports(Elaborator& el, std::span<const sema::DeclId> generics,
                          std::span<const GenericEntry> entries, std::span<const sema::DeclId> ports,
                          std::span<const sema::MapAssociation> port_map,
-                         const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope,
-                         std::string_view instance_path);
+                         const Rc<DeclScope>& actual_scope, const Rc<DeclScope>& instance_scope);
 
 // Records `port` of the instance whose scope is `scope` as an output port when its mode is not in.
 void register_port_path(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope);
 
 // A port whose value in `scope` covers parts of signals gets a partial-port view (the design's
 // port bindings), laid out over the bytes it covers, so that recordings show it by its name.
-void bind_port_value(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope,
-                     std::string_view path);
+void bind_port_value(Elaborator& el, sema::DeclId port, const Rc<DeclScope>& scope);
 
 // The byte ranges a signal reference covers, appended to `out` in element order; the element
 // unit (1 for signals of byte elements, 8 for word elements), or none when the reference has

@@ -312,7 +312,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     std::vector<sema::DeclId> walked;
     collect_assignment_targets(db, body.region, stmts, targets, walked);
     DriverGroups drivers = driver_groups(el, p, targets);
-    check_mode_view_targets(el, p.name(), targets);
+    check_mode_view_targets(el, p, targets);
     std::vector<DriverInit> inits = driver_inits(el, p, targets);
 
     // Sensitivity, waits and triggers.
@@ -366,7 +366,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
                     &el.signal_reprs, &db,           trigger ? &*trigger : nullptr,
                     wait_trigger,    proc.has_sensitivity, proc.postponed, psl, signal_rows};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
-        return {add_signal_copy_process(el.design, p.name(), *copy), psl};
+        return {add_signal_copy_process(el.design, process_name(el, p), *copy), psl};
     ProcessSetup setup;
     setup.drivers = std::move(drivers.groups);
     setup.inits = std::move(inits);
@@ -387,7 +387,7 @@ Declared declare_statement_process(Elaborator& el, const PendingProcess& p,
     setup.has_sensitivity_list = proc.has_sensitivity;
     setup.explicit_sensitivity = proc.sensitivity_written;
     setup.waits_in_calls = proc.has_sensitivity && !proc.sensitivity_written && unsure;
-    return {add_process(el.design, p.name(), proc.postponed, std::move(setup)), psl};
+    return {add_process(el.design, process_name(el, p), proc.postponed, std::move(setup)), psl};
 }
 
 // The set-up of a process without a label that elaboration made, in its scope, with its code and
@@ -442,7 +442,7 @@ Declared declare_guard_process(Elaborator& el, const PendingProcess& p,
         unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers.push_back(DriverGroup{signal, {{0, repr->byte_size()}}});
     setup.has_sensitivity_list = true;
-    return {add_process(el.design, p.name(), false, std::move(setup)), false};
+    return {add_process(el.design, process_name(el, p), false, std::move(setup)), false};
 }
 
 // One side of an implicit assignment lowered against the body's slots.
@@ -469,7 +469,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
         push_assignment_target(db, *a.target.expr, targets);
         drivers = driver_groups(el, p, targets);
         if (p.immediate) substitute_driving_signals(*el.interp, drivers);
-        check_mode_view_targets(el, p.name(), targets);
+        check_mode_view_targets(el, p, targets);
         inits = driver_inits(el, p, targets);
         for (DriverInit& init : inits)
             if (const SignalId* d = el.interp->driving_substitutes.get(init.signal))
@@ -532,7 +532,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
                     &db,            nullptr, nullptr,     has_sensitivity_list, false,
                     false,          {}};
     if (std::optional<CopySetup> copy = recognise_signal_copy(*code, facts))
-        return {add_signal_copy_process(el.design, p.name(), *copy), false};
+        return {add_signal_copy_process(el.design, process_name(el, p), *copy), false};
     ProcessSetup setup =
         unlabelled_setup(el, p, shared_reprs, std::move(code), std::move(sensitivity));
     setup.drivers = std::move(drivers.groups);
@@ -541,7 +541,7 @@ Declared declare_implicit_process(Elaborator& el, const PendingProcess& p,
     setup.wait_parts = std::move(wait_parts);
     setup.single_static_wait = a.wait_first;
     setup.has_sensitivity_list = has_sensitivity_list;
-    return {add_process(el.design, p.name(), false, std::move(setup)), false};
+    return {add_process(el.design, process_name(el, p), false, std::move(setup)), false};
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void give_back_scratch_kernel(std::unique_ptr<kernel::Kernel> k) {
 const ProcessInfo& elaboration_process() {
     thread_local const ProcessInfo info = [] {
         ProcessInfo p;
-        p.name = "elaboration";
+        p.set_name("elaboration");
         p.elaborating = true;
         return p;
     }();

@@ -87,9 +87,15 @@ bool needs_element_history(const sema::Db& db, sema::DeclId decl, const SignalRe
     return db.interface_signal_subelement || db.subelement_signals.contains(decl);
 }
 
+// The whole text of a signal's name, for its errors.
+std::string name_text(const Elaborator& el, const SignalName& name) {
+    if (name.parent == kernel::PathTree::kRoot) return name.leaf;
+    return fmt::format("{}/{}", el.design.names.text(name.parent), name.leaf);
+}
+
 // One kernel signal.
 std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId decl,
-                                                std::string_view path, sema::TypeId ty,
+                                                const SignalName& name, sema::TypeId ty,
                                                 Value init, const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     int64_t left = 0;
@@ -101,15 +107,16 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
     const SignalRepr repr = signal_repr(db, ty, init);
     auto bytes = store_signal_bytes(repr, init);
     if (!bytes) {
-        add_error(el, std::string(path), bytes.error());
+        add_error(el, name_text(el, name), bytes.error());
         return std::nullopt;
     }
     if (!kernel::design_values_fit(el.design, bytes->size())) {
-        add_error(el, std::string(path),
+        add_error(el, name_text(el, name),
                   "the values of the design's signals take more than the 4096 MiB a run can hold");
         return std::nullopt;
     }
-    const kernel::SignalId id = kernel::add_signal(el.design, path, repr, std::move(*bytes));
+    const kernel::SignalId id = kernel::add_signal(el.design, name.parent, name.leaf, repr,
+                                                   std::move(*bytes));
     kernel::DesignSignal& ds = el.design.signals[kernel::idx(id)];
     if (const sema::SignalKind* k = db.guarded_signals.get(decl))
         ds.guard_kind = *k == sema::SignalKind::Bus ? 1 : 2;
@@ -140,11 +147,11 @@ std::optional<Rc<SignalRef>> declare_one_signal(Elaborator& el, sema::DeclId dec
 }  // namespace
 
 std::optional<Rc<SignalRef>> declare_signal(Elaborator& el, sema::DeclId decl,
-                                            std::string_view path, sema::TypeId ty, Value init,
+                                            const SignalName& name, sema::TypeId ty, Value init,
                                             const Rc<DeclScope>& scope) {
     const sema::Db& db = el.db();
     if (!needs_element_signals(db, ty, el.layout_cache))
-        return declare_one_signal(el, decl, path, ty, std::move(init), scope);
+        return declare_one_signal(el, decl, name, ty, std::move(init), scope);
     const sema::TypeDef& base = db.types[sema::base_type(db, ty)];
     std::vector<SignalPart> parts;
     int64_t left = 0;
@@ -152,10 +159,9 @@ std::optional<Rc<SignalRef>> declare_signal(Elaborator& el, sema::DeclId decl,
     if (const auto* rec = base.get_if<sema::RecordDef>(); rec && init.is_record()) {
         const std::vector<Value>& fields = init.fields();
         for (uint32_t i = 0; i < fields.size() && i < rec->elements.size(); ++i) {
-            const std::string element_path =
-                fmt::format("{}.{}", path, db.text(rec->elements[i].name));
-            auto part = declare_signal(el, decl, element_path, rec->elements[i].type, fields[i],
-                                       scope);
+            const SignalName element{name.parent,
+                                     fmt::format("{}.{}", name.leaf, db.text(rec->elements[i].name))};
+            auto part = declare_signal(el, decl, element, rec->elements[i].type, fields[i], scope);
             if (!part) return std::nullopt;
             parts.push_back(SignalPart{Place::field_of(i), std::move(*part)});
         }
@@ -167,14 +173,13 @@ std::optional<Rc<SignalRef>> declare_signal(Elaborator& el, sema::DeclId decl,
         for (uint64_t i = 0; i < a.length(); ++i) {
             const int64_t index =
                 a.dir == Dir::To ? a.left + int64_t(i) : a.left - int64_t(i);
-            const std::string element_path = fmt::format("{}({})", path, index);
-            auto part = declare_signal(el, decl, element_path, arr->element, array_get(a, i),
-                                       scope);
+            const SignalName element{name.parent, fmt::format("{}({})", name.leaf, index)};
+            auto part = declare_signal(el, decl, element, arr->element, array_get(a, i), scope);
             if (!part) return std::nullopt;
             parts.push_back(SignalPart{Place::index(index), std::move(*part)});
         }
     } else {
-        return declare_one_signal(el, decl, path, ty, std::move(init), scope);
+        return declare_one_signal(el, decl, name, ty, std::move(init), scope);
     }
     return new_signal_ref_node(ty, left, dir, std::move(init), std::move(parts));
 }
@@ -184,8 +189,8 @@ std::optional<Rc<SignalRef>> declare_port_signal(Elaborator& el, sema::DeclId po
     const sema::Db& db = el.db();
     const auto* o = db.decls[port].get_if<sema::ObjectData>();
     const sema::TypeId ty = o ? o->type : sema::kFallbackType;
-    const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, port));
-    std::optional<Rc<SignalRef>> ref = declare_signal(el, port, path, ty, std::move(value), scope);
+    const SignalName name{design_parent(el, *scope), std::string(decl_name(db, port))};
+    std::optional<Rc<SignalRef>> ref = declare_signal(el, port, name, ty, std::move(value), scope);
     if (ref) scope->values[port] = Value::of_signal(*ref);
     return ref;
 }
@@ -215,7 +220,7 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
     Interp& interp = *el.interp;
     const auto* o = db.decls[decl].get_if<sema::ObjectData>();
     const sema::TypeId ty = o ? o->type : sema::kFallbackType;
-    const std::string path = fmt::format("{}/{}", scope->path(), decl_name(db, decl));
+    const SignalName name{design_parent(el, *scope), std::string(decl_name(db, decl))};
     if (!init && o) init = o->default_value;
     EvalResult v = std::unexpected(std::string());
     if (init) {
@@ -245,10 +250,10 @@ std::optional<Rc<SignalRef>> elab_object_decl(Elaborator& el, sema::DeclId decl,
         v = elab_default_of_type(interp, ty, scope);
     }
     if (!v) {
-        add_error(el, std::string(path), v.error());
+        add_error(el, name_text(el, name), v.error());
         return std::nullopt;
     }
-    std::optional<Rc<SignalRef>> ref = declare_signal(el, decl, path, ty, std::move(*v), scope);
+    std::optional<Rc<SignalRef>> ref = declare_signal(el, decl, name, ty, std::move(*v), scope);
     if (ref) scope->values[decl] = Value::of_signal(*ref);
     return ref;
 }

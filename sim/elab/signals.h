@@ -23,12 +23,18 @@ struct Elaborator;
 struct Interp;
 struct SignalRange;
 
-// Declares the signal `decl` of subtype `ty` named `path` with the initial value `init`, in the
+// A signal's name: `leaf` ("s", "s.f", "s(3)") below the node `parent` of the design's names.
+struct SignalName {
+    kernel::PathId parent;
+    std::string leaf;
+};
+
+// Declares the signal `decl` of subtype `ty` named `name` with the initial value `init`, in the
 // instance whose values are `scope` (its resolution function runs there): one kernel signal, or
 // one per element when its elements resolve separately. None when the signal (or one of its
 // elements) could not be declared; the reason is in the elaborator's errors.
 std::optional<Rc<SignalRef>> declare_signal(Elaborator& el, sema::DeclId decl,
-                                            std::string_view path, sema::TypeId ty, Value init,
+                                            const SignalName& name, sema::TypeId ty, Value init,
                                             const Rc<DeclScope>& scope);
 
 // The signal of a port whose value instance elaboration computed, named under `scope`'s path

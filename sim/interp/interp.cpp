@@ -241,6 +241,58 @@ std::string colons(std::string_view t) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint64_t kLowerPathSeed = 0x51ed270b27c5a8f3ull;
+
+uint64_t lower_piece_hash(std::string_view piece) {
+    uint64_t h = 0x2545f4914f6cdd1dull;
+    char chunk[64];
+    while (!piece.empty()) {
+        const size_t n = std::min(piece.size(), sizeof chunk);
+        for (size_t i = 0; i < n; ++i) {
+            const char c = piece[i];
+            chunk[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        h = platform::hash_combine(h, platform::hash_bytes(chunk, n));
+        piece.remove_prefix(n);
+    }
+    return h;
+}
+
+}  // namespace
+
+uint64_t lower_path_hash(uint64_t h, std::string_view text) {
+    for (;;) {
+        const size_t cut = text.find('/');
+        h = platform::hash_combine(h, lower_piece_hash(text.substr(0, cut)));
+        if (cut == std::string_view::npos) return h;
+        text.remove_prefix(cut + 1);
+    }
+}
+
+uint64_t lower_path_hash(std::string_view path) {
+    return lower_path_hash(kLowerPathSeed, path);
+}
+
+uint64_t ScopeNames::lower_path_hash(kernel::PathId id) const {
+    if (lower_hashes_.size() < paths.size()) lower_hashes_.resize(paths.size(), 0);
+    // The nodes without a hash from `id` up, then theirs from the top down; a child of the root
+    // starts from the seed, as its text has no separator before it.
+    std::vector<uint32_t> missing;
+    for (uint32_t at = id.value; at != 0 && lower_hashes_[at] == 0;
+         at = paths.parent(kernel::PathId(at)).value)
+        missing.push_back(at);
+    if (lower_hashes_[0] == 0) lower_hashes_[0] = sim::lower_path_hash(std::string_view());
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const uint32_t parent = paths.parent(kernel::PathId(*it)).value;
+        const uint64_t from = parent == 0 ? kLowerPathSeed : lower_hashes_[parent];
+        const uint64_t h = sim::lower_path_hash(from, paths.segment(kernel::PathId(*it)));
+        lower_hashes_[*it] = h == 0 ? 1 : h;
+    }
+    return lower_hashes_[id.value];
+}
+
 std::string ScopeNames::text(const kernel::PathTree& tree, kernel::PathId id, Last& last) {
     if (id != last.id) {
         if (last.id != kernel::PathId(UINT32_MAX) && id != kernel::PathTree::kRoot &&
@@ -295,6 +347,27 @@ Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path) {
     return s;
 }
 
+const std::string& ProcessInfo::name() const {
+    if (!name_text_) name_text_ = names_ ? names_->path_text(name_id_) : std::string();
+    return *name_text_;
+}
+
+std::string ProcessInfo::name_text() const {
+    if (name_text_) return *name_text_;
+    return names_ ? names_->path_text(name_id_) : std::string();
+}
+
+void ProcessInfo::set_name(Rc<ScopeNames> names, kernel::PathId id) {
+    names_ = std::move(names);
+    name_id_ = id;
+    name_text_.reset();
+}
+
+void ProcessInfo::set_name(std::string text) {
+    names_ = Rc<ScopeNames>();
+    name_text_ = std::move(text);
+}
+
 std::string process_path_name(const ProcessInfo& process) {
     if (!process.scope) return std::string();
     return fmt::format("{}:{}", colons(process.scope->path()), process.label);
@@ -303,6 +376,17 @@ std::string process_path_name(const ProcessInfo& process) {
 std::string process_instance_name(const ProcessInfo& process) {
     if (!process.scope) return std::string();
     return fmt::format("{}:{}", process.scope->name(), process.label);
+}
+
+Rc<DeclScope> new_inner_scope(Rc<DeclScope> parent) {
+    Rc<DeclScope> s = Rc<DeclScope>::make();
+    if (parent) {
+        s->names = parent->names;
+        s->path_id = parent->path_id;
+        s->name_id = parent->name_id;
+    }
+    s->parent = std::move(parent);
+    return s;
 }
 
 Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment) {

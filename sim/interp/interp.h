@@ -140,6 +140,8 @@ Rc<DeclScope> new_instance_scope(Rc<DeclScope> parent, std::string path);
 // A new empty scope for the path `segment` below the parent's; its name is the parent's and the
 // segment, with every '/' made ':'.
 Rc<DeclScope> new_child_scope(Rc<DeclScope> parent, std::string_view segment);
+// A scope below `parent` of the parent's own path and name.
+Rc<DeclScope> new_inner_scope(Rc<DeclScope> parent);
 // Replaces the entry in the first scope of the chain that has it; false when none has it.
 bool decl_scope_assign(DeclScope& scope, DeclId decl, Value v);
 enum class PartStore : uint8_t { NotFound = 0, Done = 1 };
@@ -226,7 +228,12 @@ struct DriverHint {
 
 // The elaborated record of one process (the `process` of an `ExecCtx`).
 struct ProcessInfo {
-    std::string name;
+    // Its name ("/top/u/p"): a node of a scope names' tree, its text made when first asked for.
+    const std::string& name() const;
+    // The same text, made anew without being kept.
+    std::string name_text() const;
+    void set_name(Rc<ScopeNames> names, kernel::PathId id);
+    void set_name(std::string text);
     // The scope the process is declared in and its label ("" for none): its 'path_name and
     // 'instance_name (`process_path_name`, `process_instance_name`) are made from them.
     Rc<DeclScope> scope;
@@ -260,6 +267,11 @@ struct ProcessInfo {
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
+
+private:
+    Rc<ScopeNames> names_;
+    kernel::PathId name_id_{0};
+    mutable std::optional<std::string> name_text_;
 };
 
 // The process's hierarchical path with ':' separators (":top:u:p"), and its instance name

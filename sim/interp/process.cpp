@@ -40,9 +40,9 @@ ProcessOutcome ProcessState::run(kernel::KernelState& state) {
     const sema::ExprLayerScope layer(interp->expr_layer.get());
     if (!vprof_on()) [[likely]]
         return resume_process(*this, state);
-    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info.name));
-    vprof_set_process(key, info.name);
-    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name); });
+    const auto key = static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&info));
+    vprof_set_process(key, info.name());
+    vprof_enter(key, [&] { return fmt::format("{} (process loop)", info.name()); });
     ProcessOutcome out = resume_process(*this, state);
     vprof_end_activation();
     return out;
@@ -54,7 +54,7 @@ namespace {
 [[gnu::cold, gnu::noinline]] ProcessOutcome fail_process(ProcessState& p, kernel::KernelState& k, std::string message) {
     p.dead = true;
     if (stopped_by_report(message)) return ProcessOutcome::forever();
-    SimError error = run_error(p.interp->sources, p.info.name, std::move(message));
+    SimError error = run_error(p.interp->sources, p.info.name(), std::move(message));
     kernel::push_report(k, kernel::Severity::Failure, render_sim_error(error), std::string());
     p.interp->run_errors.push_back(std::move(error));
     return ProcessOutcome::forever();

@@ -261,7 +261,7 @@ Status advance_histories(ExecCtx& ctx, Frame& frame, PslState& st, const LPsl& d
 // Activations
 
 Status prepare(ExecCtx& ctx, const LPsl& d, Frame& frame, PslState& st) {
-    st.random = psl_seed(ctx.process.name, d.pos);
+    st.random = psl_seed(ctx.process.name(), d.pos);
     auto sample = sample_calls(ctx, frame, d, st.random);
     if (!sample) return std::unexpected(std::move(sample.error()));
     st.prepared = true;
@@ -279,7 +279,7 @@ Status prepare(ExecCtx& ctx, const LPsl& d, Frame& frame, PslState& st) {
         st.severity = st.is_cover ? 0 : 2;
     }
     st.location = location_text(ctx.interp, *frame.code, d.pos);
-    st.process = ctx.process.name;
+    st.process = ctx.process.name();
     return {};
 }
 

@@ -709,7 +709,7 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
 void mark_profile_step(ExecCtx& ctx, const Frame& frame) {
     const Code& code = *frame.code;
     vprof_enter(static_cast<ProfileKey>(reinterpret_cast<uintptr_t>(&code)), [&] {
-        std::string_view name = ctx.process.name;
+        std::string_view name = ctx.process.name();
         if (code.subprogram) name = ctx.interp.db->text(ctx.interp.db->decls[*code.subprogram].name);
         return fmt::format("{} (interpreted)", name);
     });

@@ -445,7 +445,7 @@ EvalResult call_path_value(ExecCtx& ctx, const Frame& frame, uint32_t offset) {
     // The process by its label, the last step of its path; elaboration runs in no process and
     // its code in no file, so the outermost call is the last element then.
     if (file || items.empty()) {
-        const std::string_view process = ctx.process.name;
+        const std::string_view process = ctx.process.name();
         element(process.substr(process.rfind('/') + 1), file, at);
     }
     return new_access_value(interp, array_from_values(std::move(items), 0, Dir::To));

@@ -264,21 +264,7 @@ bool may_ask_call_path(const Interp& interp, DeclId callee) {
 
 namespace {
 
-uint64_t lower_path_hash(std::string_view path) {
-    uint64_t h = 0;
-    char chunk[64];
-    while (!path.empty()) {
-        const size_t n = std::min(path.size(), sizeof chunk);
-        for (size_t i = 0; i < n; ++i) {
-            const char c = path[i];
-            chunk[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        h = platform::hash_combine(h, platform::hash_bytes(chunk, n));
-        path.remove_prefix(n);
-    }
-    return h;
-}
-
+// The registered scope whose path is `path` (ignoring case), of that hash.
 const Rc<DeclScope>* find_unit(const Interp& interp, std::string_view path, uint64_t hash) {
     const auto first = interp.unit_scope_index.find(hash);
     for (uint32_t i = first != interp.unit_scope_index.end() ? first->second : UINT32_MAX; i != UINT32_MAX; i = interp.next_unit_scope[i])
@@ -286,12 +272,23 @@ const Rc<DeclScope>* find_unit(const Interp& interp, std::string_view path, uint
     return nullptr;
 }
 
+// The same for the path of `scope`: a scope of the same node matches without its text.
+bool unit_registered(const Interp& interp, const DeclScope& scope, uint64_t hash) {
+    const auto first = interp.unit_scope_index.find(hash);
+    if (first == interp.unit_scope_index.end()) return false;
+    for (uint32_t i = first->second; i != UINT32_MAX; i = interp.next_unit_scope[i]) {
+        const DeclScope& other = *interp.unit_scopes[i];
+        if (other.names.get() == scope.names.get() && other.path_id == scope.path_id) return true;
+    }
+    return find_unit(interp, scope.path(), hash) != nullptr;
+}
+
 }  // namespace
 
 void register_unit_name(Interp& interp, Rc<DeclScope> scope) {
-    const std::string path = scope->path();
-    const uint64_t hash = lower_path_hash(path);
-    if (find_unit(interp, path, hash)) return;
+    const uint64_t hash = scope->names ? scope->names->lower_path_hash(scope->path_id)
+                                       : lower_path_hash(std::string_view());
+    if (unit_registered(interp, *scope, hash)) return;
     const auto index = static_cast<uint32_t>(interp.unit_scopes.size());
     uint32_t& first = interp.unit_scope_index.try_emplace(hash, UINT32_MAX).first->second;
     interp.next_unit_scope.push_back(first);

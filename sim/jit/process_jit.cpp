@@ -62,7 +62,7 @@ bool has_compiled_code(const ProcessJit* j) { return j && j->code; }
 
 ProcessJit* new_process_jit(const ProcessState& p) {
     const jit::JitSettings& s = jit::jit_settings();
-    if (!s.enabled || jit::jit_skip_listed(s, p.info.name)) return nullptr;
+    if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed(s, p.info.name_text()))) return nullptr;
     return new ProcessJit();
 }
 
@@ -155,20 +155,22 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     // The back end is made only for a unit to compile.
     Frame& frame = p.frames.front();
     const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
-    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, p.info.name, hint);
+    // The name's text for this translation only: a process keeps none unless a switch prints it.
+    const std::string name = p.info.name_text();
+    std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return CompileOutcome::Refused;
     const jit::JitSettings& s = jit::jit_settings();
-    if (jit::jit_ir_named(s, p.info.name)) {
+    if (jit::jit_ir_named(s, name)) {
         std::fflush(stdout);
-        std::fputs(jit::dump_func(unit->func, p.info.name, &runtime_op_name).c_str(), stderr);
+        std::fputs(jit::dump_func(unit->func, name, &runtime_op_name).c_str(), stderr);
         std::fflush(stderr);
     }
     auto trace = [&](const ProcessUnit& u) {
         if (!s.trace) return;
         std::fflush(stdout);
-        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", p.info.name,
+        fmt::print(stderr, "[jit] process {}: {} blocks, {} operations interpreted\n", name,
                    u.func.blocks.size(), u.interpreted);
         std::fflush(stderr);
     };
@@ -298,7 +300,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     st.process = &p;
     st.frame = &frame;
     st.unit = &u;
-    st.name = &p.info.name;
+    if (!st.name && (j.stats || jit::jit_settings().why)) st.name = &p.info.name();
     st.fault_at = j.fault_at;
     st.stats = j.stats;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
@@ -334,7 +336,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
         if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
-            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             return handed_back();
         }
         st.synced_exit = false;
@@ -380,7 +382,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             write_unit_words(u, frame, j.words.data());
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
-            if (j.stats) jit::count_jit_stat(p.info.name, -1, static_cast<int64_t>(frame.pc));
+            if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             if (!(rc.position & kLoopLeaveBit) || rc.bail_out) {
                 // The body's end of a process with a sensitivity list waits on its set at once.
                 if (!rc.bail_out && p.info.has_sensitivity && p.info.sensitivity && !ctx.kernel.stop_requested &&

@@ -171,7 +171,7 @@ std::optional<std::string> tables_mismatch(const ProcessTables& t, const Process
         return std::nullopt;
     return fmt::format("internal error: the compiled unit of process {} runs with signal and driver tables "
                        "built for {}",
-                       p.info.name, t.process ? t.process->info.name : std::string("no process"));
+                       p.info.name(), t.process ? t.process->info.name() : std::string("no process"));
 }
 
 // ---------------------------------------------------------------------------------------------

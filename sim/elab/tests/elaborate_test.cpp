@@ -407,7 +407,7 @@ TEST_F(ScratchFixture, OneEmptyKernelServesEveryEvaluation) {
     const kernel::KernelState* first = nullptr;
     run_in_scratch(*interp, scope, [&](ExecCtx& ctx, const LowerCtx&, Frame& frame) {
         first = &ctx.kernel;
-        EXPECT_EQ(ctx.process.name, "elaboration");
+        EXPECT_EQ(ctx.process.name(), "elaboration");
         EXPECT_EQ(frame.decl_scope.get(), scope.get());
         EXPECT_TRUE(frame.code->ops.empty());
         kernel::push_report(ctx.kernel, kernel::Severity::Failure, "x", "");

@@ -141,7 +141,8 @@ TEST(InstancePorts, EntityInstancesInAGenerate) {
     EXPECT_FALSE(has_row(*r, "/t/g(1)/u/a"));
     EXPECT_TRUE(has_row(*r, "/t/g(1)/u/b"));
     std::vector<std::string> views;
-    for (const kernel::PortBinding& b : r->kernel->state.port_bindings) views.push_back(b.name);
+    for (const kernel::PortBinding& b : r->kernel->state.port_bindings)
+        views.push_back(r->kernel->state.names.text(b.path));
     EXPECT_EQ(views, (std::vector<std::string>{"/t/g(0)/u/a", "/t/g(0)/u/s", "/t/g(1)/u/a",
                                                "/t/g(1)/u/s", "/t/g(2)/u/a", "/t/g(2)/u/s"}));
     EXPECT_EQ(run_messages(*r),
@@ -225,7 +226,7 @@ TEST(InstancePorts, PortsCollapseOntoTheirActuals) {
     for (const PortAlias& a : core.port_aliases) aliased.push_back(st.names.text(a.path));
     EXPECT_EQ(aliased, aliases);
     ASSERT_EQ(st.port_bindings.size(), 1u);
-    EXPECT_EQ(st.port_bindings[0].name, "/t/b/sl");
+    EXPECT_EQ(st.names.text(st.port_bindings[0].path), "/t/b/sl");
     ASSERT_EQ(st.port_bindings[0].parts.size(), 1u);
     // v(1 downto 0) are the last two of v's four word elements.
     EXPECT_EQ(st.port_bindings[0].parts[0].lo, 16u);

@@ -408,7 +408,7 @@ TEST(ProcessPass, AnAnyOfWithoutArmsIsNoTrigger) {
     setup.wait_parts.emplace_back();
     setup.interp = make_interp(std::make_shared<sema::Design>());
     setup.code = Rc<Code>::make();
-    (void)add_process(kd, "p", false, std::move(setup));
+    (void)add_process(kd, ProcessName{{}, {}, kd.names.intern("p")}, false, std::move(setup));
     EXPECT_TRUE(kd.process_triggers.empty());
     EXPECT_TRUE(kd.triggers.empty());
 }

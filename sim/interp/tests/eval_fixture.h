@@ -123,7 +123,7 @@ protected:
     kernel::KernelState kernel_;
     ProcessInfo process_ = [] {
         ProcessInfo p;
-        p.name = "test";
+        p.set_name("test");
         return p;
     }();
     Rc<DeclScope> scope_ = new_instance_scope({}, "/t/p");

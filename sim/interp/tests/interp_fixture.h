@@ -40,7 +40,7 @@ protected:
             code->file = file;
             code->process = true;
             ProcessInfo info;
-            info.name = label;
+            info.set_name(label);
             info.scope = new_instance_scope({}, "/top");
             info.label = label;
             info.region = process("top", label)->body->region;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <new>
 
@@ -270,6 +272,30 @@ TEST(DeclScope, NamesFollowTheParent) {
     Rc<DeclScope> under_root = new_child_scope(new_instance_scope({}, ""), "t");
     EXPECT_EQ(under_root->path(), "/t");
     EXPECT_EQ(under_root->name(), ":t");
+}
+
+TEST(DeclScope, PathHashesIgnoreCaseAndFollowTheText) {
+    // A scope's lower-case path hash, made from its parent's, is the hash of its text; case
+    // does not count, the text does.
+    Rc<DeclScope> root = new_instance_scope({}, "");
+    root->names = Rc<ScopeNames>::make();
+    Rc<DeclScope> top = new_child_scope(root, "Top");
+    Rc<DeclScope> u = new_child_scope(top, "U1");
+    Rc<DeclScope> g = new_child_scope(u, "g(3)");
+    Rc<DeclScope> slash = new_instance_scope(u, "/Top/U1/a//b");
+    Rc<DeclScope> empty = new_child_scope(g, "");
+    Rc<DeclScope> no_lead = new_instance_scope(root, "top");
+    for (const Rc<DeclScope>& s : {root, top, u, g, slash, empty, no_lead}) {
+        const uint64_t h = s->names->lower_path_hash(s->path_id);
+        EXPECT_EQ(h, lower_path_hash(s->path())) << s->path();
+        std::string lower = s->path();
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(h, lower_path_hash(lower)) << lower;
+    }
+    EXPECT_NE(lower_path_hash("/top/u1"), lower_path_hash("/top/u1/"));
+    EXPECT_NE(lower_path_hash("/top"), lower_path_hash("top"));
+    EXPECT_NE(lower_path_hash("/top/u1"), lower_path_hash("/topu1"));
+    EXPECT_NE(lower_path_hash(""), lower_path_hash("/"));
 }
 
 TEST(DeclScope, AssignsAndStoresInTheFirstScopeThatHasTheEntry) {

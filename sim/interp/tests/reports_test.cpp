@@ -70,7 +70,7 @@ protected:
         : interp_(make_interp(std::shared_ptr<const sema::Design>(
               std::shared_ptr<const sema::Design>(), &testing::std_types().design))),
           kernel_(std::move(*kernel::build_kernel(kernel::new_kernel_design()))) {
-        info_.name = "p";
+        info_.set_name("p");
         info_.scope = new_instance_scope({}, "/top");
         info_.label = "p";
     }

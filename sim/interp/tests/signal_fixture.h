@@ -96,7 +96,7 @@ protected:
             code->file = file;
             code->process = true;
             ProcessInfo info;
-            info.name = p.label;
+            info.set_name(p.label);
             info.scope = new_instance_scope({}, "/top");
             info.label = p.label;
             info.region = cp->body->region;
