@@ -58,7 +58,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
     const CodeOp& op = code.ops[frame.pc];
     switch (op.tag()) {
         case CodeOpTag::Elab: {
-            const auto& e = *std::get_if<op::Elab>(&op.kind);
+            const auto& e = *op.get_if<op::Elab>();
             if (!e.plain || frame.return_value || ctx.interp.has_return_identifiers) break;
             frame.pc += 1;
             EvalResult v = e.init ? eval_expr(ctx, *e.init, frame)
@@ -69,7 +69,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::VarAssign: {
-            const auto& a = *std::get_if<op::VarAssign>(&op.kind);
+            const auto& a = *op.get_if<op::VarAssign>();
             if (is_aggregate(a.value) || ctx.interp.has_return_identifiers) break;
             if (const auto* l = a.target.get_if<lx::Local>()) {
                 const std::optional<Value>& entry = scope_slot(*frame.scope, l->slot);
@@ -157,10 +157,10 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             break;
         }
         case CodeOpTag::Jump:
-            frame.pc = std::get_if<op::Jump>(&op.kind)->to;
+            frame.pc = op.get_if<op::Jump>()->to;
             return {};
         case CodeOpTag::JumpIfNot: {
-            const auto& j = *std::get_if<op::JumpIfNot>(&op.kind);
+            const auto& j = *op.get_if<op::JumpIfNot>();
             frame.pc += 1;
             if (const auto* p = j.cond.get_if<lx::ProgNode>()) {
                 if (std::optional<int64_t> c =
@@ -178,7 +178,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::ForNext: {
-            const auto& f = *std::get_if<op::ForNext>(&op.kind);
+            const auto& f = *op.get_if<op::ForNext>();
             if (fast_loop_at(code, f.fast)) break;
             frame.pc += 1;
             auto r = for_next_step(frame, f.slot, f.state, f.body);
@@ -186,7 +186,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::Wait: {
-            const op::Wait& w = *std::get_if<op::Wait>(&op.kind);
+            const op::Wait& w = *op.get_if<op::Wait>();
             frame.pc += 1;
             // The common wait: no signals named, no condition, a constant timeout or none.
             const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
@@ -206,7 +206,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::Return: {
-            const auto& r = *std::get_if<op::Return>(&op.kind);
+            const auto& r = *op.get_if<op::Return>();
             frame.pc += 1;
             out.kind = StepOutcome::Kind::Return;
             out.value.reset();
