@@ -10,6 +10,7 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 #include "sim/vprof.h"
@@ -34,10 +35,7 @@ std::unexpected<std::string> error_of(std::expected<T, std::string>& r) {
 // Whether the integer `x` lies in the static range that fitting to `t` already cached: then
 // fitting would give `x` back unchanged (`fit_to_subtype` fills the cache on first use).
 inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
-    const auto& table = interp.eval_caches.scalar_ranges;
-    if (t.value >= table.size() || !table[t.value]) return false;
-    const ScalarRangeInfo& r = *table[t.value];
-    return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+    return interp.eval_caches.holds_int(t, x);
 }
 
 // The profile mark of one interpreted step: the running code's entry.
@@ -156,6 +154,10 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             }
             break;
         }
+        case CodeOpTag::SigAssign:
+            if (!drive_word_element(ctx, *op.get_if<op::SigAssign>(), frame)) break;
+            frame.pc += 1;
+            return {};
         case CodeOpTag::Jump:
             frame.pc = op.get_if<op::Jump>()->to;
             return {};
