@@ -1316,7 +1316,57 @@ std::expected<void, std::string> eval_waveform(
     return drive_target(ctx, target, values.span(), *mechanism, frame);
 }
 
+namespace {
+
+// Whether `e` reads rows and constants alone: it has the same value at every run of the process.
+bool row_constant(const Lx& e) {
+    if (e.tag() == LxTag::Const) return true;
+    if (const auto* n = e.get_if<lx::Name>()) return n->row != lx::kNoRow;
+    const auto* p = e.get_if<lx::ProgNode>();
+    if (!p) return false;
+    for (const ProgOp& o : p->prog.code)
+        if (!std::holds_alternative<prog::Const>(o) && !std::holds_alternative<prog::Bin>(o) &&
+            !std::holds_alternative<prog::Row>(o))
+            return false;
+    return true;
+}
+
+bool row_constant_element(const Lx& e) {
+    const auto* ix = e.get_if<lx::Index>();
+    return ix && ix->indexes.size() == 1 && row_constant(ix->indexes[0]);
+}
+
+// The word `x` driven at `offset` by `driver`, after `delay` (0: in this delta).
+void drive_word(ExecCtx& ctx, uint32_t driver, uint32_t offset, int64_t x, int64_t delay,
+                DelayKind kind) {
+    uint8_t bytes[8];
+    store_word(bytes, static_cast<uint64_t>(x));
+    if (delay == 0)
+        kernel::drive_slice(ctx.kernel, kernel::DriverId{driver}, offset, bytes);
+    else
+        kernel::schedule_part(ctx.kernel, kernel::DriverId{driver}, offset, bytes,
+                              static_cast<uint64_t>(delay),
+                              kind == DelayKind::Transport ? kernel::DelayMechanism::transport()
+                                                           : kernel::DelayMechanism::inertial());
+}
+
+constexpr size_t kMaxSettledDrives = 8;
+
+}  // namespace
+
 bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
+    for (const SettledDrive& d : ctx.process.settled_drives) {
+        if (d.op != &a) continue;
+        int64_t x = d.value;
+        if (d.source != SettledDrive::kNoSource) {
+            const kernel::KernelSignal& s = ctx.kernel.signals[d.source];
+            x = static_cast<int64_t>(
+                load_word(kernel::signal_value(ctx.kernel, s).bytes().data() + d.source_offset));
+        }
+        if (!ctx.interp.eval_caches.holds_int(a.target.ty, x)) return false;
+        drive_word(ctx, d.driver, d.offset, x, d.delay, a.delay);
+        return true;
+    }
     if (a.delay == DelayKind::Reject || a.waveform.size() != 1 || !layouts_of(ctx)) return false;
     const auto& [value, after] = a.waveform[0];
     if (!value) return false;
@@ -1331,26 +1381,25 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
     if (!t) return false;
     const DriverHint hint = row_driver(ctx, a.target);
     if (hint.signal != t->ref->id) return false;
-    int64_t x;
+    SettledDrive settled{&a, hint.driver, t->offset, SettledDrive::kNoSource, 0, 0, delay};
+    bool fixed = row_constant_element(a.target);
     if (const std::optional<int64_t> v = plain_int(ctx, *value, frame)) {
-        x = *v;
+        settled.value = *v;
+        fixed = fixed && row_constant(*value);
     } else if (const std::optional<WordElement> from = word_element(ctx, *value, frame)) {
         const std::span<const uint8_t> image =
             kernel::signal_value(ctx.kernel, *from->signal).bytes();
-        x = static_cast<int64_t>(load_word(image.data() + from->offset));
+        settled.value = static_cast<int64_t>(load_word(image.data() + from->offset));
+        settled.source = kernel::idx(from->ref->id);
+        settled.source_offset = from->offset;
+        fixed = fixed && row_constant_element(*value);
     } else {
         return false;
     }
-    if (!ctx.interp.eval_caches.holds_int(a.target.ty, x)) return false;
-    uint8_t bytes[8];
-    store_word(bytes, static_cast<uint64_t>(x));
-    const kernel::DriverId driver{hint.driver};
-    if (delay == 0)
-        kernel::drive_slice(ctx.kernel, driver, t->offset, bytes);
-    else
-        kernel::schedule_part(ctx.kernel, driver, t->offset, bytes, static_cast<uint64_t>(delay),
-                              a.delay == DelayKind::Transport ? kernel::DelayMechanism::transport()
-                                                              : kernel::DelayMechanism::inertial());
+    if (!ctx.interp.eval_caches.holds_int(a.target.ty, settled.value)) return false;
+    drive_word(ctx, settled.driver, settled.offset, settled.value, delay, a.delay);
+    if (fixed && ctx.process.settled_drives.size() < kMaxSettledDrives)
+        ctx.process.settled_drives.push_back(settled);
     return true;
 }
 

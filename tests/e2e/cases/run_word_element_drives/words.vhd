@@ -1,6 +1,7 @@
 -- Element drives of word arrays repeated across activations: copies between elements of one
 -- signal and of two, constant and computed indexes, inertial and transport delays, a delta
--- drive; at last a value outside the element subtype, after its statement ran with good ones.
+-- drive; at last a value outside the element subtype, read from another signal's element by a
+-- statement that ran before with a good one.
 entity top is end entity;
 architecture a of top is
   type ints is array (0 to 7) of integer;
@@ -8,7 +9,9 @@ architecture a of top is
   type times is array (0 to 1) of time;
   signal s : ints := (0 => 1, others => 0);
   signal c : ints := (others => -1);
+  signal m : ints := (others => 4);
   signal n : nats := (others => 2);
+  signal u : nats := (others => 1);
   signal t : times := (others => 0 ns);
   signal step : integer := 0;
 begin
@@ -20,12 +23,13 @@ begin
   d: process (step)
     variable k : integer := 1;
   begin
-    n(k) <= n(k mod 4 + 1) - step / 6 * 3;
+    n(k) <= n(k mod 4 + 1) - step / 3;
     n(4) <= step;
     t(1) <= 3 ns after 1 ns;
     t(1) <= 5 ns after 2 ns;
     t(k - 1) <= step * 2 ns;
   end process;
+  e: process (m(5)) begin u(3) <= m(5); end process;
   tick: process begin
     for j in 1 to 5 loop
       wait for 3 ns;
@@ -33,9 +37,9 @@ begin
     end loop;
     wait for 1 ns;
     report integer'image(n(1)) & integer'image(n(2)) & integer'image(n(3)) & integer'image(n(4))
-      & " " & time'image(t(0)) & " " & time'image(t(1));
+      & " " & integer'image(u(3)) & " " & time'image(t(0)) & " " & time'image(t(1));
     wait for 6 ns;
-    step <= 6;
+    m(5) <= -3;
     wait for 1 ns;
     std.env.finish;
   end process;
