@@ -1141,6 +1141,20 @@ DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
     return ctx.process.row_drivers[s->row];
 }
 
+// The signal of scalar elements in one kernel signal (no view, not made of several) that the
+// prefix of an index name denotes; null for any other.
+const SignalRef* element_array_signal(const ExecCtx& ctx, const lx::Index& ix) {
+    const auto* sig = ix.prefix->get_if<lx::Signal>();
+    if (!sig) return nullptr;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return nullptr;
+    const SignalRef& r = named.signal();
+    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
+        !r.shape->array().elems.is_bytes())
+        return nullptr;
+    return &r;
+}
+
 // One element of a signal of scalar elements (no view, not made of several) driven with one
 // value by the process's own driver of the row: the element's bytes go straight to the kernel.
 // None when the statement is not of that form; then `pre` holds the target when its index was
@@ -1154,14 +1168,9 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
     const WaveValue& w = waveform[0];
     if (w.value.is_uninit() || (w.delay == 0 && mechanism.kind == kernel::DelayKind::Transport))
         return std::nullopt;
-    const auto* sig = ix->prefix->get_if<lx::Signal>();
-    if (!sig) return std::nullopt;
-    const Value& named = signal_node_value(ctx, *sig);
-    if (!named.is_signal()) return std::nullopt;
-    const SignalRef& r = named.signal();
-    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
-        !r.shape->array().elems.is_bytes())
-        return std::nullopt;
+    const SignalRef* element_of = element_array_signal(ctx, *ix);
+    if (!element_of) return std::nullopt;
+    const SignalRef& r = *element_of;
     const DriverHint hint = row_driver(ctx, target);
     if (hint.signal != r.id || !scalar_base(ctx, target.ty)) return std::nullopt;
     EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
@@ -1234,14 +1243,9 @@ struct WordElement {
 std::optional<WordElement> word_element(const ExecCtx& ctx, const Lx& e, const Frame& frame) {
     const auto* ix = e.get_if<lx::Index>();
     if (!ix || ix->indexes.size() != 1) return std::nullopt;
-    const auto* sig = ix->prefix->get_if<lx::Signal>();
-    if (!sig) return std::nullopt;
-    const Value& named = signal_node_value(ctx, *sig);
-    if (!named.is_signal()) return std::nullopt;
-    const SignalRef& r = named.signal();
-    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
-        !r.shape->array().elems.is_bytes() || kernel::idx(r.id) >= ctx.kernel.signal_ids)
-        return std::nullopt;
+    const SignalRef* element_of = element_array_signal(ctx, *ix);
+    if (!element_of || kernel::idx(element_of->id) >= ctx.kernel.signal_ids) return std::nullopt;
+    const SignalRef& r = *element_of;
     const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
     if (s.repr.kind == ReprKind::Logic) return std::nullopt;
     const std::optional<int64_t> i = plain_int(ctx, ix->indexes[0], frame);
