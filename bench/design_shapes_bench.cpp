@@ -3,9 +3,9 @@
 // - BM_RamShape/D: a RAM of D words of 256 bits, one element written and one read per
 //   activation (one time step); accesses per second, heap bytes live after elaboration (callgrind
 //   client requests around the measured runs).
-// - BM_RingShape/N: N processes, process i copies element i-1 of one integer array signal to
+// - BM_RingShape/N/J: N processes, process i copies element i-1 of one integer array signal to
 //   element i after 1 fs (process 0 adds one); events per second (callgrind client requests around
-//   the measured runs, as for the pipeline).
+//   the measured runs, as for the pipeline); J 0 with the JIT off, 1 with the default settings.
 // - BM_PipelineShape/S: S instances of a register stage q <= (d(30 downto 0) & d(31)) + 1 on
 //   unsigned(31 downto 0) under rising_edge; register updates per second, heap allocations per
 //   update. Between the callgrind client requests only the measured runs are collected, so that
@@ -36,6 +36,7 @@
 #include "api/simulation.h"
 #include "bench/bench_util.h"
 #include "bench/counting_new.h"
+#include "jit/switches.h"
 #include "kernel/drive.h"
 #include "kernel/kernel.h"
 #include "kernel/sensitivity.h"
@@ -235,13 +236,33 @@ void run_ring(benchmark::State& state, kernel::Kernel& k) {
     state.counters["events"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
 }
 
+// The settings of compiling for one benchmark: with `off`, none (the interpreter's own rate,
+// without the warm-up checks that count toward a compile); the settings before come back after.
+struct JitFor {
+    jit::JitSettings before = jit::jit_settings();
+    explicit JitFor(bool off) {
+        jit::JitSettings s = before;
+        if (off) s.enabled = false;
+        jit::set_jit_settings(s);
+    }
+    ~JitFor() { jit::set_jit_settings(before); }
+};
+
+// BM_RingShape/N/J: J 0 the JIT off, 1 the default settings.
 void BM_RingShape(benchmark::State& state) {
+    const JitFor jit(state.range(1) == 0);
     std::optional<api::Simulation> sim =
         simulate(state, kRingDesign, "ring_shape", "N", state.range(0));
     if (!sim) return;
     run_ring(state, sim->kernel());
 }
-BENCHMARK(BM_RingShape)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RingShape)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Element i-1 of the array signal to element i after 1 fs, through a driver of element i; the
 // kernel takes the element's bytes alone, as the interpreter gives them.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -221,22 +222,104 @@ enum class CodeOpTag : uint8_t {
     ForInit = 10, ForNext, Call, Return, FastFor, Psl, End,
 };
 
-struct CodeOp {
-    std::variant<op::Elab, op::VarAssign, op::SigAssign, op::Force, op::Jump, op::JumpIfNot,
-                 op::Wait, op::Assert, op::Report, op::Case, op::ForInit, op::ForNext, op::Call,
-                 op::Return, op::FastFor, op::Psl, op::End>
-        kind;
+// The operation types in their tag order.
+template <class... Ts>
+struct CodeOpTypeList {};
+using CodeOpTypes =
+    CodeOpTypeList<op::Elab, op::VarAssign, op::SigAssign, op::Force, op::Jump, op::JumpIfNot,
+                   op::Wait, op::Assert, op::Report, op::Case, op::ForInit, op::ForNext, op::Call,
+                   op::Return, op::FastFor, op::Psl, op::End>;
 
-    CodeOpTag tag() const { return static_cast<CodeOpTag>(kind.index()); }
+namespace detail {
+template <class T, class... Ts>
+consteval int code_op_index(CodeOpTypeList<Ts...>) {
+    int i = 0;
+    const bool found = ((std::is_same_v<T, Ts> ? true : (++i, false)) || ...);
+    return found ? i : -1;
+}
+}  // namespace detail
+
+// The tag of operation type `T`.
+template <class T>
+inline constexpr CodeOpTag code_op_tag =
+    static_cast<CodeOpTag>(detail::code_op_index<T>(CodeOpTypes{}));
+
+// One operation, 16 bytes: its tag, and a jump target or End in place, any other operation in a
+// block of its own that the operation owns. Process loops walk vectors of these, so the tags of
+// neighbouring operations share cache lines and a step touches only its own operation's block.
+class CodeOp {
+public:
+    template <class T>
+        requires(detail::code_op_index<std::remove_cvref_t<T>>(CodeOpTypes{}) >= 0)
+    CodeOp(T&& v) : tag_(code_op_tag<std::remove_cvref_t<T>>) {  // NOLINT: converting
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, op::Jump>)
+            store_.jump = v;
+        else if constexpr (std::is_same_v<U, op::End>)
+            store_.end = v;
+        else
+            store_.boxed = new U(std::forward<T>(v));
+    }
+    CodeOp(const CodeOp& o);
+    CodeOp(CodeOp&& o) noexcept : tag_(o.tag_), store_(o.store_) { o.tag_ = CodeOpTag::End; }
+    CodeOp& operator=(const CodeOp& o);
+    CodeOp& operator=(CodeOp&& o) noexcept;
+    ~CodeOp() { release(); }
+
+    CodeOpTag tag() const { return tag_; }
     template <class T>
     const T* get_if() const {
-        return std::get_if<T>(&kind);
+        if (tag_ != code_op_tag<T>) return nullptr;
+        if constexpr (std::is_same_v<T, op::Jump>)
+            return &store_.jump;
+        else if constexpr (std::is_same_v<T, op::End>)
+            return &store_.end;
+        else
+            return static_cast<const T*>(store_.boxed);
     }
     template <class T>
     T* get_if() {
-        return std::get_if<T>(&kind);
+        return const_cast<T*>(std::as_const(*this).get_if<T>());
     }
+    // The operation, which must be a `T`.
+    template <class T>
+    const T& get() const {
+        const T* p = get_if<T>();
+        VEXA_DCHECK(p != nullptr, "operation of another kind");
+        return *p;
+    }
+    template <class T>
+    T& get() {
+        return const_cast<T&>(std::as_const(*this).get<T>());
+    }
+    // Calls `f` with the operation as its own type.
+    template <class F>
+    void visit(F&& f) const {
+        visit_as(f, CodeOpTypes{});
+    }
+
+private:
+    template <class F, class... Ts>
+    void visit_as(F& f, CodeOpTypeList<Ts...>) const {
+        (void)((tag_ == code_op_tag<Ts> ? (static_cast<void>(f(*get_if<Ts>())), true) : false) || ...);
+    }
+    void release() noexcept;
+
+    // A jump or End in place (trivially copied), else the owned block.
+    union Store {
+        Store() : boxed(nullptr) {}
+        op::Jump jump;
+        op::End end;
+        void* boxed;
+    };
+    static_assert(std::is_trivially_copyable_v<op::Jump> && sizeof(op::Jump) == sizeof(void*));
+
+    CodeOpTag tag_;
+    Store store_;
 };
+static_assert(sizeof(CodeOp) == 16);
+static_assert(code_op_tag<op::ForInit> == CodeOpTag::ForInit &&
+              code_op_tag<op::End> == CodeOpTag::End);
 
 // The statement code of one body. Immutable once built, except the once-filled cells.
 struct Code : RcCounted {

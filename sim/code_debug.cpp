@@ -584,7 +584,7 @@ void format_debug(DebugWriter& w, const Code& c) {
     w.close();
 }
 void format_debug(DebugWriter& w, const CodeOp& op) {
-    std::visit(OpPrinter{w}, op.kind);
+    op.visit(OpPrinter{w});
 }
 void format_debug(DebugWriter& w, const ParamCheck& c) {
     std::visit(

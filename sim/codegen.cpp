@@ -238,7 +238,7 @@ void CodeBuilder::gen_statement(const SeqStmt& s) {
             }
             uint64_t end = next();
             for (uint64_t j : to_end) patch_jump(j, end);
-            auto& cop = std::get<op::Case>(ops[k].kind);
+            auto& cop = ops[k].get<op::Case>();
             cop.alts = std::move(alts);
             cop.end = end;
             break;
@@ -328,7 +328,7 @@ void CodeBuilder::gen_loop(const SeqStmt&, const sema::LoopStmt& l) {
             FastLoopBuilder fb{{}, {}, {}, db(), stmt_start, ctx, *ctx.locals, l.loop_id};
             std::optional<std::vector<FastStmt>> body = build_fast_body(fb, l.body);
             if (body && !body->empty() && !std::holds_alternative<fast::Slow>(body->front().kind)) {
-                std::get<op::FastFor>(ops[f].kind).loop =
+                ops[f].get<op::FastFor>().loop =
                     FastLoop{*slot, state, lower_range(ctx, l.scheme.range), std::move(*body),
                              std::move(fb.targets), std::move(fb.elements), std::move(fb.arrays),
                              end};

@@ -31,6 +31,13 @@ struct EvalCaches {
         constraint_ranges;
     // Per TypeId; an empty slot was never computed.
     std::vector<std::optional<ScalarRangeInfo>> scalar_ranges;
+    // Whether the integer `x` lies in the static range cached for `t`: then fitting `x` to `t`
+    // gives it back unchanged (`fit_to_subtype` fills the cache on first use).
+    bool holds_int(sema::TypeId t, int64_t x) const {
+        if (t.value >= scalar_ranges.size() || !scalar_ranges[t.value]) return false;
+        const ScalarRangeInfo& r = *scalar_ranges[t.value];
+        return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+    }
     // Default values of static types.
     platform::IdMap<sema::TypeId, Value> default_values;
 };

@@ -226,6 +226,20 @@ struct DriverHint {
     uint32_t driver = UINT32_MAX;
 };
 
+// An element drive `s(i) <= v` of a word array signal whose element, driver and value source are
+// the same at every run of its process (its indexes read rows and constants alone), settled at
+// its first run (`drive_word_element`).
+struct SettledDrive {
+    static constexpr uint32_t kNoSource = UINT32_MAX;
+    const void* op = nullptr;  // the statement
+    uint32_t driver = 0;
+    uint32_t offset = 0;                // of the element's word in the image
+    uint32_t source = kNoSource;        // the kernel signal whose word is the value; none: `value`
+    uint32_t source_offset = 0;
+    int64_t value = 0;
+    int64_t delay = 0;
+};
+
 // The elaborated record of one process (the `process` of an `ExecCtx`).
 struct ProcessInfo {
     // Its name ("/top/u/p"): a node of a scope names' tree, its text made when first asked for.
@@ -267,6 +281,8 @@ struct ProcessInfo {
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
+    // The element drives settled at their first run, a few at most.
+    mutable std::vector<SettledDrive> settled_drives;
 
 private:
     Rc<ScopeNames> names_;

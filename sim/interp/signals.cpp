@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kernel/kernel.h"
+#include "sim/fast_loop.h"
 #include "sim/interp/aggregate.h"
 #include "sim/interp/assign.h"
 #include "sim/interp/implicit_signals.h"
@@ -53,6 +54,24 @@ const platform::HashMap<SignalId, SignalRepr>* layouts_of(const ExecCtx& ctx) {
 
 uint32_t element_width(SignalRepr r) {
     return r.kind == ReprKind::Logic ? 1u : 8u;
+}
+
+// A word of an image, little-endian.
+uint64_t load_word(const uint8_t* at) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, at, 8);
+    } else {
+        for (int b = 7; b >= 0; --b) w = w << 8 | at[b];
+    }
+    return w;
+}
+void store_word(uint8_t* at, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &w, 8);
+    } else {
+        for (int b = 0; b < 8; ++b) at[b] = static_cast<uint8_t>(w >> (8 * b));
+    }
 }
 
 const kernel::KernelSignal& kernel_signal(const ExecCtx& ctx, SignalId id) {
@@ -234,14 +253,8 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
             uint64_t offset = std::min<uint64_t>((first + *k) * (words ? 8 : 1), image.size());
             if (words) {
                 // The element's word, little-endian; none beyond the image reads as 0.
-                uint64_t word = 0;
-                if (image.size() - offset >= 8) {
-                    if constexpr (std::endian::native == std::endian::little) {
-                        std::memcpy(&word, image.data() + offset, 8);
-                    } else {
-                        for (int b = 7; b >= 0; --b) word = word << 8 | image[offset + b];
-                    }
-                }
+                const uint64_t word =
+                    image.size() - offset >= 8 ? load_word(image.data() + offset) : 0;
                 return Value::of_int(static_cast<int64_t>(word));
             }
             return decode_logic_value(Value::of_int(a.elems.bytes[*k]), image, offset);
@@ -1128,6 +1141,20 @@ DriverHint row_driver(const ExecCtx& ctx, const Lx& target) {
     return ctx.process.row_drivers[s->row];
 }
 
+// The signal of scalar elements in one kernel signal (no view, not made of several) that the
+// prefix of an index name denotes; null for any other.
+const SignalRef* element_array_signal(const ExecCtx& ctx, const lx::Index& ix) {
+    const auto* sig = ix.prefix->get_if<lx::Signal>();
+    if (!sig) return nullptr;
+    const Value& named = signal_node_value(ctx, *sig);
+    if (!named.is_signal()) return nullptr;
+    const SignalRef& r = named.signal();
+    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
+        !r.shape->array().elems.is_bytes())
+        return nullptr;
+    return &r;
+}
+
 // One element of a signal of scalar elements (no view, not made of several) driven with one
 // value by the process's own driver of the row: the element's bytes go straight to the kernel.
 // None when the statement is not of that form; then `pre` holds the target when its index was
@@ -1141,14 +1168,9 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
     const WaveValue& w = waveform[0];
     if (w.value.is_uninit() || (w.delay == 0 && mechanism.kind == kernel::DelayKind::Transport))
         return std::nullopt;
-    const auto* sig = ix->prefix->get_if<lx::Signal>();
-    if (!sig) return std::nullopt;
-    const Value& named = signal_node_value(ctx, *sig);
-    if (!named.is_signal()) return std::nullopt;
-    const SignalRef& r = named.signal();
-    if (r.parts || r.view || !r.shape || !r.shape->is_array() ||
-        !r.shape->array().elems.is_bytes())
-        return std::nullopt;
+    const SignalRef* element_of = element_array_signal(ctx, *ix);
+    if (!element_of) return std::nullopt;
+    const SignalRef& r = *element_of;
     const DriverHint hint = row_driver(ctx, target);
     if (hint.signal != r.id || !scalar_base(ctx, target.ty)) return std::nullopt;
     EvalResult i = eval_expr(ctx, ix->indexes[0], frame);
@@ -1181,7 +1203,7 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
         const uint64_t x = fitted->is_int() ? static_cast<uint64_t>(fitted->int_value())
                                             : std::bit_cast<uint64_t>(fitted->real_value());
         uint8_t word[8];
-        for (int b = 0; b < 8; ++b) word[b] = static_cast<uint8_t>(x >> (8 * b));
+        store_word(word, x);
         drive(std::span<const uint8_t>(word, width));
         return Status{};
     }
@@ -1195,6 +1217,42 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
     drive(enc);
     ctx.interp.drive_bytes = std::move(enc);
     return Status{};
+}
+
+// An integer read without effects: an integer constant, a generate parameter's row or an
+// integer program that runs.
+std::optional<int64_t> plain_int(const ExecCtx& ctx, const Lx& e, const Frame& frame) {
+    const Value* v = nullptr;
+    if (const auto* c = e.get_if<lx::Const>())
+        v = &c->value;
+    else if (const auto* n = e.get_if<lx::Name>())
+        v = name_row_value(ctx, *n);
+    else if (const auto* p = e.get_if<lx::ProgNode>())
+        return run_int_prog(p->prog, frame, ctx.process.signal_rows);
+    if (!v || !v->is_int()) return std::nullopt;
+    return v->int_value();
+}
+
+// An element `s(i)` of a signal of word elements (no view, not made of several), its index
+// read without effects and inside the signal.
+struct WordElement {
+    const SignalRef* ref = nullptr;
+    const kernel::KernelSignal* signal = nullptr;
+    uint32_t offset = 0;  // of its word in the image
+};
+std::optional<WordElement> word_element(const ExecCtx& ctx, const Lx& e, const Frame& frame) {
+    const auto* ix = e.get_if<lx::Index>();
+    if (!ix || ix->indexes.size() != 1) return std::nullopt;
+    const SignalRef* element_of = element_array_signal(ctx, *ix);
+    if (!element_of || kernel::idx(element_of->id) >= ctx.kernel.signal_ids) return std::nullopt;
+    const SignalRef& r = *element_of;
+    const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
+    if (s.repr.kind == ReprKind::Logic) return std::nullopt;
+    const std::optional<int64_t> i = plain_int(ctx, ix->indexes[0], frame);
+    if (!i) return std::nullopt;
+    const std::optional<uint64_t> k = array_position(r.shape->array(), *i);
+    if (!k || *k >= s.size() / 8) return std::nullopt;
+    return WordElement{&r, &s, static_cast<uint32_t>(*k * 8)};
 }
 
 // The drive of a target whose signal and places are evaluated.
@@ -1260,6 +1318,93 @@ std::expected<void, std::string> eval_waveform(
     auto mechanism = delay_mechanism(ctx, delay, reject, values.span()[0].delay, frame);
     if (!mechanism) return fail(std::move(mechanism.error()));
     return drive_target(ctx, target, values.span(), *mechanism, frame);
+}
+
+namespace {
+
+// Whether `e` reads rows and constants alone: it has the same value at every run of the process.
+bool row_constant(const Lx& e) {
+    if (e.tag() == LxTag::Const) return true;
+    if (const auto* n = e.get_if<lx::Name>()) return n->row != lx::kNoRow;
+    const auto* p = e.get_if<lx::ProgNode>();
+    if (!p) return false;
+    for (const ProgOp& o : p->prog.code)
+        if (!std::holds_alternative<prog::Const>(o) && !std::holds_alternative<prog::Bin>(o) &&
+            !std::holds_alternative<prog::Row>(o))
+            return false;
+    return true;
+}
+
+bool row_constant_element(const Lx& e) {
+    const auto* ix = e.get_if<lx::Index>();
+    return ix && ix->indexes.size() == 1 && row_constant(ix->indexes[0]);
+}
+
+// The word `x` driven at `offset` by `driver`, after `delay` (0: in this delta).
+void drive_word(ExecCtx& ctx, uint32_t driver, uint32_t offset, int64_t x, int64_t delay,
+                DelayKind kind) {
+    uint8_t bytes[8];
+    store_word(bytes, static_cast<uint64_t>(x));
+    if (delay == 0)
+        kernel::drive_slice(ctx.kernel, kernel::DriverId{driver}, offset, bytes);
+    else
+        kernel::schedule_part(ctx.kernel, kernel::DriverId{driver}, offset, bytes,
+                              static_cast<uint64_t>(delay),
+                              kind == DelayKind::Transport ? kernel::DelayMechanism::transport()
+                                                           : kernel::DelayMechanism::inertial());
+}
+
+constexpr size_t kMaxSettledDrives = 8;
+
+}  // namespace
+
+bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
+    for (const SettledDrive& d : ctx.process.settled_drives) {
+        if (d.op != &a) continue;
+        int64_t x = d.value;
+        if (d.source != SettledDrive::kNoSource) {
+            const kernel::KernelSignal& s = ctx.kernel.signals[d.source];
+            x = static_cast<int64_t>(
+                load_word(kernel::signal_value(ctx.kernel, s).bytes().data() + d.source_offset));
+        }
+        if (!ctx.interp.eval_caches.holds_int(a.target.ty, x)) return false;
+        drive_word(ctx, d.driver, d.offset, x, d.delay, a.delay);
+        return true;
+    }
+    if (a.delay == DelayKind::Reject || a.waveform.size() != 1 || !layouts_of(ctx)) return false;
+    const auto& [value, after] = a.waveform[0];
+    if (!value) return false;
+    int64_t delay = 0;
+    if (after) {
+        const auto* c = after->get_if<lx::Const>();
+        if (!c || !c->value.is_int()) return false;
+        delay = c->value.int_value();
+    }
+    if (delay < 0 || (delay == 0 && a.delay == DelayKind::Transport)) return false;
+    const std::optional<WordElement> t = word_element(ctx, a.target, frame);
+    if (!t) return false;
+    const DriverHint hint = row_driver(ctx, a.target);
+    if (hint.signal != t->ref->id) return false;
+    SettledDrive settled{&a, hint.driver, t->offset, SettledDrive::kNoSource, 0, 0, delay};
+    bool fixed = row_constant_element(a.target);
+    if (const std::optional<int64_t> v = plain_int(ctx, *value, frame)) {
+        settled.value = *v;
+        fixed = fixed && row_constant(*value);
+    } else if (const std::optional<WordElement> from = word_element(ctx, *value, frame)) {
+        const std::span<const uint8_t> image =
+            kernel::signal_value(ctx.kernel, *from->signal).bytes();
+        settled.value = static_cast<int64_t>(load_word(image.data() + from->offset));
+        settled.source = kernel::idx(from->ref->id);
+        settled.source_offset = from->offset;
+        fixed = fixed && row_constant_element(*value);
+    } else {
+        return false;
+    }
+    if (!ctx.interp.eval_caches.holds_int(a.target.ty, settled.value)) return false;
+    drive_word(ctx, settled.driver, settled.offset, settled.value, delay, a.delay);
+    if (fixed && ctx.process.settled_drives.size() < kMaxSettledDrives)
+        ctx.process.settled_drives.push_back(settled);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

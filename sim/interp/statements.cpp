@@ -52,30 +52,30 @@ std::unexpected<std::string> fail(std::string message) {
 std::optional<uint32_t> statement_position(const CodeOp& op) {
     switch (op.tag()) {
         case CodeOpTag::Elab:
-            return std::get<op::Elab>(op.kind).pos;
+            return op.get<op::Elab>().pos;
         case CodeOpTag::VarAssign:
-            return std::get<op::VarAssign>(op.kind).target.span.start;
+            return op.get<op::VarAssign>().target.span.start;
         case CodeOpTag::SigAssign:
-            return std::get<op::SigAssign>(op.kind).target.span.start;
+            return op.get<op::SigAssign>().target.span.start;
         case CodeOpTag::Force:
-            return std::get<op::Force>(op.kind).target.span.start;
+            return op.get<op::Force>().target.span.start;
         case CodeOpTag::JumpIfNot:
-            return std::get<op::JumpIfNot>(op.kind).cond.span.start;
+            return op.get<op::JumpIfNot>().cond.span.start;
         case CodeOpTag::Assert:
-            return std::get<op::Assert>(op.kind).cond.span.start;
+            return op.get<op::Assert>().cond.span.start;
         case CodeOpTag::Report:
-            return std::get<op::Report>(op.kind).report.span.start;
+            return op.get<op::Report>().report.span.start;
         case CodeOpTag::Case:
-            return std::get<op::Case>(op.kind).expr.span.start;
+            return op.get<op::Case>().expr.span.start;
         case CodeOpTag::Call:
-            return std::get<op::Call>(op.kind).pos;
+            return op.get<op::Call>().pos;
         case CodeOpTag::Psl: {
-            const auto& p = std::get<op::Psl>(op.kind);
+            const auto& p = op.get<op::Psl>();
             if (p.directive) return psl_directive_pos(*p.directive);
             return std::nullopt;
         }
         case CodeOpTag::Return: {
-            const auto& r = std::get<op::Return>(op.kind);
+            const auto& r = op.get<op::Return>();
             if (r.value) return r.value->span.start;
             return std::nullopt;
         }
@@ -600,9 +600,9 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
     frame.pc += 1;
     switch (op.tag()) {
         case CodeOpTag::Elab:
-            return exec_elab(ctx, frame, std::get<op::Elab>(op.kind));
+            return exec_elab(ctx, frame, op.get<op::Elab>());
         case CodeOpTag::VarAssign: {
-            const auto& a = std::get<op::VarAssign>(op.kind);
+            const auto& a = op.get<op::VarAssign>();
             if (a.value.tag() == LxTag::Binary && a.target.tag() == LxTag::Local)
                 if (auto in_place = assign_shift_in_place(ctx, a.target, a.value, frame)) {
                     if (!*in_place) return error_of(*in_place);
@@ -615,30 +615,30 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return cont();
         }
         case CodeOpTag::SigAssign: {
-            const auto& a = std::get<op::SigAssign>(op.kind);
+            const auto& a = op.get<op::SigAssign>();
             auto r = eval_waveform(ctx, a.target, a.delay, a.reject, a.waveform, frame);
             if (!r) return error_of(r);
             return cont();
         }
         case CodeOpTag::Force: {
-            auto r = exec_force_op(ctx, std::get<op::Force>(op.kind), frame);
+            auto r = exec_force_op(ctx, op.get<op::Force>(), frame);
             if (!r) return error_of(r);
             return cont();
         }
         case CodeOpTag::Jump:
-            frame.pc = std::get<op::Jump>(op.kind).to;
+            frame.pc = op.get<op::Jump>().to;
             return cont();
         case CodeOpTag::JumpIfNot: {
-            const auto& j = std::get<op::JumpIfNot>(op.kind);
+            const auto& j = op.get<op::JumpIfNot>();
             EvalResult c = eval_expr(ctx, j.cond, frame);
             if (!c) return error_of(c);
             if (discrete(*c) == 0) frame.pc = j.to;
             return cont();
         }
         case CodeOpTag::Wait:
-            return exec_wait(ctx, frame, std::get<op::Wait>(op.kind), out);
+            return exec_wait(ctx, frame, op.get<op::Wait>(), out);
         case CodeOpTag::Assert: {
-            const auto& a = std::get<op::Assert>(op.kind);
+            const auto& a = op.get<op::Assert>();
             if (code->ieee && !ctx.interp.ieee_warnings) return cont();
             EvalResult c = eval_expr(ctx, a.cond, frame);
             if (!c) return error_of(c);
@@ -647,21 +647,21 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
                                a.cond.span.start);
         }
         case CodeOpTag::Report: {
-            const auto& r = std::get<op::Report>(op.kind);
+            const auto& r = op.get<op::Report>();
             return exec_report(ctx, frame, r.report, r.severity, kernel::Severity::Note,
                                r.report.span.start);
         }
         case CodeOpTag::Case:
-            return exec_case(ctx, frame, std::get<op::Case>(op.kind));
+            return exec_case(ctx, frame, op.get<op::Case>());
         case CodeOpTag::ForInit: {
-            const auto& f = std::get<op::ForInit>(op.kind);
+            const auto& f = op.get<op::ForInit>();
             auto first = begin_for_loop(ctx, frame, f.range, f.slot, f.state, f.exit);
             if (!first) return error_of(first);
             if (*first) scope_set_slot(*frame.scope, f.slot, Value::of_int(**first));
             return cont();
         }
         case CodeOpTag::ForNext: {
-            const auto& f = std::get<op::ForNext>(op.kind);
+            const auto& f = op.get<op::ForNext>();
             const FastLoop* loop = ctx.interp.trace_ops ? nullptr : fast_loop_at(*code, f.fast);
             if (loop) {
                 auto r = fast_for_next(ctx, frame, *loop, out);
@@ -677,7 +677,7 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             out.call_op = frame.pc - 1;
             return {};
         case CodeOpTag::Return: {
-            const auto& r = std::get<op::Return>(op.kind);
+            const auto& r = op.get<op::Return>();
             out.kind = Kind::Return;
             out.value.reset();
             if (r.value) {
@@ -688,13 +688,13 @@ Status exec_statement_into(ExecCtx& ctx, Frame& frame, StepOutcome& out) {
             return {};
         }
         case CodeOpTag::FastFor: {
-            const auto& f = std::get<op::FastFor>(op.kind);
+            const auto& f = op.get<op::FastFor>();
             // A traced run shows every statement: the ordinary loop code runs.
             if (!f.loop || ctx.interp.trace_ops) return cont();
             return exec_fast_for(ctx, frame, *f.loop, out);
         }
         case CodeOpTag::Psl: {
-            const auto& p = std::get<op::Psl>(op.kind);
+            const auto& p = op.get<op::Psl>();
             if (!p.directive) return cont();
             if (auto r = exec_psl_op(ctx, *p.directive, frame); !r) return error_of(r);
             return cont();

@@ -10,6 +10,7 @@
 #include "sim/interp/assign.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/signals.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/types.h"
 #include "sim/vprof.h"
@@ -34,10 +35,7 @@ std::unexpected<std::string> error_of(std::expected<T, std::string>& r) {
 // Whether the integer `x` lies in the static range that fitting to `t` already cached: then
 // fitting would give `x` back unchanged (`fit_to_subtype` fills the cache on first use).
 inline bool fits_cached_range(const Interp& interp, TypeId t, int64_t x) {
-    const auto& table = interp.eval_caches.scalar_ranges;
-    if (t.value >= table.size() || !table[t.value]) return false;
-    const ScalarRangeInfo& r = *table[t.value];
-    return r.fast_kind == 3 && r.fast_a <= x && x <= r.fast_b;
+    return interp.eval_caches.holds_int(t, x);
 }
 
 // The profile mark of one interpreted step: the running code's entry.
@@ -58,7 +56,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
     const CodeOp& op = code.ops[frame.pc];
     switch (op.tag()) {
         case CodeOpTag::Elab: {
-            const auto& e = *std::get_if<op::Elab>(&op.kind);
+            const auto& e = *op.get_if<op::Elab>();
             if (!e.plain || frame.return_value || ctx.interp.has_return_identifiers) break;
             frame.pc += 1;
             EvalResult v = e.init ? eval_expr(ctx, *e.init, frame)
@@ -69,7 +67,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::VarAssign: {
-            const auto& a = *std::get_if<op::VarAssign>(&op.kind);
+            const auto& a = *op.get_if<op::VarAssign>();
             if (is_aggregate(a.value) || ctx.interp.has_return_identifiers) break;
             if (const auto* l = a.target.get_if<lx::Local>()) {
                 const std::optional<Value>& entry = scope_slot(*frame.scope, l->slot);
@@ -156,11 +154,15 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             }
             break;
         }
+        case CodeOpTag::SigAssign:
+            if (!drive_word_element(ctx, *op.get_if<op::SigAssign>(), frame)) break;
+            frame.pc += 1;
+            return {};
         case CodeOpTag::Jump:
-            frame.pc = std::get_if<op::Jump>(&op.kind)->to;
+            frame.pc = op.get_if<op::Jump>()->to;
             return {};
         case CodeOpTag::JumpIfNot: {
-            const auto& j = *std::get_if<op::JumpIfNot>(&op.kind);
+            const auto& j = *op.get_if<op::JumpIfNot>();
             frame.pc += 1;
             if (const auto* p = j.cond.get_if<lx::ProgNode>()) {
                 if (std::optional<int64_t> c =
@@ -178,7 +180,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::ForNext: {
-            const auto& f = *std::get_if<op::ForNext>(&op.kind);
+            const auto& f = *op.get_if<op::ForNext>();
             if (fast_loop_at(code, f.fast)) break;
             frame.pc += 1;
             auto r = for_next_step(frame, f.slot, f.state, f.body);
@@ -186,7 +188,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::Wait: {
-            const op::Wait& w = *std::get_if<op::Wait>(&op.kind);
+            const op::Wait& w = *op.get_if<op::Wait>();
             frame.pc += 1;
             // The common wait: no signals named, no condition, a constant timeout or none.
             const lx::Const* c = w.timeout ? w.timeout->get_if<lx::Const>() : nullptr;
@@ -206,7 +208,7 @@ std::expected<void, std::string> exec_wait(ExecCtx& ctx, Frame& frame, const op:
             return {};
         }
         case CodeOpTag::Return: {
-            const auto& r = *std::get_if<op::Return>(&op.kind);
+            const auto& r = *op.get_if<op::Return>();
             frame.pc += 1;
             out.kind = StepOutcome::Kind::Return;
             out.value.reset();

@@ -107,6 +107,43 @@ TEST(CodeModel, FastFormsAndPrograms) {
     EXPECT_EQ(debug_form(CodeOp{op::Return{}}), "Return(None)");
 }
 
+TEST(CodeModel, OperationsOwnTheirPartsThroughCopiesMovesAndGrowth) {
+    const CodeOp cases[] = {
+        CodeOp{op::Jump{4}},
+        CodeOp{op::ForNext{2, 1, 7, 9u}},
+        CodeOp{op::Call{sema::DeclId(3), {}, std::nullopt, 7u, Rc<PlanCell>::make()}},
+        CodeOp{op::FastFor{}},
+        CodeOp{op::End{}},
+    };
+    std::vector<CodeOp> grown;
+    for (const CodeOp& c : cases) {
+        const std::string form = debug_form(c);
+        CodeOp copy = c;
+        EXPECT_EQ(copy.tag(), c.tag()) << form;
+        if (auto* j = copy.get_if<op::Jump>()) j->to = 99;
+        if (auto* f = copy.get_if<op::ForNext>()) f->body = 99;
+        EXPECT_EQ(debug_form(c), form) << "a copy shares its original's parts";
+        const std::string changed = debug_form(copy);
+        CodeOp moved = std::move(copy);
+        EXPECT_EQ(copy.tag(), CodeOpTag::End);  // NOLINT: the moved-from state is End
+        CodeOp assigned{op::Jump{1}};
+        assigned = moved;
+        assigned = std::move(moved);
+        EXPECT_EQ(debug_form(assigned), changed);
+        // One kind's accessor, no other's.
+        int kinds = 0;
+        c.visit([&](const auto& o) {
+            ++kinds;
+            EXPECT_EQ(c.get_if<std::decay_t<decltype(o)>>(), &o) << form;
+        });
+        EXPECT_EQ(kinds, 1);
+        EXPECT_EQ(c.get_if<op::Wait>(), nullptr) << form;
+        for (int k = 0; k < 40; ++k) grown.push_back(c);
+    }
+    for (size_t k = 0; k < grown.size(); ++k)
+        EXPECT_EQ(debug_form(grown[k]), debug_form(cases[k / 40])) << k;
+}
+
 TEST(CodeModel, MultiLineCodeIndentsNestedRecords) {
     Code c;
     c.ops.push_back(CodeOp{op::Jump{1}});

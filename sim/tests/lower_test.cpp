@@ -265,7 +265,7 @@ TEST_F(LowerTest, UniversalOperandsTakeTheFormalsType) {
     analyse(kExprs);
     Rc<Code> c = process_code("e", "p");
     // n := f(r, 2): the literal 2 of universal_integer is passed as an INTEGER.
-    const auto& assign = std::get<op::VarAssign>(c->ops[21].kind);
+    const auto& assign = c->ops[21].get<op::VarAssign>();
     const auto& sum = std::get<lx::Binary>(assign.value.kind);
     const auto& call = std::get<lx::Call>(sum.a->kind);
     const auto& arg = std::get<lx::ValueArg>(call.args[1].kind);
