@@ -253,11 +253,17 @@ const Value* slot_array(RtState& st, uint64_t slot) {
     return &*slots[slot];
 }
 
-// `vexa_rt_get`: element `i` of the array in `slot`.
+// `vexa_rt_get`: element `i` of the array in `slot`, read in place.
 uint64_t slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i) {
-    const Value* v = slot_array(state_of(ctx), slot);
-    const std::optional<uint64_t> w = v ? element_word(*v, i) : std::nullopt;
-    return w ? *w : leave(ctx);
+    if (const Value* v = slot_array(state_of(ctx), slot)) {
+        const Array& a = v->array();
+        if (const std::optional<uint64_t> k = element_position(a, i)) {
+            if (a.elems.is_bytes()) return a.elems.bytes[*k];
+            const Value& e = a.elems.vals[*k];
+            if (e.is_int()) return static_cast<uint64_t>(e.int_value());
+        }
+    }
+    return leave(ctx);
 }
 
 // `vexa_rt_set`: element `i` of the array in `slot` becomes the scalar `x` (unshared first); an
@@ -266,10 +272,15 @@ uint64_t store_slot_element(jit::RtContext* ctx, uint64_t slot, int64_t i, int64
     RtState& st = state_of(ctx);
     auto& slots = st.frame->scope->slots;
     if (slot >= slots.size() || !slots[slot] || !slots[slot]->is_array()) return leave(ctx);
-    const std::optional<uint64_t> k = element_position(slots[slot]->array(), i);
-    if (!k || !array_get(slots[slot]->array(), *k).is_int()) return leave(ctx);
+    const Array& a = slots[slot]->array();
+    const std::optional<uint64_t> k = element_position(a, i);
+    if (!k || (!a.elems.is_bytes() && !a.elems.vals[*k].is_int())) return leave(ctx);
     st.effect = true;
-    array_set(array_make_mut(*slots[slot]), *k, Value::of_int(x));
+    Array& m = array_make_mut(*slots[slot]);
+    // An integer over an integer, or a byte over a byte, in place; else the array's own rule.
+    if (!m.elems.is_bytes()) m.elems.vals[*k] = Value::of_int(x);
+    else if (x >= 0 && x <= 255) m.elems.bytes[*k] = static_cast<uint8_t>(x);
+    else array_set(m, *k, Value::of_int(x));
     return 0;
 }
 
@@ -530,6 +541,10 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                                uint64_t a4, uint64_t) noexcept {
     try {
         if (injected_fault(ctx)) return 0;
+        // Element reads and stores first: loops over arrays make them the most frequent.
+        if (op == static_cast<uint64_t>(OpKind::Get)) return slot_element(ctx, a0, static_cast<int64_t>(a1));
+        if (op == static_cast<uint64_t>(OpKind::Set))
+            return store_slot_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
         if (op == static_cast<uint64_t>(OpKind::TakeInt)) return static_cast<uint64_t>(state_of(ctx).taken);
         if (op == static_cast<uint64_t>(OpKind::TakeOut)) return take_out_word(ctx, a1);
         if (op == static_cast<uint64_t>(OpKind::SigConst)) {
@@ -540,10 +555,6 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
             case OpKind::EnvGetInt:
             case OpKind::GlobalGetInt:
                 return object_word(ctx, static_cast<OpKind>(op), a0);
-            case OpKind::Get:
-                return slot_element(ctx, a0, static_cast<int64_t>(a1));
-            case OpKind::Set:
-                return store_slot_element(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Fill:
                 return fill_slot(ctx, a0, static_cast<int64_t>(a1));
             case OpKind::Const:

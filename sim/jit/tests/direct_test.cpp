@@ -70,6 +70,10 @@ TEST_F(DirectCode, ElementStoresGiveTheInterpretersValues) {
         {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n"},
         {"an element outside its subtype", "      u(k) := 5 - k - n;\n"},
         {"an index outside the range", "      t(k + n) := k;\n"},
+        {"a read outside the range", "      t(k) := t(k + n) + 1;\n"},
+        {"byte elements given integers past 255", "      t(k) := 250 + k * 3 + n;\n      s := s + t(k);\n"},
+        {"a store into a null array", "      t(k) := k;\n      if n = 2 then z(k) := t(k); end if;\n"},
+        {"a read of a null array", "      t(k) := k;\n      if n = 2 then t(k) := z(k + 1); end if;\n"},
         {"a string element", "      str(k + 1) := character'val(65 + k + n);\n"
                              "      if str(k + 1) = 'C' then s := s + 1; end if;\n"},
         {"a bit element read after the store", "      bv(k) := '1';\n      if bv(k) = '1' then s := s + k; end if;\n"
@@ -81,10 +85,12 @@ TEST_F(DirectCode, ElementStoresGiveTheInterpretersValues) {
 architecture a of top is
   type int8 is array (0 to 7) of integer;
   type nat8 is array (0 to 7) of natural;
+  type ints is array (natural range <>) of integer;
 begin
   p: process
     variable t : int8 := (others => 1);
     variable u : nat8 := (others => 0);
+    variable z : ints(1 to 0);
     variable str : string(1 to 8) := "abcdefgh";
     variable bv : bit_vector(0 to 7) := "01010101";
     variable n : integer := 0;
