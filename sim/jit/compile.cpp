@@ -13,7 +13,9 @@
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/native.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
@@ -195,6 +197,7 @@ private:
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos);
+    std::optional<uint32_t> logic_call(uint32_t b, const lx::Call& c);
     uint32_t truth(uint32_t b, uint32_t v) {
         const uint32_t out = new_var();
         emit(b, inst::Bin{JitBinOp::Ne, out, v, constant(b, 0)});
@@ -241,7 +244,45 @@ private:
     uint32_t bytes_block_ = 0;
     std::map<uint32_t, ArrayParam> arrays_;
     bool sites_ = false;
+    std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
 };
+
+// std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
+// An operand outside the nine values gives the call to the interpreter.
+std::optional<uint32_t> FunctionTranslator::logic_call(uint32_t b, const lx::Call& c) {
+    if (c.object) return std::nullopt;
+    const uint32_t w = native_kind(ctx_.interp, c.func);
+    if ((w & 0xFF) == kNativeNone) return std::nullopt;
+    const NativeKind k = NativeKind::from_word(w);
+    const bool unary = k.tag == NativeKind::Not;
+    if ((k.tag != NativeKind::Logic && !unary) || c.args.size() != (unary ? 1u : 2u)) return std::nullopt;
+    std::array<uint32_t, 2> v{};
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const Lx* x = nullptr;
+        if (const auto* a = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &a->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        std::optional<uint32_t> a = x && word_type(db_, x->ty) ? expr(b, *x) : std::nullopt;
+        if (!a) return std::nullopt;
+        v[i] = *a;
+    }
+    if (!logic_area_ && !(logic_area_ = bytes_area(3))) return std::nullopt;
+    const uint32_t p = new_var(), second = new_var(), out = new_var(), t = new_var();
+    emit(b, inst::Area{p, *logic_area_});
+    emit(b, inst::Bin{JitBinOp::Add, second, p, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Add, out, p, constant(b, 2)});
+    emit(b, inst::Store8{p, constant(b, 0), v[0]});
+    if (unary) {
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Not8)}, std::nullopt,
+                         {JitOperand::var(out), JitOperand::var(p), JitOperand::imm(1)}});
+    } else {
+        emit(b, inst::Store8{p, constant(b, 1), v[1]});
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Map8)}, std::nullopt,
+                         {JitOperand::imm(k.b1), JitOperand::var(out), JitOperand::var(p), JitOperand::var(second),
+                          JitOperand::imm(1)}});
+    }
+    emit(b, inst::Load8{t, p, constant(b, 2)});
+    return t;
+}
 
 // An element of a byte-array parameter; an index outside its range gives the call to the
 // interpreter, which reports it.
@@ -434,6 +475,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
             default: return std::nullopt;
         }
     }
+    if (std::optional<uint32_t> v = logic_call(b, c)) return v;
     if (!code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
         // Another function: a direct call when it compiles too.
         call_block_ = b;

@@ -247,6 +247,26 @@ const Case kCases[] = {
     report integer'image(rsum(down)) & integer'image(nibble(x(3 downto 0)));
     report std_logic'image(pick(std_logic_vector(x), 8));)",
      {"any1", "bounds", "hash", "len", "ones", "pick", "same"}, 0, false, true},
+    // Every pair of the nine values; a loop reducing a vector.
+    {"std_ulogic operators", R"(
+  function mix(a, b : std_ulogic) return std_ulogic is
+  begin
+    return ((a and not b) xor (a nor b)) xnor ((a nand b) or b);
+  end function;
+  function reduce_or(v : std_ulogic_vector) return std_ulogic is
+    variable r : std_ulogic := '0';
+  begin
+    for i in v'range loop r := r or v(i); end loop;
+    return r;
+  end function;
+  constant vals : std_ulogic_vector(0 to 8) := "UX01ZWLH-";)",
+     R"(
+    for i in 0 to 8 loop
+      for j in 0 to 8 loop
+        report std_ulogic'image(mix(vals(i), vals(j))) & std_ulogic'image(reduce_or(vals(i to j)));
+      end loop;
+    end loop;)",
+     {"mix", "reduce_or"}, 0, false, true},
     {"a constrained formal of another length", R"(
   function nibble(v : std_ulogic_vector(3 downto 0)) return natural is
   begin

@@ -1,6 +1,6 @@
--- Functions of byte-array parameters called in loops: vectors of changing lengths and
--- directions, null vectors, strings, a constrained formal, recursion on slices, and an index out
--- of range in a function's body.
+-- Functions of byte-array parameters called in loops, some with std_ulogic operators: vectors
+-- of changing lengths and directions, null vectors, strings, a constrained formal, recursion on
+-- slices, and an index out of range in a function's body.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -38,6 +38,12 @@ architecture a of byte_params is
   begin
     return ones(v) + v'left;
   end function;
+  function parity(v : std_ulogic_vector) return std_ulogic is
+    variable r : std_ulogic := '0';
+  begin
+    for i in v'range loop r := r xor (v(i) and not v(v'left)); end loop;
+    return r;
+  end function;
   function count(v : bit_vector) return natural is
   begin
     if v'length = 0 then return 0; end if;
@@ -62,6 +68,8 @@ begin
       if any_set(y) then acc := acc + 1; end if;
       if any_set(y(0 to i mod 12)) then acc := acc + 5; end if;
       if bit_at(std_logic_vector(x), i mod 8) = '1' then acc := acc + 3; end if;
+      if parity(x) = '1' then acc := acc + 7; end if;
+      if parity(y(i mod 12 to 11)) = '1' then acc := acc + 11; end if;
       if i mod 60 = 0 then
         report integer'image(i) & " " & integer'image(acc);
       end if;
