@@ -1002,7 +1002,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
         }
         if (!byte_array_argument(v) || words + 4 > args.size()) return std::nullopt;
         const Array& a = v->array();
-        args[i] = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        // A null array's address is 1, as the byte translation gives null constants.
+        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
         args[words] = static_cast<uint64_t>(a.left);
         args[words + 1] = static_cast<uint64_t>(a.right());
         args[words + 2] = a.dir == Dir::To ? 1 : 0;
