@@ -36,10 +36,12 @@ constexpr int64_t kCallsPerActivation = 1000;
 
 // One activation runs `statement` 1000 times (calls of `add`, a pure function of two integers,
 // of `fact(3)`, four nested calls each, of the procedure `step`, of a method of a protected
-// object, of `scaled` with its second argument left to its default, or of the process's impure
-// function `bumped`), then waits 1 ns.
+// object, of `scaled` with its second argument left to its default, of the process's impure
+// function `bumped`, or of `ones`, which counts the '1's of a 16-element vector), then waits 1 ns.
 std::string calls_design(std::string_view statement) {
     return fmt::format(R"(
+library ieee;
+use ieee.std_logic_1164.all;
 entity calls_bench is end entity;
 architecture a of calls_bench is
   function add(a, b : integer) return integer is
@@ -71,9 +73,18 @@ architecture a of calls_bench is
   begin
     return a * by;
   end function;
+  function ones(v : std_ulogic_vector) return natural is
+    variable n : natural := 0;
+  begin
+    for i in v'range loop
+      if v(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;
 begin
   p: process
     variable acc, seen : integer := 0;
+    variable vec : std_ulogic_vector(15 downto 0) := x"A5C3";
     impure function bumped(n : integer) return integer is
     begin
       seen := seen + 1;
@@ -190,5 +201,17 @@ void BM_CallMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
+
+// A function of a byte-array parameter; the process's loop stays with the interpreter, which
+// enters the compiled function.
+void BM_CallVectorFunction(benchmark::State& state) {
+    run_calls(state, "acc := (acc + ones(vec)) mod 65521", kCallsPerActivation);
+}
+BENCHMARK(BM_CallVectorFunction)->Unit(benchmark::kMillisecond);
+
+void BM_CallVectorFunctionCompiled(benchmark::State& state) {
+    run_calls(state, "acc := (acc + ones(vec)) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallVectorFunctionCompiled)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "jit/rt_context.h"
 #include "jit/switches.h"
 #include "platform/thread.h"
-#include "sim/debug_form.h"
 #include "sim/code.h"
 #include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/native.h"
 #include "sim/interp/statements.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/calls.h"
 #include "sim/jit/deopt.h"
 #include "sim/jit/inline.h"
@@ -46,6 +48,16 @@ namespace {
 
 using namespace vexa::jit;
 
+// The kind of an operation, for the why lines (the whole operation's text can be vast: its
+// expressions carry the plans of the calls they make).
+const char* op_kind_name(CodeOpTag t) {
+    static constexpr const char* kNames[] = {"Elab",   "VarAssign", "SigAssign", "Force",   "Jump",    "JumpIfNot",
+                                             "Wait",   "Assert",    "Report",    "Case",    "ForInit", "ForNext",
+                                             "Call",   "Return",    "FastFor",   "Psl",     "End"};
+    const auto k = static_cast<size_t>(t);
+    return k < std::size(kNames) ? kNames[k] : "?";
+}
+
 void why_text(const std::string& line) {
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
@@ -54,12 +66,22 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
+// The scratch area of a function's code: its frames share the stack of nested calls.
+inline constexpr uint32_t kFunctionAreaBytes = 512;
+
+// Whether parameter value `v` is passed as the words of a byte array: its address, left and
+// right bounds, ascending flag and length.
+bool byte_array_argument(const std::optional<Value>& v) {
+    return v && v->is_array() && v->array().elems.is_bytes() && v->array().length() <= UINT32_MAX;
+}
+
 // The direct function form: one block per operation, the parameters in variables 0 to n - 1
-// (the first words of the argument area), the depth left in variable n, every local in a
+// (the first words of the argument area; a byte array's address), the depth left in variable n,
+// then four words (left, right, ascending, length) per byte-array parameter, every local in a
 // variable of its own. An operation the form does not take refuses the whole unit.
 // Inlined, the same translation goes into the caller's function: its blocks follow the
 // caller's, the parameters are the argument variables, a return goes to the caller's block.
-class FunctionTranslator : public CallHost {
+class FunctionTranslator : public CallHost, public BytesHost {
 public:
     FunctionTranslator(ExecCtx& ctx, Frame& frame, JitUnits& units, uint32_t unit, const std::string& name)
         : ctx_(ctx), db_(*ctx.interp.db), frame_(frame), code_(*frame.code), units_(units), unit_(unit),
@@ -92,7 +114,80 @@ public:
         return sub->scope;
     }
 
+    // Byte-array translation (bytes): it emits into block `bytes_block_`.
+    const sema::Db& bytes_db() const override { return db_; }
+    Interp& bytes_interp() override { return ctx_.interp; }
+    uint32_t bytes_new_var() override { return new_var(); }
+    void bytes_emit(JitInst i) override { emit(bytes_block_, std::move(i)); }
+    std::optional<uint32_t> bytes_int_operand(const Lx& e) override { return expr(bytes_block_, e); }
+    // A byte-array parameter's length is the one of the call that compiles the unit; the entry
+    // gives calls of another length to the interpreter.
+    std::optional<uint32_t> bytes_local_length(uint32_t slot) override {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end()) return std::nullopt;
+        it->second.fixed = true;
+        return it->second.n;
+    }
+    std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) override {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end()) return std::nullopt;
+        return std::array<uint32_t, 4>{slot, it->second.left, it->second.len, it->second.asc};
+    }
+    std::optional<int64_t> bytes_static_int(const Lx& e) override {
+        std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    }
+    std::optional<std::pair<int64_t, int64_t>> bytes_int_range(TypeId t) override { return static_range(t); }
+    std::optional<uint32_t> bytes_area(uint32_t n) override {
+        if (n > kFunctionAreaBytes - f_.area_size) return std::nullopt;
+        const uint32_t off = f_.area_size;
+        f_.area_size += n;
+        return off;
+    }
+    // The sites of numeric_std operations belong to process units: a function taking one is
+    // refused.
+    uint32_t bytes_site(const ByteSite&) override {
+        refuse("a numeric_std operation");
+        sites_ = true;
+        return 0;
+    }
+    std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
+    std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
+    std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
+
 private:
+    // A byte-array parameter: the variables of its words, its length at translation.
+    struct ArrayParam {
+        uint32_t left = 0, right = 0, asc = 0, len = 0;
+        uint32_t n = 0;
+        bool fixed = false;  // the translation relies on length `n`
+    };
+    const ArrayParam* array_param(const Lx& e) const {
+        const auto* l = e.get_if<lx::Local>();
+        if (!l) return nullptr;
+        auto it = arrays_.find(l->slot);
+        return it == arrays_.end() ? nullptr : &it->second;
+    }
+    std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
+    std::optional<uint32_t> array_bound(uint32_t b, const lx::Attr& at, TypeId ty);
+    uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
+    // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
+    uint32_t bound(uint32_t b, const ArrayParam& a, uint8_t which);
+    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
+        if (arrays_.empty()) return std::nullopt;
+        const size_t mark = f_.blocks[b].insts.size();
+        const uint32_t area = f_.area_size;
+        bytes_block_ = b;
+        sites_ = false;
+        std::optional<uint32_t> v = translate_bytes_scalar(*this, e);
+        if (!v || sites_) {
+            f_.blocks[b].insts.resize(mark);
+            f_.area_size = area;
+            return std::nullopt;
+        }
+        return v;
+    }
     uint32_t new_var() { return f_.var_count++; }
     // The block of operation k.
     uint32_t op_blk(uint64_t k) const { return base_ + static_cast<uint32_t>(k); }
@@ -134,6 +229,7 @@ private:
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> call(uint32_t b, const lx::Call& c, TypeId ty, uint32_t pos);
+    std::optional<uint32_t> logic_call(uint32_t b, const lx::Call& c);
     uint32_t truth(uint32_t b, uint32_t v) {
         const uint32_t out = new_var();
         emit(b, inst::Bin{JitBinOp::Ne, out, v, constant(b, 0)});
@@ -183,7 +279,100 @@ private:
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;  // loop state, 0 last 1 step
     uint32_t pos_ = 0;  // source position of the operation being translated, plus one
     uint32_t call_block_ = 0;
+    uint32_t bytes_block_ = 0;
+    std::map<uint32_t, ArrayParam> arrays_;
+    bool sites_ = false;
+    std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
 };
+
+// std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte.
+// An operand outside the nine values gives the call to the interpreter.
+std::optional<uint32_t> FunctionTranslator::logic_call(uint32_t b, const lx::Call& c) {
+    if (c.object) return std::nullopt;
+    const uint32_t w = native_kind(ctx_.interp, c.func);
+    if ((w & 0xFF) == kNativeNone) return std::nullopt;
+    const NativeKind k = NativeKind::from_word(w);
+    const bool unary = k.tag == NativeKind::Not;
+    if ((k.tag != NativeKind::Logic && !unary) || c.args.size() != (unary ? 1u : 2u)) return std::nullopt;
+    std::array<uint32_t, 2> v{};
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const Lx* x = nullptr;
+        if (const auto* a = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &a->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        std::optional<uint32_t> a = x && word_type(db_, x->ty) ? expr(b, *x) : std::nullopt;
+        if (!a) return std::nullopt;
+        v[i] = *a;
+    }
+    if (!logic_area_ && !(logic_area_ = bytes_area(3))) return std::nullopt;
+    const uint32_t p = new_var(), second = new_var(), out = new_var(), t = new_var();
+    emit(b, inst::Area{p, *logic_area_});
+    emit(b, inst::Bin{JitBinOp::Add, second, p, constant(b, 1)});
+    emit(b, inst::Bin{JitBinOp::Add, out, p, constant(b, 2)});
+    emit(b, inst::Store8{p, constant(b, 0), v[0]});
+    if (unary) {
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Not8)}, std::nullopt,
+                         {JitOperand::var(out), JitOperand::var(p), JitOperand::imm(1)}});
+    } else {
+        emit(b, inst::Store8{p, constant(b, 1), v[1]});
+        emit(b, inst::Rt{RtOp{static_cast<uint8_t>(OpKind::Map8)}, std::nullopt,
+                         {JitOperand::imm(k.b1), JitOperand::var(out), JitOperand::var(p), JitOperand::var(second),
+                          JitOperand::imm(1)}});
+    }
+    emit(b, inst::Load8{t, p, constant(b, 2)});
+    return t;
+}
+
+// An element of a byte-array parameter; an index outside its range gives the call to the
+// interpreter, which reports it.
+std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::Index& x, TypeId ty) {
+    const ArrayParam* a = array_param(*x.prefix);
+    if (!a || x.indexes.size() != 1 || !word_type(db_, ty)) return std::nullopt;
+    std::optional<uint32_t> i = expr(b, x.indexes[0]);
+    if (!i) return std::nullopt;
+    return element(b, x.prefix->get_if<lx::Local>()->slot, *a, *i);
+}
+
+uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
+    const ArrayParam* a = &pa;
+    const uint32_t up = new_var(), down = new_var(), pos = new_var(), below = new_var(), past = new_var(),
+                   bad = new_var(), t = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapSub, up, i, a->left});
+    emit(b, inst::Bin{JitBinOp::WrapSub, down, a->left, i});
+    emit(b, inst::Select{pos, a->asc, up, down});
+    emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+    emit(b, inst::Bin{JitBinOp::Ge, past, pos, a->len});
+    emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+    emit(b, inst::FailIf{bad, RtOp{static_cast<uint8_t>(OpKind::IndexError)}, {}});
+    emit(b, inst::Load8{t, ptr, pos});
+    return t;
+}
+
+// 'left, 'right, 'high, 'low and 'length of a byte-array parameter.
+std::optional<uint32_t> FunctionTranslator::array_bound(uint32_t b, const lx::Attr& at, TypeId ty) {
+    const auto* prefix = std::get_if<platform::Box<Lx>>(&at.prefix);
+    const ArrayParam* a = prefix && *prefix ? array_param(**prefix) : nullptr;
+    if (!a || at.arg || !word_type(db_, ty)) return std::nullopt;
+    switch (at.attr) {
+        case AttrKind::Left: return bound(b, *a, 0);
+        case AttrKind::Right: return bound(b, *a, 1);
+        case AttrKind::High: return bound(b, *a, 2);
+        case AttrKind::Low: return bound(b, *a, 3);
+        case AttrKind::Length: return bound(b, *a, 4);
+        default: return std::nullopt;
+    }
+}
+
+uint32_t FunctionTranslator::bound(uint32_t b, const ArrayParam& a, uint8_t which) {
+    const uint32_t t = new_var();
+    switch (which) {
+        case 0: emit(b, inst::Copy{t, a.left}); break;
+        case 1: emit(b, inst::Copy{t, a.right}); break;
+        case 2: emit(b, inst::Select{t, a.asc, a.right, a.left}); break;
+        case 3: emit(b, inst::Select{t, a.asc, a.left, a.right}); break;
+        default: emit(b, inst::Copy{t, a.len}); break;
+    }
+    return t;
+}
 
 std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
     if (!code_.slots || slot >= code_.slots->order.size()) return std::nullopt;
@@ -202,6 +391,7 @@ std::optional<TypeId> FunctionTranslator::slot_type(uint32_t slot) const {
 std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
+    if (arrays_.contains(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot)) return std::nullopt;
     const uint32_t v = new_var();
@@ -256,8 +446,16 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
             }
             emit(b, inst::Bin{o, t, a, bv});
             regs[x->dst] = t;
+        } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
+            auto a = arrays_.find(el->slot);
+            if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
+            regs[el->dst] = element(b, el->slot, a->second, *regs[el->idx]);
+        } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
+            auto a = arrays_.find(bd->slot);
+            if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
+            regs[bd->dst] = bound(b, a->second, bd->which);
         } else {
-            return std::nullopt;  // elements and bounds of arrays
+            return std::nullopt;  // elements of aliases, rows
         }
     }
     if (p.result >= 16) return std::nullopt;
@@ -315,6 +513,7 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
             default: return std::nullopt;
         }
     }
+    if (std::optional<uint32_t> v = logic_call(b, c)) return v;
     if (inline_ || !code_.subprogram || c.func != *code_.subprogram || !units_.units_compiling.contains(unit_)) {
         // Another function: a direct call when it compiles too.
         call_block_ = b;
@@ -364,7 +563,13 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
         return t;
     }
     if (const auto* p = e.get_if<lx::ProgNode>()) return prog(b, p->prog);
-    if (const auto* x = e.get_if<lx::Binary>()) return binary(b, *x);
+    if (const auto* x = e.get_if<lx::Index>()) return element_read(b, *x, e.ty);
+    if (const auto* x = e.get_if<lx::Binary>()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        if (std::optional<uint32_t> v = binary(b, *x)) return v;
+        f_.blocks[b].insts.resize(mark);
+        return bytes_scalar(b, e);
+    }
     if (const auto* x = e.get_if<lx::ShortCircuit>()) {
         // Both operands are computed; they have no effects.
         if (x->op != PredefOp::And && x->op != PredefOp::Or && x->op != PredefOp::Nand && x->op != PredefOp::Nor)
@@ -402,9 +607,17 @@ std::optional<uint32_t> FunctionTranslator::expr(uint32_t b, const Lx& e) {
             if (v && range) emit(b, inst::Check{*v, range->first, range->second, e.ty.value, true});
             return v;
         }
-        return std::nullopt;
+        return array_bound(b, *at, e.ty);
     }
-    if (const auto* c = e.get_if<lx::Call>()) return call(b, *c, e.ty, pos_);
+    if (const auto* c = e.get_if<lx::Call>()) {
+        const size_t mark = f_.blocks[b].insts.size();
+        const std::string reason = reason_;
+        if (std::optional<uint32_t> v = call(b, *c, e.ty, pos_)) return v;
+        f_.blocks[b].insts.resize(mark);
+        std::optional<uint32_t> v = bytes_scalar(b, e);
+        if (v) reason_ = reason;
+        return v;
+    }
     return std::nullopt;
 }
 
@@ -474,18 +687,38 @@ bool FunctionTranslator::op_block(uint64_t k) {
         case CodeOpTag::ForInit: {
             const auto& fi = *op.get_if<op::ForInit>();
             const auto* ex = std::get_if<lx::Explicit>(&fi.range.kind);
+            // Or the range of a byte-array parameter, in its direction.
+            const auto* of = std::get_if<lx::OfArray>(&fi.range.kind);
+            const ArrayParam* a = of && of->dim == 0 ? array_param(of->prefix) : nullptr;
             std::optional<TypeId> param = slot_type(fi.slot);
-            if (!ex || !param) return false;
+            if ((!ex && !a) || !param) return false;
             std::optional<std::pair<int64_t, int64_t>> in_type = static_range(sema::base_type(db_, *param));
-            std::optional<uint32_t> left = in_type ? expr(b, ex->left) : std::nullopt;
-            std::optional<uint32_t> right = left ? expr(b, ex->right) : std::nullopt;
+            if (!in_type) return false;
+            std::optional<uint32_t> left, right;
+            uint32_t asc = 0;
+            if (ex) {
+                left = expr(b, ex->left);
+                right = left ? expr(b, ex->right) : std::nullopt;
+                asc = constant(b, ex->dir == Dir::To ? 1 : 0);
+            } else if (of->reverse) {
+                left = a->right;
+                right = a->left;
+                asc = new_var();
+                emit(b, inst::Bin{JitBinOp::Xor, asc, a->asc, constant(b, 1)});
+            } else {
+                left = a->left;
+                right = a->right;
+                asc = a->asc;
+            }
             std::optional<uint32_t> slot = right ? slot_var(fi.slot) : std::nullopt;
             if (!slot) return false;
             const uint32_t last = new_var(), step = new_var();
             loops_[{fi.state, 0}] = last;
             loops_[{fi.state, 1}] = step;
-            const uint32_t empty = new_var();
-            emit(b, inst::Bin{ex->dir == Dir::To ? JitBinOp::Gt : JitBinOp::Lt, empty, *left, *right});
+            const uint32_t empty = new_var(), above = new_var(), under = new_var();
+            emit(b, inst::Bin{JitBinOp::Gt, above, *left, *right});
+            emit(b, inst::Bin{JitBinOp::Lt, under, *left, *right});
+            emit(b, inst::Select{empty, asc, above, under});
             const uint32_t exit = new_block(), start = new_block();
             f_.blocks[b].term = term::Branch{empty, exit, start};
             go(exit, fi.exit, k);
@@ -493,7 +726,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             emit(start, inst::Check{*left, in_type->first, in_type->second, base.value, true});
             emit(start, inst::Check{*right, in_type->first, in_type->second, base.value, true});
             emit(start, inst::Copy{last, *right});
-            emit(start, inst::Const{step, ex->dir == Dir::To ? 1 : -1});
+            emit(start, inst::Select{step, asc, constant(start, 1), constant(start, -1)});
             emit(start, inst::Copy{*slot, *left});
             go(start, k + 1, k);
             return true;
@@ -560,8 +793,22 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse(fmt::format("{} parameters", params_));
         return std::nullopt;
     }
+    uint32_t words = params_ + 1;
     for (uint32_t i = 0; i < params_; ++i) {
         const std::optional<Value>& v = i < frame_.scope->slots.size() ? frame_.scope->slots[i] : std::nullopt;
+        const auto* o = db_.decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (!procedure_ && o && o->cls == sema::ObjectClass::Constant && is_byte_value_type(db_, o->type) &&
+            byte_array_argument(v) && words + 4 <= 64) {
+            ArrayParam a;
+            a.left = words;
+            a.right = words + 1;
+            a.asc = words + 2;
+            a.len = words + 3;
+            a.n = static_cast<uint32_t>(v->array().length());
+            words += 4;
+            arrays_.emplace(i, a);
+            continue;
+        }
         if (!slot_type(i) || !v || !v->is_int()) {
             if (jit::jit_settings().why)
                 why_text(fmt::format("[jit] {} not compiled: parameter {} is not a scalar\n", name_,
@@ -585,8 +832,8 @@ std::optional<JitFunc> FunctionTranslator::run() {
         }
     }
     f_.name = name_;
-    f_.var_count = params_ + 1;
-    f_.param_words = params_ + 1;
+    f_.var_count = words;
+    f_.param_words = words;
     f_.result_words = procedure_ ? static_cast<uint32_t>(outs_.size()) : 1;
     depth_ = params_;
     f_.blocks.resize(n);
@@ -611,10 +858,20 @@ std::optional<JitFunc> FunctionTranslator::run() {
     emit(entry, inst::Bin{JitBinOp::Le, none, depth_, constant(entry, 0)});
     f_.blocks[entry].term = term::Branch{none, out, 0};
     f_.blocks[out].term = term::GiveUp{};
+    // A byte-array argument of another length than the translation relied on: the same.
+    auto fixed_lengths = [&] {
+        for (const auto& [slot, a] : arrays_) {
+            if (!a.fixed) continue;
+            const uint32_t other = new_var();
+            emit(entry, inst::Bin{JitBinOp::Ne, other, a.len, constant(entry, a.n)});
+            emit(entry, inst::Bin{JitBinOp::Or, none, none, other});
+        }
+    };
     if (!body_ops() || !emit_deopts()) {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
+    fixed_lengths();
     apply_inline_splits(f_, inlines_);
     return std::move(f_);
 }
@@ -706,10 +963,8 @@ bool FunctionTranslator::emit_deopts() {
 
 std::string FunctionTranslator::failure_text(bool numbered) const {
     if (!reason_.empty()) return reason_;
-    std::string op;
-    DebugWriter w(op);
-    format_debug(w, code_.ops[failed_]);
-    if (op.size() > 160) op.resize(160);
+    // The operation's kind only: the debug form of a large operation can be huge.
+    const std::string op = op_kind_name(code_.ops[failed_].tag());
     return numbered ? fmt::format("operation {}: {}", failed_, op) : op;
 }
 
@@ -892,10 +1147,23 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     const size_t params = sub ? sub->params.size() : 0;
     if (params + 1 > args.size() || params > slots.size()) return std::nullopt;
+    // A byte-array argument: its address here, its four words after the depth.
+    size_t words = params + 1;
     for (size_t i = 0; i < params; ++i) {
         const std::optional<Value>& v = slots[i];
-        if (!v || !v->is_int()) return std::nullopt;
-        args[i] = static_cast<uint64_t>(v->int_value());
+        if (v && v->is_int()) {
+            args[i] = static_cast<uint64_t>(v->int_value());
+            continue;
+        }
+        if (!byte_array_argument(v) || words + 4 > args.size()) return std::nullopt;
+        const Array& a = v->array();
+        // A null array's address is 1, as the byte translation gives null constants.
+        args[i] = a.length() == 0 ? 1 : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a.elems.bytes.data()));
+        args[words] = static_cast<uint64_t>(a.left);
+        args[words + 1] = static_cast<uint64_t>(a.right());
+        args[words + 2] = a.dir == Dir::To ? 1 : 0;
+        args[words + 3] = a.length();
+        words += 4;
     }
     // The depth left: the interpreter's limit and the stack this thread has left.
     const uint64_t room = platform::stack_space_left();

@@ -25,6 +25,7 @@ struct Case {
     uint64_t budget = 0;                // the step budget, 0 for the default
     // The depth a failing call reports depends on the stack the run leaves: not compared.
     bool any_depth = false;
+    bool ieee = false;  // the design uses std_logic_1164 and numeric_std
 };
 
 // `line` with the depth of "would nest {} calls" left out.
@@ -39,8 +40,9 @@ std::string without_depth(std::string line) {
 class FunctionCompile : public testing::JitFixture {
 protected:
     void build_case(const Case& c) {
-        build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
+        build(fmt::format("{}entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
+                          c.ieee ? "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n" : "",
                           c.decls, c.stmts),
               {"p"});
     }
@@ -160,13 +162,7 @@ const Case kCases[] = {
   end function;)",
      R"(report integer'image(f(4)); report integer'image(g(1)); report integer'image(f(integer'high - 1));)",
      {"f", "g"}},
-    {"refused: arrays, impure functions, procedure calls", R"(
-  function len(s : string) return natural is
-    variable n : natural := 0;
-  begin
-    for i in s'range loop n := n + 1; end loop;
-    return n;
-  end function;
+    {"refused: impure functions, procedure calls", R"(
   signal sg : integer := 5;
   impure function tick return integer is
     variable r : integer := 0;
@@ -184,7 +180,102 @@ const Case kCases[] = {
     incr(r);
     return 2 * r;
   end function;)",
-     R"(report integer'image(len("abc")) & integer'image(tick) & integer'image(twice(2));)", {}},
+     R"(report integer'image(tick) & integer'image(twice(2));)", {}},
+    // Byte-array parameters: the length of the first call is the one the code relies on where
+    // an operation needs it (`or v`, `a = b`); other lengths, an index out of range, recursion on
+    // slices and calls of such functions from compiled code are the interpreter's.
+    {"byte-array parameters", R"(
+  function len(s : string) return natural is
+    variable n : natural := 0;
+  begin
+    for i in s'range loop n := n + 1; end loop;
+    return n;
+  end function;
+  function ones(d : std_ulogic_vector) return natural is
+    variable n : natural := 0;
+  begin
+    for i in d'reverse_range loop
+      if d(i) = '1' then n := n + 1; end if;
+    end loop;
+    return n;
+  end function;
+  function bounds(v : bit_vector) return integer is
+  begin
+    return v'left * 1000 + v'right * 100 + v'high * 10 + v'low + v'length * 100000;
+  end function;
+  function hash(s : string) return integer is
+    variable r : integer := 0;
+  begin
+    for i in s'range loop r := (r * 7 + character'pos(s(i))) mod 100003; end loop;
+    return r;
+  end function;
+  function pick(v : std_logic_vector; i : integer) return std_logic is
+  begin
+    return v(i);
+  end function;
+  function any1(v : std_ulogic_vector) return boolean is
+  begin
+    return or v = '1';
+  end function;
+  function same(a, b : bit_vector) return boolean is
+  begin
+    return a = b;
+  end function;
+  function nibble(v : std_ulogic_vector(3 downto 0)) return natural is
+  begin
+    return ones(v);
+  end function;
+  function rsum(v : bit_vector) return integer is
+  begin
+    if v'length = 0 then return 0; end if;
+    if v(v'left) = '1' then return 1 + rsum(v(v'left - 1 downto v'right)); end if;
+    return rsum(v(v'left - 1 downto v'right));
+  end function;
+  constant up : bit_vector(2 to 5) := "1100";
+  constant down : bit_vector(5 downto 2) := "1010";
+  constant none_up : bit_vector(3 to 1) := "";
+  constant none_down : bit_vector(1 downto 3) := "";
+  constant x : std_ulogic_vector(7 downto 0) := "1011001Z";)",
+     R"(
+    report integer'image(len("abc")) & integer'image(len("")) & integer'image(hash("hello"));
+    report integer'image(ones(x)) & integer'image(ones(x(2 downto 0))) & integer'image(ones(""));
+    report integer'image(bounds(up)) & " " & integer'image(bounds(down)) & " " &
+           integer'image(bounds(none_up)) & " " & integer'image(bounds(none_down));
+    report boolean'image(any1(x)) & boolean'image(any1("000")) & boolean'image(any1("00000000"));
+    report boolean'image(same(up, "1100")) & boolean'image(same(up, down)) & boolean'image(same(up, "11"));
+    report std_logic'image(pick(std_logic_vector(x), 7)) & std_logic'image(pick(std_logic_vector(x), 0));
+    report integer'image(rsum(down)) & integer'image(nibble(x(3 downto 0)));
+    report std_logic'image(pick(std_logic_vector(x), 8));)",
+     {"any1", "bounds", "hash", "len", "ones", "pick", "same"}, 0, false, true},
+    // Every pair of the nine values; a loop reducing a vector.
+    {"std_ulogic operators", R"(
+  function mix(a, b : std_ulogic) return std_ulogic is
+  begin
+    return ((a and not b) xor (a nor b)) xnor ((a nand b) or b);
+  end function;
+  function reduce_or(v : std_ulogic_vector) return std_ulogic is
+    variable r : std_ulogic := '0';
+  begin
+    for i in v'range loop r := r or v(i); end loop;
+    return r;
+  end function;
+  constant vals : std_ulogic_vector(0 to 8) := "UX01ZWLH-";)",
+     R"(
+    for i in 0 to 8 loop
+      for j in 0 to 8 loop
+        report std_ulogic'image(mix(vals(i), vals(j))) & std_ulogic'image(reduce_or(vals(i to j)));
+      end loop;
+    end loop;)",
+     {"mix", "reduce_or"}, 0, false, true},
+    {"a constrained formal of another length", R"(
+  function nibble(v : std_ulogic_vector(3 downto 0)) return natural is
+  begin
+    return 1;
+  end function;)",
+     R"(
+    report integer'image(nibble("0000"));
+    report integer'image(nibble("00000"));)",
+     {"nibble"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
