@@ -47,6 +47,14 @@ constexpr uint64_t kCallWork = 8;
 // libraries spend long activations inside calls (randomization and coverage at time 0), and the
 // budget must stop runaway loops, not them.
 constexpr uint64_t kBodyWorkShare = 4;
+
+// A native call counts as a body would: by the elements it went through.
+uint64_t native_call_work(std::span<const Value> args) {
+    uint64_t elements = 0;
+    for (const Value& a : args)
+        if (a.is_array()) elements += a.array().length();
+    return kCallWork + elements / 8;
+}
 }  // namespace
 
 uint32_t call_depth() {
@@ -356,7 +364,10 @@ EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const Ca
     }
     std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word), vals,
                                          plan.ret ? *plan.ret : e.ty, frame);
-    if (r) return std::move(*r);
+    if (r) {
+        ctx.interp.step_work += native_call_work(vals);
+        return std::move(*r);
+    }
     const sema::SubprogramData* sub = subprogram_of(*ctx.interp.db, plan.func);
     if (!sub) return fail("not a subprogram");
     LoanedArgs pooled;
@@ -609,11 +620,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                                                      sub->return_type ? *sub->return_type : result,
                                                      caller);
                 if (v) {
-                    // A native call counts as a body would: by the elements it went through.
-                    uint64_t elements = 0;
-                    for (const Value& a : args)
-                        if (a.is_array()) elements += a.array().length();
-                    ctx.interp.step_work += kCallWork + elements / 8;
+                    ctx.interp.step_work += native_call_work(args);
                     args.clear();
                     return std::move(*v);
                 }

@@ -311,6 +311,36 @@ TEST_F(ProcessRun, StepBudgetEndsALoopThatNeverWaits) {
               "missing in a loop? (in process q)");
 }
 
+// Native calls count by the elements they go through, inside loops too: a hundred additions of
+// 32-bit vectors a pass spend a budget of 10,000 operations (limit 20,000) in about 14 passes,
+// before the 50th (about 100 passes when the calls count nothing).
+TEST_F(ProcessRun, NativeCallsCountTheirWorkInTheBudget) {
+    build(R"(library ieee; use ieee.std_logic_1164.all; use ieee.numeric_std.all;
+entity top is end entity;
+architecture a of top is begin
+  p: process
+    variable u : unsigned(31 downto 0) := (others => '0');
+    variable n : natural := 0;
+  begin
+    loop
+      for i in 1 to 100 loop
+        u := u + 1;
+      end loop;
+      n := n + 1;
+      if n = 50 then report "reached 50 passes"; end if;
+    end loop;
+  end process;
+end architecture;
+)",
+          {"p"});
+    const uint64_t saved = step_budget();
+    set_step_budget(10000);
+    Lines got = run();
+    set_step_budget(saved);
+    EXPECT_EQ(got, (Lines{"0 (delta 0): failure: the process ran 20000 operations without "
+                          "waiting: is a `wait` missing in a loop? (in process p)"}));
+}
+
 TEST_F(ProcessRun, AfterAFailureAProcessYields) {
     build_top(R"(  p: process begin
     report "x" severity failure;
