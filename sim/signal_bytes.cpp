@@ -15,25 +15,14 @@ namespace {
 
 // Words are stored little-endian.
 void append_word(std::vector<uint8_t>& out, uint64_t w) {
-    uint8_t b[8];
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(b, &w, 8);
-    else
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(w >> (8 * i));
     const size_t at = out.size();
     out.resize(at + 8);
-    std::memcpy(out.data() + at, b, 8);
+    store_image_word(out.data() + at, w);
 }
 
 uint64_t read_word(std::span<const uint8_t> bytes, uint64_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 8) return 0;
-    uint64_t w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, bytes.data() + offset, 8);
-    } else {
-        for (int i = 0; i < 8; ++i) w |= uint64_t{bytes[offset + i]} << (8 * i);
-    }
-    return w;
+    return load_image_word(bytes.data() + offset);
 }
 
 std::unexpected<std::string> cannot_store(const Value& v, kernel::SignalRepr repr) {

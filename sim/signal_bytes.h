@@ -3,7 +3,9 @@
 // byte per scalar, Int and Bytes signals one 8-byte little-endian word per scalar; scalars follow
 // position order in arrays and declaration order in records.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <span>
 #include <string>
@@ -18,6 +20,24 @@ struct Db;
 }
 
 namespace vexa::sim {
+
+// A word of a signal image: 8 bytes, little-endian.
+inline uint64_t load_image_word(const uint8_t* at) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, at, 8);
+    } else {
+        for (int b = 7; b >= 0; --b) w = w << 8 | at[b];
+    }
+    return w;
+}
+inline void store_image_word(uint8_t* at, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &w, 8);
+    } else {
+        for (int b = 0; b < 8; ++b) at[b] = static_cast<uint8_t>(w >> (8 * b));
+    }
+}
 
 // The bytes of one signal value as the kernel keeps them (inline up to 32 bytes).
 using KernelValue = kernel::ValueBuf;

@@ -56,24 +56,6 @@ uint32_t element_width(SignalRepr r) {
     return r.kind == ReprKind::Logic ? 1u : 8u;
 }
 
-// A word of an image, little-endian.
-uint64_t load_word(const uint8_t* at) {
-    uint64_t w = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&w, at, 8);
-    } else {
-        for (int b = 7; b >= 0; --b) w = w << 8 | at[b];
-    }
-    return w;
-}
-void store_word(uint8_t* at, uint64_t w) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &w, 8);
-    } else {
-        for (int b = 0; b < 8; ++b) at[b] = static_cast<uint8_t>(w >> (8 * b));
-    }
-}
-
 const kernel::KernelSignal& kernel_signal(const ExecCtx& ctx, SignalId id) {
     VEXA_CHECK_INDEX(kernel::idx(id), ctx.kernel.signals.size(), "signal");
     return ctx.kernel.signals[kernel::idx(id)];
@@ -254,7 +236,7 @@ std::optional<Value> read_signal_part(ExecCtx& ctx, const SignalRef& r,
             if (words) {
                 // The element's word, little-endian; none beyond the image reads as 0.
                 const uint64_t word =
-                    image.size() - offset >= 8 ? load_word(image.data() + offset) : 0;
+                    image.size() - offset >= 8 ? load_image_word(image.data() + offset) : 0;
                 return Value::of_int(static_cast<int64_t>(word));
             }
             return decode_logic_value(Value::of_int(a.elems.bytes[*k]), image, offset);
@@ -1203,7 +1185,7 @@ std::optional<Status> drive_element(ExecCtx& ctx, const Lx& target,
         const uint64_t x = fitted->is_int() ? static_cast<uint64_t>(fitted->int_value())
                                             : std::bit_cast<uint64_t>(fitted->real_value());
         uint8_t word[8];
-        store_word(word, x);
+        store_image_word(word, x);
         drive(std::span<const uint8_t>(word, width));
         return Status{};
     }
@@ -1344,7 +1326,7 @@ bool row_constant_element(const Lx& e) {
 void drive_word(ExecCtx& ctx, uint32_t driver, uint32_t offset, int64_t x, int64_t delay,
                 DelayKind kind) {
     uint8_t bytes[8];
-    store_word(bytes, static_cast<uint64_t>(x));
+    store_image_word(bytes, static_cast<uint64_t>(x));
     if (delay == 0)
         kernel::drive_slice(ctx.kernel, kernel::DriverId{driver}, offset, bytes);
     else
@@ -1365,7 +1347,7 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
         if (d.source != SettledDrive::kNoSource) {
             const kernel::KernelSignal& s = ctx.kernel.signals[d.source];
             x = static_cast<int64_t>(
-                load_word(kernel::signal_value(ctx.kernel, s).bytes().data() + d.source_offset));
+                load_image_word(kernel::signal_value(ctx.kernel, s).bytes().data() + d.source_offset));
         }
         if (!ctx.interp.eval_caches.holds_int(a.target.ty, x)) return false;
         drive_word(ctx, d.driver, d.offset, x, d.delay, a.delay);
@@ -1393,7 +1375,7 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
     } else if (const std::optional<WordElement> from = word_element(ctx, *value, frame)) {
         const std::span<const uint8_t> image =
             kernel::signal_value(ctx.kernel, *from->signal).bytes();
-        settled.value = static_cast<int64_t>(load_word(image.data() + from->offset));
+        settled.value = static_cast<int64_t>(load_image_word(image.data() + from->offset));
         settled.source = kernel::idx(from->ref->id);
         settled.source_offset = from->offset;
         fixed = fixed && row_constant_element(*value);
