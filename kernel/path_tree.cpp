@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/check.h"
+#include "wave/paths.h"
 
 namespace vexa::kernel {
 
@@ -18,7 +19,7 @@ uint64_t chain(uint64_t h, std::string_view piece) {
 
 uint64_t chain_pieces(uint64_t h, std::string_view text, char separator) {
     for (;;) {
-        const size_t cut = text.find(separator);
+        const size_t cut = wave::find_path_separator(text, separator);
         h = chain(h, text.substr(0, cut));
         if (cut == std::string_view::npos) return h;
         text.remove_prefix(cut + 1);
@@ -117,7 +118,7 @@ PathId PathTree::intern(std::string_view text) {
     std::vector<Prefix> prefixes;
     uint64_t h = kSeed;
     for (size_t begin = 0;;) {
-        const size_t cut = text.find(separator_, begin);
+        const size_t cut = wave::find_path_separator(text, separator_, begin);
         const size_t end = cut == std::string_view::npos ? text.size() : cut;
         h = chain(h, text.substr(begin, end - begin));
         prefixes.push_back(Prefix{end, h});
@@ -161,7 +162,7 @@ PathId PathTree::child(PathId parent, std::string_view segment) {
 PathId PathTree::below(PathId parent, std::string_view text) {
     if (parent == kRoot) return intern(text);
     for (;;) {
-        const size_t cut = text.find(separator_);
+        const size_t cut = wave::find_path_separator(text, separator_);
         parent = child(parent, text.substr(0, cut));
         if (cut == std::string_view::npos) return parent;
         text.remove_prefix(cut + 1);

@@ -30,6 +30,7 @@ public:
 
     // The node of a whole name, made with the nodes of its prefixes when missing.
     PathId intern(std::string_view text);
+    // Separators inside an extended identifier (\a/b\) split nothing.
     // The node `segment` below `parent` (the segment may hold a '/'; its text then does too).
     PathId child(PathId parent, std::string_view segment);
     // The node of the parent's text, a separator and `text`, as `intern` makes it: a node per

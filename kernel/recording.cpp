@@ -7,6 +7,7 @@
 
 #include "platform/path.h"
 #include "wave/delta.h"
+#include "wave/paths.h"
 #include "wave/structure.h"
 
 namespace vexa::kernel {
@@ -92,7 +93,7 @@ public:
         size_t start = name.find_first_not_of('/');
         if (start == std::string_view::npos) return {0, std::string_view()};
         name.remove_prefix(start);
-        size_t last = name.rfind('/');
+        size_t last = wave::rfind_path_separator(name, '/');
         if (last == std::string_view::npos) return {0, name};
         return {scope_below(0, name.substr(0, last)), name.substr(last + 1)};
     }
@@ -102,7 +103,7 @@ public:
     Split split(const PathTree& tree, PathId id) {
         if (id == PathTree::kRoot) return {0, std::string_view()};
         const std::string_view segment = tree.segment(id);
-        const size_t last = segment.rfind('/');
+        const size_t last = wave::rfind_path_separator(segment, '/');
         const uint32_t parent = node_scope(tree, tree.parent(id));
         if (last == std::string_view::npos) return {parent, segment};
         return {scope_below(parent, segment.substr(0, last)), segment.substr(last + 1)};
@@ -129,7 +130,7 @@ public:
     uint32_t scope_below(uint32_t scope, std::string_view path) {
         size_t pos = 0;
         while (pos <= path.size()) {
-            size_t end = path.find('/', pos);
+            size_t end = wave::find_path_separator(path, '/', pos);
             if (end == std::string_view::npos) end = path.size();
             std::string_view part = path.substr(pos, end - pos);
             pos = end + 1;

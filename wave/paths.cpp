@@ -35,12 +35,35 @@ std::optional<std::uint32_t> child_named(const WaveModel& model, std::uint32_t s
 }
 }  // namespace
 
+size_t find_path_separator(std::string_view path, char separator, size_t from) {
+    for (size_t i = from; i < path.size(); ++i) {
+        if (path[i] == separator) return i;
+        if (path[i] != '\\') continue;
+        // Skip to the closing backslash; a doubled one stays inside.
+        size_t j = i + 1;
+        for (;; j += 2) {
+            j = path.find('\\', j);
+            if (j == std::string_view::npos || j + 1 >= path.size() || path[j + 1] != '\\') break;
+        }
+        if (j != std::string_view::npos) i = j;
+    }
+    return std::string_view::npos;
+}
+
+size_t rfind_path_separator(std::string_view path, char separator) {
+    size_t last = std::string_view::npos;
+    for (size_t at = find_path_separator(path, separator); at != std::string_view::npos;
+         at = find_path_separator(path, separator, at + 1))
+        last = at;
+    return last;
+}
+
 std::optional<std::uint32_t> find_scope_by_path(const WaveModel& model, std::string_view path) {
     if (path.empty() || path[0] != '/' || model.scopes.empty()) return std::nullopt;
     std::string_view rest = path.substr(1);
     std::uint32_t scope = 0;
     while (true) {
-        auto slash = rest.find('/');
+        auto slash = find_path_separator(rest, '/');
         std::string_view piece = rest.substr(0, slash);
         auto next = child_named(model, scope, piece);
         if (!next) return std::nullopt;
@@ -57,7 +80,7 @@ std::optional<std::uint32_t> find_signal_by_path(const WaveModel& model, std::st
     while (true) {
         for (std::uint32_t v : model.scopes[scope].vars)
             if (model.vars[v].name == rest) return v;
-        auto slash = rest.find('/');
+        auto slash = find_path_separator(rest, '/');
         if (slash == std::string_view::npos) return std::nullopt;
         auto next = child_named(model, scope, rest.substr(0, slash));
         if (!next) return std::nullopt;
@@ -67,7 +90,7 @@ std::optional<std::uint32_t> find_signal_by_path(const WaveModel& model, std::st
 }
 
 std::string parent_path(std::string_view path) {
-    auto slash = path.rfind('/');
+    auto slash = rfind_path_separator(path, '/');
     if (slash == std::string_view::npos || slash == 0) return {};
     return std::string(path.substr(0, slash));
 }

@@ -24,6 +24,12 @@ std::string parent_path(std::string_view path);
 // The smallest variable index in the scope and every scope below it. Walks without recursion,
 // so trees of any depth are safe.
 std::optional<std::uint32_t> first_signal_in_subtree(const WaveModel& model, std::uint32_t scope);
+// The first `separator` at or after `from` that lies outside a backslash-delimited extended
+// identifier (\a/b\ is one piece; a doubled backslash inside one is a backslash); npos if none.
+// A backslash with no closing one is an ordinary character.
+size_t find_path_separator(std::string_view path, char separator, size_t from = 0);
+// The last such separator; npos if none.
+size_t rfind_path_separator(std::string_view path, char separator);
 // A scope that records a composite signal: its kind begins with the word "array" or "record".
 bool scope_is_composite(const WaveModel& model, std::uint32_t scope);
 

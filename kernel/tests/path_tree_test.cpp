@@ -64,6 +64,7 @@ TEST(PathTree, BelowANodeIsTheNodeOfTheWholeText) {
         {"/top/u", "s"},    {"/top/u", "s.f"},  {"/top/u", "s(3)"},  {"/top/u", "a/b"},
         {"/top/u", ""},     {"/top/u", "a//b"}, {"/top/u", "a/"},    {"/top", "x'default"},
         {"", "s"},          {"", "/s"},         {"", "a/b"},         {"top", "u/s"},
+        {"/top", R"(\my/sig\)"}, {"/top", R"(\a\\/b\/c)"}, {"/top", R"(\a/b)"},
     };
     for (const bool interned_first : {false, true}) {
         PathTree tree;
@@ -77,8 +78,12 @@ TEST(PathTree, BelowANodeIsTheNodeOfTheWholeText) {
             EXPECT_EQ(tree.text(first), whole);
         }
     }
-    // The lead node's children are the names with a leading separator.
+    // An extended identifier is one node, whatever it holds.
     PathTree tree;
+    const PathId ext = tree.intern(R"(/top/\my/sig\)");
+    EXPECT_EQ(tree.segment(ext), R"(\my/sig\)");
+    EXPECT_EQ(tree.text(tree.parent(ext)), "/top");
+    // The lead node's children are the names with a leading separator.
     EXPECT_EQ(tree.below(PathTree::kLeadNode, "t/s"), tree.intern("/t/s"));
 }
 

@@ -52,6 +52,38 @@ TEST(Paths, ScopeAndSignalPaths) {
     EXPECT_EQ(parent_path("x"), "");
 }
 
+TEST(Paths, SeparatorsInsideExtendedIdentifiersSplitNothing) {
+    constexpr size_t npos = std::string_view::npos;
+    struct Case {
+        std::string_view path;
+        size_t first, last;
+    };
+    const Case cases[] = {
+        {"/top/s", 0, 4},
+        {R"(/top/\my/sig\)", 0, 4},
+        {R"(\a/b\/c)", 5, 5},
+        {R"(\a\\/b\/c)", 7, 7},  // a doubled backslash stays inside
+        {R"(\a/b)", 2, 2},         // no closing backslash: an ordinary character
+        {R"(\a/b\)", npos, npos},
+        {"", npos, npos},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_path_separator(c.path, '/'), c.first) << c.path;
+        EXPECT_EQ(rfind_path_separator(c.path, '/'), c.last) << c.path;
+    }
+    EXPECT_EQ(find_path_separator(R"(:t:\a:b\:x)", ':', 1), 2u);
+    EXPECT_EQ(find_path_separator(R"(:t:\a:b\:x)", ':', 3), 8u);
+    EXPECT_EQ(parent_path(R"(/top/\my/sig\)"), "/top");
+
+    WaveModel m = new_wave_model();
+    std::uint32_t t = add_trace(m, TraceKind::Logic, 1);
+    std::uint32_t top = add_scope(m, 0, "top", "module");
+    std::uint32_t inst = add_scope(m, top, R"(\u/1\)", "module");
+    std::uint32_t x = add_var(m, inst, "x", "wire", t);
+    EXPECT_EQ(find_scope_by_path(m, R"(/top/\u/1\)"), inst);
+    EXPECT_EQ(find_signal_by_path(m, R"(/top/\u/1\/x)"), x);
+}
+
 TEST(Paths, SubtreeAndComposites) {
     WaveModel m = new_wave_model();
     std::uint32_t t = add_trace(m, TraceKind::Logic, 1);
