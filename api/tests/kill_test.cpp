@@ -160,6 +160,9 @@ TEST(Interrupted, TheVcdFileIsCompleteToTheInterruptTime) {
         SCOPED_TRACE("run " + std::to_string(run));
         const pid_t pid = spawn_vexa(folder, {"--vcd", "k.vcd", "--no-summary", "clock.vhd"}, "/dev/null", "k.err");
         ASSERT_GT(pid, 0);
+        // The delay counts from the VCD file's creation, as above.
+        for (int i = 0; i < 3000 && !std::filesystem::exists(folder / "k.vcd"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms(rng)));
         ::kill(pid, SIGINT);
         int status = 0;

@@ -73,6 +73,13 @@ interrupt_with() {
     shift 2
     "$@" > "$name.out" 2> "$name.err" &
     pid=$!
+    # The second counts from the VCD header, written as the run starts: a loaded machine (a
+    # sanitizer build) may take longer than that to get there, and a background job of this
+    # shell ignores SIGINT until the run takes it.
+    for _ in $(seq 600); do
+        grep -q '^\$enddefinitions' "$name.vcd" 2>/dev/null && break
+        sleep 0.1
+    done
     sleep 1
     kill -"$signal" "$pid"
     wait "$pid"
