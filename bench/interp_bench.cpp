@@ -105,12 +105,15 @@ begin
 end architecture;
 )";
 
-void BM_InterpretedIntegerLoop(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kLoopDesign, "loop_bench");
+// The operations per second of a loop design, 100 activations a slice.
+void loop_rate(benchmark::State& state, const char* design) {
+    std::optional<api::Simulation> sim = simulate(state, design, "loop_bench");
     if (!sim) return;
     const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
     set_rate(state, ops, "ops");
 }
+
+void BM_InterpretedIntegerLoop(benchmark::State& state) { loop_rate(state, kLoopDesign); }
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
 
 // The same loop over a REAL accumulator: 1000 iterations of a conversion and three REAL
@@ -130,12 +133,7 @@ begin
 end architecture;
 )";
 
-void BM_InterpretedRealLoop(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kRealLoopDesign, "loop_bench");
-    if (!sim) return;
-    const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
-    set_rate(state, ops, "ops");
-}
+void BM_InterpretedRealLoop(benchmark::State& state) { loop_rate(state, kRealLoopDesign); }
 BENCHMARK(BM_InterpretedRealLoop)->Unit(benchmark::kMillisecond);
 
 // `count` processes that each add one to a variable and wait 1 ns.
