@@ -1,11 +1,11 @@
-// The interpreter running VHDL processes: a loop of integer arithmetic (operations per second),
-// 10,000 processes that each count and wait 1 ns (activations per second), a ring of processes
-// passing values through signals (events per second) and a register of clocked processes
-// (activations per second), the last three beside the kernel's C++-body figures of
-// kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes, same arguments), the
-// ring and the register also compiled (`Compiled` twins: the thread's back end installed, each
-// process compiled at its first check, before timing). Each design is analysed and elaborated
-// once; an iteration is one run slice.
+// The interpreter running VHDL processes: a loop of integer arithmetic and its REAL twin
+// (operations per second), 10,000 processes that each count and wait 1 ns (activations per
+// second), a ring of processes passing values through signals (events per second) and a
+// register of clocked processes (activations per second), the last three beside the kernel's
+// C++-body figures of kernel_cycle_bench (BM_RingEvents, BM_RegisterActivations: same shapes,
+// same arguments), the ring and the register also compiled (`Compiled` twins: the thread's back
+// end installed, each process compiled at its first check, before timing). Each design is
+// analysed and elaborated once; an iteration is one run slice.
 
 #include <benchmark/benchmark.h>
 
@@ -105,13 +105,36 @@ begin
 end architecture;
 )";
 
-void BM_InterpretedIntegerLoop(benchmark::State& state) {
-    std::optional<api::Simulation> sim = simulate(state, kLoopDesign, "loop_bench");
+// The operations per second of a loop design, 100 activations a slice.
+void loop_rate(benchmark::State& state, const char* design) {
+    std::optional<api::Simulation> sim = simulate(state, design, "loop_bench");
     if (!sim) return;
     const double ops = activations_of_slices(state, sim->kernel(), 100) * kLoopLength * kOpsPerIteration;
     set_rate(state, ops, "ops");
 }
+
+void BM_InterpretedIntegerLoop(benchmark::State& state) { loop_rate(state, kLoopDesign); }
 BENCHMARK(BM_InterpretedIntegerLoop)->Unit(benchmark::kMillisecond);
+
+// The same loop over a REAL accumulator: 1000 iterations of a conversion and three REAL
+// operations (counted as three, as the integer loop's).
+const char* kRealLoopDesign = R"(
+entity loop_bench is end entity;
+architecture a of loop_bench is
+begin
+  p: process
+    variable acc : real := 0.0;
+  begin
+    for i in 1 to 1000 loop
+      acc := acc * 0.5 + real(i) * 7.0;
+    end loop;
+    wait for 1 ns;
+  end process;
+end architecture;
+)";
+
+void BM_InterpretedRealLoop(benchmark::State& state) { loop_rate(state, kRealLoopDesign); }
+BENCHMARK(BM_InterpretedRealLoop)->Unit(benchmark::kMillisecond);
 
 // `count` processes that each add one to a variable and wait 1 ns.
 std::string counters_design(int count) {

@@ -377,6 +377,18 @@ struct ProgOpPrinter {
         w.field("row", o.row);
         w.close();
     }
+    void operator()(const prog::RealSlot& o) {
+        w.open_record("RealSlot");
+        w.field("dst", o.dst);
+        w.field("slot", o.slot);
+        w.close();
+    }
+    void operator()(const prog::ToReal& o) {
+        w.open_record("ToReal");
+        w.field("dst", o.dst);
+        w.field("a", o.a);
+        w.close();
+    }
 };
 
 struct FastPrinter {
@@ -452,7 +464,10 @@ void format_debug(DebugWriter& w, PslVerb v) {
 void format_debug(DebugWriter& w, ProgBinOp op) {
     static constexpr std::string_view kNames[] = {"Add", "Sub", "Mul", "Div", "Mod", "Rem",
                                                   "Eq",  "Ne",  "Lt",  "Le",  "Gt",  "Ge",
-                                                  "And", "Or",  "Nand", "Nor"};
+                                                  "And", "Or",  "Nand", "Nor",
+                                                  "RAdd", "RSub", "RMul", "RDiv",
+                                                  "REq", "RNe", "RLt", "RLe", "RGt", "RGe"};
+    static_assert(std::size(kNames) == kProgBinOps);
     w.unit(kNames[static_cast<size_t>(op)]);
 }
 

@@ -3,6 +3,7 @@
 #include "sim/fast_loop.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "vhdl-sema/seq_stmt.h"
 #include "vhdl-sema/type_queries.h"
@@ -26,6 +27,40 @@ bool integer_like(const Db& db, TypeId t) {
             return true;
         default:
             return false;
+    }
+}
+
+bool floating(const Db& db, TypeId t) {
+    if (!t.valid()) return false;
+    const TypeKind k = sema::base_kind(db, t);
+    return k == TypeKind::Floating || k == TypeKind::UniversalReal;
+}
+
+// The REAL form of an arithmetic or relational operation.
+std::optional<ProgBinOp> real_op(PredefOp op) {
+    switch (op) {
+        case PredefOp::Add:
+            return ProgBinOp::RAdd;
+        case PredefOp::Sub:
+            return ProgBinOp::RSub;
+        case PredefOp::Mul:
+            return ProgBinOp::RMul;
+        case PredefOp::Div:
+            return ProgBinOp::RDiv;
+        case PredefOp::Eq:
+            return ProgBinOp::REq;
+        case PredefOp::Ne:
+            return ProgBinOp::RNe;
+        case PredefOp::Lt:
+            return ProgBinOp::RLt;
+        case PredefOp::Le:
+            return ProgBinOp::RLe;
+        case PredefOp::Gt:
+            return ProgBinOp::RGt;
+        case PredefOp::Ge:
+            return ProgBinOp::RGe;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -98,25 +133,41 @@ std::optional<uint8_t> emit_binary(IntProgBuilder& b, ProgBinOp op, const Lx& x,
 }  // namespace
 
 std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e) {
-    if (!integer_like(b.db, e.ty)) return std::nullopt;
+    const bool real = b.reals && floating(b.db, e.ty);
+    if (!real && !integer_like(b.db, e.ty)) return std::nullopt;
     switch (e.tag()) {
         case LxTag::Const: {
             const Value& v = e.get_if<lx::Const>()->value;
-            if (!v.is_int()) return std::nullopt;
+            if (real ? !v.is_real() : !v.is_int()) return std::nullopt;
             std::optional<uint8_t> d = take_register(b);
             if (!d) return std::nullopt;
-            b.code.push_back(prog::Const{*d, v.int_value()});
+            const int64_t word =
+                real ? std::bit_cast<int64_t>(v.real_value()) : v.int_value();
+            b.code.push_back(prog::Const{*d, word});
             return d;
         }
         case LxTag::Local: {
             std::optional<uint8_t> d = take_register(b);
             if (!d) return std::nullopt;
-            b.code.push_back(prog::Slot{*d, e.get_if<lx::Local>()->slot});
+            if (real)
+                b.code.push_back(prog::RealSlot{*d, e.get_if<lx::Local>()->slot});
+            else
+                b.code.push_back(prog::Slot{*d, e.get_if<lx::Local>()->slot});
+            return d;
+        }
+        case LxTag::Convert: {
+            const Lx& operand = *e.get_if<lx::Convert>()->operand;
+            if (!real || !integer_like(b.db, operand.ty)) return std::nullopt;
+            std::optional<uint8_t> a = compile_int_prog(b, operand);
+            if (!a) return std::nullopt;
+            std::optional<uint8_t> d = take_register(b);
+            if (!d) return std::nullopt;
+            b.code.push_back(prog::ToReal{*d, *a});
             return d;
         }
         case LxTag::Name: {
             const uint32_t row = e.get_if<lx::Name>()->row;
-            if (row == lx::kNoRow) return std::nullopt;
+            if (real || row == lx::kNoRow) return std::nullopt;
             std::optional<uint8_t> d = take_register(b);
             if (!d) return std::nullopt;
             b.code.push_back(prog::Row{*d, row});
@@ -124,6 +175,13 @@ std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e) {
         }
         case LxTag::Binary: {
             const auto& x = *e.get_if<lx::Binary>();
+            if (b.reals && floating(b.db, x.types.first) && floating(b.db, x.types.second)) {
+                // Arithmetic gives a REAL, a comparison a BOOLEAN.
+                std::optional<ProgBinOp> op = real_op(x.op);
+                if (!op || (*op < ProgBinOp::REq) != real) return std::nullopt;
+                return emit_binary(b, *op, *x.a, *x.b);
+            }
+            if (real) return std::nullopt;
             std::optional<ProgBinOp> op = prog_op(x.op);
             if (!op || x.real || !integer_like(b.db, x.types.first) ||
                 !integer_like(b.db, x.types.second))
@@ -133,12 +191,12 @@ std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e) {
         case LxTag::ShortCircuit: {
             const auto& x = *e.get_if<lx::ShortCircuit>();
             std::optional<ProgBinOp> op = short_circuit_op(x.op);
-            if (!op) return std::nullopt;
+            if (!op || real) return std::nullopt;
             return emit_binary(b, *op, *x.a, *x.b);
         }
         case LxTag::Index: {
             const auto& x = *e.get_if<lx::Index>();
-            if (x.indexes.size() != 1 || !is_array(b.db, x.prefix->ty)) return std::nullopt;
+            if (real || x.indexes.size() != 1 || !is_array(b.db, x.prefix->ty)) return std::nullopt;
             const Lx& prefix = *x.prefix;
             const lx::Local* local = prefix.get_if<lx::Local>();
             const lx::Alias* alias = prefix.get_if<lx::Alias>();
@@ -156,6 +214,7 @@ std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e) {
             return d;
         }
         case LxTag::Attr: {
+            if (real) return std::nullopt;
             const auto& x = *e.get_if<lx::Attr>();
             if (x.attr == AttrKind::Pos) return x.arg ? compile_int_prog(b, *x.arg) : std::nullopt;
             uint8_t which = 0;
@@ -323,10 +382,11 @@ std::optional<std::optional<Prog>> optional_condition(FastLoopBuilder& b,
 
 namespace {
 
-std::optional<Prog> fast_lx(FastLoopBuilder& b, const Lx& lowered) {
+std::optional<Prog> fast_lx(FastLoopBuilder& b, const Lx& lowered, bool real_result = false) {
     const Lx* root = &lowered;
     if (const auto* p = lowered.get_if<lx::ProgNode>()) root = p->replaced.get();
-    IntProgBuilder pb{b.db, {}, 0};
+    if (!real_result && floating(b.db, root->ty)) return std::nullopt;
+    IntProgBuilder pb{b.db, {}, 0, true};
     std::optional<uint8_t> r = compile_int_prog(pb, *root);
     if (!r) return std::nullopt;
     for (const ProgOp& op : pb.code) {
@@ -342,8 +402,8 @@ std::optional<Prog> fast_lx(FastLoopBuilder& b, const Lx& lowered) {
 
 }  // namespace
 
-std::optional<Prog> fast_expr(FastLoopBuilder& b, ExprId e) {
-    return fast_lx(b, lower_expr(b.ctx, e));
+std::optional<Prog> fast_expr(FastLoopBuilder& b, ExprId e, bool real_result) {
+    return fast_lx(b, lower_expr(b.ctx, e), real_result);
 }
 
 FastStmt convert_fast_stmt(FastLoopBuilder& b, const SeqStmt& s) {
@@ -355,14 +415,16 @@ FastStmt convert_fast_stmt(FastLoopBuilder& b, const SeqStmt& s) {
             const Lx target = lower_expr(b.ctx, a.target);
             if (const auto* l = target.get_if<lx::Local>()) {
                 if (listed_as_other(b, l->slot, false)) return slow;
-                std::optional<Prog> value = fast_expr(b, a.value);
+                std::optional<Prog> value = fast_expr(b, a.value, floating(b.db, target.ty));
                 if (!value) return slow;
                 const uint64_t t = target_index(b, l->slot, target.ty, false);
                 return {fast::Assign{t, std::move(*value), at}};
             }
             if (const auto* ix = target.get_if<lx::Index>()) {
                 const auto* l = ix->prefix->get_if<lx::Local>();
-                if (!l || ix->indexes.size() != 1 || listed_as_other(b, l->slot, true)) return slow;
+                if (!l || ix->indexes.size() != 1 || listed_as_other(b, l->slot, true) ||
+                    floating(b.db, target.ty))
+                    return slow;
                 std::optional<Prog> index = fast_lx(b, ix->indexes[0]);
                 if (!index) return slow;
                 std::optional<Prog> value = fast_expr(b, a.value);

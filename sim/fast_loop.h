@@ -24,11 +24,14 @@ struct Frame;
 // ---------------------------------------------------------------------------------------------
 // Building
 
-// One attempt at a program: the instructions so far and the next free register.
+// One attempt at a program: the instructions so far and the next free register. With `reals`
+// (fast loop bodies) REAL sub-expressions compile too: slots, constants, arithmetic,
+// comparisons and conversions of integers to REAL.
 struct IntProgBuilder {
     const sema::Db& db;
     std::vector<ProgOp> code;
     uint8_t next = 0;
+    bool reals = false;
 };
 inline constexpr uint8_t kProgRegisters = 16;
 
@@ -40,8 +43,9 @@ std::optional<uint8_t> compile_int_prog(IntProgBuilder& b, const Lx& e);
 uint64_t count_expr_nodes(const Lx& e);
 // One statement of a loop body in fast form (Slow when it has none).
 FastStmt convert_fast_stmt(FastLoopBuilder& b, const sema::SeqStmt& s);
-// The program of an expression of the loop body, recording the arrays it reads.
-std::optional<Prog> fast_expr(FastLoopBuilder& b, ExprId e);
+// The program of an expression of the loop body, recording the arrays it reads; a REAL result
+// only with `real_result` (the value of a REAL target).
+std::optional<Prog> fast_expr(FastLoopBuilder& b, ExprId e, bool real_result = false);
 
 // ---------------------------------------------------------------------------------------------
 // Running
@@ -59,10 +63,14 @@ std::optional<int64_t> element_int_at_pos(const Value& v, uint64_t pos);
 // `which`: 0 LEFT, 1 RIGHT, 2 HIGH, 3 LOW, 4 LENGTH; none for an empty array.
 std::optional<int64_t> array_attribute(const Value& v, uint8_t which);
 
-// The (low, high) bounds of each target's subtype; none when the loop cannot run fast now.
+// The (low, high) bounds of each target's subtype; none when the loop cannot run fast now. A
+// REAL target has its bounds in `real_low`, `real_high`.
 struct TargetBounds {
     int64_t low = 0;
     int64_t high = 0;
+    bool real = false;
+    double real_low = 0;
+    double real_high = 0;
 };
 using FastBounds = platform::SmallVec<TargetBounds, 8>;
 std::expected<std::optional<FastBounds>, std::string> prepare_fast_targets(ExecCtx& ctx,

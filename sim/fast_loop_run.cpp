@@ -2,6 +2,9 @@
 
 #include "sim/fast_loop.h"
 
+#include <bit>
+#include <cmath>
+
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/types.h"
@@ -56,6 +59,51 @@ const Value* slot_value(const Frame& frame, uint32_t slot) {
     return element_at(a, static_cast<uint64_t>(pos));
 }
 
+// A REAL operation on the bits of its operands: false for a result that is not finite and for
+// a zero divisor (the ordinary evaluation then reports them).
+[[gnu::always_inline]] inline bool real_binop(ProgBinOp op, int64_t a, int64_t b, int64_t& out) {
+    const double x = std::bit_cast<double>(a), y = std::bit_cast<double>(b);
+    double r = 0;
+    switch (op) {
+        case ProgBinOp::RAdd:
+            r = x + y;
+            break;
+        case ProgBinOp::RSub:
+            r = x - y;
+            break;
+        case ProgBinOp::RMul:
+            r = x * y;
+            break;
+        case ProgBinOp::RDiv:
+            if (y == 0.0) return false;
+            r = x / y;
+            break;
+        case ProgBinOp::REq:
+            out = x == y;
+            return true;
+        case ProgBinOp::RNe:
+            out = x != y;
+            return true;
+        case ProgBinOp::RLt:
+            out = x < y;
+            return true;
+        case ProgBinOp::RLe:
+            out = x <= y;
+            return true;
+        case ProgBinOp::RGt:
+            out = x > y;
+            return true;
+        case ProgBinOp::RGe:
+            out = x >= y;
+            return true;
+        default:
+            return false;
+    }
+    if (!std::isfinite(r)) return false;
+    out = std::bit_cast<int64_t>(r);
+    return true;
+}
+
 [[gnu::always_inline]] inline bool binop(ProgBinOp op, int64_t a, int64_t b, int64_t& out) {
     switch (op) {
         case ProgBinOp::Add:
@@ -107,8 +155,9 @@ const Value* slot_value(const Frame& frame, uint32_t slot) {
         case ProgBinOp::Nor:
             out = a == 0 && b == 0;
             return true;
+        default:
+            return real_binop(op, a, b, out);
     }
-    return false;
 }
 
 }  // namespace
@@ -157,9 +206,12 @@ enum CellKind : uint8_t {
     kAsIs = 3,     // the instruction `code[slot]`, run as it is
     kModMask = 4,  // mod by a positive power of two: `a & k`
     kRow = 5,      // the running process's row `slot`
+    kRealSlot = 6, // the bits of the REAL in `slot`
+    kToReal = 7,   // register `a` converted to REAL
     kBin = 8,
-    kBinK = kBin + 16,
+    kBinK = kBin + 32,
 };
+static_assert(kProgBinOps <= 32 && kBinK + 32 <= 256);
 
 bool commutes(ProgBinOp op) {
     switch (op) {
@@ -171,6 +223,10 @@ bool commutes(ProgBinOp op) {
         case ProgBinOp::Or:
         case ProgBinOp::Nand:
         case ProgBinOp::Nor:
+        case ProgBinOp::RAdd:
+        case ProgBinOp::RMul:
+        case ProgBinOp::REq:
+        case ProgBinOp::RNe:
             return true;
         default:
             return false;
@@ -195,6 +251,8 @@ std::vector<ProgCell> seal_cells(const std::vector<ProgOp>& code, uint8_t result
                 } else if constexpr (std::is_same_v<T, prog::Elem> ||
                                      std::is_same_v<T, prog::AliasElem>) {
                     read(x.idx);
+                } else if constexpr (std::is_same_v<T, prog::ToReal>) {
+                    read(x.a);
                 }
             },
             op);
@@ -228,6 +286,14 @@ std::vector<ProgCell> seal_cells(const std::vector<ProgOp>& code, uint8_t result
         }
         if (const auto* x = std::get_if<prog::Elem>(&op)) {
             cells.push_back(ProgCell{kElem, x->dst, x->idx, 0, x->slot, 0});
+            continue;
+        }
+        if (const auto* x = std::get_if<prog::RealSlot>(&op)) {
+            cells.push_back(ProgCell{kRealSlot, x->dst, 0, 0, x->slot, 0});
+            continue;
+        }
+        if (const auto* x = std::get_if<prog::ToReal>(&op)) {
+            cells.push_back(ProgCell{kToReal, x->dst, x->a, 0, 0, 0});
             continue;
         }
         const auto* bin = std::get_if<prog::Bin>(&op);
@@ -335,11 +401,18 @@ struct FrameSlots {
         out = rows[row].int_value();
         return true;
     }
+    [[gnu::always_inline]] bool real_at(uint32_t slot, int64_t& out) const {
+        const Value* v = value(slot);
+        if (!v || !v->is_real()) return false;
+        out = std::bit_cast<int64_t>(v->real_value());
+        return true;
+    }
 };
 struct ArgSlots {
     std::span<const int64_t> args;
     [[gnu::always_inline]] const Value* value(uint32_t) const { return nullptr; }
     [[gnu::always_inline]] bool row_int(uint32_t, int64_t&) const { return false; }
+    [[gnu::always_inline]] bool real_at(uint32_t, int64_t&) const { return false; }
     [[gnu::always_inline]] bool int_at(uint32_t slot, int64_t& out) const {
         if (slot >= args.size()) return false;
         out = args[slot];
@@ -377,6 +450,12 @@ template <class Slots>
             case kModMask:
                 r[c.dst] = r[c.a] & c.k;
                 break;
+            case kRealSlot:
+                if (!in.real_at(c.slot, r[c.dst])) return std::nullopt;
+                break;
+            case kToReal:
+                r[c.dst] = std::bit_cast<int64_t>(static_cast<double>(r[c.a]));
+                break;
 #define VEXA_PROG_BIN(OP)                                                                     \
     case kBin + static_cast<uint8_t>(ProgBinOp::OP):                                          \
         if (!binop(ProgBinOp::OP, r[c.a], r[c.b], r[c.dst])) return std::nullopt;             \
@@ -400,6 +479,16 @@ template <class Slots>
                 VEXA_PROG_BIN(Or)
                 VEXA_PROG_BIN(Nand)
                 VEXA_PROG_BIN(Nor)
+                VEXA_PROG_BIN(RAdd)
+                VEXA_PROG_BIN(RSub)
+                VEXA_PROG_BIN(RMul)
+                VEXA_PROG_BIN(RDiv)
+                VEXA_PROG_BIN(REq)
+                VEXA_PROG_BIN(RNe)
+                VEXA_PROG_BIN(RLt)
+                VEXA_PROG_BIN(RLe)
+                VEXA_PROG_BIN(RGt)
+                VEXA_PROG_BIN(RGe)
 #undef VEXA_PROG_BIN
             default:
                 return std::nullopt;
@@ -436,12 +525,30 @@ std::optional<int64_t> run_int_prog_on(const Prog& p, std::span<const int64_t> a
 std::expected<std::optional<FastBounds>, std::string> prepare_fast_targets(ExecCtx& ctx,
                                                                            const FastLoop& loop,
                                                                            Frame& frame) {
+    auto real_target = [&](size_t i) {
+        return !loop.elements[i] &&
+               ctx.interp.run_types[loop.targets[i].second].has(TypeRow::kFloatingClass);
+    };
     for (size_t i = 0; i < loop.targets.size(); ++i) {
         const Value* v = slot_value(frame, loop.targets[i].first);
-        if (!v || (loop.elements[i] ? !v->is_array() : !v->is_int())) return std::nullopt;
+        if (!v || (loop.elements[i] ? !v->is_array() : real_target(i) ? !v->is_real() : !v->is_int()))
+            return std::nullopt;
     }
     FastBounds bounds;
-    for (const auto& [slot, ty] : loop.targets) {
+    for (size_t i = 0; i < loop.targets.size(); ++i) {
+        const TypeId ty = loop.targets[i].second;
+        if (real_target(i)) {
+            OptRealRangeResult r = real_type_range(ctx, ty, frame);
+            if (!r) return std::unexpected(std::move(r.error()));
+            if (!*r) return std::nullopt;
+            const RealRangeValue& rv = **r;
+            TargetBounds b;
+            b.real = true;
+            b.real_low = rv.dir == Dir::To ? rv.left : rv.right;
+            b.real_high = rv.dir == Dir::To ? rv.right : rv.left;
+            bounds.push_back(b);
+            continue;
+        }
         OptRangeResult r = type_range(ctx, ty, frame);
         if (!r) return std::unexpected(std::move(r.error()));
         if (!*r) return std::nullopt;
@@ -490,7 +597,14 @@ BodyResult run_fast_body(const std::vector<FastStmt>& body, Frame& frame,
                 const auto& a = *std::get_if<fast::Assign>(&s.kind);
                 std::optional<int64_t> v = run_int_prog(a.value, frame, rows);
                 const TargetBounds& b = bounds[static_cast<uint32_t>(a.target)];
-                if (!v || *v < b.low || *v > b.high) return hand_over(a.at);
+                if (!v) return hand_over(a.at);
+                if (b.real) {
+                    const double x = std::bit_cast<double>(*v);
+                    if (!(x >= b.real_low && x <= b.real_high)) return hand_over(a.at);
+                    scope_set_slot(*frame.scope, targets[a.target].first, Value::of_real(x));
+                    break;
+                }
+                if (*v < b.low || *v > b.high) return hand_over(a.at);
                 scope_set_slot(*frame.scope, targets[a.target].first, Value::of_int(*v));
                 break;
             }

@@ -122,6 +122,7 @@ RunTypes lower_types(const sema::Db& db) {
             if (!a->indexes.empty()) row.index = a->indexes[0];
             row.dims = static_cast<uint8_t>(a->indexes.size() > 255 ? 255 : a->indexes.size());
         }
+        if (const auto* a = bd.get_if<sema::AccessDef>()) row.designated = a->designated;
         if (const auto* rec = bd.get_if<sema::RecordDef>()) {
             row.first_field = static_cast<uint32_t>(out.field_types.size());
             row.field_count = static_cast<uint32_t>(rec->elements.size());

@@ -103,6 +103,7 @@ struct TypeRow {
     int64_t high = 0;
     // Floating-point subtypes with a range constraint: its range in `RunTypes::real_bounds`.
     uint32_t real_bounds = RunConstraint::kNone;
+    TypeId designated = TypeId::none();  // access types: the designated subtype
 
     bool is_array() const { return kind == RunKind::Array; }
     bool is_record() const { return kind == RunKind::Record; }

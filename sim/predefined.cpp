@@ -12,7 +12,7 @@
 #include "sim/text.h"
 #include "sim/text_forms.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/db.h"
+#include "vhdl-sema/predef_op.h"
 
 namespace vexa::sim {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Compact integer programs: straight-line instructions over 16 registers that stand in for an
-// integer sub-expression (`Prog`, `ProgOp`, `ProgBinOp`).
+// integer sub-expression (`Prog`, `ProgOp`, `ProgBinOp`). In the bodies of fast loops a register
+// may hold a REAL value by its bits, written and read by the real instructions alone.
 
 #include <cstdint>
 #include <variant>
@@ -13,12 +14,17 @@ namespace vexa::sim {
 class DebugWriter;
 
 // Arithmetic (an overflow or a zero divisor makes the program yield nothing), comparisons
-// (1 or 0) and logical operations on zero and non-zero operands (1 or 0).
+// (1 or 0) and logical operations on zero and non-zero operands (1 or 0); then the same
+// arithmetic and comparisons of REAL operands (a result that is not finite or a zero divisor
+// yields nothing).
 enum class ProgBinOp : uint8_t {
     Add = 0, Sub, Mul, Div, Mod, Rem,
     Eq = 6, Ne, Lt, Le, Gt, Ge,
     And = 12, Or, Nand, Nor,
+    RAdd = 16, RSub, RMul, RDiv,
+    REq = 20, RNe, RLt, RLe, RGt, RGe,
 };
+inline constexpr uint8_t kProgBinOps = 26;
 
 // One instruction; every instruction writes register `dst`.
 namespace prog {
@@ -58,10 +64,20 @@ struct Row {
     uint8_t dst = 0;
     uint32_t row = 0;
 };
+// The bits of the REAL value a slot holds.
+struct RealSlot {
+    uint8_t dst = 0;
+    uint32_t slot = 0;
+};
+// The integer in register `a` converted to REAL.
+struct ToReal {
+    uint8_t dst = 0;
+    uint8_t a = 0;
+};
 }  // namespace prog
 
 using ProgOp = std::variant<prog::Const, prog::Slot, prog::Elem, prog::AliasElem, prog::Bin,
-                            prog::Bound, prog::Row>;
+                            prog::Bound, prog::Row, prog::RealSlot, prog::ToReal>;
 
 // One instruction in the form a program runs: a constant operand folded into the operation
 // that reads it (`kind` numbers the forms, see fast_loop_run.cpp).

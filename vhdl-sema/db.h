@@ -19,6 +19,7 @@
 #include "vhdl-sema/conc_records.h"
 #include "vhdl-sema/containers.h"
 #include "vhdl-sema/ids.h"
+#include "vhdl-sema/predef_op.h"
 #include "vhdl-sema/static_value.h"
 #include "vhdl-syntax/design_file.h"
 
@@ -73,25 +74,6 @@ enum class GenericTypeClass : uint8_t {
     None = 255,    // none recorded
 };
 
-// The operation an implicit (predefined) subprogram performs.
-// clang-format off
-enum class PredefOp : uint8_t {
-    Eq = 0, Ne, Lt, Le, Gt, Ge,
-    And = 6, Or, Nand, Nor, Xor, Xnor, Not,
-    Add = 13, Sub, Mul, Div, Mod, Rem,
-    Pow = 19,
-    Neg = 20, Pos, Abs,
-    Concat = 23,
-    Sll = 24, Srl, Sla, Sra, Rol, Ror,
-    MatchEq = 30, MatchNe, MatchLt, MatchLe, MatchGt, MatchGe,
-    Condition = 36,
-    Minimum = 37, Maximum,
-    ToString = 39,
-    Now = 40,
-    Native = 41,
-};
-// clang-format on
-inline constexpr int kPredefOpCount = 42;
 
 // ---------------------------------------------------------------------------------------------
 // Types

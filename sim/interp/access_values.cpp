@@ -11,8 +11,6 @@
 #include "sim/interp/types.h"
 #include "sim/lower.h"
 #include "sim/value_parts.h"
-#include "vhdl-sema/db.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
@@ -21,9 +19,9 @@ namespace {
 using Status = std::expected<void, std::string>;
 
 // The designated subtype of access type `t` (through its subtypes), or none.
-std::optional<TypeId> designated_subtype(const sema::Db& db, TypeId t) {
-    const TypeId base = sema::base_type(db, t);
-    if (const auto* a = db.types[base].get_if<sema::AccessDef>()) return a->designated;
+std::optional<TypeId> designated_subtype(const ExecCtx& ctx, TypeId t) {
+    const TypeRow& row = type_row(ctx, t);
+    if (row.kind == RunKind::Access && row.designated.valid()) return row.designated;
     return std::nullopt;
 }
 
@@ -47,7 +45,7 @@ EvalResult eval_allocator(ExecCtx& ctx, const Lx& e, Frame& frame) {
     EvalResult v = [&]() -> EvalResult {
         if (a.init) return eval_expr(ctx, *a.init, frame);
         if (a.subtype) return default_value(ctx, *a.subtype, frame);
-        if (auto d = designated_subtype(db_of(ctx), e.ty)) return default_value(ctx, *d, frame);
+        if (auto d = designated_subtype(ctx, e.ty)) return default_value(ctx, *d, frame);
         return default_value(ctx, e.ty, frame);
     }();
     if (!v) return v;
@@ -157,13 +155,12 @@ Status deallocate_actual(ExecCtx& ctx, const Lx& p, Frame& frame) {
 
 Status check_designated_length(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame) {
     if (!v.is_access() || !v.access_id()) return {};
-    const sema::Db& db = db_of(ctx);
-    const auto* sub = db.types[t].get_if<sema::SubtypeDef>();
-    if (!sub || sub->constraint.kind != sema::ConstraintKind::Index ||
-        sub->constraint.indexes.empty() || !sub->constraint.indexes[0] ||
-        !designated_subtype(db, t))
+    const RunTypes& rt = ctx.interp.run_types;
+    const RunConstraint* c = rt.constraint_of(rt[t]);
+    if (!c || c->kind != RunConstraintKind::Index || !rt.index_range(*c, 0).valid() ||
+        !designated_subtype(ctx, t))
         return {};
-    auto ranges = eval_index_constraint_ranges(ctx, sub->constraint, false, frame);
+    auto ranges = eval_index_ranges(ctx, *c, false, frame);
     if (!ranges) return std::unexpected(std::move(ranges.error()));
     const Value* object = access_object_slot(interp_of(ctx), *v.access_key());
     if (ranges->empty() || !object || !object->is_array()) return {};

@@ -7,6 +7,7 @@
 #include "sim/interp/eval_support.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
+#include "sim/interp/subprograms.h"
 #include "sim/interp/types.h"
 #include "sim/interp/var_ref.h"
 #include "sim/lower.h"
@@ -97,20 +98,19 @@ bool actual_is_variable(ExecCtx& ctx, const Lx& actual, Frame& caller) {
     return v && v->is_by_ref();
 }
 
-bool actual_fits_formal(ExecCtx& ctx, DeclId formal, const Lx& actual, Frame& caller) {
-    const Db& db = *ctx.interp.db;
-    const sema::ObjectData* fo = formal_object(db, formal);
-    const TypeId t = fo ? fo->type : sema::kUniversalInteger;
+namespace {
+
+// Whether the value of `actual` fits subtype `t` as it is (a by-reference actual must).
+bool actual_fits_type(ExecCtx& ctx, TypeId t, const Lx& actual, Frame& caller) {
     if (auto info = cached_scalar_range(ctx, t, caller);
         info && !info->is_array && info->dir <= static_cast<uint8_t>(Dir::Downto))
         return true;
-    if (sema::base_kind(db, t) == sema::TypeKind::Record) {
+    const RunTypes& rt = ctx.interp.run_types;
+    if (rt[t].is_record()) {
         bool constrained = false;
-        for (TypeId u = t;;) {
-            const auto* s = db.types[u].get_if<sema::SubtypeDef>();
-            if (!s) break;
-            if (s->constraint.kind == sema::ConstraintKind::Record) constrained = true;
-            u = s->parent;
+        for (TypeId u = t; rt[u].has(TypeRow::kSubtype); u = rt[u].parent) {
+            const RunConstraint* c = rt.constraint_of(rt[u]);
+            if (c && c->kind == RunConstraintKind::Record) constrained = true;
         }
         if (!constrained) return true;
     }
@@ -119,6 +119,13 @@ bool actual_fits_formal(ExecCtx& ctx, DeclId formal, const Lx& actual, Frame& ca
     Value original = *v;
     EvalResult w = fit_to_subtype(ctx, std::move(*v), t, caller);
     return w && w->same_payload(original);
+}
+
+}  // namespace
+
+bool actual_fits_formal(ExecCtx& ctx, DeclId formal, const Lx& actual, Frame& caller) {
+    const sema::ObjectData* fo = formal_object(*ctx.interp.db, formal);
+    return actual_fits_type(ctx, fo ? fo->type : sema::kUniversalInteger, actual, caller);
 }
 
 FrozenName freeze_prefix(ExecCtx& ctx, const Lx& prefix, Frame& caller) {
@@ -211,24 +218,21 @@ EvalResult eval_with_subtype(ExecCtx& ctx, const Lx& e, TypeId t, Frame& frame) 
 
 EvalResult eval_argument(ExecCtx& ctx, DeclId callee, uint64_t index,
                          const std::shared_ptr<const Lx>& actual, Frame& caller) {
-    const Db& db = *ctx.interp.db;
-    const auto* sub = db.decls[callee].get_if<sema::SubprogramData>();
-    if (!sub) return fail("not a subprogram");
-    VEXA_CHECK(index < sub->params.size(), "an argument index beyond the callee's formals");
-    const DeclId f = sub->params[index];
-    const sema::ObjectData* fo = formal_object(db, f);
-    const bool by_ref = sub->body.kind == sema::SubprogramImplKind::Body &&
-                        sub->purity == sema::Purity::Impure;
+    const CalleeRow& sub = callee_row(ctx.interp, callee);
+    if (sub.state == CalleeRow::kOther) return fail("not a subprogram");
+    VEXA_CHECK(index < sub.formal_count, "an argument index beyond the callee's formals");
+    const CalleeFormal& fo = callee_formals(ctx.interp, sub)[index];
+    const bool by_ref = sub.state == CalleeRow::kBody && sub.has(CalleeRow::kImpure);
     if (actual) {
-        if (fo && fo->cls == ObjectClass::Signal) return eval_signal_expr(ctx, *actual, caller);
+        if (fo.cls == ObjectClass::Signal) return eval_signal_expr(ctx, *actual, caller);
         if (by_ref && actual_is_variable(ctx, *actual, caller) &&
-            actual_fits_formal(ctx, f, *actual, caller))
+            actual_fits_type(ctx, fo.type, *actual, caller))
             return freeze_name_expr(ctx, actual, caller);
-        return eval_with_return_subtype(ctx, *actual, f, caller);
+        return eval_with_return_subtype(ctx, *actual, fo.decl, caller);
     }
-    if (!fo || !fo->default_value) return fail("a required argument is missing");
-    std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *fo->default_value);
-    if (by_ref && actual_is_variable(ctx, *d, caller) && actual_fits_formal(ctx, f, *d, caller))
+    if (!fo.default_value.valid()) return fail("a required argument is missing");
+    std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, fo.default_value);
+    if (by_ref && actual_is_variable(ctx, *d, caller) && actual_fits_type(ctx, fo.type, *d, caller))
         return freeze_name_expr(ctx, d, caller);
     return eval_expr(ctx, *d, caller);
 }
@@ -239,7 +243,7 @@ EvalResult eval_parameter_default(ExecCtx& ctx, DeclId formal, Frame& caller) {
     if (!fo || !fo->default_value) return fail("a required argument is missing");
     std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *fo->default_value);
     if (fo->cls == ObjectClass::Constant && actual_is_variable(ctx, *d, caller) &&
-        actual_fits_formal(ctx, formal, *d, caller))
+        actual_fits_type(ctx, fo->type, *d, caller))
         return freeze_name_expr(ctx, d, caller);
     return eval_expr(ctx, *d, caller);
 }

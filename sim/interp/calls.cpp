@@ -28,13 +28,9 @@
 #include "sim/lower.h"
 #include "sim/text.h"
 #include "sim/vprof.h"
-#include "vhdl-sema/db.h"
-#include "vhdl-sema/seq_stmt.h"
-#include "vhdl-sema/type_queries.h"
 
 namespace vexa::sim {
 
-using sema::Db;
 
 // ---------------------------------------------------------------------------------------------
 // Call depth
@@ -59,13 +55,6 @@ uint64_t native_call_work(std::span<const Value> args) {
 
 uint32_t call_depth() {
     return t_call_depth;
-}
-
-std::string call_depth_message(const Db& db, DeclId callee, uint64_t depth) {
-    return fmt::format(
-        "the call of `{}` would nest {} calls deep, more than the interpreter allows: is a "
-        "recursion endless?",
-        db.text(db.decls[callee].name), depth);
 }
 
 CallDepthGuard::CallDepthGuard() {
@@ -102,21 +91,20 @@ ArgListPool& arg_pool() {
 // ---------------------------------------------------------------------------------------------
 // Facts of callees
 
-const sema::SubprogramData* subprogram_of(const Db& db, DeclId d) {
-    return db.decls[d].get_if<sema::SubprogramData>();
-}
-
-const sema::ObjectData* formal_object(const Db& db, DeclId formal) {
-    return db.decls[formal].get_if<sema::ObjectData>();
+// The row of a callee that is a subprogram; null for any other declaration.
+const CalleeRow* subprogram_row(Interp& interp, DeclId d) {
+    const CalleeRow& r = callee_row(interp, d);
+    return r.state == CalleeRow::kOther ? nullptr : &r;
 }
 
 // The value of one argument of a call expression: `ValueArg` through the return-subtype
 // hand-over (or plainly), `FixedArg` as it is, `ActualArg` by the formal's rules.
-EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const sema::SubprogramData* sub,
-                              size_t i, const LArg& a, bool hand_over, Frame& frame) {
+EvalResult eval_call_argument(ExecCtx& ctx, DeclId callee, const CalleeRow* sub, size_t i,
+                              const LArg& a, bool hand_over, Frame& frame) {
     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) {
-        if (hand_over && sub && i < sub->params.size())
-            return eval_with_return_subtype(ctx, v->value, sub->params[i], frame);
+        if (hand_over && sub && i < sub->formal_count)
+            return eval_with_return_subtype(ctx, v->value,
+                                            callee_formals(ctx.interp, *sub)[i].decl, frame);
         return eval_expr(ctx, v->value, frame);
     }
     if (const auto* f = std::get_if<lx::FixedArg>(&a.kind)) return fixed_arg_value(ctx, *f);
@@ -291,8 +279,7 @@ EvalResult pure_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const
 EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
                        Rc<DeclScope> scope, std::optional<TypeId> ret, Frame& frame,
                        ReturnHint* hint) {
-    const Db& db = *ctx.interp.db;
-    const sema::SubprogramData* sub = subprogram_of(db, func);
+    const CalleeRow* sub = subprogram_row(ctx.interp, func);
     const bool hand_over = sub && ctx.interp.has_return_identifiers;
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
@@ -302,10 +289,9 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
         args.push_back(std::move(*v));
     }
     // Formals without an actual take their defaults.
-    if (sub && (sub->body.kind == sema::SubprogramImplKind::Body ||
-                (sub->is_predefined() && sub->body.op == sema::PredefOp::Native) ||
-                in_builtin_env_unit(db, func))) {
-        for (size_t i = c.args.size(); i < sub->params.size(); ++i) {
+    if (sub && (sub->state == CalleeRow::kBody || sub->has(CalleeRow::kNativePredefined) ||
+                sub->has(CalleeRow::kBuiltinEnv))) {
+        for (size_t i = c.args.size(); i < sub->formal_count; ++i) {
             EvalResult v = eval_argument(ctx, func, i, {}, frame);
             if (!v) return v;
             args.push_back(std::move(*v));
@@ -318,14 +304,14 @@ EvalResult listed_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func
 // The result subtype handed to a call, taken over by the callee's frame when the callee has a
 // return identifier.
 void take_return_hint(ExecCtx& ctx, DeclId callee, ReturnHint* hint, Frame& g) {
-    if (!hint || !has_return_identifier(ctx.interp, callee)) return;
+    if (!hint || !callee_row(ctx.interp, callee).has(CalleeRow::kReturnIdentifier)) return;
     g.return_range = std::move(hint->range);
     g.return_value = std::move(hint->value);
 }
 
 // The VHDL body of `callee` run on `args` (emptied): its frame, the parameters bound, the
 // result fitted to the return subtype.
-EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& sub, ArgValues& args,
+EvalResult call_body(ExecCtx& ctx, DeclId callee, const CalleeRow& sub, ArgValues& args,
                      Rc<DeclScope> scope, Frame& caller, std::optional<uint32_t> site,
                      ReturnHint* hint) {
     auto code = subprogram_code(ctx.interp, callee);
@@ -334,13 +320,13 @@ EvalResult call_body(ExecCtx& ctx, DeclId callee, const sema::SubprogramData& su
         return fail(std::move(code.error()));
     }
     Frame g = new_call_frame(std::move(*code), std::move(scope), ctx.interp, callee,
-                             sub.body.body->region, caller);
+                             sub.region, caller);
     take_call_site(g, site);
     take_return_hint(ctx, callee, hint, g);
     auto bound = bind_parameters(ctx, callee, args, g);
     args.clear();
     if (!bound) return fail(std::move(bound.error()));
-    return fit_result(ctx, sub.return_type, run_function_frame(ctx, g), caller);
+    return fit_result(ctx, sub.result(), run_function_frame(ctx, g), caller);
 }
 
 // Argument `i` of a call evaluated as the general route evaluates it.
@@ -368,12 +354,12 @@ EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const Ca
         ctx.interp.step_work += native_call_work(vals);
         return std::move(*r);
     }
-    const sema::SubprogramData* sub = subprogram_of(*ctx.interp.db, plan.func);
-    if (!sub) return fail("not a subprogram");
+    const CalleeRow& sub = callee_row(ctx.interp, plan.func);
+    if (sub.state != CalleeRow::kBody) return fail("not a subprogram");
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
     for (Value& v : vals) args.push_back(std::move(v));
-    return call_body(ctx, plan.func, *sub, args, frame.decl_scope, frame, e.span.start, nullptr);
+    return call_body(ctx, plan.func, sub, args, frame.decl_scope, frame, e.span.start, nullptr);
 }
 
 EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, const CallPlan& plan,
@@ -391,13 +377,12 @@ EvalResult native_planned_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, con
 // (VHDL-2019): the call is made here, and those actuals are written back afterwards.
 EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, DeclId func,
                                Rc<DeclScope> scope, Frame& frame, ReturnHint* hint) {
-    const Db& db = *ctx.interp.db;
-    const sema::SubprogramData* sub = subprogram_of(db, func);
+    const CalleeRow* sub = subprogram_row(ctx.interp, func);
     if (!sub) return fail("not a subprogram");
-    const bool vhdl_function = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::Body;
+    const bool vhdl_function = sub->has(CalleeRow::kFunction) && sub->state == CalleeRow::kBody;
     // A function of the standard packages (DIR_OPEN) gives its out values in its argument list.
-    const bool standard = sub->is_function() && sub->body.kind == sema::SubprogramImplKind::None &&
-                          in_builtin_env_unit(db, func);
+    const bool standard = sub->has(CalleeRow::kFunction) && sub->state == CalleeRow::kNoBody &&
+                          sub->has(CalleeRow::kBuiltinEnv);
     if (!vhdl_function && !standard) return fail("not a VHDL function");
     LoanedArgs pooled;
     ArgValues& args = pooled.get();
@@ -405,19 +390,20 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
     for (size_t i = 0; i < c.args.size(); ++i) {
         const LArg& a = c.args[i];
         const auto* actual = std::get_if<lx::ActualArg>(&a.kind);
-        const sema::ObjectData* fo = i < sub->params.size() ? formal_object(db, sub->params[i]) : nullptr;
+        const CalleeFormal* fo =
+            i < sub->formal_count ? &callee_formals(ctx.interp, *sub)[i] : nullptr;
+        const auto mode = fo ? static_cast<sema::Mode>(fo->mode) : sema::Mode::In;
         if (actual && actual->actual && fo && fo->cls == ObjectClass::Variable &&
-            (fo->mode == sema::Mode::Out || fo->mode == sema::Mode::Inout)) {
+            (mode == sema::Mode::Out || mode == sema::Mode::Inout)) {
             // Written back to what the actual designates now, whatever its indexes do meanwhile.
             FrozenName frozen = freeze_name(ctx, *actual->actual, frame);
             if (!frozen) return fail(std::move(frozen.error()));
             back.emplace_back(i, *frozen ? std::make_shared<const Lx>(std::move(**frozen))
                                          : actual->actual);
             EvalResult v = fail("");
-            if (fo->mode == sema::Mode::Out) {
+            if (mode == sema::Mode::Out) {
                 auto r = type_range(ctx, fo->type, frame);
-                const bool unranged_array =
-                    sema::base_kind(db, fo->type) == sema::TypeKind::Array && r && !*r;
+                const bool unranged_array = type_row(ctx, fo->type).is_array() && r && !*r;
                 if (!unranged_array) v = default_value(ctx, fo->type, frame);
             }
             if (!v) v = eval_expr(ctx, *back.back().second, frame);
@@ -436,12 +422,12 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
             auto r = assign_target(ctx, *actual, std::move(args[i]), frame);
             if (!r) return fail(std::move(r.error()));
         }
-        return fit_result(ctx, sub->return_type, std::move(v), frame);
+        return fit_result(ctx, sub->result(), std::move(v), frame);
     }
     auto code = subprogram_code(ctx.interp, func);
     if (!code) return fail(std::move(code.error()));
     Frame callee = new_call_frame(std::move(*code), std::move(scope), ctx.interp, func,
-                                  sub->body.body->region, frame);
+                                  sub->region, frame);
     take_call_site(callee, e.span.start);
     take_return_hint(ctx, func, hint, callee);
     if (auto r = bind_parameters(ctx, func, args, callee); !r) return fail(std::move(r.error()));
@@ -454,7 +440,7 @@ EvalResult call_with_copy_back(ExecCtx& ctx, const Lx& e, const lx::Call& c, Dec
         auto r = assign_target(ctx, *actual, final_value ? std::move(*final_value) : Value(), frame);
         if (!r) return fail(std::move(r.error()));
     }
-    return fit_result(ctx, sub->return_type, std::move(v), frame);
+    return fit_result(ctx, sub->result(), std::move(v), frame);
 }
 
 }  // namespace
@@ -472,13 +458,6 @@ LoanedArgs::~LoanedArgs() {
     if (p.gone || list_.capacity() == 0 || list_.capacity() > 64 || p.lists.size() >= kArgListPool)
         return;
     p.lists.push_back(std::move(list_));
-}
-
-bool has_return_identifier(const Interp& interp, DeclId f) {
-    if (!interp.has_return_identifiers) return false;
-    for (const auto& [ty, func] : interp.db->return_subtypes)
-        if (func == f) return true;
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -581,7 +560,7 @@ EvalResult eval_call(ExecCtx& ctx, const Lx& e, const lx::Call& c, Frame& frame,
 namespace {
 
 // A predefined operation on its argument values, the formals' subtypes from the callee's row.
-EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const PredefinedCallee& p,
+EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const CalleeRow& p,
                            ArgValues& args, Frame& caller, TypeId result) {
     for (Value& a : args) {
         if (!a.is_signal()) continue;
@@ -589,11 +568,10 @@ EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const PredefinedCallee& 
         if (!v) return v;
         a = std::move(*v);
     }
-    std::span<const TypeId> formals(ctx.interp.call_caches.predefined_formals.data() + p.first_formal,
-                                    p.formal_count);
+    const std::span<const CalleeFormal> formals = callee_formals(ctx.interp, p);
     platform::SmallVec<TypeId, kInlinePredefArgs> types;
     for (size_t i = 0; i < args.size(); ++i)
-        types.push_back(i < formals.size() ? formals[i] : sema::kUniversalInteger);
+        types.push_back(i < formals.size() ? formals[i].type : sema::kUniversalInteger);
     FrameHost host(ctx, caller);
     PredefContext pc = predef_context(ctx, host);
     EvalResult v = eval_predefined(pc, static_cast<PredefOp>(p.op), callee, args, types, result);
@@ -606,18 +584,15 @@ EvalResult call_predefined(ExecCtx& ctx, DeclId callee, const PredefinedCallee& 
 EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclScope> scope,
                          Frame& caller, TypeId result, std::optional<uint32_t> site,
                          ReturnHint* hint) {
-    if (const PredefinedCallee& p = predefined_callee(ctx.interp, callee);
-        p.state == PredefinedCallee::kPredefined)
-        return call_predefined(ctx, callee, p, args, caller, result);
-    const Db& db = *ctx.interp.db;
-    const sema::SubprogramData* sub = subprogram_of(db, callee);
-    if (!sub) return fail("not a subprogram");
-    switch (sub->body.kind) {
-        case sema::SubprogramImplKind::Body: {
+    const CalleeRow& sub = callee_row(ctx.interp, callee);
+    switch (sub.state) {
+        case CalleeRow::kPredefined:
+            return call_predefined(ctx, callee, sub, args, caller, result);
+        case CalleeRow::kBody: {
             // A native implementation first; the body runs when it declines.
             if (const uint32_t k = native_kind(ctx.interp, callee); (k & 0xFF) != kNativeNone) {
                 std::optional<Value> v = call_native(ctx, NativeKind::from_word(k), args,
-                                                     sub->return_type ? *sub->return_type : result,
+                                                     sub.result().value_or(result),
                                                      caller);
                 if (v) {
                     ctx.interp.step_work += native_call_work(args);
@@ -625,24 +600,24 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                     return std::move(*v);
                 }
             }
-            return call_body(ctx, callee, *sub, args, std::move(scope), caller, site, hint);
+            return call_body(ctx, callee, sub, args, std::move(scope), caller, site, hint);
         }
-        case sema::SubprogramImplKind::None:
+        case CalleeRow::kNoBody:
             if (scope && scope->mirror) {
                 EvalResult r = call_reflection_method(ctx, callee, *scope->mirror, args, caller);
                 args.clear();
                 return r;
             }
-            if (in_builtin_env_unit(db, callee)) {
+            if (sub.has(CalleeRow::kBuiltinEnv)) {
                 EvalResult v = call_standard_subprogram(ctx, callee, args, caller);
                 args.clear();
                 if (!v) return v;
-                return fit_result(ctx, sub->return_type, std::move(v), caller);
+                return fit_result(ctx, sub.result(), std::move(v), caller);
             }
             args.clear();
-            return fail(no_body_message(db, callee, "subprogram"));
-        case sema::SubprogramImplKind::Predefined:
-            break;  // taken above
+            return fail(no_body_message(*ctx.interp.db, callee, "subprogram"));
+        default:
+            break;
     }
     return fail("not a subprogram");
 }
@@ -778,11 +753,9 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
 // Call-site expressions
 
 EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame& frame) {
-    const Db& db = *ctx.interp.db;
     const SourceSite site = call_site_text(ctx.interp.sources, frame.code->file, e.span.start);
-    const sema::TypeKind kind = sema::base_kind(db, e.ty);
-    if (here.name == "file_line" &&
-        (sema::is_integer_class_type(db, e.ty) || kind == sema::TypeKind::UniversalInteger))
+    const TypeRow& row = type_row(ctx, e.ty);
+    if (here.name == "file_line" && row.has(TypeRow::kIntegerClass))
         return Value::of_int(static_cast<int64_t>(site.line));
     std::string text;
     if (here.name == "file_name") {
@@ -797,7 +770,7 @@ EvalResult eval_call_site(ExecCtx& ctx, const Lx& e, const lx::Here& here, Frame
         return fail(fmt::format("`{}` is not supported yet", here.name));
     }
     // The LINE forms.
-    if (kind == sema::TypeKind::Access) return new_access_value(ctx.interp, string_value(text));
+    if (row.kind == RunKind::Access) return new_access_value(ctx.interp, string_value(text));
     return string_value(text);
 }
 
@@ -810,7 +783,7 @@ std::expected<ReturnHint, std::string> return_hint_for(ExecCtx& ctx, TypeId targ
     OptRangeResult r = type_range(ctx, target, frame);
     if (!r) return std::unexpected(std::move(r.error()));
     hint.range = *r;
-    if (sema::base_kind(*ctx.interp.db, target) != sema::TypeKind::Record) return hint;
+    if (!type_row(ctx, target).is_record()) return hint;
     EvalResult d = default_value(ctx, target, frame);
     if (!d) return std::unexpected(std::move(d.error()));
     hint.value = std::move(*d);

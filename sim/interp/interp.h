@@ -226,9 +226,9 @@ struct DriverHint {
     uint32_t driver = UINT32_MAX;
 };
 
-// An element drive `s(i) <= v` of a word array signal whose element, driver and value source are
-// the same at every run of its process (its indexes read rows and constants alone), settled at
-// its first run (`drive_word_element`).
+// An element drive `s(i) <= v` of a word or logic-byte array signal whose element, driver and
+// value source are the same at every run of its process (its indexes read rows and constants
+// alone), settled at its first run (`drive_word_element`).
 struct SettledDrive {
     static constexpr uint32_t kNoSource = UINT32_MAX;
     const void* op = nullptr;  // the statement
@@ -238,6 +238,8 @@ struct SettledDrive {
     uint32_t source_offset = 0;
     int64_t value = 0;
     int64_t delay = 0;
+    uint8_t width = 8;         // of the element: 8, or 1 for a logic byte
+    uint8_t source_width = 8;
 };
 
 // The elaborated record of one process (the `process` of an `ExecCtx`).
@@ -281,8 +283,9 @@ struct ProcessInfo {
     // The representation of every signal, shared by the processes; null or empty in the scratch
     // contexts of elaboration, where no signal has a value yet.
     std::shared_ptr<const platform::HashMap<SignalId, kernel::SignalRepr>> signal_layouts;
-    // The element drives settled at their first run, a few at most.
-    mutable std::vector<SettledDrive> settled_drives;
+    // The element drives settled at their first run, a few at most: the first two held in place,
+    // so that a process of one such drive reads no other block for it.
+    mutable platform::SmallVec<SettledDrive, 2> settled_drives;
 
 private:
     Rc<ScopeNames> names_;

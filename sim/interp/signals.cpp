@@ -1215,12 +1215,13 @@ std::optional<int64_t> plain_int(const ExecCtx& ctx, const Lx& e, const Frame& f
     return v->int_value();
 }
 
-// An element `s(i)` of a signal of word elements (no view, not made of several), its index
-// read without effects and inside the signal.
+// An element `s(i)` of a signal of word or logic-byte elements (no view, not made of several),
+// its index read without effects and inside the signal.
 struct WordElement {
     const SignalRef* ref = nullptr;
     const kernel::KernelSignal* signal = nullptr;
-    uint32_t offset = 0;  // of its word in the image
+    uint32_t offset = 0;  // of its word (or byte) in the image
+    uint32_t width = 8;   // 8, or 1 for a logic element
 };
 std::optional<WordElement> word_element(const ExecCtx& ctx, const Lx& e, const Frame& frame) {
     const auto* ix = e.get_if<lx::Index>();
@@ -1229,12 +1230,17 @@ std::optional<WordElement> word_element(const ExecCtx& ctx, const Lx& e, const F
     if (!element_of || kernel::idx(element_of->id) >= ctx.kernel.signal_ids) return std::nullopt;
     const SignalRef& r = *element_of;
     const kernel::KernelSignal& s = ctx.kernel.signals[kernel::idx(r.id)];
-    if (s.repr.kind == ReprKind::Logic) return std::nullopt;
     const std::optional<int64_t> i = plain_int(ctx, ix->indexes[0], frame);
     if (!i) return std::nullopt;
     const std::optional<uint64_t> k = array_position(r.shape->array(), *i);
-    if (!k || *k >= s.size() / 8) return std::nullopt;
-    return WordElement{&r, &s, static_cast<uint32_t>(*k * 8)};
+    const uint32_t width = element_width(s.repr);
+    if (!k || *k >= s.size() / width) return std::nullopt;
+    return WordElement{&r, &s, static_cast<uint32_t>(*k * width), width};
+}
+
+// The element at `offset` of an image: a little-endian word, or a logic byte.
+int64_t load_element(std::span<const uint8_t> image, uint32_t offset, uint32_t width) {
+    return width == 1 ? image[offset] : static_cast<int64_t>(load_image_word(image.data() + offset));
 }
 
 // The drive of a target whose signal and places are evaluated.
@@ -1322,11 +1328,13 @@ bool row_constant_element(const Lx& e) {
     return ix && ix->indexes.size() == 1 && row_constant(ix->indexes[0]);
 }
 
-// The word `x` driven at `offset` by `driver`, after `delay` (0: in this delta).
-void drive_word(ExecCtx& ctx, uint32_t driver, uint32_t offset, int64_t x, int64_t delay,
-                DelayKind kind) {
-    uint8_t bytes[8];
-    store_image_word(bytes, static_cast<uint64_t>(x));
+// The word (or, of `width` 1, the byte) `x` driven at `offset` by `driver`, after `delay` (0: in
+// this delta).
+void drive_word(ExecCtx& ctx, uint32_t driver, uint32_t offset, uint32_t width, int64_t x,
+                int64_t delay, DelayKind kind) {
+    uint8_t word[8];
+    store_image_word(word, static_cast<uint64_t>(x));
+    const std::span<const uint8_t> bytes(word, width);
     if (delay == 0)
         kernel::drive_slice(ctx.kernel, kernel::DriverId{driver}, offset, bytes);
     else
@@ -1346,11 +1354,11 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
         int64_t x = d.value;
         if (d.source != SettledDrive::kNoSource) {
             const kernel::KernelSignal& s = ctx.kernel.signals[d.source];
-            x = static_cast<int64_t>(
-                load_image_word(kernel::signal_value(ctx.kernel, s).bytes().data() + d.source_offset));
+            x = load_element(kernel::signal_value(ctx.kernel, s).bytes(), d.source_offset,
+                             d.source_width);
         }
         if (!ctx.interp.eval_caches.holds_int(a.target.ty, x)) return false;
-        drive_word(ctx, d.driver, d.offset, x, d.delay, a.delay);
+        drive_word(ctx, d.driver, d.offset, d.width, x, d.delay, a.delay);
         return true;
     }
     if (a.delay == DelayKind::Reject || a.waveform.size() != 1 || !layouts_of(ctx)) return false;
@@ -1367,7 +1375,8 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
     if (!t) return false;
     const DriverHint hint = row_driver(ctx, a.target);
     if (hint.signal != t->ref->id) return false;
-    SettledDrive settled{&a, hint.driver, t->offset, SettledDrive::kNoSource, 0, 0, delay};
+    SettledDrive settled{&a, hint.driver, t->offset, SettledDrive::kNoSource, 0, 0, delay,
+                         static_cast<uint8_t>(t->width), 8};
     bool fixed = row_constant_element(a.target);
     if (const std::optional<int64_t> v = plain_int(ctx, *value, frame)) {
         settled.value = *v;
@@ -1375,15 +1384,16 @@ bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame) {
     } else if (const std::optional<WordElement> from = word_element(ctx, *value, frame)) {
         const std::span<const uint8_t> image =
             kernel::signal_value(ctx.kernel, *from->signal).bytes();
-        settled.value = static_cast<int64_t>(load_image_word(image.data() + from->offset));
+        settled.value = load_element(image, from->offset, from->width);
         settled.source = kernel::idx(from->ref->id);
         settled.source_offset = from->offset;
+        settled.source_width = static_cast<uint8_t>(from->width);
         fixed = fixed && row_constant_element(*value);
     } else {
         return false;
     }
     if (!ctx.interp.eval_caches.holds_int(a.target.ty, settled.value)) return false;
-    drive_word(ctx, settled.driver, settled.offset, settled.value, delay, a.delay);
+    drive_word(ctx, settled.driver, settled.offset, settled.width, settled.value, delay, a.delay);
     if (fixed && ctx.process.settled_drives.size() < kMaxSettledDrives)
         ctx.process.settled_drives.push_back(settled);
     return true;

@@ -123,10 +123,11 @@ struct WaveValue {
 std::expected<void, std::string> eval_waveform(
     ExecCtx& ctx, const Lx& target, DelayKind delay, const std::optional<Lx>& reject,
     std::span<const std::pair<std::optional<Lx>, std::optional<Lx>>> waveform, Frame& frame);
-// `s(i) <= v [after d]` of one word element (integer, enumeration, physical) of an array signal
-// by the running process's own driver of it, the index and the value read without effects (a
-// constant, an integer program, an element of a word array signal) and the value within the
-// target's cached range: the element's word goes straight to the kernel. False when the statement
+// `s(i) <= v [after d]` of one word element (integer, enumeration, physical) or logic-byte
+// element (std_ulogic, bit) of an array signal by the running process's own driver of it, the
+// index and the value read without effects (a constant, an integer program, an element of such
+// an array signal) and the value within the target's cached range: the element's word or byte
+// goes straight to the kernel. False when the statement
 // is not of that form or is not sure to succeed: nothing is done then.
 bool drive_word_element(ExecCtx& ctx, const op::SigAssign& a, Frame& frame);
 // Schedules the waveform on the running process's driver of the target signal (through

@@ -5,6 +5,8 @@
 
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "sim/interp/calls.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/native.h"
@@ -136,23 +138,60 @@ uint32_t native_kind(Interp& interp, DeclId d) {
     return kind;
 }
 
-const PredefinedCallee& predefined_callee(Interp& interp, DeclId d) {
+std::string call_depth_message(const Db& db, DeclId callee, uint64_t depth) {
+    return fmt::format(
+        "the call of `{}` would nest {} calls deep, more than the interpreter allows: is a "
+        "recursion endless?",
+        db.text(db.decls[callee].name), depth);
+}
+
+bool has_return_identifier(const Interp& interp, DeclId f) {
+    if (!interp.has_return_identifiers) return false;
+    for (const auto& [ty, func] : interp.db->return_subtypes)
+        if (func == f) return true;
+    return false;
+}
+
+const CalleeRow& callee_row(Interp& interp, DeclId d) {
     CallCaches& caches = interp.call_caches;
-    std::vector<PredefinedCallee>& rows = caches.predefined_callees;
-    if (d.value < rows.size() && rows[d.value].state != PredefinedCallee::kUnknown) [[likely]]
+    std::vector<CalleeRow>& rows = caches.callee_rows;
+    if (d.value < rows.size() && rows[d.value].state != CalleeRow::kUnknown) [[likely]]
         return rows[d.value];
     const sema::Db& db = *interp.db;
-    PredefinedCallee row;
-    row.state = PredefinedCallee::kOther;
-    const auto* sub = d.value < db.decls.size() ? db.decls[d].get_if<sema::SubprogramData>() : nullptr;
-    if (sub && sub->body.kind == sema::SubprogramImplKind::Predefined) {
-        row.state = PredefinedCallee::kPredefined;
-        row.op = static_cast<uint8_t>(sub->body.op);
-        row.first_formal = static_cast<uint32_t>(caches.predefined_formals.size());
+    CalleeRow row;
+    row.state = CalleeRow::kOther;
+    if (const auto* sub =
+            d.value < db.decls.size() ? db.decls[d].get_if<sema::SubprogramData>() : nullptr) {
+        switch (sub->body.kind) {
+            case sema::SubprogramImplKind::Predefined:
+                row.state = CalleeRow::kPredefined;
+                row.op = static_cast<uint8_t>(sub->body.op);
+                if (sub->body.op == sema::PredefOp::Native) row.flags |= CalleeRow::kNativePredefined;
+                break;
+            case sema::SubprogramImplKind::Body:
+                row.state = CalleeRow::kBody;
+                row.region = sub->body.body->region;
+                break;
+            case sema::SubprogramImplKind::None:
+                row.state = CalleeRow::kNoBody;
+                break;
+        }
+        if (sub->is_function()) row.flags |= CalleeRow::kFunction;
+        if (sub->purity == sema::Purity::Impure) row.flags |= CalleeRow::kImpure;
+        if (in_builtin_env_unit(db, d)) row.flags |= CalleeRow::kBuiltinEnv;
+        if (has_return_identifier(interp, d)) row.flags |= CalleeRow::kReturnIdentifier;
+        if (sub->return_type) row.return_type = *sub->return_type;
+        row.first_formal = static_cast<uint32_t>(caches.callee_formals.size());
         row.formal_count = static_cast<uint32_t>(sub->params.size());
         for (DeclId p : sub->params) {
-            const auto* o = db.decls[p].get_if<sema::ObjectData>();
-            caches.predefined_formals.push_back(o ? o->type : sema::kUniversalInteger);
+            CalleeFormal f{p, sema::kUniversalInteger, ObjectClass::Constant, 0};
+            if (const auto* o = db.decls[p].get_if<sema::ObjectData>()) {
+                f.type = o->type;
+                f.cls = o->cls;
+                f.mode = static_cast<uint8_t>(o->mode);
+                if (o->default_value) f.default_value = *o->default_value;
+            }
+            caches.callee_formals.push_back(f);
         }
     }
     if (d.value >= rows.size())

@@ -38,9 +38,13 @@ inline constexpr uint8_t kNativeUnknown = 254;
 inline constexpr uint8_t kNativeNone = 255;
 uint32_t native_kind(Interp& interp, DeclId d);
 
-// What a call of `d` as a predefined operation needs (cached): state `kOther` for a callee that
-// is none.
-const PredefinedCallee& predefined_callee(Interp& interp, DeclId d);
+// What a call of `d` needs to know of it (cached): state `kOther` for a declaration that is no
+// subprogram.
+const CalleeRow& callee_row(Interp& interp, DeclId d);
+// The formals of a callee's row.
+inline std::span<const CalleeFormal> callee_formals(const Interp& interp, const CalleeRow& r) {
+    return std::span(interp.call_caches.callee_formals).subspan(r.first_formal, r.formal_count);
+}
 
 // The plan of a procedure call whose arguments need no copy-back: a VHDL body, as many
 // arguments as formals, every by-name actual for an `in` constant or variable formal. None

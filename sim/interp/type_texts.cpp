@@ -69,20 +69,4 @@ bool is_scalar_type(const sema::Db& db, TypeId t) {
     }
 }
 
-RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
-                                          bool skip_open, Frame& frame) {
-    std::vector<RangeValue> out;
-    if (c.kind != sema::ConstraintKind::Index) return out;
-    for (const auto& entry : c.indexes) {
-        if (!entry) {
-            if (skip_open) continue;
-            break;
-        }
-        RangeResult r = scoped_constraint_range(ctx, *entry, frame);
-        if (!r) return fail(std::move(r.error()));
-        out.push_back(*r);
-    }
-    return out;
-}
-
 }  // namespace vexa::sim

@@ -64,9 +64,6 @@ RangesResult array_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
 RangesResult element_index_ranges(ExecCtx& ctx, TypeId t, Frame& frame);
 // The ranges of an index constraint in order: an open entry ends the list, or is skipped with
 // `skip_open`; nothing for a constraint of another kind.
-RangesResult eval_index_constraint_ranges(ExecCtx& ctx, const sema::Constraint& c,
-                                          bool skip_open, Frame& frame);
-// The same of a lowered constraint.
 RangesResult eval_index_ranges(ExecCtx& ctx, const RunConstraint& c, bool skip_open,
                                Frame& frame);
 // Whether subtype `t` is static (its range and default are kept once computed).

@@ -94,6 +94,7 @@ begin
     variable n : integer := 0;
     variable x : real := 0.0;
     variable b : boolean;
+    variable r : real_vector(0 to 9);
   begin
     -- 1: a signal assignment first: no fast form
     for i in 0 to 9 loop sig <= i; n := i; end loop;
@@ -110,12 +111,24 @@ begin
       n := i;
       for j in 0 to 9 loop exit outer when j = i; end loop;
     end loop;
-    -- 6: reals, signals and calls are not integer programs
+    -- 6: signals and calls are not programs; a comparison of REAL values is
     for i in 0 to 9 loop b := x > 1.0; n := sig; n := abs i; b := i > 2; end loop;
     -- 7: an expression that needs a 17th register
     for i in 0 to 9 loop
       n := i + i + i + i + i + i + i + i;
       n := i + i + i + i + i + i + i + i + i;
+    end loop;
+    -- 8: REAL arithmetic, conversions of integers and comparisons run fast; REAL array
+    -- elements, calls, conversions to integers and exponents do not
+    for i in 0 to 9 loop
+      x := x * 0.5 + real(i) / 4.0 - 1.0;
+      if x >= 2.0 and x /= real(n) then n := n + 1; end if;
+      x := r(i);
+      r(i) := x;
+      x := abs x;
+      n := integer(x);
+      x := x ** 2;
+      exit when x < -1.0;
     end loop;
     wait;
   end process;
@@ -127,8 +140,9 @@ end architecture;
                                     "If[Assign|If[]|Element] Next Exit",
                                     "Assign Slow",
                                     "none",
-                                    "none",
+                                    "Assign Slow Slow Assign",
                                     "Assign Slow",
+                                    "Assign If[Assign|] Slow Slow Slow Slow Slow Exit",
                                 }));
 }
 

@@ -124,8 +124,10 @@ std::string environment_violation(std::string_view file, std::string_view text) 
 std::string runtime_analysis_violation(std::string_view file, std::string_view text) {
     static constexpr std::string_view kRunTimeFiles[] = {
         "sim/fast_loop_run.cpp",
+        "sim/interp/access_values.cpp",
         "sim/interp/aggregate.cpp",
         "sim/interp/assign.cpp",
+        "sim/interp/calls.cpp",
         "sim/interp/eval.cpp",
         "sim/interp/native_kernels.cpp",
         "sim/interp/process.cpp",
@@ -136,6 +138,7 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
         "sim/jit/bytes_rt.cpp",
         "sim/jit/runtime.cpp",
         "sim/lower_eval.cpp",
+        "sim/predefined.cpp",
         "sim/scalar.cpp",
         "sim/signal_bytes.cpp",
         "sim/signal_ref.cpp",
@@ -144,9 +147,14 @@ std::string runtime_analysis_violation(std::string_view file, std::string_view t
     if (std::find(std::begin(kRunTimeFiles), std::end(kRunTimeFiles), file) ==
         std::end(kRunTimeFiles))
         return {};
+    // The operations' enumeration is the one analysed header these files may include.
+    static constexpr std::string_view kAllowed = "#include \"vhdl-sema/predef_op.h\"";
     for (std::string_view word : {"#include \"vhdl-sema/", ".types[", ".decls[", "base_type(",
                                   "base_kind(", "db_of("}) {
-        if (text.find(word) != std::string_view::npos)
+        size_t at = text.find(word);
+        while (at != std::string_view::npos && text.substr(at).starts_with(kAllowed))
+            at = text.find(word, at + kAllowed.size());
+        if (at != std::string_view::npos)
             return std::string(word) +
                    ": the run time's hot paths read lowered tables, not the analysed design";
     }

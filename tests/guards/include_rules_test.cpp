@@ -108,6 +108,18 @@ TEST(IncludeRules, TheRunTimesHotPathsReadNoAnalysedTable) {
         {"sim/lower_eval.cpp", "PredefContext pc{db_of(ctx), host};", false},
         {"sim/interp/aggregate.cpp", "const TypeId vb = sema::base_type(db, el.value.ty);", false},
         {"sim/lower_eval.cpp", "PredefContext pc = predef_context(ctx, host);", true},
+        {"sim/interp/calls.cpp", "const auto* sub = db.decls[func].get_if<SubprogramData>();",
+         false},
+        {"sim/interp/calls.cpp", "const CalleeRow& sub = callee_row(ctx.interp, callee);", true},
+        {"sim/interp/access_values.cpp", "if (db.types[t].get_if<sema::SubtypeDef>()) return {};",
+         false},
+        {"sim/interp/access_values.cpp", "#include \"vhdl-sema/type_queries.h\"", false},
+        // The operations' enumeration alone may be included, and only by its exact name.
+        {"sim/predefined.cpp", "#include \"vhdl-sema/predef_op.h\"", true},
+        {"sim/predefined.cpp", "#include \"vhdl-sema/predef_op.h\"\n#include \"vhdl-sema/db.h\"",
+         false},
+        {"sim/predefined.cpp", "#include \"vhdl-sema/predef_op.hpp\"", false},
+        {"sim/predefined.cpp", "if (sema::base_kind(db, t) == TypeKind::Physical)", false},
         // Elaboration and the interpreter's other files still read it, and so do the texts of
         // messages the run time asks for.
         {"sim/interp/type_texts.cpp", "return sema::type_display_name(db_of(ctx), t);", true},
