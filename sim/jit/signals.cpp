@@ -16,6 +16,7 @@
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 #include "sim/signal_ref.h"
+#include "sim/statics.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -76,6 +77,82 @@ std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx&
     const uint64_t width = first.array().length();
     if (width == 0 || width > 4096 || count * width != ks.size() || count * width > UINT32_MAX) return std::nullopt;
     return std::pair{static_cast<uint32_t>(count), static_cast<uint32_t>(width)};
+}
+
+bool fixed_layout(ExecCtx& ctx, const Lx& e) {
+    const auto* sig = e.get_if<lx::Signal>();
+    if (!sig || !ctx.interp.db || !e.ty.valid()) return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* o = db.decls[sig->decl].get_if<sema::ObjectData>();
+    return o && (o->interface == sema::InterfaceKind::None || type_is_static(ctx.interp.statics, db, e.ty));
+}
+
+bool has_field_step(const Lx& e) {
+    for (const Lx* x = &e;;) {
+        if (x->tag() == LxTag::Field) return true;
+        if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
+        else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
+        else return false;
+    }
+}
+
+std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e) {
+    // The places from the signal down, gathered leaf first.
+    std::vector<Place> places;
+    const Lx* x = &e;
+    auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
+        std::optional<Value> v = static_scalar_value(ctx, i, frame);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    for (;;) {
+        if (const auto* f = x->get_if<lx::Field>()) {
+            places.push_back(Place::field_of(f->field));
+            x = &*f->prefix;
+        } else if (const auto* i = x->get_if<lx::Index>()) {
+            std::optional<int64_t> v = i->indexes.size() == 1 ? static_int(i->indexes[0]) : std::nullopt;
+            if (!v) return std::nullopt;
+            places.push_back(Place::index(*v));
+            x = &*i->prefix;
+        } else if (const auto* sl = x->get_if<lx::Slice>()) {
+            const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
+            std::optional<int64_t> l = ex ? static_int(ex->left) : std::nullopt;
+            std::optional<int64_t> r = l ? static_int(ex->right) : std::nullopt;
+            if (!r) return std::nullopt;
+            places.push_back(Place::slice(*l, ex->dir, *r));
+            x = &*sl->prefix;
+        } else {
+            break;
+        }
+    }
+    const auto* sig = x->get_if<lx::Signal>();
+    if (places.empty() || !sig || sig->row == lx::kNoRow || !ctx.interp.db) return std::nullopt;
+    // The part's bytes follow from the signal's declaration, the same for every process that
+    // shares the unit (their generics are equal); a port's from its type only when that is static.
+    if (!fixed_layout(ctx, *x)) return std::nullopt;
+    const SignalRef* r = plain_row_signal(ctx, sig->row);
+    if (!r || !r->shape) return std::nullopt;
+    const kernel::KernelSignal& ks = ctx.kernel.signals[kernel::idx(r->id)];
+    const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
+    if (!logic && ks.repr.kind != kernel::ReprKind::Bytes) return std::nullopt;
+    uint64_t offset = 0;
+    Value cur = *r->shape;
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+        // A slice against its array's direction, or a null one, is the interpreter's.
+        if (p->kind == Place::Kind::Slice &&
+            (!cur.is_array() || cur.array().dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)))
+            return std::nullopt;
+        if (p->kind != Place::Kind::Field && !cur.is_array()) return std::nullopt;
+        ValuePartResult sel = select_value_part(cur, std::span(&*p, 1));
+        if (!sel) return std::nullopt;
+        offset += sel->offset;
+        cur = std::move(sel->part);
+    }
+    const uint64_t width = logic ? 1 : 8;
+    const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
+    if (bytes == 0 || first + bytes > ks.size() || ks.size() > UINT32_MAX) return std::nullopt;
+    return SignalPartBytes{sig->row, static_cast<uint32_t>(first), static_cast<uint32_t>(bytes),
+                           static_cast<uint32_t>(ks.size()), logic};
 }
 
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
@@ -223,6 +300,14 @@ private:
     // value is not one of the forms compiled here.
     std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
     std::optional<uint32_t> delay();
+    // A target below a field of a record signal at places known here: the drive's record (a byte
+    // range) and the value's bytes; none (the reason told) when not compiled.
+    std::optional<uint32_t> record_part(DrivenSignal& d, const Lx& value);
+    // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
+    // eight): another signal of the process of the target's type, whole or a part.
+    std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
+    // The delay and the drive itself, of bytes at `p` or of the word `v`.
+    bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
     // std_ulogic, stored at `off` of the scratch area as one byte (std_ulogic) or eight; their
     // address.
@@ -356,19 +441,21 @@ bool AssignTranslation::run() {
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
+    if (has_field_step(a_.target)) {
+        std::optional<uint32_t> p = record_part(d, *value);
+        return p && finish(d, p, std::nullopt);
+    }
     const Lx* base = &a_.target;
     const lx::Index* index = a_.target.get_if<lx::Index>();
     const lx::Slice* slice = a_.target.get_if<lx::Slice>();
-    const lx::Field* field = a_.target.get_if<lx::Field>();
     if (index) base = &*index->prefix;
     if (slice) base = &*slice->prefix;
-    if (field) base = &*field->prefix;
     const auto* sig = base->get_if<lx::Signal>();
     if (!sig || sig->row == lx::kNoRow) {
         why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
     }
-    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice && !field);
+    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
     if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
         why("a signal that is a port's part, made of several or without the process's own driver");
         return false;
@@ -392,29 +479,7 @@ bool AssignTranslation::run() {
         d.hi = range->second;
         return true;
     };
-    if (field) {
-        // A scalar field of a record signal: the word (or std_ulogic byte), checked against the
-        // field's subtype, at the field's bytes.
-        const Place place = Place::field_of(field->field);
-        const std::optional<std::pair<uint32_t, uint32_t>> bytes_at =
-            signal_part_byte_range(r->shape, nullptr, std::span(&place, 1), !logic);
-        const uint32_t width = logic ? 1 : 8;
-        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-        if (!bytes_at || bytes_at->second - bytes_at->first != width || !range || is_real_class(db_, a_.target.ty)) {
-            why("a field that is not one scalar");
-            return false;
-        }
-        const std::optional<uint32_t> word = h_.sig_expr(b_, *value);
-        const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
-        if (!off) {
-            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
-            return false;
-        }
-        p = store_word(*word, *off, logic, *range);
-        d.layout = 4;
-        d.start = bytes_at->first;
-        d.extent = width;
-    } else if (r->view) {
+    if (r->view) {
         // A whole port over part of its actual: the window's bytes, which start where the
         // running process's port lies.
         const uint64_t n = window_elements(*r->view);
@@ -558,6 +623,16 @@ bool AssignTranslation::run() {
         d.extent = n;
     } else if (logic && ks.repr.count == 1 && !db_.types[sema::base_type(db_, a_.target.ty)].get_if<sema::ArrayDef>()) {
         if (!scalar_value(0)) return false;
+    } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
+        // A whole record signal from another record signal of the process, or from a part of one.
+        p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
+        if (!p) {
+            why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 2;
+        d.extent = ks.size();
+        d.record = true;
     } else if (logic) {
         if (!full_logic_elements(a_.target.ty)) return false;
         p = value_bytes(*value, ks.repr.count, false);
@@ -573,6 +648,81 @@ bool AssignTranslation::run() {
         why("a signal stored as bytes");
         return false;
     }
+    return finish(d, p, v);
+}
+
+std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx& value) {
+    const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), a_.target);
+    const SignalRef* r = part ? plain_row_signal(ctx_, part->row) : nullptr;
+    if (!r) {
+        const Lx* x = &a_.target;
+        while (x->tag() == LxTag::Field || x->tag() == LxTag::Index || x->tag() == LxTag::Slice)
+            x = x->tag() == LxTag::Field   ? &*x->get_if<lx::Field>()->prefix
+                : x->tag() == LxTag::Index ? &*x->get_if<lx::Index>()->prefix
+                                           : &*x->get_if<lx::Slice>()->prefix;
+        const auto* sig = x->get_if<lx::Signal>();
+        const std::vector<Value>& rows = ctx_.process.signal_rows;
+        const SignalRef* any = sig && sig->row < rows.size() && rows[sig->row].is_signal() ? &rows[sig->row].signal() : nullptr;
+        why(!any          ? fmt::format("a part of a target of kind {}", lx_kind_name(*x))
+            : any->view   ? std::string("a part of a port over part of its actual")
+            : any->parts  ? std::string("a part of a signal made of several")
+                          : std::string("a part of a signal at places not known at translation"));
+        return std::nullopt;
+    }
+    if (part->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[part->row].signal != r->id) {
+        why("a part of a signal without the process's own driver");
+        return std::nullopt;
+    }
+    std::optional<uint32_t> p;
+    const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+    if (range && part->bytes == (part->logic ? 1u : 8u)) {
+        // A scalar: its word (or std_ulogic byte), checked against the target's subtype.
+        const std::optional<uint32_t> word = h_.sig_expr(b_, value);
+        const std::optional<uint32_t> off = word ? h_.sig_area(part->bytes) : std::nullopt;
+        if (off) p = store_word(*word, *off, part->logic, *range);
+    } else if (part->logic && full_logic_elements(a_.target.ty)) {
+        p = value_bytes(value, part->bytes, false);
+    } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
+        p = signal_copy(value, part->bytes, part->logic);
+    } else {
+        why("a part of a signal that is neither a scalar nor a std_ulogic vector");
+        return std::nullopt;
+    }
+    if (!p) {
+        why(fmt::format("a value of kind {}", lx_kind_name(value)));
+        return std::nullopt;
+    }
+    d.row = part->row;
+    d.size = part->size;
+    d.layout = 4;
+    d.start = part->first;
+    d.extent = part->bytes;
+    return p;
+}
+
+std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t n, bool logic) {
+    const sema::Db& db = db_;
+    if (sema::base_type(db, value.ty) != sema::base_type(db, a_.target.ty) ||
+        (a_.target.tag() == LxTag::Signal && !fixed_layout(ctx_, a_.target)))
+        return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    if (const auto* s = value.get_if<lx::Signal>()) {
+        const SignalRef* r = s->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, s->row);
+        if (!r || !fixed_layout(ctx_, value)) return std::nullopt;
+        const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+        if ((ks.repr.kind == kernel::ReprKind::Logic) != logic || ks.size() != n) return std::nullopt;
+        h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
+        return p;
+    }
+    const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), value);
+    if (!part || part->logic != logic || part->bytes != n) return std::nullopt;
+    h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(part->row), part->size});
+    const uint32_t at = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
+    return at;
+}
+
+bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {
     std::optional<uint32_t> delay_v = delay();
     if (!delay_v) {
         why("a delay not compiled");
@@ -662,7 +812,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
     }
     if (n != r->extent) return leave(ctx);
     if (d < 0 || (d == 0 && r->mechanism == 2)) {
-        if (r->layout != 2) return leave(ctx);
+        if (r->layout != 2 || r->record) return leave(ctx);
         const SignalRef* ref = nullptr;
         const RtState& rs = *static_cast<RtState*>(ctx->state);
         if (rs.exec && r->row < rs.exec->process.signal_rows.size() && rs.exec->process.signal_rows[r->row].is_signal())

@@ -34,6 +34,7 @@ struct DrivenSignal {
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
     uint32_t ty = 0;        // the target's type (a `TypeId`), for the general drive
+    bool record = false;    // layout 2 of a record: the interpreter performs the general drive
     bool operator==(const DrivenSignal&) const = default;
 };
 
@@ -79,6 +80,22 @@ std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row);
 // The element count and the bytes of one element of the process's signal in `row` when it is a
 // whole one-dimensional array signal of std_ulogic vectors of one length; none otherwise.
 std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx& ctx, uint32_t row);
+
+// A part of a whole record or array signal of the process at places known at translation
+// (fields, static indexes and slices): its bytes in the signal's value, one per std_ulogic
+// element of a std_ulogic signal, eight per scalar of another.
+struct SignalPartBytes {
+    uint32_t row = 0;
+    uint32_t first = 0, bytes = 0;
+    uint32_t size = 0;  // the whole signal's bytes
+    bool logic = false;
+};
+std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e);
+// Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
+// the unit: a declared signal, or a port of a static subtype.
+bool fixed_layout(ExecCtx& ctx, const Lx& e);
+// Whether `e` selects a field somewhere between its signal (or object) and itself.
+bool has_field_step(const Lx& e);
 
 // Builds the tables of `p` for unit `u`.
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);

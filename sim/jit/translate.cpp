@@ -229,6 +229,7 @@ private:
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
+    std::optional<uint32_t> signal_part_read(uint32_t b, const Lx& e);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> key_compare(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
@@ -623,6 +624,8 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     }
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
+    if (has_field_step(e))
+        if (std::optional<uint32_t> v = signal_part_read(b, e)) return v;
     if (const auto* x = e.get_if<lx::Index>()) {
         const size_t mark = insts(b).size();
         if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
@@ -759,6 +762,15 @@ std::optional<ByteValue> Translator::bytes_value(uint32_t b, const Lx& e) {
 // A whole std_ulogic vector signal of the process: compiled code reads its bytes through its
 // entry in the process's signal table.
 std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
+    if (e.tag() != LxTag::Signal) {
+        // A std_ulogic vector below a field of a record signal: its bytes in the whole value.
+        std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
+        if (!part || !part->logic || part->bytes > kByteScratchLimit) return std::nullopt;
+        const uint32_t p = new_var(), at = new_var();
+        emit(bytes_block_, inst::SigAddr{p, sig_entry(part->row), part->size});
+        emit(bytes_block_, inst::Bin{JitBinOp::WrapAdd, at, p, constant(bytes_block_, part->first)});
+        return SignalBytes{ByteValue{at, part->bytes}, 0, false, false};
+    }
     const auto* s = e.get_if<lx::Signal>();
     if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
         !ctx_.process.signal_rows[s->row].is_signal())
@@ -868,6 +880,19 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
         }
     }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
+    return t;
+}
+
+// A scalar below a field of a record signal of the process: its byte or word read in place.
+std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
+    if (!word_type(e.ty)) return std::nullopt;
+    std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
+    if (!part || part->bytes != (part->logic ? 1u : 8u)) return std::nullopt;
+    const uint32_t t = new_var();
+    if (part->logic)
+        emit(b, inst::SigLoad8{t, sig_entry(part->row), part->first});
+    else
+        emit(b, inst::SigLoad64{t, sig_entry(part->row), part->first});
     return t;
 }
 
