@@ -58,9 +58,9 @@ uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.ar
 
 std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row) {
     const SignalRef* r = plain_row_signal(ctx, row, true);
-    if (!r || !r->view || !r->view->shape.is_array()) return std::nullopt;
+    if (!r || !r->view || (!r->view->shape.is_array() && !r->view->shape.is_record())) return std::nullopt;
     const kernel::KernelSignal& sig = ctx.kernel.signals[kernel::idx(r->id)];
-    const uint64_t n = window_elements(*r->view);
+    const uint64_t n = r->view->shape.is_record() ? scalar_count(r->view->shape) : window_elements(*r->view);
     if (sig.repr.kind != kernel::ReprKind::Logic || n < 2 || r->view->offset + n > sig.size()) return std::nullopt;
     return n;
 }
@@ -130,13 +130,18 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     // The part's bytes follow from the signal's declaration, the same for every process that
     // shares the unit (their generics are equal); a port's from its type only when that is static.
     if (!fixed_layout(ctx, *x)) return std::nullopt;
-    const SignalRef* r = plain_row_signal(ctx, sig->row);
-    if (!r || !r->shape) return std::nullopt;
+    const SignalRef* r = plain_row_signal(ctx, sig->row, true);
+    if (!r || (!r->shape && !r->view)) return std::nullopt;
     const kernel::KernelSignal& ks = ctx.kernel.signals[kernel::idx(r->id)];
     const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
     if (!logic && ks.repr.kind != kernel::ReprKind::Bytes) return std::nullopt;
+    // A port over part of a std_ulogic actual: places within its window, which starts where the
+    // running process's port lies.
+    std::optional<uint64_t> window = r->view ? window_read_length(ctx, sig->row) : std::nullopt;
+    if (r->view && !window) return std::nullopt;
+    const uint64_t size = window ? *window : ks.size();
     uint64_t offset = 0;
-    Value cur = *r->shape;
+    Value cur = window ? r->view->shape : *r->shape;
     for (auto p = places.rbegin(); p != places.rend(); ++p) {
         // A slice against its array's direction, or a null one, is the interpreter's.
         if (p->kind == Place::Kind::Slice &&
@@ -150,9 +155,9 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     }
     const uint64_t width = logic ? 1 : 8;
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
-    if (bytes == 0 || first + bytes > ks.size() || ks.size() > UINT32_MAX) return std::nullopt;
+    if (bytes == 0 || first + bytes > size || size > UINT32_MAX) return std::nullopt;
     return SignalPartBytes{sig->row, static_cast<uint32_t>(first), static_cast<uint32_t>(bytes),
-                           static_cast<uint32_t>(ks.size()), logic};
+                           static_cast<uint32_t>(size), logic, window.has_value()};
 }
 
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
@@ -185,7 +190,7 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
-        const bool window = d.layout == 5;
+        const bool window = d.layout == 5 || d.layout == 6;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);
         if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
         const DriverHint hint = ctx.process.row_drivers[d.row];
@@ -194,8 +199,9 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
         const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
         if (window) {
-            if (sig.repr.kind != kernel::ReprKind::Logic || window_elements(*r->view) != d.extent ||
-                r->view->offset + d.extent > sig.size())
+            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_elements(*r->view);
+            if (sig.repr.kind != kernel::ReprKind::Logic || n != (d.layout == 6 ? d.size : d.extent) ||
+                r->view->offset + n > sig.size())
                 continue;
             t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
         } else if (sig.size() != d.size) {
@@ -653,7 +659,7 @@ bool AssignTranslation::run() {
 
 std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx& value) {
     const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), a_.target);
-    const SignalRef* r = part ? plain_row_signal(ctx_, part->row) : nullptr;
+    const SignalRef* r = part ? plain_row_signal(ctx_, part->row, part->window) : nullptr;
     if (!r) {
         const Lx* x = &a_.target;
         while (x->tag() == LxTag::Field || x->tag() == LxTag::Index || x->tag() == LxTag::Slice)
@@ -682,6 +688,21 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         if (off) p = store_word(*word, *off, part->logic, *range);
     } else if (part->logic && full_logic_elements(a_.target.ty)) {
         p = value_bytes(value, part->bytes, false);
+    } else if (!part->logic && full_logic_elements(a_.target.ty) && part->bytes / 8 <= kWordVectorMax) {
+        // A std_ulogic vector in a signal of words: each element's byte widened to its word.
+        const uint32_t n = part->bytes / 8;
+        const std::optional<uint32_t> bytes = value_bytes(value, n, false);
+        const std::optional<uint32_t> off = bytes ? h_.sig_area(part->bytes) : std::nullopt;
+        if (off) {
+            p = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Area{*p, *off});
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t e = h_.sig_new_var(), at = h_.sig_new_var();
+                h_.sig_emit(b_, inst::Load8{e, *bytes, constant(k)});
+                h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, *p, constant(8 * k)});
+                h_.sig_emit(b_, inst::Store64{at, e});
+            }
+        }
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         p = signal_copy(value, part->bytes, part->logic);
     } else {
@@ -694,7 +715,7 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
     }
     d.row = part->row;
     d.size = part->size;
-    d.layout = 4;
+    d.layout = part->window ? 6 : 4;
     d.start = part->first;
     d.extent = part->bytes;
     return p;
@@ -759,7 +780,7 @@ const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::Drive
     }
     driver = kernel::DriverId{ctx->driver_table[2 * s]};
     const DrivenSignal& d = st.unit->driven[s];
-    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.start;
+    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.layout == 6 ? ctx->driver_table[2 * s + 1] + d.start : d.start;
     return &d;
 }
 
@@ -835,7 +856,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
             kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
         return 0;
     }
-    if (r->layout != 3 && r->layout != 4 && r->layout != 5) return leave(ctx);
+    if (r->layout < 3 || r->layout > 6) return leave(ctx);
     st.effect = true;
     if (delay == 0)
         kernel::drive_slice(k, driver, start, bytes);

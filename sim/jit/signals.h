@@ -26,11 +26,12 @@ struct DrivenSignal {
     uint32_t row = 0;       // the signal's row in the process
     // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 3 one element at a position
     // computed at run time (`extent` its width), 4 a byte range, 5 the window of a port over
-    // part of its actual (its first byte is the process's)
+    // part of its actual (its first byte is the process's), 6 a byte range of such a window
+    // (`size` the window's bytes)
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
-    uint32_t start = 0;     // layout 4: the range's first byte
-    uint64_t extent = 0;    // layouts 2, 4 and 5: the byte count
+    uint32_t start = 0;     // layouts 4 and 6: the range's first byte
+    uint64_t extent = 0;    // layouts 2, 4, 5 and 6: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
     uint32_t ty = 0;        // the target's type (a `TypeId`), for the general drive
@@ -87,9 +88,13 @@ std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx&
 struct SignalPartBytes {
     uint32_t row = 0;
     uint32_t first = 0, bytes = 0;
-    uint32_t size = 0;  // the whole signal's bytes
+    uint32_t size = 0;  // the whole signal's bytes, or the window's of a port over part of its actual
     bool logic = false;
+    bool window = false;  // `first` counts from the process's window
 };
+// The longest std_ulogic vector in a signal of words that compiled code reads or drives, one
+// element at a time.
+inline constexpr uint32_t kWordVectorMax = 64;
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e);
 // Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
 // the unit: a declared signal, or a port of a static subtype.

@@ -765,11 +765,26 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
     if (e.tag() != LxTag::Signal) {
         // A std_ulogic vector below a field of a record signal: its bytes in the whole value.
         std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
-        if (!part || !part->logic || part->bytes > kByteScratchLimit) return std::nullopt;
+        if (!part || part->bytes > kByteScratchLimit || (!part->logic && part->bytes / 8 > kWordVectorMax))
+            return std::nullopt;
+        const uint32_t b = bytes_block_;
         const uint32_t p = new_var(), at = new_var();
-        emit(bytes_block_, inst::SigAddr{p, sig_entry(part->row), part->size});
-        emit(bytes_block_, inst::Bin{JitBinOp::WrapAdd, at, p, constant(bytes_block_, part->first)});
-        return SignalBytes{ByteValue{at, part->bytes}, 0, false, false};
+        emit(b, inst::SigAddr{p, sig_entry(part->row), part->size});
+        emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, part->first)});
+        if (part->logic) return SignalBytes{ByteValue{at, part->bytes}, 0, false, false};
+        // A vector in a signal of words: each element's word narrowed to its byte.
+        const uint32_t n = part->bytes / 8;
+        std::optional<uint32_t> off = bytes_area(n);
+        if (!off) return std::nullopt;
+        const uint32_t out = new_var();
+        emit(b, inst::Area{out, *off});
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t w = new_var(), a = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, a, at, constant(b, 8 * k)});
+            emit(b, inst::Load64{w, a});
+            emit(b, inst::Store8{out, constant(b, k), w});
+        }
+        return SignalBytes{ByteValue{out, n}, 0, false, false};
     }
     const auto* s = e.get_if<lx::Signal>();
     if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
