@@ -11,6 +11,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
@@ -100,6 +101,7 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     // The places from the signal down, gathered leaf first.
     std::vector<Place> places;
     const Lx* x = &e;
+    const Lx* dynamic = nullptr;  // an index computed at run time, the root-most step only
     auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
         std::optional<Value> v = static_scalar_value(ctx, i, frame);
         if (!v || !v->is_int()) return std::nullopt;
@@ -110,9 +112,11 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
             places.push_back(Place::field_of(f->field));
             x = &*f->prefix;
         } else if (const auto* i = x->get_if<lx::Index>()) {
-            std::optional<int64_t> v = i->indexes.size() == 1 ? static_int(i->indexes[0]) : std::nullopt;
-            if (!v) return std::nullopt;
-            places.push_back(Place::index(*v));
+            if (i->indexes.size() != 1 || dynamic) return std::nullopt;
+            std::optional<int64_t> v = static_int(i->indexes[0]);
+            if (!v && i->prefix->tag() != LxTag::Signal) return std::nullopt;
+            if (!v) dynamic = &i->indexes[0];
+            places.push_back(Place::index(v.value_or(0)));
             x = &*i->prefix;
         } else if (const auto* sl = x->get_if<lx::Slice>()) {
             const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
@@ -142,7 +146,25 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
     const uint64_t size = window ? *window : ks.size();
     uint64_t offset = 0;
     Value cur = window ? r->view->shape : *r->shape;
-    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+    const uint64_t width = logic ? 1 : 8;
+    SignalPartBytes out;
+    auto p = places.rbegin();
+    if (dynamic) {
+        // One element of an array signal at a position computed at run time: the places below
+        // it are the same in every element.
+        if (window || !cur.is_array() || cur.array().length() == 0) return std::nullopt;
+        const Array& a = cur.array();
+        out.index = dynamic;
+        out.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
+        out.left = a.left;
+        out.ascending = a.dir == Dir::To;
+        cur = array_get(a, 0);
+        const uint64_t stride = scalar_count(cur) * width;
+        if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
+        out.stride = static_cast<uint32_t>(stride);
+        ++p;
+    }
+    for (; p != places.rend(); ++p) {
         // A slice against its array's direction, or a null one, is the interpreter's.
         if (p->kind == Place::Kind::Slice &&
             (!cur.is_array() || cur.array().dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)))
@@ -153,11 +175,17 @@ std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, co
         offset += sel->offset;
         cur = std::move(sel->part);
     }
-    const uint64_t width = logic ? 1 : 8;
     const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
-    if (bytes == 0 || first + bytes > size || size > UINT32_MAX) return std::nullopt;
-    return SignalPartBytes{sig->row, static_cast<uint32_t>(first), static_cast<uint32_t>(bytes),
-                           static_cast<uint32_t>(size), logic, window.has_value()};
+    if (bytes == 0 || first + bytes > (dynamic ? out.stride : size) || size > UINT32_MAX ||
+        (dynamic && uint64_t{out.count} * out.stride != size))
+        return std::nullopt;
+    out.row = sig->row;
+    out.first = static_cast<uint32_t>(first);
+    out.bytes = static_cast<uint32_t>(bytes);
+    out.size = static_cast<uint32_t>(size);
+    out.logic = logic;
+    out.window = window.has_value();
+    return out;
 }
 
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
@@ -680,6 +708,18 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         return std::nullopt;
     }
     std::optional<uint32_t> p;
+    if (part->index) {
+        // The element's position from the array's left bound; one outside leaves to the interpreter.
+        const std::optional<uint32_t> i = h_.sig_expr(b_, *part->index);
+        if (!i) {
+            why(fmt::format("an index of kind {}", lx_kind_name(*part->index)));
+            return std::nullopt;
+        }
+        const uint32_t pos = h_.sig_new_var(), left = constant(part->left);
+        h_.sig_emit(b_, part->ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                        : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+        pos_ = pos;
+    }
     const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
     if (range && part->bytes == (part->logic ? 1u : 8u)) {
         // A scalar: its word (or std_ulogic byte), checked against the target's subtype.
@@ -696,12 +736,9 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
         if (off) {
             p = h_.sig_new_var();
             h_.sig_emit(b_, inst::Area{*p, *off});
-            for (uint32_t k = 0; k < n; ++k) {
-                const uint32_t e = h_.sig_new_var(), at = h_.sig_new_var();
-                h_.sig_emit(b_, inst::Load8{e, *bytes, constant(k)});
-                h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, *p, constant(8 * k)});
-                h_.sig_emit(b_, inst::Store64{at, e});
-            }
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                     {JitOperand::var(*p), JitOperand::var(*bytes), JitOperand::imm(n),
+                                      JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
         }
     } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
         p = signal_copy(value, part->bytes, part->logic);
@@ -715,9 +752,10 @@ std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx
     }
     d.row = part->row;
     d.size = part->size;
-    d.layout = part->window ? 6 : 4;
+    d.layout = part->index ? 3 : part->window ? 6 : 4;
     d.start = part->first;
     d.extent = part->bytes;
+    d.stride = part->stride;
     return p;
 }
 
@@ -828,8 +866,9 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
     if (!r) return 0;
     if (r->layout == 3) {
         // An element at a position computed at run time, inside the signal or left.
-        if (r->extent == 0 || pos >= r->size / r->extent) return leave(ctx);
-        start = static_cast<uint32_t>(pos * r->extent);
+        const uint64_t stride = r->stride ? r->stride : r->extent;
+        if (stride == 0 || pos >= r->size / stride) return leave(ctx);
+        start = static_cast<uint32_t>(pos * stride + r->start);
     }
     if (n != r->extent) return leave(ctx);
     if (d < 0 || (d == 0 && r->mechanism == 2)) {

@@ -30,7 +30,8 @@ struct DrivenSignal {
     // (`size` the window's bytes)
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
-    uint32_t start = 0;     // layouts 4 and 6: the range's first byte
+    uint32_t start = 0;     // layouts 4 and 6: the range's first byte; 3: in the element
+    uint32_t stride = 0;    // layout 3: the bytes of one element when more than `extent`
     uint64_t extent = 0;    // layouts 2, 4, 5 and 6: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
@@ -91,10 +92,17 @@ struct SignalPartBytes {
     uint32_t size = 0;  // the whole signal's bytes, or the window's of a port over part of its actual
     bool logic = false;
     bool window = false;  // `first` counts from the process's window
+    // An element of an array signal at a position computed at run time (the root-most step):
+    // its index expression, the array's element count, left bound and direction, and the bytes
+    // of one element; `first` then counts from the element.
+    const Lx* index = nullptr;
+    uint32_t count = 0, stride = 0;
+    int64_t left = 0;
+    bool ascending = true;
 };
-// The longest std_ulogic vector in a signal of words that compiled code reads or drives, one
-// element at a time.
-inline constexpr uint32_t kWordVectorMax = 64;
+// The longest std_ulogic vector in a signal of words that compiled code reads or drives (its
+// words fill the scratch area).
+inline constexpr uint32_t kWordVectorMax = 512;
 std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e);
 // Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
 // the unit: a declared signal, or a port of a static subtype.

@@ -27,6 +27,7 @@
 #include "sim/jit/inline.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
@@ -230,6 +231,7 @@ private:
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
     std::optional<uint32_t> signal_part_read(uint32_t b, const Lx& e);
+    std::optional<uint32_t> part_address(uint32_t b, const SignalPartBytes& part);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> key_compare(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
@@ -768,9 +770,9 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         if (!part || part->bytes > kByteScratchLimit || (!part->logic && part->bytes / 8 > kWordVectorMax))
             return std::nullopt;
         const uint32_t b = bytes_block_;
-        const uint32_t p = new_var(), at = new_var();
-        emit(b, inst::SigAddr{p, sig_entry(part->row), part->size});
-        emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, part->first)});
+        const std::optional<uint32_t> address = part_address(b, *part);
+        if (!address) return std::nullopt;
+        const uint32_t at = *address;
         if (part->logic) return SignalBytes{ByteValue{at, part->bytes}, 0, false, false};
         // A vector in a signal of words: each element's word narrowed to its byte.
         const uint32_t n = part->bytes / 8;
@@ -778,12 +780,9 @@ std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
         if (!off) return std::nullopt;
         const uint32_t out = new_var();
         emit(b, inst::Area{out, *off});
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t w = new_var(), a = new_var();
-            emit(b, inst::Bin{JitBinOp::WrapAdd, a, at, constant(b, 8 * k)});
-            emit(b, inst::Load64{w, a});
-            emit(b, inst::Store8{out, constant(b, k), w});
-        }
+        emit(b, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                         {JitOperand::var(out), JitOperand::var(at), JitOperand::imm(n),
+                          JitOperand::imm(static_cast<int64_t>(kCopyNarrow))}});
         return SignalBytes{ByteValue{out, n}, 0, false, false};
     }
     const auto* s = e.get_if<lx::Signal>();
@@ -904,11 +903,45 @@ std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
     std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
     if (!part || part->bytes != (part->logic ? 1u : 8u)) return std::nullopt;
     const uint32_t t = new_var();
+    if (part->index) {
+        const std::optional<uint32_t> at = part_address(b, *part);
+        if (!at) return std::nullopt;
+        if (part->logic)
+            emit(b, inst::Load8{t, *at, constant(b, 0)});
+        else
+            emit(b, inst::Load64{t, *at});
+        return t;
+    }
     if (part->logic)
         emit(b, inst::SigLoad8{t, sig_entry(part->row), part->first});
     else
         emit(b, inst::SigLoad64{t, sig_entry(part->row), part->first});
     return t;
+}
+
+// The address of a signal part's first byte: the signal's bytes through its entry, past the
+// element at a position computed at run time (one outside leaves to the interpreter).
+std::optional<uint32_t> Translator::part_address(uint32_t b, const SignalPartBytes& part) {
+    uint32_t at = new_var();
+    emit(b, inst::SigAddr{at, sig_entry(part.row), part.size});
+    if (part.index) {
+        const std::optional<uint32_t> i = expr(b, *part.index);
+        if (!i) return std::nullopt;
+        const uint32_t pos = new_var(), left = constant(b, part.left);
+        emit(b, part.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t below = new_var(), past = new_var(), bad = new_var(), skip = new_var(), element = new_var();
+        emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, part.count)});
+        emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+        emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, part.stride)});
+        emit(b, inst::Bin{JitBinOp::Add, element, at, skip});
+        at = element;
+    }
+    if (part.first == 0) return at;
+    const uint32_t out = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapAdd, out, at, constant(b, part.first)});
+    return out;
 }
 
 // rising_edge or falling_edge of std_logic_1164 on a signal of the process: the runtime asks
