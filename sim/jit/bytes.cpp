@@ -462,7 +462,7 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
-    if (e.get_if<lx::Signal>() || has_field_step(e)) {
+    if (e.get_if<lx::Signal>() || nested_part(e)) {
         std::optional<SignalBytes> s = h.bytes_signal(e);
         if (!s) return std::nullopt;
         return s->v;

@@ -88,12 +88,13 @@ bool fixed_layout(ExecCtx& ctx, const Lx& e) {
     return o && (o->interface == sema::InterfaceKind::None || type_is_static(ctx.interp.statics, db, e.ty));
 }
 
-bool has_field_step(const Lx& e) {
-    for (const Lx* x = &e;;) {
+bool nested_part(const Lx& e) {
+    uint32_t steps = 0;
+    for (const Lx* x = &e;; ++steps) {
         if (x->tag() == LxTag::Field) return true;
         if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
         else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
-        else return false;
+        else return steps > 1;
     }
 }
 
@@ -334,8 +335,9 @@ private:
     // value is not one of the forms compiled here.
     std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
     std::optional<uint32_t> delay();
-    // A target below a field of a record signal at places known here: the drive's record (a byte
-    // range) and the value's bytes; none (the reason told) when not compiled.
+    // A target below a field of a record signal, or within an element or a slice, at places known
+    // here or below an element at a run-time index: the drive's record and the value's bytes; none
+    // (the reason told) when not compiled.
     std::optional<uint32_t> record_part(DrivenSignal& d, const Lx& value);
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
@@ -475,7 +477,7 @@ bool AssignTranslation::run() {
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
-    if (has_field_step(a_.target)) {
+    if (nested_part(a_.target)) {
         std::optional<uint32_t> p = record_part(d, *value);
         return p && finish(d, p, std::nullopt);
     }

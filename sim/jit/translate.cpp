@@ -626,7 +626,7 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     }
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
-    if (has_field_step(e))
+    if (nested_part(e))
         if (std::optional<uint32_t> v = signal_part_read(b, e)) return v;
     if (const auto* x = e.get_if<lx::Index>()) {
         const size_t mark = insts(b).size();

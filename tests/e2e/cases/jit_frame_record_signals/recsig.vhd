@@ -1,6 +1,7 @@
 -- Record signals driven and read through their fields by clocked processes: vector, scalar and
 -- nested fields, static indexes and slices of fields, a record with an integer field, and two
--- processes each driving their own fields of one resolved record.
+-- processes each driving their own fields of one resolved record; parts of elements of an array
+-- of vectors at static and run-time indexes.
 library ieee;
 use ieee.std_logic_1164.all;
 use ieee.numeric_std.all;
@@ -25,6 +26,8 @@ architecture a of recsig is
   signal req, rsp : bus_t := (addr => x"00", data => x"00", stb => '0', sub => ("0000", '0'));
   signal cnt : count_t := (0, false, "00");
   signal shared_bus : bus_t;
+  type regs_t is array (0 to 3) of std_ulogic_vector(7 downto 0);
+  signal regs : regs_t := (x"12", x"34", x"56", x"78");
 begin
   clk <= not clk after 5 ns when now < 200 ns;
 
@@ -71,6 +74,17 @@ begin
     end if;
   end process;
 
+  rotate: process (clk)
+    variable k : natural range 0 to 3 := 0;
+  begin
+    if rising_edge(clk) then
+      regs(k)(3 downto 0) <= regs((k + 1) mod 4)(7 downto 4);
+      regs(k)(7) <= not regs(k)(0);
+      regs(2)(5) <= regs(k)(1) xor regs(3)(6);
+      k := (k + 3) mod 4;
+    end if;
+  end process;
+
   show: process (clk)
   begin
     if falling_edge(clk) then
@@ -78,7 +92,8 @@ begin
              " " & to_string(req.sub.tag) & " rsp " & to_hstring(rsp.addr) & " " & std_ulogic'image(rsp.stb) &
              " cnt " & integer'image(cnt.n) & " " & boolean'image(cnt.flag) & " " & to_string(cnt.bits) &
              " shared " & to_hstring(shared_bus.addr) & " " & to_string(shared_bus.data) & " " &
-             std_ulogic'image(shared_bus.sub.ok) & std_ulogic'image(shared_bus.stb);
+             std_ulogic'image(shared_bus.sub.ok) & std_ulogic'image(shared_bus.stb) & " regs " & to_hstring(regs(0)) &
+             to_hstring(regs(1)) & to_hstring(regs(2)) & to_hstring(regs(3));
     end if;
   end process;
 end;
