@@ -339,6 +339,10 @@ private:
     // here or below an element at a run-time index: the drive's record and the value's bytes; none
     // (the reason told) when not compiled.
     std::optional<uint32_t> record_part(DrivenSignal& d, const Lx& value);
+    // A slice of a std_ulogic vector signal at bounds computed at run time, as long as the value:
+    // the drive's record (an element of one byte at the left bound's position) and the value's
+    // bytes.
+    std::optional<uint32_t> run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex, const Lx& value);
     // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
     // eight): another signal of the process of the target's type, whole or a part.
     std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
@@ -642,8 +646,12 @@ bool AssignTranslation::run() {
             std::optional<int64_t> left = static_int(ex->left), right = static_int(ex->right);
             std::optional<uint32_t> p1 = left ? position(*r, *left, ks.repr.count) : std::nullopt;
             std::optional<uint32_t> p2 = right ? position(*r, *right, ks.repr.count) : std::nullopt;
+            if (!left || !right) {
+                p = run_time_slice(d, *r, *ex, *value);
+                return p && finish(d, p, std::nullopt);
+            }
             if (!p1 || !p2 || *p2 < *p1) {
-                why("slice bounds not known at translation");
+                why("a null slice or one outside the signal");
                 return false;
             }
             first = *p1;
@@ -685,6 +693,32 @@ bool AssignTranslation::run() {
         return false;
     }
     return finish(d, p, v);
+}
+
+std::optional<uint32_t> AssignTranslation::run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex,
+                                                          const Lx& value) {
+    const std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
+    if (!bytes || bytes->second == 0) {
+        why(fmt::format("a slice at run-time bounds of a value of kind {}", lx_kind_name(value)));
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> left = h_.sig_expr(b_, ex.left);
+    const std::optional<uint32_t> right = left ? h_.sig_expr(b_, ex.right) : std::nullopt;
+    if (!right) {
+        why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(ex.left), lx_kind_name(ex.right)));
+        return std::nullopt;
+    }
+    // Bounds that do not span the value's length leave to the interpreter, which reports them.
+    const uint32_t span = h_.sig_new_var(), other = h_.sig_new_var();
+    h_.sig_emit(b_, ex.dir == Dir::To ? inst::Bin{jit::JitBinOp::WrapSub, span, *right, *left}
+                                      : inst::Bin{jit::JitBinOp::WrapSub, span, *left, *right});
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Ne, other, span, constant(int64_t{bytes->second} - 1)});
+    h_.sig_emit(b_, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    pos_ = element_position(r, *left);
+    d.layout = 3;
+    d.stride = 1;
+    d.extent = bytes->second;
+    return bytes->first;
 }
 
 std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx& value) {
@@ -871,6 +905,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
         const uint64_t stride = r->stride ? r->stride : r->extent;
         if (stride == 0 || pos >= r->size / stride) return leave(ctx);
         start = static_cast<uint32_t>(pos * stride + r->start);
+        if (uint64_t{start} + r->extent > r->size) return leave(ctx);
     }
     if (n != r->extent) return leave(ctx);
     if (d < 0 || (d == 0 && r->mechanism == 2)) {

@@ -31,7 +31,7 @@ struct DrivenSignal {
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
     uint32_t start = 0;     // layouts 4 and 6: the range's first byte; 3: in the element
-    uint32_t stride = 0;    // layout 3: the bytes of one element when more than `extent`
+    uint32_t stride = 0;    // layout 3: the bytes from one element's position to the next (0: `extent`)
     uint64_t extent = 0;    // layouts 2, 4, 5 and 6: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
