@@ -9,6 +9,7 @@
 #include "sim/lower.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/hoist.h"
+#include "sim/jit/signals.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -461,7 +462,7 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (!is_byte_value_type(db, e.ty)) return std::nullopt;
     if (const auto* l = e.get_if<lx::Local>()) return local_bytes(h, l->slot);
-    if (e.get_if<lx::Signal>()) {
+    if (e.get_if<lx::Signal>() || nested_part(e)) {
         std::optional<SignalBytes> s = h.bytes_signal(e);
         if (!s) return std::nullopt;
         return s->v;
@@ -509,6 +510,41 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
     return std::nullopt;
 }
 
+namespace {
+
+// std_ulogic's `and`, `or`, `not` ... of single elements: the vector operations on one byte each.
+// An operand outside the nine values gives the call to the interpreter.
+std::optional<uint32_t> logic_scalar(BytesHost& h, const lx::Call& c, const NativeKind& k) {
+    const bool unary = k.tag == NativeKind::Not;
+    if (c.args.size() != (unary ? 1u : 2u)) return std::nullopt;
+    std::array<uint32_t, 2> v{};
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        const Lx* x = nullptr;
+        if (const auto* a = std::get_if<lx::ValueArg>(&c.args[i].kind)) x = &a->value;
+        else if (const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind); y && y->actual) x = y->actual.get();
+        if (!x || is_byte_value_type(h.bytes_db(), x->ty)) return std::nullopt;
+        std::optional<uint32_t> a = h.bytes_int_operand(*x);
+        if (!a) return std::nullopt;
+        v[i] = *a;
+    }
+    std::optional<uint32_t> p = place(h, 3);
+    if (!p) return std::nullopt;
+    const uint32_t second = offset(h, *p, 1), out = offset(h, *p, 2), t = h.bytes_new_var();
+    h.bytes_emit(inst::Store8{*p, constant(h, 0), v[0]});
+    if (unary) {
+        h.bytes_emit(inst::Rt{rt(OpKind::Not8), std::nullopt, {JitOperand::var(out), JitOperand::var(*p), JitOperand::imm(1)}});
+    } else {
+        h.bytes_emit(inst::Store8{*p, constant(h, 1), v[1]});
+        h.bytes_emit(inst::Rt{rt(OpKind::Map8), std::nullopt,
+                              {JitOperand::imm(k.b1), JitOperand::var(out), JitOperand::var(*p), JitOperand::var(second),
+                               JitOperand::imm(1)}});
+    }
+    h.bytes_emit(inst::Load8{t, *p, constant(h, 2)});
+    return t;
+}
+
+}  // namespace
+
 std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
     const sema::Db& db = h.bytes_db();
     if (const auto* x = e.get_if<lx::Binary>()) {
@@ -540,6 +576,7 @@ std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
     if (!c) return std::nullopt;
     std::optional<NativeKind> k = native_of(h, *c);
     if (!k) return std::nullopt;
+    if (k->tag == NativeKind::Logic || k->tag == NativeKind::Not) return logic_scalar(h, *c, *k);
     const bool compare = k->is_compare();
     const bool to_int = k->tag == NativeKind::ToIntegerU || k->tag == NativeKind::ToIntegerS;
     const bool reduce = k->tag == NativeKind::ReduceV;

@@ -245,13 +245,23 @@ extern "C" uint64_t vexa_rt_to_int8(RtContext* ctx, uint64_t site, uint64_t oper
     return static_cast<uint64_t>(static_cast<int64_t>(*v));
 }
 
-extern "C" uint64_t vexa_rt_copy8(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
-                                  uint64_t) noexcept {
+extern "C" uint64_t vexa_rt_copy8(RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t form,
+                                  uint64_t, uint64_t) noexcept {
     if (runtime_fault_injected(ctx)) return 0;
     VEXA_CHECK(static_cast<int64_t>(len) >= 0, "internal error: a byte copy of negative length");
     if (len == 0) return 0;
     state_of(ctx).effect = true;
-    std::memmove(bytes_out(dst), bytes_at(src), len);
+    uint8_t* d = bytes_out(dst);
+    const uint8_t* s = bytes_at(src);
+    if (form == kCopyWiden) {
+        // Each byte to a little-endian word (a std_ulogic vector into a signal of words).
+        std::memset(d, 0, 8 * len);
+        for (uint64_t i = 0; i < len; ++i) d[8 * i] = s[i];
+    } else if (form == kCopyNarrow) {
+        for (uint64_t i = 0; i < len; ++i) d[i] = s[8 * i];
+    } else {
+        std::memmove(d, s, len);
+    }
     return 0;
 }
 

@@ -38,6 +38,10 @@ inline constexpr uint8_t kLogic0 = 2, kLogic1 = 3;
 // Adds the byte functions to the table of operations with their own function.
 void add_byte_runtime_rows(jit::RuntimeSymbols& s);
 
+// The forms of `vexa_rt_copy8`: `len` bytes as they are, each byte widened to a little-endian
+// word, or each of `len` words narrowed to its low byte.
+inline constexpr uint64_t kCopyBytes = 0, kCopyWiden = 1, kCopyNarrow = 2;
+
 }  // namespace vexa::sim
 
 // Words are as the runtime table gives them; unused words are 0.
@@ -54,8 +58,8 @@ uint64_t vexa_rt_arith8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t dst, 
                         uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_to_int8(vexa::jit::RtContext* ctx, uint64_t site, uint64_t operand, uint64_t, uint64_t, uint64_t,
                          uint64_t) noexcept;
-uint64_t vexa_rt_copy8(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t, uint64_t,
-                       uint64_t) noexcept;
+uint64_t vexa_rt_copy8(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t form,
+                       uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_slice_copy(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t src, uint64_t len, uint64_t reverse,
                             uint64_t, uint64_t) noexcept;
 uint64_t vexa_rt_fill64(vexa::jit::RtContext* ctx, uint64_t dst, uint64_t count, uint64_t value, uint64_t, uint64_t,

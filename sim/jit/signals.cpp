@@ -11,11 +11,13 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/process.h"
 #include "sim/interp/signals.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/translate_real.h"
 #include "sim/signal_ref.h"
+#include "sim/statics.h"
 #include "vhdl-sema/db.h"
 #include "vhdl-sema/type_queries.h"
 
@@ -57,9 +59,9 @@ uint64_t window_elements(const View& v) { return v.shape.is_array() ? v.shape.ar
 
 std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row) {
     const SignalRef* r = plain_row_signal(ctx, row, true);
-    if (!r || !r->view || !r->view->shape.is_array()) return std::nullopt;
+    if (!r || !r->view || (!r->view->shape.is_array() && !r->view->shape.is_record())) return std::nullopt;
     const kernel::KernelSignal& sig = ctx.kernel.signals[kernel::idx(r->id)];
-    const uint64_t n = window_elements(*r->view);
+    const uint64_t n = r->view->shape.is_record() ? scalar_count(r->view->shape) : window_elements(*r->view);
     if (sig.repr.kind != kernel::ReprKind::Logic || n < 2 || r->view->offset + n > sig.size()) return std::nullopt;
     return n;
 }
@@ -76,6 +78,115 @@ std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx&
     const uint64_t width = first.array().length();
     if (width == 0 || width > 4096 || count * width != ks.size() || count * width > UINT32_MAX) return std::nullopt;
     return std::pair{static_cast<uint32_t>(count), static_cast<uint32_t>(width)};
+}
+
+bool fixed_layout(ExecCtx& ctx, const Lx& e) {
+    const auto* sig = e.get_if<lx::Signal>();
+    if (!sig || !ctx.interp.db || !e.ty.valid()) return false;
+    const sema::Db& db = *ctx.interp.db;
+    const auto* o = db.decls[sig->decl].get_if<sema::ObjectData>();
+    return o && (o->interface == sema::InterfaceKind::None || type_is_static(ctx.interp.statics, db, e.ty));
+}
+
+bool nested_part(const Lx& e) {
+    uint32_t steps = 0;
+    for (const Lx* x = &e;; ++steps) {
+        if (x->tag() == LxTag::Field) return true;
+        if (const auto* i = x->get_if<lx::Index>()) x = &*i->prefix;
+        else if (const auto* s = x->get_if<lx::Slice>()) x = &*s->prefix;
+        else return steps > 1;
+    }
+}
+
+std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e) {
+    // The places from the signal down, gathered leaf first.
+    std::vector<Place> places;
+    const Lx* x = &e;
+    const Lx* dynamic = nullptr;  // an index computed at run time, the root-most step only
+    auto static_int = [&](const Lx& i) -> std::optional<int64_t> {
+        std::optional<Value> v = static_scalar_value(ctx, i, frame);
+        if (!v || !v->is_int()) return std::nullopt;
+        return v->int_value();
+    };
+    for (;;) {
+        if (const auto* f = x->get_if<lx::Field>()) {
+            places.push_back(Place::field_of(f->field));
+            x = &*f->prefix;
+        } else if (const auto* i = x->get_if<lx::Index>()) {
+            if (i->indexes.size() != 1 || dynamic) return std::nullopt;
+            std::optional<int64_t> v = static_int(i->indexes[0]);
+            if (!v && i->prefix->tag() != LxTag::Signal) return std::nullopt;
+            if (!v) dynamic = &i->indexes[0];
+            places.push_back(Place::index(v.value_or(0)));
+            x = &*i->prefix;
+        } else if (const auto* sl = x->get_if<lx::Slice>()) {
+            const auto* ex = sl->range ? std::get_if<lx::Explicit>(&sl->range->kind) : nullptr;
+            std::optional<int64_t> l = ex ? static_int(ex->left) : std::nullopt;
+            std::optional<int64_t> r = l ? static_int(ex->right) : std::nullopt;
+            if (!r) return std::nullopt;
+            places.push_back(Place::slice(*l, ex->dir, *r));
+            x = &*sl->prefix;
+        } else {
+            break;
+        }
+    }
+    const auto* sig = x->get_if<lx::Signal>();
+    if (places.empty() || !sig || sig->row == lx::kNoRow || !ctx.interp.db) return std::nullopt;
+    // The part's bytes follow from the signal's declaration, the same for every process that
+    // shares the unit (their generics are equal); a port's from its type only when that is static.
+    if (!fixed_layout(ctx, *x)) return std::nullopt;
+    const SignalRef* r = plain_row_signal(ctx, sig->row, true);
+    if (!r || (!r->shape && !r->view)) return std::nullopt;
+    const kernel::KernelSignal& ks = ctx.kernel.signals[kernel::idx(r->id)];
+    const bool logic = ks.repr.kind == kernel::ReprKind::Logic;
+    if (!logic && ks.repr.kind != kernel::ReprKind::Bytes) return std::nullopt;
+    // A port over part of a std_ulogic actual: places within its window, which starts where the
+    // running process's port lies.
+    std::optional<uint64_t> window = r->view ? window_read_length(ctx, sig->row) : std::nullopt;
+    if (r->view && !window) return std::nullopt;
+    const uint64_t size = window ? *window : ks.size();
+    uint64_t offset = 0;
+    Value cur = window ? r->view->shape : *r->shape;
+    const uint64_t width = logic ? 1 : 8;
+    SignalPartBytes out;
+    auto p = places.rbegin();
+    if (dynamic) {
+        // One element of an array signal at a position computed at run time: the places below
+        // it are the same in every element.
+        if (window || !cur.is_array() || cur.array().length() == 0) return std::nullopt;
+        const Array& a = cur.array();
+        out.index = dynamic;
+        out.count = a.length() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(a.length());
+        out.left = a.left;
+        out.ascending = a.dir == Dir::To;
+        cur = array_get(a, 0);
+        const uint64_t stride = scalar_count(cur) * width;
+        if (stride == 0 || stride > UINT32_MAX) return std::nullopt;
+        out.stride = static_cast<uint32_t>(stride);
+        ++p;
+    }
+    for (; p != places.rend(); ++p) {
+        // A slice against its array's direction, or a null one, is the interpreter's.
+        if (p->kind == Place::Kind::Slice &&
+            (!cur.is_array() || cur.array().dir != p->dir || (p->dir == Dir::To ? p->right < p->left : p->right > p->left)))
+            return std::nullopt;
+        if (p->kind != Place::Kind::Field && !cur.is_array()) return std::nullopt;
+        ValuePartResult sel = select_value_part(cur, std::span(&*p, 1));
+        if (!sel) return std::nullopt;
+        offset += sel->offset;
+        cur = std::move(sel->part);
+    }
+    const uint64_t first = offset * width, bytes = scalar_count(cur) * width;
+    if (bytes == 0 || first + bytes > (dynamic ? out.stride : size) || size > UINT32_MAX ||
+        (dynamic && uint64_t{out.count} * out.stride != size))
+        return std::nullopt;
+    out.row = sig->row;
+    out.first = static_cast<uint32_t>(first);
+    out.bytes = static_cast<uint32_t>(bytes);
+    out.size = static_cast<uint32_t>(size);
+    out.logic = logic;
+    out.window = window.has_value();
+    return out;
 }
 
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx) {
@@ -108,7 +219,7 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
     const kernel::KernelState& ks = ctx.kernel;
     for (size_t s = 0; s < u.driven.size(); ++s) {
         const DrivenSignal& d = u.driven[s];
-        const bool window = d.layout == 5;
+        const bool window = d.layout == 5 || d.layout == 6;
         const SignalRef* r = plain_row_signal(ctx, d.row, window);
         if (!r || d.row >= ctx.process.row_drivers.size() || (window != static_cast<bool>(r->view))) continue;
         const DriverHint hint = ctx.process.row_drivers[d.row];
@@ -117,8 +228,9 @@ void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessS
         if (hint.signal != r->id || hint.driver >= ks.driver_ids || ks.drivers[hint.driver].signal != r->id) continue;
         const kernel::KernelSignal& sig = ks.signals[kernel::idx(r->id)];
         if (window) {
-            if (sig.repr.kind != kernel::ReprKind::Logic || window_elements(*r->view) != d.extent ||
-                r->view->offset + d.extent > sig.size())
+            const uint64_t n = d.layout == 6 ? scalar_count(r->view->shape) : window_elements(*r->view);
+            if (sig.repr.kind != kernel::ReprKind::Logic || n != (d.layout == 6 ? d.size : d.extent) ||
+                r->view->offset + n > sig.size())
                 continue;
             t.drivers[2 * s + 1] = static_cast<uint32_t>(r->view->offset);
         } else if (sig.size() != d.size) {
@@ -223,6 +335,19 @@ private:
     // value is not one of the forms compiled here.
     std::optional<uint32_t> value_bytes(const Lx& value, uint32_t n, bool scalar);
     std::optional<uint32_t> delay();
+    // A target below a field of a record signal, or within an element or a slice, at places known
+    // here or below an element at a run-time index: the drive's record and the value's bytes; none
+    // (the reason told) when not compiled.
+    std::optional<uint32_t> record_part(DrivenSignal& d, const Lx& value);
+    // A slice of a std_ulogic vector signal at bounds computed at run time, as long as the value:
+    // the drive's record (an element of one byte at the left bound's position) and the value's
+    // bytes.
+    std::optional<uint32_t> run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex, const Lx& value);
+    // The bytes of a record value of `n` bytes stored as the target's are (one per element, or
+    // eight): another signal of the process of the target's type, whole or a part.
+    std::optional<uint32_t> signal_copy(const Lx& value, uint32_t n, bool logic);
+    // The delay and the drive itself, of bytes at `p` or of the word `v`.
+    bool finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v);
     // The word in `word`, checked against the target's subtype unless that is the whole of
     // std_ulogic, stored at `off` of the scratch area as one byte (std_ulogic) or eight; their
     // address.
@@ -356,19 +481,21 @@ bool AssignTranslation::run() {
     d.ty = a_.target.ty.value;
     // The target: a whole signal of the process, or one element or a slice of it at static
     // positions.
+    if (nested_part(a_.target)) {
+        std::optional<uint32_t> p = record_part(d, *value);
+        return p && finish(d, p, std::nullopt);
+    }
     const Lx* base = &a_.target;
     const lx::Index* index = a_.target.get_if<lx::Index>();
     const lx::Slice* slice = a_.target.get_if<lx::Slice>();
-    const lx::Field* field = a_.target.get_if<lx::Field>();
     if (index) base = &*index->prefix;
     if (slice) base = &*slice->prefix;
-    if (field) base = &*field->prefix;
     const auto* sig = base->get_if<lx::Signal>();
     if (!sig || sig->row == lx::kNoRow) {
         why(fmt::format("a target of kind {}", lx_kind_name(*base)));
         return false;
     }
-    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice && !field);
+    const SignalRef* r = plain_row_signal(ctx_, sig->row, !index && !slice);
     if (!r || sig->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[sig->row].signal != r->id) {
         why("a signal that is a port's part, made of several or without the process's own driver");
         return false;
@@ -392,29 +519,7 @@ bool AssignTranslation::run() {
         d.hi = range->second;
         return true;
     };
-    if (field) {
-        // A scalar field of a record signal: the word (or std_ulogic byte), checked against the
-        // field's subtype, at the field's bytes.
-        const Place place = Place::field_of(field->field);
-        const std::optional<std::pair<uint32_t, uint32_t>> bytes_at =
-            signal_part_byte_range(r->shape, nullptr, std::span(&place, 1), !logic);
-        const uint32_t width = logic ? 1 : 8;
-        std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
-        if (!bytes_at || bytes_at->second - bytes_at->first != width || !range || is_real_class(db_, a_.target.ty)) {
-            why("a field that is not one scalar");
-            return false;
-        }
-        const std::optional<uint32_t> word = h_.sig_expr(b_, *value);
-        const std::optional<uint32_t> off = word ? h_.sig_area(width) : std::nullopt;
-        if (!off) {
-            why(fmt::format("a value of kind {}", lx_kind_name(*value)));
-            return false;
-        }
-        p = store_word(*word, *off, logic, *range);
-        d.layout = 4;
-        d.start = bytes_at->first;
-        d.extent = width;
-    } else if (r->view) {
+    if (r->view) {
         // A whole port over part of its actual: the window's bytes, which start where the
         // running process's port lies.
         const uint64_t n = window_elements(*r->view);
@@ -541,8 +646,12 @@ bool AssignTranslation::run() {
             std::optional<int64_t> left = static_int(ex->left), right = static_int(ex->right);
             std::optional<uint32_t> p1 = left ? position(*r, *left, ks.repr.count) : std::nullopt;
             std::optional<uint32_t> p2 = right ? position(*r, *right, ks.repr.count) : std::nullopt;
+            if (!left || !right) {
+                p = run_time_slice(d, *r, *ex, *value);
+                return p && finish(d, p, std::nullopt);
+            }
             if (!p1 || !p2 || *p2 < *p1) {
-                why("slice bounds not known at translation");
+                why("a null slice or one outside the signal");
                 return false;
             }
             first = *p1;
@@ -558,6 +667,16 @@ bool AssignTranslation::run() {
         d.extent = n;
     } else if (logic && ks.repr.count == 1 && !db_.types[sema::base_type(db_, a_.target.ty)].get_if<sema::ArrayDef>()) {
         if (!scalar_value(0)) return false;
+    } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
+        // A whole record signal from another record signal of the process, or from a part of one.
+        p = ks.size() <= UINT32_MAX ? signal_copy(*value, static_cast<uint32_t>(ks.size()), logic) : std::nullopt;
+        if (!p) {
+            why(fmt::format("a record value of kind {}", lx_kind_name(*value)));
+            return false;
+        }
+        d.layout = 2;
+        d.extent = ks.size();
+        d.record = true;
     } else if (logic) {
         if (!full_logic_elements(a_.target.ty)) return false;
         p = value_bytes(*value, ks.repr.count, false);
@@ -573,6 +692,132 @@ bool AssignTranslation::run() {
         why("a signal stored as bytes");
         return false;
     }
+    return finish(d, p, v);
+}
+
+std::optional<uint32_t> AssignTranslation::run_time_slice(DrivenSignal& d, const SignalRef& r, const lx::Explicit& ex,
+                                                          const Lx& value) {
+    const std::optional<std::pair<uint32_t, uint32_t>> bytes = h_.sig_bytes(b_, value);
+    if (!bytes || bytes->second == 0) {
+        why(fmt::format("a slice at run-time bounds of a value of kind {}", lx_kind_name(value)));
+        return std::nullopt;
+    }
+    const std::optional<uint32_t> left = h_.sig_expr(b_, ex.left);
+    const std::optional<uint32_t> right = left ? h_.sig_expr(b_, ex.right) : std::nullopt;
+    if (!right) {
+        why(fmt::format("slice bounds of kind {} and {}", lx_kind_name(ex.left), lx_kind_name(ex.right)));
+        return std::nullopt;
+    }
+    // Bounds that do not span the value's length leave to the interpreter, which reports them.
+    const uint32_t span = h_.sig_new_var(), other = h_.sig_new_var();
+    h_.sig_emit(b_, ex.dir == Dir::To ? inst::Bin{jit::JitBinOp::WrapSub, span, *right, *left}
+                                      : inst::Bin{jit::JitBinOp::WrapSub, span, *left, *right});
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::Ne, other, span, constant(int64_t{bytes->second} - 1)});
+    h_.sig_emit(b_, inst::FailIf{other, rt(OpKind::LengthError), {}});
+    pos_ = element_position(r, *left);
+    d.layout = 3;
+    d.stride = 1;
+    d.extent = bytes->second;
+    return bytes->first;
+}
+
+std::optional<uint32_t> AssignTranslation::record_part(DrivenSignal& d, const Lx& value) {
+    const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), a_.target);
+    const SignalRef* r = part ? plain_row_signal(ctx_, part->row, part->window) : nullptr;
+    if (!r) {
+        const Lx* x = &a_.target;
+        while (x->tag() == LxTag::Field || x->tag() == LxTag::Index || x->tag() == LxTag::Slice)
+            x = x->tag() == LxTag::Field   ? &*x->get_if<lx::Field>()->prefix
+                : x->tag() == LxTag::Index ? &*x->get_if<lx::Index>()->prefix
+                                           : &*x->get_if<lx::Slice>()->prefix;
+        const auto* sig = x->get_if<lx::Signal>();
+        const std::vector<Value>& rows = ctx_.process.signal_rows;
+        const SignalRef* any = sig && sig->row < rows.size() && rows[sig->row].is_signal() ? &rows[sig->row].signal() : nullptr;
+        why(!any          ? fmt::format("a part of a target of kind {}", lx_kind_name(*x))
+            : any->view   ? std::string("a part of a port over part of its actual")
+            : any->parts  ? std::string("a part of a signal made of several")
+                          : std::string("a part of a signal at places not known at translation"));
+        return std::nullopt;
+    }
+    if (part->row >= ctx_.process.row_drivers.size() || ctx_.process.row_drivers[part->row].signal != r->id) {
+        why("a part of a signal without the process's own driver");
+        return std::nullopt;
+    }
+    std::optional<uint32_t> p;
+    if (part->index) {
+        // The element's position from the array's left bound; one outside leaves to the interpreter.
+        const std::optional<uint32_t> i = h_.sig_expr(b_, *part->index);
+        if (!i) {
+            why(fmt::format("an index of kind {}", lx_kind_name(*part->index)));
+            return std::nullopt;
+        }
+        const uint32_t pos = h_.sig_new_var(), left = constant(part->left);
+        h_.sig_emit(b_, part->ascending ? inst::Bin{jit::JitBinOp::WrapSub, pos, *i, left}
+                                        : inst::Bin{jit::JitBinOp::WrapSub, pos, left, *i});
+        pos_ = pos;
+    }
+    const std::optional<std::pair<int64_t, int64_t>> range = h_.sig_static_range(a_.target.ty);
+    if (range && part->bytes == (part->logic ? 1u : 8u)) {
+        // A scalar: its word (or std_ulogic byte), checked against the target's subtype.
+        const std::optional<uint32_t> word = h_.sig_expr(b_, value);
+        const std::optional<uint32_t> off = word ? h_.sig_area(part->bytes) : std::nullopt;
+        if (off) p = store_word(*word, *off, part->logic, *range);
+    } else if (part->logic && full_logic_elements(a_.target.ty)) {
+        p = value_bytes(value, part->bytes, false);
+    } else if (!part->logic && full_logic_elements(a_.target.ty) && part->bytes / 8 <= kWordVectorMax) {
+        // A std_ulogic vector in a signal of words: each element's byte widened to its word.
+        const uint32_t n = part->bytes / 8;
+        const std::optional<uint32_t> bytes = value_bytes(value, n, false);
+        const std::optional<uint32_t> off = bytes ? h_.sig_area(part->bytes) : std::nullopt;
+        if (off) {
+            p = h_.sig_new_var();
+            h_.sig_emit(b_, inst::Area{*p, *off});
+            h_.sig_emit(b_, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                                     {JitOperand::var(*p), JitOperand::var(*bytes), JitOperand::imm(n),
+                                      JitOperand::imm(static_cast<int64_t>(kCopyWiden))}});
+        }
+    } else if (sema::base_kind(db_, a_.target.ty) == sema::TypeKind::Record) {
+        p = signal_copy(value, part->bytes, part->logic);
+    } else {
+        why("a part of a signal that is neither a scalar nor a std_ulogic vector");
+        return std::nullopt;
+    }
+    if (!p) {
+        why(fmt::format("a value of kind {}", lx_kind_name(value)));
+        return std::nullopt;
+    }
+    d.row = part->row;
+    d.size = part->size;
+    d.layout = part->index ? 3 : part->window ? 6 : 4;
+    d.start = part->first;
+    d.extent = part->bytes;
+    d.stride = part->stride;
+    return p;
+}
+
+std::optional<uint32_t> AssignTranslation::signal_copy(const Lx& value, uint32_t n, bool logic) {
+    const sema::Db& db = db_;
+    if (sema::base_type(db, value.ty) != sema::base_type(db, a_.target.ty) ||
+        (a_.target.tag() == LxTag::Signal && !fixed_layout(ctx_, a_.target)))
+        return std::nullopt;
+    const uint32_t p = h_.sig_new_var();
+    if (const auto* s = value.get_if<lx::Signal>()) {
+        const SignalRef* r = s->row == lx::kNoRow ? nullptr : plain_row_signal(ctx_, s->row);
+        if (!r || !fixed_layout(ctx_, value)) return std::nullopt;
+        const kernel::KernelSignal& ks = ctx_.kernel.signals[kernel::idx(r->id)];
+        if ((ks.repr.kind == kernel::ReprKind::Logic) != logic || ks.size() != n) return std::nullopt;
+        h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(s->row), n});
+        return p;
+    }
+    const std::optional<SignalPartBytes> part = signal_static_part(ctx_, h_.sig_frame(), value);
+    if (!part || part->logic != logic || part->bytes != n) return std::nullopt;
+    h_.sig_emit(b_, inst::SigAddr{p, h_.sig_entry(part->row), part->size});
+    const uint32_t at = h_.sig_new_var();
+    h_.sig_emit(b_, inst::Bin{jit::JitBinOp::WrapAdd, at, p, constant(part->first)});
+    return at;
+}
+
+bool AssignTranslation::finish(DrivenSignal& d, std::optional<uint32_t> p, std::optional<uint32_t> v) {
     std::optional<uint32_t> delay_v = delay();
     if (!delay_v) {
         why("a delay not compiled");
@@ -609,7 +854,7 @@ const DrivenSignal* driven_record(jit::RtContext* ctx, uint64_t s, kernel::Drive
     }
     driver = kernel::DriverId{ctx->driver_table[2 * s]};
     const DrivenSignal& d = st.unit->driven[s];
-    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.start;
+    start = d.layout == 5 ? ctx->driver_table[2 * s + 1] : d.layout == 6 ? ctx->driver_table[2 * s + 1] + d.start : d.start;
     return &d;
 }
 
@@ -657,12 +902,14 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
     if (!r) return 0;
     if (r->layout == 3) {
         // An element at a position computed at run time, inside the signal or left.
-        if (r->extent == 0 || pos >= r->size / r->extent) return leave(ctx);
-        start = static_cast<uint32_t>(pos * r->extent);
+        const uint64_t stride = r->stride ? r->stride : r->extent;
+        if (stride == 0 || pos >= r->size / stride) return leave(ctx);
+        start = static_cast<uint32_t>(pos * stride + r->start);
+        if (uint64_t{start} + r->extent > r->size) return leave(ctx);
     }
     if (n != r->extent) return leave(ctx);
     if (d < 0 || (d == 0 && r->mechanism == 2)) {
-        if (r->layout != 2) return leave(ctx);
+        if (r->layout != 2 || r->record) return leave(ctx);
         const SignalRef* ref = nullptr;
         const RtState& rs = *static_cast<RtState*>(ctx->state);
         if (rs.exec && r->row < rs.exec->process.signal_rows.size() && rs.exec->process.signal_rows[r->row].is_signal())
@@ -685,7 +932,7 @@ uint64_t drive_bytes(jit::RtContext* ctx, uint64_t s, uint64_t p, uint64_t n, in
             kernel::schedule_value(k, driver, bytes, delay, mechanism_of(*r));
         return 0;
     }
-    if (r->layout != 3 && r->layout != 4 && r->layout != 5) return leave(ctx);
+    if (r->layout < 3 || r->layout > 6) return leave(ctx);
     st.effect = true;
     if (delay == 0)
         kernel::drive_slice(k, driver, start, bytes);

@@ -26,14 +26,17 @@ struct DrivenSignal {
     uint32_t row = 0;       // the signal's row in the process
     // 0 a one-byte scalar, 1 an 8-byte scalar, 2 the whole value, 3 one element at a position
     // computed at run time (`extent` its width), 4 a byte range, 5 the window of a port over
-    // part of its actual (its first byte is the process's)
+    // part of its actual (its first byte is the process's), 6 a byte range of such a window
+    // (`size` the window's bytes)
     int8_t layout = -1;
     uint8_t mechanism = 0;  // 0 inertial, 2 transport
-    uint32_t start = 0;     // layout 4: the range's first byte
-    uint64_t extent = 0;    // layouts 2, 4 and 5: the byte count
+    uint32_t start = 0;     // layouts 4 and 6: the range's first byte; 3: in the element
+    uint32_t stride = 0;    // layout 3: the bytes from one element's position to the next (0: `extent`)
+    uint64_t extent = 0;    // layouts 2, 4, 5 and 6: the byte count
     int64_t lo = 0, hi = 0;  // layouts 0 and 1: the target subtype's bounds
     uint64_t size = 0;      // the signal's size in bytes when the unit was made
     uint32_t ty = 0;        // the target's type (a `TypeId`), for the general drive
+    bool record = false;    // layout 2 of a record: the interpreter performs the general drive
     bool operator==(const DrivenSignal&) const = default;
 };
 
@@ -79,6 +82,34 @@ std::optional<uint64_t> window_read_length(const ExecCtx& ctx, uint32_t row);
 // The element count and the bytes of one element of the process's signal in `row` when it is a
 // whole one-dimensional array signal of std_ulogic vectors of one length; none otherwise.
 std::optional<std::pair<uint32_t, uint32_t>> signal_element_shape(const ExecCtx& ctx, uint32_t row);
+
+// A part of a whole record or array signal of the process at places known at translation
+// (fields, static indexes and slices): its bytes in the signal's value, one per std_ulogic
+// element of a std_ulogic signal, eight per scalar of another.
+struct SignalPartBytes {
+    uint32_t row = 0;
+    uint32_t first = 0, bytes = 0;
+    uint32_t size = 0;  // the whole signal's bytes, or the window's of a port over part of its actual
+    bool logic = false;
+    bool window = false;  // `first` counts from the process's window
+    // An element of an array signal at a position computed at run time (the root-most step):
+    // its index expression, the array's element count, left bound and direction, and the bytes
+    // of one element; `first` then counts from the element.
+    const Lx* index = nullptr;
+    uint32_t count = 0, stride = 0;
+    int64_t left = 0;
+    bool ascending = true;
+};
+// The longest std_ulogic vector in a signal of words that compiled code reads or drives (its
+// words fill the scratch area).
+inline constexpr uint32_t kWordVectorMax = 512;
+std::optional<SignalPartBytes> signal_static_part(ExecCtx& ctx, Frame& frame, const Lx& e);
+// Whether the layout of signal `e` (an `lx::Signal`) is the same in every process that shares
+// the unit: a declared signal, or a port of a static subtype.
+bool fixed_layout(ExecCtx& ctx, const Lx& e);
+// Whether `e` selects a field somewhere between its signal (or object) and itself, or a part of
+// an element or of a slice.
+bool nested_part(const Lx& e);
 
 // Builds the tables of `p` for unit `u`.
 void build_process_tables(ProcessTables& t, const ProcessUnit& u, const ProcessState& p, const ExecCtx& ctx);

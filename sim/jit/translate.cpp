@@ -27,6 +27,7 @@
 #include "sim/jit/inline.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/bytes.h"
+#include "sim/jit/bytes_rt.h"
 #include "sim/jit/direct.h"
 #include "sim/jit/translate_real.h"
 #include "sim/jit/hoist.h"
@@ -229,6 +230,8 @@ private:
     std::optional<uint32_t> expr(uint32_t b, const Lx& e);
     std::optional<uint32_t> prog(uint32_t b, const Prog& p);
     std::optional<uint32_t> signal_read(uint32_t b, const lx::Signal& s, TypeId ty);
+    std::optional<uint32_t> signal_part_read(uint32_t b, const Lx& e);
+    std::optional<uint32_t> part_address(uint32_t b, const SignalPartBytes& part);
     std::optional<uint32_t> binary(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> key_compare(uint32_t b, const lx::Binary& x);
     std::optional<uint32_t> edge_call(uint32_t b, const lx::Call& c);
@@ -623,6 +626,8 @@ std::optional<uint32_t> Translator::expr(uint32_t b, const Lx& e) {
         return object_read(b, OpKind::EnvGetInt, n->decl, e.ty);
     }
     if (const auto* g = e.get_if<lx::Global>()) return object_read(b, OpKind::GlobalGetInt, g->decl, e.ty);
+    if (nested_part(e))
+        if (std::optional<uint32_t> v = signal_part_read(b, e)) return v;
     if (const auto* x = e.get_if<lx::Index>()) {
         const size_t mark = insts(b).size();
         if (std::optional<uint32_t> v = element_read(b, *x, e.ty)) return v;
@@ -759,6 +764,27 @@ std::optional<ByteValue> Translator::bytes_value(uint32_t b, const Lx& e) {
 // A whole std_ulogic vector signal of the process: compiled code reads its bytes through its
 // entry in the process's signal table.
 std::optional<SignalBytes> Translator::bytes_signal(const Lx& e) {
+    if (e.tag() != LxTag::Signal) {
+        // A std_ulogic vector below a field of a record signal: its bytes in the whole value.
+        std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
+        if (!part || part->bytes > kByteScratchLimit || (!part->logic && part->bytes / 8 > kWordVectorMax))
+            return std::nullopt;
+        const uint32_t b = bytes_block_;
+        const std::optional<uint32_t> address = part_address(b, *part);
+        if (!address) return std::nullopt;
+        const uint32_t at = *address;
+        if (part->logic) return SignalBytes{ByteValue{at, part->bytes}, 0, false, false};
+        // A vector in a signal of words: each element's word narrowed to its byte.
+        const uint32_t n = part->bytes / 8;
+        std::optional<uint32_t> off = bytes_area(n);
+        if (!off) return std::nullopt;
+        const uint32_t out = new_var();
+        emit(b, inst::Area{out, *off});
+        emit(b, inst::Rt{rt(OpKind::Copy8), std::nullopt,
+                         {JitOperand::var(out), JitOperand::var(at), JitOperand::imm(n),
+                          JitOperand::imm(static_cast<int64_t>(kCopyNarrow))}});
+        return SignalBytes{ByteValue{out, n}, 0, false, false};
+    }
     const auto* s = e.get_if<lx::Signal>();
     if (!s || s->row == lx::kNoRow || s->row >= ctx_.process.signal_rows.size() ||
         !ctx_.process.signal_rows[s->row].is_signal())
@@ -869,6 +895,53 @@ std::optional<uint32_t> Translator::signal_read(uint32_t b, const lx::Signal& s,
     }
     emit(b, inst::Rt{rt(OpKind::SigConst), t, {JitOperand::imm(s.row)}});
     return t;
+}
+
+// A scalar below a field of a record signal of the process: its byte or word read in place.
+std::optional<uint32_t> Translator::signal_part_read(uint32_t b, const Lx& e) {
+    if (!word_type(e.ty)) return std::nullopt;
+    std::optional<SignalPartBytes> part = signal_static_part(ctx_, frame_, e);
+    if (!part || part->bytes != (part->logic ? 1u : 8u)) return std::nullopt;
+    const uint32_t t = new_var();
+    if (part->index) {
+        const std::optional<uint32_t> at = part_address(b, *part);
+        if (!at) return std::nullopt;
+        if (part->logic)
+            emit(b, inst::Load8{t, *at, constant(b, 0)});
+        else
+            emit(b, inst::Load64{t, *at});
+        return t;
+    }
+    if (part->logic)
+        emit(b, inst::SigLoad8{t, sig_entry(part->row), part->first});
+    else
+        emit(b, inst::SigLoad64{t, sig_entry(part->row), part->first});
+    return t;
+}
+
+// The address of a signal part's first byte: the signal's bytes through its entry, past the
+// element at a position computed at run time (one outside leaves to the interpreter).
+std::optional<uint32_t> Translator::part_address(uint32_t b, const SignalPartBytes& part) {
+    uint32_t at = new_var();
+    emit(b, inst::SigAddr{at, sig_entry(part.row), part.size});
+    if (part.index) {
+        const std::optional<uint32_t> i = expr(b, *part.index);
+        if (!i) return std::nullopt;
+        const uint32_t pos = new_var(), left = constant(b, part.left);
+        emit(b, part.ascending ? inst::Bin{JitBinOp::WrapSub, pos, *i, left} : inst::Bin{JitBinOp::WrapSub, pos, left, *i});
+        const uint32_t below = new_var(), past = new_var(), bad = new_var(), skip = new_var(), element = new_var();
+        emit(b, inst::Bin{JitBinOp::Lt, below, pos, constant(b, 0)});
+        emit(b, inst::Bin{JitBinOp::Ge, past, pos, constant(b, part.count)});
+        emit(b, inst::Bin{JitBinOp::Or, bad, below, past});
+        emit(b, inst::FailIf{bad, rt(OpKind::IndexError), {}});
+        emit(b, inst::Bin{JitBinOp::Mul, skip, pos, constant(b, part.stride)});
+        emit(b, inst::Bin{JitBinOp::Add, element, at, skip});
+        at = element;
+    }
+    if (part.first == 0) return at;
+    const uint32_t out = new_var();
+    emit(b, inst::Bin{JitBinOp::WrapAdd, out, at, constant(b, part.first)});
+    return out;
 }
 
 // rising_edge or falling_edge of std_logic_1164 on a signal of the process: the runtime asks
