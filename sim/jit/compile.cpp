@@ -92,6 +92,9 @@ public:
 
     std::optional<JitFunc> run();
     bool run_inline();
+    // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
+    // for any other form.
+    const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
 
     // Calls of other compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -273,6 +276,12 @@ private:
     // A procedure: its out and inout parameters, in order; their final words are its result.
     bool procedure_ = false;
     std::vector<uint32_t> outs_;
+    // A procedure that may wait: its waits and calls leave to the interpreter with the frame
+    // filled, and the interpreter enters it again at the operation after them.
+    bool resumable_ = false;
+    std::vector<uint64_t> resume_layout_;
+    // The resumable form's entry: every variable the frame holds is loaded from it.
+    void resumable_entry();
     std::optional<uint32_t> budget_;
     std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
     std::map<uint32_t, uint32_t> slots_;
@@ -775,6 +784,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
+    resumable_ = procedure_ && jit::jit_settings().dbody != 0 && may_wait(ctx_, *code_.subprogram);
     if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
         (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
@@ -873,7 +883,22 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
+    if (resumable_) resumable_entry();
     return std::move(f_);
+}
+
+void FunctionTranslator::resumable_entry() {
+    f_.saved_vars = {depth_};
+    auto add = [&](uint64_t kind, uint32_t index, uint32_t var) {
+        resume_layout_.push_back(kind << 32 | index);
+        f_.saved_vars.push_back(var);
+    };
+    for (uint32_t p = 0; p < params_; ++p) add(kDeoptSlot, p, p);
+    for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
+    for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
+    // Entered at any operation's block; the entry block's budget and constants are set again.
+    f_.resume_limit = static_cast<uint32_t>(code_.ops.size());
+    f_.replay_entry = true;
 }
 
 bool FunctionTranslator::body_ops() {
@@ -891,8 +916,11 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
-        // Procedures are entered by the call fast tier, which has no frame to fill.
-        if (!inline_ && !procedure_ && may_deopt(k)) {
+        // Procedures are entered by the call fast tier, which has no frame to fill, except the
+        // resumable form, which leaves at every wait and call.
+        const CodeOpTag tag = code_.ops[k].tag();
+        const bool leaves = resumable_ && (tag == CodeOpTag::Wait || tag == CodeOpTag::Call);
+        if (!inline_ && (!procedure_ || resumable_) && (leaves || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
@@ -932,6 +960,11 @@ bool FunctionTranslator::emit_deopts() {
         auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
         words.push_back(new_var());  // the count, set below
         words.push_back(depth_);
+        for (const uint32_t p : outs_) {
+            if (!resumable_) break;
+            word(static_cast<int64_t>(kDeoptSlot << 32 | p));
+            words.push_back(p);
+        }
         // A local declared at or after the point has no value yet: the interpreter elaborates it.
         for (const auto& [slot, var] : slots_) {
             auto d = declared.find(slot);
@@ -1044,9 +1077,12 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
     units.units_compiling.insert(u.unit);
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name);
+    std::vector<uint64_t> layout;
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
     units.units_compiling.erase(u.unit);
     if (!func) return;
+    u.resumable = func->replay_entry && func->resume_limit != 0;
+    u.resume_layout = std::move(layout);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
     const UnitSlot slot = unit_jit_state(units, u.unit);
@@ -1059,6 +1095,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     }
     auto info = std::make_shared<UnitInfo>();
     info->name = name;
+    info->resumable = u.resumable;
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
@@ -1103,9 +1140,12 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 }
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
-                                          const std::string& name) {
+                                          const std::string& name, std::vector<uint64_t>* resume_layout) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
-    return FunctionTranslator(ctx, callee, units, unit, name).run();
+    FunctionTranslator t(ctx, callee, units, unit, name);
+    std::optional<JitFunc> f = t.run();
+    if (f && resume_layout) *resume_layout = t.resume_layout();
+    return f;
 }
 
 std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
@@ -1200,6 +1240,133 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     if (status != 0 || rc.bail_out) return std::nullopt;
     ++u.runs;
     return static_cast<int64_t>(result[0]);
+}
+
+// The words a resumable entry at the frame's operation starts from: the depth, then per
+// descriptor a slot's integer (0 for a local not elaborated yet) or a loop state's word; false
+// when a slot holds something else.
+bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t depth, uint64_t* words) {
+    words[0] = depth;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const uint64_t kind = layout[i] >> 32;
+        const auto index = static_cast<uint32_t>(layout[i]);
+        uint64_t& w = words[i + 1];
+        if (kind == kDeoptSlot) {
+            if (index >= f.scope->slots.size()) return false;
+            const std::optional<Value>& v = f.scope->slots[index];
+            if (v && !v->is_int()) return false;
+            w = v ? static_cast<uint64_t>(v->int_value()) : 0;
+        } else {
+            if (index >= f.loop_states.size()) return false;
+            w = static_cast<uint64_t>(kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step);
+        }
+    }
+    return true;
+}
+
+// What an entry into a resumable form counts in the step budget, as a call does.
+constexpr uint64_t kResumableEntryWork = 8;
+
+bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+    using State = FunctionUnitState::State;
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
+        ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
+        return false;
+    if (!may_wait(ctx, *callee.code->subprogram)) return false;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    switch (u.state) {
+        case State::Never:
+            return false;
+        case State::Counting:
+            // Calls count at their start; a unit the skip list names is refused at its first.
+            if (callee.pc != 0) return false;
+            if (u.calls == 0 && skip_listed(ctx, callee)) {
+                u.state = State::Never;
+                return false;
+            }
+            if (u.calls < s.hot) {
+                ++u.calls;
+                return false;
+            }
+            compile_function(ctx, callee, units, u);
+            if (u.state != State::Compiled) return false;
+            break;
+        case State::Pending:
+            if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
+            if (auto rec = units.code_records.find(u.unit); rec != units.code_records.end()) {
+                u.state = rec->second ? State::Compiled : State::Never;
+                break;
+            }
+            return false;
+        case State::Compiled:
+            break;
+    }
+    if (u.state != State::Compiled || !u.resumable || !u.slot || *u.slot == 0) return false;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub) return false;
+    const size_t params = sub->params.size();
+    std::array<uint64_t, 64> args{};
+    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
+        return false;
+    const uint64_t room = platform::stack_space_left();
+    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
+    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
+    const uint64_t depth = std::min(by_stack, by_depth);
+    if (depth == 0) return false;
+    const bool start = callee.pc == 0;
+    if (start) {
+        for (size_t i = 0; i < params; ++i) {
+            const std::optional<Value>& v = callee.scope->slots[i];
+            if (!v || !v->is_int()) return false;
+            args[i] = static_cast<uint64_t>(v->int_value());
+        }
+        args[params] = depth;
+    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
+        return false;
+    }
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+    e.busy = true;
+    RtState& st = e.state;
+    st.exec = &ctx;
+    st.process = nullptr;
+    st.frame = &callee;
+    st.calls = 0;
+    st.fault_at = s.fault;
+    st.effect = false;
+    st.stats = false;
+    st.chain_stack.clear();
+    RtContext& rc = e.rc;
+    rc.bail_out = 0;
+    rc.state = &st;
+    rc.exec = &ctx;
+    rc.scope = &callee;
+    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    uint64_t result[kProcedureResultWords] = {};
+    DeoptTarget target{&callee, depth, false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status =
+        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, start ? -1 : static_cast<int64_t>(callee.pc));
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    ctx.interp.step_work += kResumableEntryWork;
+    if (target.filled) return true;
+    if (status != 0 || rc.bail_out) return false;
+    // Finished: the out and inout parameters take their final words, the interpreter ends the call.
+    size_t out = 0;
+    for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
+        const auto* o = ctx.interp.db->decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (o && o->mode != sema::Mode::In)
+            callee.scope->slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+    }
+    callee.pc = callee.code->ops.size() - 1;
+    ++u.runs;
+    return true;
 }
 
 }  // namespace vexa::sim
