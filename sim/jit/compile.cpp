@@ -1221,6 +1221,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     st.fault_at = s.fault;
     st.effect = false;
     st.stats = false;
+    // The pooled state keeps no chain records of an earlier entry.
+    st.chain_stack.clear();
     RtContext& rc = e.rc;
     rc.bail_out = 0;
     rc.state = &st;
