@@ -66,6 +66,13 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
+// A constant or variable parameter whose value is a word (the resumable form's entry words).
+bool word_parameter(const sema::Db& db, DeclId d) {
+    const auto* o = db.decls[d].get_if<sema::ObjectData>();
+    return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) &&
+           word_valued(db, o->type);
+}
+
 // The scratch area of a function's code: its frames share the stack of nested calls.
 inline constexpr uint32_t kFunctionAreaBytes = 512;
 
@@ -401,6 +408,7 @@ std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
     if (arrays_.contains(slot)) return std::nullopt;
+    if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot)) return std::nullopt;
     const uint32_t v = new_var();
@@ -819,6 +827,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
+        // The resumable form leaves signal, file, array and record parameters in the frame: no
+        // operation it translates reads them.
+        if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
         if (!slot_type(i) || !v || !v->is_int()) {
             if (jit::jit_settings().why)
                 why_text(fmt::format("[jit] {} not compiled: parameter {} is not a scalar\n", name_,
@@ -833,7 +844,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In) outs_.push_back(i);
+            if (o->mode != sema::Mode::In && (!resumable_ || word_parameter(db_, sub->params[i]))) outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
             if (jit::jit_settings().why)
@@ -893,7 +904,8 @@ void FunctionTranslator::resumable_entry() {
         resume_layout_.push_back(kind << 32 | index);
         f_.saved_vars.push_back(var);
     };
-    for (uint32_t p = 0; p < params_; ++p) add(kDeoptSlot, p, p);
+    for (uint32_t p = 0; p < params_; ++p)
+        if (slot_type(p)) add(kDeoptSlot, p, p);
     for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
     for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
     // Entered at any operation's block; the entry block's budget and constants are set again.
@@ -917,10 +929,8 @@ bool FunctionTranslator::body_ops() {
             continue;
         }
         // Procedures are entered by the call fast tier, which has no frame to fill, except the
-        // resumable form, which leaves at every wait and call.
-        const CodeOpTag tag = code_.ops[k].tag();
-        const bool leaves = resumable_ && (tag == CodeOpTag::Wait || tag == CodeOpTag::Call);
-        if (!inline_ && (!procedure_ || resumable_) && (leaves || may_deopt(k))) {
+        // resumable form, which leaves at any operation it does not take (waits, calls).
+        if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
@@ -1321,6 +1331,7 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     const bool start = callee.pc == 0;
     if (start) {
         for (size_t i = 0; i < params; ++i) {
+            if (!word_parameter(*ctx.interp.db, sub->params[i])) continue;
             const std::optional<Value>& v = callee.scope->slots[i];
             if (!v || !v->is_int()) return false;
             args[i] = static_cast<uint64_t>(v->int_value());
@@ -1363,7 +1374,7 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     size_t out = 0;
     for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
         const auto* o = ctx.interp.db->decls[sub->params[i]].get_if<sema::ObjectData>();
-        if (o && o->mode != sema::Mode::In)
+        if (o && o->mode != sema::Mode::In && word_parameter(*ctx.interp.db, sub->params[i]))
             callee.scope->slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
     }
     callee.pc = callee.code->ops.size() - 1;

@@ -10,6 +10,7 @@ architecture a of waits is
   signal flags : bit_vector(0 to 3) := "0000";
   signal go : bit := '0';
   signal done : boolean := false;
+  signal pa, pb, pc : bit := '0';
 
   -- `wait until` without `on`: the condition's signals are the set, a non-static index naming
   -- the whole signal.
@@ -48,6 +49,25 @@ architecture a of waits is
     wait for 1 ns;
     edges(3, total);
     total := total + 1000 * (total - before);
+  end procedure;
+
+  -- Signal parameters stay in the frame: the waits and assignments on them are the interpreter's.
+  procedure pulse(signal s : out bit; n : natural) is
+  begin
+    s <= '1';
+    for i in 1 to n loop
+      wait until clk = '1';
+    end loop;
+    s <= '0';
+  end procedure;
+
+  procedure count_rises(signal c : in bit; n : natural; variable seen : inout integer) is
+  begin
+    for i in 1 to n loop
+      wait until c = '1';
+      seen := seen + 1;
+      wait until c = '0';
+    end loop;
   end procedure;
 
   -- Record and byte-array locals that live across the wait.
@@ -131,6 +151,37 @@ begin
     tagged(2, t);
     report "p5 " & t;
     wait;
+  end process;
+
+  p7 : process
+  begin
+    wait for 3 ns;
+    pulse(pa, 2);
+    pulse(pb, 1);
+    pulse(pa, 3);
+    wait;
+  end process;
+
+  p8 : process
+  begin
+    wait for 4 ns;
+    pulse(pc, 2);
+    wait;
+  end process;
+
+  p9 : process
+    variable n : integer := 0;
+  begin
+    count_rises(pa, 2, n);
+    report "p9 pa rose " & integer'image(n) & " times";
+    count_rises(pb, 1, n);
+    report "p9 pb rose, total " & integer'image(n);
+    wait;
+  end process;
+
+  watch : process (pa, pb, pc)
+  begin
+    report "pa " & bit'image(pa) & " pb " & bit'image(pb) & " pc " & bit'image(pc);
   end process;
 
   p6 : process
