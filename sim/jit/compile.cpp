@@ -1158,28 +1158,28 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     return f;
 }
 
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+namespace {
+
+// Whether the unit of `callee` has code to enter now: counting the call toward compiling it when
+// `count` (a skip-listed unit is refused at its first), compiling it when hot, taking a result
+// of the background thread.
+bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count) {
     using State = FunctionUnitState::State;
-    const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
-    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
-    JitUnits& units = *ctx.interp.jit_units;
-    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
     switch (u.state) {
         case State::Never:
-            return std::nullopt;
+            return false;
         case State::Counting:
-            // A unit the skip list names is refused at its first call.
+            if (!count) return false;
             if (u.calls == 0 && skip_listed(ctx, callee)) {
                 u.state = State::Never;
-                return std::nullopt;
+                return false;
             }
-            if (u.calls < s.hot) {
+            if (u.calls < jit::jit_settings().hot) {
                 ++u.calls;
-                return std::nullopt;
+                return false;
             }
             compile_function(ctx, callee, units, u);
-            if (u.state != State::Compiled) return std::nullopt;
+            if (u.state != State::Compiled) return false;
             break;
         case State::Pending:
             if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
@@ -1187,11 +1187,55 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
                 u.state = rec->second ? State::Compiled : State::Never;
                 break;
             }
-            return std::nullopt;
+            return false;
         case State::Compiled:
             break;
     }
-    if (u.state != State::Compiled || !u.slot || *u.slot == 0) return std::nullopt;
+    return u.state == State::Compiled && u.slot && *u.slot != 0;
+}
+
+// The depth compiled code may nest calls to from here: the interpreter's limit and the stack
+// this thread has left.
+uint64_t compiled_depth() {
+    const uint64_t room = platform::stack_space_left();
+    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
+    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
+    return std::min(by_stack, by_depth);
+}
+
+// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
+// running already); the caller clears `busy` when the code returns.
+FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
+    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+    e.busy = true;
+    RtState& st = e.state;
+    st.exec = &ctx;
+    st.process = nullptr;
+    st.frame = &callee;
+    st.calls = 0;
+    st.fault_at = jit::jit_settings().fault;
+    st.effect = false;
+    st.stats = false;
+    // The pooled state keeps no chain records of an earlier entry.
+    st.chain_stack.clear();
+    RtContext& rc = e.rc;
+    rc.bail_out = 0;
+    rc.state = &st;
+    rc.exec = &ctx;
+    rc.scope = &callee;
+    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    return e;
+}
+
+}  // namespace
+
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    if (!unit_ready(ctx, callee, units, u, true)) return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
@@ -1215,30 +1259,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
         args[words + 3] = a.length();
         words += 4;
     }
-    // The depth left: the interpreter's limit and the stack this thread has left.
-    const uint64_t room = platform::stack_space_left();
-    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
-    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
-    args[params] = std::min(by_stack, by_depth);
+    args[params] = compiled_depth();
     std::optional<FunctionEntry> local;
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
-    e.busy = true;
+    FunctionEntry& e = function_entry(local, ctx, callee);
     RtState& st = e.state;
-    st.exec = &ctx;
-    st.process = nullptr;
-    st.frame = &callee;
-    st.calls = 0;
-    st.fault_at = s.fault;
-    st.effect = false;
-    st.stats = false;
-    // The pooled state keeps no chain records of an earlier entry.
-    st.chain_stack.clear();
     RtContext& rc = e.rc;
-    rc.bail_out = 0;
-    rc.state = &st;
-    rc.exec = &ctx;
-    rc.scope = &callee;
-    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     uint64_t result[4] = {0, 0, 0, 0};
     DeoptTarget target{&callee, args[params], false};
     st.deopt = &target;
@@ -1280,7 +1305,6 @@ bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t 
 constexpr uint64_t kResumableEntryWork = 8;
 
 bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
-    using State = FunctionUnitState::State;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
         ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
@@ -1289,44 +1313,15 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
-    switch (u.state) {
-        case State::Never:
-            return false;
-        case State::Counting:
-            // Calls count at their start; a unit the skip list names is refused at its first.
-            if (callee.pc != 0) return false;
-            if (u.calls == 0 && skip_listed(ctx, callee)) {
-                u.state = State::Never;
-                return false;
-            }
-            if (u.calls < s.hot) {
-                ++u.calls;
-                return false;
-            }
-            compile_function(ctx, callee, units, u);
-            if (u.state != State::Compiled) return false;
-            break;
-        case State::Pending:
-            if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
-            if (auto rec = units.code_records.find(u.unit); rec != units.code_records.end()) {
-                u.state = rec->second ? State::Compiled : State::Never;
-                break;
-            }
-            return false;
-        case State::Compiled:
-            break;
-    }
-    if (u.state != State::Compiled || !u.resumable || !u.slot || *u.slot == 0) return false;
+    // Calls count at their start only.
+    if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
     if (!sub) return false;
     const size_t params = sub->params.size();
     std::array<uint64_t, 64> args{};
     if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
         return false;
-    const uint64_t room = platform::stack_space_left();
-    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
-    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
-    const uint64_t depth = std::min(by_stack, by_depth);
+    const uint64_t depth = compiled_depth();
     if (depth == 0) return false;
     const bool start = callee.pc == 0;
     if (start) {
@@ -1341,23 +1336,9 @@ bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
         return false;
     }
     std::optional<FunctionEntry> local;
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
-    e.busy = true;
+    FunctionEntry& e = function_entry(local, ctx, callee);
     RtState& st = e.state;
-    st.exec = &ctx;
-    st.process = nullptr;
-    st.frame = &callee;
-    st.calls = 0;
-    st.fault_at = s.fault;
-    st.effect = false;
-    st.stats = false;
-    st.chain_stack.clear();
     RtContext& rc = e.rc;
-    rc.bail_out = 0;
-    rc.state = &st;
-    rc.exec = &ctx;
-    rc.scope = &callee;
-    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     uint64_t result[kProcedureResultWords] = {};
     DeoptTarget target{&callee, depth, false};
     st.deopt = &target;
