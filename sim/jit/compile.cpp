@@ -287,6 +287,9 @@ private:
     // filled, and the interpreter enters it again at the operation after them.
     bool resumable_ = false;
     std::vector<uint64_t> resume_layout_;
+    // Operations translated that compute (assignments, branches, loops): a resumable form
+    // without any would only leave again at each entry.
+    uint32_t computed_ops_ = 0;
     // The resumable form's entry: every variable the frame holds is loaded from it.
     void resumable_entry();
     std::optional<uint32_t> budget_;
@@ -892,6 +895,11 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
+    if (resumable_ && computed_ops_ == 0) {
+        if (jit::jit_settings().why)
+            why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));
+        return std::nullopt;
+    }
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
@@ -919,7 +927,13 @@ bool FunctionTranslator::body_ops() {
         const uint32_t b = op_blk(k);
         if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
         const size_t mark = f_.blocks[b].insts.size();
-        if (op_block(k)) continue;
+        if (op_block(k)) {
+            const CodeOpTag tag = code_.ops[k].tag();
+            if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
+                tag != CodeOpTag::Return)
+                ++computed_ops_;
+            continue;
+        }
         f_.blocks[b].insts.resize(mark);
         // A procedure's end returns; a function's was reached without a return (the
         // interpreter reports it).
