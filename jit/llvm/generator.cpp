@@ -252,6 +252,7 @@ private:
     bool lower_real(const inst::Rt& x);
     void lower_term(const JitTerm& t);
     void lower_dcall(const inst::DCall& x);
+    void lower_dresume(const inst::DResume& x);
 
     Generator& g_;
     LLVMContext& c_;
@@ -584,6 +585,8 @@ void Lowering::lower(const JitInst& i) {
                 b_.CreateStore(var(x.v), field_ptr(dargs_, 8 * x.k));
             } else if constexpr (std::is_same_v<T, inst::DCall>) {
                 lower_dcall(x);
+            } else if constexpr (std::is_same_v<T, inst::DResume>) {
+                lower_dresume(x);
             } else if constexpr (std::is_same_v<T, inst::DNative>) {
                 Value* r = call_named("vexa_rt_native", {b_.getInt64(x.site), as_word(dargs_), b_.getInt64(x.words),
                                                          as_word(dresult_)});
@@ -767,6 +770,47 @@ void Lowering::lower_dcall(const inst::DCall& x) {
 
     b_.SetInsertPoint(done);
     for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+}
+
+// Resumes a direct callee that suspended: its saved words come back from the call-chain stack
+// into an area of this instruction's own, and its code is entered at the resume point they were
+// pushed with. Suspending again goes to `suspend`; any other failure locates and gives up.
+void Lowering::lower_dresume(const inst::DResume& x) {
+    const uint64_t words = std::max<uint64_t>(1, std::max<uint64_t>(x.words, x.args));
+    AllocaInst* w = nullptr;
+    {
+        IRBuilder<>::InsertPointGuard guard(b_);
+        b_.SetInsertPoint(&fn_->getEntryBlock(), fn_->getEntryBlock().begin());
+        w = b_.CreateAlloca(ArrayType::get(i64_, words));
+        w->setAlignment(Align(8));
+    }
+    BasicBlock* enter = new_block("dresume_enter");
+    BasicBlock* status_block = new_block("dresume_status");
+    BasicBlock* failure = new_block("dresume_failure");
+    BasicBlock* done = new_block("dresume_done");
+    Value* rp = call_named("vexa_rt_chain_pop", {as_word(w), b_.getInt64(x.words)});
+    Value* entry = b_.CreateLoad(ptr_, as_ptr(b_.getInt64(x.slot)));
+    Value* bad = b_.CreateOr(b_.CreateICmpEQ(as_word(entry), zero()), b_.CreateICmpSLT(rp, zero()));
+    b_.CreateCondBr(bad, failure, enter, unlikely());
+
+    b_.SetInsertPoint(enter);
+    FunctionType* type = FunctionType::get(i32_, {ptr_, ptr_, ptr_, i64_}, false);
+    Value* status = b_.CreateCall(type, entry, {ctx_, w, dresult_, rp});
+    b_.CreateStore(b_.getInt32(x.file), field_ptr(ctx_, rt_offset::kFile));
+    b_.CreateStore(b_.getInt32(x.pos), field_ptr(ctx_, rt_offset::kPosition));
+    b_.CreateCondBr(b_.CreateICmpNE(status, b_.getInt32(0)), status_block, done);
+
+    b_.SetInsertPoint(status_block);
+    b_.CreateCondBr(b_.CreateICmpEQ(status, b_.getInt32(5)), block(x.suspend), failure);
+
+    b_.SetInsertPoint(failure);
+    call_op(rt_op::kLocateError, {zero(), zero(), zero(), zero(), zero(), zero()});
+    b_.CreateBr(giveup_);
+
+    b_.SetInsertPoint(done);
+    for (uint32_t m = 0; m < x.ret; ++m) set(x.dst + m, load64(field_ptr(dresult_, 8 * m)));
+    for (uint32_t j = 0; j < x.args; ++j)
+        b_.CreateStore(load64(field_ptr(w, 8 * j)), field_ptr(dargs_, 8 * j));
 }
 
 void Lowering::lower_term(const JitTerm& t) {

@@ -470,3 +470,171 @@ TEST(Lowering, DirectCallsGoThroughTheCellOrTheInterpreter) {
 
 }  // namespace
 }  // namespace vexa::jit
+
+namespace vexa::jit {
+namespace {
+
+// The call-chain stack of one test "process": records of saved words and resume tags.
+struct ChainRecord {
+    std::vector<uint64_t> words;
+    uint64_t tag = 0;
+};
+std::vector<ChainRecord>* g_chain = nullptr;
+std::vector<std::string> g_chain_log;
+
+uint64_t stub_chain_push(RtContext*, uint64_t tag, uint64_t words, uint64_t count, uint64_t) {
+    const auto* w = reinterpret_cast<const uint64_t*>(words);
+    g_chain->push_back({std::vector<uint64_t>(w, w + count), tag});
+    g_chain_log.push_back(fmt::format("push {} {}", tag, count ? w[0] : 0));
+    return 0;
+}
+
+uint64_t stub_chain_pop(RtContext*, uint64_t destination, uint64_t count) {
+    if (g_chain->empty() || g_chain->back().words.size() != count) return static_cast<uint64_t>(-1);
+    ChainRecord r = std::move(g_chain->back());
+    g_chain->pop_back();
+    std::copy(r.words.begin(), r.words.end(), reinterpret_cast<uint64_t*>(destination));
+    g_chain_log.push_back(fmt::format("pop {}", r.tag));
+    return r.tag;
+}
+
+uint64_t stub_chain_locate(RtContext* ctx, uint64_t op, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+    g_chain_log.push_back(fmt::format("op {}", op));
+    ctx->bail_out = 1;
+    return 0;
+}
+
+// A callee that adds 100 to its argument, suspends `times` times adding 1 at each resume, and
+// returns the sum; its caller calls it, suspends behind it, and resumes it until it returns.
+TEST(Lowering, CallsSuspendThroughTheChainAndResumeWhereTheyStood) {
+    RuntimeSymbols symbols;
+    symbols.named.push_back({"vexa_rt_op", reinterpret_cast<uint64_t>(&stub_chain_locate)});
+    symbols.named.push_back({"vexa_rt_call_slow", reinterpret_cast<uint64_t>(&stub_slow)});
+    symbols.named.push_back({"vexa_rt_finish", reinterpret_cast<uint64_t>(&stub_finish)});
+    symbols.named.push_back({"vexa_rt_chain_push", reinterpret_cast<uint64_t>(&stub_chain_push)});
+    symbols.named.push_back({"vexa_rt_chain_pop", reinterpret_cast<uint64_t>(&stub_chain_pop)});
+    auto made = new_jit_module(symbols, JitSettings{});
+    ASSERT_TRUE(made.has_value());
+    auto callee = [](uint32_t times) {
+        JitFunc g;
+        g.name = fmt::format("g{}", times);
+        g.param_words = 1;
+        g.var_count = 3;
+        g.result_words = 1;
+        g.saved_vars = {1};
+        g.resume_anywhere = true;
+        g.blocks.push_back({{inst::Const{2, 100}, inst::Bin{JitBinOp::Add, 1, 0, 2}}, term::Jump{1}});
+        for (uint32_t k = 0; k < times; ++k)
+            g.blocks.push_back({{}, term::Suspend{std::nullopt, 2 + k, 0}});
+        g.blocks.push_back({{inst::Const{2, 1}}, term::Return{1}});
+        // Each resume block adds 1 before it suspends again or returns.
+        for (uint32_t k = 1; k <= times; ++k) {
+            g.blocks[k + 1].insts.insert(g.blocks[k + 1].insts.begin(),
+                                         {inst::Const{2, 1}, inst::Bin{JitBinOp::Add, 1, 1, 2}});
+        }
+        return g;
+    };
+    static uint64_t cell = 0;
+    auto caller = [](uint32_t words) {
+        JitFunc f;
+        f.name = "f";
+        f.param_words = 1;
+        f.var_count = 6;
+        f.result_words = 1;
+        f.saved_vars = {0};
+        f.resume_anywhere = true;
+        const auto slot = reinterpret_cast<int64_t>(&cell);
+        f.blocks.push_back({{inst::DArg{0, 0}, inst::DCall{1, slot, 5, 1, 1, 3, 4, 1}}, term::Jump{3}});
+        f.blocks.push_back({{}, term::Suspend{std::nullopt, 2, 0}});
+        f.blocks.push_back({{inst::DResume{1, slot, 5, words, 0, 1, 3, 4, 1}}, term::Jump{3}});
+        f.blocks.push_back({{}, term::Return{5}});
+        return f;
+    };
+    std::shared_ptr<const CompiledCode> f = (*made)->compile_cached(caller(1));
+    ASSERT_TRUE(f);
+    // Runs the caller for argument `x` on `chain` until it stops suspending.
+    auto run_to_end = [&](std::vector<ChainRecord>& chain, uint64_t x, int& suspensions) {
+        g_chain = &chain;
+        std::vector<uint64_t> frame = {x, 0, 0, 0};
+        RtContext ctx;
+        EntryResult r = call_compiled_entry(*f, &ctx, frame.data(), frame.size(), -1);
+        while (r.status == 5 && !chain.empty()) {
+            ++suspensions;
+            ChainRecord top = std::move(chain.back());
+            chain.pop_back();
+            frame = top.words;
+            frame.resize(4);
+            r = call_compiled_entry(*f, &ctx, frame.data(), frame.size(), static_cast<int64_t>(top.tag));
+        }
+        return r;
+    };
+    for (uint32_t times : {0u, 1u, 3u}) {
+        SCOPED_TRACE(times);
+        std::shared_ptr<const CompiledCode> g = (*made)->compile_cached(callee(times));
+        ASSERT_TRUE(g);
+        cell = g->address;
+        std::vector<ChainRecord> chain;
+        int suspensions = 0;
+        g_chain_log.clear();
+        EntryResult r = run_to_end(chain, 5, suspensions);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.first, 105u + times);
+        EXPECT_EQ(suspensions, static_cast<int>(times));
+        EXPECT_TRUE(chain.empty());
+        if (times == 1) {
+            const std::vector<std::string> log = {"push 2 105", "push 2 5", "pop 2"};
+            EXPECT_EQ(g_chain_log, log);
+        }
+    }
+    // Two callers suspended in the same callee at once, each with a chain of its own.
+    std::shared_ptr<const CompiledCode> g = (*made)->compile_cached(callee(2));
+    cell = g->address;
+    std::vector<ChainRecord> a, b;
+    RtContext ctx;
+    std::vector<uint64_t> fa = {7, 0, 0, 0}, fb = {70, 0, 0, 0};
+    g_chain = &a;
+    ASSERT_EQ(call_compiled_entry(*f, &ctx, fa.data(), fa.size(), -1).status, 5);
+    g_chain = &b;
+    ASSERT_EQ(call_compiled_entry(*f, &ctx, fb.data(), fb.size(), -1).status, 5);
+    EntryResult ra{}, rb{};
+    for (int step = 0; step < 2; ++step) {
+        for (auto [chain, out] : {std::pair{&a, &ra}, std::pair{&b, &rb}}) {
+            g_chain = chain;
+            ChainRecord top = std::move(chain->back());
+            chain->pop_back();
+            std::vector<uint64_t> frame = top.words;
+            frame.resize(4);
+            *out = call_compiled_entry(*f, &ctx, frame.data(), frame.size(), static_cast<int64_t>(top.tag));
+        }
+    }
+    EXPECT_EQ(ra.status, 0);
+    EXPECT_EQ(ra.first, 109u);
+    EXPECT_EQ(rb.status, 0);
+    EXPECT_EQ(rb.first, 172u);
+    // A resume without the callee's record, with another word count, or without callee code
+    // locates the failure and gives up.
+    const std::string locate = fmt::format("op {}", rt_op::kLocateError);
+    struct Bad {
+        uint32_t words;
+        bool record, code;
+    };
+    for (const Bad& c : {Bad{1, false, true}, Bad{2, true, true}, Bad{1, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.words << c.record << c.code);
+        std::shared_ptr<const CompiledCode> h = (*made)->compile_cached(caller(c.words));
+        ASSERT_TRUE(h);
+        std::vector<ChainRecord> chain;
+        if (c.record) chain.push_back({{105}, 2});
+        g_chain = &chain;
+        g_chain_log.clear();
+        cell = c.code ? g->address : 0;
+        std::vector<uint64_t> frame = {5, 0, 0, 0};
+        RtContext local;
+        EXPECT_EQ(call_compiled_entry(*h, &local, frame.data(), frame.size(), 2).status, 1);
+        ASSERT_FALSE(g_chain_log.empty());
+        EXPECT_EQ(g_chain_log.back(), locate);
+    }
+    g_chain = nullptr;
+}
+
+}  // namespace
+}  // namespace vexa::jit

@@ -11,6 +11,7 @@
 #include "sim/interp/procedures.h"
 #include "sim/interp/step_inline.h"
 #include "sim/interp/switches.h"
+#include "sim/jit/compile.h"
 #include "sim/sim_error.h"
 #include "sim/vprof.h"
 
@@ -320,6 +321,9 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     };
     if (p.jit && p.frames.size() == 1) [[unlikely]]
         if (std::optional<ProcessOutcome> o = compiled(false)) return *o;
+    // A procedure that waited goes on compiled from where its wait left it.
+    if (p.frames.size() > 1) [[unlikely]]
+        run_resumable_procedure(ctx, p.frames.back());
     for (;;) {
         if (++steps > limit) [[unlikely]]
             return fail_budget(p, kernel, full_limit);
@@ -366,6 +370,7 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                     p.frames.push_back(std::move(called.frame));
                     if (!p.interp->frame_stack.empty()) [[unlikely]]
                         adopt_parked_frames(p);
+                    run_resumable_procedure(ctx, p.frames.back());
                 }
                 if (kernel.stop_requested) [[unlikely]]
                     return yield(p);
@@ -376,11 +381,13 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
                 if (p.frames.size() == 1) return fail_process(p, kernel, "`return` in a process");
                 if (!return_to_caller(p, ctx)) [[unlikely]]
                     return ProcessOutcome::forever();
+                if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
                 continue;
             case StepOutcome::Kind::End: {
                 if (p.frames.size() > 1) {
                     if (!return_to_caller(p, ctx)) [[unlikely]]
                         return ProcessOutcome::forever();
+                    if (p.frames.size() > 1) run_resumable_procedure(ctx, p.frames.back());
                     continue;
                 }
                 // The body end rule.

@@ -66,6 +66,13 @@ void why_text(const std::string& line) {
 
 bool word_type(const sema::Db& db, TypeId t) { return word_valued(db, t); }
 
+// A constant or variable parameter whose value is a word (the resumable form's entry words).
+bool word_parameter(const sema::Db& db, DeclId d) {
+    const auto* o = db.decls[d].get_if<sema::ObjectData>();
+    return o && (o->cls == sema::ObjectClass::Constant || o->cls == sema::ObjectClass::Variable) &&
+           word_valued(db, o->type);
+}
+
 // The scratch area of a function's code: its frames share the stack of nested calls.
 inline constexpr uint32_t kFunctionAreaBytes = 512;
 
@@ -92,6 +99,9 @@ public:
 
     std::optional<JitFunc> run();
     bool run_inline();
+    // The resumable form's entry words after the depth, one descriptor each (deopt.h); empty
+    // for any other form.
+    const std::vector<uint64_t>& resume_layout() const { return resume_layout_; }
 
     // Calls of other compiled functions (calls): they emit into block `call_block_`.
     ExecCtx& call_ctx() override { return ctx_; }
@@ -273,6 +283,15 @@ private:
     // A procedure: its out and inout parameters, in order; their final words are its result.
     bool procedure_ = false;
     std::vector<uint32_t> outs_;
+    // A procedure that may wait: its waits and calls leave to the interpreter with the frame
+    // filled, and the interpreter enters it again at the operation after them.
+    bool resumable_ = false;
+    std::vector<uint64_t> resume_layout_;
+    // Operations translated that compute (assignments, branches, loops): a resumable form
+    // without any would only leave again at each entry.
+    uint32_t computed_ops_ = 0;
+    // The resumable form's entry: every variable the frame holds is loaded from it.
+    void resumable_entry();
     std::optional<uint32_t> budget_;
     std::optional<uint32_t> leave_;  // the block that gives up (budget spent)
     std::map<uint32_t, uint32_t> slots_;
@@ -392,6 +411,7 @@ std::optional<uint32_t> FunctionTranslator::slot_var(uint32_t slot) {
     auto it = slots_.find(slot);
     if (it != slots_.end()) return it->second;
     if (arrays_.contains(slot)) return std::nullopt;
+    if (slot < params_ && resumable_ && !slot_type(slot)) return std::nullopt;
     if (slot < params_) return inline_ ? inline_->params[slot] : slot;
     if (!slot_type(slot)) return std::nullopt;
     const uint32_t v = new_var();
@@ -775,6 +795,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     procedure_ = sub && sub->purity == sema::Purity::Procedure && !sub->return_type;
+    resumable_ = procedure_ && jit::jit_settings().dbody != 0 && may_wait(ctx_, *code_.subprogram);
     if (n == 0 || n >= UINT32_MAX / 4 || !sub ||
         (!procedure_ && (!sub->return_type || sub->purity != sema::Purity::Pure))) {
         refuse("not a pure function");
@@ -809,6 +830,9 @@ std::optional<JitFunc> FunctionTranslator::run() {
             arrays_.emplace(i, a);
             continue;
         }
+        // The resumable form leaves signal, file, array and record parameters in the frame: no
+        // operation it translates reads them.
+        if (resumable_ && !word_parameter(db_, sub->params[i])) continue;
         if (!slot_type(i) || !v || !v->is_int()) {
             if (jit::jit_settings().why)
                 why_text(fmt::format("[jit] {} not compiled: parameter {} is not a scalar\n", name_,
@@ -823,7 +847,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 refuse("a parameter of another mode");
                 return std::nullopt;
             }
-            if (o->mode != sema::Mode::In) outs_.push_back(i);
+            if (o->mode != sema::Mode::In && (!resumable_ || word_parameter(db_, sub->params[i]))) outs_.push_back(i);
         }
         if (outs_.size() > kProcedureResultWords) {
             if (jit::jit_settings().why)
@@ -871,9 +895,30 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (jit::jit_settings().why) why_text(fmt::format("[jit] {} not compiled: {}\n", name_, failure_text()));
         return std::nullopt;
     }
+    if (resumable_ && computed_ops_ == 0) {
+        if (jit::jit_settings().why)
+            why_text(fmt::format("[jit] {} not compiled: every operation leaves to the interpreter\n", name_));
+        return std::nullopt;
+    }
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
+    if (resumable_) resumable_entry();
     return std::move(f_);
+}
+
+void FunctionTranslator::resumable_entry() {
+    f_.saved_vars = {depth_};
+    auto add = [&](uint64_t kind, uint32_t index, uint32_t var) {
+        resume_layout_.push_back(kind << 32 | index);
+        f_.saved_vars.push_back(var);
+    };
+    for (uint32_t p = 0; p < params_; ++p)
+        if (slot_type(p)) add(kDeoptSlot, p, p);
+    for (const auto& [slot, var] : slots_) add(kDeoptSlot, slot, var);
+    for (const auto& [key, var] : loops_) add(key.second == 0 ? kDeoptLoop : kResumeLoopStep, key.first, var);
+    // Entered at any operation's block; the entry block's budget and constants are set again.
+    f_.resume_limit = static_cast<uint32_t>(code_.ops.size());
+    f_.replay_entry = true;
 }
 
 bool FunctionTranslator::body_ops() {
@@ -882,7 +927,13 @@ bool FunctionTranslator::body_ops() {
         const uint32_t b = op_blk(k);
         if (budget_) emit(b, inst::Bin{JitBinOp::WrapSub, *budget_, *budget_, constant(b, 1)});
         const size_t mark = f_.blocks[b].insts.size();
-        if (op_block(k)) continue;
+        if (op_block(k)) {
+            const CodeOpTag tag = code_.ops[k].tag();
+            if (tag != CodeOpTag::Elab && tag != CodeOpTag::Jump && tag != CodeOpTag::FastFor &&
+                tag != CodeOpTag::Return)
+                ++computed_ops_;
+            continue;
+        }
         f_.blocks[b].insts.resize(mark);
         // A procedure's end returns; a function's was reached without a return (the
         // interpreter reports it).
@@ -891,8 +942,9 @@ bool FunctionTranslator::body_ops() {
             else f_.blocks[b].term = term::GiveUp{};
             continue;
         }
-        // Procedures are entered by the call fast tier, which has no frame to fill.
-        if (!inline_ && !procedure_ && may_deopt(k)) {
+        // Procedures are entered by the call fast tier, which has no frame to fill, except the
+        // resumable form, which leaves at any operation it does not take (waits, calls).
+        if (!inline_ && (!procedure_ || resumable_) && (resumable_ || may_deopt(k))) {
             if (jit::jit_settings().why_ops) {
                 failed_ = k;
                 why_text(fmt::format("[jit] {}: deoptimises at {}\n", name_, failure_text()));
@@ -932,6 +984,11 @@ bool FunctionTranslator::emit_deopts() {
         auto word = [&](int64_t v) { words.push_back(constant(b, v)); };
         words.push_back(new_var());  // the count, set below
         words.push_back(depth_);
+        for (const uint32_t p : outs_) {
+            if (!resumable_) break;
+            word(static_cast<int64_t>(kDeoptSlot << 32 | p));
+            words.push_back(p);
+        }
         // A local declared at or after the point has no value yet: the interpreter elaborates it.
         for (const auto& [slot, var] : slots_) {
             auto d = declared.find(slot);
@@ -1044,9 +1101,12 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
     units.units_compiling.insert(u.unit);
-    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name);
+    std::vector<uint64_t> layout;
+    std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
     units.units_compiling.erase(u.unit);
     if (!func) return;
+    u.resumable = func->replay_entry && func->resume_limit != 0;
+    u.resume_layout = std::move(layout);
     JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return;
     const UnitSlot slot = unit_jit_state(units, u.unit);
@@ -1059,6 +1119,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     }
     auto info = std::make_shared<UnitInfo>();
     info->name = name;
+    info->resumable = u.resumable;
     CompiledUnit templ;
     templ.info = info;
     const uint64_t blocks = func->blocks.size();
@@ -1103,33 +1164,36 @@ bool translate_inline_body(ExecCtx& ctx, InlineBody& body) {
 }
 
 std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
-                                          const std::string& name) {
+                                          const std::string& name, std::vector<uint64_t>* resume_layout) {
     if (!ctx.interp.db || !callee.code) return std::nullopt;
-    return FunctionTranslator(ctx, callee, units, unit, name).run();
+    FunctionTranslator t(ctx, callee, units, unit, name);
+    std::optional<JitFunc> f = t.run();
+    if (f && resume_layout) *resume_layout = t.resume_layout();
+    return f;
 }
 
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+namespace {
+
+// Whether the unit of `callee` has code to enter now: counting the call toward compiling it when
+// `count` (a skip-listed unit is refused at its first), compiling it when hot, taking a result
+// of the background thread.
+bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count) {
     using State = FunctionUnitState::State;
-    const JitSettings& s = jit::jit_settings();
-    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
-    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
-    JitUnits& units = *ctx.interp.jit_units;
-    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
     switch (u.state) {
         case State::Never:
-            return std::nullopt;
+            return false;
         case State::Counting:
-            // A unit the skip list names is refused at its first call.
+            if (!count) return false;
             if (u.calls == 0 && skip_listed(ctx, callee)) {
                 u.state = State::Never;
-                return std::nullopt;
+                return false;
             }
-            if (u.calls < s.hot) {
+            if (u.calls < jit::jit_settings().hot) {
                 ++u.calls;
-                return std::nullopt;
+                return false;
             }
             compile_function(ctx, callee, units, u);
-            if (u.state != State::Compiled) return std::nullopt;
+            if (u.state != State::Compiled) return false;
             break;
         case State::Pending:
             if (!units.pending.empty() && !units.busy) collect_background_compiles(units);
@@ -1137,11 +1201,55 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
                 u.state = rec->second ? State::Compiled : State::Never;
                 break;
             }
-            return std::nullopt;
+            return false;
         case State::Compiled:
             break;
     }
-    if (u.state != State::Compiled || !u.slot || *u.slot == 0) return std::nullopt;
+    return u.state == State::Compiled && u.slot && *u.slot != 0;
+}
+
+// The depth compiled code may nest calls to from here: the interpreter's limit and the stack
+// this thread has left.
+uint64_t compiled_depth() {
+    const uint64_t room = platform::stack_space_left();
+    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
+    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
+    return std::min(by_stack, by_depth);
+}
+
+// The thread's entry state made ready for an entry on `callee`'s frame (`local` when an entry is
+// running already); the caller clears `busy` when the code returns.
+FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx, Frame& callee) {
+    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
+    e.busy = true;
+    RtState& st = e.state;
+    st.exec = &ctx;
+    st.process = nullptr;
+    st.frame = &callee;
+    st.calls = 0;
+    st.fault_at = jit::jit_settings().fault;
+    st.effect = false;
+    st.stats = false;
+    // The pooled state keeps no chain records of an earlier entry.
+    st.chain_stack.clear();
+    RtContext& rc = e.rc;
+    rc.bail_out = 0;
+    rc.state = &st;
+    rc.exec = &ctx;
+    rc.scope = &callee;
+    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
+    return e;
+}
+
+}  // namespace
+
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    if (!unit_ready(ctx, callee, units, u, true)) return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
@@ -1165,28 +1273,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
         args[words + 3] = a.length();
         words += 4;
     }
-    // The depth left: the interpreter's limit and the stack this thread has left.
-    const uint64_t room = platform::stack_space_left();
-    const uint64_t by_stack = room > kCallStackReserve ? (room - kCallStackReserve) / kCompiledFrameBytes : 0;
-    const uint64_t by_depth = kMaxCallDepth > call_depth() ? kMaxCallDepth - call_depth() : 0;
-    args[params] = std::min(by_stack, by_depth);
+    args[params] = compiled_depth();
     std::optional<FunctionEntry> local;
-    FunctionEntry& e = t_entry.busy ? local.emplace() : t_entry;
-    e.busy = true;
+    FunctionEntry& e = function_entry(local, ctx, callee);
     RtState& st = e.state;
-    st.exec = &ctx;
-    st.process = nullptr;
-    st.frame = &callee;
-    st.calls = 0;
-    st.fault_at = s.fault;
-    st.effect = false;
-    st.stats = false;
     RtContext& rc = e.rc;
-    rc.bail_out = 0;
-    rc.state = &st;
-    rc.exec = &ctx;
-    rc.scope = &callee;
-    rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
     uint64_t result[4] = {0, 0, 0, 0};
     DeoptTarget target{&callee, args[params], false};
     st.deopt = &target;
@@ -1200,6 +1291,90 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     if (status != 0 || rc.bail_out) return std::nullopt;
     ++u.runs;
     return static_cast<int64_t>(result[0]);
+}
+
+// The words a resumable entry at the frame's operation starts from: the depth, then per
+// descriptor a slot's integer (0 for a local not elaborated yet) or a loop state's word; false
+// when a slot holds something else.
+bool resume_words(const std::vector<uint64_t>& layout, const Frame& f, uint64_t depth, uint64_t* words) {
+    words[0] = depth;
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const uint64_t kind = layout[i] >> 32;
+        const auto index = static_cast<uint32_t>(layout[i]);
+        uint64_t& w = words[i + 1];
+        if (kind == kDeoptSlot) {
+            if (index >= f.scope->slots.size()) return false;
+            const std::optional<Value>& v = f.scope->slots[index];
+            if (v && !v->is_int()) return false;
+            w = v ? static_cast<uint64_t>(v->int_value()) : 0;
+        } else {
+            if (index >= f.loop_states.size()) return false;
+            w = static_cast<uint64_t>(kind == kDeoptLoop ? f.loop_states[index].last : f.loop_states[index].step);
+        }
+    }
+    return true;
+}
+
+// What an entry into a resumable form counts in the step budget, as a call does.
+constexpr uint64_t kResumableEntryWork = 8;
+
+bool run_resumable_procedure(ExecCtx& ctx, Frame& callee) {
+    const JitSettings& s = jit::jit_settings();
+    if (!s.enabled || s.dbody == 0 || !callee.code || !callee.code->subprogram || !callee.scope ||
+        ctx.interp.trace_ops || !ctx.interp.db || callee.pc + 1 >= callee.code->ops.size())
+        return false;
+    if (!may_wait(ctx, *callee.code->subprogram)) return false;
+    if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
+    JitUnits& units = *ctx.interp.jit_units;
+    FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
+    // Calls count at their start only.
+    if (!unit_ready(ctx, callee, units, u, callee.pc == 0) || !u.resumable) return false;
+    const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
+    if (!sub) return false;
+    const size_t params = sub->params.size();
+    std::array<uint64_t, 64> args{};
+    if (u.resume_layout.size() + 1 > args.size() || params + 1 > args.size() || params > callee.scope->slots.size())
+        return false;
+    const uint64_t depth = compiled_depth();
+    if (depth == 0) return false;
+    const bool start = callee.pc == 0;
+    if (start) {
+        for (size_t i = 0; i < params; ++i) {
+            if (!word_parameter(*ctx.interp.db, sub->params[i])) continue;
+            const std::optional<Value>& v = callee.scope->slots[i];
+            if (!v || !v->is_int()) return false;
+            args[i] = static_cast<uint64_t>(v->int_value());
+        }
+        args[params] = depth;
+    } else if (!resume_words(u.resume_layout, callee, depth, args.data())) {
+        return false;
+    }
+    std::optional<FunctionEntry> local;
+    FunctionEntry& e = function_entry(local, ctx, callee);
+    RtState& st = e.state;
+    RtContext& rc = e.rc;
+    uint64_t result[kProcedureResultWords] = {};
+    DeoptTarget target{&callee, depth, false};
+    st.deopt = &target;
+    using Entry = int32_t (*)(RtContext*, uint64_t*, uint64_t*, int64_t);
+    const int32_t status =
+        reinterpret_cast<Entry>(*u.slot)(&rc, args.data(), result, start ? -1 : static_cast<int64_t>(callee.pc));
+    e.busy = false;
+    st.deopt = nullptr;
+    if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
+    ctx.interp.step_work += kResumableEntryWork;
+    if (target.filled) return true;
+    if (status != 0 || rc.bail_out) return false;
+    // Finished: the out and inout parameters take their final words, the interpreter ends the call.
+    size_t out = 0;
+    for (size_t i = 0; i < params && out < kProcedureResultWords; ++i) {
+        const auto* o = ctx.interp.db->decls[sub->params[i]].get_if<sema::ObjectData>();
+        if (o && o->mode != sema::Mode::In && word_parameter(*ctx.interp.db, sub->params[i]))
+            callee.scope->slots[i] = Value::of_int(static_cast<int64_t>(result[out++]));
+    }
+    callee.pc = callee.code->ops.size() - 1;
+    ++u.runs;
+    return true;
 }
 
 }  // namespace vexa::sim

@@ -39,8 +39,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee);
 // The direct function form of the body `callee` runs, for unit `unit` (its slot in `units`
 // serves the recursive calls); none when a part of it is not one the form takes (the reason
 // goes to standard error under `VEXA_JIT_WHY`).
+// A procedure that may wait is translated in its resumable form: `resume_layout` receives the
+// descriptors of its entry words.
 std::optional<jit::JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits& units, uint32_t unit,
-                                               const std::string& name);
+                                               const std::string& name,
+                                               std::vector<uint64_t>* resume_layout = nullptr);
 
 struct FunctionUnitState;
 // The unit of the body `code` called from declaration scope `scope`, numbered at first sight.
@@ -67,6 +70,13 @@ struct InlineBody {
     std::string reason;
 };
 bool translate_inline_body(ExecCtx& ctx, InlineBody& body);
+
+// Runs the procedure of frame `callee`, which may wait, in its resumable form from the frame's
+// operation: at its start (counting calls toward compiling it) or where the interpreter stands
+// after a wait or a call. Compiled code leaves at the next wait, call or operation it does not
+// take with the frame filled and pc there, or runs to the end with pc at the final operation.
+// False when it did not run or gave up (the frame as it was: the interpreter goes on).
+bool run_resumable_procedure(ExecCtx& ctx, Frame& callee);
 
 // Compiled code nests function calls at most this many deep for each interpreted call; a
 // deeper call gives up and the interpreter runs the whole call (and reports the depth).

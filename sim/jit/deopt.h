@@ -20,6 +20,8 @@ struct Frame;
 
 inline constexpr uint64_t kDeoptSlot = 0;
 inline constexpr uint64_t kDeoptLoop = 3;
+// A loop state's step alone (a resumable entry's words, one per variable).
+inline constexpr uint64_t kResumeLoopStep = 4;
 
 // What the entry into function code tells its deopt points: the frame to fill, the depth the
 // entry passed (a deeper activation does not fill it: it gives up, and the entry's caller makes

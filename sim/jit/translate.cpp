@@ -1384,7 +1384,13 @@ bool Translator::fall_back(uint32_t b, uint64_t k) {
     if (jit::jit_settings().why) {
         std::string where;
         if (std::optional<uint32_t> pos = statement_position(op)) where = location_text(ctx_.interp, code_, *pos);
-        why_line(fmt::format("[jit] {} not compiled{}: operation {} {}: {}\n", name_, "", k, where, describe(k)));
+        // A call of a procedure that may wait: the frame form cannot suspend inside it.
+        const auto* call = op.get_if<op::Call>();
+        const std::string what = call && may_wait(ctx_, call->proc)
+                                     ? fmt::format("a call of {}: nested, or may wait",
+                                                   ctx_.interp.db->text(ctx_.interp.db->decls[call->proc].name))
+                                     : describe(k);
+        why_line(fmt::format("[jit] {} not compiled{}: operation {} {}: {}\n", name_, "", k, where, what));
     }
     return false;
 }

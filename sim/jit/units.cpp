@@ -63,7 +63,8 @@ void update_unit_jit_state(JitUnits& units, uint32_t unit, uint64_t word) {
 std::pair<CompiledUnit, bool> install_compiled_unit(JitUnits& units, uint32_t unit, const std::string& trace_name,
                                                     uint64_t blocks, bool prefer_full, CompiledUnit templ,
                                                     std::shared_ptr<const jit::CompiledCode> code, uint64_t entry) {
-    trace_line(fmt::format("[jit] {}: {} blocks, direct", trace_name, blocks));
+    const bool resumable = templ.info && templ.info->resumable;
+    trace_line(fmt::format("[jit] {}: {} blocks, {}", trace_name, blocks, resumable ? "resumable" : "direct"));
     update_unit_jit_state(units, unit, entry);
     if (templ.info) units.compiled_units.push_back(templ.info);
     const uint8_t kind = templ.info ? templ.info->direct_kind : 0;

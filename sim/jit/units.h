@@ -27,6 +27,7 @@ struct UnitInfo {
     std::string name;
     uint32_t interpreted_ops = 0;  // operations handed to the interpreter
     uint8_t direct_kind = 0;       // copied beside a direct form's code
+    bool resumable = false;        // a procedure's resumable form
 };
 
 // How a compiled unit is run.
@@ -91,6 +92,9 @@ struct FunctionUnitState {
     uint64_t runs = 0;  // calls compiled code ran to their end
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
+    // A procedure's resumable form: the descriptors of its entry words after the depth.
+    bool resumable = false;
+    std::vector<uint64_t> resume_layout;
 };
 struct PointerPairHash {
     size_t operator()(const std::pair<const void*, const void*>& p) const noexcept {
