@@ -365,6 +365,8 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         }
         const auto left = static_cast<int64_t>(j.words[u.budget_word]);
         steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+        // The work of the calls it made through the runtime, as the interpreter counts it.
+        steps += std::exchange(ctx.interp.step_work, 0);
         if (st.failed) {
             error = std::move(st.error);
             return TierUp::Fail;
