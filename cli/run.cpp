@@ -57,8 +57,9 @@ std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome out
                        ms_text(times.elaboration_ms), ms_text(times.run_ms));
 }
 
-std::string interrupt_line(uint64_t time) {
-    return fmt::format("interrupted at {}", wave::format_time(time));
+std::string interrupt_line(uint64_t time, std::string_view process) {
+    if (process.empty()) return fmt::format("interrupted at {}", wave::format_time(time));
+    return fmt::format("interrupted at {} (in process {})", wave::format_time(time), process);
 }
 
 namespace {
@@ -193,7 +194,8 @@ int elaborate_and_run(AnalysisOutcome analysis, const RunOptions& options, const
     }
     const kernel::Kernel& kernel = sim.kernel();
     if (end.stopped_by == api::StopReason::Interrupt || end.stopped_by == api::StopReason::Terminate)
-        fmt::print(console.err, "{}\n", interrupt_line(kernel.state.now));
+        fmt::print(console.err, "{}\n",
+                   interrupt_line(kernel.state.now, kernel::process_name(kernel.state, kernel.state.interrupted_process)));
     if (!kernel.stats_text.empty()) fmt::print(console.err, "{}", kernel.stats_text);
     times.run_ms = elapsed_ms(run_start);
     print_phase(console, "run", times.run_ms);

@@ -41,8 +41,9 @@ int run_exit_code(const kernel::ReportCounts& reports, Severity exit_level,
 std::string summary_line(std::string_view top, uint64_t end_time, RunOutcome outcome,
                          int64_t stop_status, const PhaseTimes& times);
 
-// "interrupted at {time}": the line a run stopped by an interrupt (Ctrl-C) prints.
-std::string interrupt_line(uint64_t time);
+// "interrupted at {time}": the line a run stopped by an interrupt (Ctrl-C) prints, followed by
+// " (in process {process})" when one was running.
+std::string interrupt_line(uint64_t time, std::string_view process = {});
 
 // Everything after the analysis: elaboration of the top, the run, the summary; the exit code.
 // An interrupt (SIGINT) during the run stops it as a stop would, with its files complete.

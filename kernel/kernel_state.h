@@ -119,6 +119,8 @@ struct KernelState {
     ProcessId current_process = kNoProcess;
     bool has_immediate = false;
     bool stop_requested = false;
+    // The process that was running when a process saw a stop request from outside the run.
+    ProcessId interrupted_process = kNoProcess;
     // The status of the first STOP or FINISH that gave a nonzero one.
     int64_t stop_status = 0;
     bool record_deltas = false;

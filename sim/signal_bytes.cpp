@@ -130,11 +130,12 @@ std::expected<KernelValue, std::string> store_signal_bytes(kernel::SignalRepr re
             std::vector<uint8_t> out;
             out.reserve(repr.count);
             encode_value_words(v, out);
+            // One word per scalar element.
             if (out.size() != repr.count)
                 return std::unexpected(fmt::format(
-                    "a value of {} bytes is assigned to a composite signal of {} bytes "
+                    "a value of {} elements is assigned to a composite signal of {} elements "
                     "(length mismatch)",
-                    out.size(), repr.count));
+                    out.size() / 8, repr.count / 8));
             return KernelValue(out);
         }
         case kernel::ReprKind::Logic:

@@ -95,14 +95,15 @@ interrupt_with() {
 interrupt() { interrupt_with INT "$@"; }
 
 interrupt clock "$vexa" --wave clock.zvw --vcd clock.vcd clock.vhd
+grep -q '^interrupted at .*in process' clock.err && fail clock "a process named while none was running"
 [ "$(cat clock_log.txt)" = "started
 no line end" ] || fail clock "the design's file was not completed"
 
 VEXA_STEP_BUDGET=100000000000000 interrupt spin "$vexa" --wave spin.zvw --vcd spin.vcd spin.vhd
-grep -q '^interrupted at 5 ns' spin.err || fail spin "the looping process did not stop at 5 ns"
+grep -q '^interrupted at 5 ns (in process /spin/p)$' spin.err || fail spin "the looping process did not stop at 5 ns, named"
 # A loop the interpreter runs in its fast form, minutes long in one statement, still looks at it.
 VEXA_JIT=off VEXA_STEP_BUDGET=0 interrupt fastspin "$vexa" --wave fastspin.zvw --vcd fastspin.vcd fastspin.vhd
-grep -q '^interrupted at 3 ns' fastspin.err || fail fastspin "the fast loop did not stop at 3 ns"
+grep -q '^interrupted at 3 ns (in process /fastspin/p)$' fastspin.err || fail fastspin "the fast loop did not stop at 3 ns, named"
 grep -q 'the loop ended' fastspin.out && fail fastspin "the fast loop ran to its end"
 # SIGTERM ends the run as Ctrl-C does.
 interrupt_with TERM term "$vexa" --wave term.zvw --vcd term.vcd clock.vhd

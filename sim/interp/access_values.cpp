@@ -149,8 +149,9 @@ Status assign_designated_part(ExecCtx& ctx, const Lx& target, TypeId ty, Value v
 Status deallocate_actual(ExecCtx& ctx, const Lx& p, Frame& frame) {
     EvalResult v = eval_expr(ctx, p, frame);
     if (!v) return std::unexpected(std::move(v.error()));
-    deallocate_access(interp_of(ctx), *v);
-    return assign_target(ctx, p, std::move(*v), frame);
+    std::expected<void, std::string> freed = deallocate_access(interp_of(ctx), *v);
+    if (Status s = assign_target(ctx, p, std::move(*v), frame); !s) return s;
+    return freed;
 }
 
 Status check_designated_length(ExecCtx& ctx, const Value& v, TypeId t, Frame& frame) {

@@ -22,6 +22,7 @@
 #include "sim/interp/step_inline.h"
 #include "sim/sim_error.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/support.h"
 #include "sim/interp/types.h"
 #include "sim/jit/compile.h"
@@ -37,21 +38,18 @@ namespace vexa::sim {
 
 namespace {
 thread_local uint32_t t_call_depth = 0;
-// What a call itself counts as in the step budget, in operations, besides its body's work.
-constexpr uint64_t kCallWork = 8;
 // A function body's own operations count at this fraction of the caller's: verification
 // libraries spend long activations inside calls (randomization and coverage at time 0), and the
 // budget must stop runaway loops, not them.
 constexpr uint64_t kBodyWorkShare = 4;
+}  // namespace
 
-// A native call counts as a body would: by the elements it went through.
-uint64_t native_call_work(std::span<const Value> args) {
+uint64_t native_args_work(std::span<const Value> args) {
     uint64_t elements = 0;
     for (const Value& a : args)
         if (a.is_array()) elements += a.array().length();
-    return kCallWork + elements / 8;
+    return native_call_work(elements);
 }
-}  // namespace
 
 uint32_t call_depth() {
     return t_call_depth;
@@ -351,7 +349,7 @@ EvalResult native_call_of(ExecCtx& ctx, const Lx& e, const lx::Call& c, const Ca
     std::optional<Value> r = call_native(ctx, NativeKind::from_word(*plan.native_word), vals,
                                          plan.ret ? *plan.ret : e.ty, frame);
     if (r) {
-        ctx.interp.step_work += native_call_work(vals);
+        ctx.interp.step_work += native_args_work(vals);
         return std::move(*r);
     }
     const CalleeRow& sub = callee_row(ctx.interp, plan.func);
@@ -595,7 +593,7 @@ EvalResult call_function(ExecCtx& ctx, DeclId callee, ArgValues& args, Rc<DeclSc
                                                      sub.result().value_or(result),
                                                      caller);
                 if (v) {
-                    ctx.interp.step_work += native_call_work(args);
+                    ctx.interp.step_work += native_args_work(args);
                     args.clear();
                     return std::move(*v);
                 }

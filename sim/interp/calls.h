@@ -151,6 +151,9 @@ std::expected<ReturnHint, std::string> return_hint_for(ExecCtx& ctx, TypeId targ
 // live on the heap and have their own limit, `kMaxProcedureDepth`.)
 inline constexpr uint32_t kMaxCallDepth = 10'000;
 inline constexpr size_t kCallStackReserve = size_t(1) << 20;
+// The step-budget work of a native call on `args` (`native_call_work` of their array elements).
+uint64_t native_args_work(std::span<const Value> args);
+
 // Function calls now running on this thread.
 uint32_t call_depth();
 // The error of a call of `callee` that would nest `depth` calls deep.

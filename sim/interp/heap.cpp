@@ -86,22 +86,23 @@ std::expected<void, std::string> update_access_object(Interp& interp, uint64_t k
     return {};
 }
 
-void deallocate_access(Interp& interp, Value& access) {
+std::expected<void, std::string> deallocate_access(Interp& interp, Value& access) {
     const std::optional<uint64_t> key =
         access.is_access() ? access.access_key() : std::optional<uint64_t>{};
     access = Value::access(std::nullopt);
-    if (!key || interp.vhdl2019) return;
+    if (!key || interp.vhdl2019) return {};
     AccessHeap& heap = interp.heap;
     // An access value left over from an object deallocated before frees nothing (its slot may
-    // hold a later object).
+    // hold a later object) and is an error.
     const std::optional<uint32_t> id = live_slot(heap, *key);
-    if (!id) return;
+    if (!id) return std::unexpected(std::string(kDeallocatedObject));
     Value old = std::exchange(heap.objects[*id], Value());
     heap.free_ids.push_back(*id);
     if (old.is_array() && old.unique() && old.array().elems.is_bytes() &&
         heap.spare_arrays.size() < kSpareArrayLimit) {
         heap.spare_arrays.push_back(std::move(old));
     }
+    return {};
 }
 
 std::optional<Value> take_spare_array(Interp& interp) {

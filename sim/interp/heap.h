@@ -96,8 +96,10 @@ Value* access_object_slot(Interp& interp, uint64_t key);
 std::expected<void, std::string> update_access_object(Interp& interp, uint64_t key, Value v);
 
 // DEALLOCATE of the access variable `access`: frees its object (outside VHDL-2019, where the
-// collector does it) and makes the variable null. Any other value is only made null.
-void deallocate_access(Interp& interp, Value& access);
+// collector does it) and makes the variable null. Any other value is only made null. An access
+// value whose object was deallocated through another access value is the "deallocated" error
+// (the variable is made null all the same).
+std::expected<void, std::string> deallocate_access(Interp& interp, Value& access);
 
 // An empty byte array from the spare pool (left 1, To, no row, sole holder, capacity kept), or
 // none when the pool is empty.

@@ -65,6 +65,7 @@ StopSeen stop_request_seen(kernel::KernelState& kernel) {
     if (request == nullptr) return StopSeen::None;
     const uint32_t word = request->load(std::memory_order_relaxed);
     if ((word >> 8) != 0) {
+        if (!kernel.stop_requested) kernel.interrupted_process = kernel.current_process;
         kernel.stop_requested = true;
         return StopSeen::Stop;
     }

@@ -111,7 +111,9 @@ EvalResult route(StdCall& call) {
             if (auto r = call_file_operation(call)) return std::move(*r);
             return not_supported(call);
         case StdOp::Deallocate:
-            if (!call.args.empty()) deallocate_access(call.ctx.interp, call.args[0]);
+            if (!call.args.empty())
+                if (std::expected<void, std::string> r = deallocate_access(call.ctx.interp, call.args[0]); !r)
+                    return std::unexpected(std::move(r.error()));
             return Value();
         case StdOp::Stop:
         case StdOp::Finish:

@@ -37,6 +37,11 @@ EngineSwitches parse_engine_switches(SwitchLookup lookup);
 // Operations a process activation runs between two looks at the stop request.
 inline constexpr uint64_t kStopCheckSteps = 4096;
 
+// What a call counts as in the step budget, in operations, besides its body's work.
+inline constexpr uint64_t kCallWork = 8;
+// A native call counts as a body would: by the elements of its array arguments, `elements` in all.
+constexpr uint64_t native_call_work(uint64_t elements) { return kCallWork + elements / 8; }
+
 // The request word this thread's runs look at, written by other threads (or a signal handler):
 // bit 0 asks for a pause, the bits from 8 on for a stop. A process that has run
 // kStopCheckSteps operations in one activation looks at it: on a stop the kernel's stop is set

@@ -260,6 +260,14 @@ void site_operand(const ByteArgs& a, int k, uint32_t& len, uint8_t& kind) {
     }
 }
 
+// The step-budget work of a native call on `a`.
+void charge_native_call(BytesHost& h, const ByteArgs& a) {
+    uint64_t elements = 0;
+    for (uint8_t k = 0; k < a.count; ++k)
+        if (!a.is_int[k]) elements += a.v[k].len;
+    h.bytes_native_call(elements);
+}
+
 const Lx* arg_value(const LArg& a) {
     if (const auto* v = std::get_if<lx::ValueArg>(&a.kind)) return &v->value;
     if (const auto* r = std::get_if<lx::ActualArg>(&a.kind)) return r->actual.get();
@@ -293,6 +301,7 @@ std::optional<ByteValue> resize_bytes(BytesHost& h, const lx::Call& c, bool is_s
         h.bytes_emit(inst::MemFill{*dst, constant(h, out - kept), fill});
     }
     if (kept > 0) h.bytes_emit(inst::MemMove{offset(h, *dst, out - kept), offset(h, v->ptr, len - kept), constant(h, kept)});
+    h.bytes_native_call(len);
     return ByteValue{*dst, out};
 }
 
@@ -316,6 +325,7 @@ std::optional<ByteValue> from_int_bytes(BytesHost& h, const lx::Call& c, const N
     const uint32_t site = h.bytes_site(s);
     h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
                           {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(*v), JitOperand::imm(0)}});
+    h.bytes_native_call(0);
     return ByteValue{*dst, s.dest_len};
 }
 
@@ -354,6 +364,7 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
             h.bytes_emit(inst::Rt{rt(OpKind::Map8), std::nullopt,
                                   {JitOperand::imm(k->b1), JitOperand::var(*dst), JitOperand::var(a->v[0].ptr),
                                    JitOperand::var(a->v[1].ptr), JitOperand::imm(n)}});
+        charge_native_call(h, *a);
         return ByteValue{*dst, n};
     }
     // numeric_std "+" and "-": the longer vector's length.
@@ -370,6 +381,7 @@ std::optional<ByteValue> call_bytes(BytesHost& h, const lx::Call& c) {
     h.bytes_emit(inst::Rt{rt(OpKind::Arith8), std::nullopt,
                           {JitOperand::imm(site), JitOperand::var(*dst), JitOperand::var(a->v[0].ptr),
                            JitOperand::var(a->v[1].ptr)}});
+    charge_native_call(h, *a);
     return ByteValue{*dst, s.dest_len};
 }
 
@@ -588,6 +600,7 @@ std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
         if (a->count != 1 || a->is_int[0]) return std::nullopt;
         h.bytes_emit(inst::Rt{rt(OpKind::Reduce8), t,
                               {JitOperand::imm(k->b1), JitOperand::var(a->v[0].ptr), JitOperand::imm(a->v[0].len)}});
+        charge_native_call(h, *a);
         return t;
     }
     ByteSite s;
@@ -605,6 +618,7 @@ std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
         site_operand(*a, 0, s.left_len, s.left_kind);
         const uint32_t site = h.bytes_site(s);
         h.bytes_emit(inst::Rt{rt(OpKind::ToInt8), t, {JitOperand::imm(site), JitOperand::var(a->v[0].ptr)}});
+        charge_native_call(h, *a);
         return t;
     }
     // A relation: the integer operand, if any, where the kind says.
@@ -616,6 +630,7 @@ std::optional<uint32_t> translate_bytes_scalar(BytesHost& h, const Lx& e) {
     const uint32_t site = h.bytes_site(s);
     h.bytes_emit(inst::Rt{rt(OpKind::Cmp8), t,
                           {JitOperand::imm(site), JitOperand::var(a->v[0].ptr), JitOperand::var(a->v[1].ptr)}});
+    charge_native_call(h, *a);
     return t;
 }
 

@@ -86,6 +86,9 @@ public:
     virtual std::optional<uint32_t> bytes_type_length(TypeId t) = 0;
     // The elements of array signal `e` (an `lx::Signal`) when compiled code reads them directly.
     virtual std::optional<SignalElements> bytes_signal_elements(const Lx& e) = 0;
+    // A native call was translated, its array arguments holding `elements` elements in all: the
+    // work it counts in the step budget.
+    virtual void bytes_native_call(uint64_t elements) = 0;
 
 protected:
     ~BytesHost() = default;

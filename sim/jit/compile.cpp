@@ -165,6 +165,8 @@ public:
     std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
     std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
+    // The byte sites of a compiled body count nothing in its caller's budget.
+    void bytes_native_call(uint64_t) override {}
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.

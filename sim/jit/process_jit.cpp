@@ -155,13 +155,16 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     // The back end is made only for a unit to compile.
     Frame& frame = p.frames.front();
     const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
-    // The name's text for this translation only: a process keeps none unless a switch prints it.
-    const std::string name = p.info.name_text();
+    // The name's text for this translation only, when a switch prints it; else only for a unit
+    // compiled anew (its symbol), as instances of one entity share their unit and a deep
+    // instance's text is as long as its path. A process keeps none.
+    const jit::JitSettings& s = jit::jit_settings();
+    const bool printed = s.why || s.trace || s.ir.has_value();
+    std::string name = printed ? p.info.name_text() : std::string();
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
     jit::JitModule* module = thread_jit();
     if (!module || module->generator_failed()) return CompileOutcome::Refused;
-    const jit::JitSettings& s = jit::jit_settings();
     if (jit::jit_ir_named(s, name)) {
         std::fflush(stdout);
         std::fputs(jit::dump_func(unit->func, name, &runtime_op_name).c_str(), stderr);
@@ -180,6 +183,12 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
         adopt_unit(j, found->first, found->second);
         return CompileOutcome::Compiled;
     }
+    auto name_unit = [&] {
+        if (!unit->name.empty()) return;
+        name = p.info.name_text();
+        unit->name = name;
+        unit->func.name = name;
+    };
     if (s.background) {
         // An equal translation on its way already: wait for that one.
         auto [lo, hi] = t_units.in_flight.equal_range(h);
@@ -191,6 +200,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
             return CompileOutcome::Pending;
         }
         // The function goes to the background thread; the unit waits here for its code.
+        name_unit();
         jit::JitFunc func = unit->func;
         if (std::optional<jit::PendingCode> pending = module->compile_later(std::move(func))) {
             trace(*unit);
@@ -204,6 +214,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
             return CompileOutcome::Pending;
         }
     }
+    name_unit();
     std::shared_ptr<const jit::CompiledCode> code = module->compile_cached(unit->func);
     if (!code) return CompileOutcome::Refused;
     auto shared = std::make_shared<const ProcessUnit>(std::move(*unit));
@@ -365,6 +376,8 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         }
         const auto left = static_cast<int64_t>(j.words[u.budget_word]);
         steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
+        // The work of the calls it made through the runtime, as the interpreter counts it.
+        steps += std::exchange(ctx.interp.step_work, 0);
         if (st.failed) {
             error = std::move(st.error);
             return TierUp::Fail;

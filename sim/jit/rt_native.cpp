@@ -9,7 +9,9 @@
 
 #include "jit/rt_context.h"
 #include "jit/runtime_symbols.h"
+#include "sim/interp/calls.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/switches.h"
 #include "sim/jit/runtime.h"
 #include "sim/jit/units.h"
 
@@ -103,6 +105,7 @@ extern "C" uint64_t vexa_rt_native(RtContext* ctx, uint64_t site, uint64_t words
                 return kGaveUp;
             }
             std::memcpy(out, r, sizeof r);
+            st->exec->interp.step_work += native_call_work(0);
             return kWritten;
         }
         // The words as values, by the site's kinds.
@@ -131,6 +134,7 @@ extern "C" uint64_t vexa_rt_native(RtContext* ctx, uint64_t site, uint64_t words
         }
         std::optional<Value> v = call_native(*st->exec, e.native, args, e.native_ret, *st->frame);
         if (!v) return kDeclined;
+        st->exec->interp.step_work += native_args_work(args);
         switch (e.result) {
             case WordKind::Int:
                 if (!v->is_int()) return kDeclined;

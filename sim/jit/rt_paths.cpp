@@ -424,7 +424,7 @@ extern "C" uint64_t vexa_rt_line_free(RtContext* ctx, uint64_t line, uint64_t, u
         if (!access_object_slot(st.exec->interp, line)) return bail(ctx);
         Value l = Value::access_of_key(line);
         st.effect = true;
-        deallocate_access(st.exec->interp, l);
+        (void)deallocate_access(st.exec->interp, l);  // live, as looked at above
         return static_cast<uint64_t>(kNullLine);
     });
 }

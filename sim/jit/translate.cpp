@@ -19,6 +19,7 @@
 #include "sim/interp/native.h"
 #include "sim/interp/statements.h"
 #include "sim/interp/subprograms.h"
+#include "sim/interp/switches.h"
 #include "sim/interp/textio.h"
 #include "sim/interp/types.h"
 #include "sim/jit/signals.h"
@@ -145,6 +146,19 @@ public:
     }
     std::optional<SignalBytes> bytes_signal(const Lx& e) override;
     std::optional<SignalElements> bytes_signal_elements(const Lx& e) override;
+    // The call's work counts when its last instruction is still in place after the operation's
+    // translation (a translation cut back drops it).
+    void bytes_native_call(uint64_t elements) override {
+        const uint32_t b = bytes_block_;
+        if (insts(b).empty()) return;
+        op_charges_.push_back({b, static_cast<uint32_t>(insts(b).size() - 1), insts(b).back(), native_call_work(elements)});
+    }
+    uint64_t op_work() {
+        uint64_t work = 0;
+        for (const NativeCharge& c : op_charges_)
+            if (c.at < insts(c.block).size() && insts(c.block)[c.at] == c.last) work += c.work;
+        return work;
+    }
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
@@ -308,6 +322,13 @@ private:
     std::map<std::pair<uint32_t, uint8_t>, uint32_t> loops_;
     std::map<uint64_t, uint32_t> leave_blocks_;
     uint32_t budget_ = 0;
+    // The native calls of the operation being translated: where each ended, and its work.
+    struct NativeCharge {
+        uint32_t block = 0, at = 0;
+        JitInst last;
+        uint64_t work = 0;
+    };
+    std::vector<NativeCharge> op_charges_;
     uint32_t interpreted_ = 0;
     uint32_t native_ = 0;  // operations compiled code performs itself, waits and jumps aside
     std::optional<uint32_t> waited_;
@@ -2158,7 +2179,7 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const uint32_t b = static_cast<uint32_t>(k);
         cur_op_ = k;
         emit(b, inst::Pos{static_cast<uint32_t>(k + 1)});
-        // One operation spent.
+        // One operation spent, and the work of the native calls it makes.
         const uint32_t one = constant(b, 1);
         emit(b, inst::Bin{JitBinOp::WrapSub, budget_, budget_, one});
         const uint32_t before = interpreted_;
@@ -2166,8 +2187,11 @@ std::optional<ProcessUnit> Translator::run(const std::string& name) {
         const bool plain = tag == CodeOpTag::Jump || tag == CodeOpTag::FastFor || tag == CodeOpTag::End ||
                            tag == CodeOpTag::Wait;
         const size_t refreshes = refreshes_.size();
+        op_charges_.clear();
         if (op_block(k)) {
             if (!plain && interpreted_ == before) ++native_;
+            if (const uint64_t work = op_work(); work > 0)
+                std::get<inst::Const>(insts(b)[1]).v = static_cast<int64_t>(1 + std::min<uint64_t>(work, INT32_MAX));
         } else {
             // Nothing of the failed translation stays in the operation's block.
             insts(b).resize(3);  // its Pos and the budget step

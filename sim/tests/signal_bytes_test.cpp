@@ -74,7 +74,7 @@ TEST(SignalBytes, StoreChecks) {
         {SignalRepr::integer(), rec,
          "cannot store Record([Int(5), Real(1.5)]) in a signal of kind Int"},
         {SignalRepr::bytes(24), rec,
-         "a value of 16 bytes is assigned to a composite signal of 24 bytes (length mismatch)"},
+         "a value of 2 elements is assigned to a composite signal of 3 elements (length mismatch)"},
         {SignalRepr::logic(3), Value::record({Value::of_int(1), ints({2, 3, 4})}),
          "a value with 4 elements for a signal with 3"},
     };

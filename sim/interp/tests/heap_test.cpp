@@ -104,6 +104,10 @@ TEST(AccessHeap, ErrorsOfNullAndDeallocatedObjects) {
          "variable p, q : node_ptr; begin p := new node'(1, null); q := p; deallocate(p); "
          "report integer'image(q.value);",
          "this access value designates an object that was deallocated (LRM 5.4.3)"},
+        {"DEALLOCATE of a second access value after DEALLOCATE",
+         "variable p, q : node_ptr; begin p := new node'(1, null); q := p; deallocate(p); "
+         "deallocate(q);",
+         "this access value designates an object that was deallocated (LRM 5.4.3)"},
         {"an element store out of range leaves the object as it was",
          "type iv_ptr is access integer_vector; variable v : iv_ptr; "
          "begin v := new integer_vector'(1, 2); v(5) := 0;",
@@ -134,9 +138,13 @@ TEST(AccessHeap, DeallocatedIdsAreReusedAndByteArraysPooled) {
     const uint32_t a = alloc_access_object(*in, Value::of_int(1));
     const uint32_t b = alloc_access_object(*in, array_from_bytes({'h', 'i'}, 1, Dir::To));
     Value pa = Value::access(a), pb = Value::access(b);
-    deallocate_access(*in, pb);
-    deallocate_access(*in, pa);
+    EXPECT_TRUE(deallocate_access(*in, pb).has_value());
+    EXPECT_TRUE(deallocate_access(*in, pa).has_value());
     EXPECT_FALSE(pa.access_id());
+    // A copy of `b`'s access value names no object now.
+    Value copy = Value::access(b);
+    EXPECT_FALSE(deallocate_access(*in, copy).has_value());
+    EXPECT_FALSE(copy.access_id());
     EXPECT_FALSE(read_access_object(*in, b).has_value());
     EXPECT_EQ(in->heap.spare_arrays.size(), 1u);
     std::optional<Value> spare = take_spare_array(*in);

@@ -1,6 +1,9 @@
 -- An access value left over from a deallocated object names no object, also once its storage
--- holds a later one: deallocating it frees nothing, reading it is an error.
-entity dang is end entity;
+-- holds a later one: reading it is an error, and so is deallocating it (`free_copy`), which
+-- frees nothing.
+entity dang is
+  generic (free_copy : boolean := false);
+end entity;
 architecture a of dang is
 begin
   process
@@ -12,7 +15,7 @@ begin
     deallocate(p);
     r := new integer'(2);
     s := q;
-    deallocate(s);
+    if free_copy then deallocate(s); end if;
     report "r.all = " & integer'image(r.all);
     report "q.all = " & integer'image(q.all);
     wait;
