@@ -392,6 +392,19 @@ std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, co
     return len;
 }
 
+std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHost& h, uint32_t b, const Lx& e) {
+    const auto* d = e.get_if<lx::Deref>();
+    if (!d || !is_byte_value_type(h.place_db(), e.ty)) return std::nullopt;
+    std::optional<uint32_t> entry = access_local_entry(h, *d->operand);
+    if (!entry) return std::nullopt;
+    const uint32_t key = h.place_new_var(), len = h.place_new_var(), p = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::LineFetch), len, {JitOperand::var(key)}});
+    h.place_emit(b, inst::Alloc{p, len});
+    h.place_emit(b, inst::Rt{rt(OpKind::ImageCopy), std::nullopt, {JitOperand::var(p)}});
+    return std::pair{p, len};
+}
+
 bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,
                           jit::JitOperand field) {
     std::optional<uint32_t> entry = access_local_entry(h, line);

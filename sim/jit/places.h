@@ -96,6 +96,10 @@ bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& 
 // `prefix'length` of an access local designating an array (`LineLen`); a null one leaves.
 std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix);
 
+// The bytes that access local `a` designates, for `e` = `a.all` of a byte-array type, copied into
+// the entry's byte arena (`LineFetch`, `Alloc`, `ImageCopy`): their address and their count, in
+// new variables; a null access value leaves compiled code. None when `e` is not such a name.
+std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHost& h, uint32_t b, const Lx& e);
 // WRITE of the bytes `text` to the LINE in access local `line` (`LineWrite`), justified and in a
 // field as the two words say; the local takes the LINE afterwards.
 bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,

@@ -388,7 +388,9 @@ jit::ByteArena* thread_byte_arena() {
         a.base = static_cast<uint8_t*>(platform::map_lazy_pages(kByteArenaSize));
         if (a.base) a.arena.end = a.base + kByteArenaSize;
     }
-    if (!a.base) return nullptr;
+    // Without its pages the arena is empty: compiled code's allocations take the slow path,
+    // which leaves.
+    if (!a.base) return &a.arena;
     a.arena.cur = a.base;
     return &a.arena;
 }
@@ -535,6 +537,22 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
 using vexa::jit::RtContext;
 using namespace vexa::sim;
 
+namespace {
+
+// `n` bytes of the byte arena, in multiples of 8, when compiled code's own bump did not fit:
+// a request past the arena's end leaves, and the interpreter repeats the statement.
+uint64_t arena_alloc(RtContext* ctx, uint64_t n) {
+    vexa::jit::ByteArena* arena = ctx->arena ? ctx->arena : thread_byte_arena();
+    if (!arena || !arena->cur || n > UINT64_MAX - 7) return runtime_bail(ctx);
+    const uint64_t rounded = (n + 7) & ~uint64_t{7};
+    if (rounded > static_cast<uint64_t>(arena->end - arena->cur)) return runtime_bail(ctx);
+    uint8_t* at = arena->cur;
+    arena->cur += rounded;
+    return reinterpret_cast<uint64_t>(at);
+}
+
+}  // namespace
+
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
@@ -563,6 +581,8 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            case OpKind::AllocSlow:
+                return arena_alloc(ctx, a0);
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:

@@ -260,6 +260,7 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    std::optional<std::pair<uint32_t, JitOperand>> message_bytes(uint32_t b, const Lx& m);
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
@@ -1959,15 +1960,24 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     const std::optional<Lx>& severity = a ? a->severity : r->severity;
     const size_t mark = insts(b).size();
     // The message: none (0), a literal (1), or literals and integer images (2), whose values
-    // compiled code hands over first (`ArgInt`).
+    // compiled code hands over first (`ArgInt`); or bytes compiled code computes where the
+    // report is made (`ReportBytes`).
     int64_t kind = 0;
+    bool bytes = false;
     if (message && message->tag() == LxTag::Str) {
         kind = 1;
     } else if (message) {
         uint32_t images = 0;
         if (!message_parts(b, *message, images)) {
             insts(b).resize(mark);
-            return false;
+            const uint32_t area = f_.area_size;
+            const size_t sites = byte_sites_.size(), paths = paths_.size();
+            bytes = message_bytes(b, *message).has_value();
+            insts(b).resize(mark);
+            f_.area_size = area;
+            byte_sites_.resize(sites);
+            paths_.resize(paths);
+            if (!bytes) return false;
         }
         kind = 2;
     }
@@ -1982,24 +1992,49 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
             return false;
         }
     }
-    const inst::Sync report{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)),
-                            JitOperand::imm(kind), level, static_cast<uint32_t>(k + 1)};
-    if (!a) {
-        emit(b, report);
-        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(k + 1)};
-        return true;
+    std::optional<uint32_t> holds;
+    if (a) {
+        holds = expr(b, a->cond);
+        if (!holds) {
+            insts(b).resize(mark);
+            return false;
+        }
     }
-    std::optional<uint32_t> holds = expr(b, a->cond);
-    if (!holds) {
+    // The report in block `at`: bytes report and then leave when the run is asked to stop.
+    const uint32_t at = a ? new_block() : b;
+    const size_t at_mark = insts(at).size();
+    std::optional<std::pair<uint32_t, JitOperand>> text = bytes ? message_bytes(at, *message) : std::nullopt;
+    if (bytes && !text) {
+        insts(at).resize(at_mark);
         insts(b).resize(mark);
         return false;
     }
-    const uint32_t pass = new_block(), fail = new_block();
-    f_.blocks[b].term = term::Branch{*holds, pass, fail};
-    go(pass, k + 1, k);
-    emit(fail, report);
-    f_.blocks[fail].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    if (a) {
+        const uint32_t pass = new_block();
+        f_.blocks[b].term = term::Branch{*holds, pass, at};
+        go(pass, k + 1, k);
+    }
+    if (!text) {
+        emit(at, inst::Sync{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(kind), level,
+                            static_cast<uint32_t>(k + 1)});
+        f_.blocks[at].term = term::Jump{static_cast<uint32_t>(k + 1)};
+        return true;
+    }
+    const std::optional<uint32_t> pos = statement_position(op);
+    emit(at, inst::Rt{rt(OpKind::ReportBytes), std::nullopt,
+                      {JitOperand::var(text->first), text->second, level,
+                       JitOperand::imm(pos ? int64_t{*pos} + 1 : 0)}});
+    const uint32_t stop = new_var();
+    emit(at, inst::Stopping{stop});
+    f_.blocks[at].term = term::Branch{stop, leave_at(k + 1, false), static_cast<uint32_t>(k + 1)};
     return true;
+}
+
+std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
+    if (std::optional<std::pair<uint32_t, uint32_t>> d = translate_designated_bytes(*this, b, m))
+        return std::pair{d->first, JitOperand::var(d->second)};
+    if (std::optional<ByteValue> v = place_bytes(b, m)) return std::pair{v->ptr, JitOperand::imm(v->len)};
+    return std::nullopt;
 }
 
 void Translator::collect_reloads(ProcessUnit& u) const {

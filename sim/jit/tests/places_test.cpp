@@ -111,6 +111,12 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
          {"LineWrite"}, {}},
         {"the length of a null LINE", "    deallocate(l);\n    n := l'length;\n", {"LineLen"}, {}},
         {"a field store out of its subtype", "    r.b := n + 9;\n", {"PathSetInt"}, {}},
+        {"reports of strings held in variables and LINEs",
+         "    write(l, string'(\"ab\"));\n    write(l, n);\n    report l.all;\n    d.s := \"xyz\";\n    report d.s;\n"
+         "    assert n > 5 report l.all severity warning;\n    assert n < 5 report l.all;\n    deallocate(l);\n"
+         "    l := new string'(\"\");\n    report l.all;\n",
+         {"ReportBytes", "LineFetch"}, {}},
+        {"a report of a null LINE", "    deallocate(l);\n    report l.all severity warning;\n", {"LineFetch"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},
     };
     for (const Case& c : cases) {
