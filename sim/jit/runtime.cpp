@@ -16,7 +16,9 @@
 #include "platform/check.h"
 #include "platform/pages.h"
 #include "sim/code.h"
+#include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
@@ -295,6 +297,38 @@ uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
     st.effect = true;
     scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(filled));
     return 0;
+}
+
+// `vexa_rt_deref`: the object access word `key` designates, assigned to the array or record in
+// `slot` as the interpreter assigns a variable of subtype `ty` (an array keeps its bounds). A
+// null word, an object that is gone or a value that does not fit leaves before any change.
+uint64_t deref_into_slot(jit::RtContext* ctx, uint64_t slot, uint64_t key, uint64_t ty) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (static_cast<int64_t>(key) < 0 || slot >= slots.size() || ty == 0 || ty > UINT32_MAX ||
+        (slots[slot] && slots[slot]->is_by_ref()))
+        return leave(ctx);
+    EvalResult v = read_access_object(st.exec->interp, key);
+    if (!v || (!v->is_array() && !v->is_record())) return leave(ctx);
+    EvalResult fitted = fit_value_to_target(*st.exec, slots[slot], std::move(*v), TypeId{static_cast<uint32_t>(ty)},
+                                            *st.frame);
+    if (!fitted) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(*fitted));
+    return 0;
+}
+
+// `vexa_rt_alloc`: a new heap object holding the array or record in `slot`; its access key.
+uint64_t alloc_from_slot(jit::RtContext* ctx, uint64_t slot) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || (!slots[slot]->is_array() && !slots[slot]->is_record()))
+        return leave(ctx);
+    Value v = *slots[slot];
+    st.effect = true;
+    const Value access = new_access_value(st.exec->interp, std::move(v));
+    const std::optional<uint64_t> k = access.access_key();
+    return k ? *k : static_cast<uint64_t>(-1);
 }
 
 // Constant `k` of the running unit into `slot` (the first value of a declared array).
@@ -581,6 +615,10 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            case OpKind::Deref:
+                return deref_into_slot(ctx, a0, a1, a2);
+            case OpKind::Alloc:
+                return alloc_from_slot(ctx, a0);
             case OpKind::AllocSlow:
                 return arena_alloc(ctx, a0);
             case OpKind::Len:

@@ -235,6 +235,7 @@ private:
     std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
+    bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -996,18 +997,39 @@ bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
     const size_t sites = byte_sites_.size(), paths = paths_.size();
-    if (!translate_place_store(*this, b, target, value)) {
+    auto cut_back = [&] {
         insts(b).resize(mark);
         f_.area_size = area;
         byte_sites_.resize(sites);
         paths_.resize(paths);
-        return false;
+    };
+    if (!translate_place_store(*this, b, target, value)) {
+        cut_back();
+        if (!translate_place_store_local(*this, b, target, value)) {
+            cut_back();
+            return false;
+        }
     }
     // A local whose part was stored: its view words take its array again.
     const PathEntry& e = paths_.back();
     if (e.root_kind == PathRoot::Slot && array_slot(e.slot)) {
         view_refresh(b, e.slot, std::nullopt);
         bytes_written_.push_back(e.slot);
+    }
+    return true;
+}
+
+bool Translator::designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const size_t mark = insts(b).size();
+    const size_t paths = paths_.size();
+    if (!translate_designated_copy(*this, b, slot, ty, value)) {
+        insts(b).resize(mark);
+        paths_.resize(paths);
+        return false;
+    }
+    if (array_slot(slot)) {
+        view_refresh(b, slot, std::nullopt);
+        bytes_written_.push_back(slot);
     }
     return true;
 }
@@ -1326,7 +1348,7 @@ std::string Translator::describe(uint64_t k) const {
 }
 
 // The value class of a local's type in the frame form: 0 scalar, 1 an array of scalars, arrays or
-// records, 2 an access to such an array, 3 a record, 5 a protected object, 255 none (reals).
+// records, 2 an access to such an array or to a record, 3 a record, 5 a protected object, 255 none (reals).
 uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     if (depth > 64) return 255;
     const TypeId base = sema::base_type(db, t);
@@ -1343,8 +1365,10 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
             const uint8_t e = frame_value_class(db, a.element, depth + 1);
             return e == 0 || e == 1 || e == 3 ? 1 : 255;
         }
-        case sema::TypeKind::Access:
-            return frame_value_class(db, d.as<sema::AccessDef>().designated, depth + 1) == 1 ? 2 : 255;
+        case sema::TypeKind::Access: {
+            const uint8_t e = frame_value_class(db, d.as<sema::AccessDef>().designated, depth + 1);
+            return e == 1 || e == 3 ? 2 : 255;
+        }
         case sema::TypeKind::Record:
             return 3;
         case sema::TypeKind::Protected:
@@ -1421,7 +1445,8 @@ bool Translator::op_block(uint64_t k) {
                     next();
                     return true;
                 }
-                if (!place_store(b, a.target, a.value)) break;
+                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)))
+                    break;
                 next();
                 return true;
             }
@@ -1441,7 +1466,7 @@ bool Translator::op_block(uint64_t k) {
             }
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
-                    !place_store(b, a.target, a.value))
+                    !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value))
                     break;
                 next();
                 return true;
@@ -1939,6 +1964,8 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
         if (!v || !v->is_record()) return false;
     } else if (other && v && v->is_access()) {
         if (v->access_key()) return false;
+    } else if (other && v && v->is_record()) {
+        // A record of another layout (access or REAL fields): its default value.
     } else if (!v || !v->is_array() || v->array().length() == 0) {
         // A null array keeps its elements' shape: the interpreter's.
         return false;
@@ -2001,6 +2028,7 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
         }
     }
     // The report in block `at`: bytes report and then leave when the run is asked to stop.
+    const uint32_t pass = a ? new_block() : 0;
     const uint32_t at = a ? new_block() : b;
     const size_t at_mark = insts(at).size();
     std::optional<std::pair<uint32_t, JitOperand>> text = bytes ? message_bytes(at, *message) : std::nullopt;
@@ -2010,7 +2038,6 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
         return false;
     }
     if (a) {
-        const uint32_t pass = new_block();
         f_.blocks[b].term = term::Branch{*holds, pass, at};
         go(pass, k + 1, k);
     }
