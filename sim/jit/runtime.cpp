@@ -318,6 +318,42 @@ uint64_t deref_into_slot(jit::RtContext* ctx, uint64_t slot, uint64_t key, uint6
     return 0;
 }
 
+// `vexa_rt_cat_end`: the `count` parts pushed since the last concatenation joined with left bound
+// `left` in the direction of `asc` (null array parts alone give the last of them), assigned to
+// the array in `slot` as the interpreter assigns a variable of subtype `ty`. Parts of another
+// count (left by an entry that bailed out) or a result that does not fit leave.
+uint64_t cat_end(jit::RtContext* ctx, uint64_t slot, int64_t left, uint64_t asc, uint64_t ty, uint64_t count) {
+    RtState& st = state_of(ctx);
+    std::vector<std::optional<Value>> parts = std::move(st.parts);
+    st.parts.clear();
+    auto& slots = st.frame->scope->slots;
+    if (parts.size() != count || parts.empty() || slot >= slots.size() || ty == 0 || ty > UINT32_MAX ||
+        (slots[slot] && slots[slot]->is_by_ref()))
+        return leave(ctx);
+    std::vector<ConcatPart> cps;
+    bool null_arrays = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) return leave(ctx);
+        if (i + 1 < parts.size() && !parts[i + 1]) {
+            cps.push_back(ConcatPart::of_element(*parts[i]));
+            null_arrays = false;
+            ++i;
+        } else if (parts[i]->is_array()) {
+            cps.push_back(ConcatPart::of_array(parts[i]->array()));
+            null_arrays = null_arrays && parts[i]->array().length() == 0;
+        } else {
+            return leave(ctx);
+        }
+    }
+    Value joined = null_arrays ? *parts.back() : concat_values(left, asc ? Dir::To : Dir::Downto, cps);
+    EvalResult fitted =
+        fit_value_to_target(*st.exec, slots[slot], std::move(joined), TypeId{static_cast<uint32_t>(ty)}, *st.frame);
+    if (!fitted) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(*fitted));
+    return 0;
+}
+
 // `vexa_rt_alloc`: a new heap object holding the array or record in `slot`; its access key.
 uint64_t alloc_from_slot(jit::RtContext* ctx, uint64_t slot) {
     RtState& st = state_of(ctx);
@@ -617,6 +653,19 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
             case OpKind::Deref:
                 return deref_into_slot(ctx, a0, a1, a2);
+            case OpKind::CatArray: {
+                RtState& st = state_of(ctx);
+                const Value* v = slot_array(st, a0);
+                if (!v) return leave(ctx);
+                st.parts.emplace_back(*v);
+                return 0;
+            }
+            case OpKind::CatElem:
+                state_of(ctx).parts.emplace_back(Value::of_int(static_cast<int64_t>(a0)));
+                state_of(ctx).parts.emplace_back(std::nullopt);
+                return 0;
+            case OpKind::CatEnd:
+                return cat_end(ctx, a0, static_cast<int64_t>(a1), a2, a3, a4);
             case OpKind::Alloc:
                 return alloc_from_slot(ctx, a0);
             case OpKind::AllocSlow:

@@ -14,6 +14,7 @@
 #include "sim/debug_form.h"
 #include "sim/image.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/native.h"
@@ -236,6 +237,7 @@ private:
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -1034,6 +1036,43 @@ bool Translator::designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx&
     return true;
 }
 
+// `v := a & x & ...` for an array local v of elements that are not bytes: the runtime joins the
+// array locals (`CatArray`) and integer elements (`CatElem`) with the bounds of the result
+// type's index subtype and assigns the result (`CatEnd`).
+bool Translator::concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const auto* cat = value.get_if<lx::Concat>();
+    const sema::Db& db = real_db();
+    if (!cat || cat->parts.empty() || !ty.valid() || !value.ty.valid() || is_byte_value_type(db, value.ty)) return false;
+    const TypeRow& row = type_row(ctx_, value.ty);
+    if (!row.is_array() || !row.index.valid() || !type_is_static(ctx_.interp.statics, db, row.index)) return false;
+    OptRangeResult range = type_range(ctx_, row.index, frame_);
+    if (!range || !*range) return false;
+    const size_t mark = insts(b).size();
+    int64_t count = 0;
+    for (const auto& [p, whole] : cat->parts) {
+        const auto* x = whole ? p.get_if<lx::Local>() : nullptr;
+        if (x && array_slot(x->slot)) {
+            emit(b, inst::Rt{rt(OpKind::CatArray), std::nullopt, {JitOperand::imm(x->slot)}});
+            count += 1;
+            continue;
+        }
+        std::optional<uint32_t> e = !whole && word_type(p.ty) ? expr(b, p) : std::nullopt;
+        if (!e) {
+            insts(b).resize(mark);
+            return false;
+        }
+        emit(b, inst::Rt{rt(OpKind::CatElem), std::nullopt, {JitOperand::var(*e)}});
+        count += 2;
+    }
+    emit(b, inst::Rt{rt(OpKind::CatEnd), std::nullopt,
+                     {JitOperand::imm(slot), JitOperand::imm((*range)->left),
+                      JitOperand::imm((*range)->dir == Dir::To ? 1 : 0), JitOperand::imm(ty.value),
+                      JitOperand::imm(count)}});
+    view_refresh(b, slot, std::nullopt);
+    bytes_written_.push_back(slot);
+    return true;
+}
+
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
 bool Translator::array_slot(uint32_t slot) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
@@ -1466,7 +1505,8 @@ bool Translator::op_block(uint64_t k) {
             }
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
-                    !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value))
+                    !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
+                    !concat_assign(b, l->slot, a.target.ty, a.value))
                     break;
                 next();
                 return true;
