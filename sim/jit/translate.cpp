@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "sim/code.h"
 #include "sim/debug_form.h"
 #include "sim/image.h"
+#include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
@@ -238,6 +240,7 @@ private:
     bool array_slot(uint32_t slot) const;
     bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -1073,6 +1076,29 @@ bool Translator::concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& v
     return true;
 }
 
+// `v := c` for an array local v of a static subtype and a value c known now (a literal, a static
+// aggregate, a package constant): c is assigned here as the interpreter would, and the runtime
+// stores the result (`Const`). A value that does not fit stays with the interpreter.
+bool Translator::constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const sema::Db& db = real_db();
+    if (!static_init(value) || !code_.slots || slot >= code_.slots->order.size() || !ty.valid()) return false;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o || !type_is_static(ctx_.interp.statics, db, o->type)) return false;
+    EvalResult current = default_value(ctx_, o->type, frame_);
+    if (!current || !current->is_array() || current->array().length() == 0) return false;
+    EvalResult v = eval_expr(ctx_, value, frame_);
+    if (!v || !v->is_array()) return false;
+    v = fit_value_to_target(ctx_, std::move(*current), std::move(*v), ty, frame_);
+    if (!v || !v->is_array()) return false;
+    uint32_t k = 0;
+    while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
+    if (k == constants_.size()) constants_.push_back(std::move(*v));
+    emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(slot), JitOperand::imm(k)}});
+    view_refresh(b, slot, std::nullopt);
+    bytes_written_.push_back(slot);
+    return true;
+}
+
 // Whether `slot` is declared of an array type (its value lives in the frame, not in a word).
 bool Translator::array_slot(uint32_t slot) const {
     if (!code_.slots || slot >= code_.slots->order.size() || !ctx_.interp.db) return false;
@@ -1506,7 +1532,7 @@ bool Translator::op_block(uint64_t k) {
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
                     !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
-                    !concat_assign(b, l->slot, a.target.ty, a.value))
+                    !concat_assign(b, l->slot, a.target.ty, a.value) && !constant_assign(b, l->slot, a.target.ty, a.value))
                     break;
                 next();
                 return true;
@@ -1961,9 +1987,12 @@ bool Translator::static_init(const Lx& e) {
             return static_init(*e.get_if<lx::Qualified>()->operand);
         case LxTag::Aggregate:
             for (const LElement& el : e.get_if<lx::Aggregate>()->elements) {
-                for (const LChoice& c : el.choices)
-                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind))
+                for (const LChoice& c : el.choices) {
+                    const Lx* index = std::get_if<Lx>(&c.kind);
+                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind) &&
+                        !(index && static_init(*index)))
                         return false;
+                }
                 if (!static_init(el.value)) return false;
             }
             return true;
@@ -1996,7 +2025,7 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     EvalResult v = std::unexpected(std::string());
     if (!e.init) {
         v = default_value(ctx_, o->type, frame_);
-    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || (record && static_init(*e.init))) {
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || static_init(*e.init)) {
         v = eval_expr(ctx_, *e.init, frame_);
         if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
     }
@@ -2098,10 +2127,91 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
 }
 
 std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
-    if (std::optional<std::pair<uint32_t, uint32_t>> d = translate_designated_bytes(*this, b, m))
-        return std::pair{d->first, JitOperand::var(d->second)};
-    if (std::optional<ByteValue> v = place_bytes(b, m)) return std::pair{v->ptr, JitOperand::imm(v->len)};
-    return std::nullopt;
+    using Piece = std::pair<uint32_t, JitOperand>;
+    const sema::Db& db = real_db();
+    // Text known now at a new place of the scratch area.
+    auto text_piece = [&](const std::vector<uint8_t>& bytes) -> std::optional<Piece> {
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 1)));
+        if (!off || bytes.size() > kByteScratchLimit) return std::nullopt;
+        const uint32_t p = new_var();
+        emit(b, inst::Area{p, *off});
+        for (size_t k = 0; k < bytes.size(); k += 8) {
+            int64_t w = 0;
+            std::memcpy(&w, bytes.data() + k, std::min<size_t>(8, bytes.size() - k));
+            const uint32_t at = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, static_cast<int64_t>(k))});
+            if (k + 8 <= bytes.size()) {
+                emit(b, inst::Store64{at, constant(b, w)});
+                continue;
+            }
+            for (size_t i = k; i < bytes.size(); ++i)
+                emit(b, inst::Store8{p, constant(b, static_cast<int64_t>(i)), constant(b, bytes[i])});
+        }
+        return Piece{p, JitOperand::imm(static_cast<int64_t>(bytes.size()))};
+    };
+    auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
+        if (!whole) {
+            // One character.
+            std::optional<uint32_t> c = word_type(p.ty) ? expr(b, p) : std::nullopt;
+            std::optional<uint32_t> off = c ? bytes_area(1) : std::nullopt;
+            if (!off) return std::nullopt;
+            const uint32_t at = new_var();
+            emit(b, inst::Area{at, *off});
+            emit(b, inst::Store8{at, constant(b, 0), *c});
+            return Piece{at, JitOperand::imm(1)};
+        }
+        if (std::optional<std::pair<uint32_t, uint32_t>> d = translate_designated_bytes(*this, b, p))
+            return Piece{d->first, JitOperand::var(d->second)};
+        // The names of objects: their text now.
+        if (const auto* at = p.get_if<lx::Attr>();
+            at && (at->attr == AttrKind::PathName || at->attr == AttrKind::InstanceName ||
+                   at->attr == AttrKind::SimpleName)) {
+            EvalResult v = eval_expr(ctx_, p, frame_);
+            if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
+            return text_piece(v->array().elems.bytes);
+        }
+        // The decimal text of an integer (`ImageInt`, at most 20 characters).
+        const MessageImage im = message_image(db, p);
+        if (im.arg && !im.literals) {
+            std::optional<uint32_t> v = word_type(im.arg->ty) ? expr(b, *im.arg) : std::nullopt;
+            if (!v) return std::nullopt;
+            const uint32_t dst = new_var(), len = new_var();
+            emit(b, inst::Alloc{dst, constant(b, 24)});
+            emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+            return Piece{dst, JitOperand::var(len)};
+        }
+        if (im.arg) return std::nullopt;
+        if (std::optional<ByteValue> v = place_bytes(b, p)) return Piece{v->ptr, JitOperand::imm(v->len)};
+        return std::nullopt;
+    };
+    const auto* cat = m.get_if<lx::Concat>();
+    if (!cat) return piece(m, true);
+    std::vector<Piece> pieces;
+    for (const auto& [p, whole] : cat->parts) {
+        std::optional<Piece> x = piece(p, whole);
+        if (!x) return std::nullopt;
+        pieces.push_back(*x);
+    }
+    if (pieces.size() == 1) return pieces[0];
+    // The pieces one after another in the entry's byte arena.
+    auto var_of = [&](JitOperand o) { return o.kind == JitOperand::Kind::Var ? static_cast<uint32_t>(o.v) : constant(b, o.v); };
+    uint32_t total = constant(b, 0);
+    for (const Piece& x : pieces) {
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, t, total, var_of(x.second)});
+        total = t;
+    }
+    const uint32_t dst = new_var();
+    emit(b, inst::Alloc{dst, total});
+    uint32_t at = dst;
+    for (const Piece& x : pieces) {
+        const uint32_t len = var_of(x.second);
+        emit(b, inst::MemMove{at, x.first, len});
+        const uint32_t next = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, next, at, len});
+        at = next;
+    }
+    return Piece{dst, JitOperand::var(total)};
 }
 
 void Translator::collect_reloads(ProcessUnit& u) const {

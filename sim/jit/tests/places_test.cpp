@@ -114,7 +114,8 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
         {"reports of strings held in variables and LINEs",
          "    write(l, string'(\"ab\"));\n    write(l, n);\n    report l.all;\n    d.s := \"xyz\";\n    report d.s;\n"
          "    assert n > 5 report l.all severity warning;\n    assert n < 5 report l.all;\n    deallocate(l);\n"
-         "    l := new string'(\"\");\n    report l.all;\n",
+         "    l := new string'(\"\");\n    report l.all;\n    write(l, n);\n"
+         "    report \"n=\" & integer'image(n - 9) & ' ' & d.s & l.all & \" \" & p'path_name & to_string(sv);\n",
          {"ReportBytes", "LineFetch"}, {}},
         {"a report of a null LINE", "    deallocate(l);\n    report l.all severity warning;\n", {"LineFetch"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},

@@ -1,5 +1,5 @@
 -- Reports and assertions whose messages are strings held in variables, concatenations of them
--- and the text of a LINE compile in the frame form (their bytes reported as they are); a
+-- with integer images and object names, and the text of a LINE compile in the frame form; a
 -- failing assertion's message is made only when it fails, and a failure stops the run at once.
 library ieee;
 use ieee.std_logic_1164.all;
@@ -35,6 +35,9 @@ begin
       deallocate(l);
       l := new string'("");
       report l.all;
+      write(l, n);
+      report "n=" & integer'image(n * 1000) & ' ' & s(2 to 4) & l.all & " in " & p'path_name & " " &
+        clk'instance_name severity note;
       deallocate(l);
       if n = 4 then
         report s & " stops" severity failure;
