@@ -340,6 +340,25 @@ bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx&
     return false;
 }
 
+bool translate_place_store_local(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value) {
+    const auto* x = value.get_if<lx::Local>();
+    if (!x || !target.ty.valid() || !value.ty.valid() || !h.place_frame_local(x->slot) ||
+        !is_path_place(h, target, true))
+        return false;
+    const sema::Db& db = h.place_db();
+    const sema::TypeKind k = sema::base_kind(db, target.ty);
+    if ((k != sema::TypeKind::Array && k != sema::TypeKind::Record) ||
+        sema::base_type(db, target.ty) != sema::base_type(db, value.ty))
+        return false;
+    auto path = place_access_path(h, b, target, 3, true);
+    if (!path) return false;
+    std::array<JitOperand, 6> args{JitOperand::imm(path->first), JitOperand::imm(x->slot),
+                                   JitOperand::imm(target.ty.value)};
+    for (size_t i = 0; i < path->second.size(); ++i) args[3 + i] = JitOperand::var(path->second[i]);
+    h.place_emit(b, inst::Rt{rt(OpKind::PathSetVal), std::nullopt, args});
+    return true;
+}
+
 namespace {
 
 // The entry of a whole access local of the frame, for its stores.
@@ -366,6 +385,20 @@ bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& 
     const sema::Db& db = h.place_db();
     const auto* acc = db.types[sema::base_type(db, target.ty)].get_if<sema::AccessDef>();
     if (!acc || db.types[acc->designated].get_if<sema::SubtypeDef>()) return false;
+    // `new T'(x)` of an array or record local x of the frame of type T: a copy of its value
+    // becomes the new object (`Alloc`).
+    const auto* q = a->init->get_if<lx::Qualified>();
+    const auto* x = q ? q->operand->get_if<lx::Local>() : nullptr;
+    if (x && a->init->ty == acc->designated && q->operand->ty.valid() &&
+        sema::base_type(db, q->operand->ty) == acc->designated && h.place_frame_local(x->slot)) {
+        const sema::TypeKind k = sema::base_kind(db, acc->designated);
+        std::optional<uint32_t> entry = access_local_entry(h, target);
+        if (!entry || (k != sema::TypeKind::Array && k != sema::TypeKind::Record)) return false;
+        const uint32_t key = h.place_new_var();
+        h.place_emit(b, inst::Rt{rt(OpKind::Alloc), key, {JitOperand::imm(x->slot)}});
+        store_key(h, b, *entry, key);
+        return true;
+    }
     std::optional<Value> v = h.place_constant(*a->init);
     if (!v || !v->is_array() || !v->array().elems.is_bytes() || v->array().length() > kConstantImageMax) return false;
     const Array& arr = v->array();
@@ -383,6 +416,20 @@ bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& 
     return true;
 }
 
+bool translate_designated_copy(PlaceHost& h, uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const auto* d = value.get_if<lx::Deref>();
+    if (!d || !ty.valid()) return false;
+    const sema::TypeKind k = sema::base_kind(h.place_db(), ty);
+    std::optional<uint32_t> entry =
+        k == sema::TypeKind::Array || k == sema::TypeKind::Record ? access_local_entry(h, *d->operand) : std::nullopt;
+    if (!entry) return false;
+    const uint32_t key = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::Deref), std::nullopt,
+                             {JitOperand::imm(slot), JitOperand::var(key), JitOperand::imm(ty.value)}});
+    return true;
+}
+
 std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix) {
     std::optional<uint32_t> entry = access_local_entry(h, prefix);
     if (!entry) return std::nullopt;
@@ -390,6 +437,19 @@ std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, co
     h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
     h.place_emit(b, inst::Rt{rt(OpKind::LineLen), len, {JitOperand::var(key)}});
     return len;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHost& h, uint32_t b, const Lx& e) {
+    const auto* d = e.get_if<lx::Deref>();
+    if (!d || !is_byte_value_type(h.place_db(), e.ty)) return std::nullopt;
+    std::optional<uint32_t> entry = access_local_entry(h, *d->operand);
+    if (!entry) return std::nullopt;
+    const uint32_t key = h.place_new_var(), len = h.place_new_var(), p = h.place_new_var();
+    h.place_emit(b, inst::Rt{rt(OpKind::PathInt), key, {JitOperand::imm(*entry), JitOperand::imm(0)}});
+    h.place_emit(b, inst::Rt{rt(OpKind::LineFetch), len, {JitOperand::var(key)}});
+    h.place_emit(b, inst::Alloc{p, len});
+    h.place_emit(b, inst::Rt{rt(OpKind::ImageCopy), std::nullopt, {JitOperand::var(p)}});
+    return std::pair{p, len};
 }
 
 bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,

@@ -88,14 +88,27 @@ std::optional<uint32_t> translate_place_read(PlaceHost& h, uint32_t b, const Lx&
 // (block b may hold instructions of the attempt then).
 bool translate_place_store(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value);
 
+// `target := x` for a path place of an array or record type and a local x of the frame of the
+// same type that none of the ways above takes (arrays of integers, records with access or REAL
+// fields): the runtime fits x's value and assigns it (`PathSetVal`). False when it is not that.
+bool translate_place_store_local(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value);
 // `target := new T'(literal)` for an access local of the frame: the string's bytes become a new
-// heap object (`LineNew`) whose key the local takes (`PathSetInt`). False when the allocator's
-// value is not a byte string known now.
+// heap object (`LineNew`) whose key the local takes (`PathSetInt`); `new T'(x)` of an array or
+// record local x of type T: a copy of x's value (`Alloc`). False when the allocator's value is
+// neither.
 bool translate_allocation(PlaceHost& h, uint32_t b, const Lx& target, const Lx& value);
 
+// `v := a.all` for the array or record local in `slot` (of subtype `ty`) and an access local
+// `a`: the designated object assigned to it by the runtime (`Deref`), which leaves for a null
+// value or one that does not fit. False when `value` is not such a name.
+bool translate_designated_copy(PlaceHost& h, uint32_t b, uint32_t slot, sema::TypeId ty, const Lx& value);
 // `prefix'length` of an access local designating an array (`LineLen`); a null one leaves.
 std::optional<uint32_t> translate_designated_length(PlaceHost& h, uint32_t b, const Lx& prefix);
 
+// The bytes that access local `a` designates, for `e` = `a.all` of a byte-array type, copied into
+// the entry's byte arena (`LineFetch`, `Alloc`, `ImageCopy`): their address and their count, in
+// new variables; a null access value leaves compiled code. None when `e` is not such a name.
+std::optional<std::pair<uint32_t, uint32_t>> translate_designated_bytes(PlaceHost& h, uint32_t b, const Lx& e);
 // WRITE of the bytes `text` to the LINE in access local `line` (`LineWrite`), justified and in a
 // field as the two words say; the local takes the LINE afterwards.
 bool translate_line_write(PlaceHost& h, uint32_t b, const Lx& line, ByteValue text, jit::JitOperand justified,

@@ -274,6 +274,7 @@ void add_path_runtime_rows(jit::RuntimeSymbols& s) {
     row(OpKind::PathSetInt, "vexa_rt_path_set_int", &vexa_rt_path_set_int);
     row(OpKind::PathSet8, "vexa_rt_path_set8", &vexa_rt_path_set8);
     row(OpKind::PathSetRec, "vexa_rt_path_set_rec", &vexa_rt_path_set_rec);
+    row(OpKind::PathSetVal, "vexa_rt_path_set_val", &vexa_rt_path_set_val);
     row(OpKind::LineLen, "vexa_rt_line_len", &vexa_rt_line_len);
     row(OpKind::LineFetch, "vexa_rt_line_fetch", &vexa_rt_line_fetch);
     row(OpKind::LineBounds, "vexa_rt_line_bounds", &vexa_rt_line_bounds);
@@ -356,6 +357,19 @@ extern "C" uint64_t vexa_rt_path_set_rec(RtContext* ctx, uint64_t entry, uint64_
         const uint64_t words[] = {i0, i1, i2};
         Value v = read_flat_record(*e.layout, reinterpret_cast<const uint8_t*>(src), e.layout->size);
         return assign_fitted(ctx, e, std::move(v), words, 3);
+    });
+}
+
+extern "C" uint64_t vexa_rt_path_set_val(RtContext* ctx, uint64_t entry, uint64_t slot, uint64_t ty, uint64_t i0,
+                                         uint64_t i1, uint64_t i2) noexcept {
+    return with_entry(ctx, entry, [&](RtState& st, const PathEntry& e) -> uint64_t {
+        const auto& slots = st.frame->scope->slots;
+        if (slot >= slots.size() || !slots[slot] || slots[slot]->is_by_ref() || ty == 0 || ty > UINT32_MAX)
+            return bail(ctx);
+        EvalResult v = fit_to_subtype(*st.exec, *slots[slot], sema::TypeId{static_cast<uint32_t>(ty)}, *st.frame);
+        if (!v) return bail(ctx);
+        const uint64_t words[] = {i0, i1, i2};
+        return assign_path_value(ctx, e, std::move(*v), words, 3);
     });
 }
 

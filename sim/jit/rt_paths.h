@@ -73,6 +73,9 @@ uint64_t vexa_rt_path_set8(vexa::jit::RtContext* ctx, uint64_t entry_asc, uint64
                            uint64_t left, uint64_t len, uint64_t i0) noexcept;
 uint64_t vexa_rt_path_set_rec(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t scope, uint64_t src,
                               uint64_t i0, uint64_t i1, uint64_t i2) noexcept;
+// The value of the frame's `slot` fitted to subtype `ty`, assigned to the entry's place.
+uint64_t vexa_rt_path_set_val(vexa::jit::RtContext* ctx, uint64_t entry, uint64_t slot, uint64_t ty, uint64_t i0,
+                              uint64_t i1, uint64_t i2) noexcept;
 uint64_t vexa_rt_line_len(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,
                           uint64_t) noexcept;
 uint64_t vexa_rt_line_fetch(vexa::jit::RtContext* ctx, uint64_t line, uint64_t, uint64_t, uint64_t, uint64_t,

@@ -16,7 +16,9 @@
 #include "platform/check.h"
 #include "platform/pages.h"
 #include "sim/code.h"
+#include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/heap.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/signals.h"
@@ -297,6 +299,74 @@ uint64_t fill_slot(jit::RtContext* ctx, uint64_t slot, int64_t x) {
     return 0;
 }
 
+// `vexa_rt_deref`: the object access word `key` designates, assigned to the array or record in
+// `slot` as the interpreter assigns a variable of subtype `ty` (an array keeps its bounds). A
+// null word, an object that is gone or a value that does not fit leaves before any change.
+uint64_t deref_into_slot(jit::RtContext* ctx, uint64_t slot, uint64_t key, uint64_t ty) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (static_cast<int64_t>(key) < 0 || slot >= slots.size() || ty == 0 || ty > UINT32_MAX ||
+        (slots[slot] && slots[slot]->is_by_ref()))
+        return leave(ctx);
+    EvalResult v = read_access_object(st.exec->interp, key);
+    if (!v || (!v->is_array() && !v->is_record())) return leave(ctx);
+    EvalResult fitted = fit_value_to_target(*st.exec, slots[slot], std::move(*v), TypeId{static_cast<uint32_t>(ty)},
+                                            *st.frame);
+    if (!fitted) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(*fitted));
+    return 0;
+}
+
+// `vexa_rt_cat_end`: the `count` parts pushed since the last concatenation joined with left bound
+// `left` in the direction of `asc` (null array parts alone give the last of them), assigned to
+// the array in `slot` as the interpreter assigns a variable of subtype `ty`. Parts of another
+// count (left by an entry that bailed out) or a result that does not fit leave.
+uint64_t cat_end(jit::RtContext* ctx, uint64_t slot, int64_t left, uint64_t asc, uint64_t ty, uint64_t count) {
+    RtState& st = state_of(ctx);
+    std::vector<std::optional<Value>> parts = std::move(st.parts);
+    st.parts.clear();
+    auto& slots = st.frame->scope->slots;
+    if (parts.size() != count || parts.empty() || slot >= slots.size() || ty == 0 || ty > UINT32_MAX ||
+        (slots[slot] && slots[slot]->is_by_ref()))
+        return leave(ctx);
+    std::vector<ConcatPart> cps;
+    bool null_arrays = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) return leave(ctx);
+        if (i + 1 < parts.size() && !parts[i + 1]) {
+            cps.push_back(ConcatPart::of_element(*parts[i]));
+            null_arrays = false;
+            ++i;
+        } else if (parts[i]->is_array()) {
+            cps.push_back(ConcatPart::of_array(parts[i]->array()));
+            null_arrays = null_arrays && parts[i]->array().length() == 0;
+        } else {
+            return leave(ctx);
+        }
+    }
+    Value joined = null_arrays ? *parts.back() : concat_values(left, asc ? Dir::To : Dir::Downto, cps);
+    EvalResult fitted =
+        fit_value_to_target(*st.exec, slots[slot], std::move(joined), TypeId{static_cast<uint32_t>(ty)}, *st.frame);
+    if (!fitted) return leave(ctx);
+    st.effect = true;
+    scope_set_slot(*st.frame->scope, static_cast<uint32_t>(slot), std::move(*fitted));
+    return 0;
+}
+
+// `vexa_rt_alloc`: a new heap object holding the array or record in `slot`; its access key.
+uint64_t alloc_from_slot(jit::RtContext* ctx, uint64_t slot) {
+    RtState& st = state_of(ctx);
+    auto& slots = st.frame->scope->slots;
+    if (slot >= slots.size() || !slots[slot] || (!slots[slot]->is_array() && !slots[slot]->is_record()))
+        return leave(ctx);
+    Value v = *slots[slot];
+    st.effect = true;
+    const Value access = new_access_value(st.exec->interp, std::move(v));
+    const std::optional<uint64_t> k = access.access_key();
+    return k ? *k : static_cast<uint64_t>(-1);
+}
+
 // Constant `k` of the running unit into `slot` (the first value of a declared array).
 uint64_t store_constant(jit::RtContext* ctx, uint64_t slot, uint64_t k) {
     RtState& st = state_of(ctx);
@@ -388,7 +458,9 @@ jit::ByteArena* thread_byte_arena() {
         a.base = static_cast<uint8_t*>(platform::map_lazy_pages(kByteArenaSize));
         if (a.base) a.arena.end = a.base + kByteArenaSize;
     }
-    if (!a.base) return nullptr;
+    // Without its pages the arena is empty: compiled code's allocations take the slow path,
+    // which leaves.
+    if (!a.base) return &a.arena;
     a.arena.cur = a.base;
     return &a.arena;
 }
@@ -535,6 +607,22 @@ void write_unit_words(const ProcessUnit& u, Frame& f, const uint64_t* words) {
 using vexa::jit::RtContext;
 using namespace vexa::sim;
 
+namespace {
+
+// `n` bytes of the byte arena, in multiples of 8, when compiled code's own bump did not fit:
+// a request past the arena's end leaves, and the interpreter repeats the statement.
+uint64_t arena_alloc(RtContext* ctx, uint64_t n) {
+    vexa::jit::ByteArena* arena = ctx->arena ? ctx->arena : thread_byte_arena();
+    if (!arena || !arena->cur || n > UINT64_MAX - 7) return runtime_bail(ctx);
+    const uint64_t rounded = (n + 7) & ~uint64_t{7};
+    if (rounded > static_cast<uint64_t>(arena->end - arena->cur)) return runtime_bail(ctx);
+    uint8_t* at = arena->cur;
+    arena->cur += rounded;
+    return reinterpret_cast<uint64_t>(at);
+}
+
+}  // namespace
+
 // Operations without a function of their own. The error operations only make compiled code give
 // up: the interpreter then runs the failing operation again and reports it as it always does.
 extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3,
@@ -563,6 +651,25 @@ extern "C" uint64_t vexa_rt_op(RtContext* ctx, uint64_t op, uint64_t a0, uint64_
                 return drive_bytes(ctx, a0, a1, a2, static_cast<int64_t>(a3), a4);
             case OpKind::DriveInt:
                 return drive_int(ctx, a0, static_cast<int64_t>(a1), static_cast<int64_t>(a2));
+            case OpKind::Deref:
+                return deref_into_slot(ctx, a0, a1, a2);
+            case OpKind::CatArray: {
+                RtState& st = state_of(ctx);
+                const Value* v = slot_array(st, a0);
+                if (!v) return leave(ctx);
+                st.parts.emplace_back(*v);
+                return 0;
+            }
+            case OpKind::CatElem:
+                state_of(ctx).parts.emplace_back(Value::of_int(static_cast<int64_t>(a0)));
+                state_of(ctx).parts.emplace_back(std::nullopt);
+                return 0;
+            case OpKind::CatEnd:
+                return cat_end(ctx, a0, static_cast<int64_t>(a1), a2, a3, a4);
+            case OpKind::Alloc:
+                return alloc_from_slot(ctx, a0);
+            case OpKind::AllocSlow:
+                return arena_alloc(ctx, a0);
             case OpKind::Len:
             case OpKind::Left:
             case OpKind::Right:

@@ -58,6 +58,9 @@ struct RtState {
     // What `ArgInt` handed over, by number: an integer, and for an enumeration's image the
     // unit constant of its first literal's text, plus one (0: the decimal text).
     std::vector<std::pair<int64_t, uint64_t>> args;
+    // The parts of the concatenation being built (`CatArray`, `CatElem`): an array part alone,
+    // an element part followed by a marker (none); `CatEnd` empties it.
+    std::vector<std::optional<Value>> parts;
     // The bytes of the last LINE or path fetch, its left bound and direction; compiled code
     // copies them out at once (rt_paths.h). Only grows.
     std::vector<uint8_t> fetched;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <fmt/format.h>
@@ -13,7 +14,9 @@
 #include "sim/code.h"
 #include "sim/debug_form.h"
 #include "sim/image.h"
+#include "sim/interp/assign.h"
 #include "sim/interp/eval.h"
+#include "sim/interp/eval_support.h"
 #include "sim/interp/interp.h"
 #include "sim/interp/names.h"
 #include "sim/interp/native.h"
@@ -252,6 +255,9 @@ private:
     std::optional<uint32_t> object_read(uint32_t b, OpKind op, DeclId decl, TypeId ty);
     std::optional<uint32_t> element_read(uint32_t b, const lx::Index& x, TypeId ty);
     bool array_slot(uint32_t slot) const;
+    bool designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    bool concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
+    bool constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value);
     // `v(i) := e` of an array local of scalar elements: the value checked against the element
     // subtype, then stored by the runtime, which leaves an index outside the range to the
     // interpreter.
@@ -277,6 +283,7 @@ private:
 
     bool op_block(uint64_t k);
     bool report_block(uint32_t b, uint64_t k);
+    std::optional<std::pair<uint32_t, JitOperand>> message_bytes(uint32_t b, const Lx& m);
     bool elab_constant(uint32_t b, const op::Elab& e);
     // DEALLOCATE of an access local.
     bool deallocate_block(uint32_t b, const op::Call& c);
@@ -1089,12 +1096,18 @@ bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
     const size_t mark = insts(b).size();
     const uint32_t area = f_.area_size;
     const size_t sites = byte_sites_.size(), paths = paths_.size();
-    if (!translate_place_store(*this, b, target, value)) {
+    auto cut_back = [&] {
         insts(b).resize(mark);
         f_.area_size = area;
         byte_sites_.resize(sites);
         paths_.resize(paths);
-        return false;
+    };
+    if (!translate_place_store(*this, b, target, value)) {
+        cut_back();
+        if (!translate_place_store_local(*this, b, target, value)) {
+            cut_back();
+            return false;
+        }
     }
     // A local whose part was stored: its view words take its array again.
     const PathEntry& e = paths_.back();
@@ -1102,6 +1115,81 @@ bool Translator::place_store(uint32_t b, const Lx& target, const Lx& value) {
         view_refresh(b, e.slot, std::nullopt);
         bytes_written_.push_back(e.slot);
     }
+    return true;
+}
+
+bool Translator::designated_copy(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const size_t mark = insts(b).size();
+    const size_t paths = paths_.size();
+    if (!translate_designated_copy(*this, b, slot, ty, value)) {
+        insts(b).resize(mark);
+        paths_.resize(paths);
+        return false;
+    }
+    if (array_slot(slot)) {
+        view_refresh(b, slot, std::nullopt);
+        bytes_written_.push_back(slot);
+    }
+    return true;
+}
+
+// `v := a & x & ...` for an array local v of elements that are not bytes: the runtime joins the
+// array locals (`CatArray`) and integer elements (`CatElem`) with the bounds of the result
+// type's index subtype and assigns the result (`CatEnd`).
+bool Translator::concat_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const auto* cat = value.get_if<lx::Concat>();
+    const sema::Db& db = real_db();
+    if (!cat || cat->parts.empty() || !ty.valid() || !value.ty.valid() || is_byte_value_type(db, value.ty)) return false;
+    const TypeRow& row = type_row(ctx_, value.ty);
+    if (!row.is_array() || !row.index.valid() || !type_is_static(ctx_.interp.statics, db, row.index)) return false;
+    OptRangeResult range = type_range(ctx_, row.index, frame_);
+    if (!range || !*range) return false;
+    const size_t mark = insts(b).size();
+    int64_t count = 0;
+    for (const auto& [p, whole] : cat->parts) {
+        const auto* x = whole ? p.get_if<lx::Local>() : nullptr;
+        if (x && array_slot(x->slot)) {
+            emit(b, inst::Rt{rt(OpKind::CatArray), std::nullopt, {JitOperand::imm(x->slot)}});
+            count += 1;
+            continue;
+        }
+        std::optional<uint32_t> e = !whole && word_type(p.ty) ? expr(b, p) : std::nullopt;
+        if (!e) {
+            insts(b).resize(mark);
+            return false;
+        }
+        emit(b, inst::Rt{rt(OpKind::CatElem), std::nullopt, {JitOperand::var(*e)}});
+        count += 2;
+    }
+    emit(b, inst::Rt{rt(OpKind::CatEnd), std::nullopt,
+                     {JitOperand::imm(slot), JitOperand::imm((*range)->left),
+                      JitOperand::imm((*range)->dir == Dir::To ? 1 : 0), JitOperand::imm(ty.value),
+                      JitOperand::imm(count)}});
+    view_refresh(b, slot, std::nullopt);
+    bytes_written_.push_back(slot);
+    return true;
+}
+
+// `v := c` for an array local v of a static subtype and a value c known now (a literal, a static
+// aggregate, a package constant): c is assigned here as the interpreter would, and the runtime
+// stores the result (`Const`). A value that does not fit stays with the interpreter.
+bool Translator::constant_assign(uint32_t b, uint32_t slot, TypeId ty, const Lx& value) {
+    const sema::Db& db = real_db();
+    if (!static_init(value) || !code_.slots || slot >= code_.slots->order.size() || !ty.valid()) return false;
+    const auto* o = db.decls[code_.slots->order[slot]].get_if<sema::ObjectData>();
+    if (!o || !type_is_static(ctx_.interp.statics, db, o->type)) return false;
+    EvalResult current = default_value(ctx_, o->type, frame_);
+    if (!current || !current->is_array() || current->array().length() == 0) return false;
+    EvalResult v = eval_expr(ctx_, value, frame_);
+    if (!v || !v->is_array()) return false;
+    v = fit_value_to_target(ctx_, std::move(*current), std::move(*v), ty, frame_);
+    if (!v || !v->is_array()) return false;
+    uint32_t k = 0;
+    while (k < constants_.size() && !same_constant(constants_[k], *v)) ++k;
+    if (k == constants_.size()) constants_.push_back(std::move(*v));
+    emit(b, inst::Rt{rt(OpKind::Const), std::nullopt, {JitOperand::imm(slot), JitOperand::imm(k)}});
+    view_refresh(b, slot, std::nullopt);
+    bytes_written_.push_back(slot);
     return true;
 }
 
@@ -1425,7 +1513,7 @@ std::string Translator::describe(uint64_t k) const {
 }
 
 // The value class of a local's type in the frame form: 0 scalar, 1 an array of scalars, arrays or
-// records, 2 an access to such an array, 3 a record, 5 a protected object, 255 none (reals).
+// records, 2 an access to such an array or to a record, 3 a record, 5 a protected object, 255 none (reals).
 uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
     if (depth > 64) return 255;
     const TypeId base = sema::base_type(db, t);
@@ -1442,8 +1530,10 @@ uint8_t frame_value_class(const sema::Db& db, TypeId t, int depth) {
             const uint8_t e = frame_value_class(db, a.element, depth + 1);
             return e == 0 || e == 1 || e == 3 ? 1 : 255;
         }
-        case sema::TypeKind::Access:
-            return frame_value_class(db, d.as<sema::AccessDef>().designated, depth + 1) == 1 ? 2 : 255;
+        case sema::TypeKind::Access: {
+            const uint8_t e = frame_value_class(db, d.as<sema::AccessDef>().designated, depth + 1);
+            return e == 1 || e == 3 ? 2 : 255;
+        }
         case sema::TypeKind::Record:
             return 3;
         case sema::TypeKind::Protected:
@@ -1520,7 +1610,8 @@ bool Translator::op_block(uint64_t k) {
                     next();
                     return true;
                 }
-                if (!place_store(b, a.target, a.value)) break;
+                if (!place_store(b, a.target, a.value) && !(l && designated_copy(b, l->slot, a.target.ty, a.value)))
+                    break;
                 next();
                 return true;
             }
@@ -1540,7 +1631,8 @@ bool Translator::op_block(uint64_t k) {
             }
             if (array_slot(l->slot)) {
                 if (!fill_block(b, l->slot, a.value) && !bytes_assign(b, l->slot, a.value) &&
-                    !place_store(b, a.target, a.value))
+                    !place_store(b, a.target, a.value) && !designated_copy(b, l->slot, a.target.ty, a.value) &&
+                    !concat_assign(b, l->slot, a.target.ty, a.value) && !constant_assign(b, l->slot, a.target.ty, a.value))
                     break;
                 next();
                 return true;
@@ -1995,9 +2087,12 @@ bool Translator::static_init(const Lx& e) {
             return static_init(*e.get_if<lx::Qualified>()->operand);
         case LxTag::Aggregate:
             for (const LElement& el : e.get_if<lx::Aggregate>()->elements) {
-                for (const LChoice& c : el.choices)
-                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind))
+                for (const LChoice& c : el.choices) {
+                    const Lx* index = std::get_if<Lx>(&c.kind);
+                    if (!std::holds_alternative<lx::FieldChoice>(c.kind) && !std::holds_alternative<lx::OthersChoice>(c.kind) &&
+                        !(index && static_init(*index)))
                         return false;
+                }
                 if (!static_init(el.value)) return false;
             }
             return true;
@@ -2030,7 +2125,7 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
     EvalResult v = std::unexpected(std::string());
     if (!e.init) {
         v = default_value(ctx_, o->type, frame_);
-    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || (record && static_init(*e.init))) {
+    } else if (e.init->tag() == LxTag::Str || e.init->tag() == LxTag::Const || static_init(*e.init)) {
         v = eval_expr(ctx_, *e.init, frame_);
         if (v) v = fit_to_subtype(ctx_, std::move(*v), o->type, frame_);
     }
@@ -2038,6 +2133,8 @@ bool Translator::elab_constant(uint32_t b, const op::Elab& e) {
         if (!v || !v->is_record()) return false;
     } else if (other && v && v->is_access()) {
         if (v->access_key()) return false;
+    } else if (other && v && v->is_record()) {
+        // A record of another layout (access or REAL fields): its default value.
     } else if (!v || !v->is_array() || v->array().length() == 0) {
         // A null array keeps its elements' shape: the interpreter's.
         return false;
@@ -2059,15 +2156,24 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
     const std::optional<Lx>& severity = a ? a->severity : r->severity;
     const size_t mark = insts(b).size();
     // The message: none (0), a literal (1), or literals and integer images (2), whose values
-    // compiled code hands over first (`ArgInt`).
+    // compiled code hands over first (`ArgInt`); or bytes compiled code computes where the
+    // report is made (`ReportBytes`).
     int64_t kind = 0;
+    bool bytes = false;
     if (message && message->tag() == LxTag::Str) {
         kind = 1;
     } else if (message) {
         uint32_t images = 0;
         if (!message_parts(b, *message, images)) {
             insts(b).resize(mark);
-            return false;
+            const uint32_t area = f_.area_size;
+            const size_t sites = byte_sites_.size(), paths = paths_.size();
+            bytes = message_bytes(b, *message).has_value();
+            insts(b).resize(mark);
+            f_.area_size = area;
+            byte_sites_.resize(sites);
+            paths_.resize(paths);
+            if (!bytes) return false;
         }
         kind = 2;
     }
@@ -2082,24 +2188,130 @@ bool Translator::report_block(uint32_t b, uint64_t k) {
             return false;
         }
     }
-    const inst::Sync report{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)),
-                            JitOperand::imm(kind), level, static_cast<uint32_t>(k + 1)};
-    if (!a) {
-        emit(b, report);
-        f_.blocks[b].term = term::Jump{static_cast<uint32_t>(k + 1)};
-        return true;
+    std::optional<uint32_t> holds;
+    if (a) {
+        holds = expr(b, a->cond);
+        if (!holds) {
+            insts(b).resize(mark);
+            return false;
+        }
     }
-    std::optional<uint32_t> holds = expr(b, a->cond);
-    if (!holds) {
+    // The report in block `at`: bytes report and then leave when the run is asked to stop.
+    const uint32_t pass = a ? new_block() : 0;
+    const uint32_t at = a ? new_block() : b;
+    const size_t at_mark = insts(at).size();
+    std::optional<std::pair<uint32_t, JitOperand>> text = bytes ? message_bytes(at, *message) : std::nullopt;
+    if (bytes && !text) {
+        insts(at).resize(at_mark);
         insts(b).resize(mark);
         return false;
     }
-    const uint32_t pass = new_block(), fail = new_block();
-    f_.blocks[b].term = term::Branch{*holds, pass, fail};
-    go(pass, k + 1, k);
-    emit(fail, report);
-    f_.blocks[fail].term = term::Jump{static_cast<uint32_t>(k + 1)};
+    if (a) {
+        f_.blocks[b].term = term::Branch{*holds, pass, at};
+        go(pass, k + 1, k);
+    }
+    if (!text) {
+        emit(at, inst::Sync{rt(OpKind::Report), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(kind), level,
+                            static_cast<uint32_t>(k + 1)});
+        f_.blocks[at].term = term::Jump{static_cast<uint32_t>(k + 1)};
+        return true;
+    }
+    const std::optional<uint32_t> pos = statement_position(op);
+    emit(at, inst::Rt{rt(OpKind::ReportBytes), std::nullopt,
+                      {JitOperand::var(text->first), text->second, level,
+                       JitOperand::imm(pos ? int64_t{*pos} + 1 : 0)}});
+    const uint32_t stop = new_var();
+    emit(at, inst::Stopping{stop});
+    f_.blocks[at].term = term::Branch{stop, leave_at(k + 1, false), static_cast<uint32_t>(k + 1)};
     return true;
+}
+
+std::optional<std::pair<uint32_t, JitOperand>> Translator::message_bytes(uint32_t b, const Lx& m) {
+    using Piece = std::pair<uint32_t, JitOperand>;
+    const sema::Db& db = real_db();
+    // Text known now at a new place of the scratch area.
+    auto text_piece = [&](const std::vector<uint8_t>& bytes) -> std::optional<Piece> {
+        std::optional<uint32_t> off = bytes_area(static_cast<uint32_t>(std::max<size_t>(bytes.size(), 1)));
+        if (!off || bytes.size() > kByteScratchLimit) return std::nullopt;
+        const uint32_t p = new_var();
+        emit(b, inst::Area{p, *off});
+        for (size_t k = 0; k < bytes.size(); k += 8) {
+            int64_t w = 0;
+            std::memcpy(&w, bytes.data() + k, std::min<size_t>(8, bytes.size() - k));
+            const uint32_t at = new_var();
+            emit(b, inst::Bin{JitBinOp::WrapAdd, at, p, constant(b, static_cast<int64_t>(k))});
+            if (k + 8 <= bytes.size()) {
+                emit(b, inst::Store64{at, constant(b, w)});
+                continue;
+            }
+            for (size_t i = k; i < bytes.size(); ++i)
+                emit(b, inst::Store8{p, constant(b, static_cast<int64_t>(i)), constant(b, bytes[i])});
+        }
+        return Piece{p, JitOperand::imm(static_cast<int64_t>(bytes.size()))};
+    };
+    auto piece = [&](const Lx& p, bool whole) -> std::optional<Piece> {
+        if (!whole) {
+            // One character.
+            std::optional<uint32_t> c = word_type(p.ty) ? expr(b, p) : std::nullopt;
+            std::optional<uint32_t> off = c ? bytes_area(1) : std::nullopt;
+            if (!off) return std::nullopt;
+            const uint32_t at = new_var();
+            emit(b, inst::Area{at, *off});
+            emit(b, inst::Store8{at, constant(b, 0), *c});
+            return Piece{at, JitOperand::imm(1)};
+        }
+        if (std::optional<std::pair<uint32_t, uint32_t>> d = translate_designated_bytes(*this, b, p))
+            return Piece{d->first, JitOperand::var(d->second)};
+        // The names of objects: their text now.
+        if (const auto* at = p.get_if<lx::Attr>();
+            at && (at->attr == AttrKind::PathName || at->attr == AttrKind::InstanceName ||
+                   at->attr == AttrKind::SimpleName)) {
+            EvalResult v = eval_expr(ctx_, p, frame_);
+            if (!v || !v->is_array() || !v->array().elems.is_bytes()) return std::nullopt;
+            return text_piece(v->array().elems.bytes);
+        }
+        // The decimal text of an integer (`ImageInt`, at most 20 characters).
+        const MessageImage im = message_image(db, p);
+        if (im.arg && !im.literals) {
+            std::optional<uint32_t> v = word_type(im.arg->ty) ? expr(b, *im.arg) : std::nullopt;
+            if (!v) return std::nullopt;
+            const uint32_t dst = new_var(), len = new_var();
+            emit(b, inst::Alloc{dst, constant(b, 24)});
+            emit(b, inst::Rt{rt(OpKind::ImageInt), len, {JitOperand::var(dst), JitOperand::var(*v)}});
+            return Piece{dst, JitOperand::var(len)};
+        }
+        if (im.arg) return std::nullopt;
+        if (std::optional<ByteValue> v = place_bytes(b, p)) return Piece{v->ptr, JitOperand::imm(v->len)};
+        return std::nullopt;
+    };
+    const auto* cat = m.get_if<lx::Concat>();
+    if (!cat) return piece(m, true);
+    std::vector<Piece> pieces;
+    for (const auto& [p, whole] : cat->parts) {
+        std::optional<Piece> x = piece(p, whole);
+        if (!x) return std::nullopt;
+        pieces.push_back(*x);
+    }
+    if (pieces.size() == 1) return pieces[0];
+    // The pieces one after another in the entry's byte arena.
+    auto var_of = [&](JitOperand o) { return o.kind == JitOperand::Kind::Var ? static_cast<uint32_t>(o.v) : constant(b, o.v); };
+    uint32_t total = constant(b, 0);
+    for (const Piece& x : pieces) {
+        const uint32_t t = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, t, total, var_of(x.second)});
+        total = t;
+    }
+    const uint32_t dst = new_var();
+    emit(b, inst::Alloc{dst, total});
+    uint32_t at = dst;
+    for (const Piece& x : pieces) {
+        const uint32_t len = var_of(x.second);
+        emit(b, inst::MemMove{at, x.first, len});
+        const uint32_t next = new_var();
+        emit(b, inst::Bin{JitBinOp::WrapAdd, next, at, len});
+        at = next;
+    }
+    return Piece{dst, JitOperand::var(total)};
 }
 
 void Translator::collect_reloads(ProcessUnit& u) const {

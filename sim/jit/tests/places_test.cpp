@@ -111,6 +111,13 @@ TEST_F(PlaceTranslation, RecordsAndPackageVariablesGiveTheInterpretersValues) {
          {"LineWrite"}, {}},
         {"the length of a null LINE", "    deallocate(l);\n    n := l'length;\n", {"LineLen"}, {}},
         {"a field store out of its subtype", "    r.b := n + 9;\n", {"PathSetInt"}, {}},
+        {"reports of strings held in variables and LINEs",
+         "    write(l, string'(\"ab\"));\n    write(l, n);\n    report l.all;\n    d.s := \"xyz\";\n    report d.s;\n"
+         "    assert n > 5 report l.all severity warning;\n    assert n < 5 report l.all;\n    deallocate(l);\n"
+         "    l := new string'(\"\");\n    report l.all;\n    write(l, n);\n"
+         "    report \"n=\" & integer'image(n - 9) & ' ' & d.s & l.all & \" \" & p'path_name & to_string(sv);\n",
+         {"ReportBytes", "LineFetch"}, {}},
+        {"a report of a null LINE", "    deallocate(l);\n    report l.all severity warning;\n", {"LineFetch"}, {}},
         {"a real element is not compiled", "    r := (a => integer(2.5), others => 1);\n", {}, {}},
     };
     for (const Case& c : cases) {
@@ -145,6 +152,80 @@ TEST_F(PlaceTranslation, IndexesOutsideTheirArrayGiveTheInterpretersText) {
         compiled_stderr(design, s, &lines);
         const std::string text = fmt::format("{}", fmt::join(lines, "\n"));
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
+}
+
+// Whole arrays and records copied out of the heap (`Deref`), into it (`Alloc`) and into places
+// (`PathSetVal`): the values, bounds and errors are the interpreter's, which repeats a statement
+// that does not fit.
+TEST_F(PlaceTranslation, DesignatedObjectsCopyLikeTheInterpreter) {
+    struct Case {
+        const char* name;
+        const char* statements;
+        const char* text;  // in the last line
+        const char* op;    // in the IR of the frame form
+    };
+    const Case cases[] = {
+        {"copies keep the target's bounds",
+         "    pv := new ints'(u);\n    u(1) := 0;\n    w := pv.all;\n    ps := new string'(s);\n    t := ps.all;\n",
+         "note: 10 20 30 0 'd'", "op: Deref"},
+        {"a record and a record with an access field",
+         "    pr := new pair'(r);\n    r.a := 0;\n    q := pr.all;\n    pn := new node'(m);\n    m := pn.all;\n"
+         "    w(1) := q.a;\n",
+         "note: 5 -2147483648 -2147483648 20 nul", "op: Alloc"},
+        {"whole locals stored into places",
+         "    w := u;\n    pv := new ints'(u);\n    u(1) := 7;\n    pv.all := u;\n    u := pv.all;\n    w(2) := u(1);\n"
+         "    pn := new node'(m);\n    m.v := 3;\n    pn.all := m;\n    m := pn.all;\n    w(3) := m.v;\n",
+         "note: 10 7 3 7", "op: PathSetVal"},
+        {"a stored local of another length", "    pv := new ints'(w & w);\n    pv.all := u;\n", "length mismatch", "op: PathSetVal"},
+        {"a null access value", "    w := pv.all;\n", "dereference of a null access value", "op: Deref"},
+        {"another length", "    ps := new string'(s & s);\n    t := ps.all;\n", "length mismatch", "op: Deref"},
+        {"a deallocated object", "    ps := new string'(s);\n    qs := ps;\n    deallocate(ps);\n    t := qs.all;\n",
+         "deallocated", "op: Deref"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  type ints is array (natural range <>) of integer;
+  type ints_ptr is access ints;
+  type str_ptr is access string;
+  type pair is record a, b : integer; end record;
+  type pair_ptr is access pair;
+  type node;
+  type node_ptr is access node;
+  type node is record link : node_ptr; v : integer; end record;
+begin
+  p: process
+    variable u : ints(0 to 2);
+    variable w : ints(1 to 3);
+    variable s : string(1 to 4) := "abcd";
+    variable t : string(4 downto 1);
+    variable r, q : pair := (5, 6);
+    variable m : node;
+    variable pv : ints_ptr;
+    variable ps, qs : str_ptr;
+    variable pr : pair_ptr;
+    variable pn : node_ptr;
+  begin
+    u(0) := 10;
+    u(1) := 20;
+    u(2) := 30;
+{}    report t;
+    report integer'image(w(1)) & " " & integer'image(w(2)) & " " & integer'image(w(3)) & " " &
+      integer'image(u(1)) & " " & character'image(t(1));
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.statements);
+        const jit::JitSettings s = frame_ir();
+        Lines lines;
+        const std::string ir = compiled_stderr(design, s, &lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(c.text), std::string::npos) << lines.back();
+        EXPECT_NE(ir.find(c.op), std::string::npos) << ir;
+        compare_faults_and_noviews(design, s);
     }
 }
 

@@ -259,6 +259,71 @@ TEST_F(PathRuntime, FillChoosesTheElementForm) {
     }
 }
 
+// `CatEnd` joins the parts pushed before it with the bounds it is given: null arrays alone give
+// the last of them with its own bounds; a stray marker or another count of parts leaves, and the
+// parts are gone afterwards.
+TEST_F(PathRuntime, CatEndJoinsThePartsLikeTheInterpreter) {
+    auto ints = [](std::vector<int64_t> xs, int64_t left, Dir dir) {
+        std::vector<Value> vs;
+        for (int64_t x : xs) vs.push_back(Value::of_int(x));
+        return array_from_values(std::move(vs), left, dir);
+    };
+    using Part = std::optional<Value>;
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+        int64_t count_extra;  // added to the parts' count given to CatEnd
+        bool done;
+        Value want;
+    };
+    const Value x3 = Value::of_int(3);
+    const Case cases[] = {
+        {"two null arrays", {ints({}, 1, Dir::To), ints({}, 5, Dir::Downto)}, 0, true, ints({}, 5, Dir::Downto)},
+        {"a null array and an element", {ints({}, 1, Dir::To), x3, std::nullopt}, 0, true, ints({3}, 7, Dir::Downto)},
+        {"an element and a null array", {x3, std::nullopt, ints({}, 1, Dir::To)}, 0, true, ints({3}, 7, Dir::Downto)},
+        {"arrays and elements", {ints({1, 2}, 0, Dir::To), Value::of_int(300), std::nullopt, ints({4}, 9, Dir::Downto)},
+         0, true, ints({1, 2, 300, 4}, 7, Dir::Downto)},
+        {"a stray marker", {std::nullopt, ints({1}, 0, Dir::To)}, 0, false, Value::of_int(0)},
+        {"an element without its marker", {x3}, 0, false, Value::of_int(0)},
+        {"parts left from an entry that bailed out", {ints({1}, 0, Dir::To)}, 1, false, Value::of_int(0)},
+    };
+    const uint32_t dst = slot_of("iv");
+    const TypeId unconstrained = sema::base_type(*interp_->db, type_of("iv"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        st_.frame->scope->slots[dst].reset();
+        st_.parts = c.parts;
+        vexa_rt_op(&rc_, static_cast<uint64_t>(OpKind::CatEnd), dst, 7, 0, unconstrained.value,
+                   c.parts.size() + static_cast<uint64_t>(c.count_extra), 0);
+        EXPECT_TRUE(st_.parts.empty());
+        EXPECT_EQ(rc_.bail_out == 0, c.done);
+        EXPECT_EQ(st_.effect, c.done);
+        if (!c.done) {
+            EXPECT_FALSE(st_.frame->scope->slots[dst].has_value());
+            continue;
+        }
+        const Array& got = slot("iv").array();
+        const Array& want = c.want.array();
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.dir, want.dir);
+        ASSERT_EQ(got.length(), want.length());
+        for (uint64_t k = 0; k < got.length(); ++k) EXPECT_EQ(array_get(got, k).int_value(), array_get(want, k).int_value());
+    }
+    // The pushing operations: an array local, then an element.
+    fresh();
+    st_.frame->scope->slots[dst] = ints({1, 2, 3}, 0, Dir::To);
+    vexa_rt_op(&rc_, static_cast<uint64_t>(OpKind::CatArray), dst, 0, 0, 0, 0, 0);
+    vexa_rt_op(&rc_, static_cast<uint64_t>(OpKind::CatElem), static_cast<uint64_t>(-5), 0, 0, 0, 0, 0);
+    ASSERT_EQ(st_.parts.size(), 3u);
+    EXPECT_FALSE(st_.parts[2].has_value());
+    st_.frame->scope->slots[dst].reset();
+    vexa_rt_op(&rc_, static_cast<uint64_t>(OpKind::CatEnd), dst, 7, 0, unconstrained.value, 3, 0);
+    ASSERT_EQ(rc_.bail_out, 0);
+    EXPECT_EQ(slot("iv").array().length(), 4u);
+    EXPECT_EQ(array_get(slot("iv").array(), 3).int_value(), -5);
+}
+
 // `VEXA_JIT_FAULT`: the chosen call bails out before it does anything.
 TEST_F(PathRuntime, InjectedFaultsComeBeforeAnyChange) {
     const uint64_t a = entry("r", {{Step::Field, 0}});
