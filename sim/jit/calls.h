@@ -1,8 +1,10 @@
 #pragma once
-// Call translation: a call of a pure function of scalars in a translated process becomes a
-// direct call through the callee unit's slot, compiling the callee when it has no unit yet. A
-// call the callee's code cannot make (no code in the slot yet, or it gave up) the runtime makes
-// through the interpreter; calls of anything else are not translated.
+// Call translation: a call of a pure function of scalars and byte arrays in a translated process
+// becomes a direct call through the callee unit's slot, compiling the callee when it has no unit
+// yet. A byte-array argument is its address word, with its left bound, right bound, ascending
+// flag and length after the depth word. A call the callee's code cannot make (no code in the
+// slot yet, or it gave up) the runtime makes through the interpreter; calls of anything else are
+// not translated.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,7 @@
 namespace vexa::sim {
 
 struct ExecCtx;
+class BytesHost;
 struct InlineState;
 struct Frame;
 struct Lx;
@@ -51,6 +54,14 @@ public:
     virtual uint32_t call_block() const = 0;
     virtual InlineState& call_inlines() = 0;
     virtual std::optional<sema::RegionId> call_region() const = 0;
+    // Byte-array arguments: the host's byte translation, set to emit into the block `call_emit`
+    // emits into; none when the host has none.
+    virtual BytesHost* call_bytes() { return nullptr; }
+    // Whether the byte translation since `call_bytes` made something the host cannot keep.
+    virtual bool call_bytes_failed() const { return false; }
+    // The element count local `slot` holds now, when it is a byte array, without making the
+    // translation rely on it; none otherwise.
+    virtual std::optional<uint32_t> call_bytes_length(uint32_t slot);
 
 protected:
     ~CallHost() = default;

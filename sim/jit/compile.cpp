@@ -113,6 +113,17 @@ public:
         if (!sub) return std::nullopt;
         return sub->scope;
     }
+    BytesHost* call_bytes() override {
+        bytes_block_ = call_block_;
+        sites_ = false;
+        return this;
+    }
+    bool call_bytes_failed() const override { return sites_; }
+    std::optional<uint32_t> call_bytes_length(uint32_t slot) override {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end()) return std::nullopt;
+        return it->second.n;
+    }
 
     // Byte-array translation (bytes): it emits into block `bytes_block_`.
     const sema::Db& bytes_db() const override { return db_; }

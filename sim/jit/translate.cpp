@@ -158,6 +158,10 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, i); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
+    BytesHost* call_bytes() override {
+        bytes_block_ = call_block_;
+        return this;
+    }
     // Procedure calls (callx).
     ExecCtx& proc_ctx() override { return ctx_; }
     Frame& proc_frame() override { return frame_; }

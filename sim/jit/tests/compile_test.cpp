@@ -182,8 +182,8 @@ const Case kCases[] = {
   end function;)",
      R"(report integer'image(tick) & integer'image(twice(2));)", {}},
     // Byte-array parameters: the length of the first call is the one the code relies on where
-    // an operation needs it (`or v`, `a = b`); other lengths, an index out of range, recursion on
-    // slices and calls of such functions from compiled code are the interpreter's.
+    // an operation needs it (`or v`, `a = b`); other lengths, an index out of range and recursion
+    // on slices are the interpreter's. `nibble` passes its parameter on to compiled `ones`.
     {"byte-array parameters", R"(
   function len(s : string) return natural is
     variable n : natural := 0;
@@ -246,7 +246,7 @@ const Case kCases[] = {
     report std_logic'image(pick(std_logic_vector(x), 7)) & std_logic'image(pick(std_logic_vector(x), 0));
     report integer'image(rsum(down)) & integer'image(nibble(x(3 downto 0)));
     report std_logic'image(pick(std_logic_vector(x), 8));)",
-     {"any1", "bounds", "hash", "len", "ones", "pick", "same"}, 0, false, true},
+     {"any1", "bounds", "hash", "len", "nibble", "ones", "pick", "same"}, 0, false, true},
     // Every pair of the nine values; a loop reducing a vector.
     {"std_ulogic operators", R"(
   function mix(a, b : std_ulogic) return std_ulogic is
