@@ -22,6 +22,7 @@
 #include "sim/jit/deopt.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/shared_sites.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
@@ -156,10 +157,11 @@ public:
         f_.area_size += n;
         return off;
     }
-    // The sites of numeric_std operations belong to process units: a function taking one is
-    // refused.
-    uint32_t bytes_site(const ByteSite&) override {
-        refuse("a numeric_std operation");
+    // The sites of numeric_std operations are the shared table's: the code may run in any
+    // process's activation, or in none.
+    uint32_t bytes_site(const ByteSite& s) override {
+        if (std::optional<uint32_t> n = shared_byte_site(s)) return *n;
+        refuse("too many numeric_std operations");
         sites_ = true;
         return 0;
     }

@@ -276,6 +276,33 @@ const Case kCases[] = {
     report integer'image(nibble("0000"));
     report integer'image(nibble("00000"));)",
      {"nibble"}, 0, false, true},
+    // numeric_std relations, additions and to_integer in function code; a metavalue and a
+    // negative integer against an unsigned vector are the interpreter's.
+    {"numeric_std operations", R"(
+  function val(v : std_ulogic_vector) return integer is
+  begin
+    return to_integer(unsigned(v));
+  end function;
+  function sval(v : signed) return integer is
+  begin
+    if v < 0 then return -to_integer(v); end if;
+    return to_integer(v) * 2;
+  end function;
+  function over(a, b : unsigned; n : integer) return integer is
+  begin
+    if a + b > 200 then return 1; end if;
+    if a > b then return 2; end if;
+    if to_integer(a + 1) = 16 then return 3; end if;
+    if a = n then return 4; end if;
+    return 0;
+  end function;)",
+     R"(
+    report integer'image(val("10110010")) & integer'image(val("1X")) & integer'image(val(""));
+    report integer'image(sval("101101")) & integer'image(sval("011")) & integer'image(sval("1"));
+    report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
+           integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
+           integer'image(over(x"03", x"10", -1));)",
+     {"is_bad", "over", "sval", "val"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {
