@@ -123,7 +123,8 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
     return a;
 }
 
-// Whether formal `i` of `plan` is passed as the words of a byte array.
+}  // namespace
+
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
     const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
     return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
@@ -131,7 +132,34 @@ bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
            (std::holds_alternative<check::Pass>(plan.checks[i]) || std::holds_alternative<check::Array>(plan.checks[i]));
 }
 
-}  // namespace
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e) {
+    const sema::Db& db = *h.call_ctx().interp.db;
+    std::optional<ByteArgument> a = byte_argument(h, db, e, plan.checks[i]);
+    if (!a || a->n > UINT32_MAX) return std::nullopt;
+    // A null array is passed at address 1; the right bound follows from the others.
+    ByteArgWords w;
+    w.ptr = h.call_new_var();
+    w.right = h.call_new_var();
+    w.left = a->left;
+    w.asc = a->asc;
+    w.len = a->len;
+    w.n = static_cast<uint32_t>(a->n);
+    const uint32_t empty = h.call_new_var(), less = h.call_new_var(), up = h.call_new_var(), down = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Eq, empty, a->len, word_const(h, 0)});
+    h.call_emit(jit::inst::Select{w.ptr, empty, word_const(h, 1), a->ptr});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, less, a->len, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, a->left, less});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, a->left, less});
+    h.call_emit(jit::inst::Select{w.right, a->asc, up, down});
+    return w;
+}
+
+Value sample_byte_array(uint64_t n) {
+    uint8_t* data = nullptr;
+    Value v = new_byte_array(n, 0, Dir::To, data);
+    if (n) std::memset(data, 0, n);
+    return v;
+}
 
 std::optional<uint32_t> CallHost::call_bytes_length(uint32_t slot) {
     BytesHost* b = call_bytes();
@@ -172,20 +200,12 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
             args[i] = *v;
             continue;
         }
-        std::optional<ByteArgument> a = words + 4 <= args.size() ? byte_argument(h, db, *x, plan->checks[i]) : std::nullopt;
+        std::optional<ByteArgWords> a =
+            words + 4 <= args.size() ? byte_argument_words(h, *plan, i, *x) : std::nullopt;
         if (!a) return std::nullopt;
-        // A null array is passed at address 1; the right bound follows from the others.
-        const uint32_t empty = h.call_new_var(), ptr = h.call_new_var(), less = h.call_new_var(),
-                       up = h.call_new_var(), down = h.call_new_var(), right = h.call_new_var();
-        h.call_emit(jit::inst::Bin{jit::JitBinOp::Eq, empty, a->len, word_const(h, 0)});
-        h.call_emit(jit::inst::Select{ptr, empty, word_const(h, 1), a->ptr});
-        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, less, a->len, word_const(h, 1)});
-        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, a->left, less});
-        h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, a->left, less});
-        h.call_emit(jit::inst::Select{right, a->asc, up, down});
-        args[i] = ptr;
+        args[i] = a->ptr;
         args[words] = a->left;
-        args[words + 1] = right;
+        args[words + 1] = a->right;
         args[words + 2] = a->asc;
         args[words + 3] = a->len;
         lengths[i] = a->n;
@@ -200,9 +220,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
             if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
                 v = Value::of_int(k->lo);
             } else {
-                uint8_t* data = nullptr;
-                v = new_byte_array(lengths[i], 0, Dir::To, data);
-                if (lengths[i]) std::memset(data, 0, lengths[i]);
+                v = sample_byte_array(lengths[i]);
             }
             scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(v));
         }

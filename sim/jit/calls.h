@@ -13,6 +13,10 @@
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
+namespace vexa::sema {
+struct Db;
+}
+
 namespace vexa::sim {
 
 struct ExecCtx;
@@ -66,6 +70,21 @@ public:
 protected:
     ~CallHost() = default;
 };
+
+struct CallPlan;
+
+// The words of a byte-array argument: the variables of its address (1 for a null array), left
+// and right bounds, ascending flag and length, and its length at translation.
+struct ByteArgWords {
+    uint32_t ptr = 0, left = 0, right = 0, asc = 0, len = 0;
+    uint32_t n = 0;
+};
+// Whether formal `i` of `plan` is passed as the words of a byte array.
+bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
+// The words of argument `e` of formal `i` of `plan`; none when they are not translated.
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
+// A byte array of `n` elements, for a callee's frame bound to translate it (its values unused).
+Value sample_byte_array(uint64_t n);
 
 // The result variable of call `c` (of type `ty`), or none when it is not translated.
 std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);

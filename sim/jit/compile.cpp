@@ -143,7 +143,7 @@ public:
     std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) override {
         auto it = arrays_.find(slot);
         if (it == arrays_.end()) return std::nullopt;
-        return std::array<uint32_t, 4>{slot, it->second.left, it->second.len, it->second.asc};
+        return std::array<uint32_t, 4>{it->second.ptr, it->second.left, it->second.len, it->second.asc};
     }
     std::optional<int64_t> bytes_static_int(const Lx& e) override {
         std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
@@ -172,6 +172,7 @@ public:
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
     struct ArrayParam {
+        uint32_t ptr = 0;  // the variable of its address
         uint32_t left = 0, right = 0, asc = 0, len = 0;
         uint32_t n = 0;
         bool fixed = false;  // the translation relies on length `n`
@@ -342,7 +343,7 @@ std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::I
     if (!a || x.indexes.size() != 1 || !word_type(db_, ty)) return std::nullopt;
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     if (!i) return std::nullopt;
-    return element(b, x.prefix->get_if<lx::Local>()->slot, *a, *i);
+    return element(b, a->ptr, *a, *i);
 }
 
 uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
@@ -462,7 +463,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
         } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
             auto a = arrays_.find(el->slot);
             if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
-            regs[el->dst] = element(b, el->slot, a->second, *regs[el->idx]);
+            regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
             if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
@@ -813,6 +814,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (!procedure_ && o && o->cls == sema::ObjectClass::Constant && is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
             ArrayParam a;
+            a.ptr = i;
             a.left = words;
             a.right = words + 1;
             a.asc = words + 2;
@@ -987,8 +989,18 @@ bool FunctionTranslator::run_inline() {
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (n == 0 || !sub || !sub->return_type || sub->params.size() != in.params.size()) return false;
     params_ = static_cast<uint32_t>(sub->params.size());
+    for (const InlineArray& x : in.arrays) {
+        ArrayParam a;
+        a.ptr = in.params[x.param];
+        a.left = x.left;
+        a.right = x.right;
+        a.asc = x.asc;
+        a.len = x.len;
+        a.n = x.n;
+        arrays_.emplace(x.param, a);
+    }
     for (uint32_t i = 0; i < params_; ++i)
-        if (!slot_type(i)) {
+        if (!arrays_.contains(i) && !slot_type(i)) {
             in.reason = fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name));
             return false;
         }
@@ -1013,6 +1025,14 @@ bool FunctionTranslator::run_inline() {
     if (!body_ops()) {
         in.reason = fmt::format("operation {} of the function to inline: {}", failed_, failure_text(false));
         return false;
+    }
+    // An argument of another length than the body relies on: the caller gives up before it.
+    const uint32_t at = in.outer.call_block();
+    for (const auto& [slot, a] : arrays_) {
+        if (!a.fixed) continue;
+        const uint32_t other = new_var();
+        emit(at, inst::Bin{JitBinOp::Ne, other, a.len, constant(at, a.n)});
+        emit(at, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
     }
     return true;
 }

@@ -109,7 +109,7 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
     for (size_t i = 0; i < plan.params.size(); ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In ||
-            !std::holds_alternative<check::Int>(plan.checks[i]))
+            (!std::holds_alternative<check::Int>(plan.checks[i]) && !byte_formal(db, plan, i)))
             return std::nullopt;
     }
     JitFunc& f = h.call_func();
@@ -126,12 +126,22 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
     // The callee's frame as a call from here makes it: its subtypes are folded in it.
     Frame& caller = h.call_frame();
     Frame callee = new_call_frame(plan.code, caller.decl_scope, ctx.interp, plan.func, plan.region, caller);
-    InlineBody body{h, callee, {}, 0, 0, 0, 0, {}};
+    InlineBody body{h, callee, {}, {}, 0, 0, 0, 0, {}};
     for (size_t i = 0; i < plan.params.size(); ++i) {
+        const Lx* x = argument_expr(c.args[i]);
+        if (!x) return undo();
+        // A byte array: its address in the parameter's variable, its bounds words beside.
+        if (!std::holds_alternative<check::Int>(plan.checks[i])) {
+            std::optional<ByteArgWords> w = byte_argument_words(h, plan, i, *x);
+            if (!w) return undo();
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i), sample_byte_array(w->n));
+            body.params.push_back(w->ptr);
+            body.arrays.push_back({static_cast<uint32_t>(i), w->left, w->right, w->asc, w->len, w->n});
+            continue;
+        }
         const auto& k = std::get<check::Int>(plan.checks[i]);
         scope_set_slot(*callee.scope, static_cast<uint32_t>(i), Value::of_int(k.lo));
-        const Lx* x = argument_expr(c.args[i]);
-        std::optional<uint32_t> v = x ? h.call_arg(*x) : std::nullopt;
+        std::optional<uint32_t> v = h.call_arg(*x);
         if (!v) return undo();
         h.call_emit(inst::Check{*v, k.lo, k.hi, plan.params[i].second.value, true});
         body.params.push_back(*v);
