@@ -6,10 +6,12 @@
 #include "sim/code.h"
 #include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/subprograms.h"
 #include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/inline.h"
+#include "sim/jit/static_eval.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -125,6 +127,20 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
 
 }  // namespace
 
+std::optional<uint32_t> default_argument(CallHost& h, const CallPlan& plan, size_t i) {
+    ExecCtx& ctx = h.call_ctx();
+    const auto* o = ctx.interp.db->decls[plan.params[i].first].get_if<sema::ObjectData>();
+    if (!o || !o->default_value) return std::nullopt;
+    std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *o->default_value);
+    std::optional<Value> v = d ? static_scalar_value(ctx, *d, h.call_frame()) : std::nullopt;
+    if (!v || !v->is_int()) return std::nullopt;
+    return word_const(h, v->int_value());
+}
+
+const Lx* call_argument(const lx::Call& c, size_t i) {
+    return i < c.args.size() ? argument_expr(c.args[i]) : nullptr;
+}
+
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
     const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
     return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
@@ -177,7 +193,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
     if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return v;
-    if (plan->native_word || plan->impure || !plan->code || plan->params.size() != c.args.size() ||
+    if (plan->native_word || plan->impure || !plan->code || plan->params.size() < c.args.size() ||
         plan->params.size() + 1 > 64)
         return std::nullopt;
     for (size_t i = 0; i < plan->checks.size(); ++i)
@@ -190,10 +206,10 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     std::array<uint64_t, 64> lengths{};
     size_t words = n + 1;
     for (size_t i = 0; i < n; ++i) {
-        const Lx* x = argument_expr(c.args[i]);
-        if (!x) return std::nullopt;
+        const Lx* x = call_argument(c, i);
         if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
-            std::optional<uint32_t> v = h.call_arg(*x);
+            // An omitted actual: the formal's default when it is static.
+            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, *plan, i);
             if (!v) return std::nullopt;
             // An argument outside its formal's subtype: the interpreter makes the call and reports it.
             h.call_emit(jit::inst::Check{*v, k->lo, k->hi, plan->params[i].second.value, true});
@@ -201,7 +217,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
             continue;
         }
         std::optional<ByteArgWords> a =
-            words + 4 <= args.size() ? byte_argument_words(h, *plan, i, *x) : std::nullopt;
+            x && words + 4 <= args.size() ? byte_argument_words(h, *plan, i, *x) : std::nullopt;
         if (!a) return std::nullopt;
         args[i] = a->ptr;
         args[words] = a->left;

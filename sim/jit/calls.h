@@ -83,6 +83,11 @@ struct ByteArgWords {
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
 // The words of argument `e` of formal `i` of `plan`; none when they are not translated.
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
+// The actual of formal `i` of call `c`; null when it is omitted.
+const Lx* call_argument(const lx::Call& c, size_t i);
+// A constant holding the static default of formal `i` of `plan`, an integer word; none when it
+// has no such default.
+std::optional<uint32_t> default_argument(CallHost& h, const CallPlan& plan, size_t i);
 // A byte array of `n` elements, for a callee's frame bound to translate it (its values unused).
 Value sample_byte_array(uint64_t n);
 
