@@ -1256,10 +1256,11 @@ void Translator::eval_condition(uint32_t b, uint64_t k, uint64_t to) {
 }
 
 bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
-    // The interpreter makes the call on the frame and compiled code goes on after it.
-    auto general = [&](uint32_t g) {
-        emit(g, inst::Sync{rt(OpKind::CallProc), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(0),
-                           JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
+    // The interpreter makes the call on the frame and compiled code goes on after it; `uncounted`
+    // when no `CallProc` counted the call's tier first.
+    auto general = [&](uint32_t g, bool uncounted = false) {
+        emit(g, inst::Sync{rt(OpKind::CallProc), JitOperand::imm(static_cast<int64_t>(k)),
+                           JitOperand::imm(uncounted ? 1 : 0), JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
         f_.blocks[g].term = term::Jump{static_cast<uint32_t>(k + 1)};
     };
     const size_t mark = insts(b).size();
@@ -1278,7 +1279,7 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     handed_back_[k] = 1;
     if (jit::jit_settings().why_ops)
         why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
-    general(b);
+    general(b, true);
     return true;
 }
 

@@ -129,7 +129,9 @@ const Case kCases[] = {
       step(acc, acc, seen);
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-     {}},
+     // The direct form gives way to the frame form, which hands the call over (the callee is
+     // not compiled for it).
+     {{kStatNoTarget, 20}}},
     {"a callee the direct form refuses", kTwice,
      R"(
     for i in 1 to 20 loop
@@ -212,6 +214,84 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
             for (const auto& [kind, count] : kinds)
                 if (!c.kinds.contains(kind)) EXPECT_EQ(count, 0u) << kind;
         }
+    }
+}
+
+// The frame form hands calls the fast tier cannot make to the general tier, counted by why:
+// a method of a protected object (-13), a callee without compiled code (-14).
+TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
+    const Case rows[] = {
+        {"a method of a protected object", R"(
+  type counter_t is protected
+    procedure add(n : integer);
+    impure function total return integer;
+  end protected;
+  type counter_t is protected body
+    variable sum : integer := 0;
+    procedure add(n : integer) is
+    begin
+      sum := (sum + n) mod 65521;
+    end procedure;
+    impure function total return integer is
+    begin
+      return sum;
+    end function;
+  end protected body;
+  shared variable counter : counter_t;
+  procedure add is begin end procedure;)",
+         R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      counter.add(i);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatObject, 30}}},
+        {"a callee the direct form refuses", kTwice, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      twice(acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatNoTarget, 30}}},
+        {"a compiled callee whose variable actual is named twice", kStep, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      step(acc, i, seen);
+      step(acc, acc, seen);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatFast, 30}, {kStatRefused, 30}}},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.name);
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot = 1;
+        s.background = false;
+        s.stats = true;
+        s.dbody = 0;
+        use(s);
+        (void)jit::take_jit_stats();
+        build_case(c);
+        EXPECT_EQ(run(), want);
+        std::map<int64_t, uint64_t> kinds;
+        for (const jit::JitStatRow& r : jit::take_jit_stats())
+            if (r.kind <= -10 && r.kind >= -16 && r.operation == 0) kinds[r.kind] += r.count;
+        for (const auto& [kind, count] : c.kinds) {
+            EXPECT_LE(kinds[kind], count);
+            EXPECT_GE(kinds[kind] + 3, count);
+        }
+        EXPECT_EQ(kinds.size(), c.kinds.size());
     }
 }
 
