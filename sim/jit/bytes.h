@@ -86,6 +86,12 @@ public:
     virtual std::optional<uint32_t> bytes_type_length(TypeId t) = 0;
     // The elements of array signal `e` (an `lx::Signal`) when compiled code reads them directly.
     virtual std::optional<SignalElements> bytes_signal_elements(const Lx& e) = 0;
+    // Call `e` (an `lx::Call`) of a function of the design returning a byte array, made by
+    // compiled code; none when it is not made so.
+    virtual std::optional<ByteValue> bytes_call(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~BytesHost() = default;

@@ -1,5 +1,6 @@
 #include "sim/jit/calls.h"
 
+#include <algorithm>
 #include <cstring>
 #include <variant>
 
@@ -127,7 +128,12 @@ std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const
 
 }  // namespace
 
-std::optional<uint32_t> default_argument(CallHost& h, const CallPlan& plan, size_t i) {
+std::optional<uint32_t> default_argument(CallHost& h, const lx::Call& c, const CallPlan& plan, size_t i) {
+    // Only an omitted actual: a fixed argument (a signal) has no expression here either.
+    if (i < c.args.size()) {
+        const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind);
+        if (!y || y->actual) return std::nullopt;
+    }
     ExecCtx& ctx = h.call_ctx();
     const auto* o = ctx.interp.db->decls[plan.params[i].first].get_if<sema::ObjectData>();
     if (!o || !o->default_value) return std::nullopt;
@@ -182,7 +188,16 @@ std::optional<uint32_t> CallHost::call_bytes_length(uint32_t slot) {
     return b ? b->bytes_local_length(slot) : std::nullopt;
 }
 
-std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty) {
+namespace {
+
+// A direct call made by compiled code: the variable of its result word, or of the address of
+// the byte-array result `array_result` asks for, and that result's length.
+struct DirectCall {
+    uint32_t out = 0;
+    uint32_t len = 0;
+};
+
+std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
@@ -192,16 +207,20 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     Frame& frame = h.call_frame();
     const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
-    if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return v;
+    if (!array_result)
+        if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
     if (plan->native_word || plan->impure || !plan->code || plan->params.size() < c.args.size() ||
         plan->params.size() + 1 > 64)
         return std::nullopt;
     for (size_t i = 0; i < plan->checks.size(); ++i)
         if (!std::holds_alternative<check::Int>(plan->checks[i]) && !byte_formal(db, *plan, i)) return std::nullopt;
+    BytesHost* bytes = array_result ? h.call_bytes() : nullptr;
+    if (array_result && !bytes) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     const size_t n = plan->params.size();
-    // The argument words: the first n, the depth, then four per byte array.
+    // The argument words: the first n, the depth, then four per byte array, then the place of a
+    // byte-array result.
     std::array<uint32_t, 64> args{};
     std::array<uint64_t, 64> lengths{};
     size_t words = n + 1;
@@ -209,7 +228,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
         const Lx* x = call_argument(c, i);
         if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
             // An omitted actual: the formal's default when it is static.
-            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, *plan, i);
+            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
             if (!v) return std::nullopt;
             // An argument outside its formal's subtype: the interpreter makes the call and reports it.
             h.call_emit(jit::inst::Check{*v, k->lo, k->hi, plan->params[i].second.value, true});
@@ -227,6 +246,7 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
         lengths[i] = a->n;
         words += 4;
     }
+    if (array_result && words + 1 > args.size()) return std::nullopt;
     // The callee's frame, as a call from here makes it, names the unit.
     FunctionUnitState& u = function_unit(units, plan->code.get(), frame.decl_scope.get());
     if (u.state == FunctionUnitState::State::Counting) {
@@ -243,9 +263,23 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
         compile_function(ctx, callee, units, u);
     }
     if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
+    // A byte-array result: the length the callee's code writes, into the caller's scratch area.
+    auto written = units.result_lengths.find(u.unit);
+    if (array_result != (written != units.result_lengths.end())) return std::nullopt;
+    DirectCall r;
+    if (array_result) {
+        r.len = written->second;
+        std::optional<uint32_t> off = bytes->bytes_area(std::max<uint32_t>(r.len, 1));
+        if (!off) return std::nullopt;
+        args[words] = h.call_new_var();
+        h.call_emit(jit::inst::Area{args[words], *off});
+        ++words;
+    }
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(u.slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(array_result ? r.len : UINT32_MAX);
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});
@@ -253,7 +287,36 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     const uint32_t out = h.call_new_var();
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot)), out,
                                  static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
-    return out;
+    r.out = array_result ? args[words - 1] : out;
+    return r;
+}
+
+}  // namespace
+
+uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot) {
+    const CallPlan* plan = ctx.interp.jit_units ? call_plan(ctx, c, frame) : nullptr;
+    if (!plan || plan->native_word || plan->impure || !plan->code) return kNoCallSite;
+    for (const ParamCheck& k : plan->checks)
+        if (!std::holds_alternative<check::Int>(k)) return kNoCallSite;
+    JitUnits& units = *ctx.interp.jit_units;
+    const auto site = static_cast<uint32_t>(units.call_sites.size());
+    units.call_sites.push_back(plan);
+    units.site_slots.push_back(slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(UINT32_MAX);
+    return site;
+}
+
+std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, false);
+    if (!r) return std::nullopt;
+    return r->out;
+}
+
+std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, true);
+    if (!r) return std::nullopt;
+    return ByteValue{r->out, r->len};
 }
 
 }  // namespace vexa::sim

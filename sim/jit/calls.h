@@ -32,6 +32,12 @@ struct Call;
 // the call (whose own entry into compiled code measures the stack it has left): at most
 // `kCompiledFrameBytes` each, well inside the stack any call of the interpreter needs free.
 inline constexpr int64_t kProcessCallDepth = 256;
+// The site number of a direct call the runtime never makes itself (the slow path gives up).
+inline constexpr uint32_t kNoCallSite = UINT32_MAX;
+// The site of a function's call of itself (integer parameters, slot `slot`), whose slow path
+// the interpreter makes with the call's own plan inside a process's activation; kNoCallSite
+// when there is no such plan.
+uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot);
 
 // What call translation needs from the translator it serves.
 class CallHost {
@@ -83,15 +89,19 @@ struct ByteArgWords {
 bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
 // The words of argument `e` of formal `i` of `plan`; none when they are not translated.
 std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
-// The actual of formal `i` of call `c`; null when it is omitted.
+// The actual expression of formal `i` of call `c`; null when it is omitted or fixed.
 const Lx* call_argument(const lx::Call& c, size_t i);
-// A constant holding the static default of formal `i` of `plan`, an integer word; none when it
-// has no such default.
-std::optional<uint32_t> default_argument(CallHost& h, const CallPlan& plan, size_t i);
+// For an omitted actual of formal `i` of `plan`, a constant holding its static default, an
+// integer word; none for any other argument or default.
+std::optional<uint32_t> default_argument(CallHost& h, const lx::Call& c, const CallPlan& plan, size_t i);
 // A byte array of `n` elements, for a callee's frame bound to translate it (its values unused).
 Value sample_byte_array(uint64_t n);
 
 // The result variable of call `c` (of type `ty`), or none when it is not translated.
 std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Call `c` of a function returning a byte array (of type `ty`): its result's bytes, written by
+// the callee's code into the caller's scratch area; none when it is not translated.
+struct ByteValue;
+std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty);
 
 }  // namespace vexa::sim

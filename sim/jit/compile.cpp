@@ -168,6 +168,14 @@ public:
     std::optional<SignalBytes> bytes_signal(const Lx&) override { return std::nullopt; }
     std::optional<uint32_t> bytes_type_length(TypeId) override { return std::nullopt; }
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
+    std::optional<ByteValue> bytes_call(const Lx& e) override {
+        call_block_ = bytes_block_;
+        const size_t mark = f_.blocks[call_block_].insts.size();
+        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v) f_.blocks[call_block_].insts.resize(mark);
+        bytes_block_ = call_block_;
+        return v;
+    }
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
@@ -256,6 +264,8 @@ private:
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
     bool op_block(uint64_t k);
+    // A return of byte array `value`: its bytes copied to the caller's place.
+    bool array_return(uint32_t b, const Lx& value, TypeId ty);
     // A procedure's return: the words of its out and inout parameters are the result.
     void procedure_return(uint32_t b) {
         const uint32_t first = f_.var_count;
@@ -296,6 +306,10 @@ private:
     uint32_t bytes_block_ = 0;
     std::map<uint32_t, ArrayParam> arrays_;
     bool sites_ = false;
+    // A function returning a byte array: the variable of the address its result is written to,
+    // and the length every return gives.
+    std::optional<uint32_t> result_to_;
+    std::optional<uint32_t> result_len_;
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
 };
 
@@ -557,7 +571,10 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     emit(b, inst::DArg{static_cast<uint8_t>(params_), less});
     const uint32_t out = new_var();
     const uint32_t file = code_.file ? code_.file->value + 1 : 0;
-    emit(b, inst::DCall{0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
+    // Its own site: inside a process's activation the interpreter makes a call this code cannot
+    // finish; from the interpreter's call the outermost call is given up.
+    const uint32_t site = recursive_call_site(ctx_, c, frame_, slot.slot);
+    emit(b, inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
                         static_cast<uint8_t>(params_ + 1), 1, file, pos, std::nullopt});
     return out;
 }
@@ -768,6 +785,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type) return false;
+            if (result_to_) return array_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) return false;
@@ -785,6 +803,29 @@ bool FunctionTranslator::op_block(uint64_t k) {
     }
 }
 
+bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
+    const size_t mark = f_.blocks[b].insts.size();
+    const uint32_t area = f_.area_size;
+    bytes_block_ = b;
+    sites_ = false;
+    std::optional<ByteValue> v = translate_bytes_value(*this, value);
+    if (!v || sites_) {
+        f_.blocks[b].insts.resize(mark);
+        f_.area_size = area;
+        return false;
+    }
+    // Every return gives the same length; a static subtype's own (another is the interpreter's
+    // error).
+    if (result_len_ && *result_len_ != v->len) return refuse("results of several lengths");
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    if (!r || (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len))
+        return refuse("a result of another length than its subtype");
+    result_len_ = v->len;
+    emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
 std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
@@ -798,7 +839,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse("a design with return identifiers");
         return std::nullopt;
     }
-    if (!procedure_ && !word_type(db_, *sub->return_type)) {
+    // A byte-array result is written where the caller's last argument word points: only a
+    // result subtype whose elements need no check, unconstrained or static.
+    const bool array_result = !procedure_ && is_byte_value_type(db_, *sub->return_type) && [&] {
+        auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
+        return r && (r->fast_kind == 1 || r->fast_kind == 2);
+    }();
+    if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -846,6 +893,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
             return std::nullopt;
         }
     }
+    if (array_result) {
+        if (words + 1 > 64) return std::nullopt;
+        result_to_ = words++;
+    }
     f_.name = name_;
     f_.var_count = words;
     f_.param_words = words;
@@ -888,6 +939,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     }
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
+    if (result_to_) {
+        if (!result_len_) return std::nullopt;  // no return reached
+        units_.result_lengths[unit_] = *result_len_;
+    }
     return std::move(f_);
 }
 
@@ -1175,6 +1230,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
             break;
     }
     if (u.state != State::Compiled || !u.slot || *u.slot == 0) return std::nullopt;
+    // Code returning a byte array serves compiled callers only: they give it the place.
+    if (units.result_lengths.contains(u.unit)) return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();

@@ -134,7 +134,7 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
         }
         const auto& k = std::get<check::Int>(plan.checks[i]);
         scope_set_slot(*callee.scope, static_cast<uint32_t>(i), Value::of_int(k.lo));
-        std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, plan, i);
+        std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, plan, i);
         if (!v) return undo();
         h.call_emit(inst::Check{*v, k.lo, k.hi, plan.params[i].second.value, true});
         body.params.push_back(*v);

@@ -30,8 +30,8 @@ uint64_t bail(RtContext* ctx) {
 
 // A direct call whose callee has no code in its slot yet, or whose code could not finish the
 // call: from a process, the interpreter makes it with the argument words; from a function's
-// code (whose callee is itself) compiled code gives up and the interpreter makes the outermost
-// call again. Callees are pure functions of scalars and byte arrays (copied from the words), so
+// code (whose callee is itself: `kNoCallSite`, even inside a process's call) compiled code gives
+// up and the interpreter makes the outermost call again. Callees are pure functions of scalars and byte arrays (copied from the words), so
 // nothing is lost either way.
 // Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -15 when its slot
 // holds no code yet, -16 when its code gave the call up.
@@ -65,6 +65,15 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
             if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(in[i]), w[3]);
         }
         EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        // A byte-array result goes where the word after the arguments points, of the length the
+        // caller took.
+        const uint32_t len = site < units.site_results.size() ? units.site_results[site] : UINT32_MAX;
+        if (len != UINT32_MAX) {
+            if (!r || !r->is_array() || !r->array().elems.is_bytes() || r->array().length() != len) return bail(ctx);
+            if (len) std::memcpy(reinterpret_cast<uint8_t*>(in[words]), r->array().elems.bytes.data(), len);
+            *reinterpret_cast<uint64_t*>(result) = 0;
+            return 0;
+        }
         if (!r || !r->is_int()) return bail(ctx);
         *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
         return 0;

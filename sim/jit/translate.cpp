@@ -144,6 +144,14 @@ public:
     }
     std::optional<SignalBytes> bytes_signal(const Lx& e) override;
     std::optional<SignalElements> bytes_signal_elements(const Lx& e) override;
+    std::optional<ByteValue> bytes_call(const Lx& e) override {
+        call_block_ = bytes_block_;
+        const size_t mark = insts(call_block_).size();
+        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v) insts(call_block_).resize(mark);
+        bytes_block_ = call_block_;
+        return v;
+    }
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
