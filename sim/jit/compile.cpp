@@ -196,19 +196,25 @@ private:
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
     uint32_t bound(uint32_t b, const ArrayParam& a, uint8_t which);
-    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
-        if (arrays_.empty()) return std::nullopt;
+    // The byte translation `translate` makes into block b, with what it emitted and placed
+    // undone when it fails.
+    template <typename F>
+    auto bytes_in(uint32_t b, F&& translate) -> decltype(translate()) {
         const size_t mark = f_.blocks[b].insts.size();
         const uint32_t area = f_.area_size;
         bytes_block_ = b;
         sites_ = false;
-        std::optional<uint32_t> v = translate_bytes_scalar(*this, e);
+        auto v = translate();
         if (!v || sites_) {
             f_.blocks[b].insts.resize(mark);
             f_.area_size = area;
             return std::nullopt;
         }
         return v;
+    }
+    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
+        if (arrays_.empty()) return std::nullopt;
+        return bytes_in(b, [&] { return translate_bytes_scalar(*this, e); });
     }
     uint32_t new_var() { return f_.var_count++; }
     // The block of operation k.
@@ -804,16 +810,8 @@ bool FunctionTranslator::op_block(uint64_t k) {
 }
 
 bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
-    const size_t mark = f_.blocks[b].insts.size();
-    const uint32_t area = f_.area_size;
-    bytes_block_ = b;
-    sites_ = false;
-    std::optional<ByteValue> v = translate_bytes_value(*this, value);
-    if (!v || sites_) {
-        f_.blocks[b].insts.resize(mark);
-        f_.area_size = area;
-        return false;
-    }
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    if (!v) return false;
     // Every return gives the same length; a static subtype's own (another is the interpreter's
     // error).
     if (result_len_ && *result_len_ != v->len) return refuse("results of several lengths");

@@ -164,6 +164,24 @@ const Case kCases[] = {
 
 class CompiledProcedureCalls : public testing::JitFixture {
 protected:
+    // The case's output with the JIT off.
+    Lines interpreted(const Case& c) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        return run();
+    }
+    // Compiled from the second activation on with statistics on, their counts restarted.
+    void use_compiled(bool background, bool frame_form) {
+        jit::JitSettings s;
+        s.hot = 1;
+        s.background = background;
+        s.stats = true;
+        if (frame_form) s.dbody = 0;
+        use(s);
+        (void)jit::take_jit_stats();
+    }
     void build_case(const Case& c) {
         build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process\n    variable acc, seen : integer := 0;\n"
@@ -186,18 +204,8 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
         const bool background = run_as == 1;
         for (const Case& c : kCases) {
             SCOPED_TRACE(fmt::format("{}{}", c.name, run_as == 1 ? " (background)" : run_as == 2 ? " (frame form)" : ""));
-            jit::JitSettings off;
-            off.enabled = false;
-            use(off);
-            build_case(c);
-            const Lines want = run();
-            jit::JitSettings s;
-            s.hot = 1;
-            s.background = background;
-            s.stats = true;
-            if (run_as == 2) s.dbody = 0;
-            use(s);
-            (void)jit::take_jit_stats();
+            const Lines want = interpreted(c);
+            use_compiled(background, run_as == 2);
             build_case(c);
             EXPECT_EQ(run(), want);
             if (run_as != 0) continue;
@@ -270,18 +278,8 @@ TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
     };
     for (const Case& c : rows) {
         SCOPED_TRACE(c.name);
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_case(c);
-        const Lines want = run();
-        jit::JitSettings s;
-        s.hot = 1;
-        s.background = false;
-        s.stats = true;
-        s.dbody = 0;
-        use(s);
-        (void)jit::take_jit_stats();
+        const Lines want = interpreted(c);
+        use_compiled(false, true);
         build_case(c);
         EXPECT_EQ(run(), want);
         std::map<int64_t, uint64_t> kinds;
