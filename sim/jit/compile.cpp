@@ -1198,6 +1198,11 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     using State = FunctionUnitState::State;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    // Code returning a byte array serves compiled callers only (they give it the place): the
+    // interpreter's calls neither compile nor enter it.
+    const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
+                                   : nullptr;
+    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
@@ -1227,9 +1232,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
         case State::Compiled:
             break;
     }
-    if (u.state != State::Compiled || !u.slot || *u.slot == 0) return std::nullopt;
-    // Code returning a byte array serves compiled callers only: they give it the place.
-    if (units.result_lengths.contains(u.unit)) return std::nullopt;
+    if (u.state != State::Compiled || !u.slot || *u.slot == 0 || units.result_lengths.contains(u.unit))
+        return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
