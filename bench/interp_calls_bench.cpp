@@ -197,13 +197,19 @@ void BM_CallProcedureCompiled(benchmark::State& state) {
 }
 BENCHMARK(BM_CallProcedureCompiled)->Unit(benchmark::kMillisecond);
 
+// Compiled, a literal default is a constant argument of the direct call.
+void BM_CallWithDefaultCompiled(benchmark::State& state) {
+    run_calls(state, "acc := scaled(acc + i) mod 65521", kCallsPerActivation, true);
+}
+BENCHMARK(BM_CallWithDefaultCompiled)->Unit(benchmark::kMillisecond);
+
 void BM_CallMethodCompiled(benchmark::State& state) {
     run_calls(state, "counter.add(i)", kCallsPerActivation, true);
 }
 BENCHMARK(BM_CallMethodCompiled)->Unit(benchmark::kMillisecond);
 
-// A function of a byte-array parameter; the process's loop stays with the interpreter, which
-// enters the compiled function.
+// A function of a byte-array parameter; compiled, the process's loop passes the vector's words
+// to the compiled function directly.
 void BM_CallVectorFunction(benchmark::State& state) {
     run_calls(state, "acc := (acc + ones(vec)) mod 65521", kCallsPerActivation);
 }

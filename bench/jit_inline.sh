@@ -15,6 +15,7 @@ runs=${RUNS:-7}
 iterations=${ITERATIONS:-20000000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/jit_phase.sh"
 cd "$work"
 
 cat > nested.vhd <<VHDL
@@ -44,20 +45,4 @@ begin
 end architecture;
 VHDL
 
-# The run phase in ms of one run of program $1 with the arguments after it.
-run_ms() {
-  local prog=$1
-  shift
-  VEXA_PHASES=1 VEXA_JIT_BACKGROUND=0 VEXA_LIBRARIES="$work/libs" "$prog" --no-summary "$@" nested.vhd 2>&1 |
-    sed -n 's/^\[run done in \([0-9]*\) ms\]$/\1/p'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-: > a.txt
-: > b.txt
-for _ in $(seq "$runs"); do
-  run_ms "$vexa" >> a.txt
-  if [ -n "$reference" ]; then run_ms "$reference" >> b.txt; fi
-done
-echo "compiled: $(median < a.txt) ms"
-if [ -n "$reference" ]; then echo "reference: $(median < b.txt) ms"; fi
+compare_runs nested.vhd

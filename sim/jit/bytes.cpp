@@ -518,7 +518,7 @@ std::optional<ByteValue> translate_bytes_value(BytesHost& h, const Lx& e) {
         }
     }
     if (const auto* x = e.get_if<lx::Slice>()) return slice_bytes(h, *x);
-    if (const auto* c = e.get_if<lx::Call>()) return call_bytes(h, *c);
+    if (const auto* c = e.get_if<lx::Call>()) return native_of(h, *c) ? call_bytes(h, *c) : h.bytes_call(e);
     return std::nullopt;
 }
 

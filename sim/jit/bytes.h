@@ -89,6 +89,12 @@ public:
     // A native call was translated, its array arguments holding `elements` elements in all: the
     // work it counts in the step budget.
     virtual void bytes_native_call(uint64_t elements) = 0;
+    // Call `e` (an `lx::Call`) of a function of the design returning a byte array, made by
+    // compiled code; none when it is not made so.
+    virtual std::optional<ByteValue> bytes_call(const Lx& e) {
+        (void)e;
+        return std::nullopt;
+    }
 
 protected:
     ~BytesHost() = default;

@@ -14,6 +14,7 @@
 #include "sim/interp/interp.h"
 #include "sim/interp/native.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/shared_sites.h"
 #include "sim/jit/translate.h"
 
 namespace vexa::sim {
@@ -87,6 +88,7 @@ std::optional<__int128> site_operand(uint8_t kind, uint32_t len, uint64_t w, boo
 }
 
 const ByteSite* site_of(jit::RtContext* ctx, uint64_t site) {
+    if (site & kSharedSiteBit) return shared_byte_site_at(site & ~uint64_t{kSharedSiteBit});
     const ProcessUnit* u = state_of(ctx).unit;
     if (!u || site >= u->byte_sites.size()) return nullptr;
     return &u->byte_sites[site];

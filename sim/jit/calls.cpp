@@ -1,12 +1,18 @@
 #include "sim/jit/calls.h"
 
+#include <algorithm>
+#include <cstring>
 #include <variant>
 
 #include "sim/code.h"
+#include "sim/interp/eval.h"
 #include "sim/interp/interp.h"
+#include "sim/interp/names.h"
 #include "sim/interp/subprograms.h"
+#include "sim/jit/bytes.h"
 #include "sim/jit/compile.h"
 #include "sim/jit/inline.h"
+#include "sim/jit/static_eval.h"
 #include "sim/jit/units.h"
 #include "sim/lower.h"
 #include "vhdl-sema/db.h"
@@ -39,9 +45,159 @@ const CallPlan* call_plan(ExecCtx& ctx, const lx::Call& c, Frame& frame) {
     return planned ? &**planned : nullptr;
 }
 
+uint32_t word_const(CallHost& h, int64_t v) {
+    const uint32_t t = h.call_new_var();
+    h.call_emit(jit::inst::Const{t, v});
+    return t;
+}
+
+// A byte-array argument: the variables of its address, left bound, ascending flag and length,
+// and the length the callee is compiled for.
+struct ByteArgument {
+    uint32_t ptr = 0, left = 0, asc = 0, len = 0;
+    uint64_t n = 0;
+};
+
+// The words of byte-array argument `e` of a formal checked by `k`: a whole local as it is now;
+// a slice with static bounds, a constant or a whole signal with the bounds known here; any other
+// byte expression for a constrained formal, whose bounds the argument takes. A length other
+// than a constrained formal's gives the call to the interpreter, which reports it.
+std::optional<ByteArgument> byte_argument(CallHost& h, const sema::Db& db, const Lx& e, const ParamCheck& k) {
+    const auto* fit = std::get_if<check::Array>(&k);
+    if (!fit && !std::holds_alternative<check::Pass>(k)) return std::nullopt;
+    BytesHost* bh = h.call_bytes();
+    if (!bh || !is_byte_value_type(db, e.ty)) return std::nullopt;
+    ByteArgument a;
+    const auto* local = e.get_if<lx::Local>();
+    if (std::optional<uint32_t> n = local ? h.call_bytes_length(local->slot) : std::nullopt) {
+        a.n = *n;
+        if (std::optional<std::array<uint32_t, 4>> w = bh->bytes_view(local->slot)) {
+            a.ptr = (*w)[0];
+            a.left = (*w)[1];
+            a.len = (*w)[2];
+            a.asc = (*w)[3];
+        } else {
+            a = {h.call_new_var(), h.call_new_var(), h.call_new_var(), h.call_new_var(), *n};
+            h.call_emit(jit::inst::View{local->slot, a.ptr, a.left, a.asc, a.len, false});
+        }
+    } else {
+        std::optional<int64_t> left;
+        bool up = true;
+        std::optional<ByteValue> v;
+        if (const auto* x = e.get_if<lx::Slice>()) {
+            const auto* r = x->range ? std::get_if<lx::Explicit>(&x->range->kind) : nullptr;
+            if (r) left = bh->bytes_static_int(r->left);
+            up = r && r->dir == Dir::To;
+        } else if (const auto* c = e.get_if<lx::Const>(); c && c->value.is_array()) {
+            left = c->value.array().left;
+            up = c->value.array().dir == Dir::To;
+        } else if (const auto* str = e.get_if<lx::Str>(); str && str->bytes) {
+            // A literal's bounds come from its subtype; one of a subtype known only at run time
+            // is not kept.
+            EvalResult lit = eval_expr(h.call_ctx(), e, h.call_frame());
+            if (!lit || !lit->is_array() || !str->bytes->cache.filled()) return std::nullopt;
+            left = lit->array().left;
+            up = lit->array().dir == Dir::To;
+        } else if (e.get_if<lx::Signal>()) {
+            std::optional<SignalBytes> s = bh->bytes_signal(e);
+            if (!s || !s->sliceable) return std::nullopt;
+            left = s->left;
+            up = s->ascending;
+            v = s->v;
+        }
+        if (!left && !fit) return std::nullopt;
+        if (!v) v = translate_bytes_value(*bh, e);
+        if (!v || h.call_bytes_failed()) return std::nullopt;
+        a.ptr = v->ptr;
+        a.n = v->len;
+        a.len = word_const(h, v->len);
+        a.left = word_const(h, left.value_or(0));
+        a.asc = word_const(h, up ? 1 : 0);
+    }
+    if (fit) {
+        if (fit->len > UINT32_MAX) return std::nullopt;
+        const uint32_t other = h.call_new_var();
+        h.call_emit(jit::inst::Bin{jit::JitBinOp::Ne, other, a.len, word_const(h, static_cast<int64_t>(fit->len))});
+        h.call_emit(jit::inst::FailIf{other, jit::RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
+        a.left = word_const(h, fit->left);
+        a.asc = word_const(h, fit->dir == Dir::To ? 1 : 0);
+        a.n = fit->len;
+    }
+    return a;
+}
+
 }  // namespace
 
-std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty) {
+std::optional<uint32_t> default_argument(CallHost& h, const lx::Call& c, const CallPlan& plan, size_t i) {
+    // Only an omitted actual: a fixed argument (a signal) has no expression here either.
+    if (i < c.args.size()) {
+        const auto* y = std::get_if<lx::ActualArg>(&c.args[i].kind);
+        if (!y || y->actual) return std::nullopt;
+    }
+    ExecCtx& ctx = h.call_ctx();
+    const auto* o = ctx.interp.db->decls[plan.params[i].first].get_if<sema::ObjectData>();
+    if (!o || !o->default_value) return std::nullopt;
+    std::shared_ptr<const Lx> d = lowered_expr(ctx.interp, *o->default_value);
+    std::optional<Value> v = d ? static_scalar_value(ctx, *d, h.call_frame()) : std::nullopt;
+    if (!v || !v->is_int()) return std::nullopt;
+    return word_const(h, v->int_value());
+}
+
+const Lx* call_argument(const lx::Call& c, size_t i) {
+    return i < c.args.size() ? argument_expr(c.args[i]) : nullptr;
+}
+
+bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i) {
+    const auto* o = db.decls[plan.params[i].first].get_if<sema::ObjectData>();
+    return o && o->cls == sema::ObjectClass::Constant && o->mode == sema::Mode::In &&
+           is_byte_value_type(db, plan.params[i].second) &&
+           (std::holds_alternative<check::Pass>(plan.checks[i]) || std::holds_alternative<check::Array>(plan.checks[i]));
+}
+
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e) {
+    const sema::Db& db = *h.call_ctx().interp.db;
+    std::optional<ByteArgument> a = byte_argument(h, db, e, plan.checks[i]);
+    if (!a || a->n > UINT32_MAX) return std::nullopt;
+    // A null array is passed at address 1; the right bound follows from the others.
+    ByteArgWords w;
+    w.ptr = h.call_new_var();
+    w.right = h.call_new_var();
+    w.left = a->left;
+    w.asc = a->asc;
+    w.len = a->len;
+    w.n = static_cast<uint32_t>(a->n);
+    const uint32_t empty = h.call_new_var(), less = h.call_new_var(), up = h.call_new_var(), down = h.call_new_var();
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::Eq, empty, a->len, word_const(h, 0)});
+    h.call_emit(jit::inst::Select{w.ptr, empty, word_const(h, 1), a->ptr});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, less, a->len, word_const(h, 1)});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapAdd, up, a->left, less});
+    h.call_emit(jit::inst::Bin{jit::JitBinOp::WrapSub, down, a->left, less});
+    h.call_emit(jit::inst::Select{w.right, a->asc, up, down});
+    return w;
+}
+
+Value sample_byte_array(uint64_t n) {
+    uint8_t* data = nullptr;
+    Value v = new_byte_array(n, 0, Dir::To, data);
+    if (n) std::memset(data, 0, n);
+    return v;
+}
+
+std::optional<uint32_t> CallHost::call_bytes_length(uint32_t slot) {
+    BytesHost* b = call_bytes();
+    return b ? b->bytes_local_length(slot) : std::nullopt;
+}
+
+namespace {
+
+// A direct call made by compiled code: the variable of its result word, or of the address of
+// the byte-array result `array_result` asks for, and that result's length.
+struct DirectCall {
+    uint32_t out = 0;
+    uint32_t len = 0;
+};
+
+std::optional<DirectCall> direct_call(CallHost& h, const lx::Call& c, TypeId ty, bool array_result) {
     ExecCtx& ctx = h.call_ctx();
     if (!ctx.interp.db || c.object || ctx.interp.has_return_identifiers) return std::nullopt;
     const sema::Db& db = *ctx.interp.db;
@@ -51,45 +207,116 @@ std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty
     Frame& frame = h.call_frame();
     const CallPlan* plan = call_plan(ctx, c, frame);
     if (!plan) return std::nullopt;
-    if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return v;
-    if (plan->native_word || plan->impure || !plan->code || plan->params.size() != c.args.size() ||
+    if (!array_result)
+        if (std::optional<uint32_t> v = inline_call(h, c, *plan, ty)) return DirectCall{*v, 0};
+    if (plan->native_word || plan->impure || !plan->code || plan->params.size() < c.args.size() ||
         plan->params.size() + 1 > 64)
         return std::nullopt;
-    for (const ParamCheck& k : plan->checks)
-        if (!std::holds_alternative<check::Int>(k)) return std::nullopt;
+    for (size_t i = 0; i < plan->checks.size(); ++i)
+        if (!std::holds_alternative<check::Int>(plan->checks[i]) && !byte_formal(db, *plan, i)) return std::nullopt;
+    BytesHost* bytes = array_result ? h.call_bytes() : nullptr;
+    if (array_result && !bytes) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
+    const size_t n = plan->params.size();
+    // The argument words: the first n, the depth, then four per byte array, then the place of a
+    // byte-array result.
+    std::array<uint32_t, 64> args{};
+    std::array<uint64_t, 64> lengths{};
+    size_t words = n + 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Lx* x = call_argument(c, i);
+        if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
+            // An omitted actual: the formal's default when it is static.
+            std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, *plan, i);
+            if (!v) return std::nullopt;
+            // An argument outside its formal's subtype: the interpreter makes the call and reports it.
+            h.call_emit(jit::inst::Check{*v, k->lo, k->hi, plan->params[i].second.value, true});
+            args[i] = *v;
+            continue;
+        }
+        std::optional<ByteArgWords> a =
+            x && words + 4 <= args.size() ? byte_argument_words(h, *plan, i, *x) : std::nullopt;
+        if (!a) return std::nullopt;
+        args[i] = a->ptr;
+        args[words] = a->left;
+        args[words + 1] = a->right;
+        args[words + 2] = a->asc;
+        args[words + 3] = a->len;
+        lengths[i] = a->n;
+        words += 4;
+    }
+    if (array_result && words + 1 > args.size()) return std::nullopt;
     // The callee's frame, as a call from here makes it, names the unit.
     FunctionUnitState& u = function_unit(units, plan->code.get(), frame.decl_scope.get());
     if (u.state == FunctionUnitState::State::Counting) {
         Frame callee = new_call_frame(plan->code, frame.decl_scope, ctx.interp, plan->func, plan->region, frame);
-        for (size_t i = 0; i < plan->params.size(); ++i)
-            scope_set_slot(*callee.scope, static_cast<uint32_t>(i),
-                           Value::of_int(std::get<check::Int>(plan->checks[i]).lo));
+        for (size_t i = 0; i < n; ++i) {
+            Value v;
+            if (const auto* k = std::get_if<check::Int>(&plan->checks[i])) {
+                v = Value::of_int(k->lo);
+            } else {
+                v = sample_byte_array(lengths[i]);
+            }
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i), std::move(v));
+        }
         compile_function(ctx, callee, units, u);
     }
     if (u.state == FunctionUnitState::State::Never || !u.slot) return std::nullopt;
-    const size_t n = plan->params.size();
-    std::array<uint32_t, 64> args{};
-    for (size_t i = 0; i < n; ++i) {
-        const Lx* x = argument_expr(c.args[i]);
-        std::optional<uint32_t> v = x ? h.call_arg(*x) : std::nullopt;
-        if (!v) return std::nullopt;
-        // An argument outside its formal's subtype: the interpreter makes the call and reports it.
-        const auto& k = std::get<check::Int>(plan->checks[i]);
-        h.call_emit(jit::inst::Check{*v, k.lo, k.hi, plan->params[i].second.value, true});
-        args[i] = *v;
+    // A byte-array result: the length the callee's code writes, into the caller's scratch area.
+    auto written = units.result_lengths.find(u.unit);
+    if (array_result != (written != units.result_lengths.end())) return std::nullopt;
+    DirectCall r;
+    if (array_result) {
+        r.len = written->second;
+        std::optional<uint32_t> off = bytes->bytes_area(std::max<uint32_t>(r.len, 1));
+        if (!off) return std::nullopt;
+        args[words] = h.call_new_var();
+        h.call_emit(jit::inst::Area{args[words], *off});
+        ++words;
     }
     const auto site = static_cast<uint32_t>(units.call_sites.size());
     units.call_sites.push_back(plan);
     units.site_slots.push_back(u.slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(array_result ? r.len : UINT32_MAX);
     for (size_t i = 0; i < n; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t depth = h.call_depth();
     h.call_emit(jit::inst::DArg{static_cast<uint8_t>(n), depth});
+    for (size_t i = n + 1; i < words; ++i) h.call_emit(jit::inst::DArg{static_cast<uint8_t>(i), args[i]});
     const uint32_t out = h.call_new_var();
     h.call_emit(jit::inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(u.slot)), out,
-                                 static_cast<uint8_t>(n + 1), 1, 0, h.call_position(), std::nullopt});
-    return out;
+                                 static_cast<uint8_t>(words), 1, 0, h.call_position(), std::nullopt});
+    r.out = array_result ? args[words - 1] : out;
+    return r;
+}
+
+}  // namespace
+
+uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot) {
+    const CallPlan* plan = ctx.interp.jit_units ? call_plan(ctx, c, frame) : nullptr;
+    if (!plan || plan->native_word || plan->impure || !plan->code) return kNoCallSite;
+    for (const ParamCheck& k : plan->checks)
+        if (!std::holds_alternative<check::Int>(k)) return kNoCallSite;
+    JitUnits& units = *ctx.interp.jit_units;
+    const auto site = static_cast<uint32_t>(units.call_sites.size());
+    units.call_sites.push_back(plan);
+    units.site_slots.push_back(slot);
+    units.site_results.resize(site);
+    units.site_results.push_back(UINT32_MAX);
+    return site;
+}
+
+std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, false);
+    if (!r) return std::nullopt;
+    return r->out;
+}
+
+std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty) {
+    std::optional<DirectCall> r = direct_call(h, c, ty, true);
+    if (!r) return std::nullopt;
+    return ByteValue{r->out, r->len};
 }
 
 }  // namespace vexa::sim

@@ -1,8 +1,10 @@
 #pragma once
-// Call translation: a call of a pure function of scalars in a translated process becomes a
-// direct call through the callee unit's slot, compiling the callee when it has no unit yet. A
-// call the callee's code cannot make (no code in the slot yet, or it gave up) the runtime makes
-// through the interpreter; calls of anything else are not translated.
+// Call translation: a call of a pure function of scalars and byte arrays in a translated process
+// becomes a direct call through the callee unit's slot, compiling the callee when it has no unit
+// yet. A byte-array argument is its address word, with its left bound, right bound, ascending
+// flag and length after the depth word. A call the callee's code cannot make (no code in the
+// slot yet, or it gave up) the runtime makes through the interpreter; calls of anything else are
+// not translated.
 
 #include <cstdint>
 #include <optional>
@@ -11,9 +13,14 @@
 #include "sim/value.h"
 #include "vhdl-sema/ids.h"
 
+namespace vexa::sema {
+struct Db;
+}
+
 namespace vexa::sim {
 
 struct ExecCtx;
+class BytesHost;
 struct InlineState;
 struct Frame;
 struct Lx;
@@ -25,6 +32,12 @@ struct Call;
 // the call (whose own entry into compiled code measures the stack it has left): at most
 // `kCompiledFrameBytes` each, well inside the stack any call of the interpreter needs free.
 inline constexpr int64_t kProcessCallDepth = 256;
+// The site number of a direct call the runtime never makes itself (the slow path gives up).
+inline constexpr uint32_t kNoCallSite = UINT32_MAX;
+// The site of a function's call of itself (integer parameters, slot `slot`), whose slow path
+// the interpreter makes with the call's own plan inside a process's activation; kNoCallSite
+// when there is no such plan.
+uint32_t recursive_call_site(ExecCtx& ctx, const lx::Call& c, Frame& frame, const uint64_t* slot);
 
 // What call translation needs from the translator it serves.
 class CallHost {
@@ -51,12 +64,44 @@ public:
     virtual uint32_t call_block() const = 0;
     virtual InlineState& call_inlines() = 0;
     virtual std::optional<sema::RegionId> call_region() const = 0;
+    // Byte-array arguments: the host's byte translation, set to emit into the block `call_emit`
+    // emits into; none when the host has none.
+    virtual BytesHost* call_bytes() { return nullptr; }
+    // Whether the byte translation since `call_bytes` made something the host cannot keep.
+    virtual bool call_bytes_failed() const { return false; }
+    // The element count local `slot` holds now, when it is a byte array, without making the
+    // translation rely on it; none otherwise.
+    virtual std::optional<uint32_t> call_bytes_length(uint32_t slot);
 
 protected:
     ~CallHost() = default;
 };
 
+struct CallPlan;
+
+// The words of a byte-array argument: the variables of its address (1 for a null array), left
+// and right bounds, ascending flag and length, and its length at translation.
+struct ByteArgWords {
+    uint32_t ptr = 0, left = 0, right = 0, asc = 0, len = 0;
+    uint32_t n = 0;
+};
+// Whether formal `i` of `plan` is passed as the words of a byte array.
+bool byte_formal(const sema::Db& db, const CallPlan& plan, size_t i);
+// The words of argument `e` of formal `i` of `plan`; none when they are not translated.
+std::optional<ByteArgWords> byte_argument_words(CallHost& h, const CallPlan& plan, size_t i, const Lx& e);
+// The actual expression of formal `i` of call `c`; null when it is omitted or fixed.
+const Lx* call_argument(const lx::Call& c, size_t i);
+// For an omitted actual of formal `i` of `plan`, a constant holding its static default, an
+// integer word; none for any other argument or default.
+std::optional<uint32_t> default_argument(CallHost& h, const lx::Call& c, const CallPlan& plan, size_t i);
+// A byte array of `n` elements, for a callee's frame bound to translate it (its values unused).
+Value sample_byte_array(uint64_t n);
+
 // The result variable of call `c` (of type `ty`), or none when it is not translated.
 std::optional<uint32_t> translate_call(CallHost& h, const lx::Call& c, TypeId ty);
+// Call `c` of a function returning a byte array (of type `ty`): its result's bytes, written by
+// the callee's code into the caller's scratch area; none when it is not translated.
+struct ByteValue;
+std::optional<ByteValue> translate_array_call(CallHost& h, const lx::Call& c, TypeId ty);
 
 }  // namespace vexa::sim

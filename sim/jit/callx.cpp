@@ -209,6 +209,25 @@ std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uin
     return std::nullopt;
 }
 
+void count_handed_call(ExecCtx& ctx, const Frame& frame, uint64_t at) {
+    const auto* call = frame.code && at < frame.code->ops.size() ? frame.code->ops[at].get_if<op::Call>() : nullptr;
+    if (!call || !ctx.interp.db) return;
+    const sema::Db& db = *ctx.interp.db;
+    int64_t kind = kStatObject;
+    if (!call->object) {
+        // A callee with compiled code the fast tier did not take (its arguments' shape), else one
+        // without.
+        kind = kStatNoTarget;
+        std::expected<Rc<Code>, std::string> code = subprogram_code(ctx.interp, call->proc);
+        const JitUnits* units = ctx.interp.jit_units.get();
+        if (code && units) {
+            auto u = units->functions.find({code->get(), frame.decl_scope.get()});
+            if (u != units->functions.end() && u->second.slot && *u->second.slot != 0) kind = kStatRefused;
+        }
+    }
+    count_jit_stat(std::string(db.text(db.decls[call->proc].name)), kind, 0);
+}
+
 uint64_t take_out_word(RtContext* ctx, uint64_t index) {
     RtState& st = state_of(ctx);
     if (index >= st.out_count) {

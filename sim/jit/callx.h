@@ -87,6 +87,11 @@ std::optional<uint32_t> translate_procedure_call(ProcCallHost& h, uint32_t b, co
 // the callee's operation, or for the caller to locate).
 std::optional<std::string> run_call_for_compiled(ExecCtx& ctx, Frame& frame, uint64_t at);
 
+// Counts the tier of the call of operation `at` of `frame`, handed to the general tier without
+// `vexa_rt_callx`: a method of a protected object (kind -13), a callee without compiled code
+// (-14), one whose code the fast tier cannot take the call to (-16).
+void count_handed_call(ExecCtx& ctx, const Frame& frame, uint64_t at);
+
 // `TakeOut`: out word `index` of the last procedure call the fast tier made.
 uint64_t take_out_word(jit::RtContext* ctx, uint64_t index);
 

@@ -22,6 +22,7 @@
 #include "sim/jit/deopt.h"
 #include "sim/jit/inline.h"
 #include "sim/jit/runtime.h"
+#include "sim/jit/shared_sites.h"
 #include "sim/jit/static_eval.h"
 #include "sim/jit/translate.h"
 #include "sim/jit/units.h"
@@ -123,6 +124,17 @@ public:
         if (!sub) return std::nullopt;
         return sub->scope;
     }
+    BytesHost* call_bytes() override {
+        bytes_block_ = call_block_;
+        sites_ = false;
+        return this;
+    }
+    bool call_bytes_failed() const override { return sites_; }
+    std::optional<uint32_t> call_bytes_length(uint32_t slot) override {
+        auto it = arrays_.find(slot);
+        if (it == arrays_.end()) return std::nullopt;
+        return it->second.n;
+    }
 
     // Byte-array translation (bytes): it emits into block `bytes_block_`.
     const sema::Db& bytes_db() const override { return db_; }
@@ -141,7 +153,7 @@ public:
     std::optional<std::array<uint32_t, 4>> bytes_view(uint32_t slot) override {
         auto it = arrays_.find(slot);
         if (it == arrays_.end()) return std::nullopt;
-        return std::array<uint32_t, 4>{slot, it->second.left, it->second.len, it->second.asc};
+        return std::array<uint32_t, 4>{it->second.ptr, it->second.left, it->second.len, it->second.asc};
     }
     std::optional<int64_t> bytes_static_int(const Lx& e) override {
         std::optional<Value> v = static_scalar_value(ctx_, e, frame_);
@@ -155,10 +167,11 @@ public:
         f_.area_size += n;
         return off;
     }
-    // The sites of numeric_std operations belong to process units: a function taking one is
-    // refused.
-    uint32_t bytes_site(const ByteSite&) override {
-        refuse("a numeric_std operation");
+    // The sites of numeric_std operations are the shared table's: the code may run in any
+    // process's activation, or in none.
+    uint32_t bytes_site(const ByteSite& s) override {
+        if (std::optional<uint32_t> n = shared_byte_site(s)) return *n;
+        refuse("too many numeric_std operations");
         sites_ = true;
         return 0;
     }
@@ -167,10 +180,19 @@ public:
     std::optional<SignalElements> bytes_signal_elements(const Lx&) override { return std::nullopt; }
     // The byte sites of a compiled body count nothing in its caller's budget.
     void bytes_native_call(uint64_t) override {}
+    std::optional<ByteValue> bytes_call(const Lx& e) override {
+        call_block_ = bytes_block_;
+        const size_t mark = f_.blocks[call_block_].insts.size();
+        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v) f_.blocks[call_block_].insts.resize(mark);
+        bytes_block_ = call_block_;
+        return v;
+    }
 
 private:
     // A byte-array parameter: the variables of its words, its length at translation.
     struct ArrayParam {
+        uint32_t ptr = 0;  // the variable of its address
         uint32_t left = 0, right = 0, asc = 0, len = 0;
         uint32_t n = 0;
         bool fixed = false;  // the translation relies on length `n`
@@ -186,19 +208,25 @@ private:
     uint32_t element(uint32_t b, uint32_t slot, const ArrayParam& a, uint32_t i);
     // `which`: 0 left, 1 right, 2 high, 3 low, 4 length.
     uint32_t bound(uint32_t b, const ArrayParam& a, uint8_t which);
-    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
-        if (arrays_.empty()) return std::nullopt;
+    // The byte translation `translate` makes into block b, with what it emitted and placed
+    // undone when it fails.
+    template <typename F>
+    auto bytes_in(uint32_t b, F&& translate) -> decltype(translate()) {
         const size_t mark = f_.blocks[b].insts.size();
         const uint32_t area = f_.area_size;
         bytes_block_ = b;
         sites_ = false;
-        std::optional<uint32_t> v = translate_bytes_scalar(*this, e);
+        auto v = translate();
         if (!v || sites_) {
             f_.blocks[b].insts.resize(mark);
             f_.area_size = area;
             return std::nullopt;
         }
         return v;
+    }
+    std::optional<uint32_t> bytes_scalar(uint32_t b, const Lx& e) {
+        if (arrays_.empty()) return std::nullopt;
+        return bytes_in(b, [&] { return translate_bytes_scalar(*this, e); });
     }
     uint32_t new_var() { return f_.var_count++; }
     // The block of operation k.
@@ -254,6 +282,8 @@ private:
     }
     void go(uint32_t b, uint64_t to, uint64_t from);
     bool op_block(uint64_t k);
+    // A return of byte array `value`: its bytes copied to the caller's place.
+    bool array_return(uint32_t b, const Lx& value, TypeId ty);
     // A procedure's return: the words of its out and inout parameters are the result.
     void procedure_return(uint32_t b) {
         const uint32_t first = f_.var_count;
@@ -303,6 +333,10 @@ private:
     uint32_t bytes_block_ = 0;
     std::map<uint32_t, ArrayParam> arrays_;
     bool sites_ = false;
+    // A function returning a byte array: the variable of the address its result is written to,
+    // and the length every return gives.
+    std::optional<uint32_t> result_to_;
+    std::optional<uint32_t> result_len_;
     std::optional<uint32_t> logic_area_;  // the operand and result bytes of std_ulogic operators
 };
 
@@ -350,7 +384,7 @@ std::optional<uint32_t> FunctionTranslator::element_read(uint32_t b, const lx::I
     if (!a || x.indexes.size() != 1 || !word_type(db_, ty)) return std::nullopt;
     std::optional<uint32_t> i = expr(b, x.indexes[0]);
     if (!i) return std::nullopt;
-    return element(b, x.prefix->get_if<lx::Local>()->slot, *a, *i);
+    return element(b, a->ptr, *a, *i);
 }
 
 uint32_t FunctionTranslator::element(uint32_t b, uint32_t ptr, const ArrayParam& pa, uint32_t i) {
@@ -471,7 +505,7 @@ std::optional<uint32_t> FunctionTranslator::prog(uint32_t b, const Prog& p) {
         } else if (const auto* el = std::get_if<prog::Elem>(&op)) {
             auto a = arrays_.find(el->slot);
             if (a == arrays_.end() || el->dst >= 16 || el->idx >= 16 || !regs[el->idx]) return std::nullopt;
-            regs[el->dst] = element(b, el->slot, a->second, *regs[el->idx]);
+            regs[el->dst] = element(b, a->second.ptr, a->second, *regs[el->idx]);
         } else if (const auto* bd = std::get_if<prog::Bound>(&op)) {
             auto a = arrays_.find(bd->slot);
             if (a == arrays_.end() || bd->dst >= 16 || bd->which > 4) return std::nullopt;
@@ -565,7 +599,10 @@ std::optional<uint32_t> FunctionTranslator::call(uint32_t b, const lx::Call& c, 
     emit(b, inst::DArg{static_cast<uint8_t>(params_), less});
     const uint32_t out = new_var();
     const uint32_t file = code_.file ? code_.file->value + 1 : 0;
-    emit(b, inst::DCall{0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
+    // Its own site: inside a process's activation the interpreter makes a call this code cannot
+    // finish; from the interpreter's call the outermost call is given up.
+    const uint32_t site = recursive_call_site(ctx_, c, frame_, slot.slot);
+    emit(b, inst::DCall{site, static_cast<int64_t>(reinterpret_cast<uintptr_t>(slot.slot)), out,
                         static_cast<uint8_t>(params_ + 1), 1, file, pos, std::nullopt});
     return out;
 }
@@ -776,6 +813,7 @@ bool FunctionTranslator::op_block(uint64_t k) {
             }
             const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
             if (!r.value || !sub || !sub->return_type) return false;
+            if (result_to_) return array_return(b, *r.value, *sub->return_type);
             std::optional<std::pair<int64_t, int64_t>> range = static_range(*sub->return_type);
             std::optional<uint32_t> v = range ? expr(b, *r.value) : std::nullopt;
             if (!v) return false;
@@ -793,6 +831,21 @@ bool FunctionTranslator::op_block(uint64_t k) {
     }
 }
 
+bool FunctionTranslator::array_return(uint32_t b, const Lx& value, TypeId ty) {
+    std::optional<ByteValue> v = bytes_in(b, [&] { return translate_bytes_value(*this, value); });
+    if (!v) return false;
+    // Every return gives the same length; a static subtype's own (another is the interpreter's
+    // error).
+    if (result_len_ && *result_len_ != v->len) return refuse("results of several lengths");
+    auto r = cached_scalar_range(ctx_, ty, frame_);
+    if (!r || (r->fast_kind == 2 && static_cast<uint64_t>(r->fast_b) != v->len))
+        return refuse("a result of another length than its subtype");
+    result_len_ = v->len;
+    emit(b, inst::MemMove{*result_to_, v->ptr, constant(b, v->len)});
+    f_.blocks[b].term = term::Return{constant(b, 0)};
+    return true;
+}
+
 std::optional<JitFunc> FunctionTranslator::run() {
     const uint64_t n = code_.ops.size();
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
@@ -807,7 +860,13 @@ std::optional<JitFunc> FunctionTranslator::run() {
         refuse("a design with return identifiers");
         return std::nullopt;
     }
-    if (!procedure_ && !word_type(db_, *sub->return_type)) {
+    // A byte-array result is written where the caller's last argument word points: only a
+    // result subtype whose elements need no check, unconstrained or static.
+    const bool array_result = !procedure_ && is_byte_value_type(db_, *sub->return_type) && [&] {
+        auto r = cached_scalar_range(ctx_, *sub->return_type, frame_);
+        return r && (r->fast_kind == 1 || r->fast_kind == 2);
+    }();
+    if (!procedure_ && !array_result && !word_type(db_, *sub->return_type)) {
         refuse(fmt::format("its result of type {}", sema::type_display_name(db_, *sub->return_type)));
         return std::nullopt;
     }
@@ -823,6 +882,7 @@ std::optional<JitFunc> FunctionTranslator::run() {
         if (!procedure_ && o && o->cls == sema::ObjectClass::Constant && is_byte_value_type(db_, o->type) &&
             byte_array_argument(v) && words + 4 <= 64) {
             ArrayParam a;
+            a.ptr = i;
             a.left = words;
             a.right = words + 1;
             a.asc = words + 2;
@@ -856,6 +916,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
                 why_text(fmt::format("[jit] {} not compiled: {} out and inout parameters\n", name_, outs_.size()));
             return std::nullopt;
         }
+    }
+    if (array_result) {
+        if (words + 1 > 64) return std::nullopt;
+        result_to_ = words++;
     }
     f_.name = name_;
     f_.var_count = words;
@@ -905,6 +969,10 @@ std::optional<JitFunc> FunctionTranslator::run() {
     fixed_lengths();
     apply_inline_splits(f_, inlines_);
     if (resumable_) resumable_entry();
+    if (result_to_) {
+        if (!result_len_) return std::nullopt;  // no return reached
+        units_.result_lengths[unit_] = *result_len_;
+    }
     return std::move(f_);
 }
 
@@ -1033,8 +1101,18 @@ bool FunctionTranslator::run_inline() {
     const auto* sub = code_.subprogram ? db_.decls[*code_.subprogram].get_if<sema::SubprogramData>() : nullptr;
     if (n == 0 || !sub || !sub->return_type || sub->params.size() != in.params.size()) return false;
     params_ = static_cast<uint32_t>(sub->params.size());
+    for (const InlineArray& x : in.arrays) {
+        ArrayParam a;
+        a.ptr = in.params[x.param];
+        a.left = x.left;
+        a.right = x.right;
+        a.asc = x.asc;
+        a.len = x.len;
+        a.n = x.n;
+        arrays_.emplace(x.param, a);
+    }
     for (uint32_t i = 0; i < params_; ++i)
-        if (!slot_type(i)) {
+        if (!arrays_.contains(i) && !slot_type(i)) {
             in.reason = fmt::format("parameter {} is not a scalar", db_.text(db_.decls[sub->params[i]].name));
             return false;
         }
@@ -1059,6 +1137,14 @@ bool FunctionTranslator::run_inline() {
     if (!body_ops()) {
         in.reason = fmt::format("operation {} of the function to inline: {}", failed_, failure_text(false));
         return false;
+    }
+    // An argument of another length than the body relies on: the caller gives up before it.
+    const uint32_t at = in.outer.call_block();
+    for (const auto& [slot, a] : arrays_) {
+        if (!a.fixed) continue;
+        const uint32_t other = new_var();
+        emit(at, inst::Bin{JitBinOp::Ne, other, a.len, constant(at, a.n)});
+        emit(at, inst::FailIf{other, RtOp{static_cast<uint8_t>(OpKind::LengthError)}, {}});
     }
     return true;
 }
@@ -1248,10 +1334,15 @@ FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx,
 std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
+    // Code returning a byte array serves compiled callers only (they give it the place): the
+    // interpreter's calls neither compile nor enter it.
+    const auto* fn = ctx.interp.db ? ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>()
+                                   : nullptr;
+    if (fn && fn->return_type && is_byte_value_type(*ctx.interp.db, *fn->return_type)) return std::nullopt;
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
-    if (!unit_ready(ctx, callee, units, u, true)) return std::nullopt;
+    if (!unit_ready(ctx, callee, units, u, true) || units.result_lengths.contains(u.unit)) return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();

@@ -55,6 +55,13 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 // A procedure in the direct function form returns the final words of its out and inout
 // parameters, at most this many.
 inline constexpr uint32_t kProcedureResultWords = 4;
+// A byte-array argument of an inlined body: the variables of its bounds words (its address is
+// the parameter's variable) and its length when the body is translated.
+struct InlineArray {
+    uint32_t param = 0;
+    uint32_t left = 0, right = 0, asc = 0, len = 0;
+    uint32_t n = 0;
+};
 // A function's body inlined into the code `outer` translates: the callee's frame (its parameters
 // bound), the variables of the arguments (checked against their formals), of the result and of
 // the depth the body's own calls leave, and the block its returns go to. The body's loops
@@ -65,6 +72,7 @@ struct InlineBody {
     CallHost& outer;
     Frame& frame;
     std::vector<uint32_t> params;
+    std::vector<InlineArray> arrays;
     uint32_t result = 0, cont = 0, depth = 0;
     uint32_t entry = 0;
     std::string reason;

@@ -29,12 +29,6 @@ void why_line(const std::string& line) {
     std::fflush(stderr);
 }
 
-const Lx* argument_expr(const LArg& a) {
-    if (const auto* x = std::get_if<lx::ValueArg>(&a.kind)) return &x->value;
-    if (const auto* y = std::get_if<lx::ActualArg>(&a.kind); y && y->actual) return y->actual.get();
-    return nullptr;
-}
-
 // Why a callee declared outside the code being translated is not inlined under the budget;
 // none when it may be.
 std::optional<std::string> not_inlinable(const Interp& interp, const lx::Call& c, const CallPlan& plan) {
@@ -94,7 +88,7 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
             return std::nullopt;
         }
     }
-    if (!plan.code || !plan.ret || plan.native_word || plan.params.size() != c.args.size()) return std::nullopt;
+    if (!plan.code || !plan.ret || plan.native_word || plan.params.size() < c.args.size()) return std::nullopt;
     const uint64_t ops = plan.code->ops.size();
     if (!nested && ops > s.inline_budget) {
         if (s.why) why_line(fmt::format("[jit] {}: {} operations, too many to inline\n", name, ops));
@@ -109,7 +103,7 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
     for (size_t i = 0; i < plan.params.size(); ++i) {
         const auto* o = db.decls[sub->params[i]].get_if<sema::ObjectData>();
         if (!o || o->cls != sema::ObjectClass::Constant || o->mode != sema::Mode::In ||
-            !std::holds_alternative<check::Int>(plan.checks[i]))
+            (!std::holds_alternative<check::Int>(plan.checks[i]) && !byte_formal(db, plan, i)))
             return std::nullopt;
     }
     JitFunc& f = h.call_func();
@@ -126,12 +120,21 @@ std::optional<uint32_t> inline_call(CallHost& h, const lx::Call& c, const CallPl
     // The callee's frame as a call from here makes it: its subtypes are folded in it.
     Frame& caller = h.call_frame();
     Frame callee = new_call_frame(plan.code, caller.decl_scope, ctx.interp, plan.func, plan.region, caller);
-    InlineBody body{h, callee, {}, 0, 0, 0, 0, {}};
+    InlineBody body{h, callee, {}, {}, 0, 0, 0, 0, {}};
     for (size_t i = 0; i < plan.params.size(); ++i) {
+        const Lx* x = call_argument(c, i);
+        // A byte array: its address in the parameter's variable, its bounds words beside.
+        if (!std::holds_alternative<check::Int>(plan.checks[i])) {
+            std::optional<ByteArgWords> w = x ? byte_argument_words(h, plan, i, *x) : std::nullopt;
+            if (!w) return undo();
+            scope_set_slot(*callee.scope, static_cast<uint32_t>(i), sample_byte_array(w->n));
+            body.params.push_back(w->ptr);
+            body.arrays.push_back({static_cast<uint32_t>(i), w->left, w->right, w->asc, w->len, w->n});
+            continue;
+        }
         const auto& k = std::get<check::Int>(plan.checks[i]);
         scope_set_slot(*callee.scope, static_cast<uint32_t>(i), Value::of_int(k.lo));
-        const Lx* x = argument_expr(c.args[i]);
-        std::optional<uint32_t> v = x ? h.call_arg(*x) : std::nullopt;
+        std::optional<uint32_t> v = x ? h.call_arg(*x) : default_argument(h, c, plan, i);
         if (!v) return undo();
         h.call_emit(inst::Check{*v, k.lo, k.hi, plan.params[i].second.value, true});
         body.params.push_back(*v);

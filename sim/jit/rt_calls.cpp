@@ -1,6 +1,7 @@
 #include "sim/jit/rt_calls.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "jit/rt_context.h"
@@ -29,8 +30,9 @@ uint64_t bail(RtContext* ctx) {
 
 // A direct call whose callee has no code in its slot yet, or whose code could not finish the
 // call: from a process, the interpreter makes it with the argument words; from a function's
-// code (whose callee is itself) compiled code gives up and the interpreter makes the outermost
-// call again. Callees are pure functions of scalars, so nothing is lost either way.
+// code (whose callee is itself: `kNoCallSite`, even inside a process's call) compiled code gives
+// up and the interpreter makes the outermost call again. Callees are pure functions of scalars and byte arrays (copied from the words), so
+// nothing is lost either way.
 // Under `VEXA_JIT_STATS` each such call counts under the callee's name: kind -15 when its slot
 // holds no code yet, -16 when its code gave the call up.
 extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t args, uint64_t,
@@ -49,8 +51,29 @@ extern "C" uint64_t vexa_rt_call_slow(RtContext* ctx, uint64_t site, uint64_t ar
         const auto* in = reinterpret_cast<const uint64_t*>(args);
         LoanedArgs pooled;
         ArgValues& list = pooled.get();
-        for (size_t i = 0; i < plan.params.size(); ++i) list.push_back(Value::of_int(static_cast<int64_t>(in[i])));
+        // A byte array: its address word, its four words after the depth.
+        size_t words = plan.params.size() + 1;
+        for (size_t i = 0; i < plan.params.size(); ++i) {
+            if (std::holds_alternative<check::Int>(plan.checks[i])) {
+                list.push_back(Value::of_int(static_cast<int64_t>(in[i])));
+                continue;
+            }
+            const uint64_t* w = in + words;
+            words += 4;
+            uint8_t* data = nullptr;
+            list.push_back(new_byte_array(w[3], static_cast<int64_t>(w[0]), w[2] ? Dir::To : Dir::Downto, data));
+            if (w[3]) std::memcpy(data, reinterpret_cast<const uint8_t*>(in[i]), w[3]);
+        }
         EvalResult r = call_function_with_values(*st->exec, plan, list, *st->frame);
+        // A byte-array result goes where the word after the arguments points, of the length the
+        // caller took.
+        const uint32_t len = site < units.site_results.size() ? units.site_results[site] : UINT32_MAX;
+        if (len != UINT32_MAX) {
+            if (!r || !r->is_array() || !r->array().elems.is_bytes() || r->array().length() != len) return bail(ctx);
+            if (len) std::memcpy(reinterpret_cast<uint8_t*>(in[words]), r->array().elems.bytes.data(), len);
+            *reinterpret_cast<uint64_t*>(result) = 0;
+            return 0;
+        }
         if (!r || !r->is_int()) return bail(ctx);
         *reinterpret_cast<uint64_t*>(result) = static_cast<uint64_t>(r->int_value());
         return 0;

@@ -712,6 +712,7 @@ extern "C" uint64_t vexa_rt_sync(RtContext* ctx, uint64_t op, uint64_t at, uint6
         write_unit_words(*st.unit, frame, words);
         st.synced_exit = true;
         if (st.stats) vexa::jit::count_jit_stat(*st.name, static_cast<int64_t>(op), static_cast<int64_t>(at));
+        if (st.stats && op == static_cast<uint64_t>(OpKind::CallProc) && b == 1) count_handed_call(*st.exec, frame, at);
         st.effect = true;
         if (op == static_cast<uint64_t>(OpKind::EvalOp)) return eval_condition(ctx, st, at, words);
         frame.pc = at;

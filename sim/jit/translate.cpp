@@ -162,6 +162,14 @@ public:
             if (c.at < insts(c.block).size() && insts(c.block)[c.at] == c.last) work += c.work;
         return work;
     }
+    std::optional<ByteValue> bytes_call(const Lx& e) override {
+        call_block_ = bytes_block_;
+        const size_t mark = insts(call_block_).size();
+        std::optional<ByteValue> v = translate_array_call(*this, *e.get_if<lx::Call>(), e.ty);
+        if (!v) insts(call_block_).resize(mark);
+        bytes_block_ = call_block_;
+        return v;
+    }
     std::optional<uint32_t> bytes_type_length(TypeId t) override {
         const sema::Db& db = real_db();
         if (!t.valid() || !type_is_static(ctx_.interp.statics, db, t)) return std::nullopt;
@@ -176,6 +184,10 @@ public:
     void call_emit(JitInst i) override { emit(call_block_, i); }
     std::optional<uint32_t> call_arg(const Lx& e) override { return expr(call_block_, e); }
     uint32_t call_position() const override { return static_cast<uint32_t>(cur_op_ + 1); }
+    BytesHost* call_bytes() override {
+        bytes_block_ = call_block_;
+        return this;
+    }
     // Procedure calls (callx).
     ExecCtx& proc_ctx() override { return ctx_; }
     Frame& proc_frame() override { return frame_; }
@@ -1434,10 +1446,11 @@ void Translator::eval_condition(uint32_t b, uint64_t k, uint64_t to) {
 }
 
 bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
-    // The interpreter makes the call on the frame and compiled code goes on after it.
-    auto general = [&](uint32_t g) {
-        emit(g, inst::Sync{rt(OpKind::CallProc), JitOperand::imm(static_cast<int64_t>(k)), JitOperand::imm(0),
-                           JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
+    // The interpreter makes the call on the frame and compiled code goes on after it; `uncounted`
+    // when no `CallProc` counted the call's tier first.
+    auto general = [&](uint32_t g, bool uncounted = false) {
+        emit(g, inst::Sync{rt(OpKind::CallProc), JitOperand::imm(static_cast<int64_t>(k)),
+                           JitOperand::imm(uncounted ? 1 : 0), JitOperand::imm(0), static_cast<uint32_t>(k + 1)});
         f_.blocks[g].term = term::Jump{static_cast<uint32_t>(k + 1)};
     };
     const size_t mark = insts(b).size();
@@ -1456,7 +1469,7 @@ bool Translator::procedure_call(uint32_t b, uint64_t k, const op::Call& call) {
     handed_back_[k] = 1;
     if (jit::jit_settings().why_ops)
         why_line(fmt::format("[jit] {}: operation {} interpreted: {}\n", name_, k, describe(k)));
-    general(b);
+    general(b, true);
     return true;
 }
 

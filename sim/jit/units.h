@@ -143,6 +143,11 @@ struct JitUnits {
     // callee's code cannot make runs (the plans live as long as the interpreter).
     std::vector<const CallPlan*> call_sites;
     std::vector<const uint64_t*> site_slots;  // the callee's slot, by site number
+    // A site of a function returning a byte array: the length its caller takes, by site number
+    // (UINT32_MAX for a word result).
+    std::vector<uint32_t> site_results;
+    // The functions whose code returns a byte array: the length it writes, by unit.
+    std::unordered_map<uint32_t, uint32_t> result_lengths;
     std::vector<ProcCallSite> proc_sites;
     std::vector<DirectSiteEntry> direct_sites;
     std::vector<std::shared_ptr<const UnitInfo>> compiled_units;

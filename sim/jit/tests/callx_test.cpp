@@ -129,7 +129,9 @@ const Case kCases[] = {
       step(acc, acc, seen);
     end loop;
     report integer'image(acc) & " " & integer'image(seen);)",
-     {}},
+     // The direct form gives way to the frame form, which hands the call over (the callee is
+     // not compiled for it).
+     {{kStatNoTarget, 20}}},
     {"a callee the direct form refuses", kTwice,
      R"(
     for i in 1 to 20 loop
@@ -162,6 +164,24 @@ const Case kCases[] = {
 
 class CompiledProcedureCalls : public testing::JitFixture {
 protected:
+    // The case's output with the JIT off.
+    Lines interpreted(const Case& c) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        return run();
+    }
+    // Compiled from the second activation on with statistics on, their counts restarted.
+    void use_compiled(bool background, bool frame_form) {
+        jit::JitSettings s;
+        s.hot = 1;
+        s.background = background;
+        s.stats = true;
+        if (frame_form) s.dbody = 0;
+        use(s);
+        (void)jit::take_jit_stats();
+    }
     void build_case(const Case& c) {
         build(fmt::format("entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process\n    variable acc, seen : integer := 0;\n"
@@ -184,18 +204,8 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
         const bool background = run_as == 1;
         for (const Case& c : kCases) {
             SCOPED_TRACE(fmt::format("{}{}", c.name, run_as == 1 ? " (background)" : run_as == 2 ? " (frame form)" : ""));
-            jit::JitSettings off;
-            off.enabled = false;
-            use(off);
-            build_case(c);
-            const Lines want = run();
-            jit::JitSettings s;
-            s.hot = 1;
-            s.background = background;
-            s.stats = true;
-            if (run_as == 2) s.dbody = 0;
-            use(s);
-            (void)jit::take_jit_stats();
+            const Lines want = interpreted(c);
+            use_compiled(background, run_as == 2);
             build_case(c);
             EXPECT_EQ(run(), want);
             if (run_as != 0) continue;
@@ -212,6 +222,74 @@ TEST_F(CompiledProcedureCalls, CompiledProcessesReportWhatTheInterpreterReports)
             for (const auto& [kind, count] : kinds)
                 if (!c.kinds.contains(kind)) EXPECT_EQ(count, 0u) << kind;
         }
+    }
+}
+
+// The frame form hands calls the fast tier cannot make to the general tier, counted by why:
+// a method of a protected object (-13), a callee without compiled code (-14).
+TEST_F(CompiledProcedureCalls, HandedCallsCountTheirTier) {
+    const Case rows[] = {
+        {"a method of a protected object", R"(
+  type counter_t is protected
+    procedure add(n : integer);
+    impure function total return integer;
+  end protected;
+  type counter_t is protected body
+    variable sum : integer := 0;
+    procedure add(n : integer) is
+    begin
+      sum := (sum + n) mod 65521;
+    end procedure;
+    impure function total return integer is
+    begin
+      return sum;
+    end function;
+  end protected body;
+  shared variable counter : counter_t;
+  procedure add is begin end procedure;)",
+         R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      counter.add(i);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatObject, 30}}},
+        {"a callee the direct form refuses", kTwice, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      twice(acc);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatNoTarget, 30}}},
+        {"a compiled callee whose variable actual is named twice", kStep, R"(
+    for i in 1 to 30 loop
+      acc := acc + i; seen := seen + acc mod 3; acc := acc mod 1000; seen := seen mod 77;
+      acc := acc + 2; seen := seen + 1; acc := acc - 1; seen := seen - 1;
+      step(acc, i, seen);
+      step(acc, acc, seen);
+      acc := acc + seen mod 5;
+    end loop;
+    report integer'image(acc) & " " & integer'image(seen);)",
+         {{kStatFast, 30}, {kStatRefused, 30}}},
+    };
+    for (const Case& c : rows) {
+        SCOPED_TRACE(c.name);
+        const Lines want = interpreted(c);
+        use_compiled(false, true);
+        build_case(c);
+        EXPECT_EQ(run(), want);
+        std::map<int64_t, uint64_t> kinds;
+        for (const jit::JitStatRow& r : jit::take_jit_stats())
+            if (r.kind <= -10 && r.kind >= -16 && r.operation == 0) kinds[r.kind] += r.count;
+        for (const auto& [kind, count] : c.kinds) {
+            EXPECT_LE(kinds[kind], count);
+            EXPECT_GE(kinds[kind] + 3, count);
+        }
+        EXPECT_EQ(kinds.size(), c.kinds.size());
     }
 }
 

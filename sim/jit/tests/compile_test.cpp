@@ -182,8 +182,8 @@ const Case kCases[] = {
   end function;)",
      R"(report integer'image(tick) & integer'image(twice(2));)", {}},
     // Byte-array parameters: the length of the first call is the one the code relies on where
-    // an operation needs it (`or v`, `a = b`); other lengths, an index out of range, recursion on
-    // slices and calls of such functions from compiled code are the interpreter's.
+    // an operation needs it (`or v`, `a = b`); other lengths, an index out of range and recursion
+    // on slices are the interpreter's. `nibble` passes its parameter on to compiled `ones`.
     {"byte-array parameters", R"(
   function len(s : string) return natural is
     variable n : natural := 0;
@@ -246,7 +246,7 @@ const Case kCases[] = {
     report std_logic'image(pick(std_logic_vector(x), 7)) & std_logic'image(pick(std_logic_vector(x), 0));
     report integer'image(rsum(down)) & integer'image(nibble(x(3 downto 0)));
     report std_logic'image(pick(std_logic_vector(x), 8));)",
-     {"any1", "bounds", "hash", "len", "ones", "pick", "same"}, 0, false, true},
+     {"any1", "bounds", "hash", "len", "nibble", "ones", "pick", "same"}, 0, false, true},
     // Every pair of the nine values; a loop reducing a vector.
     {"std_ulogic operators", R"(
   function mix(a, b : std_ulogic) return std_ulogic is
@@ -276,6 +276,33 @@ const Case kCases[] = {
     report integer'image(nibble("0000"));
     report integer'image(nibble("00000"));)",
      {"nibble"}, 0, false, true},
+    // numeric_std relations, additions and to_integer in function code; a metavalue and a
+    // negative integer against an unsigned vector are the interpreter's.
+    {"numeric_std operations", R"(
+  function val(v : std_ulogic_vector) return integer is
+  begin
+    return to_integer(unsigned(v));
+  end function;
+  function sval(v : signed) return integer is
+  begin
+    if v < 0 then return -to_integer(v); end if;
+    return to_integer(v) * 2;
+  end function;
+  function over(a, b : unsigned; n : integer) return integer is
+  begin
+    if a + b > 200 then return 1; end if;
+    if a > b then return 2; end if;
+    if to_integer(a + 1) = 16 then return 3; end if;
+    if a = n then return 4; end if;
+    return 0;
+  end function;)",
+     R"(
+    report integer'image(val("10110010")) & integer'image(val("1X")) & integer'image(val(""));
+    report integer'image(sval("101101")) & integer'image(sval("011")) & integer'image(sval("1"));
+    report integer'image(over(x"F0", x"20", 0)) & integer'image(over(x"0F", x"01", 0)) &
+           integer'image(over(x"0F", x"10", 0)) & integer'image(over(x"03", x"10", 3)) &
+           integer'image(over(x"03", x"10", -1));)",
+     {"is_bad", "over", "sval", "val"}, 0, false, true},
 };
 
 TEST_F(FunctionCompile, CompiledFunctionsReportWhatTheInterpreterReports) {

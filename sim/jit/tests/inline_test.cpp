@@ -104,6 +104,29 @@ const Case kCases[] = {
       return i + n;
     end function;)",
      "      acc := acc + spin(k);", 0, {"[jit] spin inlined ("}, {}, 100000},
+    {"byte-array arguments are inlined; one of another length than a body relies on is not", "", R"(
+    function weigh(v : bit_vector) return integer is
+      variable n : integer := 0;
+    begin
+      for i in v'range loop
+        if v(i) = '1' then n := n + i; end if;
+      end loop;
+      return n * 100 + v'left * 10 + v'right;
+    end function;
+    function pat(v : bit_vector) return integer is
+    begin
+      if (v & "1") = "0111" then return 7; end if;
+      return v'length;
+    end function;
+    function last(s : string) return integer is
+    begin
+      return character'pos(s(s'right)) + s'length;
+    end function;
+    variable b : bit_vector(5 downto 0) := "101100";
+    variable t : string(1 to 4) := "abcd";)",
+     "      b := b(4 downto 0) & b(5);\n      acc := acc + weigh(b) + weigh(b(3 downto 1)) + weigh(\"110\") + "
+     "pat(b(2 downto 0)) + pat(b) + last(t) + last(t(1 to k mod 4 + 1));",
+     0, {"[jit] weigh inlined (", "[jit] pat inlined (", "[jit] last inlined ("}},
     {"a body the function form does not take", "", R"(
     function rd(n : integer) return integer is
     begin
