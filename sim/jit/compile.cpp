@@ -1108,7 +1108,7 @@ std::optional<JitFunc> translate_function(ExecCtx& ctx, Frame& callee, JitUnits&
     return FunctionTranslator(ctx, callee, units, unit, name).run();
 }
 
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     using State = FunctionUnitState::State;
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
@@ -1124,8 +1124,9 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
                 u.state = State::Never;
                 return std::nullopt;
             }
-            if (u.calls < s.hot) {
-                ++u.calls;
+            if (u.calls < s.hot || u.work < s.hot_work) {
+                if (u.calls < UINT32_MAX) ++u.calls;
+                if (work) *work = &u.work;
                 return std::nullopt;
             }
             compile_function(ctx, callee, units, u);

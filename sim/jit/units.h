@@ -88,6 +88,7 @@ struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
     uint32_t calls = 0;
+    uint64_t work = 0;  // operations its interpreted calls ran
     uint64_t runs = 0;  // calls compiled code ran to their end
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed

@@ -454,6 +454,80 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     EXPECT_EQ(states_[0]->jit, nullptr);
 }
 
+// A unit compiles once it has run the work threshold's operations interpreted, however many
+// checks or calls it passed before: each design runs under a threshold above its work and one
+// below, with the interpreter's output both times.
+TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* skip;  // the process stays interpreted: its callee's own count decides
+        uint64_t below;    // a threshold the work stays under
+        uint64_t above;    // one it passes
+    };
+    const Case cases[] = {
+        {"a loop's checks", R"(  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 20 loop
+      for i in 0 to 49 loop s := (s + i * k) mod 1009; end loop;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)", "", 1000000, 500},
+        {"short activations", R"(  p: process
+    variable s : integer := 0;
+  begin
+    s := s + 3;
+    if s > 900 then report integer'image(s); wait; end if;
+    wait for 1 ns;
+  end process;
+)", "", 100000, 200},
+        {"a function's calls", R"(  function tri(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 20 loop s := (s + tri(50 + k)) mod 1009; end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)", "p", 100000, 1000},
+    };
+    for (const Case& c : cases) {
+        for (const bool hot : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.name, hot ? "above" : "below"));
+            jit::JitSettings s;
+            s.background = false;
+            if (*c.skip) s.skip = jit::parse_skip_list(c.skip);
+            s.hot_work = hot ? c.above : c.below;
+            const std::string body = std::string(c.body).starts_with("  function")
+                                         ? fmt::format("entity top is end entity;\narchitecture a of top is\n{}"
+                                                       "end architecture;\n", c.body)
+                                         : "";
+            if (body.empty()) {
+                const Lines interpreted = interpreted_then(c.body, s);
+                EXPECT_EQ(run(), interpreted);
+            } else {
+                use(off());
+                build(body, {"p"});
+                const Lines interpreted = run();
+                use(s);
+                jit::reset_compile_stats();
+                build(body, {"p"});
+                EXPECT_EQ(run(), interpreted);
+            }
+            EXPECT_EQ(jit::compile_stats().functions, hot ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
