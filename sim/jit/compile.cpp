@@ -1092,7 +1092,10 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
     auto [it, fresh] = units.functions.try_emplace({code, scope});
-    if (fresh) it->second.unit = units.next_unit++;
+    if (fresh) {
+        it->second.unit = units.next_unit++;
+        it->second.work = &units.body_work[code];
+    }
     return it->second;
 }
 
@@ -1124,9 +1127,9 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
                 u.state = State::Never;
                 return std::nullopt;
             }
-            if (u.calls < s.hot || u.work < s.hot_work) {
+            if (u.calls < s.hot || *u.work < s.hot_work) {
                 if (u.calls < UINT32_MAX) ++u.calls;
-                if (work) *work = &u.work;
+                if (work) *work = u.work;
                 return std::nullopt;
             }
             compile_function(ctx, callee, units, u);

@@ -88,7 +88,7 @@ struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
     uint32_t calls = 0;
-    uint64_t work = 0;  // operations its interpreted calls ran
+    uint64_t* work = nullptr;  // operations the interpreted calls of its body ran (`body_work`)
     uint64_t runs = 0;  // calls compiled code ran to their end
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
@@ -133,6 +133,9 @@ struct JitUnits {
     UnitSlotTable slots;
     // The function units by body code and declaration scope (looked up, never iterated).
     std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> functions;
+    // The interpreted work of each body over all its declaration scopes: a function that many
+    // instances call gets hot as one.
+    std::unordered_map<const void*, uint64_t> body_work;
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;

@@ -455,13 +455,33 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
 }
 
 // A unit compiles once it has run the work threshold's operations interpreted, however many
-// checks or calls it passed before: each design runs under a threshold above its work and one
-// below, with the interpreter's output both times.
+// checks or calls it passed before; a function's work counts over all the scopes it is called
+// from. Each design runs under a threshold above its work and one below, with the
+// interpreter's output both times.
 TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
+    const std::string tri = R"(entity top is end entity;
+architecture a of top is
+  function tri(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+begin
+)";
+    // Twenty calls of `tri`, about 2,600 operations.
+    const std::string calls = R"(    variable s : integer := 0;
+  begin
+    for k in 1 to 20 loop s := (s + tri(50 + k)) mod 1009; end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)";
     struct Case {
         const char* name;
-        const char* body;
-        const char* skip;  // the process stays interpreted: its callee's own count decides
+        std::string design;  // a whole design, or the statements of `top`'s architecture
+        std::vector<std::string> labels;
+        const char* skip;  // processes that stay interpreted: their callee's own count decides
         uint64_t below;    // a threshold the work stays under
         uint64_t above;    // one it passes
     };
@@ -475,7 +495,7 @@ TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
     report integer'image(s);
     wait;
   end process;
-)", "", 1000000, 500},
+)", {"p"}, "", 1000000, 500},
         {"short activations", R"(  p: process
     variable s : integer := 0;
   begin
@@ -483,22 +503,13 @@ TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
     if s > 900 then report integer'image(s); wait; end if;
     wait for 1 ns;
   end process;
-)", "", 100000, 200},
-        {"a function's calls", R"(  function tri(n : integer) return integer is
-    variable t : integer := 0;
-  begin
-    for i in 1 to n loop t := t + i; end loop;
-    return t;
-  end function;
-begin
-  p: process
-    variable s : integer := 0;
-  begin
-    for k in 1 to 20 loop s := (s + tri(50 + k)) mod 1009; end loop;
-    report integer'image(s);
-    wait;
-  end process;
-)", "p", 100000, 1000},
+)", {"p"}, "", 100000, 200},
+        {"a function's calls", tri + "  p: process\n" + calls + "end architecture;\n", {"p"}, "p", 100000, 1000},
+        // Each process's calls stay under 4,000, both together pass it: the second one's
+        // unit compiles.
+        {"a function called from two scopes",
+         tri + "  p: process\n" + calls + "  q: process\n" + calls + "end architecture;\n", {"p", "q"}, "p,q",
+         100000, 4000},
     };
     for (const Case& c : cases) {
         for (const bool hot : {false, true}) {
@@ -507,22 +518,14 @@ begin
             s.background = false;
             if (*c.skip) s.skip = jit::parse_skip_list(c.skip);
             s.hot_work = hot ? c.above : c.below;
-            const std::string body = std::string(c.body).starts_with("  function")
-                                         ? fmt::format("entity top is end entity;\narchitecture a of top is\n{}"
-                                                       "end architecture;\n", c.body)
-                                         : "";
-            if (body.empty()) {
-                const Lines interpreted = interpreted_then(c.body, s);
-                EXPECT_EQ(run(), interpreted);
-            } else {
-                use(off());
-                build(body, {"p"});
-                const Lines interpreted = run();
-                use(s);
-                jit::reset_compile_stats();
-                build(body, {"p"});
-                EXPECT_EQ(run(), interpreted);
-            }
+            const bool whole = c.design.starts_with("entity");
+            use(off());
+            whole ? build(c.design, c.labels) : build_top(c.design, c.labels);
+            const Lines interpreted = run();
+            use(s);
+            jit::reset_compile_stats();
+            whole ? build(c.design, c.labels) : build_top(c.design, c.labels);
+            EXPECT_EQ(run(), interpreted);
             EXPECT_EQ(jit::compile_stats().functions, hot ? 1u : 0u);
         }
     }
