@@ -1127,7 +1127,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
                 u.state = State::Never;
                 return std::nullopt;
             }
-            if (u.calls < s.hot || *u.work < s.hot_work) {
+            if (u.calls < s.hot || *u.work < s.hot_work ||
+                (s.hot_work != 0 && *u.work < ctx.interp.run_work / jit::kHotShare)) {
                 if (u.calls < UINT32_MAX) ++u.calls;
                 if (work) *work = u.work;
                 return std::nullopt;

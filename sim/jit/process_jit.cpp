@@ -291,7 +291,9 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     // Counting toward compiling: most checks of most processes end here.
-    if (!j.code && !j.pending && (j.checks < j.hot || j.work < j.hot_work)) [[likely]] {
+    if (!j.code && !j.pending &&
+        (j.checks < j.hot || j.work < j.hot_work ||
+         (j.hot_work != 0 && j.work < ctx.interp.run_work / jit::kHotShare))) [[likely]] {
         if (j.checks < UINT32_MAX) ++j.checks;
         // A new activation starts from nothing; so does a first look after one started inside
         // a procedure.

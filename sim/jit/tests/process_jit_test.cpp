@@ -531,6 +531,46 @@ begin
     }
 }
 
+// A function past the work threshold still waits while its work is under a 32nd of the run's:
+// each activation of `p` (which stays interpreted) calls `tri` once beside a loop of `n`
+// iterations.
+TEST_F(ProcessJitRun, AUnitWithLittleOfTheRunsWorkStaysInterpreted) {
+    for (const int n : {20000, 100}) {
+        SCOPED_TRACE(n);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  function tri(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for i in 1 to {} loop s := (s + i) mod 1009; end loop;
+    s := (s + tri(50)) mod 1009;
+    if now > 40 ns then report integer'image(s); wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)", n);
+        jit::JitSettings s;
+        s.background = false;
+        s.skip = jit::parse_skip_list("p");
+        s.hot_work = 1000;
+        use(off());
+        build(design, {"p"});
+        const Lines interpreted = run();
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        EXPECT_EQ(run(), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, n == 100 ? 1u : 0u);
+    }
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
