@@ -50,9 +50,11 @@ struct ProcessJit {
     // The thresholds of the settings the process was made under.
     uint32_t hot = 0;
     uint64_t hot_work = 0;
-    // Interpreted operations counted toward the work threshold, and `steps - limit` at the last
-    // check (it grows with the operations an activation runs and the work done inside them).
-    uint64_t work = 0;
+    // Interpreted operations counted toward the work threshold, over every process of the same
+    // body (`JitUnits::body_work`: instances of one process get hot as one), and `steps - limit`
+    // at this process's last check (it grows with the operations an activation runs and the
+    // work done inside them).
+    uint64_t* work = nullptr;
     uint64_t mark = 0;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
@@ -79,6 +81,9 @@ ProcessJit* new_process_jit(const ProcessState& p) {
     auto* j = new ProcessJit();
     j->hot = s.hot;
     j->hot_work = s.hot_work;
+    Interp& interp = *p.interp;
+    if (!interp.jit_units) interp.jit_units = std::make_unique<JitUnits>();
+    j->work = &interp.jit_units->body_work[p.body.get()];
     return j;
 }
 
@@ -292,14 +297,14 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     ProcessJit& j = *p.jit;
     // Counting toward compiling: most checks of most processes end here.
     if (!j.code && !j.pending &&
-        (j.checks < j.hot || j.work < j.hot_work ||
-         (j.hot_work != 0 && j.work < ctx.interp.run_work / jit::kHotShare))) [[likely]] {
+        (j.checks < j.hot || *j.work < j.hot_work ||
+         (j.hot_work != 0 && *j.work < ctx.interp.run_work / jit::kHotShare))) [[likely]] {
         if (j.checks < UINT32_MAX) ++j.checks;
         // A new activation starts from nothing; so does a first look after one started inside
         // a procedure.
         const uint64_t mark = steps - limit;
         const auto ran = static_cast<int64_t>(mark - j.mark);
-        j.work += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
+        *j.work += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
         j.mark = mark;
         return TierUp::Interpret;
     }

@@ -133,8 +133,8 @@ struct JitUnits {
     UnitSlotTable slots;
     // The function units by body code and declaration scope (looked up, never iterated).
     std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> functions;
-    // The interpreted work of each body over all its declaration scopes: a function that many
-    // instances call gets hot as one.
+    // The interpreted work of each body: a function's over all its declaration scopes, a
+    // process's over all its instances, so that what many instances run gets hot as one.
     std::unordered_map<const void*, uint64_t> body_work;
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
