@@ -454,12 +454,9 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     EXPECT_EQ(states_[0]->jit, nullptr);
 }
 
-// A unit compiles once it has run the work threshold's operations interpreted, however many
-// checks or calls it passed before; a function's work counts over all the scopes it is called
-// from. Each design runs under a threshold above its work and one below, with the
-// interpreter's output both times.
-TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
-    const std::string tri = R"(entity top is end entity;
+// The start of a design whose architecture declares `tri`, a function with a loop; its
+// statements follow.
+const std::string kTriDesign = R"(entity top is end entity;
 architecture a of top is
   function tri(n : integer) return integer is
     variable t : integer := 0;
@@ -469,6 +466,12 @@ architecture a of top is
   end function;
 begin
 )";
+
+// A unit compiles once it has run the work threshold's operations interpreted, however many
+// checks or calls it passed before; a function's work counts over all the scopes it is called
+// from. Each design runs under a threshold above its work and one below, with the
+// interpreter's output both times.
+TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
     // Twenty calls of `tri`, about 2,600 operations.
     const std::string calls = R"(    variable s : integer := 0;
   begin
@@ -504,11 +507,11 @@ begin
     wait for 1 ns;
   end process;
 )", {"p"}, "", 100000, 200},
-        {"a function's calls", tri + "  p: process\n" + calls + "end architecture;\n", {"p"}, "p", 100000, 1000},
+        {"a function's calls", kTriDesign + "  p: process\n" + calls + "end architecture;\n", {"p"}, "p", 100000, 1000},
         // Each process's calls stay under 4,000, both together pass it: the second one's
         // unit compiles.
         {"a function called from two scopes",
-         tri + "  p: process\n" + calls + "  q: process\n" + calls + "end architecture;\n", {"p", "q"}, "p,q",
+         kTriDesign + "  p: process\n" + calls + "  q: process\n" + calls + "end architecture;\n", {"p", "q"}, "p,q",
          100000, 4000},
     };
     for (const Case& c : cases) {
@@ -537,16 +540,7 @@ begin
 TEST_F(ProcessJitRun, AUnitWithLittleOfTheRunsWorkStaysInterpreted) {
     for (const int n : {20000, 100}) {
         SCOPED_TRACE(n);
-        const std::string design = fmt::format(R"(entity top is end entity;
-architecture a of top is
-  function tri(n : integer) return integer is
-    variable t : integer := 0;
-  begin
-    for i in 1 to n loop t := t + i; end loop;
-    return t;
-  end function;
-begin
-  p: process
+        const std::string design = kTriDesign + fmt::format(R"(  p: process
     variable s : integer := 0;
   begin
     for i in 1 to {} loop s := (s + i) mod 1009; end loop;
