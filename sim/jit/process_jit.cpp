@@ -55,6 +55,7 @@ struct ProcessJit {
     // at this process's last check (it grows with the operations an activation runs and the
     // work done inside them).
     uint64_t* work = nullptr;
+    uint64_t unflushed = 0;  // counted here, not added to `work` yet
     uint64_t mark = 0;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
@@ -292,22 +293,44 @@ void forget_process_units() {
     t_units.in_flight.clear();
 }
 
+namespace {
+
+// A process adds its work to its body's count in pieces of at least this much (what a process
+// that ends leaves under it is lost).
+constexpr uint64_t kWorkFlush = 64;
+
+// The checks past counting: compiling, taking background code, running compiled code.
+[[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                                     uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop);
+
+}  // namespace
+
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     // Counting toward compiling: most checks of most processes end here.
-    if (!j.code && !j.pending &&
-        (j.checks < j.hot || *j.work < j.hot_work ||
-         (j.hot_work != 0 && *j.work < ctx.interp.run_work / jit::kHotShare))) [[likely]] {
+    if (!j.code && !j.pending) [[likely]] {
         if (j.checks < UINT32_MAX) ++j.checks;
         // A new activation starts from nothing; so does a first look after one started inside
         // a procedure.
         const uint64_t mark = steps - limit;
         const auto ran = static_cast<int64_t>(mark - j.mark);
-        *j.work += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
         j.mark = mark;
-        return TierUp::Interpret;
+        j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
+        if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
+        *j.work += std::exchange(j.unflushed, 0);
+        if (j.checks <= j.hot || *j.work < j.hot_work ||
+            (j.hot_work != 0 && *j.work < ctx.interp.run_work / jit::kHotShare))
+            return TierUp::Interpret;
     }
+    return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);
+}
+
+namespace {
+
+TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                   WaitRequest& wait, std::string& error, bool hot_loop) {
+    ProcessJit& j = *p.jit;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
         if (j.pending) {
@@ -435,5 +458,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         }
     }
 }
+
+}  // namespace
 
 }  // namespace vexa::sim

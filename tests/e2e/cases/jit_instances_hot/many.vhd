@@ -1,5 +1,5 @@
--- 64 instances of one process, each far below the work threshold the case sets: together
--- they pass it, and the instances after that share one compile.
+-- 64 instances of one process of about 450 operations each, far below the work threshold
+-- the case sets: together they pass it, and the instances after that share one compile.
 entity cell is
   generic (seed : integer := 1);
 end entity;
