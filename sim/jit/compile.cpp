@@ -1043,6 +1043,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     const JitSettings& s = jit::jit_settings();
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
+    units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name);
     units.units_compiling.erase(u.unit);
@@ -1128,7 +1129,7 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
                 return std::nullopt;
             }
             if (u.calls < s.hot || *u.work < s.hot_work ||
-                (s.hot_work != 0 && *u.work < ctx.interp.run_work / jit::kHotShare)) {
+                (s.hot_work != 0 && *u.work < ctx.interp.run_work / hot_share(units))) {
                 if (u.calls < UINT32_MAX) ++u.calls;
                 if (work) *work = u.work;
                 return std::nullopt;
@@ -1200,9 +1201,13 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64
     e.busy = false;
     st.deopt = nullptr;
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
-    // Deoptimised: the interpreter goes on from the frame's operation.
-    if (target.filled) return std::nullopt;
-    if (status != 0 || rc.bail_out) return std::nullopt;
+    // Deoptimised: the interpreter goes on from the frame's operation. It does so from the start
+    // when the code gave up.
+    if (target.filled || status != 0 || rc.bail_out) {
+        ++u.fallbacks;
+        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = State::Never;
+        return std::nullopt;
+    }
     ++u.runs;
     return static_cast<int64_t>(result[0]);
 }

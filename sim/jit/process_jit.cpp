@@ -181,6 +181,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     const uint8_t hint = j.frame_form_only ? 2 : hot_loop ? 1 : 0;
     // The name's text for this translation only: a process keeps none unless a switch prints it.
     const std::string name = p.info.name_text();
+    if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
     jit::JitModule* module = thread_jit();
@@ -320,7 +321,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
         *j.work += std::exchange(j.unflushed, 0);
         if (j.checks <= j.hot || *j.work < j.hot_work ||
-            (j.hot_work != 0 && *j.work < ctx.interp.run_work / jit::kHotShare))
+            (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))
             return TierUp::Interpret;
     }
     return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);

@@ -502,5 +502,44 @@ TEST_F(FunctionCompile, DeoptimisedCallsReportWhatTheInterpreterReports) {
     }
 }
 
+// Compiled code that deoptimises at every call (its loop reports at its first pass) is entered
+// no more once the calls it gave back outnumber those it finished over the first 64: the calls
+// after those run interpreted from their start, with the same output.
+TEST_F(FunctionCompile, FunctionCodeThatKeepsDeoptimisingIsGivenUp) {
+    const Case c{"every call deoptimises", R"(
+  function tally(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 1 to n loop
+      if i = 1 then report "first of " & integer'image(n); end if;
+      s := s + i * i;
+    end loop;
+    return s;
+  end function;)",
+                 R"(for k in 1 to 100 loop
+      if tally(k mod 7 + 1) = 1000 then report "no"; end if;
+    end loop;
+    report "done";)",
+                 {}};
+    jit::JitSettings off;
+    off.enabled = false;
+    use(off);
+    build_case(c);
+    const Lines want = run();
+    jit::JitSettings s;
+    s.hot = 0;
+    s.background = false;
+    s.stats = true;
+    s.skip = {"p"};
+    use(s);
+    (void)jit::take_jit_stats();
+    build_case(c);
+    EXPECT_EQ(run(), want);
+    uint64_t deopts = 0;
+    for (const jit::JitStatRow& r : jit::take_jit_stats())
+        if (r.kind == -20) deopts += r.count;
+    EXPECT_EQ(deopts, 64u);
+}
+
 }  // namespace
 }  // namespace vexa::sim
