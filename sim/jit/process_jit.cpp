@@ -56,6 +56,7 @@ struct ProcessJit {
     // work done inside them).
     uint64_t* work = nullptr;
     uint64_t unflushed = 0;  // counted here, not added to `work` yet
+    uint64_t own = 0;        // this process's part of `work`
     uint64_t mark = 0;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
@@ -299,6 +300,8 @@ namespace {
 // A process adds its work to its body's count in pieces of at least this much (what a process
 // that ends leaves under it is lost).
 constexpr uint64_t kWorkFlush = 64;
+// A process of a hot body translates once its own work is this share of the threshold.
+constexpr uint64_t kOwnWorkShare = 64;
 
 // The checks past counting: compiling, taking background code, running compiled code.
 [[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
@@ -319,8 +322,10 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         j.mark = mark;
         j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
         if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
+        j.own += j.unflushed;
         *j.work += std::exchange(j.unflushed, 0);
-        if (j.checks <= j.hot || *j.work < j.hot_work ||
+        // Each instance translates its own unit: one that has run little does not pay for it.
+        if (j.checks <= j.hot || *j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
             (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))
             return TierUp::Interpret;
     }
