@@ -39,6 +39,31 @@ std::string without_depth(std::string line) {
 
 class FunctionCompile : public testing::JitFixture {
 protected:
+    // The deoptimisations (kind -20, all of `unit`) of `c` compiled at once, its output equal
+    // to the interpreter's; `p` stays interpreted unless `from_process`.
+    uint64_t deopts_of(const Case& c, const char* unit, bool from_process) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.stats = true;
+        if (!from_process) s.skip = {"p"};
+        use(s);
+        (void)jit::take_jit_stats();
+        build_case(c);
+        EXPECT_EQ(run(), want);
+        uint64_t deopts = 0;
+        for (const jit::JitStatRow& r : jit::take_jit_stats())
+            if (r.kind == -20) {
+                EXPECT_EQ(r.name, unit);
+                deopts += r.count;
+            }
+        return deopts;
+    }
     void build_case(const Case& c) {
         build(fmt::format("{}entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
@@ -478,27 +503,7 @@ const DeoptCase kDeoptCases[] = {
 TEST_F(FunctionCompile, DeoptimisedCallsReportWhatTheInterpreterReports) {
     for (const DeoptCase& d : kDeoptCases) {
         SCOPED_TRACE(d.c.name);
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_case(d.c);
-        const Lines want = run();
-        jit::JitSettings s;
-        s.hot = 0;
-        s.background = false;
-        s.stats = true;
-        if (!d.from_process) s.skip = {"p"};
-        use(s);
-        (void)jit::take_jit_stats();
-        build_case(d.c);
-        EXPECT_EQ(run(), want);
-        uint64_t deopts = 0;
-        for (const jit::JitStatRow& r : jit::take_jit_stats())
-            if (r.kind == -20) {
-                EXPECT_EQ(r.name, d.unit);
-                deopts += r.count;
-            }
-        EXPECT_GT(deopts, 0u);
+        EXPECT_GT(deopts_of(d.c, d.unit, d.from_process), 0u);
     }
 }
 
@@ -521,24 +526,7 @@ TEST_F(FunctionCompile, FunctionCodeThatKeepsDeoptimisingIsGivenUp) {
     end loop;
     report "done";)",
                  {}};
-    jit::JitSettings off;
-    off.enabled = false;
-    use(off);
-    build_case(c);
-    const Lines want = run();
-    jit::JitSettings s;
-    s.hot = 0;
-    s.background = false;
-    s.stats = true;
-    s.skip = {"p"};
-    use(s);
-    (void)jit::take_jit_stats();
-    build_case(c);
-    EXPECT_EQ(run(), want);
-    uint64_t deopts = 0;
-    for (const jit::JitStatRow& r : jit::take_jit_stats())
-        if (r.kind == -20) deopts += r.count;
-    EXPECT_EQ(deopts, 64u);
+    EXPECT_EQ(deopts_of(c, "tally", false), 64u);
 }
 
 }  // namespace
