@@ -65,7 +65,9 @@ JitSettings parse_jit_settings(JitLookup lookup) {
     if (auto v = get("VEXA_JIT_DBODY")) s.dbody = is(v, "all") ? 2 : is(v, "0") ? 0 : 1;
     s.background = !is(get("VEXA_JIT_BACKGROUND"), "0");
     s.framed = is(get("VEXA_JIT_FRAMED"), "1");
-    s.hot = static_cast<uint32_t>(parse_switch_number(view(get("VEXA_JIT_HOT")), 16, UINT32_MAX));
+    const std::optional<std::string> hot = get("VEXA_JIT_HOT");
+    s.hot = static_cast<uint32_t>(parse_switch_number(view(hot), 16, UINT32_MAX));
+    s.hot_work = parse_switch_number(view(get("VEXA_JIT_HOT_WORK")), hot ? 0 : kDefaultHotWork);
     s.stats = get("VEXA_JIT_STATS").has_value();
     s.noviews = get("VEXA_JIT_NOVIEWS").has_value();
     s.nohoist = get("VEXA_JIT_NOHOIST").has_value();

@@ -10,6 +10,12 @@
 
 namespace vexa::jit {
 
+// A compile costs about as much as a million interpreted operations, and the first one loads the
+// code generator: a unit must have run that much before it is worth compiling.
+inline constexpr uint64_t kDefaultHotWork = 1'000'000;
+// A unit that makes less of the run's work saves too little to pay for its compile.
+inline constexpr uint64_t kHotShare = 32;
+
 struct JitSettings {
     bool enabled = true;                 // VEXA_JIT: only "off" turns compiling off
     std::vector<std::string> skip;       // VEXA_JIT_SKIP: units never compiled, "*" all
@@ -17,6 +23,10 @@ struct JitSettings {
     bool background = true;              // VEXA_JIT_BACKGROUND: off only for "0"
     bool framed = false;                 // VEXA_JIT_FRAMED: on only for "1"
     uint32_t hot = 16;                   // VEXA_JIT_HOT: tier-up checks before compiling
+    // VEXA_JIT_HOT_WORK: interpreted operations a unit runs before it compiles (besides the
+    // checks), which must also be a `kHotShare`th of the run's work so far; parsing gives
+    // `kDefaultHotWork` when neither switch is set, 0 (neither rule) when only VEXA_JIT_HOT is.
+    uint64_t hot_work = 0;
     bool stats = false;                  // VEXA_JIT_STATS: set
     bool noviews = false;                // VEXA_JIT_NOVIEWS: set
     bool nohoist = false;                // VEXA_JIT_NOHOIST: set

@@ -69,12 +69,18 @@ TEST(JitSwitches, WordsAreExact) {
         {"VEXA_JIT_WHY", "2", [](const JitSettings& s) { return s.why && s.why_ops; }},
         {"VEXA_JIT_WHY", "2 ", [](const JitSettings& s) { return s.why && !s.why_ops; }},
         {"VEXA_JIT_FAULT", "7", [](const JitSettings& s) { return s.fault == 7; }},
+        // Setting the checks alone lets them decide; the work threshold has its own switch.
+        {"VEXA_JIT_HOT", "0", [](const JitSettings& s) { return s.hot == 0 && s.hot_work == 0; }},
+        {"VEXA_JIT_HOT", "x", [](const JitSettings& s) { return s.hot == 16 && s.hot_work == 0; }},
+        {"VEXA_JIT_HOT_WORK", "500", [](const JitSettings& s) { return s.hot == 16 && s.hot_work == 500; }},
+        {"VEXA_JIT_HOT_WORK", "x", [](const JitSettings& s) { return s.hot_work == kDefaultHotWork; }},
         {"VEXA_JIT_FAULT", "x", [](const JitSettings& s) { return s.fault == 0; }},
         {"VEXA_JIT_OPT", "Speed", [](const JitSettings& s) { return s.opt == "Speed" && !known_opt_level(s.opt); }},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(with({{c.name, c.value}}))) << c.name << "=" << c.value;
     const JitSettings d = with({});
-    EXPECT_TRUE(d.enabled && d.background && !d.framed && d.dbody == 1 && d.hot == 16 && d.opt == "speed");
+    EXPECT_TRUE(d.enabled && d.background && !d.framed && d.dbody == 1 && d.hot == 16 && d.opt == "speed" &&
+                d.hot_work == kDefaultHotWork);
 }
 
 TEST(JitSwitches, IrNameIsCaseInsensitive) {

@@ -673,7 +673,8 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     }
     Interp& interp = ctx.interp;
     // Compiled code runs the call when the function has it (sim/jit/compile).
-    if (std::optional<int64_t> r = run_compiled_function(ctx, callee)) {
+    uint64_t* unit_work = nullptr;  // the unit's count toward compiling
+    if (std::optional<int64_t> r = run_compiled_function(ctx, callee, &unit_work)) {
         interp.step_work += kCallWork;
         return Value::of_int(*r);
     }
@@ -685,8 +686,13 @@ EvalResult run_function_frame(ExecCtx& ctx, Frame& callee) {
     struct CountWork {
         Interp& interp;
         const uint64_t& steps;
-        ~CountWork() { interp.step_work += kCallWork + steps / kBodyWorkShare; }
-    } count_work{interp, steps};
+        uint64_t* unit_work;
+        uint64_t work_before;  // the work of fast loops and calls inside the body adds to it
+        ~CountWork() {
+            if (unit_work) *unit_work += steps + (interp.step_work > work_before ? interp.step_work - work_before : 0);
+            interp.step_work += kCallWork + steps / kBodyWorkShare;
+        }
+    } count_work{interp, steps, unit_work, interp.step_work};
     StepOutcome out;
     for (;;) {
         if (++steps > limit) [[unlikely]]

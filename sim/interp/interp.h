@@ -337,6 +337,9 @@ struct Interp : RcCounted {
     // Operations done inside single steps (fast loop iterations, function bodies, native calls)
     // that the running activation has not counted yet; it adds them to its own count.
     uint64_t step_work = 0;
+    // The operations every activation of the run made, with the work inside them (tier-up
+    // weighs a unit's own work against it).
+    uint64_t run_work = 0;
     bool has_return_identifiers = false;  // the design has VHDL-2019 return identifiers
     bool vhdl2019 = false;                // the design's version is VHDL-2019
     bool ieee_warnings = true;

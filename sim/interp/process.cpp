@@ -268,6 +268,13 @@ ProcessOutcome interpret_process(ProcessState& p, kernel::KernelState& kernel) {
     uint64_t& work = p.interp->step_work;
     work = 0;
     uint64_t work_unchecked = 0;  // work since the last look at the stop request
+    struct RunWork {
+        uint64_t& total;
+        const uint64_t& steps;
+        const uint64_t& limit;
+        uint64_t full;
+        ~RunWork() { total += steps + (full - limit); }
+    } run_work{p.interp->run_work, steps, limit, full_limit};
     // Work done inside a step (fast loop iterations, function bodies, native calls) counts
     // against the budget and toward the next look at the stop request.
     enum class Worked : uint8_t { Go, Spent, Stop };

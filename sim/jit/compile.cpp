@@ -1188,6 +1188,7 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
     const JitSettings& s = jit::jit_settings();
     const std::string name = unit_name(*ctx.interp.db, *callee.code);
     if (skip_listed(ctx, callee)) return;
+    units.compiled_any = true;
     units.units_compiling.insert(u.unit);
     std::vector<uint64_t> layout;
     std::optional<JitFunc> func = translate_function(ctx, callee, units, u.unit, name, &layout);
@@ -1241,7 +1242,10 @@ void compile_function(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnit
 
 FunctionUnitState& function_unit(JitUnits& units, const void* code, const void* scope) {
     auto [it, fresh] = units.functions.try_emplace({code, scope});
-    if (fresh) it->second.unit = units.next_unit++;
+    if (fresh) {
+        it->second.unit = units.next_unit++;
+        it->second.work = &units.body_work[code];
+    }
     return it->second;
 }
 
@@ -1265,7 +1269,10 @@ namespace {
 // Whether the unit of `callee` has code to enter now: counting the call toward compiling it when
 // `count` (a skip-listed unit is refused at its first), compiling it when hot, taking a result
 // of the background thread.
-bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count) {
+// While the unit counts, `work` (when given) is set to its work counter.
+bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState& u, bool count,
+                uint64_t** work = nullptr) {
+    const JitSettings& s = jit::jit_settings();
     using State = FunctionUnitState::State;
     switch (u.state) {
         case State::Never:
@@ -1276,8 +1283,10 @@ bool unit_ready(ExecCtx& ctx, Frame& callee, JitUnits& units, FunctionUnitState&
                 u.state = State::Never;
                 return false;
             }
-            if (u.calls < jit::jit_settings().hot) {
-                ++u.calls;
+            if (u.calls < s.hot || *u.work < s.hot_work ||
+                (s.hot_work != 0 && *u.work < ctx.interp.run_work / hot_share(units))) {
+                if (u.calls < UINT32_MAX) ++u.calls;
+                if (work) *work = u.work;
                 return false;
             }
             compile_function(ctx, callee, units, u);
@@ -1331,7 +1340,7 @@ FunctionEntry& function_entry(std::optional<FunctionEntry>& local, ExecCtx& ctx,
 
 }  // namespace
 
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work) {
     const JitSettings& s = jit::jit_settings();
     if (!s.enabled || !callee.code || !callee.code->subprogram || ctx.interp.trace_ops) return std::nullopt;
     // Code returning a byte array serves compiled callers only (they give it the place): the
@@ -1342,7 +1351,8 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     if (!ctx.interp.jit_units) ctx.interp.jit_units = std::make_unique<JitUnits>();
     JitUnits& units = *ctx.interp.jit_units;
     FunctionUnitState& u = function_unit(units, callee.code.get(), callee.decl_scope.get());
-    if (!unit_ready(ctx, callee, units, u, true) || units.result_lengths.contains(u.unit)) return std::nullopt;
+    if (!unit_ready(ctx, callee, units, u, true, work) || units.result_lengths.contains(u.unit))
+        return std::nullopt;
     std::array<uint64_t, 64> args;
     const auto& slots = callee.scope->slots;
     const auto* sub = ctx.interp.db->decls[*callee.code->subprogram].get_if<sema::SubprogramData>();
@@ -1379,9 +1389,13 @@ std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee) {
     e.busy = false;
     st.deopt = nullptr;
     if (st.fault) std::rethrow_exception(std::exchange(st.fault, nullptr));
-    // Deoptimised: the interpreter goes on from the frame's operation.
-    if (target.filled) return std::nullopt;
-    if (status != 0 || rc.bail_out) return std::nullopt;
+    // Deoptimised: the interpreter goes on from the frame's operation. It does so from the start
+    // when the code gave up.
+    if (target.filled || status != 0 || rc.bail_out) {
+        ++u.fallbacks;
+        if (u.runs + u.fallbacks >= kFunctionDropCalls && u.fallbacks > u.runs) u.state = State::Never;
+        return std::nullopt;
+    }
     ++u.runs;
     return static_cast<int64_t>(result[0]);
 }

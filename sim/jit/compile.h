@@ -34,7 +34,9 @@ bool word_valued(const sema::Db& db, TypeId t);
 // The result of the call that `callee` (a function's frame, its parameters bound and fitted)
 // makes, when its compiled code ran it to its end; none when the interpreter runs it (not
 // compiled yet or ever, or compiled code gave up: nothing it did is kept, the call is pure).
-std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee);
+// While the unit counts toward compiling, `work` is set to its counter, to which the
+// interpreted call adds the operations it runs.
+std::optional<int64_t> run_compiled_function(ExecCtx& ctx, Frame& callee, uint64_t** work = nullptr);
 
 // The direct function form of the body `callee` runs, for unit `unit` (its slot in `units`
 // serves the recursive calls); none when a part of it is not one the form takes (the reason

@@ -31,13 +31,37 @@ struct InFlight {
     std::shared_ptr<const jit::CompiledCode> code;  // once done; null when none came
 };
 
+// What a process running compiled code keeps from entry to entry, made when it takes a unit: a
+// process that only counts toward compiling holds none of it.
+struct ProcessRun {
+    std::vector<uint64_t> words;
+    // The thread's byte arena, emptied at each entry with one store.
+    jit::ByteArena* arena = nullptr;
+    uint8_t* arena_base = nullptr;
+    // Each entry resets only what the last one may have changed.
+    RtState state;
+    jit::RtContext rc;
+    // The process's signal and driver tables for its unit, built at its first compiled entry.
+    ProcessTables tables;
+};
+
 struct ProcessJit {
     uint32_t checks = 0;
+    // The thresholds of the settings the process was made under.
+    uint32_t hot = 0;
+    uint64_t hot_work = 0;
+    // Interpreted operations counted toward the work threshold, over every process of the same
+    // body (`JitUnits::body_work`: instances of one process get hot as one), and `steps - limit`
+    // at this process's last check (it grows with the operations an activation runs and the
+    // work done inside them).
+    uint64_t* work = nullptr;
+    uint64_t unflushed = 0;  // counted here, not added to `work` yet
+    uint64_t own = 0;        // this process's part of `work`
+    uint64_t mark = 0;
     bool never = false;  // nothing to compile, or the compile failed
     bool frame_form_only = false;  // the direct form was dropped
     std::shared_ptr<const ProcessUnit> unit;
     std::shared_ptr<const jit::CompiledCode> code;
-    std::vector<uint64_t> words;
     // The background compile the process waits for.
     std::shared_ptr<InFlight> pending;
     // Entries into the code and those that ended handing back before a wait or the body's end.
@@ -46,14 +70,7 @@ struct ProcessJit {
     // The switches compiled code looks at, as they were when it was compiled.
     uint32_t fault_at = 0;
     bool stats = false;
-    // The thread's byte arena, emptied at each entry with one store.
-    jit::ByteArena* arena = nullptr;
-    uint8_t* arena_base = nullptr;
-    // Kept from entry to entry: each entry resets only what the last one may have changed.
-    RtState state;
-    jit::RtContext rc;
-    // The process's signal and driver tables for `unit`, built at its first compiled entry.
-    ProcessTables tables;
+    std::unique_ptr<ProcessRun> run;
 };
 
 void delete_process_jit(ProcessJit* j) { delete j; }
@@ -63,7 +80,13 @@ bool has_compiled_code(const ProcessJit* j) { return j && j->code; }
 ProcessJit* new_process_jit(const ProcessState& p) {
     const jit::JitSettings& s = jit::jit_settings();
     if (!s.enabled || (!s.skip.empty() && jit::jit_skip_listed(s, p.info.name_text()))) return nullptr;
-    return new ProcessJit();
+    auto* j = new ProcessJit();
+    j->hot = s.hot;
+    j->hot_work = s.hot_work;
+    Interp& interp = *p.interp;
+    if (!interp.jit_units) interp.jit_units = std::make_unique<JitUnits>();
+    j->work = &interp.jit_units->body_work[p.body.get()];
+    return j;
 }
 
 namespace {
@@ -126,15 +149,17 @@ void adopt_unit(ProcessJit& j, std::shared_ptr<const ProcessUnit> unit, std::sha
     const jit::JitSettings& s = jit::jit_settings();
     j.unit = std::move(unit);
     j.code = std::move(code);
-    j.words.assign(j.unit->words.size(), 0);
+    if (!j.run) j.run = std::make_unique<ProcessRun>();
+    ProcessRun& live = *j.run;
+    live.words.assign(j.unit->words.size(), 0);
     j.never = false;
     j.runs = 0;
     j.bailouts = 0;
     j.fault_at = s.fault;
     j.stats = s.stats;
-    j.arena = thread_byte_arena();
-    j.arena_base = j.arena ? j.arena->cur : nullptr;
-    j.tables = ProcessTables{};  // built at the first entry
+    live.arena = thread_byte_arena();
+    live.arena_base = live.arena ? live.arena->cur : nullptr;
+    live.tables = ProcessTables{};  // built at the first entry
 }
 
 // A unit of this thread equal to `unit`, with its code; null when there is none.
@@ -161,6 +186,7 @@ CompileOutcome compile_process(ProcessJit& j, ProcessState& p, ExecCtx& ctx, boo
     const jit::JitSettings& s = jit::jit_settings();
     const bool printed = s.why || s.trace || s.ir.has_value();
     std::string name = printed ? p.info.name_text() : std::string();
+    if (ctx.interp.jit_units) ctx.interp.jit_units->compiled_any = true;
     std::optional<ProcessUnit> unit = translate_code(ctx, *frame.code, frame, name, hint);
     if (!unit) return CompileOutcome::Refused;
     jit::JitModule* module = thread_jit();
@@ -266,7 +292,7 @@ bool drop_if_failing(ProcessState& p, bool bailed) {
         j.frame_form_only = true;
         j.unit.reset();
         j.code.reset();
-        j.checks = jit::jit_settings().hot;
+        j.checks = j.hot;
         return true;
     }
     p.jit.reset();
@@ -280,8 +306,47 @@ void forget_process_units() {
     t_units.in_flight.clear();
 }
 
+namespace {
+
+// A process adds its work to its body's count in pieces of at least this much (what a process
+// that ends leaves under it is lost).
+constexpr uint64_t kWorkFlush = 64;
+// A process of a hot body translates once its own work is this share of the threshold.
+constexpr uint64_t kOwnWorkShare = 64;
+
+// The checks past counting: compiling, taking background code, running compiled code.
+[[gnu::noinline]] TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
+                                     uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop);
+
+}  // namespace
+
 TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at,
                      uint64_t limit, WaitRequest& wait, std::string& error, bool hot_loop) {
+    ProcessJit& j = *p.jit;
+    // Counting toward compiling: most checks of most processes end here.
+    if (!j.code && !j.pending) [[likely]] {
+        if (j.checks < UINT32_MAX) ++j.checks;
+        // A new activation starts from nothing; so does a first look after one started inside
+        // a procedure.
+        const uint64_t mark = steps - limit;
+        const auto ran = static_cast<int64_t>(mark - j.mark);
+        j.mark = mark;
+        j.unflushed += steps == 0 ? 0 : ran < 0 ? steps : static_cast<uint64_t>(ran);
+        if (j.hot_work != 0 && j.unflushed < kWorkFlush) return TierUp::Interpret;
+        j.own += j.unflushed;
+        *j.work += std::exchange(j.unflushed, 0);
+        // Each instance translates its own unit: one that has run little does not pay for it.
+        if (j.checks <= j.hot || *j.work < j.hot_work || j.own < j.hot_work / kOwnWorkShare ||
+            (j.hot_work != 0 && *j.work < ctx.interp.run_work / hot_share(*ctx.interp.jit_units)))
+            return TierUp::Interpret;
+    }
+    return tier_up_run(p, ctx, steps, check_at, limit, wait, error, hot_loop);
+}
+
+namespace {
+
+TierUp tier_up_run(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& check_at, uint64_t limit,
+                   WaitRequest& wait, std::string& error, bool hot_loop) {
     ProcessJit& j = *p.jit;
     if (!j.code) {
         if (ctx.interp.trace_ops || vprof_on()) return TierUp::Interpret;
@@ -289,10 +354,6 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             // Not counted; the code is taken at the first check after it arrived.
             if (!take_background_result(j, p, ctx)) return TierUp::Interpret;
         } else {
-            if (j.checks < jit::jit_settings().hot) {
-                ++j.checks;
-                return TierUp::Interpret;
-            }
             const CompileOutcome out = j.never ? CompileOutcome::Refused : compile_process(j, p, ctx, hot_loop);
             if (out == CompileOutcome::Pending) return TierUp::Interpret;
             if (out == CompileOutcome::Refused) {
@@ -305,8 +366,9 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     Frame& frame = p.frames.front();
     const ProcessUnit& u = *j.unit;
     static_assert(sizeof(ctx.kernel.stop_requested) == 1, "compiled code reads the stop request as a byte");
-    RtState& st = j.state;
-    jit::RtContext& rc = j.rc;
+    ProcessRun& live = *j.run;
+    RtState& st = live.state;
+    jit::RtContext& rc = live.rc;
     st.exec = &ctx;
     st.process = &p;
     st.frame = &frame;
@@ -315,25 +377,25 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     st.fault_at = j.fault_at;
     st.stats = j.stats;
     rc.stop_request = reinterpret_cast<const uint8_t*>(&ctx.kernel.stop_requested);
-    rc.arena = j.arena;
+    rc.arena = live.arena;
     rc.state = &st;
     rc.code = &u;
     rc.exec = &ctx;
     rc.scope = &frame;
-    if (!j.tables.unit) {
-        build_process_tables(j.tables, u, p, ctx);
+    if (!live.tables.unit) {
+        build_process_tables(live.tables, u, p, ctx);
         // Signals of other lengths than the unit's reads take: the process stays interpreted.
-        if (!j.tables.fits) {
+        if (!live.tables.fits) {
             p.jit.reset();
             return TierUp::Interpret;
         }
     } else {
-        refresh_signal_table(j.tables, ctx);
+        refresh_signal_table(live.tables, ctx);
     }
-    if (j.tables.unit != &u || j.tables.process != &p) [[unlikely]]
-        if (std::optional<std::string> wrong = tables_mismatch(j.tables, u, p)) VEXA_CHECK(false, *wrong);
-    rc.signal_table = j.tables.signals.data();
-    rc.driver_table = j.tables.drivers.data();
+    if (live.tables.unit != &u || live.tables.process != &p) [[unlikely]]
+        if (std::optional<std::string> wrong = tables_mismatch(live.tables, u, p)) VEXA_CHECK(false, *wrong);
+    rc.signal_table = live.tables.signals.data();
+    rc.driver_table = live.tables.drivers.data();
     rc.cycle = ctx.kernel.cycle;
     // Handing back counts as a bail-out, except at the body's end, whose rule the interpreter
     // keeps.
@@ -346,7 +408,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
     };
     for (;;) {
         const uint64_t budget = std::max<uint64_t>(1, std::min(check_at, limit) - std::min(steps, std::min(check_at, limit)));
-        if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, j.words.data())) {
+        if (frame.pc >= frame.code->ops.size() || !fill_unit_words(u, frame, budget, live.words.data())) {
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
             return handed_back();
         }
@@ -360,12 +422,12 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         rc.position = 0;
         rc.suspended = 0;
         rc.now = ctx.kernel.now;
-        if (rc.arena) rc.arena->cur = j.arena_base;
-        if (u.waited_word) j.words[*u.waited_word] = p.waited ? 1 : 0;
-        const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, j.words.data(), j.words.size(),
+        if (rc.arena) rc.arena->cur = live.arena_base;
+        if (u.waited_word) live.words[*u.waited_word] = p.waited ? 1 : 0;
+        const jit::EntryResult r = jit::call_compiled_entry(*j.code, &rc, live.words.data(), live.words.size(),
                                                             static_cast<int64_t>(frame.pc));
         // A body's end that compiled code passed keeps the interpreter's rule.
-        if (u.waited_word && p.waited && j.words[*u.waited_word] == 0) {
+        if (u.waited_word && p.waited && live.words[*u.waited_word] == 0) {
             p.waited = false;
             p.body_passes = 0;
         }
@@ -374,7 +436,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             st.fault = nullptr;
             std::rethrow_exception(fault);
         }
-        const auto left = static_cast<int64_t>(j.words[u.budget_word]);
+        const auto left = static_cast<int64_t>(live.words[u.budget_word]);
         steps += budget - static_cast<uint64_t>(std::clamp<int64_t>(left, 0, static_cast<int64_t>(budget)));
         // The work of the calls it made through the runtime, as the interpreter counts it.
         steps += std::exchange(ctx.interp.step_work, 0);
@@ -392,7 +454,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
             if (!st.moved || u.form != TranslateForm::Frame) return handed_back();
         } else {
             // Handed back at the operation whose position it set last.
-            write_unit_words(u, frame, j.words.data());
+            write_unit_words(u, frame, live.words.data());
             const uint32_t pos = rc.position & ~kLoopLeaveBit;
             if (pos > 0) frame.pc = pos - 1;
             if (j.stats) jit::count_jit_stat(p.info.name(), -1, static_cast<int64_t>(frame.pc));
@@ -415,5 +477,7 @@ TierUp tier_up_check(ProcessState& p, ExecCtx& ctx, uint64_t& steps, uint64_t& c
         }
     }
 }
+
+}  // namespace
 
 }  // namespace vexa::sim

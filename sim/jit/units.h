@@ -77,6 +77,15 @@ struct PendingCompile {
 
 inline constexpr uint64_t kUnitSlots = 65536;
 
+// The first compile of a run loads the code generator (tens of megabytes and milliseconds): the
+// unit that asks for it must make an eighth of the run's work, not a `jit::kHotShare`th.
+inline constexpr uint64_t kFirstHotShare = 8;
+
+// Compiled function code that gives most calls back to the interpreter costs more than it
+// saves: after this many calls, once the calls given back outnumber those it finished, the
+// function is entered no more.
+inline constexpr uint64_t kFunctionDropCalls = 64;
+
 // Per interpreter: the slots, stable for the whole run, handed out in order of first request.
 struct UnitSlotTable {
     std::unique_ptr<uint64_t[]> table;
@@ -89,7 +98,9 @@ struct FunctionUnitState {
     enum class State : uint8_t { Counting = 0, Pending = 1, Compiled = 2, Never = 3 };
     uint32_t unit = 0;
     uint32_t calls = 0;
+    uint64_t* work = nullptr;  // operations the interpreted calls of its body ran (`body_work`)
     uint64_t runs = 0;  // calls compiled code ran to their end
+    uint64_t fallbacks = 0;  // calls it gave back to the interpreter (gave up, deoptimised)
     State state = State::Counting;
     uint64_t* slot = nullptr;  // the unit's entry word, 0 until its code is installed
     // A procedure's resumable form: the descriptors of its entry words after the depth.
@@ -134,8 +145,14 @@ struct DirectSiteEntry {
 
 struct JitUnits {
     UnitSlotTable slots;
+    // Whether the run asked for a compile: the first one loads the code generator, so a unit
+    // must make a larger share of the run's work for it (`kFirstHotShare`).
+    bool compiled_any = false;
     // The function units by body code and declaration scope (looked up, never iterated).
     std::unordered_map<std::pair<const void*, const void*>, FunctionUnitState, PointerPairHash> functions;
+    // The interpreted work of each body: a function's over all its declaration scopes, a
+    // process's over all its instances, so that what many instances run gets hot as one.
+    std::unordered_map<const void*, uint64_t> body_work;
     uint32_t next_unit = 0;
     // The units being translated now: a call of one of them (a recursive call) takes its slot.
     std::unordered_set<uint32_t> units_compiling;
@@ -159,6 +176,8 @@ struct JitUnits {
     std::unordered_map<uint32_t, std::optional<CompiledUnit>> cells;
     bool busy = false;  // never used re-entrantly
 };
+
+inline uint64_t hot_share(const JitUnits& units) { return units.compiled_any ? jit::kHotShare : kFirstHotShare; }
 
 // The unit's slot (numbering it at its first request); `has_slot` false past the table's end.
 struct UnitSlot {

@@ -39,6 +39,31 @@ std::string without_depth(std::string line) {
 
 class FunctionCompile : public testing::JitFixture {
 protected:
+    // The deoptimisations (kind -20, all of `unit`) of `c` compiled at once, its output equal
+    // to the interpreter's; `p` stays interpreted unless `from_process`.
+    uint64_t deopts_of(const Case& c, const char* unit, bool from_process) {
+        jit::JitSettings off;
+        off.enabled = false;
+        use(off);
+        build_case(c);
+        const Lines want = run();
+        jit::JitSettings s;
+        s.hot = 0;
+        s.background = false;
+        s.stats = true;
+        if (!from_process) s.skip = {"p"};
+        use(s);
+        (void)jit::take_jit_stats();
+        build_case(c);
+        EXPECT_EQ(run(), want);
+        uint64_t deopts = 0;
+        for (const jit::JitStatRow& r : jit::take_jit_stats())
+            if (r.kind == -20) {
+                EXPECT_EQ(r.name, unit);
+                deopts += r.count;
+            }
+        return deopts;
+    }
     void build_case(const Case& c) {
         build(fmt::format("{}entity top is end entity;\narchitecture a of top is\n{}\nbegin\n"
                           "  p: process begin\n{}\n    wait;\n  end process;\nend architecture;\n",
@@ -505,28 +530,30 @@ const DeoptCase kDeoptCases[] = {
 TEST_F(FunctionCompile, DeoptimisedCallsReportWhatTheInterpreterReports) {
     for (const DeoptCase& d : kDeoptCases) {
         SCOPED_TRACE(d.c.name);
-        jit::JitSettings off;
-        off.enabled = false;
-        use(off);
-        build_case(d.c);
-        const Lines want = run();
-        jit::JitSettings s;
-        s.hot = 0;
-        s.background = false;
-        s.stats = true;
-        if (!d.from_process) s.skip = {"p"};
-        use(s);
-        (void)jit::take_jit_stats();
-        build_case(d.c);
-        EXPECT_EQ(run(), want);
-        uint64_t deopts = 0;
-        for (const jit::JitStatRow& r : jit::take_jit_stats())
-            if (r.kind == -20) {
-                EXPECT_EQ(r.name, d.unit);
-                deopts += r.count;
-            }
-        EXPECT_GT(deopts, 0u);
+        EXPECT_GT(deopts_of(d.c, d.unit, d.from_process), 0u);
     }
+}
+
+// Compiled code that deoptimises at every call (its loop reports at its first pass) is entered
+// no more once the calls it gave back outnumber those it finished over the first 64: the calls
+// after those run interpreted from their start, with the same output.
+TEST_F(FunctionCompile, FunctionCodeThatKeepsDeoptimisingIsGivenUp) {
+    const Case c{"every call deoptimises", R"(
+  function tally(n : integer) return integer is
+    variable s : integer := 0;
+  begin
+    for i in 1 to n loop
+      if i = 1 then report "first of " & integer'image(n); end if;
+      s := s + i * i;
+    end loop;
+    return s;
+  end function;)",
+                 R"(for k in 1 to 100 loop
+      if tally(k mod 7 + 1) = 1000 then report "no"; end if;
+    end loop;
+    report "done";)",
+                 {}};
+    EXPECT_EQ(deopts_of(c, "tally", false), 64u);
 }
 
 }  // namespace

@@ -454,6 +454,117 @@ TEST_F(ProcessJitRun, AFrameFormThatKeepsHandingBackIsGivenUp) {
     EXPECT_EQ(states_[0]->jit, nullptr);
 }
 
+// The start of a design whose architecture declares `tri`, a function with a loop; its
+// statements follow.
+const std::string kTriDesign = R"(entity top is end entity;
+architecture a of top is
+  function tri(n : integer) return integer is
+    variable t : integer := 0;
+  begin
+    for i in 1 to n loop t := t + i; end loop;
+    return t;
+  end function;
+begin
+)";
+
+// A unit compiles once it has run the work threshold's operations interpreted, however many
+// checks or calls it passed before; a function's work counts over all the scopes it is called
+// from. Each design runs under a threshold above its work and one below, with the
+// interpreter's output both times.
+TEST_F(ProcessJitRun, UnitsCompileOnlyAfterTheirWork) {
+    // Twenty calls of `tri`, about 2,600 operations.
+    const std::string calls = R"(    variable s : integer := 0;
+  begin
+    for k in 1 to 20 loop s := (s + tri(50 + k)) mod 1009; end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)";
+    struct Case {
+        const char* name;
+        std::string design;  // a whole design, or the statements of `top`'s architecture
+        std::vector<std::string> labels;
+        const char* skip;  // processes that stay interpreted: their callee's own count decides
+        uint64_t below;    // a threshold the work stays under
+        uint64_t above;    // one it passes
+    };
+    const Case cases[] = {
+        {"a loop's checks", R"(  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 20 loop
+      for i in 0 to 49 loop s := (s + i * k) mod 1009; end loop;
+    end loop;
+    report integer'image(s);
+    wait;
+  end process;
+)", {"p"}, "", 1000000, 500},
+        {"short activations", R"(  p: process
+    variable s : integer := 0;
+  begin
+    s := s + 3;
+    if s > 900 then report integer'image(s); wait; end if;
+    wait for 1 ns;
+  end process;
+)", {"p"}, "", 100000, 200},
+        {"a function's calls", kTriDesign + "  p: process\n" + calls + "end architecture;\n", {"p"}, "p", 100000, 1000},
+        // Each process's calls stay under 4,000, both together pass it: the second one's
+        // unit compiles.
+        {"a function called from two scopes",
+         kTriDesign + "  p: process\n" + calls + "  q: process\n" + calls + "end architecture;\n", {"p", "q"}, "p,q",
+         100000, 4000},
+    };
+    for (const Case& c : cases) {
+        for (const bool hot : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.name, hot ? "above" : "below"));
+            jit::JitSettings s;
+            s.background = false;
+            if (*c.skip) s.skip = jit::parse_skip_list(c.skip);
+            s.hot_work = hot ? c.above : c.below;
+            const bool whole = c.design.starts_with("entity");
+            use(off());
+            whole ? build(c.design, c.labels) : build_top(c.design, c.labels);
+            const Lines interpreted = run();
+            use(s);
+            jit::reset_compile_stats();
+            whole ? build(c.design, c.labels) : build_top(c.design, c.labels);
+            EXPECT_EQ(run(), interpreted);
+            EXPECT_EQ(jit::compile_stats().functions, hot ? 1u : 0u);
+        }
+    }
+}
+
+// A function past the work threshold still waits while its work is under a 32nd of the run's:
+// each activation of `p` (which stays interpreted) calls `tri` once beside a loop of `n`
+// iterations.
+TEST_F(ProcessJitRun, AUnitWithLittleOfTheRunsWorkStaysInterpreted) {
+    for (const int n : {20000, 100}) {
+        SCOPED_TRACE(n);
+        const std::string design = kTriDesign + fmt::format(R"(  p: process
+    variable s : integer := 0;
+  begin
+    for i in 1 to {} loop s := (s + i) mod 1009; end loop;
+    s := (s + tri(50)) mod 1009;
+    if now > 40 ns then report integer'image(s); wait; end if;
+    wait for 1 ns;
+  end process;
+end architecture;
+)", n);
+        jit::JitSettings s;
+        s.background = false;
+        s.skip = jit::parse_skip_list("p");
+        s.hot_work = 1000;
+        use(off());
+        build(design, {"p"});
+        const Lines interpreted = run();
+        use(s);
+        jit::reset_compile_stats();
+        build(design, {"p"});
+        EXPECT_EQ(run(), interpreted);
+        EXPECT_EQ(jit::compile_stats().functions, n == 100 ? 1u : 0u);
+    }
+}
+
 TEST_F(ProcessJitRun, SkippedUnitsStayInterpreted) {
     jit::JitSettings s = eager();
     s.skip = jit::parse_skip_list("Q, P");
