@@ -64,20 +64,26 @@ TEST_F(DirectCode, ElementStoresGiveTheInterpretersValues) {
     struct Case {
         const char* name;
         const char* statements;
+        const char* store;  // how the loop stores: through the word view or the runtime
     };
+    const char* const view = "Store64 {";
+    const char* const runtime = "Rt { op: Set";
     const Case cases[] = {
-        {"integer elements", "      t(k) := t((k + 1) mod 8) * 3 + k + n;\n      s := s + t(k);\n"},
-        {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n"},
-        {"an element outside its subtype", "      u(k) := 5 - k - n;\n"},
-        {"an index outside the range", "      t(k + n) := k;\n"},
-        {"a read outside the range", "      t(k) := t(k + n) + 1;\n"},
-        {"byte elements given integers past 255", "      t(k) := 250 + k * 3 + n;\n      s := s + t(k);\n"},
-        {"a store into a null array", "      t(k) := k;\n      if n = 2 then z(k) := t(k); end if;\n"},
-        {"a read of a null array", "      t(k) := k;\n      if n = 2 then t(k) := z(k + 1); end if;\n"},
+        {"integer elements", "      t(k) := t((k + 1) mod 8) * 3 + k + n;\n      s := s + t(k);\n", view},
+        {"a store the next pass reads", "      t(7 - k) := t(k) - n;\n      s := s + t(7 - k);\n", view},
+        {"an element outside its subtype", "      u(k) := 5 - k - n;\n", view},
+        {"an index outside the range", "      t(k + n) := k;\n", view},
+        {"a read outside the range", "      t(k) := t(k + n) + 1;\n", view},
+        {"byte elements given integers past 255", "      t(k) := 250 + k * 3 + n;\n      s := s + t(k);\n", view},
+        {"a store into a null array", "      t(k) := k;\n      if n = 2 then z(k) := t(k); end if;\n", view},
+        {"a read of a null array", "      t(k) := k;\n      if n = 2 then t(k) := z(k + 1); end if;\n", view},
         {"a string element", "      str(k + 1) := character'val(65 + k + n);\n"
-                             "      if str(k + 1) = 'C' then s := s + 1; end if;\n"},
+                             "      if str(k + 1) = 'C' then s := s + 1; end if;\n", runtime},
         {"a bit element read after the store", "      bv(k) := '1';\n      if bv(k) = '1' then s := s + k; end if;\n"
-                                              "      bv(k) := '0';\n"},
+                                              "      bv(k) := '0';\n", runtime},
+        {"a descending array below zero", "      w(3 - k) := w(k - 4) * 2 + k + n;\n      s := (s + w(k - 4)) mod 1000;\n",
+         view},
+        {"a nested loop", "      for j in 0 to k loop t(j) := t(k - j) + j; end loop;\n      s := s + t(k);\n", view},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,9 +92,11 @@ architecture a of top is
   type int8 is array (0 to 7) of integer;
   type nat8 is array (0 to 7) of natural;
   type ints is array (natural range <>) of integer;
+  type down8 is array (3 downto -4) of integer;
 begin
   p: process
     variable t : int8 := (others => 1);
+    variable w : down8 := (others => 2);
     variable u : nat8 := (others => 0);
     variable z : ints(1 to 0);
     variable str : string(1 to 8) := "abcdefgh";
@@ -108,13 +116,13 @@ end architecture;
 )",
                                                c.statements);
         const std::string ir = direct_ir(design);
-        EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+        EXPECT_NE(ir.find(c.store), std::string::npos) << ir;
         expect_native(ir);
     }
 }
 
 // A store into an array that a constant or another variable shares leaves the other's elements
-// as they were.
+// as they were: the word view the loop takes unshares it.
 TEST_F(DirectCode, AStoreUnsharesTheArray) {
     const std::string ir = direct_ir(R"(entity top is end entity;
 architecture a of top is
@@ -135,7 +143,8 @@ begin
   end process;
 end architecture;
 )");
-    EXPECT_NE(ir.find("Rt { op: Set"), std::string::npos) << ir;
+    EXPECT_NE(ir.find("mutable: true, words: true"), std::string::npos) << ir;
+    EXPECT_NE(ir.find("Store64 {"), std::string::npos) << ir;
 }
 
 // Every shift and rotation operator of bit vectors of 0, 1, 31, 32 and 33 elements by every
