@@ -147,6 +147,88 @@ end architecture;
     EXPECT_NE(ir.find("Store64 {"), std::string::npos) << ir;
 }
 
+// Procedure calls in the code of subprograms: calls the callee's code makes with machine words
+// (in, inout and out scalars, a procedure calling a procedure, a function calling both), and
+// the calls refused with their reason; every result is the interpreter's, the range error of an
+// argument outside its formal's subtype too.
+TEST_F(DirectCode, ProcedureCallsFromSubprogramCode) {
+    struct Case {
+        const char* name;
+        const char* call;  // the statements of function f, which has `variable a, b : integer`
+        const char* trace;  // what VEXA_JIT_TRACE or VEXA_JIT_WHY says of f
+    };
+    const Case cases[] = {
+        {"in, inout and out scalars", "step(n, a, h); step(a, a2, h); b := a + a2 + h;", "[jit] f: "},
+        {"a procedure calling a procedure", "twice(n, a); b := a;", "[jit] f: "},
+        {"in a loop", "for i in 0 to n loop step(i, a, h); b := b + h; end loop;", "[jit] f: "},
+        {"an argument outside the formal's subtype", "step(n, a, h); down(n - 3, b);", "[jit] f: "},
+        {"one variable to two inout parameters", "swap(a, a); b := a;",
+         "[jit] f not compiled: a call of swap: argument 1 named by another argument"},
+        {"a procedure of the function", "own(a); b := a;", "[jit] f not compiled: a call of own: nested, or may wait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string design = fmt::format(R"(entity top is end entity;
+architecture a of top is
+  procedure step(x : in integer; acc : inout integer; hits : out natural) is
+  begin
+    acc := (acc * 3 + x) mod 10007;
+    if acc mod 2 = 0 then hits := 1; else hits := 0; end if;
+  end procedure;
+  procedure twice(x : in integer; acc : inout integer) is
+    variable h : natural;
+  begin
+    step(x, acc, h);
+    step(x + h, acc, h);
+  end procedure;
+  procedure down(x : in natural; acc : inout integer) is
+  begin
+    acc := acc - x;
+  end procedure;
+  procedure swap(x, y : inout integer) is
+    variable t : integer;
+  begin
+    t := x; x := y; y := t;
+  end procedure;
+  function f(n : integer) return integer is
+    variable a, a2, b : integer := 1;
+    variable h : natural := 0;
+    procedure own(x : inout integer) is begin x := x + n; end procedure;
+  begin
+    {}
+    return b;
+  end function;
+begin
+  p: process
+    variable s : integer := 0;
+  begin
+    for k in 1 to 4 loop s := s + f(k); end loop;
+    report integer'image(s);
+    wait;
+  end process;
+end architecture;
+)",
+                                               c.call);
+        JitSettings off;
+        off.enabled = false;
+        use(off);
+        build(design, {"p"});
+        const Lines interpreted = run();
+        JitSettings on;
+        on.hot = 0;
+        on.background = false;
+        on.trace = true;
+        on.why = true;
+        use(on);
+        build(design, {"p"});
+        ::testing::internal::CaptureStderr();
+        const Lines compiled = run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(compiled, interpreted);
+        EXPECT_NE(err.find(c.trace), std::string::npos) << err;
+    }
+}
+
 // Every shift and rotation operator of bit vectors of 0, 1, 31, 32 and 33 elements by every
 // count from -33 to 33, the count known only at run time.
 TEST_F(DirectCode, ShiftsByComputedCountsGiveTheInterpretersValues) {
