@@ -1,6 +1,6 @@
-// Direct code: element stores into array locals, shifts and rotations of byte arrays by counts
-// computed at run time (against the interpreter), and the finishing passes that drop position
-// marks and arena releases.
+// Direct code: element stores into array locals, procedure calls in subprograms' code, shifts and
+// rotations of byte arrays by counts computed at run time (against the interpreter), and the
+// finishing passes that drop position marks and arena releases.
 
 #include <gtest/gtest.h>
 
@@ -21,28 +21,32 @@ using namespace jit;
 
 class DirectCode : public testing::JitFixture {
 protected:
-    // The lines of process p of `design` compiled in the direct form must be the interpreter's;
-    // gives the IR dump.
-    std::string direct_ir(const std::string& design) {
+    // The lines of process p of `design` compiled at once under `s` must be the interpreter's;
+    // gives what the JIT wrote to standard error.
+    std::string compiled_err(const std::string& design, JitSettings s) {
         JitSettings off;
         off.enabled = false;
         use(off);
         build(design, {"p"});
         const Lines interpreted = run();
-        JitSettings s;
         s.hot = 0;
         s.background = false;
-        s.dbody = 2;
-        s.ir = "p";
         s.why = true;
-        s.why_ops = true;
         use(s);
         build(design, {"p"});
         ::testing::internal::CaptureStderr();
         const Lines compiled = run();
-        const std::string ir = ::testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(compiled, interpreted);
-        return ir;
+        return err;
+    }
+    // The same in the direct form; gives the IR dump.
+    std::string direct_ir(const std::string& design) {
+        JitSettings s;
+        s.dbody = 2;
+        s.ir = "p";
+        s.why_ops = true;
+        return compiled_err(design, s);
     }
 };
 
@@ -209,22 +213,9 @@ begin
 end architecture;
 )",
                                                c.call);
-        JitSettings off;
-        off.enabled = false;
-        use(off);
-        build(design, {"p"});
-        const Lines interpreted = run();
-        JitSettings on;
-        on.hot = 0;
-        on.background = false;
-        on.trace = true;
-        on.why = true;
-        use(on);
-        build(design, {"p"});
-        ::testing::internal::CaptureStderr();
-        const Lines compiled = run();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(compiled, interpreted);
+        JitSettings s;
+        s.trace = true;
+        const std::string err = compiled_err(design, s);
         EXPECT_NE(err.find(c.trace), std::string::npos) << err;
     }
 }
